@@ -1,0 +1,125 @@
+// Kastel's executable: reads the command line, makes the runtime and runs frames until told to stop.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/Debug.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+struct Options {
+  engine::RuntimeOptions runtime;
+  double seconds = -1;
+  long frames = -1;
+  std::string screenshot;
+  std::string script;
+};
+
+const char* kUsage =
+    "usage: kastel [options]\n"
+    "  --profile DIR      folder for saves and the native stand-in's data\n"
+    "                     (default: $XDG_DATA_HOME/kastel or ~/.local/share/kastel)\n"
+    "  --headless         no window; frames are drawn offscreen\n"
+    "  --virtual-time     each frame advances a fixed 1/60 s, as fast as possible\n"
+    "  --seconds S        quit after S seconds of game time\n"
+    "  --frames N         quit after N frames\n"
+    "  --screenshot FILE  save the last frame as a PNG\n"
+    "  --script FILE      play scripted input (tap, drag, key, wait, screenshot)\n"
+    "  --help             show this text\n";
+
+// Returns 0 to go on, 1 when help was shown, 2 on a bad command line.
+int Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* flag) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "kastel: %s needs a value\n", flag);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 1;
+    } else if (a == "--headless") {
+      o.runtime.headless = true;
+    } else if (a == "--virtual-time") {
+      o.runtime.virtualClock = true;
+    } else if (a == "--profile") {
+      const char* v = value("--profile");
+      if (!v) return 2;
+      o.runtime.profileDir = v;
+    } else if (a == "--seconds") {
+      const char* v = value("--seconds");
+      if (!v) return 2;
+      char* end = nullptr;
+      o.seconds = std::strtod(v, &end);
+      if (!end || *end || o.seconds < 0) {
+        std::fprintf(stderr, "kastel: --seconds needs a number of seconds, not '%s'\n", v);
+        return 2;
+      }
+    } else if (a == "--frames") {
+      const char* v = value("--frames");
+      if (!v) return 2;
+      char* end = nullptr;
+      o.frames = std::strtol(v, &end, 10);
+      if (!end || *end || o.frames < 0) {
+        std::fprintf(stderr, "kastel: --frames needs a whole number, not '%s'\n", v);
+        return 2;
+      }
+    } else if (a == "--screenshot") {
+      const char* v = value("--screenshot");
+      if (!v) return 2;
+      o.screenshot = v;
+    } else if (a == "--script") {
+      const char* v = value("--script");
+      if (!v) return 2;
+      o.script = v;
+    } else {
+      std::fprintf(stderr, "kastel: unknown option '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opts;
+  int rc = Parse(argc, argv, opts);
+  if (rc == 1) return 0;
+  if (rc == 2) return 2;
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  engine::Runtime runtime(opts.runtime);
+  engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
+  if (!opts.screenshot.empty() || !opts.script.empty())
+    engine::Debug::LogWarning("Drawing is not available in this build; --screenshot and --script are ignored.");
+
+  using clock = std::chrono::steady_clock;
+  while (!runtime.quitRequested() && !gStop) {
+    auto frameStart = clock::now();
+    if (opts.runtime.virtualClock) runtime.Step();
+    else runtime.Tick();
+    if (opts.frames >= 0 && engine::Time::frameCount >= opts.frames) break;
+    if (opts.seconds >= 0 && engine::Time::timeAsDouble >= opts.seconds) break;
+    if (!opts.runtime.virtualClock) {
+      int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+      auto budget = std::chrono::microseconds(1000000 / fps);
+      auto spent = clock::now() - frameStart;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+  runtime.Quit();
+  return 0;
+}

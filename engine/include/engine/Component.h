@@ -1,0 +1,111 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class RectTransform;
+class Routine;
+class Coroutine;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o);
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  RectTransform* rectTransform() const;
+  const std::string& name() const;
+  void set_name(std::string n) override;
+  const std::string& tag() const;
+  bool CompareTag(const std::string& t) const;
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+ protected:
+  void DestroyNow() override;
+  // Called when the component joins a live object, before any behaviour hook.
+  virtual void OnAttached() {}
+
+ private:
+  friend class GameObject;
+  using Cloner = Component* (*)(const Component&, GameObject&);
+  GameObject* gameObject_ = nullptr;
+  Cloner cloner_ = nullptr;
+};
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool e);
+  bool isActiveAndEnabled() const;
+
+ protected:
+  virtual void OnEnabledChanged() {}
+  bool enabled_ = true;
+};
+
+// Script component with the engine's lifecycle hooks.
+class MonoBehaviour : public Behaviour {
+ public:
+  MonoBehaviour() = default;
+  MonoBehaviour(const MonoBehaviour& o) : Behaviour(o) {}
+  ~MonoBehaviour() override;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationFocus(bool) {}
+  virtual void OnApplicationQuit() {}
+
+  // Runs the routine's first step now; the rest follows over frames while this behaviour lives
+  // and its object stays active. Returns an empty handle when the object is inactive.
+  Coroutine StartCoroutine(Routine routine);
+  void StopCoroutine(const Coroutine& handle);
+  void StopAllCoroutines();
+
+  // Delayed calls by method, as the engine's by-name invoke: the function runs after `seconds`.
+  void Invoke(std::function<void()> fn, float seconds);
+  void InvokeRepeating(std::function<void()> fn, float seconds, float repeatRate);
+  void CancelInvoke();
+
+  // Named messages delivered by SendMessage; a behaviour registers the methods it answers.
+  void RegisterMessage(std::string method, std::function<void(const std::string&)> handler);
+  virtual bool ReceiveMessage(const std::string& method, const std::string& arg);
+
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+ private:
+  friend class GameObject;
+  friend class Runtime;
+  friend class Component;
+  friend class Behaviour;
+  void Refresh(bool shouldRun);
+  bool awoken_ = false;
+  bool started_ = false;
+  bool running_ = false;  // OnEnable delivered and not yet disabled
+  bool destroyedHook_ = false;
+  int32_t updateIndex_ = -1;
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> messages_;
+};
+
+}  // namespace engine

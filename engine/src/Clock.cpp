@@ -1,0 +1,46 @@
+#include "engine/Clock.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace engine {
+namespace {
+std::shared_ptr<Clock>& CurrentClock() {
+  static std::shared_ptr<Clock> c;
+  return c;
+}
+constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+}  // namespace
+
+Clock& Clock::Current() {
+  auto& c = CurrentClock();
+  if (!c) c = std::make_shared<RealClock>();
+  return *c;
+}
+
+void Clock::SetCurrent(std::shared_ptr<Clock> clock) { CurrentClock() = std::move(clock); }
+
+RealClock::RealClock() {
+  start_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+DateTime RealClock::UtcNow() const {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  int64_t ticks = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 10 + kUnixEpochTicks;
+  return DateTime(ticks, DateTimeKind::Utc);
+}
+
+int32_t RealClock::UtcOffsetMinutes() const {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return static_cast<int32_t>(local.tm_gmtoff / 60);
+}
+
+double RealClock::Monotonic() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() - start_;
+}
+
+VirtualClock::VirtualClock() : utcTicks_(DateTime(2024, 3, 14, 12, 0, 0, DateTimeKind::Utc).Ticks()) {}
+
+}  // namespace engine

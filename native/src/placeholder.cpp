@@ -1,0 +1,1 @@
+// The stand-in starts empty until its first module lands.

@@ -1,0 +1,1 @@
+// The game library starts here; subsystems add their folders beside this file.

@@ -1,0 +1,82 @@
+#include "harness/Harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/Debug.h"
+#include "engine/NativeBridge.h"
+#include "engine/Singletons.h"
+
+namespace kastel::test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kastel-test-XXXXXX").string();
+  char* p = mkdtemp(tmpl.data());
+  path_ = p ? p : tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void EngineTest::SetUp() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kastel-profile-XXXXXX").string();
+  char* p = mkdtemp(tmpl.data());
+  ASSERT_NE(p, nullptr);
+  profile_ = p;
+  engine::Debug::SetEchoLevel(engine::LogType::Warning);
+  engine::SingletonRegistry::ResetAll();
+  Create();
+}
+
+void EngineTest::TearDown() {
+  DestroyRuntime();
+  engine::SingletonRegistry::ResetAll();
+  engine::NativeBridge::Uninstall();
+  std::error_code ec;
+  std::filesystem::remove_all(profile_, ec);
+}
+
+void EngineTest::Create() {
+  engine::RuntimeOptions o;
+  o.profileDir = profile_;
+  o.virtualClock = true;
+  o.headless = true;
+  o.logToFile = false;
+  runtime_ = std::make_unique<engine::Runtime>(o);
+  OnRuntimeCreated();
+}
+
+void EngineTest::DestroyRuntime() {
+  if (!runtime_) return;
+  OnRuntimeDestroying();
+  runtime_.reset();
+}
+
+void EngineTest::Restart() {
+  runtime_->Quit();
+  DestroyRuntime();
+  engine::SingletonRegistry::ResetAll();
+  Create();
+}
+
+void EngineTest::RunFrames(int n, double frameSeconds) {
+  for (int i = 0; i < n; ++i) runtime_->Step(frameSeconds);
+}
+
+void EngineTest::Advance(double seconds, double frameSeconds) {
+  double start = clock().Monotonic();
+  while (clock().Monotonic() - start + 1e-9 < seconds) runtime_->Step(frameSeconds);
+}
+
+bool EngineTest::RunUntil(const std::function<bool()>& pred, double limitSeconds, double frameSeconds) {
+  double start = clock().Monotonic();
+  while (!pred()) {
+    if (clock().Monotonic() - start >= limitSeconds) return false;
+    runtime_->Step(frameSeconds);
+  }
+  return true;
+}
+
+}  // namespace kastel::test

@@ -1,0 +1,54 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Clock.h"
+#include "engine/Runtime.h"
+
+namespace kastel::test {
+
+// A fresh engine per test: virtual clock, empty temporary profile, singletons reset.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs n frames of `frameSeconds` each.
+  void RunFrames(int n, double frameSeconds = 1.0 / 60.0);
+  // Runs frames until `seconds` of clock time have passed.
+  void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
+  // Runs frames until the predicate holds; false when `limitSeconds` ran out first.
+  bool RunUntil(const std::function<bool()>& pred, double limitSeconds = 10.0, double frameSeconds = 1.0 / 60.0);
+
+  engine::Runtime& runtime() { return *runtime_; }
+  engine::VirtualClock& clock() { return *runtime_->virtualClock(); }
+  const std::string& profileDir() const { return profile_; }
+  // Ends the runtime (as a quit) and starts a new one on the same profile.
+  void Restart();
+
+  // Hooks for fixtures that add layers (native stand-in, game) around the runtime.
+  virtual void OnRuntimeCreated() {}
+  virtual void OnRuntimeDestroying() {}
+
+ private:
+  void Create();
+  void DestroyRuntime();
+  std::string profile_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kastel::test
