@@ -94,7 +94,7 @@ Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
   Runtime* rt = Runtime::Current();
   if (!rt || !routine.valid()) return Coroutine();
   if (!gameObject() || !gameObject()->activeInHierarchy()) {
-    Debug::LogError("Coroutine couldn't be started because the the game object '" +
+    Debug::LogError("Coroutine couldn't be started because the game object '" +
                     (gameObject() ? gameObject()->name() : std::string("?")) + "' is inactive!");
     return Coroutine();
   }

@@ -35,6 +35,11 @@ std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name, bool ui
   return std::make_unique<GameObject>(std::move(name), ui);
 }
 
+GameObject* GameObject::CreateChild(Transform* parent, std::string name, bool ui) {
+  if (!parent) return Create(std::move(name), ui);
+  return parent->Adopt(std::make_unique<GameObject>(std::move(name), ui));
+}
+
 RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
 
 Scene* GameObject::scene() const {

@@ -20,8 +20,14 @@ Runtime* gCurrent = nullptr;
 }
 
 struct Runtime::Impl {
+  // Every running behaviour, and the ones that have each per-frame hook.
   std::vector<MonoBehaviour*> running;
   size_t holes = 0;
+  struct HookList {
+    std::vector<MonoBehaviour*> items;
+    size_t holes = 0;
+  };
+  HookList updates, lates, fixeds;
   std::vector<MonoBehaviour*> startQueue;
   std::vector<MonoBehaviour*> startScratch;
 
@@ -162,8 +168,8 @@ void Runtime::Tick() {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     Time::fixedTime += Time::fixedDeltaTime;
     Time::inFixedTimeStep = true;
-    for (size_t i = 0; i < I.running.size(); ++i) {
-      MonoBehaviour* b = I.running[i];
+    for (size_t i = 0, n = I.fixeds.items.size(); i < n && i < I.fixeds.items.size(); ++i) {
+      MonoBehaviour* b = I.fixeds.items[i];
       if (b && b->started_) b->FixedUpdate();
     }
     Time::inFixedTimeStep = false;
@@ -187,8 +193,8 @@ void Runtime::Tick() {
     }
     I.startScratch.clear();
   }
-  for (size_t i = 0, n = I.running.size(); i < n && i < I.running.size(); ++i) {
-    MonoBehaviour* b = I.running[i];
+  for (size_t i = 0, n = I.updates.items.size(); i < n && i < I.updates.items.size(); ++i) {
+    MonoBehaviour* b = I.updates.items[i];
     if (b && b->started_) b->Update();
   }
 
@@ -197,8 +203,8 @@ void Runtime::Tick() {
   RunInvokes();
 
   // (6) LateUpdate
-  for (size_t i = 0, n = I.running.size(); i < n && i < I.running.size(); ++i) {
-    MonoBehaviour* b = I.running[i];
+  for (size_t i = 0, n = I.lates.items.size(); i < n && i < I.lates.items.size(); ++i) {
+    MonoBehaviour* b = I.lates.items[i];
     if (b && b->started_) b->LateUpdate();
   }
 
@@ -216,35 +222,57 @@ void Runtime::Tick() {
   RunStage(Stage::Render);
   RunStage(Stage::Commit);
 
-  if (I.holes > 0) {
-    size_t w = 0;
-    for (size_t r = 0; r < I.running.size(); ++r) {
-      MonoBehaviour* b = I.running[r];
-      if (!b) continue;
-      b->updateIndex_ = static_cast<int32_t>(w);
-      I.running[w++] = b;
-    }
-    I.running.resize(w);
-    I.holes = 0;
-  }
+  Compact(I.running, I.holes, &MonoBehaviour::updateIndexAll_);
+  Compact(I.updates.items, I.updates.holes, &MonoBehaviour::updateIndex_);
+  Compact(I.lates.items, I.lates.holes, &MonoBehaviour::lateIndex_);
+  Compact(I.fixeds.items, I.fixeds.holes, &MonoBehaviour::fixedIndex_);
   SweepRoutines();
 }
 
+namespace {
+void Add(std::vector<MonoBehaviour*>& list, MonoBehaviour* b, int32_t MonoBehaviour::*index) {
+  b->*index = static_cast<int32_t>(list.size());
+  list.push_back(b);
+}
+void Remove(std::vector<MonoBehaviour*>& list, size_t& holes, MonoBehaviour* b, int32_t MonoBehaviour::*index) {
+  int32_t i = b->*index;
+  if (i >= 0 && static_cast<size_t>(i) < list.size() && list[static_cast<size_t>(i)] == b) {
+    list[static_cast<size_t>(i)] = nullptr;
+    holes++;
+  }
+  b->*index = -1;
+}
+}  // namespace
+
+void Runtime::Compact(std::vector<MonoBehaviour*>& list, size_t& holes, int32_t MonoBehaviour::*index) {
+  if (holes == 0) return;
+  size_t w = 0;
+  for (size_t r = 0; r < list.size(); ++r) {
+    MonoBehaviour* b = list[r];
+    if (!b) continue;
+    b->*index = static_cast<int32_t>(w);
+    list[w++] = b;
+  }
+  list.resize(w);
+  holes = 0;
+}
+
 void Runtime::RegisterRunning(MonoBehaviour* b) {
-  if (b->updateIndex_ >= 0) return;
-  b->updateIndex_ = static_cast<int32_t>(impl_->running.size());
-  impl_->running.push_back(b);
-  if (!b->started_) impl_->startQueue.push_back(b);
+  auto& I = *impl_;
+  if (b->updateIndexAll_ >= 0) return;
+  Add(I.running, b, &MonoBehaviour::updateIndexAll_);
+  if (b->hooks_ & MonoBehaviour::kUpdate) Add(I.updates.items, b, &MonoBehaviour::updateIndex_);
+  if (b->hooks_ & MonoBehaviour::kLateUpdate) Add(I.lates.items, b, &MonoBehaviour::lateIndex_);
+  if (b->hooks_ & MonoBehaviour::kFixedUpdate) Add(I.fixeds.items, b, &MonoBehaviour::fixedIndex_);
+  if (!b->started_) I.startQueue.push_back(b);
 }
 
 void Runtime::UnregisterRunning(MonoBehaviour* b) {
   auto& I = *impl_;
-  if (b->updateIndex_ >= 0 && static_cast<size_t>(b->updateIndex_) < I.running.size() &&
-      I.running[static_cast<size_t>(b->updateIndex_)] == b) {
-    I.running[static_cast<size_t>(b->updateIndex_)] = nullptr;
-    I.holes++;
-  }
-  b->updateIndex_ = -1;
+  Remove(I.running, I.holes, b, &MonoBehaviour::updateIndexAll_);
+  Remove(I.updates.items, I.updates.holes, b, &MonoBehaviour::updateIndex_);
+  Remove(I.lates.items, I.lates.holes, b, &MonoBehaviour::lateIndex_);
+  Remove(I.fixeds.items, I.fixeds.holes, b, &MonoBehaviour::fixedIndex_);
   for (auto& s : I.startQueue)
     if (s == b) s = nullptr;
   for (auto& s : I.startScratch)

@@ -178,6 +178,18 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (p) go->RefreshState();
 }
 
+GameObject* Transform::Adopt(std::unique_ptr<GameObject> child, bool worldPositionStays) {
+  if (!child) return nullptr;
+  GameObject* raw = child.get();
+  Vector3 world = raw->transform()->position();
+  raw->rootScene_ = nullptr;
+  raw->transform_->parent_ = this;
+  children_.push_back(std::move(child));
+  if (worldPositionStays) raw->transform_->set_position(world);
+  raw->RefreshState();
+  return raw;
+}
+
 void Transform::DetachChildren() {
   while (!children_.empty()) children_.back()->transform()->SetParent(nullptr, true);
 }

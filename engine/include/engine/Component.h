@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -61,7 +62,7 @@ class Behaviour : public Component {
 class MonoBehaviour : public Behaviour {
  public:
   MonoBehaviour() = default;
-  MonoBehaviour(const MonoBehaviour& o) : Behaviour(o) {}
+  MonoBehaviour(const MonoBehaviour& o) : Behaviour(o), hooks_(o.hooks_) {}
   ~MonoBehaviour() override;
 
   virtual void Awake() {}
@@ -91,6 +92,31 @@ class MonoBehaviour : public Behaviour {
   void RegisterMessage(std::string method, std::function<void(const std::string&)> handler);
   virtual bool ReceiveMessage(const std::string& method, const std::string& arg);
 
+  // Which per-frame hooks this class overrides; the runtime calls only those.
+  enum HookBits : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kAllHooks = 7 };
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t h = 0;
+    // A hook the class hides from us counts as overridden.
+    if constexpr (requires { &T::Update; }) {
+      if (!std::is_same_v<decltype(&T::Update), void (MonoBehaviour::*)()>) h |= kUpdate;
+    } else {
+      h |= kUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+      if (!std::is_same_v<decltype(&T::LateUpdate), void (MonoBehaviour::*)()>) h |= kLateUpdate;
+    } else {
+      h |= kLateUpdate;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+      if (!std::is_same_v<decltype(&T::FixedUpdate), void (MonoBehaviour::*)()>) h |= kFixedUpdate;
+    } else {
+      h |= kFixedUpdate;
+    }
+    return h;
+  }
+  uint8_t hooks() const { return hooks_; }
+
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
 
@@ -104,7 +130,11 @@ class MonoBehaviour : public Behaviour {
   bool started_ = false;
   bool running_ = false;  // OnEnable delivered and not yet disabled
   bool destroyedHook_ = false;
+  int32_t updateIndexAll_ = -1;
   int32_t updateIndex_ = -1;
+  int32_t lateIndex_ = -1;
+  int32_t fixedIndex_ = -1;
+  uint8_t hooks_ = kAllHooks;
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> messages_;
 };
 

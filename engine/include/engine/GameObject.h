@@ -18,6 +18,8 @@ class GameObject : public Object {
   static GameObject* Create(std::string name = "GameObject", bool ui = false);
   // A new object in no scene (templates, prefab roots): its behaviours wake only when it joins one.
   static std::unique_ptr<GameObject> CreateDetached(std::string name = "GameObject", bool ui = false);
+  // A new object as the last child of `parent`, live or detached alike.
+  static GameObject* CreateChild(Transform* parent, std::string name = "GameObject", bool ui = false);
   // Clones a template with all children and components; the clone is named "<name>(Clone)".
   static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
                                  bool worldPositionStays = false);
@@ -103,15 +105,18 @@ T* GameObject::AddComponent(Args&&... args) {
     Component::Cloner cloner;
     if constexpr (std::is_copy_constructible_v<T>) {
       cloner = [](const Component& src, GameObject& dst) -> Component* {
-        return dst.AttachComponent(std::make_unique<T>(static_cast<const T&>(src)), nullptr);
+        return dst.AttachComponent(std::make_unique<T>(static_cast<const T&>(src)), src.cloner_);
       };
     } else if constexpr (std::is_default_constructible_v<T>) {
-      cloner = [](const Component&, GameObject& dst) -> Component* {
-        return dst.AttachComponent(std::make_unique<T>(), nullptr);
+      cloner = [](const Component& src, GameObject& dst) -> Component* {
+        auto fresh = std::make_unique<T>();
+        if constexpr (std::is_base_of_v<MonoBehaviour, T>) fresh->hooks_ = MonoBehaviour::HooksOf<T>();
+        return dst.AttachComponent(std::move(fresh), src.cloner_);
       };
     } else {
       cloner = nullptr;
     }
+    if constexpr (std::is_base_of_v<MonoBehaviour, T>) c->hooks_ = MonoBehaviour::HooksOf<T>();
     return static_cast<T*>(AttachComponent(std::move(c), cloner));
   }
 }

@@ -103,6 +103,7 @@ class Runtime {
   void RunDestroys();
   void RunInvokes();
   void BeginFrame();
+  static void Compact(std::vector<MonoBehaviour*>& list, size_t& holes, int32_t MonoBehaviour::*index);
 
   struct Hook { int32_t id; std::function<void()> fn; };
   struct Impl;

@@ -28,6 +28,8 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
   void DetachChildren();
+  // Takes ownership of a detached object and makes it the last child (how detached trees are built).
+  GameObject* Adopt(std::unique_ptr<GameObject> child, bool worldPositionStays = false);
 
   virtual Vector3 localPosition() const { return localPosition_; }
   virtual void set_localPosition(Vector3 p) { localPosition_ = p; }
