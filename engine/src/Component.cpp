@@ -34,13 +34,13 @@ void Component::DestroyNow() {
     if (mb->running_) {
       mb->running_ = false;
       if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(mb);
-      mb->OnDisable();
+      Guarded([&] { mb->OnDisable(); });
     }
     mb->StopAllCoroutines();
     mb->CancelInvoke();
     if (mb->awoken_ && !mb->destroyedHook_) {
       mb->destroyedHook_ = true;
-      mb->OnDestroy();
+      Guarded([&] { mb->OnDestroy(); });
     }
   }
   gameObject_->RemoveComponent(this);
@@ -71,7 +71,7 @@ void MonoBehaviour::Refresh(bool active) {
   if (destroyedHook_) return;
   if (active && !awoken_) {
     awoken_ = true;
-    Awake();
+    Guarded([&] { Awake(); });
     if (destroyRequested_ && destroyedHook_) return;
     // Awake may have changed the object's state; what counts is the state now.
     if (!gameObject() || !gameObject()->activeInHierarchy()) active = false;
@@ -80,11 +80,11 @@ void MonoBehaviour::Refresh(bool active) {
   if (shouldRun && !running_) {
     running_ = true;
     if (Runtime* rt = Runtime::Current()) rt->RegisterRunning(this);
-    OnEnable();
+    Guarded([&] { OnEnable(); });
   } else if (!shouldRun && running_) {
     running_ = false;
     if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(this);
-    OnDisable();
+    Guarded([&] { OnDisable(); });
   }
   // An inactive object runs no routines.
   if (!active && awoken_) StopAllCoroutines();

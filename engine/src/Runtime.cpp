@@ -126,7 +126,7 @@ void Runtime::RunStage(Stage s) {
   auto& list = hooks_[static_cast<int>(s)];
   bool holes = false;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].fn) list[i].fn();
+    if (list[i].fn) Guarded(list[i].fn);
     else holes = true;
   }
   if (holes) list.erase(std::remove_if(list.begin(), list.end(), [](const Hook& h) { return !h.fn; }), list.end());
@@ -170,7 +170,7 @@ void Runtime::Tick() {
     Time::inFixedTimeStep = true;
     for (size_t i = 0, n = I.fixeds.items.size(); i < n && i < I.fixeds.items.size(); ++i) {
       MonoBehaviour* b = I.fixeds.items[i];
-      if (b && b->started_) b->FixedUpdate();
+      if (b && b->started_) Guarded([b] { b->FixedUpdate(); });
     }
     Time::inFixedTimeStep = false;
     RunRoutines(Routine::Wait::Fixed);
@@ -188,14 +188,14 @@ void Runtime::Tick() {
       MonoBehaviour* b = I.startScratch[i];
       if (b && b->running_ && !b->started_) {
         b->started_ = true;
-        b->Start();
+        Guarded([b] { b->Start(); });
       }
     }
     I.startScratch.clear();
   }
   for (size_t i = 0, n = I.updates.items.size(); i < n && i < I.updates.items.size(); ++i) {
     MonoBehaviour* b = I.updates.items[i];
-    if (b && b->started_) b->Update();
+    if (b && b->started_) Guarded([b] { b->Update(); });
   }
 
   // (5) routines waiting on a frame, seconds, a condition or an operation; delayed invokes
@@ -205,7 +205,7 @@ void Runtime::Tick() {
   // (6) LateUpdate
   for (size_t i = 0, n = I.lates.items.size(); i < n && i < I.lates.items.size(); ++i) {
     MonoBehaviour* b = I.lates.items[i];
-    if (b && b->started_) b->LateUpdate();
+    if (b && b->started_) Guarded([b] { b->LateUpdate(); });
   }
 
   // (7) tweens
@@ -483,7 +483,7 @@ void Runtime::RunInvokes() {
       I.invokes[k].cancelled = true;
       I.invokesDirty = true;
     }
-    fn();
+    Guarded(fn);
   }
   if (I.invokesDirty) {
     I.invokes.erase(std::remove_if(I.invokes.begin(), I.invokes.end(),
@@ -499,7 +499,7 @@ namespace {
 template <class F>
 void ForEachRunning(std::vector<MonoBehaviour*>& list, F f) {
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]) f(list[i]);
+    if (list[i]) Guarded([&] { f(list[i]); });
 }
 }  // namespace
 

@@ -25,4 +25,17 @@ class Debug {
   static void SetEchoLevel(LogType mostVerbose);
 };
 
+// Runs an engine callback into game code; an error is logged and the frame goes on, as the engine
+// does for every hook it calls.
+template <class F>
+inline void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  } catch (...) {
+    Debug::LogError("A callback failed with an unknown error.");
+  }
+}
+
 }  // namespace engine

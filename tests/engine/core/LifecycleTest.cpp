@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -233,6 +236,23 @@ TEST_F(Lifecycle, FrameOrder) {
   RunFrames(1, 0.02);
   EXPECT_EQ(gLog, (Log{"messages", "fixed", "input", "update", "routine", "late", "tweens", "endframe",
                        "render", "commit"}));
+}
+
+class Thrower : public MonoBehaviour {
+ public:
+  void Update() override { throw std::runtime_error("update failed"); }
+};
+
+TEST_F(Lifecycle, FailingUpdateIsLoggedAndOthersStillRun) {
+  GameObject::Create("bad")->AddComponent<Thrower>();
+  GameObject::Create("good")->AddComponent<Probe>("g");
+  int errors = 0;
+  auto sub = Debug::logMessageReceived().Add([&](LogType t, const std::string&) {
+    if (t == LogType::Exception) errors++;
+  });
+  RunFrames(2);
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "g.Update"), 2);
 }
 
 TEST_F(Lifecycle, IdleRuntimeCountsBehaviours) {
