@@ -1,13 +1,19 @@
 // Kastel's executable: reads the command line, makes the runtime and runs frames until told to stop.
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ScriptPlayer.h"
+#include "engine/ui/UI.h"
 
 namespace {
 
@@ -20,6 +26,8 @@ struct Options {
   long frames = -1;
   std::string screenshot;
   std::string script;
+  std::string prefabKey;
+  std::string prefabOut;
 };
 
 const char* kUsage =
@@ -31,7 +39,9 @@ const char* kUsage =
     "  --seconds S        quit after S seconds of game time\n"
     "  --frames N         quit after N frames\n"
     "  --screenshot FILE  save the last frame as a PNG\n"
-    "  --script FILE      play scripted input (tap, drag, key, wait, screenshot)\n"
+    "  --script FILE      play scripted input (tap, drag, key, wait, screenshot), then quit\n"
+    "  --render-prefab KEY OUT.png\n"
+    "                     draw the prefab assets/prefabs/KEY.json alone and save it\n"
     "  --help             show this text\n";
 
 // Returns 0 to go on, 1 when help was shown, 2 on a bad command line.
@@ -82,11 +92,48 @@ int Parse(int argc, char** argv, Options& o) {
       const char* v = value("--script");
       if (!v) return 2;
       o.script = v;
+    } else if (a == "--render-prefab") {
+      if (i + 2 >= argc) {
+        std::fprintf(stderr, "kastel: --render-prefab needs a prefab key and a PNG file\n");
+        return 2;
+      }
+      o.prefabKey = argv[++i];
+      o.prefabOut = argv[++i];
     } else {
       std::fprintf(stderr, "kastel: unknown option '%s'\n%s", a.c_str(), kUsage);
       return 2;
     }
   }
+  return 0;
+}
+
+// Draws one prefab on an empty screen-sized canvas, for reviewing layouts without the game.
+int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
+  std::string error;
+  const engine::GameObject* tpl = engine::PrefabLoader::Load(opts.prefabKey, &error);
+  if (!tpl) {
+    std::fprintf(stderr, "kastel: %s\n", error.c_str());
+    return 1;
+  }
+  engine::Transform* parent = nullptr;
+  if (!tpl->GetComponent<engine::Canvas>()) {
+    engine::GameObject* root = engine::GameObject::Create("PrefabPreview", true);
+    root->AddComponent<engine::CanvasScaler>();
+    root->AddComponent<engine::Canvas>();
+    root->AddComponent<engine::GraphicRaycaster>();
+    parent = root->transform();
+  }
+  engine::GameObject::Instantiate(*tpl, parent);
+  // Two frames: Start runs and layout settles before the picture is taken.
+  for (int i = 0; i < 2; ++i) opts.runtime.virtualClock ? runtime.Step() : runtime.Tick();
+  bool ok = engine::UI::SaveScreenshot(opts.prefabOut);
+  runtime.Quit();
+  engine::UI::Detach();
+  if (!ok) {
+    std::fprintf(stderr, "kastel: could not write %s\n", opts.prefabOut.c_str());
+    return 1;
+  }
+  std::fprintf(stdout, "%s\n", opts.prefabOut.c_str());
   return 0;
 }
 
@@ -103,8 +150,21 @@ int main(int argc, char** argv) {
 
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
-  if (!opts.screenshot.empty() || !opts.script.empty())
-    engine::Debug::LogWarning("Drawing is not available in this build; --screenshot and --script are ignored.");
+  engine::UIOptions ui;
+  ui.window = !opts.runtime.headless;
+  engine::UI::Attach(runtime, ui);
+
+  if (!opts.prefabKey.empty()) return RenderPrefab(runtime, opts);
+
+  if (!opts.script.empty()) {
+    auto player = std::make_unique<engine::ScriptPlayer>();
+    std::string error;
+    if (!player->LoadFile(opts.script, error)) {
+      std::fprintf(stderr, "kastel: %s\n", error.c_str());
+      return 2;
+    }
+    engine::UI::PlayScript(std::move(player));
+  }
 
   using clock = std::chrono::steady_clock;
   while (!runtime.quitRequested() && !gStop) {
@@ -112,6 +172,8 @@ int main(int argc, char** argv) {
     if (opts.runtime.virtualClock) runtime.Step();
     else runtime.Tick();
     if (opts.frames >= 0 && engine::Time::frameCount >= opts.frames) break;
+    // A finished script ends the session once its last frame was drawn.
+    if (engine::ScriptPlayer* sp = engine::UI::script(); sp && sp->done() && opts.seconds < 0 && opts.frames < 0) break;
     if (opts.seconds >= 0 && engine::Time::timeAsDouble >= opts.seconds) break;
     if (!opts.runtime.virtualClock) {
       int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
@@ -120,6 +182,10 @@ int main(int argc, char** argv) {
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
+  int status = 0;
+  if (!opts.screenshot.empty() && !engine::UI::SaveScreenshot(opts.screenshot)) status = 1;
+  if (engine::UI::screenshotFailures() > 0) status = 1;
   runtime.Quit();
-  return 0;
+  engine::UI::Detach();
+  return status;
 }

@@ -134,13 +134,13 @@ void GameObject::DisableAndDestroyHooks() {
       if (mb->running_) {
         mb->running_ = false;
         if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(mb);
-        mb->OnDisable();
+        Guarded([&] { mb->OnDisable(); });
       }
       mb->StopAllCoroutines();
       mb->CancelInvoke();
       if (mb->awoken_ && !mb->destroyedHook_) {
         mb->destroyedHook_ = true;
-        mb->OnDestroy();
+        Guarded([&] { mb->OnDestroy(); });
       }
     }
   }
@@ -184,7 +184,29 @@ GameObject* GameObject::Instantiate(const GameObject& original, Transform* paren
   return raw;
 }
 
+namespace {
+// Set while one top-level clone runs; nested calls add their pairs to it.
+struct CloneRun {
+  ObjectRemap remap;
+  std::vector<Component*> made;
+};
+CloneRun* gCloneRun = nullptr;
+}  // namespace
+
 std::unique_ptr<GameObject> GameObject::CloneDetached(const GameObject& original) {
+  if (gCloneRun) return CloneOne(original);
+  CloneRun run;
+  gCloneRun = &run;
+  std::unique_ptr<GameObject> clone = CloneOne(original);
+  gCloneRun = nullptr;
+  for (Component* c : run.made) {
+    c->RemapReferences(run.remap);
+    if (Component::cloneRemapHook) Component::cloneRemapHook(*c, run.remap);
+  }
+  return clone;
+}
+
+std::unique_ptr<GameObject> GameObject::CloneOne(const GameObject& original) {
   auto clone = std::make_unique<GameObject>(original.name(), original.rectTransform() != nullptr);
   clone->activeSelf_ = original.activeSelf_;
   clone->tag_ = original.tag_;
@@ -205,8 +227,17 @@ std::unique_ptr<GameObject> GameObject::CloneDetached(const GameObject& original
   for (size_t i = 1; i < original.components_.size(); ++i) {
     const Component& c = *original.components_[i];
     if (c.destroyRequested()) continue;
-    if (c.cloner_) c.cloner_(c, *clone);
-    else Debug::LogWarning("Instantiate: a component of '" + original.name() + "' can't be copied and was left out.");
+    if (c.cloner_) {
+      Component* made = c.cloner_(c, *clone);
+      if (gCloneRun && made) {
+        gCloneRun->remap.Add(&c, made);
+        gCloneRun->made.push_back(made);
+      }
+    } else Debug::LogWarning("Instantiate: a component of '" + original.name() + "' can't be copied and was left out.");
+  }
+  if (gCloneRun) {
+    gCloneRun->remap.Add(&original, clone.get());
+    gCloneRun->remap.Add(original.transform_, clone->transform_);
   }
   CloneChildren(original, *clone);
   return clone;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Object.h"
@@ -14,8 +15,32 @@ class RectTransform;
 class Routine;
 class Coroutine;
 
+// Maps the objects of a cloned tree to their copies, so references inside a clone point into it.
+class ObjectRemap {
+ public:
+  void Add(const Object* from, Object* to) { map_[from] = to; }
+  template <class T>
+  T* operator()(T* p) const {
+    if (!p) return p;
+    auto it = map_.find(static_cast<const Object*>(p));
+    return it == map_.end() ? p : dynamic_cast<T*>(it->second);
+  }
+  template <class T>
+  Ref<T> operator()(const Ref<T>& r) const {
+    return r ? Ref<T>((*this)(r.get())) : r;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
 class Component : public Object {
  public:
+  // After Instantiate copied a tree: re-point references to objects of the original tree.
+  virtual void RemapReferences(const ObjectRemap&) {}
+  // Extra remapping for components the engine does not know (registered script fields).
+  static inline void (*cloneRemapHook)(Component& clone, const ObjectRemap& remap) = nullptr;
+
   Component() = default;
   Component(const Component& o);
   ~Component() override;

@@ -83,6 +83,7 @@ class GameObject : public Object {
   void RefreshTree(bool parentActive, bool live);
   void DisableAndDestroyHooks();
   static void CloneChildren(const GameObject& from, GameObject& to);
+  static std::unique_ptr<GameObject> CloneOne(const GameObject& original);
 
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;

@@ -1,0 +1,164 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+// Script components by registered class name, with their scalar fields and widget bindings.
+//
+//   ScriptRegistry::Register<UI_Shop>("UI_Shop")
+//       .Field("pageCount", &UI_Shop::pageCount)     // bool, ints, floats, text, enums
+//       .Bind("btn_close", &UI_Shop::btn_close);     // Button* bound to the descendant "btn_close"
+class ScriptRegistry {
+ public:
+  using Factory = std::function<Component*(GameObject&)>;
+  using Setter = std::function<bool(Component&, const nlohmann::json&)>;
+  // Finds the widget for a field and stores it; false when nothing fitting exists.
+  using Binder = std::function<bool(Component&, GameObject* target)>;
+  using Remapper = std::function<void(Component&, const ObjectRemap&)>;
+
+  struct BindSpec {
+    std::string field;
+    std::string widgetType;  // for messages
+    Binder bind;
+  };
+  struct ClassInfo {
+    std::string name;
+    Factory factory;
+    std::vector<std::pair<std::string, Setter>> fields;
+    std::vector<BindSpec> binds;
+    std::vector<Remapper> remaps;
+    const Setter* FindField(const std::string& f) const;
+  };
+
+  template <class T>
+  class Entry {
+   public:
+    explicit Entry(ClassInfo* info) : info_(info) {}
+    template <class M>
+    Entry& Field(const std::string& name, M T::*member) {
+      info_->fields.emplace_back(name, [member](Component& c, const nlohmann::json& v) {
+        return AssignScalar(static_cast<T&>(c).*member, v);
+      });
+      return *this;
+    }
+    Entry& Setter(const std::string& name, std::function<bool(T&, const nlohmann::json&)> fn) {
+      info_->fields.emplace_back(name, [fn](Component& c, const nlohmann::json& v) { return fn(static_cast<T&>(c), v); });
+      return *this;
+    }
+    // Raw pointer or Ref to a component type, GameObject, Transform or RectTransform.
+    template <class W>
+    Entry& Bind(const std::string& name, W* T::*member) {
+      info_->binds.push_back({name, WidgetName<W>(), [member](Component& c, GameObject* target) {
+                                W* w = Resolve<W>(target);
+                                static_cast<T&>(c).*member = w;
+                                return w != nullptr;
+                              }});
+      info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
+        auto& f = static_cast<T&>(c).*member;
+        f = m(f);
+      });
+      return *this;
+    }
+    template <class W>
+    Entry& Bind(const std::string& name, Ref<W> T::*member) {
+      info_->binds.push_back({name, WidgetName<W>(), [member](Component& c, GameObject* target) {
+                                W* w = Resolve<W>(target);
+                                static_cast<T&>(c).*member = Ref<W>(w);
+                                return w != nullptr;
+                              }});
+      info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
+        auto& f = static_cast<T&>(c).*member;
+        f = m(f);
+      });
+      return *this;
+    }
+
+   private:
+    ClassInfo* info_;
+  };
+
+  template <class T>
+  static Entry<T> Register(const std::string& name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    ClassInfo* info = Add(name, std::type_index(typeid(T)), [](GameObject& go) -> Component* { return go.AddComponent<T>(); });
+    return Entry<T>(info);
+  }
+  static const ClassInfo* Find(const std::string& name);
+  static const ClassInfo* Find(const std::type_index& type);
+  static std::vector<std::string> Names();
+  // Binds the widget fields of a registered component from its object's descendants; false with a
+  // message naming the field and the missing child.
+  static bool BindFields(Component& c, std::string& error, const std::string& prefabName = {});
+  static void Clear();
+
+  // Stores a JSON scalar into a field of a known type; false when the value does not fit.
+  template <class M>
+  static bool AssignScalar(M& out, const nlohmann::json& v) {
+    if constexpr (std::is_same_v<M, bool>) {
+      if (!v.is_boolean()) return false;
+      out = v.get<bool>();
+    } else if constexpr (std::is_enum_v<M>) {
+      if (!v.is_number_integer()) return false;
+      out = static_cast<M>(v.get<int64_t>());
+    } else if constexpr (std::is_integral_v<M>) {
+      if (!v.is_number_integer()) return false;
+      out = static_cast<M>(v.get<int64_t>());
+    } else if constexpr (std::is_floating_point_v<M>) {
+      if (!v.is_number()) return false;
+      out = static_cast<M>(v.get<double>());
+    } else if constexpr (std::is_same_v<M, std::string>) {
+      if (!v.is_string()) return false;
+      out = v.get<std::string>();
+    } else {
+      static_assert(sizeof(M) == 0, "only scalar fields can be set from a prefab");
+    }
+    return true;
+  }
+
+ private:
+  static ClassInfo* Add(const std::string& name, std::type_index type, Factory f);
+  template <class W>
+  static W* Resolve(GameObject* go) {
+    if (!go) return nullptr;
+    if constexpr (std::is_same_v<W, GameObject>) return go;
+    else if constexpr (std::is_same_v<W, Transform>) return go->transform();
+    else if constexpr (std::is_same_v<W, RectTransform>) return go->rectTransform();
+    else return go->GetComponent<W>();
+  }
+  template <class W>
+  static std::string WidgetName() {
+    if constexpr (std::is_same_v<W, GameObject>) return "GameObject";
+    else if constexpr (std::is_same_v<W, Transform>) return "Transform";
+    else if constexpr (std::is_same_v<W, RectTransform>) return "RectTransform";
+    else return TypeName(typeid(W));
+  }
+  static std::string TypeName(const std::type_info& t);
+};
+
+// Layouts as data: a JSON tree of objects with rect values, engine components and script
+// components (see README.md beside this file). Templates are detached; Instantiate clones them.
+class PrefabLoader {
+ public:
+  static std::unique_ptr<GameObject> BuildFromJson(const std::string& jsonText, const std::string& prefabName,
+                                                   std::string& error);
+  static std::unique_ptr<GameObject> BuildFromFile(const std::string& path, std::string& error);
+  // assets/prefabs/<KEY>.json; empty for keys that would leave that folder.
+  static std::string PathForKey(const std::string& key);
+  // Cached template by key; null with `error` set when it can't be built.
+  static const GameObject* Load(const std::string& key, std::string* error = nullptr);
+  static GameObject* Instantiate(const std::string& key, Transform* parent = nullptr, std::string* error = nullptr);
+  // Keys of every prefab file (for tests and tools).
+  static std::vector<std::string> AllKeys();
+  static void ClearCache();
+};
+
+}  // namespace engine

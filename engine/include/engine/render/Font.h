@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// A font face by file, with the faces tried in order for characters it lacks.
+class Font {
+ public:
+  std::string name;
+  std::vector<std::string> files;  // primary first, then fallbacks
+
+  // DejaVu Sans for Latin and Cyrillic, then Noto Sans CJK for Chinese, Japanese and Korean.
+  static std::shared_ptr<Font> Default();
+  static std::shared_ptr<Font> FromFiles(std::string name, std::vector<std::string> files);
+};
+
+enum class TextAnchor : int32_t {
+  UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+  LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+};
+
+struct PlacedGlyph {
+  std::shared_ptr<Texture2D> texture;  // white glyph with coverage in alpha
+  float x = 0, y = 0, w = 0, h = 0;    // from the layout box's top-left, y down
+  Color color = Color::white();
+  bool tinted = false;                 // colour from a rich-text tag instead of the text's colour
+  int32_t line = 0;
+};
+
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;
+  float width = 0;   // widest line
+  float height = 0;  // all lines
+  int32_t lines = 0;
+  std::vector<float> lineWidths;
+  float lineHeight = 0;
+};
+
+struct TextSettings {
+  int32_t fontSize = 14;
+  float lineSpacing = 1.0f;
+  float wrapWidth = 0;  // <= 0: no wrapping
+  bool richText = true;
+};
+
+// Lays text out glyph by glyph from a cache of rendered glyphs per face and size.
+class TextEngine {
+ public:
+  static TextLayout Layout(const Font& font, const std::string& utf8, const TextSettings& s);
+  // Shifts lines and block inside a box of `boxW` x `boxH` for the alignment.
+  static void Align(TextLayout& layout, TextAnchor anchor, float boxW, float boxH);
+  static std::vector<uint32_t> DecodeUtf8(const std::string& s);
+  static void ClearCache();
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// One vertex in output pixels (origin top-left, y down), with its colour and texture coordinates.
+struct RenderVertex {
+  float x = 0, y = 0;
+  Color color;
+  float u = 0, v = 0;
+};
+
+// What the UI draws through: textured, coloured triangles with a clip rectangle.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual int32_t width() const = 0;
+  virtual int32_t height() const = 0;
+  virtual void Begin(Color clear) = 0;
+  // `texture` may be null for plain colour.
+  virtual void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vertices,
+                             const std::vector<int32_t>& indices) = 0;
+  // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
+  virtual void SetClip(const Rect* clip) = 0;
+  // Shows the frame (windowed) or keeps it for reading (offscreen).
+  virtual void End() = 0;
+  virtual bool SavePng(const std::string& path) = 0;
+  // RGBA of one pixel of the last frame, origin top-left.
+  virtual Color ReadPixel(int32_t x, int32_t y) = 0;
+  // Windowed: turns pending window events into queued input. Offscreen: nothing.
+  virtual void PumpEvents() {}
+  virtual bool windowed() const { return false; }
+
+  // Offscreen software surface: works with no display at all.
+  static std::unique_ptr<Renderer> CreateOffscreen(int32_t w, int32_t h);
+  // A resizable window of `windowW` x `windowH` showing a logical `logicalW` x `logicalH` frame.
+  // Null when no display can be opened.
+  static std::unique_ptr<Renderer> CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
+                                                int32_t logicalW, int32_t logicalH);
+};
+
+}  // namespace engine

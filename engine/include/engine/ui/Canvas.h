@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// Orthographic camera for canvases drawn through a camera: maps world units to screen pixels.
+class Camera : public Behaviour {
+ public:
+  float orthographicSize = 5;  // half the view height in world units
+  bool orthographic = true;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+  int32_t depth = 0;
+
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  // World units per screen pixel.
+  float unitsPerPixel() const;
+  static Camera* main();
+};
+
+enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+// Root of a UI tree. Overlay canvases put world space at screen pixels (origin bottom-left);
+// camera canvases span the camera's view. A root canvas is sized to the screen each frame.
+class Canvas : public Behaviour {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Camera* worldCamera = nullptr;
+  float planeDistance = 100;
+  bool overrideSorting = false;
+  bool pixelPerfect = false;
+
+  int32_t sortingOrder() const { return sortingOrder_; }
+  void set_sortingOrder(int32_t v) { sortingOrder_ = v; }
+  float scaleFactor() const { return scaleFactor_; }
+  void set_scaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1; }
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+  // The camera screen points go through (null for overlay).
+  Camera* eventCamera() const;
+  // Draws and raycasts on its own, in its own order.
+  bool isSortingRoot() const { return isRootCanvas() || overrideSorting; }
+
+  Vector2 WorldToScreen(Vector3 world) const;
+  Vector3 ScreenToWorld(Vector2 screen) const;
+
+  // Sizes every root canvas to the screen and runs pending layout.
+  static void ForceUpdateCanvases();
+  // Root and override-sorting canvases of the loaded scenes, in draw order.
+  static std::vector<Canvas*> SortedCanvases();
+
+  void RemapReferences(const ObjectRemap& m) override { worldCamera = m(worldCamera); }
+  void UpdateRootRect();
+
+ protected:
+  void OnAttached() override;
+
+ private:
+  int32_t sortingOrder_ = 0;
+  float scaleFactor_ = 1;
+};
+
+// Scales a root canvas so a reference resolution fills the screen.
+class CanvasScaler : public Behaviour {
+ public:
+  enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
+  enum class ScreenMatchMode : int32_t { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;  // 0 width, 1 height
+  float scaleFactor = 1;         // constant pixel size
+  float referencePixelsPerUnit = 100;
+
+  float ComputeScale(float screenW, float screenH) const;
+};
+
+// Alpha, interactivity and raycast blocking for a subtree, multiplied down the tree.
+class CanvasGroup : public Behaviour {
+ public:
+  float alpha() const { return alpha_; }
+  void set_alpha(float a) { alpha_ = Mathf::Clamp01(a); }
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+
+  // Product of the alphas of the enabled groups from `go` up (stopping at ignoreParentGroups).
+  static float EffectiveAlpha(const GameObject* go);
+  static bool AllowsInteraction(const GameObject* go);
+  static bool BlocksRaycasts(const GameObject* go);
+
+ private:
+  float alpha_ = 1;
+};
+
+// Marks a canvas as a target of the pointer; without one its graphics are not hit.
+class GraphicRaycaster : public Behaviour {
+ public:
+  bool ignoreReversedGraphics = true;
+};
+
+}  // namespace engine

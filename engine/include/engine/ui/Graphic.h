@@ -1,0 +1,138 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+class Canvas;
+class Camera;
+struct UIDrawContext;
+
+// Something drawn in a rectangle of a canvas, and a possible target of the pointer.
+class Graphic : public MonoBehaviour {
+ public:
+  Color color = Color::white();
+  bool raycastTarget = true;
+  Vector4 raycastPadding;  // left, bottom, right, top; negative values enlarge the touch area
+  // Colour from the selectable's transition, multiplied with `color` when drawn.
+  Color tintColor = Color::white();
+
+  Canvas* canvas() const;
+  virtual void Draw(UIDrawContext& ctx);
+  // True when the screen point lies in the (padded) rectangle.
+  virtual bool Raycast(Vector2 screenPoint, const Camera* cam) const;
+  virtual void SetNativeSize() {}
+  void SetAllDirty() {}
+  void SetVerticesDirty() {}
+  void SetLayoutDirty() {}
+  // Pixel rectangle with the pivot at the origin (its rect transform's rect).
+  Rect GetPixelAdjustedRect() const;
+};
+
+class MaskableGraphic : public Graphic {
+ public:
+  bool maskable = true;
+};
+
+class Image : public MaskableGraphic, public ILayoutElement {
+ public:
+  enum class Type : int32_t { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+  enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+  enum class OriginHorizontal : int32_t { Left = 0, Right = 1 };
+  enum class OriginVertical : int32_t { Bottom = 0, Top = 1 };
+  enum class Origin90 : int32_t { BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3 };
+  enum class Origin180 : int32_t { Bottom = 0, Left = 1, Top = 2, Right = 3 };
+  enum class Origin360 : int32_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+
+  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<Sprite> overrideSprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  int32_t fillOrigin = 0;
+  bool fillClockwise = true;
+  bool fillCenter = true;
+  bool preserveAspect = false;
+  float pixelsPerUnitMultiplier = 1;
+
+  float fillAmount() const { return fillAmount_; }
+  void set_fillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
+  const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
+  // Sprite by key (placeholder when the file is missing).
+  void SetSpriteKey(const std::string& key);
+
+  void Draw(UIDrawContext& ctx) override;
+  void SetNativeSize() override;
+  float preferredWidth() const override;
+  float preferredHeight() const override;
+  float minWidth() const override { return 0; }
+  float minHeight() const override { return 0; }
+
+ private:
+  float fillAmount_ = 1;
+};
+
+class RawImage : public MaskableGraphic {
+ public:
+  std::shared_ptr<Texture2D> texture;
+  Rect uvRect{0, 0, 1, 1};
+  void Draw(UIDrawContext& ctx) override;
+  void SetNativeSize() override;
+};
+
+enum class HorizontalWrapMode : int32_t { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode : int32_t { Truncate = 0, Overflow = 1 };
+enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+class Text : public MaskableGraphic, public ILayoutElement {
+ public:
+  Text() { color = Color(0.196f, 0.196f, 0.196f, 1); }
+  std::string text;
+  std::shared_ptr<Font> font = Font::Default();
+  int32_t fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  float lineSpacing = 1;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool supportRichText = true;
+  bool resizeTextForBestFit = false;
+  int32_t resizeTextMinSize = 10, resizeTextMaxSize = 40;
+
+  void Draw(UIDrawContext& ctx) override;
+  float preferredWidth() const override;
+  float preferredHeight() const override;
+  float minWidth() const override { return 0; }
+  float minHeight() const override { return 0; }
+  // Laid out in the current rectangle (cached until text or settings change).
+  const TextLayout& Layout(float wrapWidth) const;
+
+ private:
+  struct Cached {
+    std::string text;
+    const Font* font = nullptr;
+    int32_t size = 0;
+    float spacing = 0, wrap = -2;
+    bool rich = true;
+    TextLayout layout;
+  };
+  mutable Cached cache_[2];  // one wrapped at the rectangle's width, one unwrapped
+};
+
+// Clips its children to its rectangle (the graphic on the same object defines nothing more here).
+class Mask : public Behaviour {
+ public:
+  bool showMaskGraphic = true;
+};
+
+class RectMask2D : public Behaviour {
+ public:
+  Vector4 padding;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Canvas;
+
+// State while one canvas is drawn: maps a rectangle's local space to output pixels.
+struct UIDrawContext {
+  Renderer* renderer = nullptr;
+  const Canvas* canvas = nullptr;
+  float alpha = 1;
+  float scaleX = 1, scaleY = 1;  // screen pixels to output pixels
+  Vector2 o, ex, ey;             // local -> output affine of the current rectangle
+
+  void SetTransform(const Transform* t);
+  Vector2 Map(float x, float y) const { return {o.x + ex.x * x + ey.x * y, o.y + ex.y * x + ey.y * y}; }
+  // Output-pixel bounds of a local rectangle.
+  Rect Bounds(Rect local) const;
+  // `uv` is normalized with v up (0 at the bottom of the texture).
+  void Quad(const Texture2D* tex, Rect local, Rect uv, Color c);
+  // A convex polygon as a fan from its first point.
+  void Polygon(const Texture2D* tex, const std::vector<Vector2>& local, const std::vector<Vector2>& uv, Color c);
+
+ private:
+  std::vector<RenderVertex> verts_;
+  std::vector<int32_t> idx_;
+};
+
+class UIRenderer {
+ public:
+  // Lays out and draws every canvas of the loaded scenes, in sorting order then hierarchy order.
+  static void DrawAll(Renderer& r, Color clear);
+  // Draws one canvas tree (and the override-sorting canvases inside it, after it).
+  static void DrawCanvas(Renderer& r, const Canvas& canvas);
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+#include "engine/assets/Catalog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine::assets {
+
+namespace fs = std::filesystem;
+
+AssetType ParseAssetType(const std::string& t) {
+  if (t == "prefab") return AssetType::Prefab;
+  if (t == "sprite") return AssetType::Sprite;
+  if (t == "texture") return AssetType::Texture;
+  if (t == "text") return AssetType::Text;
+  if (t == "data") return AssetType::Data;
+  if (t == "audio") return AssetType::Audio;
+  if (t == "font") return AssetType::Font;
+  return AssetType::Unknown;
+}
+
+const char* AssetTypeName(AssetType t) {
+  switch (t) {
+    case AssetType::Prefab: return "prefab";
+    case AssetType::Sprite: return "sprite";
+    case AssetType::Texture: return "texture";
+    case AssetType::Text: return "text";
+    case AssetType::Data: return "data";
+    case AssetType::Audio: return "audio";
+    case AssetType::Font: return "font";
+    case AssetType::Unknown: break;
+  }
+  return "unknown";
+}
+
+bool IsSafeRelativePath(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+    return false;
+  std::stringstream ss(path);
+  std::string part;
+  while (std::getline(ss, part, '/'))
+    if (part == "..") return false;
+  return true;
+}
+
+namespace {
+
+std::vector<std::string> Strings(const nlohmann::json& j, const char* name) {
+  std::vector<std::string> out;
+  if (auto it = j.find(name); it != j.end() && it->is_array())
+    for (auto& v : *it)
+      if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
+
+bool ReadEntry(const std::string& key, const nlohmann::json& j, CatalogEntry& e, std::string& error) {
+  if (!j.is_object()) {
+    error = "catalogue entry " + key + " is not an object";
+    return false;
+  }
+  e.key = key;
+  e.type = ParseAssetType(j.value("type", ""));
+  e.path = j.value("path", "");
+  e.group = j.value("group", "local");
+  e.labels = Strings(j, "labels");
+  e.deps = Strings(j, "deps");
+  e.size = j.value("size", static_cast<int64_t>(-1));
+  if (e.type == AssetType::Unknown) {
+    error = "catalogue entry " + key + " has an unknown type";
+    return false;
+  }
+  if (!e.path.empty() && !IsSafeRelativePath(e.path)) {
+    error = "catalogue entry " + key + " has a path that leaves its folder: " + e.path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Catalog::LoadFile(const std::string& file, const std::string& assetsDir, std::string& error) {
+  std::ifstream f(file);
+  if (!f) {
+    error = "can't read the asset catalogue " + file;
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return LoadText(ss.str(), assetsDir, error);
+}
+
+bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "the asset catalogue is not a JSON object";
+    return false;
+  }
+  std::map<std::string, CatalogEntry> entries;
+  // Folder rules first, so explicit entries can override what a scan found.
+  if (auto it = j.find("folders"); it != j.end() && it->is_array()) {
+    for (auto& rule : *it) {
+      std::string dir = rule.value("dir", "");
+      std::string ext = rule.value("ext", "");
+      AssetType type = ParseAssetType(rule.value("type", ""));
+      if (type == AssetType::Unknown || !IsSafeRelativePath(dir)) {
+        error = "a folder rule of the asset catalogue is invalid";
+        return false;
+      }
+      std::string prefix = rule.value("keyPrefix", "");
+      auto labels = Strings(rule, "labels");
+      std::error_code ec;
+      fs::path root = fs::path(assetsDir) / dir;
+      if (!fs::is_directory(root, ec)) continue;
+      for (auto dit = fs::recursive_directory_iterator(root, ec); !ec && dit != fs::recursive_directory_iterator();
+           dit.increment(ec)) {
+        if (!dit->is_regular_file()) continue;
+        const fs::path& p = dit->path();
+        if (!ext.empty() && p.extension() != ext) continue;
+        std::string rel = fs::relative(p, root, ec).generic_string();
+        std::string key = prefix + rel.substr(0, rel.size() - p.extension().string().size());
+        CatalogEntry e;
+        e.key = key;
+        e.type = type;
+        e.path = (fs::path(dir) / rel).generic_string();
+        e.labels = labels;
+        entries[key] = std::move(e);
+      }
+    }
+  }
+  if (auto it = j.find("entries"); it != j.end()) {
+    if (!it->is_object()) {
+      error = "\"entries\" of the asset catalogue must be an object";
+      return false;
+    }
+    for (auto& [key, value] : it->items()) {
+      CatalogEntry e;
+      if (!ReadEntry(key, value, e, error)) return false;
+      entries[key] = std::move(e);
+    }
+  }
+  entries_ = std::move(entries);
+  remoteSource_ = j.value("remoteSource", "");
+  return true;
+}
+
+const CatalogEntry* Catalog::Find(const std::string& key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<const CatalogEntry*> Catalog::WithLabel(const std::string& label) const {
+  std::vector<const CatalogEntry*> out;
+  for (auto& [k, e] : entries_)
+    for (auto& l : e.labels)
+      if (l == label) {
+        out.push_back(&e);
+        break;
+      }
+  return out;
+}
+
+std::vector<const CatalogEntry*> Catalog::Resolve(const std::string& keyOrLabel) const {
+  std::vector<const CatalogEntry*> out;
+  std::set<std::string> seen;
+  std::vector<const CatalogEntry*> todo;
+  if (auto* e = Find(keyOrLabel)) todo.push_back(e);
+  for (auto* e : WithLabel(keyOrLabel)) todo.push_back(e);
+  while (!todo.empty()) {
+    const CatalogEntry* e = todo.back();
+    todo.pop_back();
+    if (!seen.insert(e->key).second) continue;
+    out.push_back(e);
+    for (auto& d : e->deps)
+      if (auto* de = Find(d)) todo.push_back(de);
+  }
+  return out;
+}
+
+void Catalog::Add(CatalogEntry e) {
+  std::string k = e.key;
+  entries_[k] = std::move(e);
+}
+
+void Catalog::Clear() {
+  entries_.clear();
+  remoteSource_.clear();
+}
+
+}  // namespace engine::assets

@@ -1,0 +1,347 @@
+#include "engine/http/Http.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <list>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/MainThread.h"
+#include "engine/Singletons.h"
+#include "engine/render/Texture.h"
+
+namespace engine::http {
+
+std::string Response::GetResponseHeader(const std::string& name) const {
+  auto lower = [](std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string want = lower(name);
+  for (auto& [k, v] : headers)
+    if (lower(k) == want) return v;
+  return {};
+}
+
+namespace {
+
+std::once_flag gCurlInit;
+
+struct Transfer {
+  std::string* body;
+  std::vector<std::pair<std::string, std::string>>* headers;
+  const std::atomic<bool>* abort;
+  std::atomic<float>* progress;
+};
+
+size_t OnBody(char* p, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->body->append(p, size * n);
+  return size * n;
+}
+
+size_t OnHeader(char* p, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string line(p, size * n);
+  auto colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string k = line.substr(0, colon);
+    std::string v = line.substr(colon + 1);
+    auto trim = [](std::string& s) {
+      while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+      size_t i = 0;
+      while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+      s.erase(0, i);
+    };
+    trim(k);
+    trim(v);
+    t->headers->emplace_back(std::move(k), std::move(v));
+  } else if (line.rfind("HTTP/", 0) == 0) {
+    t->headers->clear();  // a redirect or 100-continue starts a new header block
+  }
+  return size * n;
+}
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->progress && dltotal > 0) t->progress->store(static_cast<float>(dlnow) / static_cast<float>(dltotal));
+  return (t->abort && t->abort->load()) ? 1 : 0;
+}
+
+bool IsFileUrl(const std::string& url) {
+  return url.rfind("file://", 0) == 0 || (!url.empty() && url[0] == '/');
+}
+
+// Workers are tracked so shutdown can wait for them instead of leaving threads behind.
+struct Workers {
+  std::mutex mu;
+  std::list<std::thread> threads;
+  std::list<std::thread::id> finished;
+  std::vector<std::weak_ptr<Operation>> ops;
+  uint64_t generation = 1;
+  bool registered = false;
+};
+
+Workers& W() {
+  static Workers w;
+  return w;
+}
+
+void ReapFinished() {
+  auto& w = W();
+  std::vector<std::thread> done;
+  {
+    std::lock_guard<std::mutex> lock(w.mu);
+    for (auto id : w.finished) {
+      for (auto it = w.threads.begin(); it != w.threads.end(); ++it) {
+        if (it->get_id() == id) {
+          done.push_back(std::move(*it));
+          w.threads.erase(it);
+          break;
+        }
+      }
+    }
+    w.finished.clear();
+  }
+  for (auto& t : done) t.join();
+}
+
+}  // namespace
+
+struct Worker {
+  static void Finish(const std::shared_ptr<Operation>& op, Response r, std::shared_ptr<Texture2D> tex) {
+    op->response_ = std::move(r);
+    op->texture_ = std::move(tex);
+  }
+  static void MarkDone(Operation& op) { op.done_ = true; }
+  static std::atomic<bool>& Abort(Operation& op) { return op.abort_; }
+  static std::atomic<float>& Progress(Operation& op) { return op.progress_; }
+};
+
+Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::atomic<float>* progress) {
+  Response res;
+  if (IsFileUrl(req.url)) {
+    std::string path = req.url.rfind("file://", 0) == 0 ? req.url.substr(7) : req.url;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+      res.result = Result::ConnectionError;
+      res.error = "Cannot open the file";
+      return res;
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    res.data = ss.str();
+    res.result = Result::Success;
+    res.responseCode = 200;
+    return res;
+  }
+  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    res.result = Result::ConnectionError;
+    res.error = "Cannot start the transfer";
+    return res;
+  }
+  Transfer t{&res.data, &res.headers, abort, progress};
+  curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  // Only web addresses: a redirect must not reach local files or other schemes.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  if (req.timeoutSeconds > 0)
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutSeconds * 1000.0));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+
+  curl_slist* headers = nullptr;
+  for (auto& [k, v] : req.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  curl_mime* mime = nullptr;
+  std::string form;
+  bool post = req.method == "POST";
+  if (post) {
+    if (!req.files.empty()) {
+      mime = curl_mime_init(curl);
+      for (auto& [k, v] : req.fields) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, k.c_str());
+        curl_mime_data(part, v.data(), v.size());
+      }
+      for (auto& f : req.files) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, f.name.c_str());
+        curl_mime_filename(part, f.fileName.c_str());
+        curl_mime_type(part, f.contentType.c_str());
+        curl_mime_data(part, f.bytes.data(), f.bytes.size());
+      }
+      curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    } else if (!req.fields.empty()) {
+      for (auto& [k, v] : req.fields) {
+        char* ek = curl_easy_escape(curl, k.c_str(), static_cast<int>(k.size()));
+        char* ev = curl_easy_escape(curl, v.c_str(), static_cast<int>(v.size()));
+        if (!form.empty()) form += '&';
+        form += std::string(ek ? ek : "") + "=" + (ev ? ev : "");
+        curl_free(ek);
+        curl_free(ev);
+      }
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+      headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    } else {
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body.c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
+      headers = curl_slist_append(headers, ("Content-Type: " + req.contentType).c_str());
+    }
+  } else if (req.method != "GET") {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+  }
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+  CURLcode rc = curl_easy_perform(curl);
+  long code = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  res.responseCode = code;
+  if (rc != CURLE_OK) {
+    res.result = Result::ConnectionError;
+    switch (rc) {
+      case CURLE_OPERATION_TIMEDOUT: res.error = "Request timeout"; break;
+      case CURLE_COULDNT_CONNECT: res.error = "Cannot connect to destination host"; break;
+      case CURLE_COULDNT_RESOLVE_HOST: res.error = "Cannot resolve destination host"; break;
+      case CURLE_ABORTED_BY_CALLBACK: res.error = "Request aborted"; break;
+      default: res.error = curl_easy_strerror(rc); break;
+    }
+  } else if (code >= 400) {
+    res.result = Result::ProtocolError;
+    res.error = "HTTP/1.1 " + std::to_string(code);
+  } else {
+    res.result = Result::Success;
+  }
+  if (progress) progress->store(1.0f);
+  curl_slist_free_all(headers);
+  if (mime) curl_mime_free(mime);
+  curl_easy_cleanup(curl);
+  return res;
+}
+
+std::shared_ptr<Texture2D> DecodeTexture(const std::string& bytes) {
+  if (bytes.empty()) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_Load_RW(rw, 1);
+  if (!s) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return nullptr;
+  auto tex = std::make_shared<Texture2D>(rgba->w, rgba->h);
+  auto& px = tex->pixels();
+  px.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(px.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_FreeSurface(rgba);
+  tex->Apply();
+  return tex;
+}
+
+void JoinAll() {
+  auto& w = W();
+  std::list<std::thread> all;
+  {
+    std::lock_guard<std::mutex> lock(w.mu);
+    for (auto& o : w.ops)
+      if (auto op = o.lock()) Worker::Abort(*op) = true;
+    w.ops.clear();
+    all.swap(w.threads);
+    w.finished.clear();
+    w.generation++;
+  }
+  for (auto& t : all)
+    if (t.joinable()) t.join();
+}
+
+namespace {
+
+std::shared_ptr<Operation> Start(Request req, Callback done, bool texture) {
+  ReapFinished();
+  auto& w = W();
+  auto op = std::make_shared<Operation>();
+  std::lock_guard<std::mutex> lock(w.mu);
+  if (!w.registered) {
+    w.registered = true;
+    SingletonRegistry::Register(&w, [] {
+      JoinAll();
+      W().registered = false;
+    });
+  }
+  uint64_t gen = w.generation;
+  w.ops.erase(std::remove_if(w.ops.begin(), w.ops.end(), [](const auto& o) { return o.expired(); }), w.ops.end());
+  w.ops.push_back(op);
+  w.threads.emplace_back([op, req = std::move(req), done = std::move(done), texture, gen] {
+    Response r = SendBlocking(req, &Worker::Abort(*op), &Worker::Progress(*op));
+    std::shared_ptr<Texture2D> tex;
+    if (texture && r.result == Result::Success) {
+      tex = DecodeTexture(r.data);
+      if (!tex) {
+        r.result = Result::DataProcessingError;
+        r.error = "The answer is not a picture";
+      }
+    }
+    Worker::Finish(op, std::move(r), std::move(tex));
+    SDL_TLSCleanup();  // SDL keeps an error buffer per thread; this thread ends here
+    // The answer is handed over on the main thread; an answer for a runtime that has ended is dropped.
+    MainThread::Post([op, done, gen] {
+      if (W().generation != gen) return;
+      Worker::MarkDone(*op);
+      if (done) done(*op);
+    });
+    std::lock_guard<std::mutex> l(W().mu);
+    W().finished.push_back(std::this_thread::get_id());
+  });
+  return op;
+}
+
+}  // namespace
+
+std::shared_ptr<Operation> Send(Request request, Callback done) { return Start(std::move(request), std::move(done), false); }
+
+std::shared_ptr<Operation> Get(const std::string& url, Callback done, double timeoutSeconds) {
+  Request r;
+  r.url = url;
+  r.timeoutSeconds = timeoutSeconds;
+  return Start(std::move(r), std::move(done), false);
+}
+
+std::shared_ptr<Operation> PostForm(const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+                                    Callback done) {
+  Request r;
+  r.method = "POST";
+  r.url = url;
+  r.fields = std::move(fields);
+  return Start(std::move(r), std::move(done), false);
+}
+
+std::shared_ptr<Operation> GetTexture(const std::string& url, Callback done, double timeoutSeconds) {
+  Request r;
+  r.url = url;
+  r.timeoutSeconds = timeoutSeconds;
+  return Start(std::move(r), std::move(done), true);
+}
+
+}  // namespace engine::http

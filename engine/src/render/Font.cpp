@@ -1,0 +1,286 @@
+#include "engine/render/Font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/Debug.h"
+
+namespace engine {
+namespace {
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kNotoCandidates[] = {
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJKsc-Regular.otf",
+};
+
+struct Glyph {
+  std::shared_ptr<Texture2D> tex;
+  int32_t advance = 0;
+  bool provided = false;
+};
+
+struct Face {
+  TTF_Font* font = nullptr;
+  int32_t ascent = 0, height = 0, lineSkip = 0;
+  std::unordered_map<uint32_t, Glyph> glyphs;
+};
+
+struct Cache {
+  bool ready = false;
+  std::map<std::pair<std::string, int32_t>, Face> faces;
+  ~Cache() { Clear(); }
+  void Clear() {
+    for (auto& [k, f] : faces)
+      if (f.font) TTF_CloseFont(f.font);
+    faces.clear();
+  }
+};
+Cache& C() {
+  static Cache c;
+  if (!c.ready) {
+    if (!TTF_WasInit() && TTF_Init() != 0) Debug::LogError(std::string("Text: font engine failed: ") + TTF_GetError());
+    c.ready = true;
+  }
+  return c;
+}
+
+Face* GetFace(const std::string& file, int32_t size) {
+  auto key = std::make_pair(file, size);
+  auto& faces = C().faces;
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second.font ? &it->second : nullptr;
+  Face f;
+  f.font = TTF_OpenFontIndex(file.c_str(), size, 0);
+  if (!f.font) {
+    Debug::LogWarning("Text: can't open font '" + file + "': " + TTF_GetError());
+  } else {
+    f.ascent = TTF_FontAscent(f.font);
+    f.height = TTF_FontHeight(f.font);
+    f.lineSkip = TTF_FontLineSkip(f.font);
+  }
+  auto& slot = faces[key] = std::move(f);
+  return slot.font ? &slot : nullptr;
+}
+
+Glyph& GetGlyph(Face& face, uint32_t cp) {
+  auto it = face.glyphs.find(cp);
+  if (it != face.glyphs.end()) return it->second;
+  Glyph g;
+  g.provided = TTF_GlyphIsProvided32(face.font, cp) != 0;
+  int minx, maxx, miny, maxy, adv = 0;
+  if (TTF_GlyphMetrics32(face.font, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = adv;
+  if (cp > 32) {
+    SDL_Color white{255, 255, 255, 255};
+    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(face.font, cp, white)) {
+      SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+      if (conv) {
+        auto tex = std::make_shared<Texture2D>(conv->w, conv->h);
+        SDL_LockSurface(conv);
+        for (int y = 0; y < conv->h; ++y)
+          std::memcpy(tex->pixels().data() + size_t(y) * conv->w * 4,
+                      static_cast<uint8_t*>(conv->pixels) + size_t(y) * conv->pitch, size_t(conv->w) * 4);
+        SDL_UnlockSurface(conv);
+        SDL_FreeSurface(conv);
+        g.tex = std::move(tex);
+      }
+    }
+  }
+  return face.glyphs[cp] = std::move(g);
+}
+
+bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
+
+// Rich-text tags we honour: <color=#RRGGBB[AA]> ... </color>; <b>, <i>, <size=..> are dropped.
+bool ParseTag(const std::vector<uint32_t>& cps, size_t i, size_t& end, std::string& tag) {
+  if (cps[i] != '<') return false;
+  size_t j = i + 1;
+  std::string t;
+  while (j < cps.size() && cps[j] != '>' && j - i < 40) {
+    if (cps[j] > 127) return false;
+    t.push_back(static_cast<char>(cps[j]));
+    ++j;
+  }
+  if (j >= cps.size() || cps[j] != '>') return false;
+  static const char* known[] = {"color=", "/color", "b", "/b", "i", "/i", "size=", "/size"};
+  for (const char* k : known) {
+    std::string ks = k;
+    bool prefix = ks.back() == '=';
+    if ((prefix && t.rfind(ks, 0) == 0) || (!prefix && t == ks)) {
+      end = j;
+      tag = t;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::Default() {
+  static std::shared_ptr<Font> def = [] {
+    std::vector<std::string> files{kDejaVu};
+    for (const char* n : kNotoCandidates)
+      if (std::filesystem::exists(n)) {
+        files.push_back(n);
+        break;
+      }
+    return FromFiles("DejaVuSans", files);
+  }();
+  return def;
+}
+
+std::shared_ptr<Font> Font::FromFiles(std::string name, std::vector<std::string> files) {
+  auto f = std::make_shared<Font>();
+  f->name = std::move(name);
+  f->files = std::move(files);
+  return f;
+}
+
+std::vector<uint32_t> TextEngine::DecodeUtf8(const std::string& s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    int n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
+    else { out.push_back(0xFFFD); ++i; continue; }
+    if (i + n > s.size()) { out.push_back(0xFFFD); break; }
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 2) { ok = false; break; }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const TextSettings& s) {
+  TextLayout out;
+  if (font.files.empty() || s.fontSize <= 0) return out;
+  std::vector<Face*> faces;
+  for (auto& f : font.files)
+    if (Face* face = GetFace(f, s.fontSize)) faces.push_back(face);
+  if (faces.empty()) return out;
+  Face* primary = faces[0];
+  float lineH = primary->lineSkip * s.lineSpacing;
+
+  struct Item { Glyph* g; Face* face; uint32_t cp; Color color; bool tinted; };
+  std::vector<std::vector<Item>> lines(1);
+  std::vector<float> widths(1, 0.0f);
+  std::vector<uint32_t> cps = DecodeUtf8(utf8);
+  std::vector<Color> colorStack;
+  // Index in the current line after the last break opportunity, and the width up to there.
+  size_t breakAt = 0;
+
+  for (size_t i = 0; i < cps.size(); ++i) {
+    uint32_t cp = cps[i];
+    if (s.richText && cp == '<') {
+      size_t end;
+      std::string tag;
+      if (ParseTag(cps, i, end, tag)) {
+        if (tag.rfind("color=", 0) == 0) {
+          Color c;
+          std::string v = tag.substr(6);
+          if (!v.empty() && v[0] == '"') v = v.substr(1, v.size() - 2);
+          if (Color::TryParseHtmlString(v.c_str(), c)) colorStack.push_back(c);
+          else colorStack.push_back(colorStack.empty() ? Color::white() : colorStack.back());
+        } else if (tag == "/color" && !colorStack.empty()) {
+          colorStack.pop_back();
+        }
+        i = end;
+        continue;
+      }
+    }
+    if (cp == '\r') continue;
+    if (cp == '\n') {
+      lines.emplace_back();
+      widths.push_back(0);
+      breakAt = 0;
+      continue;
+    }
+    Face* face = primary;
+    for (Face* f : faces)
+      if (GetGlyph(*f, cp).provided) { face = f; break; }
+    Glyph& g = GetGlyph(*face, cp);
+    auto& line = lines.back();
+    if (s.wrapWidth > 0 && cp != ' ' && !line.empty() && widths.back() + g.advance > s.wrapWidth + 0.01f) {
+      // Move the unfinished word to a new line when there was a break, else break here.
+      size_t cut = (breakAt > 0 && breakAt < line.size()) ? breakAt : line.size();
+      std::vector<Item> carry(line.begin() + static_cast<long>(cut), line.end());
+      line.resize(cut);
+      while (!line.empty() && line.back().cp == ' ') line.pop_back();
+      float w = 0;
+      for (auto& it : line) w += it.g->advance;
+      widths.back() = w;
+      float cw = 0;
+      for (auto& it : carry) cw += it.g->advance;
+      lines.push_back(std::move(carry));
+      widths.push_back(cw);
+      breakAt = 0;
+    }
+    bool tinted = !colorStack.empty();
+    lines.back().push_back({&g, face, cp, tinted ? colorStack.back() : Color::white(), tinted});
+    widths.back() += g.advance;
+    if (cp == ' ' || IsBreakable(cp)) breakAt = lines.back().size();
+  }
+
+  float y = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    float x = 0;
+    for (auto& it : lines[li]) {
+      if (it.g->tex) {
+        PlacedGlyph pg;
+        pg.texture = it.g->tex;
+        pg.x = x;
+        pg.y = y + static_cast<float>(primary->ascent - it.face->ascent);
+        pg.w = static_cast<float>(it.g->tex->width());
+        pg.h = static_cast<float>(it.g->tex->height());
+        pg.color = it.color;
+        pg.tinted = it.tinted;
+        pg.line = static_cast<int32_t>(li);
+        out.glyphs.push_back(std::move(pg));
+      }
+      x += it.g->advance;
+    }
+    out.width = std::max(out.width, widths[li]);
+    y += lineH;
+  }
+  out.lines = static_cast<int32_t>(lines.size());
+  out.height = lineH * (out.lines - 1) + primary->height;
+  out.lineWidths = widths;
+  out.lineHeight = lineH;
+  return out;
+}
+
+void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float boxH) {
+  int a = static_cast<int>(anchor);
+  int col = a % 3, row = a / 3;
+  float dy = row == 0 ? 0 : (row == 1 ? (boxH - layout.height) / 2 : boxH - layout.height);
+  for (auto& g : layout.glyphs) {
+    float lw = g.line < static_cast<int32_t>(layout.lineWidths.size()) ? layout.lineWidths[g.line] : 0;
+    float dx = col == 0 ? 0 : (col == 1 ? (boxW - lw) / 2 : boxW - lw);
+    g.x += std::floor(dx);
+    g.y += std::floor(dy);
+  }
+}
+
+void TextEngine::ClearCache() { C().Clear(); }
+
+}  // namespace engine

@@ -1,0 +1,248 @@
+// SDL2 back end of the renderer: a window, or a software surface when there is no display.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/Debug.h"
+#include "engine/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Input.h"
+
+namespace engine {
+namespace {
+
+KeyCode FromSdlKey(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return KeyCode::Escape;
+  if (k == SDLK_RETURN) return KeyCode::Return;
+  if (k == SDLK_SPACE) return KeyCode::Space;
+  if (k == SDLK_BACKSPACE) return KeyCode::Backspace;
+  if (k == SDLK_TAB) return KeyCode::Tab;
+  if (k == SDLK_DELETE) return KeyCode::Delete;
+  if (k == SDLK_UP) return KeyCode::UpArrow;
+  if (k == SDLK_DOWN) return KeyCode::DownArrow;
+  if (k == SDLK_LEFT) return KeyCode::LeftArrow;
+  if (k == SDLK_RIGHT) return KeyCode::RightArrow;
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(k);
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(k);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int32_t>(KeyCode::F1) + (k - SDLK_F1));
+  return KeyCode::None;
+}
+
+class SdlRenderer : public Renderer {
+ public:
+  SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
+      : window_(window), surface_(surface), r_(r), w_(w), h_(h) {}
+  ~SdlRenderer() override {
+    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
+    if (r_) SDL_DestroyRenderer(r_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) {
+      SDL_DestroyWindow(window_);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+  }
+
+  int32_t width() const override { return w_; }
+  int32_t height() const override { return h_; }
+
+  void Begin(Color c) override {
+    ++frame_;
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderClear(r_);
+  }
+
+  void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vs,
+                     const std::vector<int32_t>& idx) override {
+    if (vs.empty() || idx.empty()) return;
+    SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+    verts_.resize(vs.size());
+    for (size_t i = 0; i < vs.size(); ++i) {
+      const auto& v = vs[i];
+      verts_[i].position = {v.x, v.y};
+      verts_[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+      verts_[i].tex_coord = {v.u, v.v};
+    }
+    SDL_RenderGeometry(r_, tex, verts_.data(), static_cast<int>(verts_.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+  }
+
+  void SetClip(const Rect* clip) override {
+    if (!clip) {
+      SDL_RenderSetClipRect(r_, nullptr);
+      return;
+    }
+    SDL_Rect rc{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
+                std::max(0, static_cast<int>(std::ceil(clip->width))), std::max(0, static_cast<int>(std::ceil(clip->height)))};
+    if (rc.w == 0 || rc.h == 0) rc = {-10, -10, 1, 1};  // nothing visible (an empty rect would mean no clip)
+    SDL_RenderSetClipRect(r_, &rc);
+  }
+
+  void End() override {
+    if (window_) SDL_RenderPresent(r_);
+    // Forget textures not drawn for a while (glyphs of old texts, released sprites).
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (frame_ - it->second.lastUsed > 600) {
+        SDL_DestroyTexture(it->second.tex);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  bool SavePng(const std::string& path) override {
+    SDL_Surface* shot = surface_;
+    bool owned = false;
+    if (!shot) {
+      shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+      if (!shot) return false;
+      owned = true;
+      SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
+    }
+    int rc = IMG_SavePNG(shot, path.c_str());
+    if (owned) SDL_FreeSurface(shot);
+    if (rc != 0) Debug::LogError("Screenshot: can't write '" + path + "': " + IMG_GetError());
+    return rc == 0;
+  }
+
+  Color ReadPixel(int32_t x, int32_t y) override {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return Color::clear();
+    uint8_t p[4] = {0, 0, 0, 0};
+    if (surface_) {
+      SDL_LockSurface(surface_);
+      const uint8_t* src = static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch + size_t(x) * 4;
+      std::memcpy(p, src, 4);
+      SDL_UnlockSurface(surface_);
+    } else {
+      SDL_Rect rc{x, y, 1, 1};
+      SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_RGBA32, p, 4);
+    }
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  }
+
+  // Window events become queued input; closing the window asks the runtime to quit.
+  bool windowed() const override { return window_ != nullptr; }
+
+  void PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+          break;
+        case SDL_MOUSEMOTION:
+          Input::QueueMouseMove({static_cast<float>(e.motion.x), static_cast<float>(h_ - e.motion.y)});
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          int b = e.button.button == SDL_BUTTON_LEFT ? 0 : (e.button.button == SDL_BUTTON_RIGHT ? 1 : 2);
+          Input::QueueMouseMove({static_cast<float>(e.button.x), static_cast<float>(h_ - e.button.y)});
+          Input::QueueMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+          break;
+        }
+        case SDL_MOUSEWHEEL:
+          Input::QueueScroll({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (e.key.repeat) break;
+          if (KeyCode k = FromSdlKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
+          break;
+        case SDL_WINDOWEVENT:
+          if (Runtime* rt = Runtime::Current()) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt->SetFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt->SetFocus(false);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+  SDL_Texture* Upload(const Texture2D& t) {
+    if (t.width() <= 0 || t.height() <= 0) return nullptr;
+    auto& slot = textures_[t.id()];
+    if (slot.tex && slot.version != t.version()) {
+      SDL_DestroyTexture(slot.tex);
+      slot.tex = nullptr;
+    }
+    if (!slot.tex) {
+      slot.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+      if (!slot.tex) return nullptr;
+      SDL_UpdateTexture(slot.tex, nullptr, t.pixels().data(), t.width() * 4);
+      SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
+      slot.version = t.version();
+    }
+    slot.lastUsed = frame_;
+    return slot.tex;
+  }
+
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    uint32_t version = 0;
+    uint64_t lastUsed = 0;
+  };
+  SDL_Window* window_;
+  SDL_Surface* surface_;
+  SDL_Renderer* r_;
+  int32_t w_, h_;
+  uint64_t frame_ = 0;
+  std::unordered_map<uint64_t, Tex> textures_;
+  std::vector<SDL_Vertex> verts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Debug::LogError(std::string("Renderer: can't make an offscreen surface: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    Debug::LogError(std::string("Renderer: software renderer failed: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
+}
+
+std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
+                                                 int32_t logicalW, int32_t logicalH) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Debug::LogWarning(std::string("Renderer: no display: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!win) {
+    Debug::LogWarning(std::string("Renderer: can't open a window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    Debug::LogWarning(std::string("Renderer: no renderer for the window: ") + SDL_GetError());
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  SDL_RenderSetLogicalSize(r, logicalW, logicalH);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  return std::make_unique<SdlRenderer>(win, nullptr, r, logicalW, logicalH);
+}
+
+}  // namespace engine

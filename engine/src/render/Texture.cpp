@@ -1,0 +1,254 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Singletons.h"
+#include "engine/render/Font.h"
+
+namespace engine {
+namespace {
+
+std::atomic<uint64_t> gNextTextureId{1};
+
+struct SpriteCache {
+  std::unordered_map<std::string, std::shared_ptr<Sprite>> byKey;
+  std::unordered_map<std::string, std::shared_ptr<Sprite>> byFile;
+  bool registered = false;
+};
+SpriteCache& Cache() {
+  static SpriteCache c;
+  if (!c.registered) {
+    c.registered = true;
+    SingletonRegistry::Register(&c, [] {
+      Cache().byKey.clear();
+      Cache().byFile.clear();
+      Cache().registered = false;
+    });
+  }
+  return c;
+}
+
+uint32_t Fnv1a(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The part of a key that names the picture: "Atlas[Bread_3]" -> "Bread_3", "a/b/Coin" -> "Coin".
+std::string SpriteName(const std::string& key) {
+  std::string k = key;
+  size_t open = k.find('[');
+  if (open != std::string::npos) {
+    size_t close = k.find(']', open);
+    k = k.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+  }
+  size_t slash = k.find_last_of('/');
+  if (slash != std::string::npos) k = k.substr(slash + 1);
+  size_t dot = k.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) k = k.substr(0, dot);
+  return k;
+}
+
+void BlendPixel(std::vector<uint8_t>& px, int32_t w, int32_t x, int32_t y, Color c, float cover) {
+  uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
+  float a = c.a * cover;
+  float da = p[3] / 255.0f;
+  float oa = a + da * (1 - a);
+  auto mix = [&](uint8_t d, float s) {
+    if (oa <= 0) return uint8_t(0);
+    float v = (s * a + d / 255.0f * da * (1 - a)) / oa;
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
+  p[0] = mix(p[0], c.r);
+  p[1] = mix(p[1], c.g);
+  p[2] = mix(p[2], c.b);
+  p[3] = static_cast<uint8_t>(std::lround(oa * 255));
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int32_t w, int32_t h)
+    : width_(std::max(0, w)), height_(std::max(0, h)), pixels_(size_t(width_) * height_ * 4, 0),
+      id_(gNextTextureId++) {}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    Debug::LogError("Texture: can't read '" + path + "': " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!conv) {
+    Debug::LogError("Texture: can't convert '" + path + "'");
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture2D>(conv->w, conv->h);
+  SDL_LockSurface(conv);
+  for (int y = 0; y < conv->h; ++y)
+    std::memcpy(tex->pixels().data() + size_t(y) * conv->w * 4,
+                static_cast<uint8_t*>(conv->pixels) + size_t(y) * conv->pitch, size_t(conv->w) * 4);
+  SDL_UnlockSurface(conv);
+  SDL_FreeSurface(conv);
+  tex->name = std::filesystem::path(path).stem().string();
+  return tex;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> tex, std::string name) {
+  auto s = std::make_shared<Sprite>();
+  s->name = name.empty() && tex ? tex->name : std::move(name);
+  if (tex) s->rect = Rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+  s->texture = std::move(tex);
+  return s;
+}
+
+std::string Sprites::PathForKey(const std::string& key) {
+  if (key.empty()) return {};
+  std::string rel = key;
+  size_t open = rel.find('[');
+  if (open != std::string::npos) {
+    size_t close = rel.find(']', open);
+    if (close == std::string::npos) return {};
+    rel = rel.substr(0, open) + "/" + rel.substr(open + 1, close - open - 1);
+  }
+  // Keys come from content: never let one reach outside the sprites folder.
+  std::filesystem::path p(rel);
+  if (p.is_absolute()) return {};
+  for (auto& part : p)
+    if (part == "..") return {};
+  if (!p.has_extension()) p += ".png";
+  return (std::filesystem::path(Application::streamingAssetsPath()) / "sprites" / p).string();
+}
+
+std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
+  auto& c = Cache();
+  if (auto it = c.byFile.find(path); it != c.byFile.end()) return it->second;
+  auto tex = Texture2D::LoadFile(path);
+  if (!tex) return nullptr;
+  auto s = Sprite::Create(tex, tex->name);
+  c.byFile[path] = s;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprites::TryLoad(const std::string& key) {
+  std::string path = PathForKey(key);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
+  auto s = LoadFile(path);
+  if (s) s->name = SpriteName(key);
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprites::Load(const std::string& key) {
+  auto& c = Cache();
+  if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second;
+  auto s = TryLoad(key);
+  if (!s) s = Placeholder(key);
+  c.byKey[key] = s;
+  return s;
+}
+
+std::string Sprites::PlaceholderLabel(const std::string& key) {
+  std::string name = SpriteName(key);
+  std::string letters, digits;
+  bool newWord = true;
+  char prev = 0;
+  for (char ch : name) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (std::isdigit(u)) {
+      digits.push_back(ch);
+      newWord = true;
+    } else if (std::isalpha(u)) {
+      bool camel = std::isupper(u) && prev && std::islower(static_cast<unsigned char>(prev));
+      if ((newWord || camel) && letters.size() < 2) letters.push_back(static_cast<char>(std::toupper(u)));
+      if (!digits.empty() && newWord) digits.clear();  // only the trailing number counts
+      newWord = false;
+    } else {
+      newWord = true;
+    }
+    prev = ch;
+  }
+  if (digits.size() > 3) digits = digits.substr(digits.size() - 3);
+  std::string label = letters + digits;
+  return label.empty() ? "?" : label;
+}
+
+Color Sprites::PlaceholderColor(const std::string& key) {
+  uint32_t h = Fnv1a(key);
+  float hue = (h % 360) / 60.0f;
+  float s = 0.45f + ((h >> 9) % 25) / 100.0f, v = 0.70f + ((h >> 17) % 20) / 100.0f;
+  float c = v * s, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = c; g = x; break;
+    case 1: r = x; g = c; break;
+    case 2: g = c; b = x; break;
+    case 3: g = x; b = c; break;
+    case 4: r = x; b = c; break;
+    default: r = c; b = x; break;
+  }
+  return {r + m, g + m, b + m, 1};
+}
+
+std::shared_ptr<Sprite> Sprites::Placeholder(const std::string& key) {
+  const int32_t n = 128;
+  const float radius = 24, edge = 5;
+  auto tex = std::make_shared<Texture2D>(n, n);
+  Color fill = PlaceholderColor(key);
+  Color rim{fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, 1};
+  auto& px = tex->pixels();
+  // Rounded square with a darker rim; coverage from the distance to the rounded edge.
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float fx = x + 0.5f, fy = y + 0.5f;
+      float cx = std::clamp(fx, radius, n - radius), cy = std::clamp(fy, radius, n - radius);
+      float d = radius - std::hypot(fx - cx, fy - cy);  // inside distance from the outer edge
+      float cover = std::clamp(d + 0.5f, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      Color c = d < edge ? rim : fill;
+      BlendPixel(px, n, x, y, c, cover);
+    }
+  }
+  std::string label = PlaceholderLabel(key);
+  TextSettings ts;
+  ts.fontSize = label.size() <= 2 ? 56 : (label.size() <= 3 ? 44 : 32);
+  ts.richText = false;
+  TextLayout lay = TextEngine::Layout(*Font::Default(), label, ts);
+  TextEngine::Align(lay, TextAnchor::MiddleCenter, n, n);
+  float lum = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
+  Color ink = lum > 0.6f ? Color(0.1f, 0.1f, 0.1f, 1) : Color::white();
+  for (auto& g : lay.glyphs) {
+    const auto& gp = g.texture->pixels();
+    for (int gy = 0; gy < g.texture->height(); ++gy)
+      for (int gx = 0; gx < g.texture->width(); ++gx) {
+        int x = static_cast<int>(g.x) + gx, y = static_cast<int>(g.y) + gy;
+        if (x < 0 || y < 0 || x >= n || y >= n) continue;
+        uint8_t a = gp[(size_t(gy) * g.texture->width() + gx) * 4 + 3];
+        if (a) BlendPixel(px, n, x, y, ink, a / 255.0f);
+      }
+  }
+  tex->name = "placeholder:" + key;
+  auto s = Sprite::Create(tex, SpriteName(key));
+  s->border = Vector4(radius + 4, radius + 4, radius + 4, radius + 4);
+  s->placeholder = true;
+  return s;
+}
+
+void Sprites::ClearCache() {
+  Cache().byKey.clear();
+  Cache().byFile.clear();
+}
+
+}  // namespace engine

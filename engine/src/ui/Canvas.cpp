@@ -1,0 +1,167 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+float Camera::unitsPerPixel() const {
+  int32_t h = std::max(1, Screen::height());
+  return 2 * orthographicSize / static_cast<float>(h);
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+  Vector3 c = transform()->position();
+  float upp = unitsPerPixel();
+  return {(world.x - c.x) / upp + Screen::width() / 2.0f, (world.y - c.y) / upp + Screen::height() / 2.0f, world.z - c.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+  Vector3 c = transform()->position();
+  float upp = unitsPerPixel();
+  return {(screen.x - Screen::width() / 2.0f) * upp + c.x, (screen.y - Screen::height() / 2.0f) * upp + c.y, c.z + screen.z};
+}
+
+Camera* Camera::main() {
+  for (Scene* s : SceneManager::LoadedScenes())
+    for (auto& root : s->roots())
+      for (Camera* cam : root->GetComponentsInChildren<Camera>())
+        if (cam->isActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera")) return cam;
+  return FindObjectOfType<Camera>();
+}
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* t = transform()->parent(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* found = const_cast<Canvas*>(this);
+  for (Transform* t = transform()->parent(); t; t = t->parent())
+    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) found = c;
+  return found;
+}
+
+Camera* Canvas::eventCamera() const {
+  const Canvas* root = rootCanvas();
+  if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+  return root->worldCamera;
+}
+
+Vector2 Canvas::WorldToScreen(Vector3 world) const {
+  if (Camera* cam = eventCamera()) return cam->WorldToScreenPoint(world);
+  return world;
+}
+
+Vector3 Canvas::ScreenToWorld(Vector2 screen) const {
+  if (Camera* cam = eventCamera()) return cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0));
+  return screen;
+}
+
+void Canvas::OnAttached() { UpdateRootRect(); }
+
+void Canvas::UpdateRootRect() {
+  if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
+  float w = static_cast<float>(std::max(1, Screen::width())), h = static_cast<float>(std::max(1, Screen::height()));
+  float s = scaleFactor_;
+  if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) s = scaler->ComputeScale(w, h);
+  if (s <= 0) s = 1;
+  scaleFactor_ = s;
+  rt->sizeDelta = {w / s, h / s};
+  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera : nullptr;
+  if (cam) {
+    float upp = cam->unitsPerPixel();
+    rt->set_localScale({s * upp, s * upp, 1});
+    Vector3 c = cam->transform()->position();
+    rt->set_position({c.x + (rt->pivot.x - 0.5f) * w * upp, c.y + (rt->pivot.y - 0.5f) * h * upp, c.z + planeDistance});
+  } else {
+    rt->set_localScale({s, s, 1});
+    rt->set_position({w * rt->pivot.x, h * rt->pivot.y, 0});
+  }
+  rt->set_localEulerAngles({0, 0, 0});
+}
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
+  std::vector<Canvas*> out;
+  for (Scene* s : SceneManager::LoadedScenes())
+    for (auto& root : s->roots()) {
+      if (!root->activeInHierarchy()) continue;
+      for (Canvas* c : root->GetComponentsInChildren<Canvas>())
+        if (c->enabled() && c->gameObject()->activeInHierarchy() && c->isSortingRoot()) out.push_back(c);
+    }
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  return out;
+}
+
+void Canvas::ForceUpdateCanvases() {
+  for (Canvas* c : SortedCanvases()) {
+    if (!c->isRootCanvas()) continue;
+    c->UpdateRootRect();
+    if (auto* rt = c->rectTransform()) LayoutRebuilder::RebuildTree(rt);
+  }
+}
+
+float CanvasScaler::ComputeScale(float w, float h) const {
+  switch (uiScaleMode) {
+    case ScaleMode::ConstantPixelSize:
+      return scaleFactor;
+    case ScaleMode::ConstantPhysicalSize:
+      return 1;
+    case ScaleMode::ScaleWithScreenSize:
+      break;
+  }
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+  float sx = w / referenceResolution.x, sy = h / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+      return std::min(sx, sy);
+    case ScreenMatchMode::Shrink:
+      return std::max(sx, sy);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
+  }
+  // Blend in log space so halfway between width and height is the geometric mean.
+  float lw = std::log2(sx), lh = std::log2(sy);
+  float m = Mathf::Clamp01(matchWidthOrHeight);
+  return std::pow(2.0f, lw + (lh - lw) * m);
+}
+
+float CanvasGroup::EffectiveAlpha(const GameObject* go) {
+  float a = 1;
+  for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      a *= g->alpha();
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject* go) {
+  for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      if (!g->interactable) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+bool CanvasGroup::BlocksRaycasts(const GameObject* go) {
+  for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
+      if (!g->blocksRaycasts) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
+
+namespace engine {
+namespace {
+
+EventSystem* gCurrent = nullptr;
+
+struct HitWalker {
+  Vector2 point;
+  const Camera* cam;
+  int32_t depth = 0;
+  RaycastResult best;
+
+  void Node(GameObject& go, bool isRoot) {
+    if (!go.activeSelf()) return;
+    if (!isRoot)
+      if (auto* c = go.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;
+    if (auto* g = go.GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return;
+    auto* rt = go.rectTransform();
+    // Masks also limit what can be hit below them.
+    if (rt) {
+      bool masked = false;
+      if (auto* m = go.GetComponent<Mask>(); m && m->enabled()) masked = true;
+      if (auto* m = go.GetComponent<RectMask2D>(); m && m->enabled()) masked = true;
+      if (masked && !RectTransformUtility::RectangleContainsScreenPoint(rt, point, cam)) {
+        // the mask's own graphic can't be hit either
+        return;
+      }
+      for (auto& comp : go.components()) {
+        auto* gr = dynamic_cast<Graphic*>(comp.get());
+        if (!gr || !gr->enabled() || gr->destroyRequested()) continue;
+        ++depth;
+        if (!gr->raycastTarget) continue;
+        if (gr->Raycast(point, cam)) {
+          best.gameObject = &go;
+          best.graphic = gr;
+          best.depth = depth;
+          best.camera = cam;
+          best.screenPosition = point;
+        }
+      }
+    }
+    for (auto& child : go.transform()->children()) Node(*child, false);
+  }
+};
+
+bool Raycastable(const Canvas* c) {
+  if (auto* r = c->GetComponent<GraphicRaycaster>(); r && r->enabled()) return true;
+  const Canvas* root = c->rootCanvas();
+  if (root != c)
+    if (auto* r = root->GetComponent<GraphicRaycaster>(); r && r->enabled()) return true;
+  return false;
+}
+
+}  // namespace
+
+EventSystem::EventSystem() { gCurrent = this; }
+EventSystem::~EventSystem() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+EventSystem* EventSystem::current() { return gCurrent; }
+
+void EventSystem::SetSelectedGameObject(GameObject* go) { selected_ = go; }
+
+bool EventSystem::IsPointerOverGameObject(int32_t) const { return static_cast<bool>(enter_); }
+
+void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResult>& results) const {
+  results.clear();
+  std::vector<Canvas*> canvases = Canvas::SortedCanvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas* c = *it;
+    if (!Raycastable(c)) continue;
+    if (auto* parent = c->transform()->parent(); parent && !CanvasGroup::BlocksRaycasts(parent->gameObject())) continue;
+    HitWalker w;
+    w.point = e.position;
+    w.cam = c->eventCamera();
+    w.Node(*c->gameObject(), true);
+    if (w.best.isValid()) {
+      w.best.sortingOrder = c->sortingOrder();
+      results.push_back(w.best);
+    }
+  }
+}
+
+RaycastResult EventSystem::RaycastAt(Vector2 p) const {
+  PointerEventData e;
+  e.position = p;
+  std::vector<RaycastResult> hits;
+  RaycastAll(e, hits);
+  return hits.empty() ? RaycastResult{} : hits.front();
+}
+
+void EventSystem::Process() {
+  if (!enabled) return;
+  Vector2 pos = Input::mousePosition();
+  bool pressed = Input::GetMouseButtonDown(0);
+  bool released = Input::GetMouseButtonUp(0);
+  pointer_.pointerId = -1;
+  pointer_.button = PointerEventData::InputButton::Left;
+  pointer_.delta = hasPointer_ ? pos - lastPos_ : Vector2{};
+  pointer_.position = pos;
+  pointer_.scrollDelta = Input::mouseScrollDelta();
+  hasPointer_ = true;
+  lastPos_ = pos;
+  pointer_.pointerCurrentRaycast = RaycastAt(pos);
+  ProcessPress(pressed, released);
+  ProcessMove();
+  if (Input::GetMouseButton(0)) ProcessDrag();
+  if (pointer_.scrollDelta.sqrMagnitude() > 0 && pointer_.pointerCurrentRaycast.gameObject)
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer_.pointerCurrentRaycast.gameObject, pointer_,
+                                                    &IScrollHandler::OnScroll);
+}
+
+void EventSystem::ProcessPress(bool pressed, bool released) {
+  PointerEventData& e = pointer_;
+  GameObject* over = e.pointerCurrentRaycast.gameObject;
+  auto sync = [&] {
+    e.pointerPress = press_.get();
+    e.rawPointerPress = rawPress_.get();
+    e.pointerDrag = drag_.get();
+  };
+  if (pressed) {
+    e.eligibleForClick = true;
+    e.delta = {};
+    e.dragging = false;
+    e.useDragThreshold = true;
+    e.pressPosition = e.position;
+    e.pointerPressRaycast = e.pointerCurrentRaycast;
+    e.used = false;
+    if (selected_ && selected_.get() != over) SetSelectedGameObject(nullptr);
+    sync();
+    GameObject* target = ExecuteEvents::GetEventHandler<IPointerDownHandler>(over);
+    if (target) ExecuteEvents::Execute<IPointerDownHandler>(target, e, &IPointerDownHandler::OnPointerDown);
+    else target = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    float now = Time::unscaledTime;
+    if (target && target == press_.get() && now - e.clickTime < 0.3f) ++e.clickCount;
+    else e.clickCount = 1;
+    e.clickTime = now;
+    press_ = target;
+    rawPress_ = over;
+    drag_ = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+    sync();
+    if (drag_)
+      ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag_.get(), e,
+                                                              &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+  }
+  if (released) {
+    sync();
+    if (press_) ExecuteEvents::Execute<IPointerUpHandler>(press_.get(), e, &IPointerUpHandler::OnPointerUp);
+    GameObject* upHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    if (press_ && press_.get() == upHandler && e.eligibleForClick)
+      ExecuteEvents::Execute<IPointerClickHandler>(press_.get(), e, &IPointerClickHandler::OnPointerClick);
+    if (drag_ && e.dragging) ExecuteEvents::Execute<IEndDragHandler>(drag_.get(), e, &IEndDragHandler::OnEndDrag);
+    e.eligibleForClick = false;
+    e.dragging = false;
+    press_.reset();
+    rawPress_.reset();
+    drag_.reset();
+    sync();
+  }
+}
+
+void EventSystem::ProcessMove() {
+  PointerEventData& e = pointer_;
+  GameObject* over = e.pointerCurrentRaycast.gameObject;
+  if (over == enter_.get()) return;
+  // Exit the objects no longer under the pointer, enter the new ones, up to their common parent.
+  std::vector<GameObject*> oldChain, newChain;
+  for (Transform* t = enter_ ? enter_->transform() : nullptr; t; t = t->parent()) oldChain.push_back(t->gameObject());
+  for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent()) newChain.push_back(t->gameObject());
+  for (GameObject* g : oldChain)
+    if (std::find(newChain.begin(), newChain.end(), g) == newChain.end())
+      ExecuteEvents::Execute<IPointerExitHandler>(g, e, &IPointerExitHandler::OnPointerExit);
+  enter_ = over;
+  e.pointerEnter = over;
+  for (GameObject* g : newChain)
+    if (std::find(oldChain.begin(), oldChain.end(), g) == oldChain.end())
+      ExecuteEvents::Execute<IPointerEnterHandler>(g, e, &IPointerEnterHandler::OnPointerEnter);
+}
+
+void EventSystem::ProcessDrag() {
+  PointerEventData& e = pointer_;
+  if (!drag_ || !e.IsPointerMoving()) return;
+  e.pointerDrag = drag_.get();
+  e.pointerPress = press_.get();
+  if (!e.dragging) {
+    float t = static_cast<float>(pixelDragThreshold);
+    if (!e.useDragThreshold || (e.pressPosition - e.position).sqrMagnitude() >= t * t) {
+      ExecuteEvents::Execute<IBeginDragHandler>(drag_.get(), e, &IBeginDragHandler::OnBeginDrag);
+      e.dragging = true;
+      // A drag is never a click.
+      e.eligibleForClick = false;
+    }
+  }
+  if (e.dragging && drag_) {
+    if (press_ && press_.get() != drag_.get()) {
+      ExecuteEvents::Execute<IPointerUpHandler>(press_.get(), e, &IPointerUpHandler::OnPointerUp);
+      press_.reset();
+      e.pointerPress = nullptr;
+    }
+    ExecuteEvents::Execute<IDragHandler>(drag_.get(), e, &IDragHandler::OnDrag);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/ui/ScriptPlayer.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
+  commands_.clear();
+  index_ = 0;
+  phase_ = 0;
+  elapsed_ = 0;
+  std::istringstream in(text);
+  std::string line;
+  int32_t n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    std::string word;
+    if (!(ls >> word)) continue;
+    Command c{};
+    c.line = n;
+    auto bad = [&](const std::string& why) {
+      error = "script line " + std::to_string(n) + ": " + why;
+      commands_.clear();
+      return false;
+    };
+    auto rest = [&]() {
+      std::string extra;
+      return !(ls >> extra);
+    };
+    if (word == "tap") {
+      c.kind = Command::Tap;
+      if (!(ls >> c.a.x >> c.a.y) || !rest()) return bad("expected 'tap X Y'");
+    } else if (word == "drag") {
+      c.kind = Command::Drag;
+      if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0)
+        return bad("expected 'drag X1 Y1 X2 Y2 SECONDS'");
+    } else if (word == "key") {
+      c.kind = Command::Key;
+      if (!(ls >> c.text) || !rest()) return bad("expected 'key NAME'");
+      if (KeyCodeFromName(c.text) == KeyCode::None) return bad("unknown key '" + c.text + "'");
+    } else if (word == "wait") {
+      c.kind = Command::Wait;
+      if (!(ls >> c.seconds) || !rest() || c.seconds < 0) return bad("expected 'wait SECONDS'");
+    } else if (word == "screenshot") {
+      c.kind = Command::Screenshot;
+      std::getline(ls >> std::ws, c.text);
+      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+      if (c.text.empty()) return bad("expected 'screenshot FILE'");
+    } else {
+      return bad("unknown command '" + word + "'");
+    }
+    commands_.push_back(c);
+  }
+  return true;
+}
+
+bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
+  std::ifstream f(path);
+  if (!f) {
+    error = "can't read script '" + path + "'";
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return LoadText(ss.str(), error);
+}
+
+Vector2 ScriptPlayer::ToScreen(Vector2 p) const { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+
+void ScriptPlayer::Step(float dt) {
+  // Commands that finish at once run back to back in the same frame; input ones take frames.
+  while (!done()) {
+    const Command& c = commands_[index_];
+    switch (c.kind) {
+      case Command::Tap:
+        if (phase_ == 0) {
+          Input::QueueMouseMove(ToScreen(c.a));
+          Input::QueueMouseButton(0, true);
+          Input::QueueMouseButton(0, false);
+          phase_ = 1;
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
+        break;
+      case Command::Drag:
+        if (phase_ == 0) {
+          Input::QueueMouseMove(ToScreen(c.a));
+          Input::QueueMouseButton(0, true);
+          phase_ = 1;
+          elapsed_ = 0;
+          return;
+        }
+        if (phase_ == 1) {
+          elapsed_ += dt;
+          float t = c.seconds > 0 ? Mathf::Clamp01(elapsed_ / c.seconds) : 1.0f;
+          Input::QueueMouseMove(ToScreen(Vector2::Lerp(c.a, c.b, t)));
+          if (t >= 1) {
+            Input::QueueMouseButton(0, false);
+            phase_ = 2;
+          }
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
+        break;
+      case Command::Key:
+        if (phase_ == 0) {
+          KeyCode k = KeyCodeFromName(c.text);
+          Input::QueueKey(k, true);
+          Input::QueueKey(k, false);
+          phase_ = 1;
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
+        break;
+      case Command::Wait:
+        if (phase_ == 0) {
+          phase_ = 1;
+          elapsed_ = 0;
+          if (c.seconds > 0) return;
+        } else {
+          elapsed_ += dt;
+          if (elapsed_ + 1e-6f < c.seconds) return;
+        }
+        break;
+      case Command::Screenshot:
+        UI::RequestScreenshot(c.text);
+        break;
+    }
+    ++index_;
+    phase_ = 0;
+    elapsed_ = 0;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace native {
+
+namespace sql {
+class Db;
+}
+
+// The cloud stand-in: one SQLite file (its path is a setting) that several profiles may share, each
+// acting as another player. Documents live by collection and id (a player's own document has the
+// account's uid as id); chat messages by database address and path. Callers check ids first.
+class LocalCloud {
+ public:
+  struct Document {
+    nlohmann::json data;
+    int64_t version = 0;
+    std::string writer;  // who wrote it last: a client session or "server"
+  };
+  struct ChatMessage {
+    int64_t seq = 0;
+    nlohmann::json data;  // stamped with "_id", "timestamp" and "path"
+  };
+
+  LocalCloud();
+  ~LocalCloud();
+  LocalCloud(const LocalCloud&) = delete;
+  LocalCloud& operator=(const LocalCloud&) = delete;
+
+  void Open(const std::string& path);
+  void Close();
+  bool open() const;
+
+  std::optional<Document> Get(const std::string& collection, const std::string& id);
+  // Replaces the document.
+  void Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
+           const std::string& writer);
+  // Top-level merge: members of `fields` replace those of the document (which is created if missing).
+  void Merge(const std::string& collection, const std::string& id, const nlohmann::json& fields,
+             const std::string& writer);
+  bool Remove(const std::string& collection, const std::string& id, const std::string& writer);
+  // Every document of a collection, by id order.
+  std::vector<std::pair<std::string, nlohmann::json>> List(const std::string& collection);
+
+  // Adds a message; returns it as stamped.
+  nlohmann::json PostChat(const std::string& url, const std::string& path, nlohmann::json message);
+  // Messages after `afterSeq`, oldest first; with `lastOnly` > 0 only that many of the newest.
+  std::vector<ChatMessage> ChatSince(const std::string& url, const std::string& path, int64_t afterSeq,
+                                     int32_t lastOnly = 0);
+
+  // Changes made through other connections to the file (other profiles) move this number.
+  int64_t DataVersion();
+
+  sql::Db& db();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace native

@@ -1,0 +1,48 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace native {
+
+// The stand-in's settings, kept in native.json in the profile (written with defaults on first run).
+struct Settings {
+  // cloud
+  std::string cloudFile = "cloud.db";  // relative paths are taken from the profile folder
+  bool online = true;
+  int32_t pollMs = 250;                // how often other processes' cloud changes are looked for
+  int32_t chatHistory = 100;           // messages replayed when a chat path is first listened
+  // callbacks
+  int32_t callbackDelayMs = 0;         // extra delay before each answer (answers always wait a frame)
+  // device
+  std::string storeId;                 // configuration code 10; empty: the app identifier
+  bool hasNotch = false;
+  int32_t notchHeight = 0;
+  std::string pushToken;
+  std::vector<std::string> installedApps;
+  std::string loadingPromotion;
+  // sign-in
+  std::string playGamesId, playGamesName = "Player";
+  std::string facebookId, facebookName = "Player";
+  uint32_t passwordIterations = 100000;
+  // billing
+  std::string billingOutcome = "success";  // success | failure | cancel
+  nlohmann::json prices = nlohmann::json::object();  // billing id -> store data object
+  nlohmann::json defaultPrice = {{"price", "$0.99"}, {"usd", 0.99}, {"title", ""}, {"descStr", ""}};
+  // ads
+  bool rewardedFill = true, interstitialFill = true, bannerFill = true;
+  int32_t adShowMs = 0;                // time an ad stays on screen before it ends
+  int32_t offerwallCredits = 0;        // total credited so far by the offer wall
+
+  nlohmann::json ToJson() const;
+  // Missing or mistyped members keep their defaults; a mistyped member is reported in `problems`.
+  void FromJson(const nlohmann::json& j, std::vector<std::string>& problems);
+
+  // Reads `path`; writes it with defaults when it does not exist. A file that does not parse is
+  // reported and left untouched, and the defaults are used. `deviceId` seeds per-profile defaults.
+  static Settings Load(const std::string& path, const std::string& deviceId);
+};
+
+}  // namespace native

@@ -1,0 +1,119 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/NativeBridge.h"
+#include "native/Accounts.h"
+#include "native/Billing.h"
+#include "native/EventLog.h"
+#include "native/KeyValueStore.h"
+#include "native/LocalCloud.h"
+#include "native/RemoteConfig.h"
+#include "native/Settings.h"
+
+namespace native {
+
+struct InstallOptions {
+  std::string assetsDir;  // empty: the engine's assets folder
+};
+
+// Installs the desktop stand-in of the native SDK as the engine's bridge handler, on the given
+// profile folder (native.json, native.db, native_events.jsonl, remote_config.json and by default
+// cloud.db live there). With a runtime alive, the key-value store commits at the end of each frame
+// and at once on pause and quit.
+void Install(const std::string& profileDir, const InstallOptions& options = {});
+// Commits everything, closes the files and removes the bridge handler.
+void Uninstall();
+
+class StandIn {
+ public:
+  using Args = std::vector<engine::NativeValue>;
+
+  StandIn(const std::string& profileDir, const InstallOptions& options);
+  ~StandIn();
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  // The installed stand-in, or null.
+  static StandIn* Current();
+
+  engine::NativeValue Call(const std::string& method, const Args& args);
+  // End of frame: the store's commit, then a look for cloud changes that listeners wait for.
+  void EndFrame();
+  // Commit and checkpoint (pause, quit, exit).
+  void Flush();
+
+  KeyValueStore& store() { return store_; }
+  LocalCloud& cloud() { return cloud_; }
+  Accounts& accounts() { return *accounts_; }
+  Billing& billing() { return *billing_; }
+  Settings& settings() { return settings_; }
+  EventLog& log() { return log_; }
+  const RemoteConfig& remoteConfig() const { return remote_; }
+  const std::string& profileDir() const { return profileDir_; }
+  const std::string& cloudPath() const { return cloudPath_; }
+  // The network switch; off, every cloud call answers as offline.
+  void SetOnline(bool online) { settings_.online = online; }
+  bool online() const { return settings_.online && cloud_.open(); }
+  // Identifies this client as the writer of its own documents.
+  const std::string& session() const { return session_; }
+  // Lets the next end of frame look for changes (a cloud function wrote something).
+  void MarkCloudChanged() { cloudDirty_ = true; }
+
+  // Sends one callback text to the listener a frame or more later.
+  void Send(const std::string& callback, const std::string& text, int64_t extraDelayMs = 0);
+
+ private:
+  using Handler = std::function<engine::NativeValue(const Args&)>;
+  void BuildTable();
+  void LogCall(const std::string& method, const Args& args);
+  void LoadRemoteConfig();
+  void PollCloud(bool force);
+
+  // cloud families
+  void ReadDocument(const std::string& collection, const std::string* docId);
+  void WriteDocument(const std::string& collection, const std::string& json);
+  void UpdateDocument(const std::string& collection, const std::string& translation, const std::string& json);
+  void RunFunction(const std::string& name, const std::string& params);
+  void SendChat(const std::string& url, const std::string& path, const std::string& json);
+  void AnswerSignIn(const Accounts::Result& r);
+  void ShowRewardAd(const std::string& tag, int32_t rewardId);
+  void ShowFullAd(const std::string& tag);
+
+  std::string profileDir_, assetsDir_, cloudPath_, session_;
+  Settings settings_;
+  KeyValueStore store_;
+  LocalCloud cloud_;
+  EventLog log_;
+  RemoteConfig remote_;
+  std::unique_ptr<Accounts> accounts_;
+  std::unique_ptr<Billing> billing_;
+  std::unordered_map<std::string, Handler> table_;
+  std::set<std::string> unknownLogged_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  struct SnapshotListener {
+    std::string uid;
+    int64_t version = -1;
+    bool fresh = true;
+  };
+  std::map<std::string, SnapshotListener> snapshots_;
+  struct ChatListener {
+    int64_t lastSeq = 0;
+    bool fresh = true;
+  };
+  std::map<std::pair<std::string, std::string>, ChatListener> chats_;
+  bool cloudDirty_ = false;
+  int64_t lastDataVersion_ = -1;
+  double lastPoll_ = -1e9;
+  bool progressShown_ = false;
+};
+
+}  // namespace native

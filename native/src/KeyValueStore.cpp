@@ -1,0 +1,183 @@
+#include "native/KeyValueStore.h"
+
+#include <unordered_map>
+
+#include "Sqlite.h"
+#include "engine/Debug.h"
+
+namespace native {
+
+namespace {
+struct KeyHash {
+  size_t operator()(const std::pair<std::string, std::string>& k) const {
+    return std::hash<std::string>()(k.first) * 31 + std::hash<std::string>()(k.second);
+  }
+};
+}  // namespace
+
+struct KeyValueStore::Impl {
+  using Key = std::pair<std::string, std::string>;
+  sql::Db db;
+  sql::Stmt upsert, erase, metaGet, metaSet;
+  std::unordered_map<Key, Value, KeyHash> values;
+  // Keys changed since the last commit; their current state is whatever `values` holds.
+  std::unordered_map<Key, bool, KeyHash> dirty;
+  bool open = false;
+};
+
+KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
+KeyValueStore::~KeyValueStore() { Close(); }
+
+void KeyValueStore::Open(const std::string& path) {
+  Close();
+  auto& I = *impl_;
+  I.db.Open(path);
+  I.db.Exec(
+      "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
+      " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+  I.values.clear();
+  I.dirty.clear();
+  sql::Stmt all(I.db, "SELECT collection, key, type, number, text FROM kv");
+  while (all.Step()) {
+    Value v;
+    int64_t t = all.Int(2);
+    if (t < 1 || t > 4) continue;
+    v.type = static_cast<Type>(t);
+    v.number = all.Int(3);
+    v.text = all.Text(4);
+    I.values.emplace(Impl::Key{all.Text(0), all.Text(1)}, std::move(v));
+  }
+  all.Reset();
+  I.upsert.Prepare(I.db,
+                   "INSERT INTO kv (collection, key, type, number, text) VALUES (?1, ?2, ?3, ?4, ?5)"
+                   " ON CONFLICT (collection, key) DO UPDATE SET type = ?3, number = ?4, text = ?5");
+  I.erase.Prepare(I.db, "DELETE FROM kv WHERE collection = ?1 AND key = ?2");
+  I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
+  I.metaSet.Prepare(I.db,
+                    "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
+  I.open = true;
+}
+
+void KeyValueStore::Close() {
+  auto& I = *impl_;
+  if (!I.open) return;
+  Flush();
+  I.open = false;
+  I.upsert.Finalize();
+  I.erase.Finalize();
+  I.metaGet.Finalize();
+  I.metaSet.Finalize();
+  I.db.Close();
+  I.values.clear();
+  I.dirty.clear();
+}
+
+bool KeyValueStore::open() const { return impl_->open; }
+
+bool KeyValueStore::Contains(const std::string& c, const std::string& k) const {
+  return impl_->values.count({c, k}) > 0;
+}
+
+void KeyValueStore::Remove(const std::string& c, const std::string& k) {
+  Impl::Key key{c, k};
+  impl_->values.erase(key);
+  impl_->dirty[std::move(key)] = true;
+}
+
+std::optional<KeyValueStore::Value> KeyValueStore::Get(const std::string& c, const std::string& k) const {
+  auto it = impl_->values.find({c, k});
+  if (it == impl_->values.end()) return std::nullopt;
+  return it->second;
+}
+
+void KeyValueStore::Set(const std::string& c, const std::string& k, Value v) {
+  Impl::Key key{c, k};
+  impl_->values.insert_or_assign(key, std::move(v));
+  impl_->dirty[std::move(key)] = true;
+}
+
+void KeyValueStore::SetString(const std::string& c, const std::string& k, const std::string& v) {
+  Set(c, k, Value{Type::String, 0, v});
+}
+void KeyValueStore::SetInt(const std::string& c, const std::string& k, int32_t v) { Set(c, k, Value{Type::Int, v, {}}); }
+void KeyValueStore::SetLong(const std::string& c, const std::string& k, int64_t v) {
+  Set(c, k, Value{Type::Long, v, {}});
+}
+void KeyValueStore::SetBool(const std::string& c, const std::string& k, bool v) {
+  Set(c, k, Value{Type::Bool, v ? 1 : 0, {}});
+}
+
+std::string KeyValueStore::GetString(const std::string& c, const std::string& k, const std::string& def) const {
+  auto it = impl_->values.find({c, k});
+  if (it == impl_->values.end() || it->second.type != Type::String) return def;
+  return it->second.text;
+}
+int32_t KeyValueStore::GetInt(const std::string& c, const std::string& k, int32_t def) const {
+  auto it = impl_->values.find({c, k});
+  if (it == impl_->values.end() || it->second.type == Type::String) return def;
+  // A long read as an int keeps its low 32 bits, as a native 64-to-32 bit read does.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(it->second.number)));
+}
+int64_t KeyValueStore::GetLong(const std::string& c, const std::string& k, int64_t def) const {
+  auto it = impl_->values.find({c, k});
+  if (it == impl_->values.end() || it->second.type == Type::String) return def;
+  return it->second.number;
+}
+bool KeyValueStore::GetBool(const std::string& c, const std::string& k, bool def) const {
+  auto it = impl_->values.find({c, k});
+  if (it == impl_->values.end() || it->second.type == Type::String) return def;
+  return it->second.number != 0;
+}
+
+bool KeyValueStore::Commit() {
+  auto& I = *impl_;
+  if (!I.open || I.dirty.empty()) return true;
+  try {
+    sql::Transaction tx(I.db);
+    for (auto& [key, unused] : I.dirty) {
+      auto it = I.values.find(key);
+      if (it == I.values.end()) {
+        I.erase.Bind(1, key.first).Bind(2, key.second).Run();
+      } else {
+        const Value& v = it->second;
+        I.upsert.Bind(1, key.first).Bind(2, key.second).Bind(3, static_cast<int64_t>(v.type));
+        if (v.type == Type::String) I.upsert.BindNull(4).Bind(5, v.text);
+        else I.upsert.Bind(4, v.number).BindNull(5);
+        I.upsert.Run();
+      }
+    }
+    tx.Commit();
+    I.dirty.clear();
+    return true;
+  } catch (const std::exception& e) {
+    I.upsert.Reset();
+    I.erase.Reset();
+    engine::Debug::LogError(std::string("native: saving the key-value store failed (kept for the next frame): ") +
+                            e.what());
+    return false;
+  }
+}
+
+void KeyValueStore::Flush() {
+  if (!impl_->open) return;
+  if (Commit()) impl_->db.Checkpoint();
+}
+
+size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }
+
+std::string KeyValueStore::GetMeta(const std::string& key, const std::string& def) const {
+  auto& s = impl_->metaGet;
+  s.Bind(1, key);
+  std::string out = s.Step() ? s.Text(0) : def;
+  s.Reset();
+  return out;
+}
+
+void KeyValueStore::SetMeta(const std::string& key, const std::string& value) {
+  impl_->metaSet.Bind(1, key).Bind(2, value).Run();
+}
+
+sql::Db& KeyValueStore::db() { return impl_->db; }
+
+}  // namespace native

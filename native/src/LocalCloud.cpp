@@ -1,0 +1,148 @@
+#include "native/LocalCloud.h"
+
+#include <filesystem>
+
+#include "Sqlite.h"
+#include "native/EventLog.h"
+#include "native/PasswordHash.h"
+
+namespace native {
+
+struct LocalCloud::Impl {
+  sql::Db db;
+  sql::Stmt get, put, del, list, chatAdd, chatSince, chatLast, dataVersion;
+  bool open = false;
+};
+
+LocalCloud::LocalCloud() : impl_(std::make_unique<Impl>()) {}
+LocalCloud::~LocalCloud() { Close(); }
+
+void LocalCloud::Open(const std::string& path) {
+  Close();
+  auto& I = *impl_;
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  I.db.Open(path);
+  I.db.Exec(
+      "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS providers (provider TEXT NOT NULL, credential TEXT NOT NULL,"
+      " uid TEXT NOT NULL REFERENCES accounts(uid), display TEXT NOT NULL DEFAULT '',"
+      " salt BLOB, hash BLOB, iterations INTEGER, PRIMARY KEY (provider, credential), UNIQUE (uid, provider));"
+      "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
+      " version INTEGER NOT NULL, writer TEXT NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS chat (seq INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL,"
+      " path TEXT NOT NULL, json TEXT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS chat_path ON chat (url, path, seq);");
+  I.get.Prepare(I.db, "SELECT json, version, writer FROM documents WHERE collection = ?1 AND id = ?2");
+  I.put.Prepare(I.db,
+                "INSERT INTO documents (collection, id, json, version, writer) VALUES (?1, ?2, ?3, 1, ?4)"
+                " ON CONFLICT (collection, id) DO UPDATE SET json = ?3, version = version + 1, writer = ?4");
+  I.del.Prepare(I.db, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+  I.list.Prepare(I.db, "SELECT id, json FROM documents WHERE collection = ?1 ORDER BY id");
+  I.chatAdd.Prepare(I.db, "INSERT INTO chat (url, path, json) VALUES (?1, ?2, ?3)");
+  I.chatSince.Prepare(I.db, "SELECT seq, json FROM chat WHERE url = ?1 AND path = ?2 AND seq > ?3 ORDER BY seq");
+  I.chatLast.Prepare(I.db,
+                     "SELECT seq, json FROM (SELECT seq, json FROM chat WHERE url = ?1 AND path = ?2 AND seq > ?3"
+                     " ORDER BY seq DESC LIMIT ?4) ORDER BY seq");
+  I.dataVersion.Prepare(I.db, "PRAGMA data_version");
+  I.open = true;
+}
+
+void LocalCloud::Close() {
+  auto& I = *impl_;
+  if (!I.open) return;
+  for (sql::Stmt* s : {&I.get, &I.put, &I.del, &I.list, &I.chatAdd, &I.chatSince, &I.chatLast, &I.dataVersion})
+    s->Finalize();
+  I.db.Checkpoint();
+  I.db.Close();
+  I.open = false;
+}
+
+bool LocalCloud::open() const { return impl_->open; }
+
+std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collection, const std::string& id) {
+  auto& s = impl_->get;
+  s.Bind(1, collection).Bind(2, id);
+  std::optional<Document> out;
+  if (s.Step()) {
+    Document d;
+    d.data = nlohmann::json::parse(s.Text(0), nullptr, false);
+    if (d.data.is_discarded()) d.data = nlohmann::json::object();
+    d.version = s.Int(1);
+    d.writer = s.Text(2);
+    out = std::move(d);
+  }
+  s.Reset();
+  return out;
+}
+
+void LocalCloud::Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
+                     const std::string& writer) {
+  impl_->put.Bind(1, collection).Bind(2, id).Bind(3, data.dump()).Bind(4, writer).Run();
+}
+
+void LocalCloud::Merge(const std::string& collection, const std::string& id, const nlohmann::json& fields,
+                       const std::string& writer) {
+  // Read and write in one transaction, so a merge from another profile can't slip in between.
+  sql::Transaction tx(impl_->db);
+  auto cur = Get(collection, id);
+  nlohmann::json data = cur && cur->data.is_object() ? cur->data : nlohmann::json::object();
+  for (auto it = fields.begin(); it != fields.end(); ++it) data[it.key()] = it.value();
+  Set(collection, id, data, writer);
+  tx.Commit();
+}
+
+bool LocalCloud::Remove(const std::string& collection, const std::string& id, const std::string&) {
+  impl_->del.Bind(1, collection).Bind(2, id).Run();
+  return sqlite3_changes(impl_->db.get()) > 0;
+}
+
+std::vector<std::pair<std::string, nlohmann::json>> LocalCloud::List(const std::string& collection) {
+  auto& s = impl_->list;
+  s.Bind(1, collection);
+  std::vector<std::pair<std::string, nlohmann::json>> out;
+  while (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
+    out.emplace_back(s.Text(0), j.is_discarded() ? nlohmann::json::object() : std::move(j));
+  }
+  s.Reset();
+  return out;
+}
+
+nlohmann::json LocalCloud::PostChat(const std::string& url, const std::string& path, nlohmann::json message) {
+  if (!message.is_object()) message = nlohmann::json{{"value", std::move(message)}};
+  // Push-style id: time first, so ids sort in sending order, then random bits.
+  char head[24];
+  std::snprintf(head, sizeof(head), "%013lld", static_cast<long long>(EventLog::NowUnixMs()));
+  message["_id"] = std::string("-") + head + PasswordHash::Hex(PasswordHash::NewSalt(4));
+  if (!message.contains("timestamp")) message["timestamp"] = EventLog::NowText();
+  message["path"] = path;
+  impl_->chatAdd.Bind(1, url).Bind(2, path).Bind(3, message.dump()).Run();
+  return message;
+}
+
+std::vector<LocalCloud::ChatMessage> LocalCloud::ChatSince(const std::string& url, const std::string& path,
+                                                           int64_t afterSeq, int32_t lastOnly) {
+  auto& s = lastOnly > 0 ? impl_->chatLast : impl_->chatSince;
+  s.Bind(1, url).Bind(2, path).Bind(3, afterSeq);
+  if (lastOnly > 0) s.Bind(4, static_cast<int64_t>(lastOnly));
+  std::vector<ChatMessage> out;
+  while (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
+    if (!j.is_discarded()) out.push_back({s.Int(0), std::move(j)});
+  }
+  s.Reset();
+  return out;
+}
+
+int64_t LocalCloud::DataVersion() {
+  auto& s = impl_->dataVersion;
+  int64_t v = s.Step() ? s.Int(0) : 0;
+  s.Reset();
+  return v;
+}
+
+sql::Db& LocalCloud::db() { return impl_->db; }
+
+}  // namespace native

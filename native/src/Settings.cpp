@@ -1,0 +1,129 @@
+#include "native/Settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Debug.h"
+
+namespace native {
+namespace {
+
+using nlohmann::json;
+
+template <class T>
+void Read(const json& obj, const char* section, const char* key, T& out, std::vector<std::string>& problems) {
+  if (!obj.is_object()) return;
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return;
+  try {
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!it->is_boolean()) throw std::runtime_error("not a boolean");
+    } else if constexpr (std::is_integral_v<T>) {
+      if (!it->is_number_integer()) throw std::runtime_error("not a whole number");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!it->is_string()) throw std::runtime_error("not a text");
+    }
+    out = it->get<T>();
+  } catch (const std::exception& e) {
+    problems.push_back(std::string(section) + "." + key + ": " + e.what());
+  }
+}
+
+const json& Section(const json& j, const char* name) {
+  static const json empty = json::object();
+  auto it = j.find(name);
+  return it != j.end() && it->is_object() ? *it : empty;
+}
+
+}  // namespace
+
+json Settings::ToJson() const {
+  return json{
+      {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
+      {"callbacks", {{"delay_ms", callbackDelayMs}}},
+      {"device",
+       {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
+        {"installed_apps", installedApps}, {"loading_promotion", loadingPromotion}}},
+      {"sign_in",
+       {{"play_games_id", playGamesId}, {"play_games_name", playGamesName}, {"facebook_id", facebookId},
+        {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
+      {"billing", {{"outcome", billingOutcome}, {"prices", prices}, {"default_price", defaultPrice}}},
+      {"ads",
+       {{"rewarded_fill", rewardedFill}, {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill},
+        {"show_ms", adShowMs}, {"offerwall_credits", offerwallCredits}}},
+  };
+}
+
+void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
+  const json& c = Section(j, "cloud");
+  Read(c, "cloud", "file", cloudFile, problems);
+  Read(c, "cloud", "online", online, problems);
+  Read(c, "cloud", "poll_ms", pollMs, problems);
+  Read(c, "cloud", "chat_history", chatHistory, problems);
+  Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems);
+  const json& d = Section(j, "device");
+  Read(d, "device", "store_id", storeId, problems);
+  Read(d, "device", "has_notch", hasNotch, problems);
+  Read(d, "device", "notch_height", notchHeight, problems);
+  Read(d, "device", "push_token", pushToken, problems);
+  Read(d, "device", "loading_promotion", loadingPromotion, problems);
+  if (auto it = d.find("installed_apps"); it != d.end()) {
+    if (it->is_array()) {
+      installedApps.clear();
+      for (auto& a : *it)
+        if (a.is_string()) installedApps.push_back(a.get<std::string>());
+    } else {
+      problems.push_back("device.installed_apps: not a list");
+    }
+  }
+  const json& s = Section(j, "sign_in");
+  Read(s, "sign_in", "play_games_id", playGamesId, problems);
+  Read(s, "sign_in", "play_games_name", playGamesName, problems);
+  Read(s, "sign_in", "facebook_id", facebookId, problems);
+  Read(s, "sign_in", "facebook_name", facebookName, problems);
+  Read(s, "sign_in", "password_iterations", passwordIterations, problems);
+  if (passwordIterations < 1) passwordIterations = 1;
+  const json& b = Section(j, "billing");
+  Read(b, "billing", "outcome", billingOutcome, problems);
+  if (billingOutcome != "success" && billingOutcome != "failure" && billingOutcome != "cancel") {
+    problems.push_back("billing.outcome: '" + billingOutcome + "' is not success, failure or cancel");
+    billingOutcome = "success";
+  }
+  if (auto it = b.find("prices"); it != b.end() && it->is_object()) prices = *it;
+  if (auto it = b.find("default_price"); it != b.end()) defaultPrice = *it;
+  const json& a = Section(j, "ads");
+  Read(a, "ads", "rewarded_fill", rewardedFill, problems);
+  Read(a, "ads", "interstitial_fill", interstitialFill, problems);
+  Read(a, "ads", "banner_fill", bannerFill, problems);
+  Read(a, "ads", "show_ms", adShowMs, problems);
+  Read(a, "ads", "offerwall_credits", offerwallCredits, problems);
+}
+
+Settings Settings::Load(const std::string& path, const std::string& deviceId) {
+  Settings s;
+  s.playGamesId = "pg-" + deviceId;
+  s.facebookId = "fb-" + deviceId;
+  s.pushToken = "push-" + deviceId;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    std::ofstream out(path, std::ios::trunc);
+    out << s.ToJson().dump(2) << "\n";
+    if (!out) engine::Debug::LogError("native: can't write the settings file " + path);
+    return s;
+  }
+  std::ifstream in(path);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  json j = json::parse(buf.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    engine::Debug::LogError("native: " + path + " is not a JSON object; using the default settings");
+    return s;
+  }
+  std::vector<std::string> problems;
+  s.FromJson(j, problems);
+  for (auto& p : problems) engine::Debug::LogWarning("native: setting " + p + " (default kept)");
+  return s;
+}
+
+}  // namespace native

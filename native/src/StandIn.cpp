@@ -1,0 +1,553 @@
+#include "native/StandIn.h"
+
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/MainThread.h"
+#include "engine/Runtime.h"
+#include "native/CloudFunctions.h"
+#include "native/Ids.h"
+#include "native/PasswordHash.h"
+
+namespace native {
+
+namespace {
+
+using engine::NativeBridge;
+using engine::NativeValue;
+using nlohmann::json;
+
+constexpr const char* kListener = "NuvaSdkListener";
+constexpr const char* kOfflineCode = "ERROR_NETWORK_REQUEST_FAILED";
+constexpr const char* kOfflineMessage =
+    "A network error (such as timeout, interrupted connection or unreachable host) has occurred.";
+
+struct Installed {
+  std::unique_ptr<StandIn> standIn;
+  engine::Runtime* runtime = nullptr;
+  int32_t hook = 0;
+  engine::Subscription pause, quit;
+};
+Installed& G() {
+  static Installed g;
+  return g;
+}
+
+std::string S(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsString(a[i]) : ""; }
+int32_t I(const StandIn::Args& a, size_t i, int32_t def = 0) { return i < a.size() ? NativeBridge::AsInt(a[i], def) : def; }
+int64_t L(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsLong(a[i]) : 0; }
+bool B(const StandIn::Args& a, size_t i) { return i < a.size() && NativeBridge::AsBool(a[i]); }
+
+json ToJson(const NativeValue& v) {
+  struct V {
+    json operator()(std::monostate) const { return nullptr; }
+    json operator()(bool b) const { return b; }
+    json operator()(int32_t i) const { return i; }
+    json operator()(int64_t l) const { return l; }
+    json operator()(float f) const { return f; }
+    json operator()(double d) const { return d; }
+    json operator()(const std::string& s) const { return s; }
+  };
+  return std::visit(V{}, v);
+}
+
+// A text that goes into a '|'-separated answer must not bring its own '|'.
+bool Answerable(const std::string& s) { return s.find('|') == std::string::npos; }
+
+std::string ErrorJson(const std::string& code, const std::string& message) {
+  return AnswerJson(json{{"code", code}, {"message", message}}.dump());
+}
+
+double Now() { return engine::Clock::Current().Monotonic(); }
+
+}  // namespace
+
+void Install(const std::string& profileDir, const InstallOptions& options) {
+  Uninstall();
+  auto& g = G();
+  g.standIn = std::make_unique<StandIn>(profileDir, options);
+  NativeBridge::Install([](const std::string& m, const std::vector<NativeValue>& a) {
+    auto* s = StandIn::Current();
+    return s ? s->Call(m, a) : NativeValue{};
+  });
+  if (auto* rt = engine::Runtime::Current()) {
+    g.runtime = rt;
+    g.hook = rt->AddStageHook(engine::Stage::Commit, [] {
+      if (auto* s = StandIn::Current()) s->EndFrame();
+    });
+    g.pause = rt->pauseChanged().Add([](bool paused) {
+      if (auto* s = StandIn::Current(); s && paused) s->Flush();
+    });
+    g.quit = rt->quitting().Add([] {
+      if (auto* s = StandIn::Current()) s->Flush();
+    });
+  }
+}
+
+void Uninstall() {
+  auto& g = G();
+  if (!g.standIn) return;
+  if (g.runtime && engine::Runtime::Current() == g.runtime) g.runtime->RemoveStageHook(g.hook);
+  g.pause.Unsubscribe();
+  g.quit.Unsubscribe();
+  g.runtime = nullptr;
+  g.hook = 0;
+  NativeBridge::Uninstall();
+  g.standIn.reset();
+}
+
+StandIn* StandIn::Current() { return G().standIn.get(); }
+
+StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
+    : profileDir_(profileDir), assetsDir_(options.assetsDir) {
+  if (assetsDir_.empty()) assetsDir_ = engine::Application::streamingAssetsPath();
+  std::error_code ec;
+  std::filesystem::create_directories(profileDir_, ec);
+  store_.Open(profileDir_ + "/native.db");
+  std::string device = store_.GetMeta("device_id");
+  if (device.empty()) {
+    device = PasswordHash::Hex(PasswordHash::NewSalt(8));
+    store_.SetMeta("device_id", device);
+  }
+  session_ = "client-" + PasswordHash::Hex(PasswordHash::NewSalt(8));
+  settings_ = Settings::Load(profileDir_ + "/native.json", device);
+  if (settings_.storeId.empty()) settings_.storeId = engine::Application::identifier();
+  std::filesystem::path cloud(settings_.cloudFile.empty() ? "cloud.db" : settings_.cloudFile);
+  cloudPath_ = (cloud.is_absolute() ? cloud : std::filesystem::path(profileDir_) / cloud).string();
+  try {
+    cloud_.Open(cloudPath_);
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: the cloud file can't be opened, so the cloud answers as offline: ") +
+                            e.what());
+  }
+  log_.Open(profileDir_ + "/native_events.jsonl");
+  accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);
+  billing_ = std::make_unique<Billing>(store_, settings_,
+                                       [this](const std::string& cb, const std::string& text) { Send(cb, text); });
+  LoadRemoteConfig();
+  BuildTable();
+}
+
+StandIn::~StandIn() {
+  *alive_ = false;
+  Flush();
+  log_.Close();
+  cloud_.Close();
+  store_.Close();
+}
+
+void StandIn::Send(const std::string& callback, const std::string& text, int64_t extraDelayMs) {
+  std::weak_ptr<bool> alive = alive_;
+  // Posted calls run at the start of a later frame, never the current one.
+  engine::MainThread::Post(
+      [alive, callback, text] {
+        auto a = alive.lock();
+        if (!a || !*a) return;
+        engine::SendMessage(kListener, callback, text);
+      },
+      std::max<int64_t>(0, settings_.callbackDelayMs + extraDelayMs));
+}
+
+void StandIn::LogCall(const std::string& method, const Args& args) {
+  json a = json::array();
+  for (auto& v : args) a.push_back(ToJson(v));
+  log_.Append(method, a);
+}
+
+void StandIn::LoadRemoteConfig() {
+  remote_.Load(assetsDir_ + "/data/remote_config_defaults.json", profileDir_ + "/remote_config.json");
+}
+
+engine::NativeValue StandIn::Call(const std::string& method, const Args& args) {
+  auto it = table_.find(method);
+  if (it == table_.end()) {
+    if (unknownLogged_.insert(method).second)
+      engine::Debug::LogWarning("native: unknown method '" + method + "' ignored");
+    return {};
+  }
+  try {
+    return it->second(args);
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("native: " + method + " failed: " + e.what());
+    return {};
+  }
+}
+
+void StandIn::EndFrame() {
+  store_.Commit();
+  try {
+    PollCloud(false);
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: looking for cloud changes failed: ") + e.what());
+  }
+}
+
+void StandIn::Flush() { store_.Flush(); }
+
+void StandIn::BuildTable() {
+  auto& t = table_;
+  auto none = [](auto fn) {
+    return [fn](const Args& a) -> NativeValue {
+      fn(a);
+      return {};
+    };
+  };
+  auto logged = [this](const std::string& name) {
+    return [this, name](const Args& a) -> NativeValue {
+      LogCall(name, a);
+      return {};
+    };
+  };
+
+  // Start-up and lifecycle.
+  t["onCreate"] = none([this](const Args&) {
+    LoadRemoteConfig();
+    Send("onInitialized", "");
+    Send("onRemoteConfigPrepared", "");
+    if (settings_.rewardedFill) Send("onAdLoaded", "2");
+  });
+  t["onStart"] = none([](const Args&) {});
+  t["onResume"] = none([](const Args&) {});
+  t["onStop"] = none([this](const Args&) { Flush(); });
+  t["onPause"] = none([this](const Args&) { Flush(); });
+  t["onDestroy"] = none([this](const Args&) { Flush(); });
+  // The game asks the native side to close the app.
+  t["onKill"] = none([this](const Args&) {
+    Flush();
+    engine::Application::Quit();
+  });
+  t["showProgressBar"] = none([this](const Args&) { progressShown_ = true; });
+  t["hideProgressBar"] = none([this](const Args&) { progressShown_ = false; });
+
+  // Key-value store.
+  t["mmkvWithId"] = none([](const Args&) {});
+  t["mmRemoveKey"] = none([this](const Args& a) { store_.Remove("", S(a, 0)); });
+  t["mmRemoveKey2"] = none([this](const Args& a) { store_.Remove(S(a, 0), S(a, 1)); });
+  t["mmContainsKey"] = [this](const Args& a) -> NativeValue { return store_.Contains("", S(a, 0)); };
+  t["mmContainsKey2"] = [this](const Args& a) -> NativeValue { return store_.Contains(S(a, 0), S(a, 1)); };
+  t["mmSetStringValue"] = none([this](const Args& a) { store_.SetString("", S(a, 0), S(a, 1)); });
+  t["mmSetStringValue2"] = none([this](const Args& a) { store_.SetString(S(a, 0), S(a, 1), S(a, 2)); });
+  t["mmGetStringValue"] = [this](const Args& a) -> NativeValue { return store_.GetString("", S(a, 0), S(a, 1)); };
+  t["mmGetStringValue2"] = [this](const Args& a) -> NativeValue {
+    return store_.GetString(S(a, 0), S(a, 1), S(a, 2));
+  };
+  t["mmSetIntValue"] = none([this](const Args& a) { store_.SetInt("", S(a, 0), I(a, 1)); });
+  t["mmSetIntValue2"] = none([this](const Args& a) { store_.SetInt(S(a, 0), S(a, 1), I(a, 2)); });
+  t["mmGetIntValue"] = [this](const Args& a) -> NativeValue { return store_.GetInt("", S(a, 0), I(a, 1)); };
+  t["mmGetIntValue2"] = [this](const Args& a) -> NativeValue { return store_.GetInt(S(a, 0), S(a, 1), I(a, 2)); };
+  t["mmSetLongValue"] = none([this](const Args& a) { store_.SetLong("", S(a, 0), L(a, 1)); });
+  t["mmSetLongValue2"] = none([this](const Args& a) { store_.SetLong(S(a, 0), S(a, 1), L(a, 2)); });
+  t["mmGetLongValue"] = [this](const Args& a) -> NativeValue { return store_.GetLong("", S(a, 0), L(a, 1)); };
+  t["mmGetLongValue2"] = [this](const Args& a) -> NativeValue { return store_.GetLong(S(a, 0), S(a, 1), L(a, 2)); };
+  t["mmSetBoolValue"] = none([this](const Args& a) { store_.SetBool("", S(a, 0), B(a, 1)); });
+  t["mmSetBoolValue2"] = none([this](const Args& a) { store_.SetBool(S(a, 0), S(a, 1), B(a, 2)); });
+  t["mmGetBoolValue"] = [this](const Args& a) -> NativeValue { return store_.GetBool("", S(a, 0), B(a, 1)); };
+  t["mmGetBoolValue2"] = [this](const Args& a) -> NativeValue { return store_.GetBool(S(a, 0), S(a, 1), B(a, 2)); };
+
+  // Device, configuration and store pages.
+  t["getConfig"] = [this](const Args& a) -> NativeValue {
+    int32_t code = I(a, 0);
+    if (code == 9) return engine::Application::version();
+    if (code == 10) return settings_.storeId;
+    return std::string("_");
+  };
+  t["hasNotch"] = [this](const Args&) -> NativeValue { return settings_.hasNotch; };
+  t["getNotchHeight"] = [this](const Args&) -> NativeValue { return settings_.notchHeight; };
+  t["getPushToken"] = [this](const Args&) -> NativeValue { return settings_.pushToken; };
+  t["getRemoteConfigInt"] = [this](const Args& a) -> NativeValue { return remote_.GetInt(S(a, 0)); };
+  t["getRemoteConfigString"] = [this](const Args& a) -> NativeValue { return remote_.GetString(S(a, 0)); };
+  t["checkAppInstalled"] = [this](const Args& a) -> NativeValue {
+    std::string pkg = S(a, 0);
+    for (auto& p : settings_.installedApps)
+      if (p == pkg) return true;
+    return false;
+  };
+  t["getLoadingPromotion"] = [this](const Args&) -> NativeValue { return settings_.loadingPromotion; };
+  for (const char* m : {"saveUserAttribute", "logError", "trackEvent", "trackMainLine", "recordCoreAction",
+                        "commitCoreAction", "trackActivityStart", "trackActivityEnd", "trackActivityStep",
+                        "trackActivityEvent", "spendVirtualCurrency", "earnVirtualCurrency", "trackScreenStart",
+                        "trackScreenEnd", "setUserProperty", "trackRetentionStep", "trackEngagement",
+                        "pushLocalMessage", "cancelLocalMessage", "showGoogleLeaderBoards",
+                        "showGoogleAchievements", "getApp", "displayUrl", "openUrl", "openPromoteUrl", "copyText",
+                        "displayOfferwall", "crossPromotionResPrepared", "crossPromotionFinished", "closeBanner"})
+    t[m] = logged(m);
+  t["updateGoogleLeaderBoard"] = none([this](const Args& a) {
+    LogCall("updateGoogleLeaderBoard", a);
+    std::string id = S(a, 0);
+    if (Answerable(id)) Send("onUpdateLeaderBoard", id + (online() ? "|0" : "|1"));
+  });
+  t["updateGoogleAchievement"] = none([this](const Args& a) {
+    LogCall("updateGoogleAchievement", a);
+    std::string id = S(a, 0);
+    if (Answerable(id)) Send("onUpdateAchievement", id + (online() ? "|0" : "|1"));
+  });
+
+  // Ads.
+  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill; };
+  t["showRewardAd"] = none([this](const Args& a) { ShowRewardAd(S(a, 0), I(a, 1)); });
+  t["showFullAd"] = none([this](const Args& a) { ShowFullAd(S(a, 0)); });
+  t["showBanner"] = none([this](const Args& a) {
+    LogCall("showBanner", a);
+    Send(settings_.bannerFill ? "adLoaded" : "adShowFailed", "Banner|3");
+  });
+  t["checkOfferwallCredits"] = none([this](const Args&) {
+    int64_t credited = std::stoll("0" + store_.GetMeta("offerwall_credited", "0"));
+    int64_t due = static_cast<int64_t>(settings_.offerwallCredits) - credited;
+    if (due <= 0) return;
+    store_.SetMeta("offerwall_credited", std::to_string(settings_.offerwallCredits));
+    Send("onOfferwallAdCredited", std::to_string(due) + "|offerwall");
+  });
+
+  // Billing.
+  t["query"] = none([this](const Args& a) { billing_->Query(I(a, 0, -1)); });
+  t["pay"] = none([this](const Args& a) { billing_->Pay(I(a, 0), S(a, 1), S(a, 2)); });
+  t["consumePurchase"] = none([this](const Args& a) { billing_->Consume(S(a, 0)); });
+  t["getPaymentData"] = [this](const Args& a) -> NativeValue { return billing_->PaymentData(I(a, 0)); };
+  t["getPaymentDataAsyn"] = none([this](const Args& a) { billing_->PaymentDataAsync(I(a, 0)); });
+
+  // Sign-in.
+  // The signed-in account stays known offline, as the sign-in service keeps it on the device.
+  t["getFirebaseUserId"] = [this](const Args&) -> NativeValue {
+    return cloud_.open() ? accounts_->uid() : std::string();
+  };
+  t["isAnonymous"] = [this](const Args&) -> NativeValue { return cloud_.open() && accounts_->IsAnonymous(); };
+  t["isProviderLinked"] = [this](const Args& a) -> NativeValue {
+    return cloud_.open() && accounts_->IsProviderLinked(S(a, 0));
+  };
+  t["canUnlink"] = [this](const Args& a) -> NativeValue { return cloud_.open() && accounts_->CanUnlink(S(a, 0)); };
+  t["getProviderLinkedDisplayName"] = [this](const Args& a) -> NativeValue {
+    return cloud_.open() ? accounts_->DisplayName(S(a, 0)) : std::string();
+  };
+  t["signIn"] = none([this](const Args&) {
+    if (!online()) return AnswerSignIn(Accounts::Result::Fail(kOfflineCode, kOfflineMessage));
+    AnswerSignIn(accounts_->SignIn());
+  });
+  t["setSignInProvider"] = none([this](const Args& a) { accounts_->SetSignInProvider(S(a, 0), S(a, 1), S(a, 2)); });
+  t["signInWithPlayGames"] = none([this](const Args&) {
+    if (!online()) return AnswerSignIn(Accounts::Result::Fail(kOfflineCode, kOfflineMessage));
+    AnswerSignIn(accounts_->Link(Accounts::kPlayGames));
+  });
+  t["signInWithFacebook"] = none([this](const Args&) {
+    if (!online()) return AnswerSignIn(Accounts::Result::Fail(kOfflineCode, kOfflineMessage));
+    AnswerSignIn(accounts_->Link(Accounts::kFacebook));
+  });
+  t["signInWithEmailAndPassword"] = none([this](const Args& a) {
+    if (!online()) return AnswerSignIn(Accounts::Result::Fail(kOfflineCode, kOfflineMessage));
+    AnswerSignIn(accounts_->LinkEmail(S(a, 0), S(a, 1)));
+  });
+  t["unlinkProvider"] = none([this](const Args& a) {
+    std::string p = S(a, 0);
+    if (!Answerable(p)) return;
+    bool ok = online() && accounts_->Unlink(p);
+    Send(ok ? "onFirestoreUnlinked" : "onFirestoreUnlinkedError", p);
+  });
+  t["signOutFirestore"] = none([this](const Args&) { accounts_->SignOut(); });
+
+  // Documents and functions.
+  t["readFirestore"] = none([this](const Args& a) {
+    std::string doc = S(a, 1);
+    ReadDocument(S(a, 0), a.size() >= 2 ? &doc : nullptr);
+  });
+  t["setFirestore"] = none([this](const Args& a) { WriteDocument(S(a, 0), S(a, 1)); });
+  t["updateFirestore"] = none([this](const Args& a) { UpdateDocument(S(a, 0), S(a, 1), S(a, 2)); });
+  t["snapshotFirestore"] = none([this](const Args& a) {
+    std::string c = S(a, 0);
+    if (!IsValidId(c)) {
+      engine::Debug::LogError("native: snapshot of a bad collection name refused");
+      return;
+    }
+    snapshots_[c] = SnapshotListener{};
+    cloudDirty_ = true;
+  });
+  t["cloudfunction"] = none([this](const Args& a) { RunFunction(S(a, 0), S(a, 1)); });
+
+  // Chat.
+  t["sendChat"] = none([this](const Args& a) { SendChat(S(a, 0), S(a, 1), S(a, 2)); });
+  t["listen"] = none([this](const Args& a) {
+    std::string path = S(a, 1);
+    if (!IsValidPath(path)) {
+      engine::Debug::LogError("native: listening to a bad chat path refused");
+      return;
+    }
+    chats_[{S(a, 0), path}] = ChatListener{};
+    cloudDirty_ = true;
+  });
+  t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
+}
+
+void StandIn::AnswerSignIn(const Accounts::Result& r) {
+  if (r.ok) {
+    Send("onFirestoreConnected", accounts_->uid());
+    cloudDirty_ = true;  // the listened documents may belong to another account now
+  } else {
+    Send("onFirestoreConnectError", r.code + "|" + r.message);
+  }
+}
+
+void StandIn::ReadDocument(const std::string& collection, const std::string* docId) {
+  if (!Answerable(collection) || (docId && !Answerable(*docId))) {
+    engine::Debug::LogError("native: a document read with '|' in its name can't be answered; dropped");
+    return;
+  }
+  std::string head = collection + "|" + (docId ? *docId + "|" : "");
+  auto fail = [&](const std::string& code, const std::string& message) {
+    Send("onFirestoreReadFail", head + ErrorJson(code, message));
+  };
+  if (!IsValidId(collection) || (docId && !IsValidId(*docId))) return fail("invalid-argument", "bad collection or document id");
+  if (!online()) return fail("unavailable", "the client is offline");
+  std::string id = docId ? *docId : accounts_->uid();
+  if (id.empty()) return fail("unauthenticated", "not signed in");
+  try {
+    auto d = cloud_.Get(collection, id);
+    if (d) Send("onFirestoreReadData", head + AnswerJson(d->data.dump()));
+    else Send("onFirestoreReadData", head + (docId ? "{}" : ""));
+  } catch (const std::exception& e) {
+    fail("internal", e.what());
+  }
+}
+
+void StandIn::WriteDocument(const std::string& collection, const std::string& text) {
+  if (!Answerable(collection)) return;
+  auto data = json::parse(text, nullptr, false);
+  std::string uid = accounts_->uid();
+  bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
+  if (ok) {
+    try {
+      cloud_.Set(collection, uid, data, session_);
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("native: document write failed: ") + e.what());
+      ok = false;
+    }
+  }
+  Send(ok ? "onFirestoreSetSuccess" : "onFirestoreSetFail", collection);
+}
+
+void StandIn::UpdateDocument(const std::string& collection, const std::string& translation, const std::string& text) {
+  if (!Answerable(collection) || !Answerable(translation)) return;
+  auto data = json::parse(text, nullptr, false);
+  std::string uid = accounts_->uid();
+  bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
+  if (ok) {
+    try {
+      cloud_.Merge(collection, uid, data, session_);
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("native: document update failed: ") + e.what());
+      ok = false;
+    }
+  }
+  Send(ok ? "onFirestoreUpdateSuccess" : "onFirestoreUpdateFail", collection + "|" + translation);
+}
+
+void StandIn::RunFunction(const std::string& name, const std::string& paramsText) {
+  if (!Answerable(name) || name.empty()) {
+    engine::Debug::LogError("native: a cloud function without a usable name can't be answered; dropped");
+    return;
+  }
+  json params = paramsText.empty() ? json::object() : json::parse(paramsText, nullptr, false);
+  json uniqueId;
+  if (params.is_object())
+    if (auto it = params.find("func_unique_id"); it != params.end()) uniqueId = *it;
+  auto fail = [&](const std::string& code, const std::string& message) {
+    json body{{"code", code}, {"message", message}};
+    if (!uniqueId.is_null()) body["func_unique_id"] = uniqueId;
+    Send("onCloudFunctionFailed", name + "|" + AnswerJson(body.dump()));
+  };
+  if (!params.is_object()) return fail("invalid-argument", "the parameters are not a JSON object");
+  if (!IsValidId(name)) return fail("invalid-argument", "bad function name");
+  if (!online()) return fail("unavailable", "the client is offline");
+  const FunctionHandler* h = CloudFunctions::Find(name);
+  if (!h) return fail("not-found", "no cloud function named " + name);
+  FunctionCall call{name, accounts_->uid(), params, cloud_};
+  FunctionResult r;
+  try {
+    r = (*h)(call);
+  } catch (const std::exception& e) {
+    return fail("internal", e.what());
+  }
+  cloudDirty_ = true;
+  json body = r.body.is_object() ? r.body : json{{"data", r.body}};
+  if (!uniqueId.is_null() && !body.contains("func_unique_id")) body["func_unique_id"] = uniqueId;
+  if (r.ok) Send("onCloudFunctionResult", name + "|" + AnswerJson(body.dump()));
+  else Send("onCloudFunctionFailed", name + "|" + AnswerJson(body.dump()));
+}
+
+void StandIn::SendChat(const std::string& url, const std::string& path, const std::string& text) {
+  if (!IsValidPath(path)) {
+    engine::Debug::LogError("native: chat message to a bad path refused");
+    return;
+  }
+  auto msg = json::parse(text, nullptr, false);
+  if (!msg.is_object()) {
+    engine::Debug::LogError("native: chat message that is not a JSON object refused");
+    return;
+  }
+  if (!online()) {
+    engine::Debug::LogWarning("native: offline, chat message to " + path + " not sent");
+    return;
+  }
+  cloud_.PostChat(url, path, std::move(msg));
+  cloudDirty_ = true;
+}
+
+void StandIn::PollCloud(bool force) {
+  if (!online() || (snapshots_.empty() && chats_.empty())) return;
+  double now = Now();
+  if (!force && !cloudDirty_) {
+    if (now - lastPoll_ < settings_.pollMs / 1000.0) return;
+    lastPoll_ = now;
+    int64_t v = cloud_.DataVersion();
+    if (v == lastDataVersion_) return;
+    lastDataVersion_ = v;
+  }
+  cloudDirty_ = false;
+  std::string uid = accounts_->uid();
+  for (auto& [collection, l] : snapshots_) {
+    if (uid.empty()) continue;
+    auto d = cloud_.Get(collection, uid);
+    int64_t version = d ? d->version : 0;
+    if (!l.fresh && l.uid == uid && l.version == version) continue;
+    // A client's own writes are not echoed back to it: that would answer every write-back of
+    // the "messages" document with yet another snapshot.
+    bool report = d && (l.fresh || l.uid != uid || d->writer != session_);
+    l.fresh = false;
+    l.uid = uid;
+    l.version = version;
+    if (report) Send("onFirestoreSnapshot", collection + "|" + AnswerJson(d->data.dump()));
+  }
+  for (auto& [key, l] : chats_) {
+    auto msgs = l.fresh ? cloud_.ChatSince(key.first, key.second, 0, settings_.chatHistory)
+                        : cloud_.ChatSince(key.first, key.second, l.lastSeq);
+    l.fresh = false;
+    for (auto& m : msgs) {
+      l.lastSeq = std::max(l.lastSeq, m.seq);
+      Send("onChatMessage", AnswerJson(m.data.dump()));
+    }
+  }
+}
+
+void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
+  if (!Answerable(tag)) return;
+  if (!settings_.rewardedFill) {
+    Send("onReceiveReward", "1|-1|" + tag);
+    return;
+  }
+  Send("onAdShow", "2|" + tag);
+  Send("onReceiveReward", "0|" + std::to_string(rewardId) + "|" + tag, settings_.adShowMs);
+  Send("onVideoAdClosed", tag, settings_.adShowMs);
+  Send("onAdLoaded", "2", settings_.adShowMs);
+}
+
+void StandIn::ShowFullAd(const std::string& tag) {
+  if (!Answerable(tag)) return;
+  if (!settings_.interstitialFill) {
+    Send("adShowFailed", tag + "|1");
+    return;
+  }
+  Send("onAdShow", "1|" + tag);
+  Send("onFullAdClosed", tag, settings_.adShowMs);
+}
+
+}  // namespace native

@@ -1,1 +1,0 @@
-// The stand-in starts empty until its first module lands.

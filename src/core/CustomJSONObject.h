@@ -1,0 +1,163 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Sorvex::Utils {
+
+class CustomJSONObject;
+// A node is shared by reference; an empty pointer is the absent entry (JSON null).
+using JSONNode = std::shared_ptr<CustomJSONObject>;
+
+// Ordered map from key to node: iteration follows first insertion, assigning a key keeps its place.
+// Large maps keep a hash index so row lookups in big tables stay cheap.
+class JSONDict {
+ public:
+  using Entry = std::pair<std::string, JSONNode>;
+  using iterator = std::vector<Entry>::iterator;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // The value slot of the key, or null when the key is missing.
+  JSONNode* Find(std::string_view key);
+  const JSONNode* Find(std::string_view key) const;
+  bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+  // Replaces in place or appends.
+  void Set(std::string key, JSONNode value);
+  bool Remove(std::string_view key);
+  void Clear();
+  void reserve(size_t n) { entries_.reserve(n); }
+
+ private:
+  static constexpr size_t kIndexFrom = 12;
+  int64_t Lookup(std::string_view key) const;
+  void IndexInsert(uint32_t entryIndex);
+  void Rebuild(size_t capacity);
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> index_;  // open addressing: 0 empty, else entry index + 1
+};
+
+using JSONList = std::vector<JSONNode>;
+
+// One value of the game's JSON tree: a boolean, a 64-bit integer, a double, a string, an ordered
+// object or an array; plain 32-bit integers and floats may be stored by code that builds trees.
+class CustomJSONObject {
+ public:
+  enum class Kind : uint8_t { None, Bool, Long, Double, String, Dict, List, Int, Float };
+
+  CustomJSONObject() = default;
+  explicit CustomJSONObject(bool v) : kind_(Kind::Bool) { n_.b = v; }
+  explicit CustomJSONObject(int64_t v) : kind_(Kind::Long) { n_.l = v; }
+  explicit CustomJSONObject(long long v) : kind_(Kind::Long) { n_.l = static_cast<int64_t>(v); }
+  explicit CustomJSONObject(int32_t v) : kind_(Kind::Int) { n_.i = v; }
+  explicit CustomJSONObject(double v) : kind_(Kind::Double) { n_.d = v; }
+  explicit CustomJSONObject(float v) : kind_(Kind::Float) { n_.f = v; }
+  explicit CustomJSONObject(std::string v) : kind_(Kind::String), s_(std::move(v)) {}
+  explicit CustomJSONObject(const char* v) : kind_(Kind::String), s_(v ? v : "") {}
+  explicit CustomJSONObject(std::shared_ptr<JSONDict> v) : kind_(v ? Kind::Dict : Kind::None), dict_(std::move(v)) {}
+  explicit CustomJSONObject(std::shared_ptr<JSONList> v) : kind_(v ? Kind::List : Kind::None), list_(std::move(v)) {}
+
+  static JSONNode CreateDict() { return std::make_shared<CustomJSONObject>(std::make_shared<JSONDict>()); }
+  static JSONNode CreateList() { return std::make_shared<CustomJSONObject>(std::make_shared<JSONList>()); }
+  template <class T>
+  static JSONNode Wrap(T&& v) {
+    if constexpr (std::is_same_v<std::decay_t<T>, JSONNode>) return v;
+    else return std::make_shared<CustomJSONObject>(std::forward<T>(v));
+  }
+
+  Kind kind() const { return kind_; }
+  bool isNull() const { return kind_ == Kind::None; }
+  bool isDict() const { return kind_ == Kind::Dict; }
+  bool isList() const { return kind_ == Kind::List; }
+  bool isString() const { return kind_ == Kind::String; }
+  JSONDict* dict() const { return dict_.get(); }
+  JSONList* list() const { return list_.get(); }
+  const std::shared_ptr<JSONDict>& dictPtr() const { return dict_; }
+  const std::shared_ptr<JSONList>& listPtr() const { return list_; }
+  // The stored string (empty for other kinds); no conversion.
+  const std::string& rawString() const { return s_; }
+  int32_t count() const;
+
+  // Text form: a string is itself, numbers in culture "en", booleans "True"/"False"; objects and
+  // arrays give their compact JSON text.
+  std::string s() const;
+  bool b() const;
+  int64_t l() const;
+  int32_t i() const;
+  int16_t si() const;
+  double d() const;
+  float f() const;
+
+  // Array access.
+  JSONNode operator[](int32_t index) const { return Get(index); }
+  JSONNode Get(int32_t index) const;
+  void Set(int32_t index, JSONNode item);
+  template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
+  void Set(int32_t index, T&& item) { Set(index, Wrap(std::forward<T>(item))); }
+  void Add(JSONNode item) { Set(count(), std::move(item)); }
+  template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
+  void Add(T&& item) { Add(Wrap(std::forward<T>(item))); }
+  void RemoveAt(int32_t index);
+
+  // Object access.
+  JSONNode operator[](std::string_view key) const { return Get(key); }
+  JSONNode operator[](const char* key) const { return Get(std::string_view(key)); }
+  JSONNode Get(std::string_view key) const;
+  void Set(std::string key, JSONNode value);
+  template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
+  void Set(std::string key, T&& value) { Set(std::move(key), Wrap(std::forward<T>(value))); }
+  void Add(std::string key, JSONNode value) { Set(std::move(key), std::move(value)); }
+  template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
+  void Add(std::string key, T&& value) { Set(std::move(key), Wrap(std::forward<T>(value))); }
+  void Remove(std::string_view key);
+  void ChangeKeyName(const std::string& before, const std::string& after);
+  bool TryGet(std::string_view key, JSONNode& node) const;
+  std::string GetString(std::string_view key, const std::string& defaultValue = "") const;
+  float GetFloat(std::string_view key, float defaultValue = 0) const;
+  double GetDouble(std::string_view key, double defaultValue = 0) const;
+  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+  int64_t GetLong(std::string_view key, int64_t defaultValue = 0) const;
+  bool GetBool(std::string_view key, bool defaultValue = false) const;
+
+  JSONNode Clone() const;
+  std::string ToString() const;
+  // Value equality: numbers and strings by kind and value, containers by identity; a node without
+  // value equals absent.
+  bool Equals(const CustomJSONObject* other) const;
+  bool Equals(const JSONNode& other) const { return Equals(other.get()); }
+  size_t GetHashCode() const;
+  // The reference operators: the same node, or the same container; a node without value equals
+  // absent.
+  static bool Same(const JSONNode& a, const JSONNode& c);
+
+ private:
+  friend class CustomJSON;
+  const JSONNode* Slot(std::string_view key) const;
+  JSONDict& RequireDict() const;
+  JSONList& RequireList() const;
+
+  Kind kind_ = Kind::None;
+  union {
+    bool b;
+    int64_t l;
+    double d;
+    int32_t i;
+    float f;
+  } n_{};
+  std::string s_;
+  std::shared_ptr<JSONDict> dict_;
+  std::shared_ptr<JSONList> list_;
+};
+
+}  // namespace Sorvex::Utils

@@ -1,0 +1,97 @@
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "core/Resettable.h"
+#include "core/TypeName.h"
+#include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace Torvel {
+
+// Base of the SDK layer's component managers. Any destruction not asked for through Dispose is
+// taken as the app quitting, after which GetInstance makes nothing more.
+template <class T>
+class Singleton : public engine::MonoBehaviour {
+ public:
+  // Searches the scene while none is stored; never creates.
+  static T* Instance() {
+    S& s = St();
+    if (!s.instance) s.instance = engine::FindObjectOfType<T>();
+    return s.instance.get();
+  }
+  static bool Exists() { return Instance() != nullptr; }
+
+  static T* GetInstance() {
+    S& s = St();
+    if (s.applicationIsQuitting) return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(s._lock);
+    if (!s.instance) {
+      std::vector<T*> all;
+      for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+        for (auto& root : scene->roots()) {
+          auto found = root->template GetComponentsInChildren<T>(false);
+          all.insert(all.end(), found.begin(), found.end());
+        }
+      if (!all.empty()) s.instance = all.front();
+      if (all.size() > 1) {
+        engine::Debug::LogError(
+            "[Singleton] Something went really wrong - there should never be more than 1 singleton! "
+            "Reopening the scene might fix it.");
+        return s.instance.get();
+      }
+      if (!s.instance) {
+        auto* go = engine::GameObject::Create("(singleton) " + core::FullTypeName<T>());
+        s.instance = go->template AddComponent<T>();
+        if (engine::Application::isPlaying()) engine::SceneManager::DontDestroyOnLoad(go);
+      }
+    }
+    return s.instance.get();
+  }
+
+  // Derived managers that handle their destruction call this too.
+  void OnDestroy() override {
+    if (manualDestroy) manualDestroy = false;
+    else St().applicationIsQuitting = true;
+  }
+
+  virtual void Dispose() {
+    manualDestroy = true;
+    engine::Object::DestroyImmediate(gameObject());
+    St().instance.reset();
+  }
+
+  static bool applicationIsQuitting() { return St().applicationIsQuitting; }
+
+ protected:
+  bool manualDestroy = false;
+
+ private:
+  struct S {
+    engine::Ref<T> instance;
+    std::recursive_mutex _lock;
+    bool applicationIsQuitting = false;
+    bool registered = false;
+  };
+  static S& St() {
+    static S s;
+    core::EnsureReset(&s, s.registered, [] {
+      St().instance.reset();
+      St().applicationIsQuitting = false;
+    });
+    return s;
+  }
+};
+
+// Plain-object base of the SDK layer; only its static fields are used.
+template <class T>
+class SingletonClass {
+ protected:
+  static inline T* instance = nullptr;
+  static inline std::mutex locker;
+};
+
+}  // namespace Torvel

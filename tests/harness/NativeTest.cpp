@@ -1,0 +1,71 @@
+#include "harness/NativeTest.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "native/StandIn.h"
+
+namespace kastel::test {
+
+namespace {
+class Recorder : public engine::MonoBehaviour {
+ public:
+  std::vector<NativeCallback>* sink = nullptr;
+  bool ReceiveMessage(const std::string& method, const std::string& arg) override {
+    if (sink) sink->push_back({method, arg});
+    return true;
+  }
+};
+}  // namespace
+
+void NativeTest::OnRuntimeCreated() {
+  BeforeInstall();
+  native::Install(profileDir());
+  auto* go = engine::GameObject::Create("NuvaSdkListener");
+  go->AddComponent<Recorder>()->sink = &callbacks_;
+}
+
+void NativeTest::OnRuntimeDestroying() { native::Uninstall(); }
+
+engine::NativeValue NativeTest::Call(const std::string& method, const std::vector<engine::NativeValue>& args) {
+  return engine::NativeBridge::Call(method, args);
+}
+
+std::vector<std::string> NativeTest::TextsOf(const std::string& method) const {
+  std::vector<std::string> out;
+  for (auto& c : callbacks_)
+    if (c.method == method) out.push_back(c.text);
+  return out;
+}
+
+std::optional<std::string> NativeTest::WaitFor(const std::string& method, double limitSeconds) {
+  auto find = [&]() -> const NativeCallback* {
+    for (auto& c : callbacks_)
+      if (c.method == method) return &c;
+    return nullptr;
+  };
+  if (!RunUntil([&] { return find() != nullptr; }, limitSeconds)) return std::nullopt;
+  return find()->text;
+}
+
+void NativeTest::PatchSettings(const std::string& patch) {
+  std::string path = profileDir() + "/native.json";
+  nlohmann::json j = nlohmann::json::object();
+  {
+    std::ifstream in(path);
+    if (in) {
+      std::stringstream buf;
+      buf << in.rdbuf();
+      j = nlohmann::json::parse(buf.str(), nullptr, false);
+      if (!j.is_object()) j = nlohmann::json::object();
+    }
+  }
+  j.merge_patch(nlohmann::json::parse(patch));
+  std::ofstream(path, std::ios::trunc) << j.dump(2);
+}
+
+}  // namespace kastel::test
