@@ -10,7 +10,7 @@ namespace native {
 
 struct LocalCloud::Impl {
   sql::Db db;
-  sql::Stmt get, put, del, list, chatAdd, chatSince, chatLast, dataVersion;
+  sql::Stmt get, put, del, list, chatAdd, chatFind, chatSet, chatLatest, chatChanges, chatRev, nextRev, dataVersion;
   bool open = false;
 };
 
@@ -32,19 +32,26 @@ void LocalCloud::Open(const std::string& path) {
       "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT NULL,"
       " version INTEGER NOT NULL, writer TEXT NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
       "CREATE TABLE IF NOT EXISTS chat (seq INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL,"
-      " path TEXT NOT NULL, json TEXT NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS chat_path ON chat (url, path, seq);");
+      " path TEXT NOT NULL, msg_id TEXT NOT NULL, json TEXT NOT NULL, rev INTEGER NOT NULL,"
+      " removed INTEGER NOT NULL DEFAULT 0);"
+      "CREATE INDEX IF NOT EXISTS chat_rev ON chat (url, path, rev);"
+      "CREATE INDEX IF NOT EXISTS chat_id ON chat (url, path, msg_id);");
   I.get.Prepare(I.db, "SELECT json, version, writer FROM documents WHERE collection = ?1 AND id = ?2");
   I.put.Prepare(I.db,
                 "INSERT INTO documents (collection, id, json, version, writer) VALUES (?1, ?2, ?3, 1, ?4)"
                 " ON CONFLICT (collection, id) DO UPDATE SET json = ?3, version = version + 1, writer = ?4");
   I.del.Prepare(I.db, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
   I.list.Prepare(I.db, "SELECT id, json FROM documents WHERE collection = ?1 ORDER BY id");
-  I.chatAdd.Prepare(I.db, "INSERT INTO chat (url, path, json) VALUES (?1, ?2, ?3)");
-  I.chatSince.Prepare(I.db, "SELECT seq, json FROM chat WHERE url = ?1 AND path = ?2 AND seq > ?3 ORDER BY seq");
-  I.chatLast.Prepare(I.db,
-                     "SELECT seq, json FROM (SELECT seq, json FROM chat WHERE url = ?1 AND path = ?2 AND seq > ?3"
-                     " ORDER BY seq DESC LIMIT ?4) ORDER BY seq");
+  I.chatAdd.Prepare(I.db, "INSERT INTO chat (url, path, msg_id, json, rev) VALUES (?1, ?2, ?3, ?4, ?5)");
+  I.chatFind.Prepare(I.db, "SELECT seq, json FROM chat WHERE url = ?1 AND path = ?2 AND msg_id = ?3 AND removed = 0");
+  I.chatSet.Prepare(I.db, "UPDATE chat SET json = ?2, rev = ?3, removed = ?4 WHERE seq = ?1");
+  I.chatLatest.Prepare(I.db,
+                       "SELECT seq, rev, removed, json FROM (SELECT * FROM chat WHERE url = ?1 AND path = ?2"
+                       " AND removed = 0 ORDER BY seq DESC LIMIT ?3) ORDER BY seq");
+  I.chatChanges.Prepare(I.db,
+                        "SELECT seq, rev, removed, json FROM chat WHERE url = ?1 AND path = ?2 AND rev > ?3 ORDER BY rev");
+  I.chatRev.Prepare(I.db, "SELECT COALESCE(MAX(rev), 0) FROM chat WHERE url = ?1 AND path = ?2");
+  I.nextRev.Prepare(I.db, "SELECT COALESCE(MAX(rev), 0) + 1 FROM chat");
   I.dataVersion.Prepare(I.db, "PRAGMA data_version");
   I.open = true;
 }
@@ -52,7 +59,8 @@ void LocalCloud::Open(const std::string& path) {
 void LocalCloud::Close() {
   auto& I = *impl_;
   if (!I.open) return;
-  for (sql::Stmt* s : {&I.get, &I.put, &I.del, &I.list, &I.chatAdd, &I.chatSince, &I.chatLast, &I.dataVersion})
+  for (sql::Stmt* s : {&I.get, &I.put, &I.del, &I.list, &I.chatAdd, &I.chatFind, &I.chatSet, &I.chatLatest, &I.chatChanges,
+                      &I.chatRev, &I.nextRev, &I.dataVersion})
     s->Finalize();
   I.db.Checkpoint();
   I.db.Close();
@@ -110,30 +118,93 @@ std::vector<std::pair<std::string, nlohmann::json>> LocalCloud::List(const std::
   return out;
 }
 
+namespace {
+int64_t One(sql::Stmt& s) {
+  int64_t v = s.Step() ? s.Int(0) : 0;
+  s.Reset();
+  return v;
+}
+std::vector<LocalCloud::ChatMessage> Rows(sql::Stmt& s) {
+  std::vector<LocalCloud::ChatMessage> out;
+  while (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(3), nullptr, false);
+    if (!j.is_discarded()) out.push_back({s.Int(0), s.Int(1), s.Int(2) != 0, std::move(j)});
+  }
+  s.Reset();
+  return out;
+}
+}  // namespace
+
 nlohmann::json LocalCloud::PostChat(const std::string& url, const std::string& path, nlohmann::json message) {
+  auto& I = *impl_;
   if (!message.is_object()) message = nlohmann::json{{"value", std::move(message)}};
   // Push-style id: time first, so ids sort in sending order, then random bits.
   char head[24];
   std::snprintf(head, sizeof(head), "%013lld", static_cast<long long>(EventLog::NowUnixMs()));
-  message["_id"] = std::string("-") + head + PasswordHash::Hex(PasswordHash::NewSalt(4));
+  std::string id = std::string("-") + head + PasswordHash::Hex(PasswordHash::NewSalt(4));
+  message["_id"] = id;
   if (!message.contains("timestamp")) message["timestamp"] = EventLog::NowText();
   message["path"] = path;
-  impl_->chatAdd.Bind(1, url).Bind(2, path).Bind(3, message.dump()).Run();
+  sql::Transaction tx(I.db);
+  int64_t rev = One(I.nextRev);
+  I.chatAdd.Bind(1, url).Bind(2, path).Bind(3, id).Bind(4, message.dump()).Bind(5, rev).Run();
+  tx.Commit();
   return message;
 }
 
-std::vector<LocalCloud::ChatMessage> LocalCloud::ChatSince(const std::string& url, const std::string& path,
-                                                           int64_t afterSeq, int32_t lastOnly) {
-  auto& s = lastOnly > 0 ? impl_->chatLast : impl_->chatSince;
-  s.Bind(1, url).Bind(2, path).Bind(3, afterSeq);
-  if (lastOnly > 0) s.Bind(4, static_cast<int64_t>(lastOnly));
-  std::vector<ChatMessage> out;
-  while (s.Step()) {
-    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
-    if (!j.is_discarded()) out.push_back({s.Int(0), std::move(j)});
+bool LocalCloud::UpdateChat(const std::string& url, const std::string& path, const std::string& id,
+                            const nlohmann::json& fields) {
+  auto& I = *impl_;
+  sql::Transaction tx(I.db);
+  I.chatFind.Bind(1, url).Bind(2, path).Bind(3, id);
+  if (!I.chatFind.Step()) {
+    I.chatFind.Reset();
+    return false;
   }
-  s.Reset();
-  return out;
+  int64_t seq = I.chatFind.Int(0);
+  auto data = nlohmann::json::parse(I.chatFind.Text(1), nullptr, false);
+  I.chatFind.Reset();
+  if (!data.is_object()) data = nlohmann::json::object();
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    if (it.key() != "_id" && it.key() != "path") data[it.key()] = it.value();
+  int64_t rev = One(I.nextRev);
+  I.chatSet.Bind(1, seq).Bind(2, data.dump()).Bind(3, rev).Bind(4, int64_t{0}).Run();
+  tx.Commit();
+  return true;
+}
+
+bool LocalCloud::RemoveChat(const std::string& url, const std::string& path, const std::string& id) {
+  auto& I = *impl_;
+  sql::Transaction tx(I.db);
+  I.chatFind.Bind(1, url).Bind(2, path).Bind(3, id);
+  if (!I.chatFind.Step()) {
+    I.chatFind.Reset();
+    return false;
+  }
+  int64_t seq = I.chatFind.Int(0);
+  std::string json = I.chatFind.Text(1);
+  I.chatFind.Reset();
+  int64_t rev = One(I.nextRev);
+  I.chatSet.Bind(1, seq).Bind(2, json).Bind(3, rev).Bind(4, int64_t{1}).Run();
+  tx.Commit();
+  return true;
+}
+
+std::vector<LocalCloud::ChatMessage> LocalCloud::ChatLatest(const std::string& url, const std::string& path,
+                                                            int32_t count) {
+  impl_->chatLatest.Bind(1, url).Bind(2, path).Bind(3, static_cast<int64_t>(std::max(count, 0)));
+  return Rows(impl_->chatLatest);
+}
+
+std::vector<LocalCloud::ChatMessage> LocalCloud::ChatChanges(const std::string& url, const std::string& path,
+                                                             int64_t afterRev) {
+  impl_->chatChanges.Bind(1, url).Bind(2, path).Bind(3, afterRev);
+  return Rows(impl_->chatChanges);
+}
+
+int64_t LocalCloud::ChatRevision(const std::string& url, const std::string& path) {
+  impl_->chatRev.Bind(1, url).Bind(2, path);
+  return One(impl_->chatRev);
 }
 
 int64_t LocalCloud::DataVersion() {

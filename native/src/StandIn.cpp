@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Sqlite.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -518,12 +519,30 @@ void StandIn::PollCloud(bool force) {
     if (report) Send("onFirestoreSnapshot", collection + "|" + AnswerJson(d->data.dump()));
   }
   for (auto& [key, l] : chats_) {
-    auto msgs = l.fresh ? cloud_.ChatSince(key.first, key.second, 0, settings_.chatHistory)
-                        : cloud_.ChatSince(key.first, key.second, l.lastSeq);
-    l.fresh = false;
-    for (auto& m : msgs) {
-      l.lastSeq = std::max(l.lastSeq, m.seq);
-      Send("onChatMessage", AnswerJson(m.data.dump()));
+    const auto& [url, path] = key;
+    if (l.fresh) {
+      // A new listener first hears the recent history, as added messages.
+      l.fresh = false;
+      // History and revision read together, so nothing added meanwhile is heard twice or lost.
+      sql::Transaction tx(cloud_.db());
+      l.lastRev = cloud_.ChatRevision(url, path);
+      for (auto& m : cloud_.ChatLatest(url, path, settings_.chatHistory)) {
+        l.lastSeq = std::max(l.lastSeq, m.seq);
+        Send("onChatMessage", AnswerJson(m.data.dump()));
+      }
+      tx.Commit();
+      continue;
+    }
+    for (auto& m : cloud_.ChatChanges(url, path, l.lastRev)) {
+      l.lastRev = std::max(l.lastRev, m.rev);
+      if (m.seq > l.lastSeq) {
+        // Added since the last look; one removed before anyone heard of it stays unheard.
+        if (m.removed) continue;
+        l.lastSeq = m.seq;
+        Send("onChatMessage", AnswerJson(m.data.dump()));
+      } else {
+        Send(m.removed ? "onChatMessageRemoved" : "onChatMessageChanged", AnswerJson(m.data.dump()));
+      }
     }
   }
 }

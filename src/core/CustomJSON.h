@@ -19,11 +19,11 @@ class CustomJSONException : public std::runtime_error {
 class CustomJSON {
  public:
   struct NumberFormat {
-    char decimalSeparator = '.';
-    char negativeSign = '-';
+    char decimalSeparator;
+    char negativeSign;
   };
   // Culture "en-US", whatever the host's.
-  static inline const NumberFormat numberFormat{};
+  static constexpr NumberFormat numberFormat{'.', '-'};
   // Deeper nesting than this reads as malformed, so no text can exhaust the stack.
   static constexpr int kMaxDepth = 512;
 
@@ -48,7 +48,7 @@ namespace Torvel {
 // The SDK module's copy of the reader; only its number format is ever used.
 class CustomJSON {
  public:
-  static inline const Sorvex::Utils::CustomJSON::NumberFormat numberFormat{};
+  static constexpr Sorvex::Utils::CustomJSON::NumberFormat numberFormat{'.', '-'};
 };
 
 }  // namespace Torvel

@@ -38,6 +38,8 @@ class JSONDict {
   bool Remove(std::string_view key);
   void Clear();
   void reserve(size_t n) { entries_.reserve(n); }
+  // Takes members known to have distinct keys, in order (the reader's fast path).
+  void AssignDistinct(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last);
 
  private:
   static constexpr size_t kIndexFrom = 12;

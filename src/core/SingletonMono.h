@@ -15,7 +15,7 @@ class SingletonMono : public engine::MonoBehaviour {
  public:
   // After the quit notice nothing is searched or made; a destroyed instance then reads as null.
   static T* Instance() {
-    S& s = St();
+    SingletonState& s = SingletonState_();
     if (s.isApplicateQuit) return s._instance.get();
     if (T* live = s._instance.get()) return live;
     std::lock_guard<std::recursive_mutex> lock(s._lock);
@@ -30,23 +30,23 @@ class SingletonMono : public engine::MonoBehaviour {
     }
     return s._instance.get();
   }
-  static bool isApplicateQuit() { return St().isApplicateQuit; }
+  static bool isApplicateQuit() { return SingletonState_().isApplicateQuit; }
 
   // Derived managers that handle the quit themselves call this first.
-  void OnApplicationQuit() override { St().isApplicateQuit = true; }
+  void OnApplicationQuit() override { SingletonState_().isApplicateQuit = true; }
 
  private:
-  struct S {
+  struct SingletonState {
     engine::Ref<T> _instance;
     std::recursive_mutex _lock;
     bool isApplicateQuit = false;
     bool registered = false;
   };
-  static S& St() {
-    static S s;
+  static SingletonState& SingletonState_() {
+    static SingletonState s;
     core::EnsureReset(&s, s.registered, [] {
-      St()._instance.reset();
-      St().isApplicateQuit = false;
+      SingletonState_()._instance.reset();
+      SingletonState_().isApplicateQuit = false;
     });
     return s;
   }
@@ -57,7 +57,7 @@ template <class T>
 class Singleton {
  public:
   static T* Instance() {
-    S& s = St();
+    SingletonState& s = SingletonState_();
     if (!s._instance) {
       std::lock_guard<std::recursive_mutex> lock(s.syslock);
       if (!s._instance) s._instance.reset(new T());
@@ -66,14 +66,14 @@ class Singleton {
   }
 
  private:
-  struct S {
+  struct SingletonState {
     std::unique_ptr<T> _instance;
     std::recursive_mutex syslock;
     bool registered = false;
   };
-  static S& St() {
-    static S s;
-    core::EnsureReset(&s, s.registered, [] { St()._instance.reset(); });
+  static SingletonState& SingletonState_() {
+    static SingletonState s;
+    core::EnsureReset(&s, s.registered, [] { SingletonState_()._instance.reset(); });
     return s;
   }
 };

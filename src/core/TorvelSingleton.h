@@ -19,14 +19,14 @@ class Singleton : public engine::MonoBehaviour {
  public:
   // Searches the scene while none is stored; never creates.
   static T* Instance() {
-    S& s = St();
+    SingletonState& s = SingletonState_();
     if (!s.instance) s.instance = engine::FindObjectOfType<T>();
     return s.instance.get();
   }
   static bool Exists() { return Instance() != nullptr; }
 
   static T* GetInstance() {
-    S& s = St();
+    SingletonState& s = SingletonState_();
     if (s.applicationIsQuitting) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(s._lock);
     if (!s.instance) {
@@ -55,32 +55,32 @@ class Singleton : public engine::MonoBehaviour {
   // Derived managers that handle their destruction call this too.
   void OnDestroy() override {
     if (manualDestroy) manualDestroy = false;
-    else St().applicationIsQuitting = true;
+    else SingletonState_().applicationIsQuitting = true;
   }
 
   virtual void Dispose() {
     manualDestroy = true;
     engine::Object::DestroyImmediate(gameObject());
-    St().instance.reset();
+    SingletonState_().instance.reset();
   }
 
-  static bool applicationIsQuitting() { return St().applicationIsQuitting; }
+  static bool applicationIsQuitting() { return SingletonState_().applicationIsQuitting; }
 
  protected:
   bool manualDestroy = false;
 
  private:
-  struct S {
+  struct SingletonState {
     engine::Ref<T> instance;
     std::recursive_mutex _lock;
     bool applicationIsQuitting = false;
     bool registered = false;
   };
-  static S& St() {
-    static S s;
+  static SingletonState& SingletonState_() {
+    static SingletonState s;
     core::EnsureReset(&s, s.registered, [] {
-      St().instance.reset();
-      St().applicationIsQuitting = false;
+      SingletonState_().instance.reset();
+      SingletonState_().applicationIsQuitting = false;
     });
     return s;
   }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/LogUtils.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -64,8 +65,10 @@ std::string FirstField(const std::string& text) { return text.substr(0, text.fin
 void PushBounded(std::deque<std::string>& store, const std::string& text, const char* storeName,
                  std::string (*describe)(const std::string&)) {
   while (store.size() >= NuvaSdkListener::kMaxHeldBack) {
-    engine::Debug::LogError(std::string("NuvaSdkListener: ") + storeName + " is full, dropped the oldest entry " +
-                            describe(store.front()));
+    std::string what = std::string(storeName) + " is full, dropped the oldest entry " + describe(store.front());
+    engine::Debug::LogError("NuvaSdkListener: " + what);
+    // A dropped payment must leave a trace where support can see it.
+    LogUtils::LogErrorToSDK("[NuvaSdkListener.HeldBack] " + what);
     store.pop_front();
   }
   store.push_back(text);

@@ -1,5 +1,6 @@
 #include "engine/assets/Catalog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -103,29 +104,43 @@ bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, st
   if (auto it = j.find("folders"); it != j.end() && it->is_array()) {
     for (auto& rule : *it) {
       std::string dir = rule.value("dir", "");
-      std::string ext = rule.value("ext", "");
+      std::vector<std::string> exts;
+      if (auto e = rule.find("ext"); e != rule.end()) {
+        if (e->is_string()) exts.push_back(e->get<std::string>());
+        else exts = Strings(rule, "ext");
+      }
       AssetType type = ParseAssetType(rule.value("type", ""));
       if (type == AssetType::Unknown || !IsSafeRelativePath(dir)) {
         error = "a folder rule of the asset catalogue is invalid";
         return false;
       }
       std::string prefix = rule.value("keyPrefix", "");
+      bool folderKeys = rule.value("folderKeys", false);
       auto labels = Strings(rule, "labels");
       std::error_code ec;
       fs::path root = fs::path(assetsDir) / dir;
       if (!fs::is_directory(root, ec)) continue;
       for (auto dit = fs::recursive_directory_iterator(root, ec); !ec && dit != fs::recursive_directory_iterator();
            dit.increment(ec)) {
-        if (!dit->is_regular_file()) continue;
         const fs::path& p = dit->path();
-        if (!ext.empty() && p.extension() != ext) continue;
         std::string rel = fs::relative(p, root, ec).generic_string();
-        std::string key = prefix + rel.substr(0, rel.size() - p.extension().string().size());
         CatalogEntry e;
-        e.key = key;
         e.type = type;
-        e.path = (fs::path(dir) / rel).generic_string();
         e.labels = labels;
+        if (dit->is_directory()) {
+          // A folder of pictures is an atlas: "Folder[Name]" addresses Folder/Name.png.
+          if (!folderKeys) continue;
+          e.key = prefix + rel;
+          e.path = (fs::path(dir) / (rel + ".png")).generic_string();
+        } else if (dit->is_regular_file()) {
+          std::string ext = p.extension().string();
+          if (!exts.empty() && std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
+          e.key = prefix + rel.substr(0, rel.size() - ext.size());
+          e.path = (fs::path(dir) / rel).generic_string();
+        } else {
+          continue;
+        }
+        std::string key = e.key;
         entries[key] = std::move(e);
       }
     }

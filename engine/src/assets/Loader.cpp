@@ -642,6 +642,18 @@ void Loader::ReleaseState(const std::shared_ptr<OpState>& op) {
   op->result.reset();
 }
 
+bool Loader::ReleaseAsset(const void* asset) {
+  if (!asset) return false;
+  for (auto& [key, ks] : S().keys)
+    for (auto& [type, a] : ks.assets)
+      if (a.get() == asset) {
+        std::string k = key;  // DropRef may erase the entry
+        DropRef(k);
+        return true;
+      }
+  return false;
+}
+
 bool Loader::ReleaseInstance(GameObject* instance) {
   if (!instance) return false;
   auto& inst = S().instances;

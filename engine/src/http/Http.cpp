@@ -152,6 +152,9 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
   Transfer t{&res.data, &res.headers, abort, progress};
   curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Loopback never goes through a proxy from the environment.
+  for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
+    if (req.url.rfind(local, 0) == 0) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   // Only web addresses: a redirect must not reach local files or other schemes.

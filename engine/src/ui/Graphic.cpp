@@ -225,6 +225,9 @@ void Image::Draw(UIDrawContext& ctx) {
         if (xi == 1 && yi == 1 && !fillCenter) continue;
         Rect lr(xs[xi], ys[yi], xs[xi + 1] - xs[xi], ys[yi + 1] - ys[yi]);
         Rect ur(us[xi], vs[yi], us[xi + 1] - us[xi], vs[yi + 1] - vs[yi]);
+        // A placeholder's label sits in its centre: stretched it would be unreadable, so the
+        // centre takes a plain patch of the fill next to the corner instead.
+        if (xi == 1 && yi == 1 && s->placeholder) ur = Rect(us[1] + 1 / tw, vs[1] + 1 / th, 1 / tw, 1 / th);
         ctx.Quad(tex, lr, ur, col);
       }
     return;

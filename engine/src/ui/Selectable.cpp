@@ -194,7 +194,7 @@ void ToggleGroup::EnsureValidState() {
 
 float Slider::value() const {
   float v = std::clamp(value_, std::min(minValue, maxValue), std::max(minValue, maxValue));
-  return wholeNumbers ? std::round(v) : v;
+  return wholeNumbers ? Mathf::Round(v) : v;
 }
 
 float Slider::normalizedValue() const {
@@ -204,7 +204,7 @@ float Slider::normalizedValue() const {
 
 void Slider::Set(float v, bool notify) {
   float nv = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
-  if (wholeNumbers) nv = std::round(nv);
+  if (wholeNumbers) nv = Mathf::Round(nv);  // half to even, as the platform rounds
   if (value_ == nv) {
     UpdateVisuals();
     return;
@@ -282,7 +282,7 @@ void Slider::OnDrag(PointerEventData& e) {
 
 float Scrollbar::value() const {
   float v = Mathf::Clamp01(value_);
-  if (numberOfSteps > 1) v = std::round(v * (numberOfSteps - 1)) / (numberOfSteps - 1);
+  if (numberOfSteps > 1) v = Mathf::Round(v * (numberOfSteps - 1)) / (numberOfSteps - 1);
   return v;
 }
 

@@ -24,7 +24,9 @@ class LocalCloud {
     std::string writer;  // who wrote it last: a client session or "server"
   };
   struct ChatMessage {
-    int64_t seq = 0;
+    int64_t seq = 0;      // order of adding
+    int64_t rev = 0;      // order of the last change (add, change or removal) in the file
+    bool removed = false;
     nlohmann::json data;  // stamped with "_id", "timestamp" and "path"
   };
 
@@ -50,9 +52,14 @@ class LocalCloud {
 
   // Adds a message; returns it as stamped.
   nlohmann::json PostChat(const std::string& url, const std::string& path, nlohmann::json message);
-  // Messages after `afterSeq`, oldest first; with `lastOnly` > 0 only that many of the newest.
-  std::vector<ChatMessage> ChatSince(const std::string& url, const std::string& path, int64_t afterSeq,
-                                     int32_t lastOnly = 0);
+  // Top-level merge into a message by its "_id" (server work such as filling a help request).
+  bool UpdateChat(const std::string& url, const std::string& path, const std::string& id, const nlohmann::json& fields);
+  bool RemoveChat(const std::string& url, const std::string& path, const std::string& id);
+  // The newest `count` messages that are not removed, oldest first.
+  std::vector<ChatMessage> ChatLatest(const std::string& url, const std::string& path, int32_t count);
+  // Every add, change and removal after `afterRev`, in the order they happened.
+  std::vector<ChatMessage> ChatChanges(const std::string& url, const std::string& path, int64_t afterRev);
+  int64_t ChatRevision(const std::string& url, const std::string& path);
 
   // Changes made through other connections to the file (other profiles) move this number.
   int64_t DataVersion();

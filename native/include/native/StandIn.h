@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Event.h"
 #include "engine/NativeBridge.h"
 #include "native/Accounts.h"
 #include "native/Billing.h"
@@ -64,8 +63,6 @@ class StandIn {
   bool online() const { return settings_.online && cloud_.open(); }
   // Identifies this client as the writer of its own documents.
   const std::string& session() const { return session_; }
-  // Lets the next end of frame look for changes (a cloud function wrote something).
-  void MarkCloudChanged() { cloudDirty_ = true; }
 
   // Sends one callback text to the listener a frame or more later.
   void Send(const std::string& callback, const std::string& text, int64_t extraDelayMs = 0);
@@ -106,7 +103,8 @@ class StandIn {
   };
   std::map<std::string, SnapshotListener> snapshots_;
   struct ChatListener {
-    int64_t lastSeq = 0;
+    int64_t lastSeq = 0;  // newest message delivered as added
+    int64_t lastRev = 0;  // newest change looked at
     bool fresh = true;
   };
   std::map<std::pair<std::string, std::string>, ChatListener> chats_;

@@ -48,12 +48,13 @@ class LoaderTest : public kastel::test::EngineTest {
     Write(root / "remote/pack/b.json", std::string(100, 'b').insert(0, "\"").append("\""));
     Write(root / "catalog.json", R"({
       "remoteSource": "remote",
-      "folders": [{"dir": "prefabs", "type": "prefab", "ext": ".json"}],
+      "folders": [{"dir": "prefabs", "type": "prefab", "ext": ".json"},
+                  {"dir": "sprites", "type": "sprite", "ext": [".png", ".jpg"], "folderKeys": true,
+                   "labels": ["art"]}],
       "entries": {
         "Hero": {"type": "prefab", "path": "prefabs/Hero.json", "labels": ["preload"]},
         "Shop": {"type": "data", "path": "data/Shop.json"},
         "List": {"type": "data", "path": "data/List.json"},
-        "Icons": {"type": "sprite", "path": "sprites/Icons.png"},
         "PackA": {"type": "data", "path": "pack/a.json", "group": "remote", "size": 302,
                   "labels": ["preload"], "deps": ["PackB"]},
         "PackB": {"type": "data", "path": "pack/b.json", "group": "remote", "size": 102}
@@ -158,8 +159,9 @@ TEST_F(LoaderTest, ReferenceCountsFollowLoadsAndInstances) {
   Loader::Release(a);
   EXPECT_FALSE(a.IsValid());
   EXPECT_EQ(Loader::RefCount("Shop"), 1) << "releasing a handle twice drops one reference";
-  Loader::Release(b);
+  EXPECT_TRUE(Loader::ReleaseAsset(b.Result()));
   EXPECT_FALSE(Loader::IsLoaded("Shop"));
+  EXPECT_FALSE(Loader::ReleaseAsset(&previous)) << "not a loaded asset";
 
   // Folder rules give every prefab file a key.
   EXPECT_NE(Loader::InstantiateAsync("Panels/Shop").WaitForCompletion(), nullptr);
@@ -181,6 +183,10 @@ TEST_F(LoaderTest, SpriteAddressesAndLocations) {
   EXPECT_EQ(sub, "coin");
   EXPECT_FALSE(SplitSubAddress("Icons", name, sub));
 
+  // Folder rules make a key of every picture and of every atlas folder.
+  ASSERT_NE(Loader::catalog().Find("Icons/coin"), nullptr);
+  ASSERT_NE(Loader::catalog().Find("Icons"), nullptr);
+  EXPECT_EQ(Loader::catalog().WithLabel("art").size(), 2u);
   auto s = Loader::LoadAssetAsync<SpriteAsset>("Icons[coin]").WaitForCompletion();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->baseKey, "Icons");
@@ -261,6 +267,20 @@ TEST_F(LoaderTest, LoopbackDownloadsReportProgressAndJoinInFlightRequests) {
   EXPECT_FALSE(again == first) << "a finished download leaves the in-flight table";
   again.WaitForCompletion();
   EXPECT_EQ(hits.load(), 2) << "cached files are not fetched again";
+}
+
+TEST_F(LoaderTest, BadCataloguesAreRejectedWhole) {
+  std::string error;
+  Catalog c;
+  for (const char* text : {"[1]", R"({"entries": {"A": {"type": "nope", "path": "a"}}})",
+                           R"({"entries": {"A": {"type": "data", "path": "../secret.json"}}})",
+                           R"({"folders": [{"dir": "/etc", "type": "text"}]})"}) {
+    error.clear();
+    EXPECT_FALSE(c.LoadText(text, root.string(), error)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+  // The shipped catalogue reads cleanly.
+  EXPECT_TRUE(c.LoadFile(std::string(KASTEL_DEFAULT_ASSETS) + "/catalog.json", KASTEL_DEFAULT_ASSETS, error)) << error;
 }
 
 TEST_F(LoaderTest, ResourcesLoadByPathInsideTheResourcesFolder) {

@@ -7,6 +7,9 @@
 #include "engine/Time.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/UiTargets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "harness/Harness.h"
 
 namespace tw = engine::tween;
@@ -241,6 +244,26 @@ TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {
   EXPECT_FLOAT_EQ(v, 1.0f);
   EXPECT_FLOAT_EQ(w, 1.0f);
   EXPECT_EQ(tw::ActiveCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TweenTest, WidgetTweensFadeAndTint) {
+  auto* ui = engine::GameObject::Create("panel", true);
+  auto* group = ui->AddComponent<engine::CanvasGroup>();
+  auto* image = ui->AddComponent<engine::Image>();
+  tw::Fade(group, 0.0f, 1.0f).SetEase(tw::Ease::Linear);
+  tw::Colour(image, engine::Color(0, 0, 1, 1), 1.0f).SetEase(tw::Ease::Linear);
+  Run(0.5);
+  EXPECT_NEAR(group->alpha(), 0.5f, 1e-4f);
+  EXPECT_NEAR(image->color.r, 0.5f, 1e-4f);
+  EXPECT_NEAR(image->color.b, 1.0f, 1e-4f);
+  EXPECT_EQ(tw::Kill(image), 1);
+  Run(0.6);
+  EXPECT_FLOAT_EQ(group->alpha(), 0.0f);
+  EXPECT_NEAR(image->color.r, 0.5f, 1e-4f);
 }
 
 }  // namespace

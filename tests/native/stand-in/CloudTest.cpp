@@ -94,6 +94,25 @@ TEST_F(Cloud, ChatListenersReceiveHistoryAndOtherPlayersMessages) {
   EXPECT_TRUE(msg["_id"].is_string());
   EXPECT_TRUE(msg["timestamp"].is_string());
 
+  // Server work on a message (a help request filled, a message taken down) reaches the listener.
+  S id = msg["_id"];
+  EXPECT_TRUE(Other().UpdateChat(url, "chats/7", id, {{"current_helps", {{"u2", {{"name", "Bo"}}}}}}));
+  Advance(0.5);
+  ASSERT_EQ(TextsOf("onChatMessageChanged").size(), 1u);
+  auto changed = nlohmann::json::parse(TextsOf("onChatMessageChanged")[0]);
+  EXPECT_EQ(changed["_id"], id);
+  EXPECT_EQ(changed["content"], "hi");
+  EXPECT_EQ(changed["current_helps"]["u2"]["name"], "Bo");
+  EXPECT_TRUE(Other().RemoveChat(url, "chats/7", id));
+  EXPECT_FALSE(Other().RemoveChat(url, "chats/7", id));
+  // Added and removed between two looks: never heard of.
+  S gone = Other().PostChat(url, "chats/7", {{"type", "text"}})["_id"];
+  Other().RemoveChat(url, "chats/7", gone);
+  Advance(0.5);
+  ASSERT_EQ(TextsOf("onChatMessageRemoved").size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(TextsOf("onChatMessageRemoved")[0])["_id"], id);
+  EXPECT_EQ(TextsOf("onChatMessage").size(), 2u);
+
   Call("unlistenFirebaseDatabase", {url, S("chats/7")});
   Other().PostChat(url, "chats/7", {{"type", "text"}, {"content", "unheard"}});
   Advance(0.5);
@@ -171,6 +190,30 @@ TEST_F(Cloud, TheOfflineSettingAppliesFromTheFile) {
   Call("signIn");
   RunFrames(2);
   EXPECT_THAT(TextsOf("onFirestoreConnectError"), ElementsAre(::testing::StartsWith("ERROR_NETWORK_REQUEST_FAILED|")));
+}
+
+}  // namespace
+}  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+class UnusableCloudFile : public NativeTest {
+  // A folder that is a file: the cloud can't be opened there.
+  void BeforeInstall() override { PatchSettings(R"({"cloud": {"file": "native.json/cloud.db"}})"); }
+};
+
+TEST_F(UnusableCloudFile, IsReportedAndTheCloudAnswersAsOffline) {
+  Call("signIn");
+  Call("readFirestore", {std::string("player_data")});
+  Call("mmSetIntValue", {std::string("k"), int32_t{1}});
+  RunFrames(2);
+  EXPECT_THAT(TextsOf("onFirestoreConnectError"),
+              ::testing::ElementsAre(::testing::StartsWith("ERROR_NETWORK_REQUEST_FAILED|")));
+  EXPECT_EQ(TextsOf("onFirestoreReadFail").size(), 1u);
+  EXPECT_EQ(Call("isAnonymous"), engine::NativeValue{false});
+  // The local store is not affected.
+  EXPECT_EQ(Call("mmGetIntValue", {std::string("k"), int32_t{0}}), engine::NativeValue{int32_t{1}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/GameLog.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
@@ -100,15 +101,27 @@ TEST_F(BaseFacadeTest, MistypedLongOrBoolTextGivesTheDefault) {
 
 TEST_F(BaseFacadeTest, StartupEndsAtOnceAndOnlyOnce) {
   EXPECT_FALSE(sdk.hasInit());
+  core::GameLog::enabled = true;
   int frame = engine::Time::frameCount;
   ASSERT_TRUE(RunToEnd(sdk.InitAsync()));
   EXPECT_LE(engine::Time::frameCount - frame, 1);
   EXPECT_TRUE(sdk.hasInit());
+  EXPECT_FALSE(core::GameLog::enabled);  // the fallback start-up silences the game's log
+  core::GameLog::enabled = true;
   NuvaSdkListener* listener = NuvaSdkListener::Instance();
   ASSERT_NE(listener, nullptr);
   EXPECT_TRUE(listener->enabled());
   ASSERT_TRUE(RunToEnd(sdk.InitAsync()));
   EXPECT_EQ(NuvaSdkListener::Instance(), listener);
+}
+
+TEST_F(SdkTest, CurrentTimeInMillsIsLocalWallTime) {
+  clock().SetUtcNow(engine::DateTime(2024, 3, 14, 12, 0, 0, engine::DateTimeKind::Utc));
+  clock().SetUtcOffsetMinutes(90);
+  // 12:00 UTC is 1710417600000 ms after 1970-01-01; the local clock reads 13:30.
+  EXPECT_DOUBLE_EQ(NuvaSdk::GetCurrentTimeInMills(), 1710417600000.0 + 90 * 60000.0);
+  clock().AdvanceMilliseconds(1);
+  EXPECT_DOUBLE_EQ(NuvaSdk::GetCurrentTimeInMills(), 1710417600001.0 + 90 * 60000.0);
 }
 
 // ---- the bridge facade --------------------------------------------------------------------------
@@ -131,6 +144,8 @@ class BridgeFacadeTest : public SdkTest {
 };
 
 TEST_F(BridgeFacadeTest, BeforeStartupNothingReachesTheBridge) {
+  EXPECT_NE(dynamic_cast<NuvaSdk_Android*>(NuvaSdk::Instance()), nullptr);
+  EXPECT_EQ(NuvaSdk::Instance(), NuvaSdk::Instance());
   EXPECT_TRUE(sdk().HasNotch());
   EXPECT_EQ(sdk().GetNotchHeight(), 0);
   EXPECT_EQ(sdk().GetConfig(9), "_");
@@ -153,6 +168,7 @@ TEST_F(BridgeFacadeTest, StartupHandsOverTheActivityAndWaitsForTheNotice) {
   EXPECT_GE(took, 0.5);
   EXPECT_LT(took, 1.0);
   EXPECT_TRUE(sdk().hasBridge());
+  EXPECT_TRUE(core::GameLog::enabled);  // this start-up leaves the log on
 
   size_t before = bridge.calls.size();
   double t1 = Now();

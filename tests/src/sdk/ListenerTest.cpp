@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "core/PlatformHooks.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
@@ -262,13 +263,15 @@ TEST_F(ListenerTest, PassThroughCallbacksKeepTheirTextWhole) {
 }
 
 TEST_F(ListenerTest, CallbacksWithoutHandlerAreDroppedEvenWhenMalformed) {
-  Recorder other;
-  auto sub = NuvaSdkListener::OnAdEvent().Add(other.Rec<AdT, int32_t, const std::string&, int32_t>("OnAdEvent"));
   for (const char* cb : {"onReceiveReward", "onServerResult", "onCacheUrlResult", "onCheckSubscriptionResult",
-                         "onPaymentFail", "onNetworkChanged", "onLoadSuccess", "onUpdateAchievement"})
-    Deliver(cb, "x|y|z|||");
-  EXPECT_TRUE(other.raised.empty() || other.raised.size() == 0);
-  EXPECT_FALSE(NuvaSdkListener::LastPaySuccessData().has_value());
+                         "onPaymentFail", "onPaymentFailure", "onPaymentSystemError", "onNetworkChanged",
+                         "onLoadSuccess", "onUpdateAchievement", "onAdShow", "adDidClick"})
+    EXPECT_NO_THROW(Deliver(cb, "x|y|z|||")) << cb;
+  // A later subscriber sees none of them.
+  rec.SubscribeAll();
+  Deliver("CompletedLoadPayData", "");
+  Deliver("OnHandlePaymentPurchaseData", "");
+  EXPECT_TRUE(rec.raised.empty());
 }
 
 TEST_F(ListenerTest, AHandlerErrorStopsTheRestOfThatRaise) {
@@ -366,6 +369,9 @@ TEST_F(HeldBackTest, StoresAreBoundedOldestFirstOutAndSaySo) {
   auto logSub = engine::Debug::logMessageReceived().Add([&](engine::LogType t, const std::string& m) {
     if (t == engine::LogType::Error) errors.push_back(m);
   });
+  std::vector<std::string> nativeErrors;
+  auto savedHooks = core::PlatformHooks::Get();
+  core::PlatformHooks::Get().logErrorToNative = [&](const std::string& m) { nativeErrors.push_back(m); };
   for (int i = 1; i <= 101; ++i) listener->onPaymentSuccess(std::to_string(i));
   auto& list = *NuvaSdkListener::LastPaySuccessData();
   ASSERT_EQ(list.size(), NuvaSdkListener::kMaxHeldBack);
@@ -373,11 +379,14 @@ TEST_F(HeldBackTest, StoresAreBoundedOldestFirstOutAndSaySo) {
   EXPECT_EQ(list.back(), "101");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("billing id 1)"), std::string::npos) << errors[0];
+  ASSERT_EQ(nativeErrors.size(), 1u);  // and the native error log hears of it
+  EXPECT_EQ(nativeErrors[0].rfind("msg:[NuvaSdkListener.HeldBack] LastPaySuccessData is full", 0), 0u) << nativeErrors[0];
 
   for (int i = 0; i < 105; ++i) listener->onPaymentSuccessWithPurchase(std::to_string(i) + "|ord|secret-token|p");
   EXPECT_EQ(NuvaSdkListener::OnPaymentSuccessWithPurchaseDelayQueue()->size(), NuvaSdkListener::kMaxHeldBack);
   for (auto& e : errors) EXPECT_EQ(e.find("secret-token"), std::string::npos) << "a purchase token was logged";
 
+  core::PlatformHooks::Get() = savedHooks;
   for (int i = 0; i < 101; ++i) listener->onInAppMessageDisplayed("{}");
   EXPECT_EQ(NuvaSdkListener::inAppMessageDisplayed_DelayDisplay().size(), NuvaSdkListener::kMaxHeldBack);
 }
@@ -443,6 +452,15 @@ TEST_F(ListenerTest, OneListenerObjectThatSurvivesSceneLoads) {
   EXPECT_EQ(NuvaSdkListener::Instance(), listener);
   EXPECT_EQ(listener->gameObject()->name(), "NuvaSdkListener");
   EXPECT_EQ(listener->gameObject()->scene(), engine::SceneManager::persistentScene());
+  engine::Object::Destroy(listener->gameObject());
+  RunFrames(1);
+  NuvaSdkListener* fresh = NuvaSdkListener::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->gameObject()->name(), "NuvaSdkListener");
+  // Process-wide state outlives the object.
+  rec.SubscribeAll();
+  Deliver("onAdLoaded", "2");
+  EXPECT_EQ(rec.raised, std::vector<std::string>{Raise("OnAdLoaded", std::string("2"))});
 }
 
 TEST_F(SdkTest, AListenerAlreadyInTheSceneIsTakenOver) {

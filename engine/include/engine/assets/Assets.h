@@ -132,6 +132,8 @@ class Loader {
   // reference is left); an instantiation's object is released as by ReleaseInstance.
   template <class T>
   static void Release(const AsyncOperationHandle<T>& h) { ReleaseState(h.state()); }
+  // Gives back one reference on whichever key loaded this asset object; false when none did.
+  static bool ReleaseAsset(const void* asset);
   // Destroys an instance made by InstantiateAsync and drops its reference; false for other objects.
   static bool ReleaseInstance(GameObject* instance);
   // References held on a key (loads plus live instances).

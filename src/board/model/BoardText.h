@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CustomJSONObject.h"
+
+// Small text helpers shared by the board's table readers and saves.
+namespace BoardText {
+
+// Splits at every separator, keeping empty parts ("a;" gives "a" and "").
+std::vector<std::string> Split(std::string_view s, char sep);
+// Decimal integer with optional sign and surrounding blanks, in range of 32 bits.
+bool TryInt(std::string_view s, int32_t& out);
+bool TryFloat(std::string_view s, float& out);
+// true/false in any letter case.
+bool TryBool(std::string_view s, bool& out);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+std::string ToLower(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+
+// The text form of a table cell or record value; empty for an absent node.
+std::string TextOf(const Sorvex::Utils::JSONNode& n);
+// The cell of a row, or null.
+Sorvex::Utils::JSONNode Cell(const Sorvex::Utils::JSONNode& row, std::string_view column);
+// The rows of a table whose root holds exactly one sheet, or null.
+Sorvex::Utils::JSONDict* SheetRows(const Sorvex::Utils::JSONNode& table);
+
+}  // namespace BoardText

@@ -1,0 +1,540 @@
+#include "core/CustomJSON.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "core/NumberText.h"
+
+namespace Sorvex::Utils {
+
+namespace {
+
+enum class TOKEN : int32_t {
+  NONE = 0,
+  COMMENTS = 1,
+  CURLY_OPEN = 2,
+  CURLY_CLOSE = 3,
+  SQUARED_OPEN = 4,
+  SQUARED_CLOSE = 5,
+  COLON = 6,
+  COMMA = 7,
+  STRING = 8,
+  NUMBER = 9,
+  TRUE = 10,
+  FALSE = 11,
+  NULL_ = 12,
+};
+
+struct CharTable {
+  bool wordBreak[256] = {};
+  bool white[256] = {};
+  CharTable() {
+    for (unsigned char c : std::string_view(" \t\n\r")) white[c] = wordBreak[c] = true;
+    for (unsigned char c : std::string_view("{}[],:\"")) wordBreak[c] = true;
+  }
+};
+const CharTable kChars;
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A UTF-16 unit from a \u escape. Text is kept as UTF-8; a lone surrogate keeps its 3-byte form so
+// writing it again gives the same escape, and a pair written as two escapes becomes one character.
+void AppendUnit(std::string& out, uint32_t u) {
+  if (u >= 0xDC00 && u <= 0xDFFF && out.size() >= 3) {
+    auto* e = reinterpret_cast<const unsigned char*>(out.data() + out.size() - 3);
+    if (e[0] == 0xED && e[1] >= 0xA0 && e[1] <= 0xAF) {
+      uint32_t hi = 0xD000 | ((e[1] & 0x3Fu) << 6) | (e[2] & 0x3Fu);
+      out.resize(out.size() - 3);
+      AppendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (u - 0xDC00));
+      return;
+    }
+  }
+  AppendUtf8(out, u);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The nodes of one parsed text come from one arena: allocation is a pointer bump and freeing a
+// tree frees a few blocks instead of every node. Each node's control block holds a counted handle,
+// so the arena lives until the last node of the text is gone.
+class NodeArena {
+ public:
+  void* Allocate(size_t bytes, size_t align) {
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (!cur_ || at + bytes > size_) {
+      size_ = std::max<size_t>(bytes + align, size_ < (1u << 20) ? (size_ ? size_ * 2 : 16384) : size_);
+      blocks_.emplace_back(new unsigned char[size_]);  // left uninitialised: nodes are built in place
+      cur_ = blocks_.back().get();
+      used_ = 0;
+      at = (reinterpret_cast<uintptr_t>(cur_) % align) ? align - reinterpret_cast<uintptr_t>(cur_) % align : 0;
+    }
+    used_ = at + bytes;
+    return cur_ + at;
+  }
+  // Plain counts: trees live on the main thread (a tree parsed elsewhere is handed over whole).
+  void Retain() { ++refs_; }
+  void Release() {
+    if (--refs_ == 0) delete this;
+  }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  unsigned char* cur_ = nullptr;
+  size_t size_ = 0;
+  size_t used_ = 0;
+  size_t refs_ = 1;  // the parser's own handle
+};
+
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  NodeArena* arena;
+  explicit ArenaAllocator(NodeArena* a) : arena(a) { arena->Retain(); }
+  ArenaAllocator(const ArenaAllocator& o) : arena(o.arena) { arena->Retain(); }
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) { arena->Retain(); }
+  ArenaAllocator& operator=(const ArenaAllocator&) = delete;
+  ~ArenaAllocator() { arena->Release(); }
+  T* allocate(size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& o) const { return arena == o.arena; }
+};
+
+}  // namespace
+
+class CustomJSON::Parser {
+ public:
+  Parser(std::string_view text, bool omitError)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), omitError_(omitError),
+        arena_(new NodeArena()) {}
+  ~Parser() { arena_->Release(); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  JSONNode ParseValue() { return ParseByToken(NextToken()); }
+
+ private:
+  void EatWhitespace() {
+    while (p_ < end_ && kChars.white[static_cast<unsigned char>(*p_)]) ++p_;
+  }
+  std::string_view NextWord() {
+    const char* s = p_;
+    while (p_ < end_ && !kChars.wordBreak[static_cast<unsigned char>(*p_)]) ++p_;
+    return std::string_view(s, static_cast<size_t>(p_ - s));
+  }
+  void EatComments() {
+    while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+  }
+
+  TOKEN Malformed() {
+    if (omitError_) return TOKEN::NONE;
+    throw CustomJSONException("Invalid JSON: " + GetParseErrorDetails());
+  }
+
+  TOKEN NextToken() {
+    EatWhitespace();
+    if (p_ >= end_) return Malformed();
+    switch (*p_) {
+      case '"': return TOKEN::STRING;
+      case '#':
+      case '/': return TOKEN::COMMENTS;
+      case ',': ++p_; return TOKEN::COMMA;
+      case '-':
+      case '.':
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9': return TOKEN::NUMBER;
+      case ':': return TOKEN::COLON;
+      case '[': return TOKEN::SQUARED_OPEN;
+      case ']': ++p_; return TOKEN::SQUARED_CLOSE;
+      case '{': return TOKEN::CURLY_OPEN;
+      case '}': ++p_; return TOKEN::CURLY_CLOSE;
+      default: break;
+    }
+    std::string_view w = NextWord();
+    if (w == "false") return TOKEN::FALSE;
+    if (w == "true") return TOKEN::TRUE;
+    if (w == "null") return TOKEN::NULL_;
+    return Malformed();
+  }
+
+  JSONNode ParseByToken(TOKEN t) {
+    for (;;) {
+      switch (t) {
+        case TOKEN::COMMENTS:
+          EatComments();
+          t = NextToken();
+          continue;
+        case TOKEN::CURLY_OPEN: return ParseObject();
+        case TOKEN::SQUARED_OPEN: return ParseArray();
+        case TOKEN::STRING: {
+          auto node = New<CustomJSONObject>();
+          node->kind_ = CustomJSONObject::Kind::String;
+          ParseString(node->s_);
+          return node;
+        }
+        case TOKEN::NUMBER: return ParseNumber();
+        case TOKEN::TRUE: return New<CustomJSONObject>(true);
+        case TOKEN::FALSE: return New<CustomJSONObject>(false);
+        default: return nullptr;
+      }
+    }
+  }
+
+  // Too deep: the bracket is consumed and the container reads as malformed.
+  bool TooDeep() {
+    if (depth_ < kMaxDepth) return false;
+    Malformed();
+    return true;
+  }
+
+  JSONNode ParseObject() {
+    ++p_;
+    if (TooDeep()) return nullptr;
+    ++depth_;
+    // Members gather in a scratch list of this depth and move into the map at the close with one
+    // allocation; a large object switches to the map itself, whose index finds repeated keys.
+    if (scratch_.size() < static_cast<size_t>(depth_)) scratch_.resize(static_cast<size_t>(depth_));
+    const size_t d = static_cast<size_t>(depth_ - 1);
+    scratch_[d].clear();
+    std::shared_ptr<JSONDict> big;
+    std::string key;
+    for (;;) {
+      TOKEN t = NextToken();
+      switch (t) {
+        case TOKEN::NONE: --depth_; return nullptr;
+        case TOKEN::COMMENTS: EatComments(); continue;
+        case TOKEN::CURLY_CLOSE: {
+          --depth_;
+          if (!big) {
+            big = New<JSONDict>();
+            big->AssignDistinct(scratch_[d].begin(), scratch_[d].end());
+            scratch_[d].clear();
+          }
+          return New<CustomJSONObject>(std::move(big));
+        }
+        case TOKEN::COMMA: continue;
+        default: break;
+      }
+      key.clear();
+      ParseString(key);
+      TOKEN colon = NextToken();
+      if (colon != TOKEN::COLON) {
+        // NONE means NextToken has already found the text malformed.
+        if (colon != TOKEN::NONE) Malformed();
+        --depth_;
+        return nullptr;
+      }
+      ++p_;
+      JSONNode value = ParseByToken(NextToken());
+      if (big) {
+        big->Set(key, std::move(value));
+        continue;
+      }
+      // A nested object may have grown the scratch lists: take this depth's list again.
+      auto& mine = scratch_[d];
+      bool replaced = false;
+      for (auto& e : mine)
+        if (e.first == key) {
+          e.second = std::move(value);  // a repeated key keeps its first place
+          replaced = true;
+          break;
+        }
+      if (replaced) continue;
+      mine.emplace_back(key, std::move(value));
+      if (mine.size() >= 16) {
+        big = New<JSONDict>();
+        big->AssignDistinct(mine.begin(), mine.end());
+        mine.clear();
+      }
+    }
+  }
+
+  JSONNode ParseArray() {
+    ++p_;
+    if (TooDeep()) return nullptr;
+    ++depth_;
+    auto list = New<JSONList>();
+    for (;;) {
+      TOKEN t = NextToken();
+      switch (t) {
+        case TOKEN::NONE: --depth_; return nullptr;
+        case TOKEN::COMMENTS: EatComments(); continue;
+        case TOKEN::SQUARED_CLOSE: --depth_; return New<CustomJSONObject>(std::move(list));
+        case TOKEN::COMMA: continue;
+        case TOKEN::COLON:
+          // A colon is never consumed by the token step; reading on would never end.
+          Malformed();
+          --depth_;
+          return nullptr;
+        default: list->push_back(ParseByToken(t)); break;
+      }
+    }
+  }
+
+  // The character at the current position is taken as the opening quote, whatever it is.
+  void ParseString(std::string& out) {
+    if (p_ < end_) ++p_;  // a closing bracket in key position was consumed already
+    for (;;) {
+      const char* s = p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      out.append(s, static_cast<size_t>(p_ - s));
+      if (p_ >= end_) return;  // no closing quote: the string ends with the text
+      if (*p_ == '"') {
+        ++p_;
+        return;
+      }
+      ++p_;  // backslash
+      if (p_ >= end_) return;
+      char c = *p_++;
+      switch (c) {
+        case '"':
+        case '\\':
+        case '/': out += c; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          if (end_ - p_ < 4) {
+            p_ = end_;
+            throw core::FormatException("Could not find any recognizable digits.");
+          }
+          uint32_t u = 0;
+          for (int k = 0; k < 4; ++k) {
+            int h = HexValue(p_[k]);
+            if (h < 0) throw core::FormatException("Could not find any recognizable digits.");
+            u = (u << 4) | static_cast<uint32_t>(h);
+          }
+          p_ += 4;
+          AppendUnit(out, u);
+          break;
+        }
+        default: break;  // an unknown escape is dropped with its backslash
+      }
+    }
+  }
+
+  JSONNode ParseNumber() {
+    std::string_view w = NextWord();
+    if (w.find('.') != std::string_view::npos)
+      return New<CustomJSONObject>(core::NumberText::ParseDouble(w));
+    return New<CustomJSONObject>(core::NumberText::ParseInt64(w));
+  }
+
+  std::string GetParseErrorDetails() const {
+    size_t p = static_cast<size_t>(p_ - begin_);
+    size_t len = static_cast<size_t>(end_ - begin_);
+    size_t line = 1, lastBreak = 0;  // 1-based position of the last break's last character
+    for (size_t k = 0; k < p; ++k) {
+      char c = begin_[k];
+      if (c == '\r') {
+        if (k + 1 < p && begin_[k + 1] == '\n') ++k;
+        ++line;
+        lastBreak = k + 1;
+      } else if (c == '\n') {
+        ++line;
+        lastBreak = k + 1;
+      }
+    }
+    size_t column = p - lastBreak;
+    size_t from = std::max(lastBreak, p >= 10 ? p - 10 : 0);
+    size_t to = std::min(p + 10, len);
+    for (size_t k = p; k < to; ++k)
+      if (begin_[k] == '\n' || begin_[k] == '\r') {
+        to = k;
+        break;
+      }
+    if (from > to) from = to;
+    return "(" + std::to_string(line) + ":" + std::to_string(column) + ") " +
+           std::string(begin_ + from, to - from);
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  bool omitError_;
+  int depth_ = 0;
+  std::vector<std::vector<JSONDict::Entry>> scratch_;
+  NodeArena* arena_;
+
+  template <class T, class... A>
+  std::shared_ptr<T> New(A&&... a) {
+    return std::allocate_shared<T>(ArenaAllocator<T>(arena_), std::forward<A>(a)...);
+  }
+};
+
+class CustomJSON::Serializer {
+ public:
+  explicit Serializer(bool toUnicodeString) : toUnicodeString_(toUnicodeString) {}
+
+  void SerializeValue(const CustomJSONObject* v, int depth = 0) {
+    using K = CustomJSONObject::Kind;
+    if (!v) {
+      builder += "null";
+      return;
+    }
+    switch (v->kind_) {
+      case K::None: builder += "null"; break;
+      case K::String: SerializeString(v->s_); break;
+      case K::Bool: builder += v->n_.b ? "true" : "false"; break;
+      case K::List: SerializeList(*v->list_, depth); break;
+      case K::Dict: SerializeDict(*v->dict_, depth); break;
+      case K::Long: builder += core::NumberText::FormatInt(v->n_.l); break;
+      case K::Int: builder += core::NumberText::FormatInt(v->n_.i); break;
+      case K::Double: Real(core::NumberText::FormatDouble(v->n_.d)); break;
+      case K::Float: Real(core::NumberText::FormatFloat(v->n_.f)); break;
+    }
+  }
+  void SerializeList(const JSONList& list, int depth) {
+    builder += '[';
+    bool first = true;
+    for (auto& e : list) {
+      if (!first) builder += ',';
+      first = false;
+      SerializeValue(e.get(), depth + 1);
+    }
+    builder += ']';
+  }
+  void SerializeDict(const JSONDict& dict, int depth) {
+    builder += '{';
+    bool first = true;
+    for (auto& [k, e] : dict) {
+      if (!first) builder += ',';
+      first = false;
+      SerializeString(k);
+      builder += ':';
+      SerializeValue(e.get(), depth + 1);
+    }
+    builder += '}';
+  }
+
+  void SerializeString(const std::string& s) {
+    builder += '"';
+    const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    for (size_t k = 0; k < n;) {
+      unsigned char c = u[k];
+      switch (c) {
+        case '\b': builder += "\\b"; ++k; continue;
+        case '\t': builder += "\\t"; ++k; continue;
+        case '\n': builder += "\\n"; ++k; continue;
+        case '\f': builder += "\\f"; ++k; continue;
+        case '\r': builder += "\\r"; ++k; continue;
+        case '"': builder += "\\\""; ++k; continue;
+        case '\\': builder += "\\\\"; ++k; continue;
+        default: break;
+      }
+      if (!toUnicodeString_ || (c >= 32 && c <= 126)) {
+        builder += static_cast<char>(c);
+        ++k;
+        continue;
+      }
+      uint32_t cp = 0;
+      size_t used = Decode(u + k, n - k, cp);
+      k += used;
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        Escape(0xD800 + (cp >> 10));
+        Escape(0xDC00 + (cp & 0x3FF));
+      } else {
+        Escape(cp);
+      }
+    }
+    builder += '"';
+  }
+
+  std::string builder;
+
+ private:
+  // A double whose text has an exponent but no point gets one, so it reads back as a double
+  // instead of failing as an integer ("1E+20" -> "1.0E+20").
+  void Real(std::string t) {
+    size_t e = t.find('E');
+    if (e != std::string::npos && t.find('.') == std::string::npos) t.insert(e, ".0");
+    builder += t;
+  }
+  void Escape(uint32_t unit) {
+    static const char* hex = "0123456789abcdef";
+    char b[6] = {'\\', 'u', hex[(unit >> 12) & 15], hex[(unit >> 8) & 15], hex[(unit >> 4) & 15], hex[unit & 15]};
+    builder.append(b, 6);
+  }
+  // One UTF-8 sequence (surrogates in their 3-byte form included); a stray byte stands for itself.
+  static size_t Decode(const unsigned char* s, size_t n, uint32_t& cp) {
+    unsigned char c = s[0];
+    auto cont = [&](size_t k) { return k < n && (s[k] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+      cp = ((c & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+      return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      cp = ((c & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+      if (cp >= 0x800) return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      cp = ((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+      if (cp >= 0x10000 && cp <= 0x10FFFF) return 4;
+    }
+    cp = c;
+    return 1;
+  }
+  bool toUnicodeString_;
+};
+
+JSONNode CustomJSON::Deserialize(std::string_view jsonString, bool omitError) {
+  if (jsonString.empty()) {
+    if (omitError) return nullptr;
+    throw CustomJSONException("Invalid JSON: json string is null or empty.");
+  }
+  Parser parser(jsonString, omitError);
+  return parser.ParseValue();
+}
+
+std::string CustomJSON::Serialize(const JSONNode& value, bool toUnicodeString) {
+  Serializer s(toUnicodeString);
+  s.SerializeValue(value.get());
+  return std::move(s.builder);
+}
+std::string CustomJSON::Serialize(const CustomJSONObject& value, bool toUnicodeString) {
+  Serializer s(toUnicodeString);
+  s.SerializeValue(&value);
+  return std::move(s.builder);
+}
+std::string CustomJSON::Serialize(const JSONDict& value, bool toUnicodeString) {
+  Serializer s(toUnicodeString);
+  s.SerializeDict(value, 0);
+  return std::move(s.builder);
+}
+std::string CustomJSON::Serialize(const JSONList& value, bool toUnicodeString) {
+  Serializer s(toUnicodeString);
+  s.SerializeList(value, 0);
+  return std::move(s.builder);
+}
+
+}  // namespace Sorvex::Utils

@@ -1,0 +1,8 @@
+#include "core/DebugSetting.h"
+
+#include "engine/Application.h"
+
+void SO_DebugMap::OnEnterDebugMapValueChange() {
+  if (!engine::Application::isPlaying() || !refreshPlayPageBackground) return;
+  refreshPlayPageBackground();
+}

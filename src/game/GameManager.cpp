@@ -1,0 +1,323 @@
+#include "game/GameManager.h"
+
+#include "core/CustomJSON.h"
+#include "core/EventManager.h"
+#include "core/LogUtils.h"
+#include "core/Resettable.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/assets/Assets.h"
+#include "engine/ui/Input.h"
+#include "game/Currencies.h"
+#include "game/GameConfig.h"
+#include "game/GameHooks.h"
+#include "game/TimeManager.h"
+#include "sdk/NuvaSdk.h"
+#include "sdk/NuvaSdkBase.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
+#include "ui/UI_Manager.h"
+
+using engine::DateTimeOffset;
+using engine::TimeSpan;
+
+engine::Event<>& GameManager::UpdateEnergyCountDownEvent() {
+  static engine::Event<> e;
+  static bool registered = false;
+  core::EnsureReset(&e, registered, [] { UpdateEnergyCountDownEvent().Clear(); });
+  return e;
+}
+
+bool GameManager::Exists() { return !isApplicateQuit() && engine::FindObjectOfType<GameManager>() != nullptr; }
+
+// --- data load ---------------------------------------------------------------------------------
+
+engine::Routine GameManager::LoadGameData() {
+  try {
+    Currencies::Init();
+  } catch (const std::exception& e) {
+    Torvel::LogUtils::LogErrorToSDK("[InitializeNextScript error] Currencies!", e);
+  }
+  try {
+    LoadPlayerData();
+  } catch (const std::exception& e) {
+    Torvel::LogUtils::LogErrorToSDK("[GameManager.InitManager error]!", e);
+  }
+  try {
+    GameConfig::EnsureCatalogEntry("PlayerMaxLevelSO", engine::assets::AssetType::Data, "data/PlayerMaxLevelSO.json");
+    auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::DataAsset>("PlayerMaxLevelSO");
+    if (auto* so = h.WaitForCompletion()) PlayerMaxLevel = so->data.at("playeMaxLevel").get<int32_t>();
+    else throw std::runtime_error("PlayerMaxLevelSO not loaded: " + h.OperationException());
+  } catch (const std::exception& e) {
+    Torvel::LogUtils::LogErrorToSDK("[PlayerMaxlevelSO error]!", e);
+    engine::Debug::LogError(std::string("[PlayerMaxlevelSO error]!") + e.what());
+  }
+  co_await engine::NextFrame{};
+  for (const char* s : {"RewardBoxManager.LoadData", "BookSaveSystem.LoadData", "StoreManager.LoadData",
+                        "TaskGoalsManager.LoadData"})
+    GameHooks::Step(s);
+  co_await engine::NextFrame{};
+  for (const char* s : {"GiftPackageManager.ManagerInit", "DungeonSystem.InitDungeonSystem",
+                        "BranchSystem.InitBranchSystem", "ChooseSkinSystem.InitSystem"})
+    GameHooks::Step(s);
+  co_await engine::NextFrame{};
+  for (const char* s : {"RemoteGiftSystem.InitRemoteGiftSystem", "FestivalSystem.InitSystem", "BattlePassSystem.InitSystem",
+                        "ShopSystem.InitSystem"})
+    GameHooks::Step(s);
+  {
+    auto& h = GameHooks::Get();
+    if (UISystem::Instance()->HasInit() && h.hasTopResourceBar && h.hasTopResourceBar() && h.setExperienceValue)
+      h.setExperienceValue();
+  }
+  for (const char* s : {"AchievementManager.InitSystem", "DailyActiveSystem.TryInitDailyActiveSystem",
+                        "InterstitialADManager.Init"})
+    GameHooks::Step(s);
+  co_await engine::NextFrame{};
+}
+
+void GameManager::LoadPlayerData() {
+  int32_t exp = SaveUtils::GetInt("PlayerData_Exp", 0);
+  int32_t level = SaveUtils::HasKey("PlayerData_CurrentExpLevel") ? SaveUtils::GetInt("PlayerData_CurrentExpLevel", 1) : 1;
+  playerData = std::make_unique<PlayerData>(exp, level);
+  PlayerData& p = *playerData;
+  if (SaveUtils::HasKey("PlayerData_Music")) p.IsMusicOn = SaveUtils::GetBool("PlayerData_Music", true);
+  if (SaveUtils::HasKey("PlayerData_Haptic")) {
+    p.IsHapticOn = SaveUtils::GetBool("PlayerData_Haptic", true);
+    if (auto& f = GameHooks::Get().setHapticsActive) f(false);
+  }
+  if (SaveUtils::HasKey("PlayerData_Effect")) p.IsEffectOn = SaveUtils::GetBool("PlayerData_Effect", true);
+  bool haveFirst = false;
+  if (SaveUtils::HasKey("firstPlayDate")) {
+    std::string t = SaveUtils::GetString("firstPlayDate", "");
+    try {
+      size_t used = 0;
+      long long ticks = std::stoll(t, &used);
+      if (used == t.size() && ticks >= 0 && ticks <= engine::DateTime::MaxTicks) {
+        p.firstPlayDate = DateTimeOffset(ticks, TimeSpan(0));
+        haveFirst = true;
+      }
+    } catch (...) {
+    }
+  }
+  if (!haveFirst) {
+    p.firstPlayDate = TimeManager::UtcNow();
+    SavePlayerData_FirstSession();
+  }
+  DateTimeOffset d;
+  auto load = [&](const char* key, DateTimeOffset& field) {
+    if (PlayerData::ParseDate(SaveUtils::GetString(key, ""), d)) field = d;
+  };
+  if (SaveUtils::HasKey("BuyMonthlyCardTime")) load("BuyMonthlyCardTime", PlayerData::BuyMonthlyCardTime());
+  if (SaveUtils::HasKey("ReceiveRewardTime")) load("ReceiveRewardTime", PlayerData::ReceiveRewardsTime());
+  load("BuyDailyEneryTime", PlayerData::BuyDailyEnergyTime());
+  load("FreeSpinWheel", PlayerData::SpinWheelFreeTime());
+  PlayerData::EnergyCost() = SaveUtils::GetInt("PlayerEnergyCost", 0);
+  load("BuyEnergyTime", PlayerData::BuyEnergyTime());
+}
+
+namespace {
+PlayerData* PD() {
+  auto* gm = GameManager::Instance();
+  return gm ? gm->playerData.get() : nullptr;
+}
+}  // namespace
+
+void GameManager::SavePlayerData_Exp() {
+  if (auto* p = PD()) {
+    SaveUtils::SetInt("PlayerData_Exp", p->Experience);
+    SaveUtils::SetInt("PlayerData_CurrentExpLevel", p->CurrentExpLevel);
+  }
+}
+void GameManager::SavePlayerData_Music() {
+  if (auto* p = PD()) SaveUtils::SetBool("PlayerData_Music", p->IsMusicOn);
+}
+void GameManager::SavePlayerData_Effect() {
+  if (auto* p = PD()) SaveUtils::SetBool("PlayerData_Effect", p->IsEffectOn);
+}
+void GameManager::SavePlayerData_Haptic() {
+  if (auto* p = PD()) SaveUtils::SetBool("PlayerData_Haptic", p->IsHapticOn);
+}
+void GameManager::SavePlayerData_FirstSession() {
+  if (auto* p = PD()) SaveUtils::SetString("firstPlayDate", std::to_string(p->firstPlayDate.Ticks()));
+}
+void GameManager::SavePlayerData_EnergyCost() { SaveUtils::SetInt("PlayerEnergyCost", PlayerData::EnergyCost()); }
+void GameManager::SavePlayerData_BuyEnergyTime() {
+  SaveUtils::SetString("BuyEnergyTime", PlayerData::DateText(PlayerData::BuyEnergyTime()));
+}
+void GameManager::SavePlayerData_BuyDailyEnergyTime() {
+  SaveUtils::SetString("BuyDailyEneryTime", PlayerData::DateText(PlayerData::BuyDailyEnergyTime()));
+}
+void GameManager::SavePlayerData_SpinWheelFreeTime() {
+  SaveUtils::SetString("FreeSpinWheel", PlayerData::DateText(PlayerData::SpinWheelFreeTime()));
+}
+void GameManager::SavePlayerData_BuyMonthlyCardTime() {
+  SaveUtils::SetString("BuyMonthlyCardTime", PlayerData::DateText(PlayerData::BuyMonthlyCardTime()));
+}
+void GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime() {
+  SaveUtils::SetString("ReceiveRewardTime", PlayerData::DateText(PlayerData::ReceiveRewardsTime()));
+}
+void GameManager::SavePlayerData_ReceivebuyADTime() {
+  SaveUtils::SetString("BuyADTime", PlayerData::DateText(PlayerData::buyADTime()));
+}
+
+void GameManager::ResetPlayerData_ByFirestore(int32_t experience, int32_t collectedExpLevel, bool isMusicOn,
+                                              bool isEffectOn, bool IsHapticOn, const std::string& firstSession,
+                                              const std::string& lastSession) {
+  if (!playerData) playerData = std::make_unique<PlayerData>(experience, collectedExpLevel);
+  playerData->ResetData(experience, collectedExpLevel, isEffectOn, isMusicOn, IsHapticOn, firstSession, lastSession);
+  SavePlayerData_Exp();
+  SavePlayerData_Music();
+  SavePlayerData_Effect();
+  SavePlayerData_Haptic();
+  SavePlayerData_FirstSession();
+}
+
+void GameManager::ResetPlayerData_Cost(int32_t energyCost, const std::string& buyEnergyTime,
+                                       const std::string& buyDailyEnergyTime, const std::string& spinFreeTime,
+                                       const std::map<std::string, int32_t>* SpinWheelItemDic,
+                                       const std::string& buyMonthlyTime, const std::string& receiveMonthlyTime,
+                                       const std::string& buyADTime) {
+  PlayerData::EnergyCost() = energyCost;
+  DateTimeOffset d;
+  auto set = [&](const std::string& text, DateTimeOffset& field) {
+    if (!text.empty() && PlayerData::ParseDate(text, d)) field = d;
+  };
+  set(buyEnergyTime, PlayerData::BuyEnergyTime());
+  set(buyDailyEnergyTime, PlayerData::BuyDailyEnergyTime());
+  set(spinFreeTime, PlayerData::SpinWheelFreeTime());
+  set(buyMonthlyTime, PlayerData::BuyMonthlyCardTime());
+  set(receiveMonthlyTime, PlayerData::ReceiveRewardsTime());
+  set(buyADTime, PlayerData::buyADTime());
+  if (SpinWheelItemDic && playerData) playerData->SpinWheelServerToLocal(*SpinWheelItemDic);
+  SavePlayerData_EnergyCost();
+  SavePlayerData_BuyEnergyTime();
+  SavePlayerData_BuyDailyEnergyTime();
+  SavePlayerData_SpinWheelFreeTime();
+  SavePlayerData_BuyMonthlyCardTime();
+  SavePlayerData_ReceiveMonthlyCardRewardTime();
+  SavePlayerData_ReceivebuyADTime();
+}
+
+void GameManager::SavePlayerData() {
+  if (auto& f = GameHooks::Get().saveCurrentMap) f();
+}
+
+void GameManager::SavePlayerDataAndUploadCloud() {
+  SavePlayerData();
+  auto& h = GameHooks::Get();
+  if (h.tryUploadToFirestoreData) h.tryUploadToFirestoreData();
+  if (h.uploadActivityData) h.uploadActivityData();
+}
+
+// --- game-wide questions -----------------------------------------------------------------------
+
+bool GameManager::IsShowBannerAD() {
+  if (isgetRemote) return isShow;
+  std::string text;
+  if (auto* sdk = Torvel::NuvaSdk::Instance()) text = sdk->GetRemoteConfigString("BannerAD");
+  if (text.empty()) return isShow;
+  auto node = Sorvex::Utils::CustomJSON::Deserialize(text, true);
+  // Text that is not a JSON object keeps the banner hidden and is read again next time.
+  if (!node || !node->isDict() || node->dict()->empty()) return isShow;
+  isgetRemote = true;
+  auto whole = [&](const char* key) {
+    auto v = node->Get(key);
+    if (!v) return 0;
+    try {
+      std::string t = v->ToString();
+      size_t used = 0;
+      long long n = std::stoll(t, &used);
+      return used == t.size() ? static_cast<int32_t>(n) : 0;
+    } catch (...) {
+      return 0;
+    }
+  };
+  int32_t isOpen = whole("isOpen"), openLV = whole("openLV");
+  isShow = isOpen == 2 && SaveUtils::GetInt("SaveKey_curLV", 1) >= openLV;
+  Torvel::EventManager::EventManager::ExecuteEvent("refresh_showBottomAD", isShow);
+  return isShow;
+}
+
+float GameManager::BottomAdaptY() { return IsShowBannerAD() ? 180.0f : 0.0f; }
+
+bool GameManager::TryNewDiscoveryItem(const std::string& itemName) {
+  if (itemName.empty()) return false;
+  auto& h = GameHooks::Get();
+  if (!h.discoveryState || !h.recordDiscovery) return false;
+  int32_t state = h.discoveryState(itemName);  // -1: not in the catalogue
+  if (state != 0 && state != 1) return false;
+  h.recordDiscovery(itemName);
+  return true;
+}
+
+void GameManager::RefreshCurrency_Exp() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Exp"); }
+void GameManager::RefreshCurrency_Coins() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Coins"); }
+void GameManager::RefreshCurrency_Gems() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Gems"); }
+void GameManager::RefreshCurrency_Energy(bool needTween) {
+  UI_Manager::InvokeRefreshEvent(needTween ? "needTween" : "", "RefreshCurrency_Energy");
+}
+void GameManager::RefreshCurrency_Needle() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Needle"); }
+
+engine::Routine GameManager::Coroutine_LoadingToMapScene() {
+  co_await GameHooks::RunRoutine("AssetSystem.PreloadMergeItems");
+  if (auto& f = GameHooks::Get().playBGM) f();
+  GameHooks::Step("UI_MainMenu.CheckActivityOpen");
+  co_await engine::NextFrame{};
+}
+
+// --- per-frame duties --------------------------------------------------------------------------
+
+void GameManager::Update() { FrameTick(engine::Time::deltaTime); }
+void GameManager::LateUpdate() { LateTick(engine::Time::deltaTime); }
+
+void GameManager::FrameTick(float deltaTime) {
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    UISystem* ui = UISystem::Instance();
+    auto& h = GameHooks::Get();
+    bool blocked = !ui->HasInit() || (h.isTutoring && h.isTutoring()) || ui->HasUIInShow() ||
+                   (h.isMergePanelActive && h.isMergePanelActive());
+    if (!blocked) ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ExitGame", UIShowLayer::Top));
+  }
+  timeCount += deltaTime;
+  if (timeCount >= 1) {
+    timeCount -= 1;
+    TryShowTopTopNoticeBar(TopNoticeType::CompleteDailyTask);
+  }
+}
+
+void GameManager::LateTick(float deltaTime) {
+  timer += deltaTime;
+  if (timer >= 1) {
+    timer -= 1;
+    Currencies::RefreshEnergyValue();
+    UpdateEnergyCountDownEvent().Invoke();
+  }
+  countDown -= deltaTime;
+  if (countDown <= 0) {
+    countDown += kAutosaveSeconds;
+    ++autosaveCount;
+    SavePlayerDataAndUploadCloud();
+  }
+}
+
+void GameManager::OnPauseOrQuit() {
+  SavePlayerData();
+  auto& h = GameHooks::Get();
+  if (h.commitByQuitGame) h.commitByQuitGame();
+  if (h.pushNotification) h.pushNotification();
+  Currencies::TrickEnergy();
+}
+
+void GameManager::OnApplicationPause(bool pause) {
+  if (pause) {
+    OnPauseOrQuit();
+  } else if (auto& f = GameHooks::Get().initPushNotification) {
+    f();
+  }
+}
+
+void GameManager::OnApplicationQuit() {
+  SingletonMono<GameManager>::OnApplicationQuit();
+  OnPauseOrQuit();
+}

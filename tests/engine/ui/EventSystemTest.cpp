@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UIFixture.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Selectable.h"
+
+using namespace engine;
+
+namespace kastel::test {
+namespace {
+
+// Records every pointer event it gets, by name.
+class Recorder : public MonoBehaviour,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IPointerClickHandler,
+                 public IInitializePotentialDragHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler {
+ public:
+  std::vector<std::string> log;
+  Vector2 lastDelta, pressPosition;
+  void OnPointerDown(PointerEventData& e) override { log.push_back("down"); pressPosition = e.pressPosition; }
+  void OnPointerUp(PointerEventData&) override { log.push_back("up"); }
+  void OnPointerClick(PointerEventData&) override { log.push_back("click"); }
+  void OnInitializePotentialDrag(PointerEventData&) override { log.push_back("init"); }
+  void OnBeginDrag(PointerEventData&) override { log.push_back("begin"); }
+  void OnDrag(PointerEventData& e) override {
+    log.push_back("drag");
+    lastDelta = e.delta;
+  }
+  void OnEndDrag(PointerEventData&) override { log.push_back("end"); }
+  std::string Joined() const {
+    std::string s;
+    for (auto& l : log) s += (s.empty() ? "" : " ") + l;
+    return s;
+  }
+};
+
+GameObject* Target(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size) {
+  GameObject* go = UITest::Box(parent, name, pos, size);
+  go->AddComponent<Image>();
+  return go;
+}
+
+TEST_F(UITest, RaycastPicksHigherCanvasThenLaterSibling) {
+  GameObject* low = MakeCanvas("Low", 0);
+  GameObject* high = MakeCanvas("High", 5);
+  GameObject* a = Target(low, "A", {0, 0}, {400, 400});
+  GameObject* b = Target(low, "B", {0, 0}, {200, 200});  // drawn after A in the same canvas
+  GameObject* c = Target(high, "C", {200, 0}, {200, 200});
+  RunFrames(1);
+  auto* es = UI::eventSystem();
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, b);
+  EXPECT_EQ(es->RaycastAt({540 - 150, 960}).gameObject, a);
+  // C overlaps A's right part from a canvas with a higher sorting order.
+  EXPECT_EQ(es->RaycastAt({540 + 170, 960}).gameObject, c);
+  // Sorting order beats hierarchy order.
+  high->GetComponent<Canvas>()->set_sortingOrder(-1);
+  EXPECT_EQ(es->RaycastAt({540 + 170, 960}).gameObject, a);
+  EXPECT_EQ(es->RaycastAt({100, 100}).gameObject, nullptr);
+}
+
+TEST_F(UITest, RaycastSkipsNonTargetsInactiveAndNonBlockingGroups) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* under = Target(canvas, "Under", {0, 0}, {400, 400});
+  GameObject* over = Target(canvas, "Over", {0, 0}, {400, 400});
+  auto* es = UI::eventSystem();
+  RunFrames(1);
+  ASSERT_EQ(es->RaycastAt({540, 960}).gameObject, over);
+
+  over->GetComponent<Image>()->raycastTarget = false;
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, under);
+  over->GetComponent<Image>()->raycastTarget = true;
+
+  over->SetActive(false);
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, under);
+  over->SetActive(true);
+
+  // A group that does not block lets the pointer through to what is below, children included.
+  GameObject* child = Target(over, "Child", {0, 0}, {100, 100});
+  auto* group = over->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, under);
+  group->blocksRaycasts = true;
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, child);
+  // Transparent but blocking still catches the pointer (alpha does not matter for hits).
+  group->set_alpha(0);
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, child);
+  // Without a raycaster the canvas is not a pointer target.
+  canvas->GetComponent<GraphicRaycaster>()->set_enabled(false);
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, nullptr);
+}
+
+TEST_F(UITest, TouchPaddingEnlargesTheHitArea) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* btn = Target(canvas, "Btn", {0, 0}, {80, 60});
+  auto* es = UI::eventSystem();
+  RunFrames(1);
+  EXPECT_EQ(es->RaycastAt({540 + 55, 960}).gameObject, nullptr);
+  btn->GetComponent<Image>()->raycastPadding = Vector4(-20, -15, -20, -15);
+  EXPECT_EQ(es->RaycastAt({540 + 55, 960}).gameObject, btn);
+  EXPECT_EQ(es->RaycastAt({540, 960 + 44}).gameObject, btn);
+  EXPECT_EQ(es->RaycastAt({540, 960 + 46}).gameObject, nullptr);
+}
+
+struct GestureCase {
+  const char* what;
+  Vector2 moveBy;       // pointer travel while held (in one step)
+  bool releaseOutside;  // release over nothing
+  const char* expected;
+};
+
+class Gestures : public UITest, public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(Gestures, ClickOnlyWithoutDragAndOnThePressedObject) {
+  const GestureCase& c = GetParam();
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Target(canvas, "T", {0, 0}, {300, 300});
+  auto* rec = go->AddComponent<Recorder>();
+  Vector2 start{540, 960};
+  Press(start);
+  if (c.moveBy.sqrMagnitude() > 0) MoveTo(start + c.moveBy);
+  if (c.releaseOutside) MoveTo({50, 50});
+  Release();
+  EXPECT_EQ(rec->Joined(), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Gestures,
+    ::testing::Values(GestureCase{"tap", {0, 0}, false, "down init up click"},
+                      GestureCase{"wobble under the threshold", {6, 7}, false, "down init up click"},
+                      GestureCase{"exactly the threshold starts a drag", {10, 0}, false, "down init begin drag up end"},
+                      GestureCase{"drag", {0, 40}, false, "down init begin drag up end"},
+                      GestureCase{"dragged off and released elsewhere", {0, 0}, true, "down init begin drag up end"}));
+
+TEST_F(UITest, DragReportsDeltaAndPressPosition) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Target(canvas, "T", {0, 0}, {300, 300});
+  auto* rec = go->AddComponent<Recorder>();
+  Press({540, 960});
+  MoveTo({540, 990});
+  MoveTo({545, 1000});
+  EXPECT_EQ(rec->lastDelta, Vector2(5, 10));
+  EXPECT_EQ(rec->pressPosition, Vector2(540, 960));
+  EXPECT_TRUE(UI::eventSystem()->pointer().dragging);
+  Release();
+  EXPECT_FALSE(UI::eventSystem()->pointer().dragging);
+}
+
+TEST_F(UITest, EventsBubbleToTheNearestHandlerAndSkipDisabledOnes) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* parent = Target(canvas, "Parent", {0, 0}, {400, 400});
+  auto* rec = parent->AddComponent<Recorder>();
+  GameObject* child = Target(parent, "Child", {0, 0}, {100, 100});
+  auto* childRec = child->AddComponent<Recorder>();
+  childRec->set_enabled(false);
+  Tap({540, 960});
+  EXPECT_EQ(rec->Joined(), "down init up click");
+  EXPECT_TRUE(childRec->log.empty());
+}
+
+TEST_F(UITest, ButtonClicksUnlessNotInteractable) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Target(canvas, "Btn", {0, 0}, {300, 120});
+  auto* btn = go->AddComponent<Button>();
+  int clicks = 0;
+  btn->onClick.AddListener([&] { ++clicks; });
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 1);
+  // Pressed on the button, released elsewhere: no click.
+  Press({540, 960});
+  MoveTo({540, 1300});
+  Release();
+  EXPECT_EQ(clicks, 1);
+  btn->set_interactable(false);
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 1);
+  btn->set_interactable(true);
+  auto* group = canvas->AddComponent<CanvasGroup>();
+  group->interactable = false;  // inherited by everything below
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 1);
+  group->interactable = true;
+  Tap({540, 960});
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UITest, ToggleGroupKeepsOneOn) {
+  GameObject* canvas = MakeCanvas();
+  auto* group = canvas->AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* go = Target(canvas, "T" + std::to_string(i), {-300.0f + 300 * i, 0}, {200, 200});
+    auto* t = go->AddComponent<Toggle>();
+    t->SetIsOnWithoutNotify(i == 0);
+    t->set_group(group);
+    toggles.push_back(t);
+  }
+  std::vector<std::string> changes;
+  toggles[1]->onValueChanged.AddListener([&](bool on) { changes.push_back(on ? "1 on" : "1 off"); });
+  Tap({540, 960});  // the middle toggle
+  EXPECT_FALSE(toggles[0]->isOn());
+  EXPECT_TRUE(toggles[1]->isOn());
+  EXPECT_FALSE(toggles[2]->isOn());
+  Tap({540, 960});  // clicking the one that is on keeps it on
+  EXPECT_TRUE(toggles[1]->isOn());
+  group->allowSwitchOff = true;
+  Tap({540, 960});
+  EXPECT_FALSE(group->AnyTogglesOn());
+  EXPECT_EQ(changes, (std::vector<std::string>{"1 on", "1 off"}));
+}
+
+TEST_F(UITest, InputKeepsOnePressAndReleasePerFrame) {
+  Input::QueueMouseMove({10, 20});
+  Input::QueueMouseButton(0, true);
+  Input::QueueMouseButton(0, false);
+  RunFrames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::mousePosition(), Vector3(10, 20, 0));
+  RunFrames(1);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  RunFrames(1);
+  EXPECT_EQ(Input::touchCount(), 0);
+
+  Input::QueueKey(KeyCode::Escape, true);
+  Input::QueueKey(KeyCode::Escape, false);
+  RunFrames(1);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+  RunFrames(1);
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+  EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+  RunFrames(1);
+  EXPECT_FALSE(Input::anyKeyDown());
+}
+
+}  // namespace
+}  // namespace kastel::test

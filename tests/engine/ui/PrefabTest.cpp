@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "UIFixture.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+
+using namespace engine;
+
+namespace kastel::test {
+namespace {
+
+enum class Mood : int32_t { Calm = 0, Busy = 1 };
+
+class TestPanel : public MonoBehaviour {
+ public:
+  std::string title;
+  int32_t count = 0;
+  float speed = 0;
+  bool open = false;
+  Mood mood = Mood::Calm;
+  Button* btn_close = nullptr;
+  Ref<Text> t_title;
+  int32_t awakeSawButton = -1;
+  void Awake() override { awakeSawButton = btn_close ? 1 : 0; }
+};
+
+class PrefabTest : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    ScriptRegistry::Register<TestPanel>("TestPanel")
+        .Field("title", &TestPanel::title)
+        .Field("count", &TestPanel::count)
+        .Field("speed", &TestPanel::speed)
+        .Field("open", &TestPanel::open)
+        .Field("mood", &TestPanel::mood)
+        .Bind("btn_close", &TestPanel::btn_close)
+        .Bind("t_title", &TestPanel::t_title);
+  }
+  void TearDown() override {
+    ScriptRegistry::Clear();
+    UITest::TearDown();
+  }
+  static std::string Panel(const std::string& buttonName) {
+    return R"({
+      "name": "UI_Test",
+      "rect": { "sizeDelta": [500, 300] },
+      "components": [
+        { "script": "TestPanel", "fields": { "title": "Hello", "count": 3, "speed": 1.5, "open": true, "mood": 1 } }
+      ],
+      "children": [
+        { "name": "Header", "children": [
+          { "name": "t_title", "components": [ { "type": "Text", "text": "Hi" } ] } ] },
+        { "name": ")" + buttonName + R"(", "components": [ { "type": "Image" }, { "type": "Button" } ] }
+      ]
+    })";
+  }
+};
+
+TEST_F(PrefabTest, ScriptFieldsAndWidgetsAreBoundAndFollowClones) {
+  std::string error;
+  auto tpl = PrefabLoader::BuildFromJson(Panel("btn_close"), "UI_Test", error);
+  ASSERT_TRUE(tpl) << error;
+  auto* panel = tpl->GetComponent<TestPanel>();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->title, "Hello");
+  EXPECT_EQ(panel->count, 3);
+  EXPECT_FLOAT_EQ(panel->speed, 1.5f);
+  EXPECT_TRUE(panel->open);
+  EXPECT_EQ(panel->mood, Mood::Busy);
+  ASSERT_TRUE(panel->btn_close);
+  EXPECT_EQ(panel->btn_close->gameObject()->name(), "btn_close");
+  EXPECT_EQ(panel->t_title->text, "Hi");  // found below an intermediate child
+  EXPECT_EQ(panel->awakeSawButton, -1);    // a template never wakes
+
+  GameObject* canvas = MakeCanvas();
+  GameObject* clone = GameObject::Instantiate(*tpl, canvas->transform());
+  auto* cp = clone->GetComponent<TestPanel>();
+  ASSERT_TRUE(cp->btn_close);
+  EXPECT_TRUE(cp->btn_close->transform()->IsChildOf(clone->transform()));  // not the template's button
+  EXPECT_TRUE(cp->t_title->transform()->IsChildOf(clone->transform()));
+  EXPECT_EQ(cp->awakeSawButton, 1);  // bound before Awake
+  EXPECT_EQ(cp->title, "Hello");
+}
+
+TEST_F(PrefabTest, MissingWidgetIsAClearErrorNamingPrefabAndChild) {
+  std::string error;
+  auto tpl = PrefabLoader::BuildFromJson(Panel("btn_exit"), "UI_Test", error);
+  EXPECT_FALSE(tpl);
+  EXPECT_NE(error.find("Prefab 'UI_Test'"), std::string::npos) << error;
+  EXPECT_NE(error.find("TestPanel.btn_close"), std::string::npos) << error;
+  EXPECT_NE(error.find("'btn_close'"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST_F(PrefabTest, BadContentGivesErrors) {
+  struct C { const char* json; const char* part; };
+  for (C c : {C{"{ nope", "not valid JSON"},
+              C{R"({"components": [{"type": "Sprocket"}]})", "unknown component type 'Sprocket'"},
+              C{R"({"components": [{"type": "Image", "colour": "#fff"}]})", "unknown property 'colour'"},
+              C{R"({"components": [{"type": "Image", "fillAmount": "half"}]})", "bad value for 'fillAmount'"},
+              C{R"({"components": [{"script": "Nobody"}]})", "script class 'Nobody'"},
+              C{R"({"components": [{"script": "TestPanel", "fields": {"nope": 1}}]})", "no registered field 'nope'"},
+              C{R"({"components": [{"script": "TestPanel", "fields": {"count": 1.5}}]})", "bad value for TestPanel.count"},
+              C{R"({"rect": {"size": [1, 2]}})", "unknown rect value 'size'"},
+              C{R"({"children": [{"prefab": "../secrets"}]})", "not a valid prefab key"},
+              C{R"({"children": [{"prefab": "No_Such_One"}]})", "has no file"},
+              C{R"({"components": [{"type": "ScrollRect", "content": "Nowhere"}]})", "refers to 'Nowhere'"},
+              C{R"({"childs": []})", "unknown key 'childs'"}}) {
+    std::string error;
+    EXPECT_FALSE(PrefabLoader::BuildFromJson(c.json, "Bad", error)) << c.json;
+    EXPECT_NE(error.find("Prefab 'Bad'"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.part), std::string::npos) << c.json << " -> " << error;
+  }
+}
+
+TEST_F(PrefabTest, EveryShippedPrefabBuilds) {
+  auto keys = PrefabLoader::AllKeys();
+  ASSERT_FALSE(keys.empty());
+  for (auto& key : keys) {
+    std::string error;
+    EXPECT_TRUE(PrefabLoader::Load(key, &error)) << key << ": " << error;
+  }
+}
+
+TEST_F(PrefabTest, NestedPrefabsAndEngineReferencesSurviveInstantiate) {
+  GameObject* canvas = MakeCanvas();
+  std::string error;
+  GameObject* list = PrefabLoader::Instantiate("Test_List", canvas->transform(), &error);
+  ASSERT_TRUE(list) << error;
+  EXPECT_EQ(list->name(), "Test_List(Clone)");
+  auto* sr = list->GetComponent<ScrollRect>();
+  ASSERT_TRUE(sr->content);
+  EXPECT_TRUE(sr->content->IsChildOf(list->transform()));
+  EXPECT_EQ(sr->content->gameObject()->name(), "Content");
+  ASSERT_EQ(sr->content->childCount(), 5);
+  EXPECT_EQ(sr->content->GetChild(3)->gameObject()->name(), "Cell3");
+  EXPECT_TRUE(sr->content->GetChild(3)->Find("Label"));
+  RunFrames(1);
+  // Five 120-high cells with spacing 10 and padding 10: the content fits them.
+  EXPECT_FLOAT_EQ(sr->content->rect().height, 10 + 5 * 120 + 4 * 10 + 10);
+  Vector3 a = sr->content->GetChild(0)->position(), b = sr->content->GetChild(1)->position();
+  EXPECT_FLOAT_EQ(a.y - b.y, 130);
+  // Two instances do not share anything.
+  GameObject* other = PrefabLoader::Instantiate("Test_List", canvas->transform());
+  EXPECT_NE(other->GetComponent<ScrollRect>()->content, sr->content);
+}
+
+}  // namespace
+}  // namespace kastel::test

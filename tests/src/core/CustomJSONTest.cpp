@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/CustomJSON.h"
+#include "core/Exceptions.h"
+
+namespace {
+
+using Sorvex::Utils::CustomJSON;
+using Sorvex::Utils::CustomJSONException;
+using Sorvex::Utils::CustomJSONObject;
+using Sorvex::Utils::JSONNode;
+using K = CustomJSONObject::Kind;
+
+JSONNode P(const std::string& t) { return CustomJSON::Deserialize(t, true); }
+std::string W(const JSONNode& n, bool u = false) { return CustomJSON::Serialize(n, u); }
+
+TEST(CustomJSONTest, NumbersAreTypedByThePoint) {
+  auto n = P(R"({"a": 1, "b": 2.5, "c": "x"})");
+  ASSERT_TRUE(n && n->isDict());
+  EXPECT_EQ((*n)["a"]->kind(), K::Long);
+  EXPECT_EQ((*n)["b"]->kind(), K::Double);
+  EXPECT_EQ((*n)["c"]->s(), "x");
+  EXPECT_EQ(n->GetString("a"), "1");
+  EXPECT_EQ(n->GetString("b"), "2.5");
+  EXPECT_EQ(n->GetInt("b"), 2);
+  EXPECT_EQ(P("[3.5]")->Get(0)->i(), 4);  // halves to even
+  EXPECT_EQ(P("[-.5]")->Get(0)->d(), -0.5);
+  EXPECT_EQ(P("[1.5e3]")->Get(0)->l(), 1500);
+  EXPECT_EQ(P("[4.99]")->Get(0)->s(), "4.99");
+  EXPECT_EQ(P("[2.0]")->Get(0)->s(), "2");
+  EXPECT_EQ(P("[-9223372036854775808]")->Get(0)->l(), INT64_MIN);
+}
+
+TEST(CustomJSONTest, LenientStructure) {
+  struct Case { const char* text; const char* written; };
+  const Case cases[] = {
+      {"[1 2,,3,]", "[1,2,3]"},
+      {"[null]", "[null]"},
+      {"# head\n{ // between\n \"a\":1, # x\n \"b\":[ /* one line\n 2]}", R"({"a":1,"b":[2]})"},
+      {R"({"a":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
+      {R"({,"a":1,,})", R"({"a":1})"},
+      {R"({"s":"abc)", "null"},              // no closing brace: the string runs to the end, object absent
+      {R"(["abc)", "null"},
+      {R"({"a":1)", "null"},
+      {R"({"a":{"b":x},"c":1})", R"({"a":{"b":null},"c":1})"},  // bad word in a value: absent value
+      {R"({"a" 1})", "null"},                                  // missing colon
+      {R"([1,{"a" 2},3])", "[1,null,2,null,3]"},  // the parent reads on after the absent object
+      {"[1,:2]", "null"},                                        // a colon where an element goes
+      {R"({"q":"a\qb\/\u0041"})", R"({"q":"ab/A"})"},
+      {"[true,false,null] tail ignored", "[true,false,null]"},
+      {"}", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(W(P(c.text)), c.written) << c.text;
+}
+
+TEST(CustomJSONTest, StringWithoutClosingQuoteEndsAtTheEnd) {
+  auto n = P("\"abc");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->s(), "abc");
+}
+
+TEST(CustomJSONTest, NumberWordsFailInBothModes) {
+  for (const char* t : {"[12abc]", "[-]", "[1e5]", "[99999999999999999999]", "[1#c\n]", "[1.5e]", "[.]"}) {
+    EXPECT_ANY_THROW(CustomJSON::Deserialize(t, true)) << t;
+    EXPECT_ANY_THROW(CustomJSON::Deserialize(t, false)) << t;
+  }
+  EXPECT_THROW(CustomJSON::Deserialize("[99999999999999999999]", true), core::OverflowException);
+  EXPECT_THROW(CustomJSON::Deserialize("[1.0e400]", true), core::OverflowException);
+  EXPECT_EQ(P("[1.0e-400]")->Get(0)->d(), 0.0);
+  EXPECT_THROW(CustomJSON::Deserialize(R"(["\u12)", true), core::FormatException);
+  EXPECT_THROW(CustomJSON::Deserialize(R"(["\u12G4"])", true), core::FormatException);
+}
+
+TEST(CustomJSONTest, MalformedWithoutOmitErrorNamesThePlace) {
+  EXPECT_EQ(CustomJSON::Deserialize("", true), nullptr);
+  EXPECT_EQ(CustomJSON::Deserialize("   ", true), nullptr);
+  try {
+    CustomJSON::Deserialize("", false);
+    FAIL();
+  } catch (const CustomJSONException& e) {
+    EXPECT_STREQ(e.what(), "Invalid JSON: json string is null or empty.");
+  }
+  try {
+    CustomJSON::Deserialize("{\"a\":1,\n \"b\" 2}", false);
+    FAIL();
+  } catch (const CustomJSONException& e) {
+    EXPECT_STREQ(e.what(), "Invalid JSON: (2:5)  \"b\" 2}");
+  }
+  EXPECT_THROW(CustomJSON::Deserialize("   ", false), CustomJSONException);
+  EXPECT_THROW(CustomJSON::Deserialize("[1,:2]", false), CustomJSONException);
+  EXPECT_THROW(CustomJSON::Deserialize("[nope]", false), CustomJSONException);
+}
+
+TEST(CustomJSONTest, DeepNestingIsMalformedNotACrash) {
+  std::string deep(100000, '[');
+  EXPECT_EQ(CustomJSON::Deserialize(deep, true), nullptr);
+  std::string ok = std::string(100, '[') + std::string(100, ']');
+  EXPECT_EQ(W(P(ok)).size(), 200u);
+}
+
+TEST(CustomJSONTest, WriterEscapesAndUnicode) {
+  auto n = CustomJSONObject::CreateDict();
+  n->Set("k", std::string("a\nb\"\\/"));
+  n->Set("n", int64_t{3});
+  EXPECT_EQ(W(n), R"({"k":"a\nb\"\\/","n":3})");
+  auto e = CustomJSONObject::CreateList();
+  e->Add(std::string("\xC3\xA9"));           // é
+  e->Add(std::string("\xF0\x9F\x98\x80"));   // a character outside the basic plane
+  EXPECT_EQ(W(e, true), R"(["\u00e9","\ud83d\ude00"])");
+  EXPECT_EQ(W(e, false), "[\"\xC3\xA9\",\"\xF0\x9F\x98\x80\"]");
+  EXPECT_EQ(P(W(e, true))->Get(1)->s(), "\xF0\x9F\x98\x80");
+  // A lone surrogate survives a round trip.
+  EXPECT_EQ(W(P(R"(["\ud800x"])"), true), R"(["\ud800x"])");
+  EXPECT_EQ(W(P("[1.0e20, 1.5e-7, 0.0001]")), "[1.0E+20,1.5E-07,0.0001]");
+}
+
+TEST(CustomJSONTest, ArrayAndObjectAccess) {
+  auto s = P(R"("str")");
+  EXPECT_EQ(s->count(), -1);
+  auto a = P("[1,2,3]");
+  EXPECT_EQ((*a)[5], nullptr);
+  EXPECT_EQ((*a)[-1], nullptr);
+  a->Set(5, int64_t{9});
+  EXPECT_EQ(a->count(), 6);
+  EXPECT_EQ((*a)[3], nullptr);
+  EXPECT_EQ((*a)[4], nullptr);
+  a->Set(-1, int64_t{1});
+  a->RemoveAt(10);
+  a->RemoveAt(0);
+  EXPECT_EQ(W(a), "[2,3,null,null,9]");
+  EXPECT_THROW(a->Get("x"), core::InvalidOperationException);
+
+  auto o = P(R"({"a":1,"nul":null,"t":"TRUE","x":"y"})");
+  EXPECT_EQ(o->GetInt("missing", 7), 7);
+  EXPECT_EQ(o->GetInt("nul", 7), 7);
+  EXPECT_TRUE(o->GetBool("t"));
+  EXPECT_THROW(o->GetInt("x"), core::FormatException);
+  EXPECT_THROW((*o)["a"]->Get(0), core::InvalidOperationException);
+  JSONNode got;
+  EXPECT_FALSE(o->TryGet("nul", got));
+  EXPECT_TRUE(o->TryGet("a", got));
+  o->ChangeKeyName("a", "z");
+  o->ChangeKeyName("nul", "w");  // absent: nothing
+  o->Set("t", false);
+  EXPECT_EQ(W(o), R"({"nul":null,"t":false,"x":"y","z":1})");
+}
+
+TEST(CustomJSONTest, ConversionsByStoredKind) {
+  EXPECT_THROW(P("[3000000000]")->Get(0)->i(), core::OverflowException);
+  EXPECT_THROW(P("[40000]")->Get(0)->si(), core::OverflowException);
+  EXPECT_EQ(P(R"([" -12 "])")->Get(0)->i(), -12);
+  EXPECT_EQ(P(R"(["1.5e2"])")->Get(0)->d(), 150.0);
+  EXPECT_EQ(P("[2.5]")->Get(0)->l(), 2);
+  EXPECT_TRUE(P("[0.1]")->Get(0)->b());
+  EXPECT_EQ(P("[true]")->Get(0)->i(), 1);
+  EXPECT_EQ(P("[true]")->Get(0)->s(), "True");
+  EXPECT_THROW(P("[[1]]")->Get(0)->i(), core::InvalidCastException);
+  EXPECT_THROW(P(R"(["yes"])")->Get(0)->b(), core::FormatException);
+  EXPECT_EQ(CustomJSONObject().i(), 0);
+  EXPECT_EQ(CustomJSONObject(int32_t{5}).s(), "5");
+}
+
+TEST(CustomJSONTest, CloneEqualityAndIdentity) {
+  auto o = P(R"({"d":2.0,"s":[1]})");
+  auto c = o->Clone();
+  EXPECT_EQ((*c)["d"]->kind(), K::Long);
+  EXPECT_EQ((*c)["d"]->l(), 2);
+  EXPECT_FALSE(CustomJSONObject::Same(o, c));
+  EXPECT_FALSE(o->Equals(c));  // containers by identity
+  EXPECT_TRUE(P("[1]")->Get(0)->Equals(P("[1]")->Get(0)));
+  EXPECT_FALSE(P("[1]")->Get(0)->Equals(P("[1.0]")->Get(0)));
+  EXPECT_TRUE(CustomJSONObject().Equals(nullptr));
+  auto shared = std::make_shared<CustomJSONObject>(o->dictPtr());
+  EXPECT_TRUE(CustomJSONObject::Same(o, shared));
+  auto plain = (*o)["d"]->Clone();
+  EXPECT_TRUE(plain->Equals((*o)["d"]));
+  EXPECT_EQ(o->ToString(), R"({"d":2,"s":[1]})");
+}
+
+TEST(CustomJSONTest, LargeObjectsKeepOrderAndLookUpAfterRemoval) {
+  auto o = CustomJSONObject::CreateDict();
+  for (int k = 0; k < 100; ++k) o->Set("k" + std::to_string(k), int64_t{k});
+  o->Set("k5", int64_t{500});
+  o->Remove("k0");
+  o->Set("k0", int64_t{0});
+  EXPECT_EQ(o->count(), 100);
+  EXPECT_EQ(o->dict()->entries().front().first, "k1");
+  EXPECT_EQ(o->dict()->entries().back().first, "k0");
+  EXPECT_EQ(o->GetInt("k5"), 500);
+  EXPECT_EQ(o->GetInt("k99"), 99);
+  EXPECT_EQ(o->Get("nope"), nullptr);
+}
+
+}  // namespace

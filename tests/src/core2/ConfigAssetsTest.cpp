@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/PlayerMaxLevelSO.h"
+#include "core/DebugSetting.h"
+#include "core/ModuleConfig.h"
+#include "engine/assets/Assets.h"
+#include "harness/Harness.h"
+
+class ConfigAssetsTest : public kastel::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::ofstream(dir.path() + "/PlayerMaxLevelSO.json") << R"({"playeMaxLevel": 60})";
+    std::ofstream(dir.path() + "/catalog.json")
+        << R"({"entries": {"PlayerMaxLevelSO": {"type": "data", "path": "PlayerMaxLevelSO.json"}}})";
+    engine::assets::Loader::SetAssetsFolder(dir.path());
+  }
+  kastel::test::TempDir dir;
+};
+
+TEST_F(ConfigAssetsTest, PlayerMaxLevelLoadsAsADataAsset) {
+  auto m = engine::assets::Loader::LoadAssetAsync<PlayerMaxLevelSO>(PlayerMaxLevelSO::kAssetKey);
+  ASSERT_NE(m.WaitForCompletion(), nullptr);
+  EXPECT_EQ(m.Result()->playeMaxLevel, 60);
+}
+
+TEST(DebugSetting, NeverGivesADebugConfiguration) {
+  DebugSetting::IsInit = false;
+  auto cfg = std::make_shared<SO_DebugConfig>();
+  EXPECT_FALSE(DebugSetting::CanUseDebugConfig(cfg));
+  EXPECT_EQ(cfg, nullptr);
+  EXPECT_TRUE(DebugSetting::IsInit);
+  auto map = std::make_shared<SO_DebugMap>();
+  EXPECT_FALSE(DebugSetting::CanUseDebugMap(map));
+  EXPECT_EQ(map, nullptr);
+  EXPECT_EQ(SO_DebugConfig{}.DebugCurrentVersion, "0.1.0");
+  EXPECT_TRUE(Torvel::ModuleConfig::Config::enable_account_manager);
+  EXPECT_FALSE(TorvelCore::GlobleConfig::IsShowGameProtoTypeActionInitLog());
+}
