@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
+#include "native/StandIn.h"
 
 namespace {
 
@@ -145,6 +146,17 @@ int main(int argc, char** argv) {
   if (rc == 1) return 0;
   if (rc == 2) return 2;
 
+  // A bad script is a bad command line: found before any window opens.
+  std::unique_ptr<engine::ScriptPlayer> script;
+  if (!opts.script.empty()) {
+    script = std::make_unique<engine::ScriptPlayer>();
+    std::string error;
+    if (!script->LoadFile(opts.script, error)) {
+      std::fprintf(stderr, "kastel: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -156,15 +168,10 @@ int main(int argc, char** argv) {
 
   if (!opts.prefabKey.empty()) return RenderPrefab(runtime, opts);
 
-  if (!opts.script.empty()) {
-    auto player = std::make_unique<engine::ScriptPlayer>();
-    std::string error;
-    if (!player->LoadFile(opts.script, error)) {
-      std::fprintf(stderr, "kastel: %s\n", error.c_str());
-      return 2;
-    }
-    engine::UI::PlayScript(std::move(player));
-  }
+  if (script) engine::UI::PlayScript(std::move(script));
+
+  // The desktop stand-in answers the game's native calls, as the phone's SDK would.
+  native::Install(runtime.options().profileDir);
 
   using clock = std::chrono::steady_clock;
   while (!runtime.quitRequested() && !gStop) {
@@ -186,6 +193,7 @@ int main(int argc, char** argv) {
   if (!opts.screenshot.empty() && !engine::UI::SaveScreenshot(opts.screenshot)) status = 1;
   if (engine::UI::screenshotFailures() > 0) status = 1;
   runtime.Quit();
+  native::Uninstall();
   engine::UI::Detach();
   return status;
 }

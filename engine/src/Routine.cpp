@@ -25,29 +25,29 @@ P::WaitAwaiter Begin(P& p, Routine::Wait w) {
 }  // namespace
 
 P::WaitAwaiter P::await_transform(NextFrame) { return Begin(*this, Wait::Frame); }
-P::WaitAwaiter P::await_transform(WaitForSeconds w) {
+P::WaitAwaiter P::await_transform(WaitForSeconds&& w) {
   auto a = Begin(*this, Wait::Seconds);
   until = Time::timeAsDouble + w.seconds;
   return a;
 }
-P::WaitAwaiter P::await_transform(WaitForSecondsRealtime w) {
+P::WaitAwaiter P::await_transform(WaitForSecondsRealtime&& w) {
   auto a = Begin(*this, Wait::Realtime);
   until = Time::realtimeSinceStartupAsDouble + w.seconds;
   return a;
 }
-P::WaitAwaiter P::await_transform(WaitUntil w) {
+P::WaitAwaiter P::await_transform(WaitUntil&& w) {
   auto a = Begin(*this, Wait::Until);
   predicate = std::move(w.predicate);
   return a;
 }
-P::WaitAwaiter P::await_transform(WaitWhile w) {
+P::WaitAwaiter P::await_transform(WaitWhile&& w) {
   auto a = Begin(*this, Wait::While);
   predicate = std::move(w.predicate);
   return a;
 }
 P::WaitAwaiter P::await_transform(WaitForEndOfFrame) { return Begin(*this, Wait::EndOfFrame); }
 P::WaitAwaiter P::await_transform(WaitForFixedUpdate) { return Begin(*this, Wait::Fixed); }
-P::WaitAwaiter P::await_transform(WaitForAsync w) {
+P::WaitAwaiter P::await_transform(WaitForAsync&& w) {
   auto a = Begin(*this, Wait::Async);
   op = std::move(w.op);
   return a;

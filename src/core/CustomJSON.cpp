@@ -87,7 +87,8 @@ class NodeArena {
   void* Allocate(size_t bytes, size_t align) {
     size_t at = (used_ + align - 1) & ~(align - 1);
     if (!cur_ || at + bytes > size_) {
-      size_ = std::max<size_t>(bytes + align, size_ < (1u << 20) ? (size_ ? size_ * 2 : 16384) : size_);
+      // Blocks stay under the allocator's mmap threshold, so freed blocks are reused warm.
+      size_ = std::max<size_t>(bytes + align, size_ ? std::min<size_t>(size_ * 2, 65536) : 8192);
       blocks_.emplace_back(new unsigned char[size_]);  // left uninitialised: nodes are built in place
       cur_ = blocks_.back().get();
       used_ = 0;

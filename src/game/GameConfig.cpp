@@ -7,6 +7,7 @@
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
+#include "game/MergeLevelDefinition.h"
 
 using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::JSONDict;
@@ -43,6 +44,7 @@ void BuildDefaultBatches(State& s) {
   add(2, "ShopPackDefinition.Init", {"MergeShopNormal"});
   add(2, "AchievementConfig.Init", {"Achievements"});
   add(2, "MergeLevelDefinition.Init", {"LevelAndReward"});
+  s.batches[1].back().load = [] { MergeLevelDefinition::Init(); };
   add(2, "RandomBagConfig.Init", {"RandomBag"});
   add(2, "RandomItemPondConfig.LoadDefinitions", {"RandomItemPond"});
   add(2, "DungeonDefinition.LoadDungeonDefinitions", {"MergeDungeonSummary"});

@@ -43,7 +43,7 @@ class GameConfig : public SingletonMono<GameConfig> {
   static constexpr const char* kManifestPath = "config/ConfigSO.manifest";
 
   // The common loader steps: the one sheet's rows, in text order; null unless the root has exactly
-  // one member whose value is an object.
+  // one member whose value is an object. The rows live as long as the caller holds `table`.
   static Sorvex::Utils::JSONDict* Rows(const JSONNode& table);
   // A cell's text form; empty for a missing cell.
   static std::string Cell(const JSONNode& row, const std::string& column, bool* present = nullptr);

@@ -10,6 +10,7 @@
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
+#include "engine/l10n/Localization.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ void Load(State& s) {
   fs::path dir = fs::path(engine::assets::Loader::assetsFolder()) / "l10n";
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& p = it->path();
-    // English files only: "<name>.en.json".
+    // The game core's own English files: "<name>.en.json" (the same flat format as en.json).
     if (p.extension() != ".json" || p.stem().extension() != ".en") continue;
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -50,6 +51,9 @@ void Load(State& s) {
 }  // namespace
 
 std::string GameTerms::Get(const std::string& term) {
+  // The localisation service first (current language), then the game core's English terms.
+  std::string out;
+  if (engine::l10n::Localization::TryGetTranslation(term, out)) return out;
   State& s = St();
   if (!s.loaded) Load(s);
   auto it = s.terms.find(term);
@@ -57,6 +61,7 @@ std::string GameTerms::Get(const std::string& term) {
 }
 
 bool GameTerms::Has(const std::string& term) {
+  if (engine::l10n::Localization::ContainsTerm(term)) return true;
   State& s = St();
   if (!s.loaded) Load(s);
   return s.terms.count(term) > 0;

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-// English texts of the game's terms, read from the flat term files in assets/l10n/ until the
-// localisation service is in place. A missing term reads as the term itself, so it shows up.
+// Texts of the game core's terms: the localisation service's current language, else the game
+// core's own English file assets/l10n/game.en.json. A missing term reads as the term itself.
 class GameTerms {
  public:
   static std::string Get(const std::string& term);

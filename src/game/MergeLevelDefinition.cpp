@@ -31,7 +31,8 @@ const MergeLevelDefinition* MergeLevelDefinition::Find(int32_t level) {
 }
 
 void MergeLevelDefinition::Init() {
-  auto* rows = GameConfig::Rows(GameConfig::GetConfig("LevelAndReward"));
+  auto table = GameConfig::GetConfig("LevelAndReward");  // keeps the rows alive
+  auto* rows = GameConfig::Rows(table);
   if (!rows) return;
   auto& dict = LevelDefinitionDict();
   for (auto& [rowKey, row] : *rows) {

@@ -255,8 +255,10 @@ void NuvaSdkListener::Awake() {
       {"onSaveGameSuccess", &NuvaSdkListener::onSaveGameSuccess},
       {"onSaveGameFailed", &NuvaSdkListener::onSaveGameFailed},
   };
-  for (const auto& [name, entry] : kEntries)
-    RegisterMessage(name, [this, entry](const std::string& text) { (this->*entry)(text); });
+  for (const auto& e : kEntries) {
+    Entry entry = e.second;
+    RegisterMessage(e.first, [this, entry](const std::string& text) { (this->*entry)(text); });
+  }
   Facade()->OnStart();
 }
 

@@ -13,8 +13,8 @@ namespace Torvel {
 // Every typed event the listener raises: (name, argument types...).
 #define NUVA_SDK_LISTENER_EVENTS(X)                                                                     \
   /* payments and purchases */                                                                          \
-  X(OnPaymentEvent, NuvaSdk::PaymentResult, int32_t)                                                    \
-  X(OnPaymentWithPayloadEvent, NuvaSdk::PaymentResult, int32_t, const std::optional<std::string>&)     \
+  X(OnPaymentEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t)                                                    \
+  X(OnPaymentWithPayloadEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t, const std::optional<std::string>&)     \
   X(OnPaymentSuccessWithPurchase, const std::string&)                                                   \
   X(OnConsumeSuccess, const std::string&)                                                               \
   X(OnConsumeError, const std::string&)                                                                 \
@@ -26,7 +26,7 @@ namespace Torvel {
   X(OnRestoreSuccessEvent, int32_t)                                                                     \
   X(OnRestoreFailureEvent)                                                                              \
   /* advertisements */                                                                                  \
-  X(OnAdEvent, NuvaSdk::AdEventType, int32_t, const std::string&, int32_t)                              \
+  X(OnAdEvent, ::Torvel::NuvaSdk::AdEventType, int32_t, const std::string&, int32_t)                              \
   X(OnAdLoaded, const std::string&)                                                                     \
   X(OnResumeAdEvent)                                                                                    \
   X(OnOfferwallAdCredited, const std::string&)                                                          \
@@ -67,24 +67,24 @@ namespace Torvel {
   /* sign-in and social services */                                                                     \
   X(OnSignInSuccess, const std::string&)                                                                \
   X(OnSignInFailed, const std::string&)                                                                 \
-  X(OnSilentLoginGoogleEvent, NuvaSdk::GoogleEventType)                                                 \
-  X(OnLoginGoogleEvent, NuvaSdk::GoogleEventType, const std::string&)                                   \
-  X(OnLogoutGoogleEvent, NuvaSdk::GoogleEventType)                                                      \
+  X(OnSilentLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                                 \
+  X(OnLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                                   \
+  X(OnLogoutGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                                      \
   X(SignInAppleSuccess, const std::string&)                                                             \
   X(SignInAppleFailure, const std::string&)                                                             \
   X(OnLoginAppleSuccess, const std::string&)                                                            \
   X(OnLoginAppleFailed, const std::string&)                                                             \
   X(OnGameCenterLoginSuccessEvent, const std::string&)                                                  \
   X(OnGameCenterLoginFailureEvent)                                                                      \
-  X(OnSNSEvent, NuvaSdk::SnsEventType, int32_t)                                                         \
+  X(OnSNSEvent, ::Torvel::NuvaSdk::SnsEventType, int32_t)                                                         \
   X(OnShareSuccess, const std::string&)                                                                 \
   X(OnReceiveIdCardVerifiedResult, const std::string&)                                                  \
   /* leaderboards and achievements */                                                                   \
   X(OnLeaderBoardEvent, bool, bool, const std::string&, const std::string&)                             \
-  X(OnUpdateLeaderBoardEvent, NuvaSdk::GoogleEventType, const std::string&)                             \
-  X(OnUpdateAchievementEvent, NuvaSdk::GoogleEventType, const std::string&)                             \
+  X(OnUpdateLeaderBoardEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                             \
+  X(OnUpdateAchievementEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                             \
   /* network, server and device storage */                                                              \
-  X(OnNetworkChangedEvent, NuvaSdk::NetworkStatus)                                                      \
+  X(OnNetworkChangedEvent, ::Torvel::NuvaSdk::NetworkStatus)                                                      \
   X(OnReceiveServerResult, int32_t, bool, const std::string&)                                           \
   X(OnReceiveServerExtra, const std::string&)                                                           \
   X(OnReceiveNotificationData, const std::string&)                                                      \

@@ -63,13 +63,13 @@ class Routine {
       void await_resume() noexcept {}
     };
     WaitAwaiter await_transform(NextFrame);
-    WaitAwaiter await_transform(WaitForSeconds w);
-    WaitAwaiter await_transform(WaitForSecondsRealtime w);
-    WaitAwaiter await_transform(WaitUntil w);
-    WaitAwaiter await_transform(WaitWhile w);
+    WaitAwaiter await_transform(WaitForSeconds&& w);
+    WaitAwaiter await_transform(WaitForSecondsRealtime&& w);
+    WaitAwaiter await_transform(WaitUntil&& w);
+    WaitAwaiter await_transform(WaitWhile&& w);
     WaitAwaiter await_transform(WaitForEndOfFrame);
     WaitAwaiter await_transform(WaitForFixedUpdate);
-    WaitAwaiter await_transform(WaitForAsync w);
+    WaitAwaiter await_transform(WaitForAsync&& w);
 
     // Owns the awaited child routine's frame while the parent waits on it.
     struct ChildAwaiter {

@@ -364,6 +364,10 @@ std::shared_ptr<void> AssetMaker<SpriteAsset>::Make(const LoadContext& c) {
   s->subName = c.subName;
   s->path = c.path;
   std::error_code ec;
+  if (!c.subName.empty() && !IsSafeRelativePath(c.subName)) {
+    *c.error = "The sprite address " + c.address + " names a file outside its atlas";
+    return nullptr;
+  }
   if (!c.subName.empty()) {
     // An atlas is a folder of pictures named after its sprites, or one picture for all of them.
     fs::path dir = fs::path(c.path).replace_extension();
@@ -419,6 +423,15 @@ std::shared_ptr<void> AssetMaker<Texture2D>::Make(const LoadContext& c) {
   auto tex = Texture2D::LoadFile(c.path);
   if (!tex) *c.error = "The picture " + c.address + " could not be loaded";
   return tex;
+}
+
+std::shared_ptr<void> AssetMaker<Sprite>::Make(const LoadContext& c) {
+  auto ref = std::static_pointer_cast<SpriteAsset>(AssetMaker<SpriteAsset>::Make(c));
+  if (!ref) return nullptr;
+  std::shared_ptr<Sprite> s = ref->fileExists ? Sprites::LoadFile(ref->path) : nullptr;
+  if (!s) s = Sprites::Placeholder(c.address);
+  if (!s) *c.error = "The sprite " + c.address + " could not be made";
+  return s;
 }
 
 // --- loader ----------------------------------------------------------------------------------
@@ -500,6 +513,12 @@ AsyncOperationHandle<GameObject> Loader::InstantiateAsync(const std::string& key
     }
     GameObject* inst = GameObject::Instantiate(*tmpl, parentRef.get(), worldPositionStays);
     S().instances[inst->GetInstanceID()] = {Ref<GameObject>(inst), key};
+    if (op->released) {
+      // Given back before it was made: nobody will ever release this instance.
+      Loader::ReleaseInstance(inst);
+      Finish(op, false, "The instantiation of " + key + " was released before it finished");
+      return;
+    }
     op->instance = Ref<GameObject>(inst);
     Finish(op, true);
   });

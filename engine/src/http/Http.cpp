@@ -7,17 +7,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "engine/Application.h"
 #include "engine/MainThread.h"
 #include "engine/Singletons.h"
 #include "engine/render/Texture.h"
 
 namespace engine::http {
+
+namespace fs = std::filesystem;
 
 std::string Response::GetResponseHeader(const std::string& name) const {
   auto lower = [](std::string s) {
@@ -79,6 +83,22 @@ bool IsFileUrl(const std::string& url) {
   return url.rfind("file://", 0) == 0 || (!url.empty() && url[0] == '/');
 }
 
+// Local reads serve the game's own cache and content; an address from outside must not reach
+// any other file on the machine.
+bool InsideAllowedFolders(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  for (const std::string* root : {&Application::persistentDataPath(), &Application::streamingAssetsPath()}) {
+    if (root->empty()) continue;
+    fs::path r = fs::weakly_canonical(*root, ec);
+    if (ec) continue;
+    auto rel = p.lexically_relative(r);
+    if (!rel.empty() && rel.native().rfind("..", 0) != 0) return true;
+  }
+  return false;
+}
+
 // Workers are tracked so shutdown can wait for them instead of leaving threads behind.
 struct Workers {
   std::mutex mu;
@@ -129,8 +149,9 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
   Response res;
   if (IsFileUrl(req.url)) {
     std::string path = req.url.rfind("file://", 0) == 0 ? req.url.substr(7) : req.url;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::ifstream f;
+    if (InsideAllowedFolders(path)) f.open(path, std::ios::binary);
+    if (!f.is_open()) {
       res.result = Result::ConnectionError;
       res.error = "Cannot open the file";
       return res;

@@ -82,8 +82,11 @@ class SdlRenderer : public Renderer {
     SDL_RenderSetClipRect(r_, &rc);
   }
 
-  void End() override {
+  void Present() override {
     if (window_) SDL_RenderPresent(r_);
+  }
+
+  void End() override {
     // Forget textures not drawn for a while (glyphs of old texts, released sprites).
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (frame_ - it->second.lastUsed > 600) {

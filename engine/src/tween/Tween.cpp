@@ -515,6 +515,11 @@ void Tween::Rewind() {
   c_->complete = false;
 }
 
+WaitUntil Tween::Finished() const {
+  std::shared_ptr<Core> c = c_;
+  return WaitUntil{[c] { return !c || !c->active || c->complete; }};
+}
+
 // --- sequence handle -------------------------------------------------------------------------
 
 detail::SequenceCore* Sequence::seq() const {

@@ -63,7 +63,10 @@ Vector3 Canvas::ScreenToWorld(Vector2 screen) const {
   return screen;
 }
 
-void Canvas::OnAttached() { UpdateRootRect(); }
+// Templates keep the rect they were authored with; a live root canvas follows the screen.
+void Canvas::OnAttached() {
+  if (gameObject()->isLive()) UpdateRootRect();
+}
 
 void Canvas::UpdateRootRect() {
   if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;

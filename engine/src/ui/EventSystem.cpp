@@ -68,7 +68,13 @@ EventSystem::~EventSystem() {
 }
 EventSystem* EventSystem::current() { return gCurrent; }
 
-void EventSystem::SetSelectedGameObject(GameObject* go) { selected_ = go; }
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+  if (selected_.get() == go) return;
+  PointerEventData e = pointer_;
+  if (selected_) ExecuteEvents::Execute<IDeselectHandler>(selected_.get(), e, &IDeselectHandler::OnDeselect);
+  selected_ = go;
+  if (go) ExecuteEvents::Execute<ISelectHandler>(go, e, &ISelectHandler::OnSelect);
+}
 
 bool EventSystem::IsPointerOverGameObject(int32_t) const { return static_cast<bool>(enter_); }
 
@@ -114,6 +120,10 @@ void EventSystem::Process() {
   ProcessPress(pressed, released);
   ProcessMove();
   if (Input::GetMouseButton(0)) ProcessDrag();
+  if (sendNavigationEvents && selected_ && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space))) {
+    PointerEventData e = pointer_;
+    ExecuteEvents::Execute<ISubmitHandler>(selected_.get(), e, &ISubmitHandler::OnSubmit);
+  }
   if (pointer_.scrollDelta.sqrMagnitude() > 0 && pointer_.pointerCurrentRaycast.gameObject)
     ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer_.pointerCurrentRaycast.gameObject, pointer_,
                                                     &IScrollHandler::OnScroll);

@@ -253,20 +253,52 @@ void RawImage::SetNativeSize() {
 
 // --- Text ----------------------------------------------------------------------------------
 
-const TextLayout& Text::Layout(float wrapWidth) const {
+const TextLayout& Text::Layout(float wrapWidth) const { return LayoutAt(fontSize, wrapWidth); }
+
+int32_t Text::EffectiveFontSize() const {
+  auto* rt = rectTransform();
+  if (!resizeTextForBestFit || !rt || text.empty()) return fontSize;
+  Rect r = rt->rect();
+  BestFit& b = bestFit_;
+  if (b.text == text && b.w == r.width && b.h == r.height && b.lo == resizeTextMinSize && b.hi == resizeTextMaxSize)
+    return b.size;
+  float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
+  TextSettings s;
+  s.lineSpacing = lineSpacing;
+  s.wrapWidth = wrap;
+  s.richText = supportRichText;
+  const Font& f = font ? *font : *Font::Default();
+  auto fits = [&](int32_t size) {
+    s.fontSize = size;
+    TextLayout l = TextEngine::Layout(f, text, s);
+    return l.height <= r.height + 0.5f && l.width <= r.width + 0.5f;
+  };
+  int32_t lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
+  if (fits(lo)) {
+    while (lo < hi) {  // largest size that fits
+      int32_t mid = (lo + hi + 1) / 2;
+      if (fits(mid)) lo = mid;
+      else hi = mid - 1;
+    }
+  }
+  b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo};
+  return lo;
+}
+
+const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
   Cached& c = cache_[wrapWidth > 0 ? 0 : 1];
   const Font* f = font ? font.get() : Font::Default().get();
-  if (c.text != text || c.font != f || c.size != fontSize || c.spacing != lineSpacing || c.wrap != wrapWidth ||
+  if (c.text != text || c.font != f || c.size != size || c.spacing != lineSpacing || c.wrap != wrapWidth ||
       c.rich != supportRichText) {
     TextSettings s;
-    s.fontSize = fontSize;
+    s.fontSize = size;
     s.lineSpacing = lineSpacing;
     s.wrapWidth = wrapWidth;
     s.richText = supportRichText;
     c.layout = TextEngine::Layout(*f, text, s);
     c.text = text;
     c.font = f;
-    c.size = fontSize;
+    c.size = size;
     c.spacing = lineSpacing;
     c.wrap = wrapWidth;
     c.rich = supportRichText;
@@ -290,7 +322,7 @@ void Text::Draw(UIDrawContext& ctx) {
   if (col.a <= 0) return;
   Rect r = rt->rect();
   float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
-  TextLayout lay = Layout(wrap);
+  TextLayout lay = LayoutAt(EffectiveFontSize(), wrap);
   TextEngine::Align(lay, alignment, r.width, r.height);
   for (auto& g : lay.glyphs) {
     // Truncate: lines that do not fit the rectangle are not drawn.

@@ -53,7 +53,7 @@ void CollectPostOrder(GameObject& go, std::vector<T*>& out) {
   go.GetComponents<T>(out);
 }
 
-void RunAxis(GameObject& root, int axis) {
+void RunAxis(GameObject& root, int axis, bool force) {
   // Sizes bottom-up.
   std::vector<LayoutGroup*> groups;
   CollectPostOrder(root, groups);
@@ -62,6 +62,7 @@ void RunAxis(GameObject& root, int axis) {
   // Then set top-down: a fitter sizes its own rectangle before a group places the children.
   struct Walk {
     int axis;
+    bool force;
     void Go(GameObject& go) {
       if (!go.activeSelf()) return;
       auto* rt = go.rectTransform();
@@ -77,13 +78,13 @@ void RunAxis(GameObject& root, int axis) {
             rt->SetSizeWithCurrentAnchors(axis, size);
           }
         }
-        if (auto* g = go.GetComponent<LayoutGroup>(); g && g->enabled())
+        if (auto* g = go.GetComponent<LayoutGroup>(); g && g->enabled() && (g->InputsChanged(axis) || force))
           axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();
       }
       for (auto& child : go.transform()->children()) Go(*child);
     }
   };
-  Walk{axis}.Go(root);
+  Walk{axis, force}.Go(root);
 }
 
 }  // namespace
@@ -104,17 +105,60 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
                    : LayoutProperty(rect, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0);
 }
 
-void LayoutRebuilder::RebuildTree(RectTransform* root) {
+void LayoutRebuilder::RebuildTree(RectTransform* root, bool force) {
   if (!root) return;
   GameObject& go = *root->gameObject();
-  RunAxis(go, 0);
-  RunAxis(go, 1);
+  RunAxis(go, 0, force);
+  RunAxis(go, 1, force);
 }
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) { RebuildTree(rect); }
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) { RebuildTree(rect, true); }
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform*) {}
 
 // --- LayoutGroup ---------------------------------------------------------------------------
+
+void LayoutGroup::AppendSettings(std::vector<float>& out) const {
+  out.insert(out.end(), {static_cast<float>(padding.left), static_cast<float>(padding.right),
+                         static_cast<float>(padding.top), static_cast<float>(padding.bottom),
+                         static_cast<float>(childAlignment)});
+}
+
+void HorizontalOrVerticalLayoutGroup::AppendSettings(std::vector<float>& out) const {
+  LayoutGroup::AppendSettings(out);
+  out.insert(out.end(), {spacing, float(childForceExpandWidth), float(childForceExpandHeight), float(childControlWidth),
+                         float(childControlHeight), float(reverseArrangement)});
+}
+
+void GridLayoutGroup::AppendSettings(std::vector<float>& out) const {
+  LayoutGroup::AppendSettings(out);
+  out.insert(out.end(), {cellSize.x, cellSize.y, spacing.x, spacing.y, float(startCorner), float(startAxis),
+                         float(constraint), float(constraintCount)});
+}
+
+bool LayoutGroup::InputsChanged(int axis) {
+  std::vector<float> in;
+  Rect r = rectTransform()->rect();
+  in.push_back(r.width);
+  in.push_back(r.height);
+  AppendSettings(in);
+  for (RectTransform* c : Children()) {
+    int32_t id = c->GetInstanceID();
+    in.push_back(static_cast<float>(id & 0xFFFF));
+    in.push_back(static_cast<float>(id >> 16));
+    in.push_back(c->sizeDelta.x);
+    in.push_back(c->sizeDelta.y);
+    in.push_back(c->pivot.x);
+    in.push_back(c->pivot.y);
+    for (int a = 0; a < 2; ++a) {
+      in.push_back(LayoutUtility::GetMinSize(c, a));
+      in.push_back(LayoutUtility::GetPreferredSize(c, a));
+      in.push_back(LayoutUtility::GetFlexibleSize(c, a));
+    }
+  }
+  if (in == lastInputs_[axis]) return false;
+  lastInputs_[axis] = std::move(in);
+  return true;
+}
 
 std::vector<RectTransform*> LayoutGroup::Children() const {
   std::vector<RectTransform*> out;

@@ -235,14 +235,23 @@ void ScrollRect::UpdateScrollbars(Vector2 offset) {
 
 void ScrollRect::OnEnable() {
   Ref<ScrollRect> self(this);
-  if (horizontalScrollbar)
-    horizontalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 0); });
-  if (verticalScrollbar)
-    verticalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 1); });
+  if (horizontalScrollbar) {
+    hListening_ = horizontalScrollbar;
+    hListener_ = horizontalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 0); });
+  }
+  if (verticalScrollbar) {
+    vListening_ = verticalScrollbar;
+    vListener_ = verticalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 1); });
+  }
   hasPrev_ = false;
 }
 
 void ScrollRect::OnDisable() {
+  // Only remove from scrollbars that still exist and are still ours.
+  if (hListening_) hListening_->onValueChanged.RemoveListener(hListener_);
+  if (vListening_) vListening_->onValueChanged.RemoveListener(vListener_);
+  hListening_.reset();
+  vListening_.reset();
   dragging_ = false;
   scrolling_ = false;
   velocity_ = {};

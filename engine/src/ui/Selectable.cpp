@@ -78,6 +78,10 @@ void Button::OnPointerClick(PointerEventData& e) {
   onClick.Invoke();
 }
 
+void Button::OnSubmit(PointerEventData&) {
+  if (isActiveAndEnabled() && IsInteractable()) onClick.Invoke();
+}
+
 // --- Toggle --------------------------------------------------------------------------------
 
 Toggle::~Toggle() {

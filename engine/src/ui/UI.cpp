@@ -52,6 +52,8 @@ void InputStage() {
 
 void RenderStage() {
   State& s = *gState;
+  // Layout settles every frame, drawn or not, so code reads laid-out rectangles next frame.
+  Canvas::ForceUpdateCanvases();
   bool windowed = s.renderer && s.renderer->windowed();
   if (!windowed && s.screenshots.empty()) return;
   Renderer* r = EnsureRenderer();
@@ -60,7 +62,7 @@ void RenderStage() {
     s.screenshots.clear();
     return;
   }
-  UIRenderer::DrawAll(*r, ClearColor());
+  UIRenderer::DrawAll(*r, ClearColor(), false);
   for (auto& path : s.screenshots) {
     if (r->SavePng(path)) {
       ++s.saved;
@@ -70,6 +72,7 @@ void RenderStage() {
     }
   }
   s.screenshots.clear();
+  r->Present();
 }
 
 }  // namespace
@@ -121,6 +124,7 @@ bool UI::SaveScreenshot(const std::string& path) {
   if (!r) return false;
   UIRenderer::DrawAll(*r, ClearColor());
   bool ok = r->SavePng(path);
+  r->Present();
   ok ? ++gState->saved : ++gState->failed;
   return ok;
 }

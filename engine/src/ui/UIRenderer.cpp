@@ -152,8 +152,8 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   r.SetClip(nullptr);
 }
 
-void UIRenderer::DrawAll(Renderer& r, Color clear) {
-  Canvas::ForceUpdateCanvases();
+void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
+  if (updateCanvases) Canvas::ForceUpdateCanvases();
   r.Begin(clear);
   for (Canvas* c : Canvas::SortedCanvases()) DrawCanvas(r, *c);
   r.End();

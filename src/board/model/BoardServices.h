@@ -8,6 +8,11 @@
 #include "engine/DateTime.h"
 #include "engine/Math.h"
 
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
 class MergeItemData;
 class MergeItemBase;
 
@@ -56,6 +61,8 @@ struct BoardServices {
   std::function<std::string()> appVersion;
   // Localised text of a term; unset: the term itself.
   std::function<std::string(const std::string& term)> localize;
+  // Instantiates an addressable asset under a parent (the asset system); null when it fails.
+  std::function<engine::GameObject*(const std::string& key, engine::Transform* parent)> instantiateAsset;
   // The current board controller, or null.
   std::function<MergeControllerLink*()> currentController;
 

@@ -119,4 +119,6 @@ class MergeLevelManager {
 
  private:
   static MergeLevelType GetLevelTypeByName(const std::string& name);
+  // Boards replaced by a reset while in play, kept alive for CurrentMapData.
+  std::vector<std::shared_ptr<MergeMapData>> retired_;
 };

@@ -241,3 +241,4 @@ TEST_F(Routines, InvokeAndRepeating) {
 }
 
 }  // namespace
+

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "LoopbackServer.h"
@@ -150,6 +152,33 @@ TEST_F(HttpTest, TextureRequestsDecodeOrReportBadData) {
   EXPECT_EQ(tex->width(), 1);
   EXPECT_EQ(tex->pixels()[0], 255);
   EXPECT_EQ(bad, http::Result::DataProcessingError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HttpTest, LocalFileReadsStayInsideTheProfileAndAssets) {
+  std::string cached = profileDir() + "/cache/pic.txt";
+  std::filesystem::create_directories(profileDir() + "/cache");
+  std::ofstream(cached) << "cached bytes";
+  struct Case {
+    std::string url;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"file://" + cached, true},
+      {cached, true},
+      {"file:///etc/hostname", false},
+      {profileDir() + "/../../etc/hostname", false},
+  };
+  for (const auto& c : cases) {
+    http::Request r;
+    r.url = c.url;
+    http::Response res = http::SendBlocking(r);
+    EXPECT_EQ(res.ok(), c.ok) << c.url;
+    if (c.ok) EXPECT_EQ(res.text(), "cached bytes");
+  }
 }
 
 }  // namespace

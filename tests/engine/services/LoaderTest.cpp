@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/render/Texture.h"
 #include "harness/Harness.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +168,38 @@ TEST_F(LoaderTest, ReferenceCountsFollowLoadsAndInstances) {
   EXPECT_NE(Loader::InstantiateAsync("Panels/Shop").WaitForCompletion(), nullptr);
 }
 
+// How an instance gives its reference back when it is destroyed by other code.
+class ReleaseOnDestroy : public engine::MonoBehaviour {
+ public:
+  void OnDestroy() override { released = Loader::ReleaseInstance(gameObject()); }
+  bool released = false;
+};
+
+TEST_F(LoaderTest, DestroyingInstancesReleasesThroughTheirOwnHook) {
+  std::vector<engine::GameObject*> copies;
+  for (int i = 0; i < 3; ++i) {
+    auto* g = Loader::InstantiateAsync("Hero").WaitForCompletion();
+    g->AddComponent<ReleaseOnDestroy>();
+    copies.push_back(g);
+  }
+  EXPECT_EQ(Loader::RefCount("Hero"), 3);
+  engine::Object::Destroy(copies[0]);
+  engine::Object::Destroy(copies[1]);
+  RunFrames(1);
+  EXPECT_EQ(Loader::RefCount("Hero"), 1);
+  EXPECT_TRUE(Loader::IsLoaded("Hero"));
+  engine::Object::Destroy(copies[2]);
+  RunFrames(1);
+  EXPECT_EQ(Loader::RefCount("Hero"), 0) << "the template goes with the last instance";
+  EXPECT_FALSE(Loader::IsLoaded("Hero"));
+
+  auto early = Loader::InstantiateAsync("Hero");
+  Loader::Release(early);
+  RunFrames(2);
+  EXPECT_EQ(Loader::RefCount("Hero"), 0) << "an instantiation released before it finished leaves nothing";
+  EXPECT_EQ(engine::GameObject::Find("Hero(Clone)"), nullptr);
+}
+
 TEST_F(LoaderTest, InstantiateUnderADestroyedParentFails) {
   auto* parent = engine::GameObject::Create("parent");
   auto h = Loader::InstantiateAsync("Hero", parent->transform());
@@ -195,6 +228,10 @@ TEST_F(LoaderTest, SpriteAddressesAndLocations) {
   auto none = Loader::LoadAssetAsync<SpriteAsset>("Icons[gem]").WaitForCompletion();
   ASSERT_NE(none, nullptr) << "a sprite without a picture still loads; the renderer draws a placeholder";
   EXPECT_FALSE(none->fileExists);
+  EXPECT_EQ(Loader::LoadAssetAsync<SpriteAsset>("Icons[../../catalog]").WaitForCompletion(), nullptr);
+  auto drawn = Loader::LoadAssetAsync<engine::Sprite>("Icons[gem]").WaitForCompletion();
+  ASSERT_NE(drawn, nullptr) << "the renderer's sprite falls back to the key's placeholder";
+  EXPECT_TRUE(drawn->placeholder);
 
   auto locs = Loader::LoadResourceLocationsAsync("preload").WaitForCompletion();
   ASSERT_NE(locs, nullptr);

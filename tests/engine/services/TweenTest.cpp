@@ -112,6 +112,23 @@ TEST_F(TweenTest, SequenceRunsStepsAndCallbacksInTimelineOrder) {
   EXPECT_EQ(log.size(), 4u);
 }
 
+TEST_F(TweenTest, SequencesNestInsideSequences) {
+  auto* tr = go->transform();
+  auto inner = tw::NewSequence();
+  inner.Append(tw::MoveLocalX(tr, 1, 1.0f).SetEase(tw::Ease::Linear)).AppendCallback([&] { log.push_back("inner"); });
+  auto outer = tw::NewSequence();
+  outer.Append(inner)
+      .Append(tw::MoveLocalX(tr, 3, 1.0f).SetEase(tw::Ease::Linear))
+      .OnComplete([&] { log.push_back("outer"); });
+  EXPECT_EQ(tw::ActiveCount(), 1) << "the inner sequence no longer runs on its own";
+  Run(1.5);
+  EXPECT_NEAR(tr->localPosition().x, 2.0f, 1e-4f);
+  EXPECT_EQ(log, (std::vector<std::string>{"inner"}));
+  Run(0.6);
+  EXPECT_EQ(log, (std::vector<std::string>{"inner", "outer"}));
+  EXPECT_NEAR(tr->localPosition().x, 3.0f, 1e-4f);
+}
+
 TEST_F(TweenTest, LoopKinds) {
   struct Case {
     tw::LoopType type;
@@ -230,6 +247,26 @@ TEST_F(TweenTest, PunchAndShakeEndWhereTheyBegan) {
   EXPECT_GT(biggest, 0.01f);
   EXPECT_LE(biggest, 0.15f + 1e-4f);
   EXPECT_FLOAT_EQ(tr->localScale().x, 1.0f);
+}
+
+class Waiter : public engine::MonoBehaviour {
+ public:
+  std::vector<std::string>* log = nullptr;
+  engine::Routine Run(tw::Tween t) {
+    co_await t.Finished();
+    log->push_back("resumed");
+  }
+};
+
+TEST_F(TweenTest, RoutinesCanWaitForATween) {
+  auto* w = go->AddComponent<Waiter>();
+  w->log = &log;
+  auto t = tw::Scale(go->transform(), 2.0f, 0.5f).OnComplete([&] { log.push_back("complete"); });
+  w->StartCoroutine(w->Run(t));
+  Run(0.3);
+  EXPECT_TRUE(log.empty());
+  Run(0.4);
+  EXPECT_EQ(log, (std::vector<std::string>{"complete", "resumed"}));
 }
 
 TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {

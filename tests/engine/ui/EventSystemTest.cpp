@@ -190,6 +190,14 @@ TEST_F(UITest, ButtonClicksUnlessNotInteractable) {
   group->interactable = true;
   Tap({540, 960});
   EXPECT_EQ(clicks, 2);
+  // The tap selected it: Return submits the selected button.
+  EXPECT_EQ(UI::eventSystem()->currentSelectedGameObject(), go);
+  Input::QueueKey(KeyCode::Return, true);
+  Input::QueueKey(KeyCode::Return, false);
+  RunFrames(2);
+  EXPECT_EQ(clicks, 3);
+  Tap({100, 100});  // a press on nothing clears the selection
+  EXPECT_EQ(UI::eventSystem()->currentSelectedGameObject(), nullptr);
 }
 
 TEST_F(UITest, ToggleGroupKeepsOneOn) {

@@ -164,6 +164,23 @@ TEST_F(UITest, HorizontalGroupAlignsFixedChildrenAndSharesSurplus) {
   EXPECT_FLOAT_EQ(WorldRect(b).width, 200 + 145);
 }
 
+TEST_F(UITest, GroupLeavesAMovedChildAloneUntilItsInputsChange) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* col = Box(canvas, "Col", {0, 0}, {300, 600});
+  col->AddComponent<VerticalLayoutGroup>()->childForceExpandHeight = false;
+  GameObject* a = Box(col, "A", {0, 0}, {100, 100});
+  RunFrames(2);
+  float placed = a->rectTransform()->anchoredPosition.x;
+  // Something animates the child: the group does not pull it back every frame.
+  a->rectTransform()->anchoredPosition.x = placed + 40;
+  RunFrames(3);
+  EXPECT_FLOAT_EQ(a->rectTransform()->anchoredPosition.x, placed + 40);
+  // A new sibling changes the layout, which places every child again.
+  Box(col, "B", {0, 0}, {100, 100});
+  RunFrames(1);
+  EXPECT_FLOAT_EQ(a->rectTransform()->anchoredPosition.x, placed);
+}
+
 TEST_F(UITest, GridFillsRowsByColumnCount) {
   GameObject* canvas = MakeCanvas();
   GameObject* grid = Box(canvas, "Grid", {0, 0}, {500, 500});
@@ -205,6 +222,21 @@ TEST_F(UITest, TextReportsPreferredSizeAndWrapsToItsWidth) {
   EXPECT_FLOAT_EQ(t->preferredHeight(), oneLine);
   t->text = "中文";
   EXPECT_GT(t->preferredWidth(), 40);  // drawn by the CJK fallback, not as empty boxes of width 0
+  // Best fit picks the largest size in range that fits the box.
+  t->horizontalOverflow = HorizontalWrapMode::Wrap;
+  t->text = "A rather long line of text";
+  t->resizeTextForBestFit = true;
+  t->resizeTextMinSize = 8;
+  t->resizeTextMaxSize = 60;
+  int32_t size = t->EffectiveFontSize();
+  EXPECT_GT(size, 8);
+  EXPECT_LT(size, 60);
+  TextSettings s;
+  s.wrapWidth = 200;
+  s.fontSize = size;
+  EXPECT_LE(TextEngine::Layout(*t->font, t->text, s).height, 50.5f);
+  s.fontSize = size + 1;
+  EXPECT_GT(TextEngine::Layout(*t->font, t->text, s).height, 50);
 }
 
 }  // namespace

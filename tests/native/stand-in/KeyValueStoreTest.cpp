@@ -147,6 +147,9 @@ class CrashSafety : public ::testing::Test {
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    // The child may have finished more frames before the kill landed: take those reports too.
+    while (read(fds[0], &v, sizeof v) == sizeof v)
+      if (v > last) last = v;
     close(fds[0]);
     return last;
   }

@@ -14,6 +14,7 @@
 
 namespace engine {
 class AudioClip;
+class Sprite;
 class Texture2D;
 }  // namespace engine
 
@@ -92,6 +93,8 @@ template <> struct AssetMaker<DataAsset> { static std::shared_ptr<void> Make(con
 template <> struct AssetMaker<FontAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<AudioClip> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<Texture2D> { static std::shared_ptr<void> Make(const LoadContext& c); };
+// The renderer's sprite: the picture file, or the key's placeholder when there is none.
+template <> struct AssetMaker<Sprite> { static std::shared_ptr<void> Make(const LoadContext& c); };
 
 class Loader {
  public:

@@ -28,8 +28,9 @@ class Renderer {
                              const std::vector<int32_t>& indices) = 0;
   // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
   virtual void SetClip(const Rect* clip) = 0;
-  // Shows the frame (windowed) or keeps it for reading (offscreen).
+  // Ends drawing; the frame can be read or saved until Present shows it (windowed).
   virtual void End() = 0;
+  virtual void Present() {}
   virtual bool SavePng(const std::string& path) = 0;
   // RGBA of one pixel of the last frame, origin top-left.
   virtual Color ReadPixel(int32_t x, int32_t y) = 0;

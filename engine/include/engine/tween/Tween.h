@@ -7,6 +7,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/tween/Ease.h"
 
 namespace engine::tween {
@@ -72,6 +73,8 @@ class Tween {
   void Restart(bool includeDelay = true);
   // Back to the start values, paused.
   void Rewind();
+  // For routines: `co_await tween.Finished();` resumes once it completed or was killed.
+  WaitUntil Finished() const;
 
   detail::Core* core() const { return c_.get(); }
   const std::shared_ptr<detail::Core>& shared() const { return c_; }

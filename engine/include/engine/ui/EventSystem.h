@@ -96,6 +96,20 @@ class IScrollHandler : public virtual IEventSystemHandler {
   virtual void OnScroll(PointerEventData& e) = 0;
 };
 
+class ISelectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSelect(PointerEventData& e) = 0;
+};
+class IDeselectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDeselect(PointerEventData& e) = 0;
+};
+// Return (or Space) on the selected object.
+class ISubmitHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSubmit(PointerEventData& e) = 0;
+};
+
 // Delivers an event to the handlers of an object (enabled behaviours only).
 class ExecuteEvents {
  public:

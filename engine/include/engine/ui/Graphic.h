@@ -111,6 +111,8 @@ class Text : public MaskableGraphic, public ILayoutElement {
   float minHeight() const override { return 0; }
   // Laid out in the current rectangle (cached until text or settings change).
   const TextLayout& Layout(float wrapWidth) const;
+  // The size drawn: fontSize, or with best fit the largest size in range that fits the rectangle.
+  int32_t EffectiveFontSize() const;
 
  private:
   struct Cached {
@@ -121,7 +123,14 @@ class Text : public MaskableGraphic, public ILayoutElement {
     bool rich = true;
     TextLayout layout;
   };
+  const TextLayout& LayoutAt(int32_t size, float wrapWidth) const;
   mutable Cached cache_[2];  // one wrapped at the rectangle's width, one unwrapped
+  struct BestFit {
+    std::string text;
+    float w = -1, h = -1;
+    int32_t lo = 0, hi = 0, size = 0;
+  };
+  mutable BestFit bestFit_;
 };
 
 // Clips its children to its rectangle (the graphic on the same object defines nothing more here).

@@ -70,6 +70,10 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
   virtual void CalculateLayoutInputVertical() = 0;
   virtual void SetLayoutHorizontal() = 0;
   virtual void SetLayoutVertical() = 0;
+  // Like the engine's dirty marking: the children are placed again only when something the
+  // placement depends on changed (sizes, membership, settings), so a tween moving a child of a
+  // group is not undone every frame. Child positions are not inputs.
+  bool InputsChanged(int axis);
 
  protected:
   std::vector<RectTransform*> Children() const;
@@ -77,11 +81,14 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
   void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) const;
   void SetChildAlongAxis(RectTransform* child, int axis, float pos) const;
   float total_[2][3] = {{0, 0, -1}, {0, 0, -1}};  // per axis: min, preferred, flexible
+  virtual void AppendSettings(std::vector<float>& out) const;
+  std::vector<float> lastInputs_[2];
 };
 
 // Children in a row (horizontal) or a column (vertical).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
+  void AppendSettings(std::vector<float>& out) const override;
   float spacing = 0;
   bool childForceExpandWidth = true;
   bool childForceExpandHeight = true;
@@ -128,6 +135,7 @@ class GridLayoutGroup : public LayoutGroup {
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override { SetCells(0); }
   void SetLayoutVertical() override { SetCells(1); }
+  void AppendSettings(std::vector<float>& out) const override;
 
  private:
   void SetCells(int axis);
@@ -159,7 +167,8 @@ class LayoutRebuilder {
   static void ForceRebuildLayoutImmediate(RectTransform* rect);
   // Layout runs every frame before drawing; kept for callers that mark explicitly.
   static void MarkLayoutForRebuild(RectTransform* rect);
-  static void RebuildTree(RectTransform* root);
+  // `force` places every group's children even when nothing they depend on changed.
+  static void RebuildTree(RectTransform* root, bool force = false);
 };
 
 }  // namespace engine

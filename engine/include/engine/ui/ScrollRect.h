@@ -3,6 +3,7 @@
 #include "engine/Math.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
+#include "engine/Object.h"
 
 namespace engine {
 
@@ -80,6 +81,8 @@ class ScrollRect : public MonoBehaviour,
   Rect prevContentBounds_, prevViewBounds_;
   bool hasPrev_ = false;
   mutable Rect contentBounds_, viewBounds_;
+  int32_t hListener_ = 0, vListener_ = 0;
+  Ref<Scrollbar> hListening_, vListening_;
 };
 
 }  // namespace engine

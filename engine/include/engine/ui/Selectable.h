@@ -93,11 +93,12 @@ class Selectable : public MonoBehaviour,
   bool pointerInside_ = false;
 };
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   using ButtonClickedEvent = UIEvent<>;
   ButtonClickedEvent onClick;
   void OnPointerClick(PointerEventData& e) override;
+  void OnSubmit(PointerEventData& e) override;
   // Clones start with no listeners: code adds them to each instance.
   Button() = default;
   Button(const Button& o) : Selectable(o) {}
@@ -105,7 +106,7 @@ class Button : public Selectable, public IPointerClickHandler {
 
 class ToggleGroup;
 
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   enum class ToggleTransition : int32_t { None = 0, Fade = 1 };
   ToggleTransition toggleTransition = ToggleTransition::Fade;
@@ -123,6 +124,9 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void set_group(ToggleGroup* g);
 
   void OnPointerClick(PointerEventData& e) override;
+  void OnSubmit(PointerEventData&) override {
+    if (isActiveAndEnabled() && IsInteractable()) set_isOn(!isOn_);
+  }
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;

@@ -34,7 +34,7 @@ struct UIDrawContext {
 class UIRenderer {
  public:
   // Lays out and draws every canvas of the loaded scenes, in sorting order then hierarchy order.
-  static void DrawAll(Renderer& r, Color clear);
+  static void DrawAll(Renderer& r, Color clear, bool updateCanvases = true);
   // Draws one canvas tree (and the override-sorting canvases inside it, after it).
   static void DrawCanvas(Renderer& r, const Canvas& canvas);
 };

@@ -1,0 +1,56 @@
+#include "board/model/MapEditSystem.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "board/model/BoardServices.h"
+#include "core/Resettable.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+MapEditSystem& MapEditSystem::Instance() {
+  static std::unique_ptr<MapEditSystem> inst;
+  static bool registered = false;
+  core::EnsureReset(&inst, registered, [] { inst.reset(); });
+  if (!inst) inst = std::make_unique<MapEditSystem>();
+  return *inst;
+}
+
+std::string MapEditSystem::configPath() {
+  return (std::filesystem::path("Assets") / "TestConfigs" / "DebugMap").string();
+}
+
+std::string MapEditSystem::MapKey() const { return std::filesystem::path(fileFullPath).stem().string(); }
+
+void MapEditGrid::Awake() {
+  if (auto* b = gameObject()->GetComponent<engine::Button>()) b->onClick.AddListener([this] { OnClickGrid(); });
+}
+
+void MapEditGrid::OnClickGrid() {
+  if (setGridDataCB) setGridDataCB();
+}
+
+void MapEditGrid::RefreshPrefab(const MapEditGridData& data, std::function<void()> setGridData) {
+  gridData = data;
+  setGridDataCB = std::move(setGridData);
+  float grey = !data.active ? 0.0f : data.inBox ? 0.4f : data.locked ? 0.7f : 1.0f;
+  if (auto* img = gameObject()->GetComponent<engine::Image>()) img->color = engine::Color(grey, grey, grey, 1);
+  if (auto* l = lockIcon.get()) l->SetActive(data.locked);
+  if (auto* b = InBox.get()) b->SetActive(data.inBox);
+  if (auto* t = txt_grid.get()) t->text = "(" + std::to_string(data.gridID.x) + "," + std::to_string(data.gridID.y) + ")";
+  if (!data.prefabName.empty()) {
+    // The last name is never recorded, so a named cell always rebuilds its item view.
+    if (data.prefabName != lastPrefabName && prefab) {
+      engine::Object::DestroyImmediate(prefab.get());
+      prefab.reset();
+    }
+    if (!prefab) {
+      auto& h = BoardServices::Get();
+      if (h.instantiateAsset) prefab = h.instantiateAsset(data.prefabName, itemRoot.get());
+    }
+  } else if (prefab) {
+    engine::Object::DestroyImmediate(prefab.get());
+    prefab.reset();
+  }
+}

@@ -1,0 +1,58 @@
+#include "core/AudioClipSO.h"
+
+#include "core/GameLog.h"
+#include "engine/assets/Assets.h"
+
+const std::vector<std::pair<const char*, AudioClipSO::Entry AudioClipSO::*>>& AudioClipSO::SingleFields() {
+  using S = AudioClipSO;
+  static const std::vector<std::pair<const char*, Entry S::*>> fields = {
+      {"homeBgm", &S::homeBgm}, {"Tap_Eliminate", &S::Tap_Eliminate}, {"Produce", &S::Produce},
+      {"Produce_EXP", &S::Produce_EXP}, {"Produce_Bubble", &S::Produce_Bubble}, {"Break_Initial", &S::Break_Initial},
+      {"Break_Cobweb", &S::Break_Cobweb}, {"Break_Bubble", &S::Break_Bubble}, {"Break_Box", &S::Break_Box},
+      {"Use_Coins", &S::Use_Coins}, {"merge_tips", &S::merge_tips}, {"put_down", &S::put_down},
+      {"Get_EXP", &S::Get_EXP}, {"Get_Coins", &S::Get_Coins}, {"Get_Gems", &S::Get_Gems},
+      {"Get_Energy", &S::Get_Energy}, {"Get_Reward", &S::Get_Reward}, {"Get_Good", &S::Get_Good},
+      {"Button", &S::Button}, {"Window_Open", &S::Window_Open}, {"Window_Close", &S::Window_Close},
+      {"Get_EXPReward", &S::Get_EXPReward}, {"Recharge", &S::Recharge}, {"Shop_Buy", &S::Shop_Buy},
+      {"moveHomePage", &S::moveHomePage}, {"getNewMergeItem", &S::getNewMergeItem},
+      {"unlockSellReturnBtn", &S::unlockSellReturnBtn}, {"unlockStorePackOne", &S::unlockStorePackOne},
+      {"taskFinishFlyNear", &S::taskFinishFlyNear}, {"taskFinishFlyFar", &S::taskFinishFlyFar},
+      {"finishTaskAndGetStar", &S::finishTaskAndGetStar}, {"chainBookOpen", &S::chainBookOpen},
+      {"boxGetReward", &S::boxGetReward}, {"btn_Receive", &S::btn_Receive}, {"spinReward", &S::spinReward},
+      {"chest_open", &S::chest_open}, {"chest_reward_show", &S::chest_reward_show}, {"complete", &S::complete},
+  };
+  return fields;
+}
+
+namespace {
+
+AudioClipSO::Entry ReadEntry(const nlohmann::json& j) {
+  if (!j.is_object()) return nullptr;
+  auto e = std::make_shared<AudioClipData>();
+  if (auto v = j.find("volumn"); v != j.end() && v->is_number()) e->volumn = v->get<float>();
+  std::string key = j.value("clip", "");
+  if (!key.empty()) {
+    // The catalogue lives as long as the app, and so do its clips' references.
+    auto h = engine::assets::Loader::LoadAssetAsync<engine::AudioClip>(key);
+    h.WaitForCompletion();
+    e->audioClip = h.SharedResult();
+    if (!e->audioClip) core::GameLog::LogError("SO_AudioClip: no sound for " + key);
+  }
+  return e;
+}
+
+std::vector<AudioClipSO::Entry> ReadList(const nlohmann::json& j, const char* name) {
+  std::vector<AudioClipSO::Entry> out;
+  if (auto it = j.find(name); it != j.end() && it->is_array())
+    for (auto& v : *it) out.push_back(ReadEntry(v));
+  return out;
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& j, AudioClipSO& so) {
+  for (auto& [name, member] : AudioClipSO::SingleFields())
+    if (auto it = j.find(name); it != j.end()) so.*member = ReadEntry(*it);
+  so.levelBgms = ReadList(j, "levelBgms");
+  so.Composites = ReadList(j, "Composites");
+}

@@ -1,0 +1,302 @@
+// Reward granting: every reward of the game is credited here, with or without flights.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/LogUtils.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/assets/Assets.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/Tween.h"
+#include "game/Currencies.h"
+#include "game/GameHooks.h"
+#include "game/GameManager.h"
+#include "game/GameTerms.h"
+#include "game/TimeManager.h"
+#include "sdk/NuvaSdkListener.h"
+
+using engine::Vector3;
+
+namespace {
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+bool IsPointBranch(int32_t levelType) {
+  // branch_SpurLine4..8
+  return levelType == 18 || levelType == 20 || levelType == 21 || levelType == 22 || levelType == 25;
+}
+bool MergePanelActive() {
+  auto& f = GameHooks::Get().isMergePanelActive;
+  return f && f();
+}
+int32_t CurrentLevelType() {
+  auto& f = GameHooks::Get().currentLevelType;
+  return f ? f() : GameManager::kMainLine;
+}
+}  // namespace
+
+CurrencyID GameManager::GetRewardCurrencyID(const MergeRewardItem& reward) {
+  std::string n = Lower(reward.name);
+  if (n == "coins") return CurrencyID::Coins;
+  if (n == "gems") return CurrencyID::Gems;
+  if (n == "energy") return CurrencyID::Energy;
+  return CurrencyID::Exp;
+}
+
+void GameManager::GiveRewardItem(const std::vector<MergeRewardItem>& rewards, const std::string& season,
+                                 int32_t levelType, bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
+  if (rewards.empty()) return;
+  GameHooks::Play("btn_Receive");
+  if (auto& f = GameHooks::Get().showRewardsPopup) f(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
+}
+
+std::vector<float> GameManager::ListGrantDelays(const std::vector<MergeRewardItem>& rewards) {
+  std::vector<float> out;
+  float delay = 0;
+  for (size_t i = 0; i < rewards.size(); ++i) {
+    if (i > 0) {
+      int32_t c = rewards[i - 1].num;
+      int32_t k = c > 9999 ? 10 : c > 4999 ? 8 : c >= 300 ? 7 : c < 5 ? c : 5;
+      delay += 0.07f * static_cast<float>(k + 1);
+    }
+    out.push_back(delay);
+  }
+  return out;
+}
+
+void GameManager::GiveRewardItem(const std::vector<MergeRewardItem>& rewards, const std::string& season,
+                                 Vector3 screenPos, int32_t levelType) {
+  auto delays = ListGrantDelays(rewards);
+  for (size_t i = 0; i < rewards.size(); ++i) GiveRewardItem(rewards[i], season, screenPos, true, levelType, delays[i]);
+}
+
+void GameManager::GiveRewardItemNoAni(const std::vector<MergeRewardItem>& rewards, const std::string& season,
+                                      int32_t levelType) {
+  for (auto& r : rewards) GiveRewardItem(r, season, Vector3{0, 0, 0}, false, levelType, 0);
+}
+
+void GameManager::BarBounce(engine::Transform* icon, CurrencyID id, bool isExp) {
+  engine::Ref<engine::Transform> ref(icon);
+  if (!ref) return;
+  engine::tween::Kill(icon, true);
+  engine::tween::ShakeScale(icon, 0.07f, 0.15f, 5, 0, true).OnComplete([ref, id, isExp] {
+    if (isExp) {
+      RefreshCurrency_Exp();
+      GameHooks::Play("Get_EXP");
+    } else if (id == CurrencyID::Coins) {
+      RefreshCurrency_Coins();
+      GameHooks::Play("Get_Coins");
+    } else if (id == CurrencyID::Energy) {
+      RefreshCurrency_Energy(false);
+      GameHooks::Play("Get_Energy");
+    } else if (id == CurrencyID::Gems) {
+      RefreshCurrency_Gems();
+      GameHooks::Play("Get_Gems");
+    }
+    if (auto& h = GameHooks::Get().haptic) h(false);
+    if (ref) ref->set_localScale(Vector3{1, 1, 1});
+  });
+}
+
+void GameManager::CounterBounce(engine::Transform* counter) {
+  engine::Ref<engine::Transform> ref(counter);
+  if (!ref) return;
+  engine::tween::Kill(counter, true);
+  engine::tween::Scale(counter, 1.2f, 0.2f).SetEase(engine::tween::Ease::InQuad).OnComplete([ref] {
+    if (auto& f = GameHooks::Get().refreshTaskItem) f();
+    if (ref) engine::tween::Scale(ref.get(), 1.0f, 0.2f).SetEase(engine::tween::Ease::OutQuad).SetDelay(0.1f);
+  });
+}
+
+void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::string& season, Vector3 screenPos,
+                                 bool needFlyCurrency, int32_t levelType, float delay) {
+  if (reward.name.empty() || reward.num < 1) return;
+  auto& h = GameHooks::Get();
+  std::string n = Lower(reward.name);
+  auto flyTo = [&](engine::Transform* target, std::function<void()> arrival, float d) {
+    ++flightsStarted;
+    StartCoroutine(PlayTweenRewardFly(reward, target->position(), screenPos, std::move(arrival), d));
+  };
+
+  if (n == "exp") {
+    if (playerData) playerData->AddExperience(reward.num);
+    engine::Transform* target = nullptr;
+    if (needFlyCurrency && GetCurrenciesTran(true, CurrencyID::Exp, target))
+      flyTo(target, [this, t = engine::Ref<engine::Transform>(target)] { BarBounce(t.get(), CurrencyID::Exp, true); },
+            delay);
+    else
+      RefreshCurrency_Exp();
+    TryShowTopTopNoticeBar(TopNoticeType::PlayerLevelRewardReady);
+    return;
+  }
+  if (n == "coins" || n == "energy" || n == "gems") {
+    CurrencyID id = GetRewardCurrencyID(reward);
+    // Credited before any flight: the flight only shows it.
+    Currencies::Add(id, reward.num, season, false);
+    engine::Transform* target = nullptr;
+    if (needFlyCurrency && GetCurrenciesTran(false, id, target)) {
+      flyTo(target, [this, id, t = engine::Ref<engine::Transform>(target)] { BarBounce(t.get(), id, false); }, delay);
+    } else if (id == CurrencyID::Coins) {
+      RefreshCurrency_Coins();
+    } else if (id == CurrencyID::Gems) {
+      RefreshCurrency_Gems();
+    } else {
+      RefreshCurrency_Energy(false);
+    }
+    return;
+  }
+  if (n == "needle") {
+    engine::Transform* counter = h.mergePanelNeedleCounter ? h.mergePanelNeedleCounter() : nullptr;
+    Vector3 target{0, 0, 0};
+    bool panelActive = h.mergePanelObjectActive && h.mergePanelObjectActive();
+    if (panelActive && counter) target = counter->position();
+    else if (panelActive) target = Vector3{-1.5f, 4.2f, -50};
+    else if (engine::Transform* icon = h.mainMenuPlayIcon ? h.mainMenuPlayIcon() : nullptr) target = icon->position();
+    auto credited = std::make_shared<bool>(false);
+    int32_t num = reward.num;
+    auto credit = [credited, num, season] {
+      if (*credited) return;
+      *credited = true;
+      Currencies::Add(CurrencyID::Needle, num, season, false);
+    };
+    engine::Ref<engine::Transform> counterRef(counter);
+    std::function<void()> arrival = [credit, counterRef] {
+      if (!counterRef) {
+        credit();
+        RefreshCurrency_Needle();
+        return;
+      }
+      engine::tween::CompleteTarget(counterRef.get());
+      engine::tween::ShakeScale(counterRef.get(), 0.1f, 0.15f, 5, 0, true).OnComplete([credit, counterRef] {
+        credit();
+        RefreshCurrency_Needle();
+        auto& hk = GameHooks::Get();
+        if (hk.mergePanelObjectActive && hk.mergePanelObjectActive() && hk.refreshSelectItemInfo)
+          hk.refreshSelectItemInfo();
+        if (counterRef) counterRef->set_localScale(Vector3{1, 1, 1});
+      });
+    };
+    ++flightsStarted;
+    // A flight that cannot show its icons runs the arrival once, so the needles are still credited.
+    StartCoroutine(PlayTweenRewardFly(reward, target, screenPos, arrival, delay));
+    return;
+  }
+  if (n == "love") {
+    if (h.isDailyActive && h.isDailyActive(CurrentLevelType())) {
+      if (h.addDailyLoveScore) h.addDailyLoveScore(reward.num);
+    } else if (h.addDungeonScore) {
+      h.addDungeonScore(CurrentLevelType(), reward.num);
+    }
+    if (!MergePanelActive()) return;
+    engine::Transform* counter = h.mergePanelLoveCounter ? h.mergePanelLoveCounter() : nullptr;
+    if (!needFlyCurrency || !counter) {
+      if (h.refreshTaskItem) h.refreshTaskItem();
+    } else {
+      flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
+    }
+    return;
+  }
+  if (reward.name == "SubEXP" || n == "subexp") {
+    if (!IsPointBranch(CurrentLevelType()) || !MergePanelActive()) return;
+    if (h.addBranchPoint) h.addBranchPoint(reward.num);
+    engine::Transform* counter = h.mergePanelBranchCounter ? h.mergePanelBranchCounter() : nullptr;
+    if (!needFlyCurrency || !counter) {
+      if (h.refreshTaskItem) h.refreshTaskItem();
+    } else {
+      flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
+    }
+    return;
+  }
+  if (n == "points") {
+    if (h.isBranchTaskPanelActive && h.isBranchTaskPanelActive()) return;
+    engine::Transform* slider = h.branchSlider ? h.branchSlider() : nullptr;
+    Vector3 target = slider ? slider->position() : Vector3{0, 0, 0};
+    ++flightsStarted;
+    StartCoroutine(PlayTweenRewardFly(reward, target, screenPos,
+                                      [] {
+                                        if (auto& f = GameHooks::Get().branchSliderDoAniOut) f();
+                                      },
+                                      0));
+    return;
+  }
+  if (reward.name == "mail_weeklyCard") {
+    std::vector<MergeRewardItem> pack;
+    if (!h.monthlyCardPack || !h.monthlyCardPack(pack)) return;
+    GiveRewardItem(pack, "Billing", Vector3{0, 0, 0}, kMainLine);
+    engine::DateTimeOffset now = TimeManager::ServerUtcNow();
+    PlayerData::BuyMonthlyCardTime() = now;
+    PlayerData::ReceiveRewardsTime() = now;
+    SavePlayerData_BuyMonthlyCardTime();
+    SavePlayerData_ReceiveMonthlyCardRewardTime();
+    if (h.refreshMonthlyCardButtons) h.refreshMonthlyCardButtons();
+    return;
+  }
+  if (reward.name == "mail_skipAd") {
+    PlayerData::buyADTime() = TimeManager::ServerUtcNow();
+    SavePlayerData_ReceivebuyADTime();
+    return;
+  }
+  if (reward.name == "mail_cycleGift") {
+    if (h.cycleGift2Claim) h.cycleGift2Claim(reward.num);
+    return;
+  }
+  if (reward.name == "mail_cycleGift3") {
+    if (h.cycleGift3Claim) h.cycleGift3Claim(reward.num);
+    return;
+  }
+  if (reward.name == "mail_battlepass") {
+    if (h.battlePassBought) h.battlePassBought();
+    return;
+  }
+  // Anything else is a board item when the asset loader knows the name.
+  engine::assets::Loader::Initialize();
+  if (engine::assets::Loader::catalog().Find(reward.name) && h.addRewardItem)
+    h.addRewardItem(levelType, reward.name, reward.num, reward.source);
+  if (needFlyCurrency) {
+    ++flightsStarted;
+    StartCoroutine(PlayTweenRewardFly(reward, GetGoodsTagetPos(), screenPos, nullptr, 0));
+  }
+}
+
+void GameManager::TryShowTopTopNoticeBar(TopNoticeType noticeType) {
+  if (noticeType != TopNoticeType::ADReady) return;
+  auto& h = GameHooks::Get();
+  if (h.canShowEnergyAd && h.canShowEnergyAd() && h.showTopNoticeBarADReady) h.showTopNoticeBarADReady();
+}
+
+void GameManager::PlayAdFail(const std::vector<MergeRewardItem>& rewards, int32_t tag) {
+  rewardList = rewards;
+  adTag = tag;
+  if (!hasAddEvent_) {
+    adLoadedSub_ = Torvel::NuvaSdkListener::OnAdLoaded().Add([this](const std::string& text) { playAdFail.Invoke(text); });
+    hasAddEvent_ = true;
+  }
+}
+
+void GameManager::AddPlayADFailEvent() {
+  playAdFailSub_ = playAdFail.Add([this](const std::string& text) {
+    if (text == "2") TryShowTopTopNoticeBar(TopNoticeType::ADReady);
+  });
+}
+
+void GameManager::RemovePlayAdFailEvent() {
+  if (hasAddEvent_) adLoadedSub_ = engine::Subscription{};
+  hasAddEvent_ = false;
+}
+
+std::string GameManager::GetDiscountTxt(double fraction) {
+  double r = std::nearbyint(fraction * 10.0);  // one decimal, ties to even
+  int32_t tenth = static_cast<int32_t>(r);
+  std::string term = (tenth >= 1 && tenth <= 9) ? "Obj/Shop/OFF/Convert" + std::to_string(tenth) : "Obj/Shop/OFF/Convert10";
+  return GameTerms::Get(term);
+}
+
+std::string GameManager::GetDiscountStr(double fraction) {
+  return GetDiscountTxt(fraction) + GameTerms::Get("Obj/Shop/Title/Part2Text5");
+}
+
+std::string GameManager::GetDiscountStrWhith_N(double fraction) {
+  return GetDiscountTxt(fraction) + "\n" + GameTerms::Get("Obj/Shop/Title/Part2Text5");
+}

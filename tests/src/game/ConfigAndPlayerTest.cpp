@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "GameTestSupport.h"
+#include "engine/Clock.h"
+#include "engine/Time.h"
+#include "engine/assets/Assets.h"
+#include "game/GameConfig.h"
+#include "game/GameManager.h"
+#include "game/MergeLevelDefinition.h"
+#include "game/PlayerData.h"
+#include "sdk/SaveUtils.h"
+
+namespace kastel::test {
+namespace {
+
+using engine::DateTimeOffset;
+using engine::TimeSpan;
+
+class ConfigTest : public GameTest {
+ protected:
+  void Use(std::map<std::string, std::string> tables) {
+    auto so = std::make_shared<ConfigSO>();
+    so->configDict = std::move(tables);
+    GameConfig::configSO() = so;
+  }
+};
+
+TEST_F(ConfigTest, NewTextWinsUnlessEmptyAndMissingTablesAreLoggedByName) {
+  Use({{"LevelAndReward", R"({"S":{"a":{"Level":1}}})"},
+       {"LevelAndReward_new", R"({"S":{"a":{"Level":2}}})"},
+       {"Goals", R"({"S":{"a":{"Level":3}}})"},
+       {"Goals_new", ""}});
+  auto level = GameConfig::GetConfig("LevelAndReward"), goals = GameConfig::GetConfig("Goals");
+  EXPECT_EQ(GameConfig::Rows(level)->Find("a")->get()->GetInt("Level"), 2);
+  EXPECT_EQ(GameConfig::Rows(goals)->Find("a")->get()->GetInt("Level"), 3);
+  EXPECT_EQ(GameConfig::GetConfig("StarReward"), nullptr);
+  EXPECT_TRUE(Logged("[GameConfig.GetConfig] Data not exist!StarReward_new"));
+}
+
+TEST_F(ConfigTest, AMissingAssetIsLoggedAndLoadingGoesOn) {
+  engine::assets::Loader::Initialize();
+  engine::assets::CatalogEntry e;
+  e.key = GameConfig::kAssetKey;
+  e.type = engine::assets::AssetType::Text;
+  e.path = "config/NoSuch.manifest";
+  engine::assets::Loader::catalog().Add(e);
+  EXPECT_EQ(GameConfig::GetConfig("LevelAndReward"), nullptr);
+  EXPECT_TRUE(Logged("ConfigSO"));
+  EXPECT_TRUE(RunToEnd(GameConfig::LoadAllConfig()));
+  EXPECT_TRUE(MergeLevelDefinition::LevelDefinitionDict().empty());
+  e.path = GameConfig::kManifestPath;
+  engine::assets::Loader::catalog().Add(e);
+}
+
+TEST_F(ConfigTest, LoadAllConfigRunsOneBatchPerFrameAndKeepsUnreadTables) {
+  Use({{"LevelAndReward", R"({"S":{"x":{"Level":"2","IntervalEXP":20,"SumEXP":30},"y":{"Level":1}}})"},
+       {"MergeShopNormal", R"({"S":{"r":{"ID":1}}})"}});
+  std::vector<std::pair<std::string, int>> seen;
+  GameConfig::SetLoader(1, "LootTable.Init", [&] { seen.push_back({"batch1", engine::Time::frameCount}); });
+  GameConfig::billingInit() = [&] { seen.push_back({"billing", engine::Time::frameCount}); };
+  auto* host = engine::GameObject::Create("h")->AddComponent<engine::MonoBehaviour>();
+  auto c = host->StartCoroutine(GameConfig::LoadAllConfig());
+  ASSERT_TRUE(RunUntil([&] { return !c.running(); }, 1));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].second - seen[0].second, 2);                // billing in the third frame
+  EXPECT_EQ(engine::Time::frameCount - seen[0].second, 3);      // finished in the fourth
+  // Rows keep text order; the row key does not matter, the Level cell does.
+  auto& d = MergeLevelDefinition::LevelDefinitionDict();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d.begin()->first, "2");
+  EXPECT_EQ(MergeLevelDefinition::Find(2)->AllExp, 30);
+  EXPECT_NE(GameConfig::KeptTable("MergeShopNormal"), nullptr);
+}
+
+TEST_F(ConfigTest, LevelRowsAndRewardCells) {
+  Use({{"LevelAndReward",
+        R"({"S":{"1":{"Level":1,"IntervalEXP":10,"SumEXP":10,"Reward1":"coins,5","Reward2":"gems","Reward3":"a,b,3"},
+                 "2":{"Level":2,"IntervalEXP":20,"SumEXP":30,"Reward1":"energy,x","Reward2":"exp,7"},
+                 "3":{"Level":"three","IntervalEXP":5},
+                 "4":{"IntervalEXP":5}}})"},
+       {"Two", R"({"A":{"1":{"Level":1}},"B":{}})"}});
+  MergeLevelDefinition::Init();
+  auto& d = MergeLevelDefinition::LevelDefinitionDict();
+  EXPECT_EQ(d.size(), 3u);  // the row without Level is skipped
+  ASSERT_EQ(MergeLevelDefinition::Find(1)->levelRewardList.size(), 1u);
+  EXPECT_EQ(MergeLevelDefinition::Find(1)->levelRewardList[0], MergeRewardItem("coins", 5));
+  ASSERT_EQ(MergeLevelDefinition::Find(2)->levelRewardList.size(), 1u);
+  const MergeLevelDefinition* bad = d.Find("three");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->CountExp, 0);
+  auto two = GameConfig::GetConfig("Two");
+  EXPECT_EQ(GameConfig::Rows(two), nullptr);
+
+  GameManager* gm = GameManager::Instance();
+  gm->LoadPlayerData();
+  PlayerData& p = *gm->playerData;
+  p.CurrentExpLevel = 2;
+  p.Experience = 25;
+  std::vector<MergeRewardItem> rewards;
+  EXPECT_EQ(p.CollectedExp(), 10);
+  EXPECT_EQ(p.UnCollectedExp(), 15);
+  EXPECT_EQ(p.NextExpLevelNeedExp(), 20);
+  EXPECT_TRUE(p.CanCollectedExp(rewards));
+  EXPECT_TRUE(p.CollectedExpOneLevel());
+  EXPECT_EQ(SaveUtils::GetInt("PlayerData_CurrentExpLevel", 0), 3);
+  EXPECT_EQ(p.NextExpLevelNeedExp(), 0);  // past the table
+  EXPECT_FALSE(p.CollectedExpOneLevel());
+}
+
+using PlayerDataTest = GameTest;
+
+TEST_F(PlayerDataTest, FreshInstallDefaultsAndTheirSaves) {
+  GameManager* gm = GameManager::Instance();
+  gm->LoadPlayerData();
+  PlayerData& p = *gm->playerData;
+  EXPECT_EQ(p.Experience, 0);
+  EXPECT_EQ(p.CurrentExpLevel, 1);
+  EXPECT_TRUE(p.IsMusicOn && p.IsEffectOn && p.IsHapticOn);
+  EXPECT_EQ(SaveUtils::GetString("firstPlayDate", ""), std::to_string(p.firstPlayDate.Ticks()));
+  EXPECT_EQ(PlayerData::EnergyCost(), 0);
+  p.TryRefreshBuyEnergyData();
+  EXPECT_EQ(PlayerData::EnergyCost(), 5);
+  std::string id = PlayerData::GetLocalPlayerID();
+  EXPECT_EQ(id.size(), 13u + 32u);
+  EXPECT_EQ(PlayerData::GetLocalPlayerName(), "Player_" + id.substr(id.size() - 6));
+  EXPECT_FALSE(SaveUtils::HasKey("playerName"));
+  EXPECT_EQ(PlayerData::GetLocalPlayerHeadIcon(), "Avatar6");
+  PlayerData::SetPlayerName("");
+  EXPECT_FALSE(SaveUtils::HasKey("playerName"));
+}
+
+TEST_F(PlayerDataTest, StoredValuesLoadAndSurviveARestart) {
+  SaveUtils::SetInt("PlayerData_CurrentExpLevel", 0);
+  SaveUtils::SetBool("PlayerData_Music", false);
+  GameManager::Instance()->LoadPlayerData();
+  auto& p = *GameManager::Instance()->playerData;
+  EXPECT_EQ(p.CurrentExpLevel, 0);  // a stored 0 is not replaced by 1
+  EXPECT_FALSE(p.IsMusicOn);
+  p.AddExperience(12);
+  p.AddExperience(-3);
+  p.set_Total_App_Open_Count(3);
+  p.set_Total_App_Open_Count(-1);
+  auto first = p.firstPlayDate;
+  Restart();
+  GameManager::Instance()->LoadPlayerData();
+  auto& q = *GameManager::Instance()->playerData;
+  EXPECT_EQ(q.Experience, 12);
+  EXPECT_EQ(q.Total_App_Open_Count(), 3);
+  EXPECT_EQ(q.firstPlayDate, first);
+}
+
+TEST_F(PlayerDataTest, AdGiftRules) {
+  GameManager::Instance()->LoadPlayerData();
+  auto& p = *GameManager::Instance()->playerData;
+  for (auto [count, shown] : std::vector<std::pair<int, bool>>{{1, true}, {51, true}, {101, true}, {0, false}, {50, false}, {52, false}}) {
+    SaveUtils::SetInt("showADCount", count);
+    EXPECT_EQ(p.IsShowADGift(), shown) << count;
+  }
+  PlayerData::buyADTime() = DateTimeOffset::UtcNow().AddDays(-29);
+  EXPECT_TRUE(p.IsBuyADGift());
+  EXPECT_FALSE(p.IsShowADGift());
+  PlayerData::buyADTime() = DateTimeOffset::UtcNow().AddDays(-30);
+  EXPECT_FALSE(p.IsBuyADGift());
+}
+
+TEST_F(PlayerDataTest, CloudRestoreKeepsEachSwitchApart) {
+  GameManager* gm = GameManager::Instance();
+  gm->LoadPlayerData();
+  gm->ResetPlayerData_ByFirestore(40, 3, false, true, true, "3/14/2024 5:07:09 PM", "not a date");
+  EXPECT_FALSE(SaveUtils::GetBool("PlayerData_Music", true));
+  EXPECT_TRUE(SaveUtils::GetBool("PlayerData_Effect", false));
+  EXPECT_EQ(gm->playerData->firstPlayDate.Offset(), TimeSpan(0));
+  EXPECT_EQ(gm->playerData->firstPlayDate.UtcDateTime().Hour(), 17);
+  gm->ResetPlayerData_Cost(10, "", "garbage", "", nullptr, "", "", "3/14/2024 5:07:09 PM +00:00");
+  EXPECT_EQ(SaveUtils::GetInt("PlayerEnergyCost", 0), 10);
+  EXPECT_EQ(PlayerData::buyADTime().UtcDateTime().Minute(), 7);
+  EXPECT_EQ(PlayerData::BuyDailyEnergyTime(), DateTimeOffset::MinValue());
+}
+
+}  // namespace
+}  // namespace kastel::test
