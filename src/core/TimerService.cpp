@@ -31,13 +31,14 @@ void TimerService::UpdateRemoteTime() {
     _retryTask = {};
     _retryCount = 0;
   }
-  StartCoroutine(RequestTimeByLambda());
+  // The flag goes up first: the request answers within the start, and its answer lowers it.
   _isMakingRequest = true;
+  StartCoroutine(RequestTimeByLambda());
 }
 
 void TimerService::RequestTime() {
-  StartCoroutine(RequestTimeByLambda());
   _isMakingRequest = true;
+  StartCoroutine(RequestTimeByLambda());
 }
 
 engine::DateTime TimerService::UtcNow() const {
@@ -78,8 +79,8 @@ engine::Routine TimerService::Retry() {
   if (_isMakingRequest) co_return;
   _retryCount = std::clamp(_retryCount + 1, 0, 7);
   try {
-    StartCoroutine(RequestTimeByLambda());
     _isMakingRequest = true;
+    StartCoroutine(RequestTimeByLambda());
   } catch (const std::exception& e) {
     engine::Debug::LogException(e);
     _isMakingRequest = false;

@@ -15,6 +15,7 @@
 #include "game/TimeManager.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
@@ -214,8 +215,7 @@ void GameManager::SavePlayerDataAndUploadCloud() {
 
 bool GameManager::IsShowBannerAD() {
   if (isgetRemote) return isShow;
-  std::string text;
-  if (auto* sdk = Torvel::NuvaSdk::Instance()) text = sdk->GetRemoteConfigString("BannerAD");
+  std::string text = Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("BannerAD");
   if (text.empty()) return isShow;
   auto node = Sorvex::Utils::CustomJSON::Deserialize(text, true);
   // Text that is not a JSON object keeps the banner hidden and is read again next time.

@@ -4,6 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/Resettable.h"
+#include "core/TimerSystem.h"
 #include "engine/Clock.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
@@ -40,16 +41,16 @@ void TimeManager::Tick(float deltaTime) {
   }
 }
 
-DateTimeOffset TimeManager::UtcNow() { return DateTimeOffset::UtcNow(); }
+DateTimeOffset TimeManager::UtcNow() { return Torvel::Timer::TimerSystem::UtcNow(); }
 
 DateTimeOffset TimeManager::ServerUtcNow() {
   auto& s = serverTime();
-  return s.serverUtcNow ? s.serverUtcNow() : UtcNow();
+  return s.serverUtcNow ? s.serverUtcNow() : Torvel::Timer::TimerSystem::ServerUtcNow();
 }
 
 bool TimeManager::IsGetServerUtcSuccess() {
   auto& s = serverTime();
-  return s.isGetServerUtcSuccess ? s.isGetServerUtcSuccess() : false;
+  return s.isGetServerUtcSuccess ? s.isGetServerUtcSuccess() : Torvel::Timer::TimerSystem::IsGetServerUtcSuccess();
 }
 
 void TimeManager::TryExcuteWithServerUtc(std::function<void()> successedCB, std::function<void()> failedCB,
@@ -57,8 +58,7 @@ void TimeManager::TryExcuteWithServerUtc(std::function<void()> successedCB, std:
   auto run = [successedCB, failedCB] {
     auto& s = serverTime();
     if (s.tryExcuteWithServerUtc) s.tryExcuteWithServerUtc(successedCB, failedCB);
-    // Without a timer service there is no server to ask: the request fails.
-    else if (failedCB) failedCB();
+    else Torvel::Timer::TimerSystem::TryExcuteWithServerUtc(successedCB, failedCB);
   };
   if (waitMilliSecond > 0) engine::MainThread::Post(run, waitMilliSecond);
   else run();

@@ -41,7 +41,7 @@ class TimeManager : public SingletonMono<TimeManager> {
   static bool IsCrossDayLocal(int64_t lastTime, bool couldBackCross);
   static int64_t DayIndex(const engine::DateTime& d, int32_t hourOfCossDay);
 
-  // Filled by the timer service (server time); until then server time is the device clock.
+  // Replaces the timer service's server time (tests); unset entries use the timer service.
   struct ServerTimeSource {
     std::function<engine::DateTimeOffset()> serverUtcNow;
     std::function<bool()> isGetServerUtcSuccess;

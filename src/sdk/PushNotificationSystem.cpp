@@ -86,7 +86,7 @@ void PushNotificationSystem::InitSystem() {
   for (auto& [key, due] : pushDataDic) {
     // Shown reminders count against the day they were shown on.
     if (due <= now && SameUtcDay(due, now)) ++pushCountToday;
-    NuvaSdk::Instance()->CancelLocalNotification(key);
+    Torvel::NuvaSdk::Instance()->CancelLocalNotification(key);
   }
   pushDataDic.clear();
 }
@@ -209,7 +209,7 @@ void PushNotificationSystem::Push(const std::string& strKey, const std::string& 
                                   const std::string& contentKey, int32_t delayTime) {
   const std::string title = GameTerms::Get("Title/GameName");
   if (title == "Title/GameName" || pushStrContent == contentKey) return;
-  NuvaSdk::Instance()->PushLocalNotification(strKey, title, pushStrContent, delayTime, 0, false, "", "");
+  Torvel::NuvaSdk::Instance()->PushLocalNotification(strKey, title, pushStrContent, delayTime, 0, false, "", "");
 }
 
 void PushNotificationSystem::SaveData() {

@@ -47,6 +47,12 @@ bool IsSafeRelativePath(const std::string& path) {
   return true;
 }
 
+bool IsAllowedFontFile(const std::string& path) {
+  static const std::string kSystem = "/usr/share/fonts/";
+  if (path.rfind(kSystem, 0) == 0) return IsSafeRelativePath(path.substr(kSystem.size()));
+  return IsSafeRelativePath(path);
+}
+
 namespace {
 
 std::vector<std::string> Strings(const nlohmann::json& j, const char* name) {
@@ -69,11 +75,22 @@ bool ReadEntry(const std::string& key, const nlohmann::json& j, CatalogEntry& e,
   e.labels = Strings(j, "labels");
   e.deps = Strings(j, "deps");
   e.size = j.value("size", static_cast<int64_t>(-1));
+  e.files = Strings(j, "files");
+  for (auto& f : e.files)
+    if (!IsAllowedFontFile(f)) {
+      error = "catalogue entry " + key + " names a font outside the assets and system font folders: " + f;
+      return false;
+    }
+  if (e.path.empty() && !e.files.empty()) e.path = e.files.front();
+  if (e.remote() && !IsSafeRelativePath(e.path)) {
+    error = "catalogue entry " + key + " is remote but has no relative path";
+    return false;
+  }
   if (e.type == AssetType::Unknown) {
     error = "catalogue entry " + key + " has an unknown type";
     return false;
   }
-  if (!e.path.empty() && !IsSafeRelativePath(e.path)) {
+  if (!e.path.empty() && !IsSafeRelativePath(e.path) && !(e.type == AssetType::Font && IsAllowedFontFile(e.path))) {
     error = "catalogue entry " + key + " has a path that leaves its folder: " + e.path;
     return false;
   }

@@ -13,6 +13,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/http/Http.h"
+#include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 
 namespace engine::assets {
@@ -174,6 +175,7 @@ bool IsUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind(
 std::string CachePath(const CatalogEntry& e) { return Loader::cacheDir() + "/" + e.path; }
 
 std::string LocalPath(const CatalogEntry& e) {
+  if (!e.path.empty() && e.path[0] == '/') return e.path;  // a system font
   return e.remote() ? CachePath(e) : Loader::assetsFolder() + "/" + e.path;
 }
 
@@ -403,12 +405,26 @@ std::shared_ptr<void> AssetMaker<DataAsset>::Make(const LoadContext& c) {
 
 std::shared_ptr<void> AssetMaker<FontAsset>::Make(const LoadContext& c) {
   if (!Expect(c, {AssetType::Font})) return nullptr;
+  auto f = std::make_shared<FontAsset>();
+  f->key = c.address;
+  std::vector<std::string> rel = c.entry->files.empty() ? std::vector<std::string>{c.entry->path} : c.entry->files;
   std::error_code ec;
-  if (!fs::is_regular_file(c.path, ec)) {
-    *c.error = "The font file of " + c.address + " is missing";
+  for (auto& r : rel) {
+    std::string abs = r.rfind('/', 0) == 0 ? r : Loader::assetsFolder() + "/" + r;
+    if (fs::is_regular_file(abs, ec)) f->files.push_back(abs);
+  }
+  if (f->files.empty()) {
+    *c.error = "The font files of " + c.address + " are missing";
     return nullptr;
   }
-  return std::make_shared<FontAsset>(FontAsset{c.address, c.path});
+  f->path = f->files.front();
+  return f;
+}
+
+std::shared_ptr<void> AssetMaker<Font>::Make(const LoadContext& c) {
+  auto f = std::static_pointer_cast<FontAsset>(AssetMaker<FontAsset>::Make(c));
+  if (!f) return nullptr;
+  return Font::FromFiles(c.address, f->files);
 }
 
 std::shared_ptr<void> AssetMaker<AudioClip>::Make(const LoadContext& c) {

@@ -99,7 +99,17 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
       for (Canvas* c : root->GetComponentsInChildren<Canvas>())
         if (c->enabled() && c->gameObject()->activeInHierarchy() && c->isSortingRoot()) out.push_back(c);
     }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  // Overlay canvases are drawn over everything a camera draws, whatever their order numbers.
+  auto overlay = [](const Canvas* c) {
+    const Canvas* root = c->rootCanvas();
+    return root->renderMode == RenderMode::ScreenSpaceOverlay ||
+           (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera);
+  };
+  std::stable_sort(out.begin(), out.end(), [&](Canvas* a, Canvas* b) {
+    bool oa = overlay(a), ob = overlay(b);
+    if (oa != ob) return ob;
+    return a->sortingOrder() < b->sortingOrder();
+  });
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 #include "harness/Harness.h"
 
@@ -316,8 +317,15 @@ TEST_F(LoaderTest, BadCataloguesAreRejectedWhole) {
     EXPECT_FALSE(c.LoadText(text, root.string(), error)) << text;
     EXPECT_FALSE(error.empty());
   }
-  // The shipped catalogue reads cleanly.
+  EXPECT_FALSE(c.LoadText(R"({"entries": {"F": {"type": "font", "files": ["/etc/passwd"]}}})", root.string(), error));
+  // The shipped catalogue reads cleanly, and its fonts are the system's.
   EXPECT_TRUE(c.LoadFile(std::string(KASTEL_DEFAULT_ASSETS) + "/catalog.json", KASTEL_DEFAULT_ASSETS, error)) << error;
+  Loader::SetAssetsFolder(KASTEL_DEFAULT_ASSETS);
+  for (const char* key : {"TMPFont_Normal", "TMPFont_NormalBold", "TMPFont_ru", "TMPFont_ko", "TMPFont_cn"}) {
+    auto font = Loader::LoadAssetAsync<engine::Font>(key).WaitForCompletion();
+    ASSERT_NE(font, nullptr) << key;
+    EXPECT_EQ(font->files.size(), 1u);
+  }
 }
 
 TEST_F(LoaderTest, ResourcesLoadByPathInsideTheResourcesFolder) {

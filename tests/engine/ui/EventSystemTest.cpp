@@ -65,6 +65,20 @@ TEST_F(UITest, RaycastPicksHigherCanvasThenLaterSibling) {
   high->GetComponent<Canvas>()->set_sortingOrder(-1);
   EXPECT_EQ(es->RaycastAt({540 + 170, 960}).gameObject, a);
   EXPECT_EQ(es->RaycastAt({100, 100}).gameObject, nullptr);
+  // A camera canvas is under every overlay canvas, even with a higher order.
+  GameObject* camGo = GameObject::Create("UICamera");
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->orthographicSize = 9.6f;
+  GameObject* world = GameObject::Create("World", true);
+  auto* wc = world->AddComponent<Canvas>();
+  wc->renderMode = RenderMode::ScreenSpaceCamera;
+  wc->worldCamera = cam;
+  wc->set_sortingOrder(100);
+  world->AddComponent<GraphicRaycaster>();
+  GameObject* d = Target(world, "D", {0, 0}, {1080, 1920});
+  RunFrames(1);
+  EXPECT_EQ(es->RaycastAt({540, 960}).gameObject, b);
+  EXPECT_EQ(es->RaycastAt({100, 100}).gameObject, d);
 }
 
 TEST_F(UITest, RaycastSkipsNonTargetsInactiveAndNonBlockingGroups) {

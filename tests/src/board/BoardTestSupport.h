@@ -54,6 +54,8 @@ class BoardTest : public NativeTest {
   void SetUp() override {
     NativeTest::SetUp();
     ASSERT_TRUE(StartSdk());
+    // Whole seconds, as the saved dates are.
+    clock().SetUtcNow(engine::DateTime(2024, 3, 14, 12, 0, 0, engine::DateTimeKind::Utc));
     InstallServices();
   }
   // The SDK facade's start-up, after which saves go through the bridge to the stand-in.

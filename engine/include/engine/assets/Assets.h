@@ -14,6 +14,7 @@
 
 namespace engine {
 class AudioClip;
+class Font;
 class Sprite;
 class Texture2D;
 }  // namespace engine
@@ -44,7 +45,8 @@ struct DataAsset {
 
 struct FontAsset {
   std::string key;
-  std::string path;
+  std::string path;                // the primary face
+  std::vector<std::string> files;  // every face, primary first, as absolute paths
 };
 
 struct ResourceLocation {
@@ -93,6 +95,8 @@ template <> struct AssetMaker<DataAsset> { static std::shared_ptr<void> Make(con
 template <> struct AssetMaker<FontAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<AudioClip> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<Texture2D> { static std::shared_ptr<void> Make(const LoadContext& c); };
+// The text engine's font from a font entry's faces.
+template <> struct AssetMaker<Font> { static std::shared_ptr<void> Make(const LoadContext& c); };
 // The renderer's sprite: the picture file, or the key's placeholder when there is none.
 template <> struct AssetMaker<Sprite> { static std::shared_ptr<void> Make(const LoadContext& c); };
 

@@ -20,6 +20,7 @@ struct CatalogEntry {
   std::string group = "local";      // "local" or "remote"
   std::vector<std::string> deps;    // keys that must be downloaded with this one
   int64_t size = -1;                // download size in bytes; -1: ask the source
+  std::vector<std::string> files;   // fonts: faces in fallback order (relative, or system fonts)
   bool remote() const { return group == "remote"; }
 };
 
@@ -47,5 +48,7 @@ class Catalog {
 
 // True for a relative path that stays inside its folder (no "..", no root, no backslash).
 bool IsSafeRelativePath(const std::string& path);
+// A font face a catalogue may name: inside the assets folder, or one of the system's fonts.
+bool IsAllowedFontFile(const std::string& path);
 
 }  // namespace engine::assets

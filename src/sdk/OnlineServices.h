@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Torvel {
+
+// Connects the online services to the facade's start-up (remote configuration, game messages),
+// to the error reports (the signed-in player) and to the game manager's notification calls.
+struct OnlineServices {
+  // Safe to call more than once.
+  static void Install();
+};
+
+}  // namespace Torvel

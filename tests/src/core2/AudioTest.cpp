@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/AudioManager.h"
+#include "core/AudioSystem.h"
+#include "core/VibrateSystem.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/assets/Assets.h"
+#include "game/GameManager.h"
+#include "harness/Harness.h"
+
+using Torvel::Audio::AudioSystem;
+
+class AudioTest : public kastel::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    logSub = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {
+      if (t == engine::LogType::Error) errors.push_back(m);
+    });
+  }
+  // The player's switches come from the game manager's player data.
+  PlayerData& Player() {
+    auto* gm = GameManager::Instance();
+    if (!gm->playerData) gm->playerData = std::make_unique<PlayerData>(0, 1);
+    return *gm->playerData;
+  }
+  static AudioClipSO::Entry Entry(float volume, float seconds = 0.5f) {
+    auto e = std::make_shared<AudioClipData>();
+    e->audioClip = engine::AudioClip::CreateSilent("clip", seconds);
+    e->volumn = volume;
+    return e;
+  }
+  bool Logged(const std::string& m) const { return std::find(errors.begin(), errors.end(), m) != errors.end(); }
+  std::vector<std::string> errors;
+  engine::Subscription logSub;
+};
+
+TEST_F(AudioTest, ShippedCatalogueHasEveryEntryWithASound) {
+  AudioManager* am = AudioManager::Instance();
+  ASSERT_NE(am, nullptr);
+  auto& so = AudioManager::audioClipSO();
+  ASSERT_TRUE(so) << "the shipped SO_AudioClip must load";
+  for (auto& [name, member] : AudioClipSO::SingleFields()) {
+    ASSERT_TRUE(so.get()->*member) << name;
+    EXPECT_TRUE((so.get()->*member)->audioClip) << name;
+  }
+  ASSERT_FALSE(so->levelBgms.empty());
+  ASSERT_GE(so->Composites.size(), 10u);
+  for (auto& e : so->Composites) EXPECT_TRUE(e && e->audioClip);
+  EXPECT_TRUE(am->bgmAudioSource->loop());
+  EXPECT_EQ(am->bgmAudioSource->volume(), 0.0f);
+}
+
+TEST_F(AudioTest, MissingCatalogueIsALoggedNoOp) {
+  kastel::test::TempDir empty;
+  engine::assets::Loader::SetAssetsFolder(empty.path());
+  AudioManager* am = AudioManager::Instance();
+  EXPECT_FALSE(AudioManager::audioClipSO());
+  EXPECT_TRUE(Logged("AudioClipSO 无法找到！！！"));
+  Player();
+  am->PlayBGM();
+  EXPECT_TRUE(Logged("bgm is null!"));
+  am->PlayEffect(nullptr);
+  am->PlayMergeSound(1);
+  am->PlayInMergeBGM(true);
+  am->ChangeActivePlayBGM();
+  RunFrames(3);
+  EXPECT_TRUE(AudioSystem::asPool().empty());
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr) << "no effect source was made";
+  EXPECT_FALSE(am->bgmAudioSource->isPlaying());
+}
+
+TEST_F(AudioTest, MusicSwitchFadesToTheEntryVolume) {
+  AudioManager* am = AudioManager::Instance();
+  Player().IsMusicOn = false;
+  auto music = Entry(0.8f, 5), accompaniment = Entry(0.3f, 5);
+  am->PlayBGM(music, accompaniment);
+  Advance(1.5);
+  EXPECT_TRUE(am->bgmAudioSource->isPlaying());
+  EXPECT_EQ(am->bgmAudioSource->volume(), 0.0f);
+  EXPECT_EQ(am->accompanimentSource->volume(), 0.0f);
+  Player().IsMusicOn = true;
+  am->ChangeActivePlayBGM();
+  Advance(0.5);
+  EXPECT_GT(am->bgmAudioSource->volume(), 0.05f);
+  EXPECT_LT(am->bgmAudioSource->volume(), 0.8f);
+  Advance(0.6);
+  EXPECT_FLOAT_EQ(am->bgmAudioSource->volume(), 0.8f);
+  EXPECT_FLOAT_EQ(am->accompanimentSource->volume(), 0.8f) << "the accompaniment follows the music entry";
+  Player().IsMusicOn = false;
+  am->ChangeActivePlayBGM();
+  EXPECT_EQ(am->bgmAudioSource->volume(), 0.0f);
+  EXPECT_EQ(am->accompanimentSource->volume(), 0.0f);
+}
+
+TEST_F(AudioTest, StopFadesOutAndChangeWaitsForIt) {
+  AudioManager* am = AudioManager::Instance();
+  Player();
+  auto first = Entry(0.5f, 10), second = Entry(0.7f, 10);
+  am->PlayBGM(first);
+  Advance(1.2);
+  am->ChangeBGM(second);
+  EXPECT_TRUE(am->isBgmStopping);
+  Advance(1.05);
+  EXPECT_FALSE(am->isBgmStopping);
+  Advance(0.2);
+  EXPECT_EQ(am->currentBGMAudioData, second);
+  EXPECT_EQ(am->bgmAudioSource->clip(), second->audioClip);
+  EXPECT_TRUE(am->bgmAudioSource->isPlaying());
+  am->PauseBGM();
+  EXPECT_TRUE(am->pauseState);
+  EXPECT_FALSE(am->bgmAudioSource->isPlaying());
+  am->UnPauseBGM();
+  EXPECT_FALSE(am->pauseState);
+  EXPECT_TRUE(am->bgmAudioSource->isPlaying());
+}
+
+TEST_F(AudioTest, MergeSoundByLevelAndEffectSwitch) {
+  AudioManager* am = AudioManager::Instance();
+  auto& so = AudioManager::audioClipSO();
+  ASSERT_TRUE(so);
+  am->PlayMergeSound(1);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr) << "no player data: no effect";
+  Player().IsEffectOn = false;
+  am->PlayMergeSound(1);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr);
+  Player().IsEffectOn = true;
+  for (int level : {0, -3, static_cast<int>(so->Composites.size()) + 1}) am->PlayMergeSound(level);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr) << "levels outside the list play nothing";
+  am->PlayMergeSound(1);
+  ASSERT_NE(AudioSystem::rootTran(), nullptr);
+  ASSERT_EQ(AudioSystem::rootTran()->childCount(), 1);
+  auto* source = AudioSystem::rootTran()->GetChild(0)->gameObject()->GetComponent<engine::AudioSource>();
+  EXPECT_EQ(source->clip(), so->Composites[0]->audioClip);
+  EXPECT_FALSE(source->loop());
+}
+
+TEST_F(AudioTest, OneShotPoolKeepsAtMostEleven) {
+  AudioSystem::PlayOnce(engine::AudioClip::CreateSilent("x", 0.2f), 0.0f);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr) << "volume 0 takes no source";
+  AudioSystem::PlayOnce(nullptr, 1.0f);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr);
+  auto clip = engine::AudioClip::CreateSilent("x", 0.2f);
+  for (int i = 0; i < 12; ++i) AudioSystem::PlayOnce(clip, 1.0f);
+  ASSERT_EQ(AudioSystem::rootTran()->childCount(), 12);
+  Advance(0.5);
+  EXPECT_EQ(AudioSystem::asPool().size(), 11u);
+  EXPECT_EQ(AudioSystem::rootTran()->childCount(), 11) << "the twelfth source is destroyed";
+  for (auto& s : AudioSystem::asPool()) {
+    EXPECT_FALSE(s->gameObject()->activeSelf());
+    EXPECT_EQ(s->clip(), nullptr);
+  }
+  AudioSystem::PlayOnce(clip, 1.0f);
+  EXPECT_EQ(AudioSystem::asPool().size(), 10u) << "an idle source is reused";
+  EXPECT_EQ(AudioSystem::rootTran()->childCount(), 11);
+}
+
+TEST(VibrateSystem, HapticsStayOff) {
+  VibrateSystem::SetHapticsActive(true);
+  EXPECT_FALSE(VibrateSystem::HapticsActive());
+  VibrateSystem::Haptic(HapticTypes::Success);
+  EXPECT_FALSE(VibrateSystem::HapticsActive());
+}

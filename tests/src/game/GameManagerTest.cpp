@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GameTestSupport.h"
+#include "core/EventManager.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "game/Currencies.h"
+#include "game/GameHooks.h"
+#include "game/GameManager.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
+
+namespace kastel::test {
+namespace {
+
+using engine::Vector3;
+
+class ManagerTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    gm = GameManager::Instance();
+    Currencies::Init();
+    gm->LoadPlayerData();
+    UISystem::Instance()->InitSystem();
+  }
+  GameManager* gm = nullptr;
+};
+
+TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
+  int ticks = 0;
+  auto sub = GameManager::UpdateEnergyCountDownEvent().Add([&] { ++ticks; });
+  gm->enabled();  // the duties are driven by hand below
+  gm->set_enabled(false);
+  gm->LateTick(2.5f);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FLOAT_EQ(gm->timer, 1.5f);
+  gm->LateTick(0.0f);
+  EXPECT_EQ(ticks, 2);
+  int saves = 0;
+  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  gm->countDown = 0.5f;
+  gm->LateTick(0.5f);  // exactly 0 saves
+  EXPECT_EQ(saves, 1);
+  EXPECT_FLOAT_EQ(gm->countDown, 600.0f);
+}
+
+TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
+  int saves = 0, uploads = 0, commits = 0;
+  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  GameHooks::Get().tryUploadToFirestoreData = [&] { ++uploads; };
+  GameHooks::Get().commitByQuitGame = [&] { ++commits; };
+  Advance(599, 0.25);
+  EXPECT_EQ(saves, 0);
+  Advance(2, 0.25);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(uploads, 1);
+  runtime().SetPaused(true);
+  RunFrames(1);
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(uploads, 1);  // a pause saves locally only
+  EXPECT_EQ(commits, 1);
+  runtime().SetPaused(false);
+  Advance(600, 0.25);
+  EXPECT_EQ(saves, 3);  // the pause did not reset the 600 s counter
+}
+
+TEST_F(ManagerTest, EnergyRegeneratesWhileTheGameRuns) {
+  Currencies::Spend(CurrencyID::Energy, 3, "tap");
+  Advance(241, 0.25);
+  EXPECT_EQ(Currencies::Energy(), 99);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey, 0), 99);
+}
+
+class BannerTest : public ManagerTest {
+ protected:
+  void Remote(const std::string& value) {
+    std::ofstream(profileDir() + "/remote_config.json") << "{\"BannerAD\": " << value << "}";
+  }
+};
+
+TEST_F(BannerTest, BannerRuleAndItsEvent) {
+  struct Case {
+    const char* value;
+    int curLV;  // -1: absent
+    bool shown;
+  } cases[] = {{R"("{\"isOpen\":2,\"openLV\":3}")", 3, true},
+               {R"("{\"isOpen\":2,\"openLV\":3}")", -1, false},
+               {R"("{\"isOpen\":1,\"openLV\":3}")", 3, false}};
+  for (auto& c : cases) {
+    Remote(c.value);  // read by the stand-in when it starts
+    Restart();
+    gm = GameManager::Instance();
+    if (c.curLV >= 0) SaveUtils::SetInt("SaveKey_curLV", c.curLV);
+    else SaveUtils::DeleteKey("SaveKey_curLV");
+    int events = 0;
+    Torvel::EventManager::EventManager::RegisterEvent<bool>("refresh_showBottomAD", [&](bool) { ++events; });
+    EXPECT_EQ(gm->IsShowBannerAD(), c.shown) << c.value;
+    EXPECT_EQ(gm->BottomAdaptY(), c.shown ? 180.0f : 0.0f);
+    EXPECT_EQ(events, 1);
+  }
+}
+
+TEST_F(BannerTest, EmptyOrBrokenValueStaysHiddenAndIsReadAgain) {
+  Remote(R"("not json")");
+  Restart();
+  gm = GameManager::Instance();
+  EXPECT_FALSE(gm->IsShowBannerAD());
+  EXPECT_FALSE(gm->isgetRemote);
+}
+
+TEST_F(ManagerTest, ListGrantCreditsAtOnceWithStaggeredDelays) {
+  std::vector<MergeRewardItem> list{{"coins", 50}, {"gems", 5}, {"energy", 3000}, {"", 5}, {"coins", 0}};
+  auto d = GameManager::ListGrantDelays(list);
+  EXPECT_FLOAT_EQ(d[1], 0.42f);
+  EXPECT_FLOAT_EQ(d[2], 0.84f);
+  gm->GiveRewardItem(list, "WatchAD", Vector3{0, 0, 0}, GameManager::kMainLine);
+  EXPECT_EQ(Currencies::Coins(), 150);
+  EXPECT_EQ(Currencies::Gems(), 105);
+  EXPECT_EQ(Currencies::Energy(), 3100);
+}
+
+TEST_F(ManagerTest, RewardKindsByName) {
+  std::vector<std::pair<std::string, int>> boxed;
+  GameHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t c, const std::string&) {
+    boxed.push_back({n, c});
+  };
+  gm->GiveRewardItemNoAni({{"COINS", 5}, {"exp", 7}, {"mail_skipad", 1}, {"mail_skipAd", 1}, {"SubEXP", 4}},
+                          "mail", GameManager::kMainLine);
+  EXPECT_EQ(Currencies::Coins(), 105);
+  EXPECT_EQ(gm->playerData->Experience, 7);
+  EXPECT_EQ(SaveUtils::GetInt("PlayerData_Exp", 0), 7);
+  EXPECT_NE(PlayerData::buyADTime(), engine::DateTimeOffset::MinValue());
+  EXPECT_TRUE(boxed.empty());  // "mail_skipad" is no catalogue key; SubEXP off a point branch does nothing
+  EXPECT_EQ(GameManager::GetRewardCurrencyID({"Gems", 1}), CurrencyID::Gems);
+  EXPECT_EQ(GameManager::GetRewardCurrencyID({"needle", 1}), CurrencyID::Exp);
+}
+
+TEST_F(ManagerTest, NeedlesAreCreditedExactlyOnceEvenWithoutIconsOrCounter) {
+  gm->GiveRewardItemNoAni({{"needle", 3}}, "mail", GameManager::kMainLine);
+  EXPECT_EQ(gm->flightsStarted, 1);  // the needle flight always starts
+  RunFrames(5);
+  Advance(3, 0.1);
+  EXPECT_EQ(Currencies::Needle(), 3);
+}
+
+TEST_F(ManagerTest, PopupCurrencyIsCreditedWhenItsTopBarTargetIsMissing) {
+  bool done = false;
+  GameManager::RewardMap map{{RewardType::Goods, {}}, {RewardType::Currency, {{"coins", 40}, {"exp", 50}}}};
+  gm->GiveRewardByPopup(map, "Complete:Level3", {}, GameManager::kMainLine, [&] { done = true; }, false);
+  Advance(1.5, 0.05);
+  EXPECT_EQ(Currencies::Coins(), 140);
+  EXPECT_EQ(gm->playerData->Experience, 50);
+  EXPECT_TRUE(done);  // 2 x 0.2 + 0.7 s
+}
+
+TEST_F(ManagerTest, PopupFlightsCreditTheirSharesOnArrival) {
+  // A top bar with a coin icon, and icons from the shipped prefabs.
+  auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "bar", true);
+  GameHooks::Get().topBarIcon = [&](bool, int32_t id) -> engine::Transform* {
+    return id == static_cast<int32_t>(CurrencyID::Coins) ? bar->transform() : nullptr;
+  };
+  auto* cell = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "cell", true);
+  GameManager::RewardMap map{{RewardType::Currency, {{"coins", 1000}}}};
+  gm->GiveRewardByPopup(map, "s", {engine::Ref<engine::GameObject>(cell)}, GameManager::kMainLine, nullptr, false);
+  EXPECT_EQ(Currencies::Coins(), 100);  // nothing before the icons arrive
+  Advance(4, 0.05);
+  EXPECT_EQ(Currencies::Coins(), 1100);  // 6 x 142 + 148
+  EXPECT_FALSE(cell->activeSelf());
+}
+
+TEST(RewardTablesTest, IconCountsAndDiscountTerms) {
+  struct Case {
+    int num, direct, split;
+  } cases[] = {{10000, 20, 11}, {9999, 15, 9}, {5000, 15, 9}, {300, 10, 7}, {299, 5, 5}, {5, 5, 5}, {4, 4, 4}, {1, 1, 1}};
+  for (auto& c : cases) {
+    EXPECT_EQ(GameManager::GetDirectNum({"coins", c.num}), c.direct) << c.num;
+    EXPECT_EQ(GameManager::GetSplitNum({"coins", c.num}), c.split) << c.num;
+  }
+}
+
+using DiscountTest = GameTest;
+
+TEST_F(DiscountTest, RoundsToOneDecimalTiesToEven) {
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.25), "20%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.44), "40%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(1.0), "100%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.0), "100%");
+  EXPECT_EQ(GameManager::GetDiscountStrWhith_N(0.5), "50%\n OFF");
+}
+
+}  // namespace
+}  // namespace kastel::test
