@@ -67,6 +67,8 @@ void AudioManager::PlayBGM(const AudioClipSO::Entry& audioData, const AudioClipS
     FadeTo(s, target);
   };
   start(bgmAudioSource.get(), audioData);
+  // Starting music cancels a stop fade; its end would never come to clear the flag.
+  isBgmStopping = false;
   if (audioData1) {
     accompanimentData = audioData1;
     // The accompaniment follows the music entry's volume, never its own.

@@ -104,7 +104,6 @@ JSONNode GameConfig::KeptTable(const std::string& name) {
 }
 
 void GameConfig::EnsureCatalogEntry(const std::string& key, engine::assets::AssetType type, const std::string& path) {
-  engine::assets::Loader::Initialize();
   if (engine::assets::Loader::catalog().Find(key)) return;
   engine::assets::CatalogEntry e;
   e.key = key;

@@ -251,7 +251,6 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     return;
   }
   // Anything else is a board item when the asset loader knows the name.
-  engine::assets::Loader::Initialize();
   if (engine::assets::Loader::catalog().Find(reward.name) && h.addRewardItem)
     h.addRewardItem(levelType, reward.name, reward.num, reward.source);
   if (needFlyCurrency) {

@@ -88,9 +88,6 @@ uint32_t U32(const std::string& b, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
-uint16_t U16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
 
 bool ChannelIsMine(int32_t ch, uint64_t ticket) {
   return ch >= 0 && ch < Audio::kChannels && D().owner[static_cast<size_t>(ch)] == ticket && ticket != 0;

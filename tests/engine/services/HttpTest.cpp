@@ -177,7 +177,9 @@ TEST_F(HttpTest, LocalFileReadsStayInsideTheProfileAndAssets) {
     r.url = c.url;
     http::Response res = http::SendBlocking(r);
     EXPECT_EQ(res.ok(), c.ok) << c.url;
-    if (c.ok) EXPECT_EQ(res.text(), "cached bytes");
+    if (c.ok) {
+      EXPECT_EQ(res.text(), "cached bytes");
+    }
   }
 }
 

@@ -86,16 +86,18 @@ TEST_F(BoosterTest, TheReducedMarkEndsWithItsCountdown) {
   clock().Advance(1);
   pot->CheckAffectByBooster();
   ASSERT_TRUE(pot->ISReduceCD);
-  clock().Advance(60);  // the halved countdown ran out
   board->ChangeItemData({3, 3}, nullptr);
-  pot->SpawnOneItem_ByInfiniteContainer();  // catch-up, then the new charge is opened at once
-  ASSERT_TRUE(pot->IsInCD() || pot->chargeRemainUseTimes == 0);
-  pot->SpawnOneItem_ByInfiniteContainer();
+  clock().Advance(1);
+  pot->CheckAffectByBooster();  // no booster around any more: the influence ends
+  ASSERT_TRUE(pot->ISReduceCD);
+  clock().Advance(60);  // the halved countdown ran out
+  pot->SpawnOneItem_ByInfiniteContainer();  // catch-up, then the charge is opened: a new countdown
+  ASSERT_TRUE(pot->IsInCD());
   auto end = pot->ChargeFinishDate;
+  ASSERT_EQ(end, Now().AddSeconds(100));
   pot->CheckAffectByBooster();  // no booster around
   EXPECT_EQ(pot->ChargeFinishDate, end);
   EXPECT_FALSE(pot->ISReduceCD);
-  EXPECT_LE(pot->ChargeFinishDate, Now().AddSeconds(100));
 }
 
 TEST_F(BoosterTest, BoosterLife) {

@@ -104,9 +104,10 @@ TEST_F(AudioTest, StopFadesOutAndChangeWaitsForIt) {
   Advance(1.2);
   am->ChangeBGM(second);
   EXPECT_TRUE(am->isBgmStopping);
-  Advance(1.05);
+  Advance(0.9);
+  EXPECT_EQ(am->currentBGMAudioData, first) << "the change waits for the stop";
+  Advance(0.4);
   EXPECT_FALSE(am->isBgmStopping);
-  Advance(0.2);
   EXPECT_EQ(am->currentBGMAudioData, second);
   EXPECT_EQ(am->bgmAudioSource->clip(), second->audioClip);
   EXPECT_TRUE(am->bgmAudioSource->isPlaying());

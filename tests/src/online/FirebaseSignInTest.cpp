@@ -23,7 +23,7 @@ class SignInTest : public OnlineTest {
  protected:
   void BeforeInstall() override {
     // Password hashing kept cheap; a Play Games player for linking.
-    PatchProfileFile("native.json", R"({"passwordIterations": 1000, "playGamesId": "pg-1", "playGamesName": "Ann"})");
+    PatchProfileFile("native.json", R"({"sign_in": {"password_iterations": 1000, "play_games_id": "pg-1", "play_games_name": "Ann"}})");
   }
   void SetUp() override {
     OnlineTest::SetUp();
@@ -218,7 +218,7 @@ TEST_F(SignInTest, ConnectErrorTextsTable) {
 }
 
 class SlowSignInTest : public SignInTest {
-  void BeforeInstall() override { PatchProfileFile("native.json", R"({"callbackDelayMs": 120000})"); }
+  void BeforeInstall() override { PatchProfileFile("native.json", R"({"callbacks": {"delay_ms": 120000}})"); }
 };
 
 TEST_F(SlowSignInTest, AnUnansweredOperationBlocksOthersFor30Seconds) {

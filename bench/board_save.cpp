@@ -1,0 +1,149 @@
+// What saving the boards costs: the full main board (56 items) and every board in one frame, each
+// written through the typed store and the bridge to the stand-in, which commits once per frame in one
+// SQLite transaction. The budget for every board in one frame is 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/model/BoardServices.h"
+#include "board/model/LootTable.h"
+#include "board/model/MapDefinition.h"
+#include "board/model/MergeItemData.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/model/MergeLevelManager.h"
+#include "board/model/MergeMapData.h"
+#include "core/CustomJSON.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/Singletons.h"
+#include "native/StandIn.h"
+#include "sdk/NuvaSdkBase.h"
+
+namespace {
+
+// A headless runtime on a scratch profile, the facade started, the shipped boards loaded and every
+// cell of every board filled with a producer-like item (counters and dates set).
+struct Game {
+  std::string dir;
+  std::unique_ptr<engine::Runtime> runtime;
+  Game() {
+    dir = (std::filesystem::temp_directory_path() / "kastel-bench-board").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::RuntimeOptions o;
+    o.profileDir = dir;
+    o.virtualClock = true;
+    o.headless = true;
+    o.logToFile = false;
+    runtime = std::make_unique<engine::Runtime>(o);
+    native::Install(dir);
+    auto* host = engine::GameObject::Create("bench-host")->AddComponent<engine::MonoBehaviour>();
+    engine::Coroutine c = host->StartCoroutine(Torvel::NuvaSdk::Instance()->InitAsync());
+    for (int i = 0; i < 2000 && c.running(); ++i) runtime->Step(1.0 / 60.0);
+    BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
+    BoardServices::Get().getConfig = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
+    MergeItemDefinition::LoadDefinition();
+    MapDefinition::Init();
+    LootTable::Init();
+    const char* kinds[] = {"Blender_5", "Desserts_3", "Flower_6", "Chest_2", "GardenTool_4"};
+    int k = 0;
+    for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict)
+      for (auto& [pos, cell] : map->gridDataDict) {
+        std::string kind = kinds[k++ % 5];
+        auto item = MergeItemData::Create(kind, pos, MergeItemDefinition::Find(kind));
+        item->totalChargedCount = 1;
+        item->chargeRemainUseTimes = 3;
+        item->ChargeFinishDate = BoardServices::UtcNow().AddSeconds(300);
+        item->spawnCount = 7;
+        item->IsLocked = (k % 7) == 0;
+        map->itemDataDict[pos] = item;
+      }
+    Main().storePackList.push_back(MergeItemData::Create("Candy_2", {0, 0}, MergeItemDefinition::Find("Candy_2")));
+  }
+  ~Game() {
+    native::Uninstall();
+    runtime.reset();
+    engine::SingletonRegistry::ResetAll();
+    std::filesystem::remove_all(dir);
+  }
+  static MergeMapData& Main() { return *MergeLevelManager::Instance().GetMapData("MergeMapConfig"); }
+  static void SaveAll(MergeMapData& m) {
+    m.SaveLevelData();
+    m.SaveLevelStorePackData();
+    m.SaveLevelTopStorePackData();
+    m.SaveBubbleData();
+  }
+};
+
+// The records and the JSON text of the main board, without the store.
+void BM_MainBoard56_Serialize(benchmark::State& state) {
+  Game g;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Sorvex::Utils::CustomJSON::Serialize(Game::Main().ItemDatasToList(), false));
+  state.counters["items"] = static_cast<double>(Game::Main().itemDataDict.size());
+}
+BENCHMARK(BM_MainBoard56_Serialize)->Unit(benchmark::kMicrosecond);
+
+// The main board's four keys and the frame's commit.
+void BM_MainBoard56_SaveAndCommit(benchmark::State& state) {
+  Game g;
+  auto* s = native::StandIn::Current();
+  for (auto _ : state) {
+    Game::SaveAll(Game::Main());
+    s->EndFrame();
+  }
+}
+BENCHMARK(BM_MainBoard56_SaveAndCommit)->Unit(benchmark::kMicrosecond);
+
+// Reading the main board back: the text from the store, parsed into records.
+void BM_MainBoard56_Load(benchmark::State& state) {
+  Game g;
+  Game::SaveAll(Game::Main());
+  native::StandIn::Current()->EndFrame();
+  for (auto _ : state) {
+    auto& m = Game::Main();
+    m.LoadLevelData();
+    m.LoadLevelStorePackData();
+    m.LoadTopLevelStorePackData();
+    m.LoadBubbleData();
+  }
+  state.counters["items"] = static_cast<double>(Game::Main().itemDataDict.size());
+}
+BENCHMARK(BM_MainBoard56_Load)->Unit(benchmark::kMicrosecond);
+
+// Every board (25, every cell filled) saved in one frame, committed once. Budget: 2 ms.
+void BM_EveryBoard_SaveInOneFrame(benchmark::State& state) {
+  Game g;
+  auto* s = native::StandIn::Current();
+  size_t items = 0;
+  for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) items += map->itemDataDict.size();
+  for (auto _ : state) {
+    for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::SaveAll(*map);
+    s->EndFrame();
+  }
+  state.counters["boards"] = static_cast<double>(MergeLevelManager::Instance().totalMapDataDict.size());
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_EveryBoard_SaveInOneFrame)->Unit(benchmark::kMicrosecond);
+
+// Every board loaded, as at start.
+void BM_EveryBoard_Load(benchmark::State& state) {
+  Game g;
+  for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::SaveAll(*map);
+  native::StandIn::Current()->EndFrame();
+  for (auto _ : state)
+    for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) {
+      map->LoadLevelData();
+      map->LoadLevelStorePackData();
+      map->LoadTopLevelStorePackData();
+      map->LoadBubbleData();
+    }
+}
+BENCHMARK(BM_EveryBoard_Load)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

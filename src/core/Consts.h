@@ -1,0 +1,370 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The game's named constants: panel names (also panel classes and asset keys), asset keys of widgets,
+// badges, icons, effects and skins, the save keys of the key-value store, and a few numbers.
+class Consts {
+ public:
+  static inline const std::string UIPanel_GourmetPackage = "UIPanel_GourmetPackage";
+  static inline const std::string UIPanel_General1Package = "UIPanel_General1Package";
+  static inline const std::string UIPanel_General2Package = "UIPanel_General2Package";
+  static inline const std::string UIPanel_General3Package = "UIPanel_General3Package";
+  static inline const std::string UIPanel_General4Package = "UIPanel_General4Package";
+  static inline const std::string UIPanel_TestMap = "UIPanel_TestMap";
+  static inline const std::string UIPanel_Merge = "UIPanel_Merge";
+  static inline const std::string UIPanel_Merge_Copy = "UIPanel_Merge_Copy";
+  static inline const std::string UIPanel_ChapterUnlock = "UIPanel_ChapterUnlock";
+  static inline const std::string UIPanel_Jigsaw = "UIPanel_Jigsaw";
+  static inline const std::string UIPanel_CompleteLevel = "UIPanel_CompleteLevel";
+  static inline const std::string UIPanel_Store = "UIPanel_Store";
+  static inline const std::string UIPanel_LeagueInfo = "UIPanel_LeagueInfo";
+  static inline const std::string UIPanel_LeagueMemberRequst = "UIPanel_LeagueMemberRequst";
+  static inline const std::string UIPanel_Collections = "UIPanel_Collections";
+  static inline const std::string UIPanel_BuyBattlePass = "UIPanel_BuyBattlePass";
+  static inline const std::string UIPanel_DailySign = "UIPanel_DailySign";
+  static inline const std::string UIPanel_Energy = "UIPanel_Energy";
+  static inline const std::string UIPanel_LeagueSetLeader = "UIPanel_LeagueSetLeader";
+  static inline const std::string UIPanel_LeagueRemoveMember = "UIPanel_LeagueRemoveMember";
+  static inline const std::string UIPanel_AccountLogin = "UIPanel_AccountLogin";
+  static inline const std::string UIPanel_EmailLogin = "UIPanel_EmailLogin";
+  static inline const std::string UIPanel_LoginTip = "UIPanel_LoginTip";
+  static inline const std::string UIPanel_LoadingAD = "UIPanel_LoadingAD";
+  static inline const std::string UIPanel_DressUpPackage = "UIPanel_DressUpPackage";
+  static inline const std::string UIPanel_BattlePass = "UIPanel_BattlePass";
+  static inline const std::string UIPanel_TutorBattlepass = "UIPanel_TutorBattlepass";
+  static inline const std::string UIPanel_DailyTask = "UIPanel_DailyTask";
+  static inline const std::string UIPanel_Download = "UIPanel_Download";
+  static inline const std::string UIPanel_DownloadFail = "UIPanel_DownloadFail";
+  static inline const std::string UIPanel_ChangeHead = "UIPanel_ChangeHead";
+  static inline const std::string UIPanel_LeagueLeave = "UIPanel_LeagueLeave";
+  static inline const std::string UIPanel_ShowRewards = "UIPanel_ShowRewards";
+  static inline const std::string UIPanel_LevelRewards = "UIPanel_LevelRewards";
+  static inline const std::string UIPanel_StarRewards = "UIPanel_StarRewards";
+  static inline const std::string UIPanel_ExitGame = "UIPanel_ExitGame";
+  static inline const std::string UIPanel_BranchRedeem = "UIPanel_BranchRedeem";
+  static inline const std::string UIPanel_MoreGame = "UIPanel_MoreGame";
+  static inline const std::string UIPanel_Mail = "UIPanel_Mail";
+  static inline const std::string UIPanel_Evaluate = "UIPanel_Evaluate";
+  static inline const std::string UIPanel_Suggest = "UIPanel_Suggest";
+  static inline const std::string UIPanel_InAppMessage = "UIPanel_InAppMessage";
+  static inline const std::string UIPanel_CrossPromotion = "UIPanel_CrossPromotion";
+  static inline const std::string UIPanel_RewardCode = "UIPanel_RewardCode";
+  static inline const std::string UIPanel_PreviewSkin = "UIPanel_PreviewSkin";
+  static inline const std::string UIPanel_SavingPot = "UIPanel_SavingPot";
+  static inline const std::string UIPanel_FestivalRedeem = "UIPanel_FestivalRedeem";
+  static inline const std::string UIPanel_FestivalRedeem_Lover = "UIPanel_FestivalRedeem_Lover";
+  static inline const std::string UIPanel_FestivalRedeem_NewYear = "UIPanel_FestivalRedeem_NewYear";
+  static inline const std::string UIPanel_ActiveReward = "UIPanel_ActiveReward";
+  static inline const std::string UIPanel_RequestLoading = "UIPanel_RequestLoading";
+  static inline const std::string UIPanel_Decorate = "UIPanel_Decorate";
+  static inline const std::string UIPanel_MainLineTaskTip = "UIPanel_MainLineTaskTip";
+  static inline const std::string UIPanel_CollectExpTip = "UIPanel_CollectExpTip";
+  static inline const std::string UIPanel_BranchTask = "UIPanel_BranchTask";
+  static inline const std::string UIPanel_AllTask = "UIPanel_AllTask";
+  static inline const std::string UIPanel_DungeonTask = "UIPanel_DungeonTask";
+  static inline const std::string UIPanel_Setting = "UIPanel_Setting";
+  static inline const std::string UIPanel_Dungeon = "UIPanel_Dungeon";
+  static inline const std::string UIPanel_ChangeName = "UIPanel_ChangeName";
+  static inline const std::string UIPanel_ChooseLanguage = "UIPanel_ChooseLanguage";
+  static inline const std::string UIPanel_ChooseLeagueFlag = "UIPanel_ChooseLeagueFlag";
+  static inline const std::string UIPanel_NovicePackage = "UIPanel_NovicePackage";
+  static inline const std::string UIPanel_NovicePackage2 = "UIPanel_NovicePackage2";
+  static inline const std::string UIPanel_ADGift = "UIPanel_ADGift";
+  static inline const std::string UIPanel_DressUp = "UIPanel_DressUp";
+  static inline const std::string UIPanel_Gourmet = "UIPanel_Gourmet";
+  static inline const std::string UIPanel_ShowTip = "UIPanel_ShowTip";
+  static inline const std::string UIPanel_ShowContainTip = "UIPanel_ShowContainTip";
+  static inline const std::string UIPanel_ShowCountTip = "UIPanel_ShowCountTip";
+  static inline const std::string UIPanel_ShowSpecialTip = "UIPanel_ShowSpecialTip";
+  static inline const std::string UIPanel_ShowRareTip = "UIPanel_ShowRareTip";
+  static inline const std::string UIPanel_ShowOutputTip = "UIPanel_ShowOutputTip";
+  static inline const std::string UIPanel_FixSell = "UIPanel_FixSell";
+  static inline const std::string UIPanel_Collection = "UIPanel_Collection";
+  static inline const std::string UIPanel_PiggyBank = "UIPanel_PiggyBank";
+  static inline const std::string UIPanel_ShowPiggyBankTip = "UIPanel_ShowPiggyBankTip";
+  static inline const std::string UIPanel_WishingTree = "UIPanel_WishingTree";
+  static inline const std::string UIPanel_ShowWishTreeTip = "UIPanel_ShowWishTreeTip";
+  static inline const std::string UIPanel_BuyBattlePassSpeedBag = "UIPanel_BuyBattlePassSpeedBag";
+  static inline const std::string UIPanel_Plot = "UIPanel_Plot";
+  static inline const std::string UIPanel_Task = "UIPanel_Task";
+  static inline const std::string UIPanel_TopNoticeBar = "UIPanel_TopNoticeBar";
+  static inline const std::string UIPanel_ChooseSkin = "UIPanel_ChooseSkin";
+  static inline const std::string UIPanel_Tutorial_Merge = "UIPanel_Tutorial_Merge";
+  static inline const std::string UIPanel_CombinatieGift = "UIPanel_CombinatieGift";
+  static inline const std::string UI_TaskComplete = "UIPanel_AlltaskComplete";
+  static inline const std::string UIPanel_Spin = "UIPanel_SpinWheel";
+  static inline const std::string UI_TopPopup = "UIPanel_TopPopup";
+  static inline const std::string UI_ItemDiscovered = "UIPanel_NewItemDiscovered";
+  static inline const std::string UI_Ranking = "UIPanel_Ranking";
+  static inline const std::string UI_CurrencyInsufficient = "UIPanel_CurrencyNotEnough";
+  static inline const std::string UI_ShowTask = "UIPanel_Task";
+  static inline const std::string UI_Shop_Dungeon1 = "UI_Shop_Dungeon1";
+  static inline const std::string UI_InternalShop = "UI_InternalShop";
+  static inline const std::string UI_RankRewards = "UI_RankRewards";
+  static inline const std::string UI_BuyBP_AllItem = "UI_BuyBP_AllItem";
+  static inline const std::string UI_Nosignal = "UI_Nosignal";
+  static inline const std::string UI_NewFiling = "UI_NewFiling";
+  static inline const std::string UI_DailyTaskItem = "UI_DailyTaskItem";
+  static inline const std::string UI_Shop_Spin = "UI_Shop_Spin";
+  static inline const std::string UI_Shop_MonthlyCard = "UI_Shop_MonthlyCard";
+  static inline const std::string UI_Shop_AD = "UI_Shop_AD";
+  static inline const std::string UI_Shop_Personal = "UI_Shop_Personal";
+  static inline const std::string UI_Shop_Dungeon = "UI_Shop_Dungeon";
+  static inline const std::string UI_Shop_Daily = "UI_Shop_Daily";
+  static inline const std::string UI_Shop_Discount = "UI_Shop_Discount";
+  static inline const std::string UI_Shop_MainLineTask = "UI_Shop_MainLineTask";
+  static inline const std::string UI_Shop_GemsOrCoins = "UI_Shop_GemsOrCoins";
+  static inline const std::string UI_Shop_Packages = "UI_Shop_Packages";
+  static inline const std::string UI_Merge_TaskItem = "UI_Merge_TaskItem";
+  static inline const std::string UI_TextTip = "UI_TextTip";
+  static inline const std::string UI_TopResource = "UI_TopResource";
+  static inline const std::string Item_Reward = "Item_Reward";
+  static inline const std::string UI_Panel_Daily = "UI_Panel_Daily";
+  static inline const std::string Item_GiftBag = "Item_GiftBag";
+  static inline const std::string BranchRedeemRewardItem = "BranchRedeemRewardItem";
+  static inline const std::string UI_BannerItem = "UI_BannerItem";
+  static inline const std::string Item_Mail = "Item_Mail";
+  static inline const std::string UI_Decorate_Item = "UI_Decorate_Item";
+  static inline const std::string UI_AllTask_Item = "UI_AllTask_Item";
+  static inline const std::string UI_GiftPackage_Item = "UI_GiftPackage_Item";
+  static inline const std::string UI_ShowTip_Item = "UI_ShowTip_Item";
+  static inline const std::string UI_CommomItemBg = "UI_CommomItemBg";
+  static inline const std::string UI_TaskItemBg = "UI_TaskItemBg";
+  static inline const std::string UI_CollectionsScene = "UI_CollectionsScene";
+  static inline const std::string UI_CloseUp = "UI_CloseUp";
+  static inline const std::string UI_TaskItem = "UI_TaskItem";
+  static inline const std::string StoreItem = "StoreItem";
+  static inline const std::string Item_Storage = "Item_Storage";
+  static inline const std::string Item_TopStore = "Item_TopStore";
+  static inline const std::string Item_Task = "Item_Task";
+  static inline const std::string DungeonTaskRewardItem = "DungeonTaskRewardItem";
+  static inline const std::string Item_ChooseSkin = "Item_ChooseSkin";
+  static inline const std::string BranchItem = "BranchItem";
+  static inline const std::string DailyGoItem = "DailyGoItem";
+  static inline const std::string WorldUI_TaskPoint = "WorldUI_TaskPoint";
+  static inline const std::string UI_Shop_OfferItem = "UI_Shop_OfferItem";
+  static inline const std::string UI_Shop_Offer = "UI_Shop_Offer";
+  static inline const std::string UI_Shop_MoreOffer = "UI_Shop_MoreOffer";
+  static inline const std::string UI_StoreItemBG = "ItemBG_Storage";
+  static inline const std::string UI_CollectionFrame = "UI_CollectionsFrame";
+  static inline const std::string UI_CollectionItem = "UI_CollectionsItem";
+  static inline const std::string UI_HomeChest = "Merge_HomeChest_UI";
+  static inline const std::string UI_HomeActivityChest = "Merge_HomeActivityChest_UI";
+  static inline const std::string UI_ItemInfoPopup = "Merge_PopupUI_ItemInfo";
+  static inline const std::string UI_RewardItem = "RewardItem";
+  static inline const std::string UI_RankRewardItem = "RankRewardItem";
+  static inline const std::string UI_BattlePassRankRewardItem = "BattlePassRankRewardItem";
+  static inline const std::string UI_RankTips = "MergeUI_RankTip";
+  static inline const std::string UI_DailyTaskShop = "DailyTasks_Shop";
+  static inline const std::string UI_DailyTaskOrder = "DailyTasks_Order";
+  static inline const std::string UI_DailyTaskAddEnergy = "DailyTasks_Energy";
+  static inline const std::string UI_DailyTaskCostEnergy = "DailyTasks_EnergyCost";
+  static inline const std::string UI_RedPoint = "RedPoint";
+  static inline const std::string UI_Ranking_Item = "Item_Ranking";
+  static inline const std::string UI_StoreItemBGPrefabName = "ItemBG_Storage";
+  static inline const std::string UI_Item_Task = "UI_Task_Item";
+  static inline const std::string ItemState_Bubble = "ItemState_Bubble";
+  static inline const std::string ItemState_Charge = "ItemState_Charge";
+  static inline const std::string ItemState_Clock = "ItemState_Clock";
+  static inline const std::string ItemState_Locked = "ItemState_Locked";
+  static inline const std::string ItemState_TaskFinish = "ItemState_TaskFinish";
+  static inline const std::string ItemState_Task = "ItemState_Task";
+  static inline const std::string ItemState_DailyTask = "ItemState_DailyTask";
+  static inline const std::string ItemState_MaxLevel = "ItemState_MaxLevel";
+  static inline const std::string Icon_Reward_Coins = "Icon_Reward_Coins";
+  static inline const std::string Icon_Reward_Energy = "Icon_Reward_Energy";
+  static inline const std::string Icon_Reward_DunEnergy = "Icon_Reward_DunEnergy";
+  static inline const std::string Icon_Reward_Exp = "Icon_Reward_Exp";
+  static inline const std::string Icon_Reward_Gems = "Icon_Reward_Gems";
+  static inline const std::string Icon_Reward_Stars = "Icon_Reward_Stars";
+  static inline const std::string Icon_Reward_Love = "Icon_Reward_Love";
+  static inline const std::string Icon_Reward_Points = "Icon_Reward_Points";
+  static inline const std::string Icon_Reward_BPScore = "Icon_Reward_BPScore";
+  static inline const std::string ItemSpine_BoxParticle = "ItemSpine_BoxParticle";
+  static inline const std::string SpawnItem_Effect = "Daojuchanchu_effect_01";
+  static inline const std::string ItemDead_Effect = "Daojuend_effect_01";
+  static inline const std::string ItemMerge_Effect = "Hecheng_effect_01";
+  static inline const std::string Bubble_Effect = "Paopao_01";
+  static inline const std::string BubbleBroke_Effect = "Paopao_02";
+  static inline const std::string ItemBoxBroke_Effect = "Xiangziposui";
+  static inline const std::string SpeedUpItem_Effect = "Chongnengqi_1";
+  static inline const std::string SpeedUpItem_BeAffect = "Chongnengqi_1_1";
+  static inline const std::string TimeBoosterEffect = "Shijianshalou";
+  static inline const std::string FromBagToMapEffect = "Quchutexia_1";
+  static inline const std::string ItemClearCD_Effect = "FX_CD";
+  static inline const std::string SkinKey_halloweenSpine = "halloween_Spine";
+  static inline const std::string SkinKey_christmasSpine = "christmas_Spine";
+  static inline const std::string SkinKey_loverSpine = "cjqrj_SkeletonData";
+  static inline const std::string SkinKey_thanksgivingSpine = "gejdc_SkeletonData";
+  static inline const std::string SkinKey_newYearSpine = "chunjie_SkeletonData";
+  static inline const std::string overallProgressData = "overallProgressData";
+  static inline const std::string SaveKey_Dungeon1Func = "SaveKey_Dungeon1Func";
+  static inline const std::string SaveKey_Dungeon1Shop_LastRefreshDate = "SaveKey_Dungeon1Shop_LastRefreshDate";
+  static inline const std::string SaveKey_PlayerData_DunEnergyCost = "SaveKey_PlayerData_DunEnergyCost";
+  static inline const std::string SaveKey_PlayerData_BuyDunEnergyTime = "SaveKey_PlayerData_BuyDunEnergyTime";
+  static inline const std::string SaveKey_DailyTask = "SaveKey_DailyTask";
+  static inline const std::string SaveKey_curLV = "SaveKey_curLV";
+  static inline const std::string SaveAD_RefreshDiscount = "SaveAD_RefreshDiscount";
+  static inline const std::string SaveAD_Daily = "SaveAD_Daily";
+  static inline const std::string ChapterRewardLastGotId = "ChapterRewardLastGotId";
+  static inline const std::string StarRewardLastGotID = "StarRewardLastGotID";
+  static inline const std::string SaveKey_Tutorial_ClearCD = "SaveKey_Tutorial_ClearCD";
+  static inline const std::string SaveKey_Tutorial_OpenBox = "SaveKey_Tutorial_OpenBox";
+  static inline const std::string SaveKey_Push_Count = "SaveKey_Push_Count";
+  static inline const std::string SaveKey_Push_CurTime = "SaveKey_Push_CurTime";
+  static inline const std::string SaveKey_Push_KeyList = "SaveKey_Push_KeyList";
+  static inline const std::string SaveKey_ChooseSkin = "SaveKey_ChooseSkin";
+  static inline const std::string SaveKey_firstPlayDate = "firstPlayDate";
+  static inline const std::string SaveKey_RewardBox_FixedTutorial = "RewardBox_FixedTutorial";
+  static inline const std::string SaveKey_RewardBox_Reward = "RewardBox_Reward";
+  static inline const std::string SaveKey_Currency_Coins = "Currency_Coins";
+  static inline const std::string SaveKey_Currency_Gems = "Currency_Gems";
+  static inline const std::string SaveKey_Currency_Energy = "Currency_Energy";
+  static inline const std::string SaveKey_Currency_Needle = "Currency_Needle";
+  static inline const std::string SaveKey_Currency_DungeonEnergy = "Currency_DungeonEnergy";
+  static inline const std::string SaveKey_Shop_LastRefreshDate = "Shop_LastRefreshDate";
+  static inline const std::string SaveKey_Shop_Daily = "Shop_Daily";
+  static inline const std::string SaveKey_Shop_MainLineTask = "Shop_MainLineTask";
+  static inline const std::string SaveKey_Shop_Discount = "Shop_Discount";
+  static inline const std::string SaveKey_Shop_SpurLineDiscount = "Shop_SpurLineDiscount";
+  static inline const std::string SaveKey_Shop_Discount2 = "Shop_Discount2";
+  static inline const std::string SaveKey_Shop_Discount3 = "Shop_Discount3";
+  static inline const std::string SaveKey_GoalsTask = "GoalsTask";
+  static inline const std::string SaveKey_GiftPackage = "GiftPackage";
+  static inline const std::string SaveKey_StoreUnlock = "StoreUnlock";
+  static inline const std::string SaveKey_StoreUnlockByGem = "StoreUnlockByGem";
+  static inline const std::string SaveKey_StoreTopLastOpenLv = "StoreTopLastOpenLv";
+  static inline const std::string SaveKey_LevelChest = "LevelChest";
+  static inline const std::string SaveKey_StarChest = "StarChest";
+  static inline const std::string SaveKey_LevelIndex = "LevelIndex";
+  static inline const std::string SaveKey_PlayerScore = "PlayerScore";
+  static inline const std::string SaveKey_RankEventKey = "RankEventKey";
+  static inline const std::string SaveKey_PlayerData_Exp = "PlayerData_Exp";
+  static inline const std::string SaveKey_PlayerData_CurrentExpLevel = "PlayerData_CurrentExpLevel";
+  static inline const std::string SaveKey_PlayerData_Music = "PlayerData_Music";
+  static inline const std::string SaveKey_PlayerData_Haptic = "PlayerData_Haptic";
+  static inline const std::string SaveKey_PlayerData_Effect = "PlayerData_Effect";
+  static inline const std::string SaveKey_DiscountRefreshLastDate = "DiscountRefreshLastDate";
+  static inline const std::string SaveKey_DiscountRemainADTimes = "DiscountRemainADTimes";
+  static inline const std::string SaveKey_NeedRefresh = "NeedRefresh";
+  static inline const std::string SaveKey_ShopRandomBagList = "ShopRandomBagList";
+  static inline const std::string SaveKey_GemsRandomBagList = "GemsRandomBagList";
+  static inline const std::string SaveKey_CoinsRandomBagList = "CoinsRandomBagList";
+  static inline const std::string SaveKey_BuyLimitGift = "BuyLimitGift";
+  static inline const std::string SaveKey_Branch_Version = "Branch_Version";
+  static inline const std::string SaveKey_Branch_LoopCount = "Branch_LoopCount";
+  static inline const std::string SaveKey_Branch_Point = "Branch_Point";
+  static inline const std::string SaveKey_Branch_ClaimedRewards = "Branch_ClaimedRewards";
+  static inline const std::string SaveKey_Branch_CurTasks = "Branch_CurTasks";
+  static inline const std::string SaveKey_currentVerson = "currentVerson";
+  static inline const std::string SaveKey_lastVerson = "lastVerson";
+  static inline const std::string SaveKey_FestivalData = "FestivalData";
+  static inline const std::string SaveKey_DungeonScore = "DungeonScore";
+  static inline const std::string SaveKey_DungeonEnterState = "DungeonEnterState";
+  static inline const std::string SaveKey_CompletedDungeon = "CompletedDungeon";
+  static inline const std::string SaveKey_Tutorial_KivGuide = "Tutorial_KivGuide";
+  static inline const std::string SaveKey_Tutorial_KivTask = "Tutorial_KivTask";
+  static inline const std::string SaveKey_Tutorial_KivGetReward = "Tutorial_KivGetReward";
+  static inline const std::string SaveKey_Tutorial_KivBackPack = "Tutorial_KivBackPack";
+  static inline const std::string SaveKey_Tutorial_KivEndLevel = "Tutorial_KivEndLevel";
+  static inline const std::string SaveKey_Tutorial_KivEndLevel2 = "Tutorial_KivEndLevel2";
+  static inline const std::string SaveKey_Tutorial_KivLevelReward1 = "Tutorial_KivLevelReward1";
+  static inline const std::string SaveKey_Tutorial_KivLevelReward2 = "Tutorial_KivLevelReward2";
+  static inline const std::string SaveKey_Tutorial_KivLevelChest1 = "Tutorial_KivLevelChest1";
+  static inline const std::string SaveKey_Tutorial_KivLevelChest2 = "Tutorial_KivLevelChest2";
+  static inline const std::string SaveKey_Tutorial_KivStarChest1 = "Tutorial_KivStarChest1";
+  static inline const std::string SaveKey_Tutorial_KivStarChest2 = "Tutorial_KivStarChest2";
+  static inline const std::string SaveKey_Tutorial_GetEnergy = "Tutorial_GetEnergy";
+  static inline const std::string SaveKey_Tutorial_KivAdventure1 = "Tutorial_KivAdventure1";
+  static inline const std::string SaveKey_Tutorial_KivLeagueGuide = "Tutorial_KivLeagueGuide";
+  static inline const std::string SaveKey_Tutorial_MergeOpenTopStore = "Tutorial_MergeOpenTopStore";
+  static inline const std::string SaveKey_MapSceneData = "MapSceneData";
+  static inline const std::string SaveKey_MainLineTaskData = "MainLineTaskData";
+  static inline const std::string SaveKey_PiggyBankData = "PiggyBankData";
+  static inline const std::string SaveKey_WishingTreeData = "WishingTreeData";
+  static inline const std::string SaveKey_PlotData = "PlotData";
+  static inline const std::string SaveKey_ChooseFestivalSkin = "ChooseFestivalSkin";
+  static inline const std::string SaveKey_PlayerID = "playerid";
+  static inline const std::string SaveKey_PlayerName = "playerName";
+  static inline const std::string SaveKey_PlayerHeadIcon = "playerHeadIcon";
+  static inline const std::string SaveKey_FirestoreID = "last_firebase_id";
+  static inline const std::string SaveKey_LevelData_Prefix = "LevelData_";
+  static inline const std::string SaveKey_LevelStorePackData_Prefix = "LevelStoreData_";
+  static inline const std::string SaveKey_LevelTopStorePackData_Prefix = "LevelTopStoreData_";
+  static inline const std::string SaveKey_LevelBubbleData_Prefix = "LevelBubbleData_";
+  static inline const std::string SaveKey_Currency_EnergyDate = "Currency_EnergyCountDate";
+  static inline const std::string SaveKey_Currency_DungeonEnergyDate = "Currency_DungeonEnergyCountDate";
+  static inline const std::string SaveKey_Shop_BoxPack = "Shop_Box";
+  static inline const std::string SaveKey_Shop_BoxPack1 = "Shop_Box1";
+  static inline const std::string SaveKey_Shop_BoxPack2 = "Shop_Box2";
+  static inline const std::string SaveKey_Shop_BoxPack3 = "Shop_Box3";
+  static inline const std::string SaveKey_BookMap_Prefix = "BookMap_";
+  static inline const std::string SaveKey_RankPlayerVIP = "RankVIP";
+  static inline const std::string SaveKey_PlayerSata_FirstEnterLevel = "FirstEnterLevel";
+  static inline const std::string SaveKey_PlayerData_EnergyCost = "PlayerEnergyCost";
+  static inline const std::string SaveKey_PlayerData_BuyEnergyTime = "BuyEnergyTime";
+  static inline const std::string SaveKey_PlayerData_BuyDailyEneryTime = "BuyDailyEneryTime";
+  static inline const std::string SaveKey_PlayerData_SpinWheelFreeTime = "FreeSpinWheel";
+  static inline const std::string SaveKey_PlayerData_SpinWheelItems = "SpinWheelItem";
+  static inline const std::string SaveKey_PlayerData_RefreshWheelItemsTime = "RefreshWheelItemsTime";
+  static inline const std::string SaveKey_PlayerData_BuyMonthlyCardTime = "BuyMonthlyCardTime";
+  static inline const std::string SaveKey_PlayerData_ReceiveRewardTime = "ReceiveRewardTime";
+  static inline const std::string SaveKey_PlayerData_BuyADTime = "BuyADTime";
+  static inline const std::string SaveKey_BattlePass_MonthIndex = "BP_MonthIndex";
+  static inline const std::string SaveKey_BattlePass_LastRefreshDate = "BP_RefreshDate";
+  static inline const std::string SaveKey_BattlePass_IsPay = "BP_IsPay";
+  static inline const std::string SaveKey_BattlePass_FreeClaimedData = "BP_FreeClaimed";
+  static inline const std::string SaveKey_BattlePass_PayClaimedData = "BP_PayClaimed";
+  static inline const std::string SaveKey_BattlePass_TotalExp = "BP_TotalExp";
+  static inline const std::string SaveKey_DailyTask_LastRefreshDate = "DT_RefreshDate";
+  static inline const std::string SaveKey_DailyTask_DailyTaskClaimed = "DT_TaskClaimed";
+  static inline const std::string SaveKey_DailyTask_FinishTaskCount = "DT_FinishCount";
+  static inline const std::string SaveKey_DailyTask_TaskInfo = "DT_TaskInfo";
+  static inline const std::string SaveKey_Loading_Vidoe = "LoadingVideo";
+  static inline const std::string SaveKey_ADTagTimes = "ADTagWatchTimes";
+  static inline const std::string AD_TodayTimes = "ADTodayTimes_";
+  static inline const std::string AD_TotalTimes = "ADTotalTimes_";
+  static inline const std::string SaveTutorial_Prefix = "Tutorial_";
+  static inline const std::string SaveKey_Dungeon1List = "Dungeon1BagList";
+  static inline const std::string SaveKey_Dungeon2List = "Dungeon2BagList";
+  static inline const std::string SaveKey_Dungeon3List = "Dungeon3BagList";
+  static inline const std::string SaveKey_Branch_CurVersionTime = "CurVersionTime";
+  static inline const std::string ShowItemInfo = "ShowItemInfo";
+  static inline const std::string DialogAtlas = "DialogAtlas";
+  static inline const std::string HeadIconAtlas = "HeadIconAtlas";
+  static inline const std::string BGAtlasRoot = "Atlas/";
+  static inline const std::string RefreshKey_ShowBottomAD = "refresh_showBottomAD";
+  static constexpr float DefaultHeight = 2160.0f;
+  static constexpr int32_t MaxRankReward = 50;
+  static constexpr float Merge_ItemScale = 1.0f;
+
+  static inline const std::array<std::string, 25> RewardBoxStr = {
+      "RewardGardenBox",
+      "RewardCandyBox",
+      "RewardToolBox",
+      "RewardCleaningBox",
+      "RewardDessertBox",
+      "RewardJewelrBox",
+      "RewardLampBox",
+      "RewardDetergentBox",
+      "RewardPaintCanBox",
+      "RewardTulipBox",
+      "RewardBenchBox",
+      "RewardLupinBox",
+      "RewardCobwebbedScrewBox",
+      "RewardKitchenwareBox",
+      "RewardTablewareBox",
+      "RewardDrinksBox",
+      "RewardSoupsBox",
+      "RewardYarnBox",
+      "RewardSeafoodBox",
+      "RewardSeashellBox",
+      "RewardMeatBox",
+      "RewardDairyBox",
+      "RewardBakeryBox",
+      "RewardSushiBox",
+      "RewardPastaBox",
+  };
+};

@@ -1,0 +1,256 @@
+#include "game/GameLoader.h"
+
+#include "core/GameUtil.h"
+#include "core/LogUtils.h"
+#include "core/LowMemoryRelease.h"
+#include "core/Resettable.h"
+#include "core/TimerSystem.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/assets/Assets.h"
+#include "engine/l10n/Localization.h"
+#include "game/GameAnalytics.h"
+#include "game/GameConfig.h"
+#include "game/GameHooks.h"
+#include "game/GameManager.h"
+#include "game/TimeManager.h"
+#include "game/UIPanel_Loading.h"
+#include "sdk/NuvaSdk.h"
+#include "sdk/NuvaSdkBase.h"
+#include "sdk/NuvaSdkListener.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
+
+bool GameLoader::IsLoadingFinish = false;
+bool GameLoader::IsCheckingAccount = false;
+bool GameLoader::IsOldPlayerFirstEnter = false;
+DownloadState GameLoader::abDownloadState = DownloadState::None;
+
+namespace {
+constexpr const char* kLoading = "UIPanel_Loading";
+
+UIPanel_Loading* OpenLoadingPanel() {
+  UIPanelBase* p = nullptr;
+  if (!UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p)) return nullptr;
+  return dynamic_cast<UIPanel_Loading*>(p);
+}
+}  // namespace
+
+void GameLoader::ResetStatics() {
+  IsLoadingFinish = false;
+  IsCheckingAccount = false;
+  IsOldPlayerFirstEnter = false;
+  abDownloadState = DownloadState::None;
+}
+
+void GameLoader::Awake() {
+  static bool registered = false;
+  core::EnsureReset(&IsLoadingFinish, registered, [] { ResetStatics(); });
+  engine::SceneManager::DontDestroyOnLoad(gameObject());
+}
+
+void GameLoader::Start() { StartCoroutine(StartLoading()); }
+
+void GameLoader::OnDestroy() { offerwallSub_ = engine::Subscription{}; }
+
+void GameLoader::SetLoadingProgress(float value, float duration) {
+  progressHistory.emplace_back(value, duration);
+  if (UIPanel_Loading* p = OpenLoadingPanel()) p->SetLoadingProcess(value, duration);
+}
+
+engine::Routine GameLoader::StartLoading() {
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
+  Torvel::SdkStartupSteps::UseEnglishCulture();
+  Torvel::GameUtil::AutoCheckGameQuality(20);
+  if (engine::Time::targetFrameRate > 72) engine::Time::targetFrameRate = 72;
+  Torvel::Timer::TimerSystem::Instance()->InitSystem();
+  TimeManager::Instance();
+  engine::Screen::set_multiTouchEnabled(false);
+  engine::assets::Handle init = engine::assets::Loader::Initialize();
+  // Waits are written as frame loops: a predicate held across a suspension trips g++ 12.
+  while (init.IsValid() && !init.IsDone()) co_await engine::NextFrame{};
+  gameObject()->AddComponent<Torvel::LowMemoryRelease>();
+  GameHooks::Step("SDKHelper.Instance");
+  GameHooks::Step("GameActionManager.InitWhenEngineStart");
+  engine::l10n::Localization::LoadSources();
+  GameHooks::Step("LanguageManager.SelectStartupLanguage");
+  UIPanel_Loading::Register();
+  UISystem::Instance()->InitSystem();
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(kLoading, UIShowLayer::Loading));
+  co_await engine::WaitForSeconds{0.2f};
+  for (UIPanelBase* p = nullptr; !(UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p) && !p->IsShowing);)
+    co_await engine::NextFrame{};
+  SetLoadingProgress(0, 0);
+  if (loadingBGGO) {
+    loadingBGGO->SetActive(false);
+    engine::Object::Destroy(loadingBGGO.get());
+  }
+  co_await engine::WaitForEndOfFrame{};
+  co_await engine::NextFrame{};
+  SetLoadingProgress(0.3f, 5.5f);
+  co_await Torvel::NuvaSdk::Instance()->InitAsync();
+  co_await LoadData();
+}
+
+engine::Routine GameLoader::LoadData() {
+  SetLoadingProgress(0.4f, 1);
+  co_await GameConfig::LoadAllConfig();
+  SetLoadingProgress(0.5f, 1);
+  GameManager* gm = GameManager::Instance();
+  co_await gm->LoadGameData();
+  co_await engine::NextFrame{};
+  SetLoadingProgress(0.7f, 1);
+  if (auto* menu = UISystem::Instance()->uiMainMenu()) menu->SetActive(true);
+  co_await engine::NextFrame{};
+  co_await GameHooks::RunRoutine("UI_MainMenu.InitUI");
+  co_await engine::NextFrame{};
+
+  bool newPlayer = !gm->playerData || gm->playerData->Experience == 0;
+  SetLoadingProgress(0.8f, newPlayer ? 3.0f : 1.0f);
+  IsCheckingAccount = true;
+  checkStart_ = TimeManager::UtcNow();
+  GameHooks::Step("FirebaseSystem.InitSystem");
+  if (auto& signIn = GameHooks::Get().signInAuto) {
+    signIn(
+        [](const std::string& result) {
+          if (result == "DownloadCloudDataForce") GameHooks::Step("CloudSystem.ForceDownloadCloudData");
+          else if (result == "NeedCheckCloudData") GameHooks::Step("CloudSystem.JustifyFirestorePlayerData:auto");
+          else {
+            IsCheckingAccount = false;
+            GameHooks::Step("FirebaseSystem.SetCheckCloudDataFinish:false");
+            GameHooks::Step("CloudSystem.JustifyFirestorePlayerData:manual");
+          }
+        },
+        [](int32_t, const std::string&) { IsCheckingAccount = false; });
+  } else {
+    // No account layer in this build: the check ends at once, as a failed sign-in does.
+    IsCheckingAccount = false;
+  }
+  if (newPlayer) {
+    while (IsCheckingAccount && (TimeManager::UtcNow() - checkStart_).TotalSeconds() < 10)
+      co_await engine::NextFrame{};
+  }
+  co_await engine::NextFrame{};
+
+  SetLoadingProgress(0.9f, 1);
+  co_await gm->Coroutine_LoadingToMapScene();
+  SetLoadingProgress(1.0f, 0.2f);
+  if (auto& f = GameHooks::Get().initPushNotification) f();
+  co_await engine::NextFrame{};
+
+  GameHooks::Step("InterstitialADManager.TryPlayInterstitialAD:openGame");
+  if (PlayerData* p = gm->playerData.get()) {
+    auto now = TimeManager::UtcNow();
+    if (now > p->firstPlayDate)
+      GameAnalytics::SetUserProperty("total_activity_days",
+                                     std::to_string(static_cast<int64_t>((now - p->firstPlayDate).TotalDays())));
+    p->set_Total_App_Open_Count(p->Total_App_Open_Count() + 1);
+    GameAnalytics::SetUserProperty("user_total_app_open", std::to_string(p->Total_App_Open_Count()));
+  }
+  GameHooks::Step("UIPanel_TopBanner.refreshBanner");
+  GameHooks::Step("UI_TutorManager.Instance");
+  GameHooks::Step("Black_Board.CheckBlockAccountData");
+  GameAnalytics::SaveUserAttribute("");
+  if (gm->playerData && gm->playerData->Experience > 0)
+    GameAnalytics::UpdateLeaderboard("world_rank", gm->playerData->Experience);
+  gm->AddPlayADFailEvent();
+  co_await engine::WaitForSeconds{0.25f};
+
+  co_await EnterGame();
+
+  IsLoadingFinish = true;
+  try {
+    GameHooks::Step("Billing.QueryOrder");
+    AddOfferwallListener();
+    if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->CheckOfferwallCredits();
+  } catch (...) {
+  }
+  GameHooks::Step("FirebaseSystem.ReadFirestoreAsync:black_board");
+  GameHooks::Step("CrossPromotionADSystem.InitSystem");
+}
+
+engine::Routine GameLoader::EnterGame() {
+  auto& h = GameHooks::Get();
+  std::string saved = h.savedMainBoard ? h.savedMainBoard() : "";
+  // Until the boards exist there is no board to open: the game starts on the main menu.
+  if (!saved.empty() || !h.showMainBoard) {
+    UISystem::Instance()->HideUI(kLoading);
+    co_return;
+  }
+  GameHooks::Step("AdManager.ManualEnterMergePanel");
+  GameHooks::Step("UIPanel_TransitionAnimation.needTween:false");
+  h.showMainBoard();
+  for (UIPanelBase* p = nullptr; !(!UISystem::Instance()->HasInShowingUI() &&
+                                   UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing);)
+    co_await engine::NextFrame{};
+  UISystem::Instance()->HideUI(kLoading);
+  co_await engine::NextFrame{};
+  if (!SaveUtils::GetBool("Tutorial_KivGuide", false)) {
+    if (h.runTutorWithName) h.runTutorWithName("KivGuide");
+    SaveUtils::SetBool("Tutorial_KivGuide", true);
+  }
+}
+
+void GameLoader::AddOfferwallListener() {
+  offerwallSub_ = Torvel::NuvaSdkListener::OnOfferwallAdCredited().Add(
+      [](const std::string& text) { GameLoader::OnOfferwallAdCredited(text); });
+}
+
+void GameLoader::OnOfferwallAdCredited(const std::string& text) {
+  try {
+    if (text.empty()) return;
+    auto bar = text.find('|');
+    if (bar == std::string::npos || text.find('|', bar + 1) != std::string::npos) return;
+    std::string first = text.substr(0, bar);
+    if (first.empty()) return;
+    size_t used = 0;
+    long long n = std::stoll(first, &used);
+    if (used != first.size() || n <= 0 || n > INT32_MAX) return;
+    engine::Vector3 from{0, 0, 0};
+    if (auto* popup = UISystem::Instance()->PopupCanvas()) from = popup->transform()->position();
+    GameManager::Instance()->GiveRewardItem(MergeRewardItem("gems", static_cast<int32_t>(n), "offerwall"), "offerwall",
+                                            from, true, GameManager::kMainLine, 0);
+  } catch (...) {
+  }
+}
+
+engine::Routine GameLoader::DownloadAsset(bool tryAgain) {
+  UIPanel_Loading* panel = OpenLoadingPanel();
+  engine::Ref<UIPanel_Loading> pref(panel);
+  abDownloadState = DownloadState::GetDownloadSize;
+  auto showFail = [] {
+    abDownloadState = DownloadState::fail;
+    UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_DownloadFail", UIShowLayer::Top));
+  };
+  auto size = engine::assets::Loader::GetDownloadSizeAsync("preload");
+  while (size.IsValid() && !size.IsDone()) co_await engine::NextFrame{};
+  if (size.Status() == engine::assets::AsyncOperationStatus::Succeeded && size.Result()) {
+    if (*size.Result() <= 0) {
+      abDownloadState = DownloadState::Success;
+    } else {
+      abDownloadState = DownloadState::Downloading;
+      if (pref) pref->ShowDownloadSlider(true);
+    }
+  } else {
+    showFail();
+  }
+  if (abDownloadState == DownloadState::Downloading) {
+    auto dl = engine::assets::Loader::DownloadDependenciesAsync("preload");
+    dl.Completed([pref, showFail](engine::assets::Handle h) {
+      if (h.Status() == engine::assets::AsyncOperationStatus::Succeeded) {
+        abDownloadState = DownloadState::Success;
+        if (pref) pref->ShowDownloadSlider(false);
+      } else {
+        showFail();
+      }
+    });
+    while (abDownloadState == DownloadState::Downloading) {
+      if (pref) pref->SetDownloadSliderValue(dl);
+      co_await engine::WaitForSeconds{0.2f};
+    }
+  }
+  if (tryAgain) co_return;
+  while (abDownloadState != DownloadState::Success) co_await engine::NextFrame{};
+}

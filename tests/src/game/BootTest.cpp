@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "GameTestSupport.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/Currencies.h"
+#include "game/GameBoot.h"
+#include "game/GameLoader.h"
+#include "game/GameManager.h"
+#include "game/UIPanel_Loading.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
+
+namespace kastel::test {
+namespace {
+
+class BootTest : public GameTest {
+ protected:
+  bool Boot() {
+    GameBoot::Start();
+    return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
+  }
+};
+
+TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
+  UIPanel_Loading* seenPanel = nullptr;
+  float sliderAtOneSecond = -1;
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        UIPanelBase* p = nullptr;
+        if (!seenPanel && UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p))
+          seenPanel = dynamic_cast<UIPanel_Loading*>(p);
+        return seenPanel != nullptr;
+      },
+      5));
+  ASSERT_NE(seenPanel->slider_loading, nullptr);
+  EXPECT_EQ(seenPanel->text_loading->text, "Loading...");
+  EXPECT_EQ(seenPanel->text_chat->text.rfind("Tip:", 0), 0u);
+  Advance(1.0, 1.0 / 30.0);
+  sliderAtOneSecond = seenPanel->slider_loading->value();
+  EXPECT_GT(sliderAtOneSecond, 0.0f);
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+
+  std::vector<std::pair<float, float>> expected{{0, 0}, {0.3f, 5.5f}, {0.4f, 1}, {0.5f, 1}, {0.7f, 1},
+                                                {0.8f, 3}, {0.9f, 1}, {1.0f, 0.2f}};
+  EXPECT_EQ(GameLoader::Instance()->progressHistory, expected);
+  GameManager* gm = GameManager::Instance();
+  ASSERT_NE(gm->playerData, nullptr);
+  EXPECT_EQ(gm->PlayerMaxLevel, 60);
+  EXPECT_EQ(Currencies::Coins(), 100);
+  EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 1);
+  EXPECT_TRUE(UISystem::Instance()->uiMainMenu()->activeSelf());
+  RunFrames(3);
+  UIPanelBase* p = nullptr;
+  EXPECT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p));  // hidden on entry
+  EXPECT_FALSE(Logged("Data not exist!LevelAndReward"));
+}
+
+TEST_F(BootTest, ASecondBootFindsTheSavedValues) {
+  ASSERT_TRUE(Boot());
+  GameManager* gm = GameManager::Instance();
+  auto first = gm->playerData->firstPlayDate;
+  ASSERT_TRUE(Currencies::Spend(CurrencyID::Coins, 30, "test"));
+  gm->playerData->AddExperience(5);
+  Restart();
+  ASSERT_TRUE(Boot());
+  gm = GameManager::Instance();
+  EXPECT_EQ(Currencies::Coins(), 70);
+  EXPECT_EQ(gm->playerData->Experience, 5);
+  EXPECT_EQ(gm->playerData->firstPlayDate, first);
+  EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 2);
+  // A returning player's bar moves to 0.8 in one second.
+  EXPECT_EQ(GameLoader::Instance()->progressHistory[5], std::make_pair(0.8f, 1.0f));
+}
+
+TEST_F(BootTest, OfferwallCreditsTwoPartTextsOnly) {
+  ASSERT_TRUE(Boot());
+  for (const char* bad : {"0|x", "x|y", "25", "25|a|b", "", "|5"}) GameLoader::OnOfferwallAdCredited(bad);
+  EXPECT_EQ(Currencies::Gems(), 100);
+  GameLoader::OnOfferwallAdCredited("25|abc");
+  EXPECT_EQ(Currencies::Gems(), 125);
+}
+
+}  // namespace
+}  // namespace kastel::test
