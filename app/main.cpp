@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
+#include "game/GameBoot.h"
 #include "native/StandIn.h"
 
 namespace {
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
 
   // The desktop stand-in answers the game's native calls, as the phone's SDK would.
   native::Install(runtime.options().profileDir);
+  // The start-up loader takes it from here: loading screen, tables, saves, then the game.
+  GameBoot::Start();
 
   using clock = std::chrono::steady_clock;
   while (!runtime.quitRequested() && !gStop) {

@@ -78,7 +78,22 @@ struct Game {
   }
 };
 
-// The records and the JSON text of the main board, without the store.
+// The main board's text as the savers write it, without the store.
+void BM_MainBoard56_WriteText(benchmark::State& state) {
+  Game g;
+  for (auto _ : state) {
+    std::string text = "[";
+    for (auto& [pos, r] : Game::Main().itemDataDict) {
+      if (text.size() > 1) text += ',';
+      MergeItemData::AppendJson(r.get(), text);
+    }
+    text += ']';
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_MainBoard56_WriteText)->Unit(benchmark::kMicrosecond);
+
+// The same text through the record maps and the general JSON writer (the cloud export's path).
 void BM_MainBoard56_Serialize(benchmark::State& state) {
   Game g;
   for (auto _ : state)

@@ -3,6 +3,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 
 // Corrects one label's line spacing for the current language.

@@ -32,7 +32,7 @@ std::shared_ptr<void> engine::assets::AssetMaker<TMP_FontAsset>::Make(const Load
   if (!c.ReadAll(text)) return nullptr;
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    *c.error = "The font asset " + c.address + " is not a JSON object";
+    *c.error = "The font asset " + c.address + " is not a JSON object: " + c.path + " [" + text.substr(0, 40) + "]";
     return nullptr;
   }
   auto font = std::make_shared<TMP_FontAsset>();

@@ -189,7 +189,7 @@ std::string PushNotificationSystem::ContentKeyFor(const std::string& reminder) {
   if (reminder == "key_BranchEnd" || reminder == "key_BranchEnd1") return numbered("Obj/Notice/SpurLineEnd/Text");
   if (reminder == "key_DailyEnd") return "Obj/Notice/DailyEventEnd/Text";
   // "key_Daily<n>Open"
-  if (reminder.size() == 15 && reminder.compare(0, 9, "key_Daily") == 0 && reminder.compare(10, 5, "Open") == 0 &&
+  if (reminder.size() == 14 && reminder.compare(0, 9, "key_Daily") == 0 && reminder.compare(10, 4, "Open") == 0 &&
       reminder[9] >= '1' && reminder[9] <= '7')
     return std::string("Obj/Notice/DailyEvent") + reminder[9] + "/Text";
   return "";

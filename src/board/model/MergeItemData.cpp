@@ -205,3 +205,140 @@ std::shared_ptr<MergeItemData> MergeItemData::JsonToData(const JSONNode& rec) {
     return nullptr;
   }
 }
+
+// ---- the direct writer ---------------------------------------------------------------------------
+
+namespace {
+
+void AppendEscaped(const std::string& s, std::string& out) {
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+}
+
+void AppendTwo(int v, std::string& out) {
+  out += static_cast<char>('0' + v / 10);
+  out += static_cast<char>('0' + v % 10);
+}
+
+struct RecordWriter {
+  std::string& out;
+  bool first = true;
+  void Key(const char* k) {
+    out += first ? "" : ",";
+    first = false;
+    out += '"';
+    out += k;
+    out += "\":";
+  }
+  void Int(const char* k, int32_t v) {
+    Key(k);
+    out += std::to_string(v);
+  }
+  void True(const char* k) {
+    Key(k);
+    out += "true";
+  }
+  void Text(const char* k, const std::string& v) {
+    Key(k);
+    AppendEscaped(v, out);
+  }
+  void Date(const char* k, const engine::DateTimeOffset& d) {
+    Key(k);
+    out += '"';
+    MergeItemData::AppendDate(d, out);
+    out += '"';
+  }
+  void Map(const char* k, const SwallowDic& m) {
+    std::string inner = "{";
+    bool f = true;
+    for (auto& [name, count] : m) {
+      if (!f) inner += ',';
+      f = false;
+      AppendEscaped(name, inner);
+      inner += ':';
+      inner += std::to_string(count);
+    }
+    inner += '}';
+    Text(k, inner);
+  }
+};
+
+}  // namespace
+
+void MergeItemData::AppendDate(const Date& d, std::string& out) {
+  engine::DateTime t = d.dateTime();
+  out += std::to_string(t.Month());
+  out += '/';
+  out += std::to_string(t.Day());
+  out += '/';
+  int y = t.Year();
+  out += static_cast<char>('0' + y / 1000);
+  out += static_cast<char>('0' + y / 100 % 10);
+  AppendTwo(y % 100, out);
+  out += ' ';
+  int h = t.Hour() % 12;
+  out += std::to_string(h == 0 ? 12 : h);
+  out += ':';
+  AppendTwo(t.Minute(), out);
+  out += ':';
+  AppendTwo(t.Second(), out);
+  out += t.Hour() < 12 ? " AM " : " PM ";
+  int off = d.OffsetMinutes();
+  out += off < 0 ? '-' : '+';
+  if (off < 0) off = -off;
+  AppendTwo(off / 60, out);
+  out += ':';
+  AppendTwo(off % 60, out);
+}
+
+void MergeItemData::AppendJson(const MergeItemData* item, std::string& out) {
+  if (!item || item->PrefabName.empty()) {
+    out += "{}";
+    return;
+  }
+  const MergeItemData& d = *item;
+  out += '{';
+  RecordWriter w{out};
+  w.Text("name", d.PrefabName);
+  w.Int("x", d.GridPos.x);
+  w.Int("y", d.GridPos.y);
+  if (d.IsLocked) w.True("lock");
+  if (d.IsInBox) w.True("box");
+  if (d.IsInBubble) w.True("bubble");
+  if (d.IsInBubble && !(d.bubbleDieTime == MaxDate())) w.Date("dieDate", d.bubbleDieTime);
+  if (d.chargeRemainUseTimes > 0) w.Int("remainUse", d.chargeRemainUseTimes);
+  if (d.totalChargedCount > 0) w.Int("remainTotal", d.totalChargedCount);
+  if (!(d.ChargeFinishDate == MaxDate())) w.Date("chargeFinish", d.ChargeFinishDate);
+  if (d.chargeRemainUseTimes_Auto > 0) w.Int("remainUse_auto", d.chargeRemainUseTimes_Auto);
+  if (d.totalChargedCount_Auto > 0) w.Int("remainTotal_auto", d.totalChargedCount_Auto);
+  if (!(d.ChargeFinishDate_Auto == MaxDate())) w.Date("chargeFinish_auto", d.ChargeFinishDate_Auto);
+  if (d.boxOpenDelayStart) w.True("boxOpen");
+  if (!(d.boxOpenDelayEndTime == MinDate())) w.Date("boxDelay", d.boxOpenDelayEndTime);
+  if (d.spawnCount != 0) w.Int("spawnCount", d.spawnCount);
+  if (d.autoSpawnCount != 0) w.Int("autoSpawnCount", d.autoSpawnCount);
+  if (d.poolSpawnCount != 0) w.Int("poolSpawnCount", d.poolSpawnCount);
+  if (d.canSwallow) w.True("canSwallow");
+  if (d.swallowCount != 0) w.Int("swallowCount", d.swallowCount);
+  if (d.ISReduceCD) w.True("ISReduceCD");
+  if (!(d.modelSwitchStartTime == MinDate())) w.Date("modelSwitchStartTime", d.modelSwitchStartTime);
+  if (d.modelSwitchChanged) w.True("modelSwitchChanged");
+  if (!(d.boosterDieTime == MaxDate())) w.Date("boosterDieTime", d.boosterDieTime);
+  if (!(d.boosterAffectEndTime == MinDate())) w.Date("boosterAffectEndTime", d.boosterAffectEndTime);
+  if (!(d.boosterAffectLastCheckTime == MinDate())) w.Date("boosterAffectLastCheckTime", d.boosterAffectLastCheckTime);
+  if (d.curSwallowItemDic && !d.curSwallowItemDic->empty()) w.Map("curSwallowItemDic", *d.curSwallowItemDic);
+  if (d.swallowedItemDic && !d.swallowedItemDic->empty()) w.Map("swallowedItemDic", *d.swallowedItemDic);
+  if (!d.firstOpenTaskBoxPond.empty()) w.Text("firstOpenTaskBoxPond", d.firstOpenTaskBoxPond);
+  out += '}';
+}

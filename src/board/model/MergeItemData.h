@@ -83,6 +83,11 @@ class MergeItemData {
   // ---- the per-item JSON record
   static Sorvex::Utils::JSONNode DataToJson(const MergeItemData* item);
   static std::shared_ptr<MergeItemData> JsonToData(const Sorvex::Utils::JSONNode& record);
+  // The compact text of DataToJson's record appended to `out`, written directly: the board saves
+  // run every frame a board is left and must stay cheap.
+  static void AppendJson(const MergeItemData* item, std::string& out);
+  // The date text of the record ("3/14/2024 5:07:09 PM +00:00").
+  static void AppendDate(const Date& d, std::string& out);
 
   // ---- production and cool-downs
   bool IsInCD() const;

@@ -108,7 +108,13 @@ void MergeMapData::LoadBubbleData() { LoadList(bubbleDataList, BubbleDataKey(Lev
 void MergeMapData::SaveLevelData() {
   try {
     // An emptied board is written as such: keeping the old text would bring its items back.
-    SaveUtils::SetString(LevelDataKey(LevelName), CustomJSON::Serialize(ItemDatasToList(), false));
+    std::string text = "[";
+    for (auto& [pos, r] : itemDataDict) {
+      if (text.size() > 1) text += ',';
+      MergeItemData::AppendJson(r.get(), text);
+    }
+    text += ']';
+    SaveUtils::SetString(LevelDataKey(LevelName), text);
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("[SaveCurrentMergeLevelData error!]") + e.what());
   }
@@ -116,7 +122,15 @@ void MergeMapData::SaveLevelData() {
 
 void MergeMapData::SaveList(const ItemList& list, const std::string& key, const char* errorPrefix) {
   try {
-    if (!list.empty()) SaveUtils::SetString(key, CustomJSON::Serialize(ListToJson(list), false));
+    if (!list.empty()) {
+      std::string text = "[";
+      for (auto& r : list) {
+        if (text.size() > 1) text += ',';
+        MergeItemData::AppendJson(r.get(), text);
+      }
+      text += ']';
+      SaveUtils::SetString(key, text);
+    }
     else if (SaveUtils::HasKey(key)) SaveUtils::DeleteKey(key);
   } catch (const std::exception& e) {
     if (errorPrefix) engine::Debug::LogError(std::string(errorPrefix) + e.what());

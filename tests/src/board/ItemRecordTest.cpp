@@ -123,3 +123,43 @@ TEST_F(ItemRecordTest, Rejections) {
 
 }  // namespace
 }  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+// The savers write records directly; the text must be the record's JSON text exactly.
+TEST_F(ItemRecordTest, TheDirectWriterMatchesTheRecord) {
+  using engine::DateTime;
+  using engine::DateTimeOffset;
+  using engine::TimeSpan;
+  const DateTimeOffset dates[] = {
+      DateTimeOffset(DateTime(2024, 3, 14, 0, 5, 9), TimeSpan(0)),
+      DateTimeOffset(DateTime(2024, 12, 31, 12, 0, 0), TimeSpan(-5, -30, 0)),
+      DateTimeOffset(DateTime(999, 1, 2, 23, 59, 59), TimeSpan(14, 0, 0)),
+      MergeItemData::MinDate(),
+      MergeItemData::MaxDate(),
+  };
+  for (auto& d : dates) {
+    std::string out;
+    MergeItemData::AppendDate(d, out);
+    EXPECT_EQ(out, d.ToString());
+  }
+  auto a = Item("Sw", {-3, 12});
+  a->PrefabName = "Odd \"name\"\\\t";
+  a->IsInBubble = true;
+  a->bubbleDieTime = MergeItemData::MinDate();
+  a->ChargeFinishDate = dates[1];
+  a->boosterAffectLastCheckTime = dates[2];
+  a->spawnCount = -4;
+  a->ISReduceCD = true;
+  a->firstOpenTaskBoxPond = "Loot_\"x\"";
+  (*a->swallowedItemDic)["Q\""] = 3;
+  for (auto& item : {a, Item("Box"), Item("", {1, 1})}) {
+    std::string out;
+    MergeItemData::AppendJson(item.get(), out);
+    EXPECT_EQ(out, CustomJSON::Serialize(MergeItemData::DataToJson(item.get()), false));
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test

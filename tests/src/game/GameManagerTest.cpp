@@ -166,9 +166,14 @@ TEST_F(ManagerTest, PopupFlightsCreditTheirSharesOnArrival) {
   GameManager::RewardMap map{{RewardType::Currency, {{"coins", 1000}}}};
   gm->GiveRewardByPopup(map, "s", {engine::Ref<engine::GameObject>(cell)}, GameManager::kMainLine, nullptr, false);
   EXPECT_EQ(Currencies::Coins(), 100);  // nothing before the icons arrive
-  Advance(4, 0.05);
+  Advance(1.0, 0.05);
+  EXPECT_EQ(Currencies::Coins(), 100);  // the first icon lands at 0.2 + 0.7 + 0.35 s
+  Advance(0.4, 0.05);
+  EXPECT_EQ(Currencies::Coins(), 242);
+  Advance(3, 0.05);
   EXPECT_EQ(Currencies::Coins(), 1100);  // 6 x 142 + 148
   EXPECT_FALSE(cell->activeSelf());
+  EXPECT_EQ(UISystem::Instance()->topRootTran()->childCount(), 2);  // the icons are gone
 }
 
 TEST(RewardTablesTest, IconCountsAndDiscountTerms) {

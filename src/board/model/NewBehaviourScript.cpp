@@ -1,0 +1,19 @@
+#include "board/model/NewBehaviourScript.h"
+
+#include "engine/GameObject.h"
+#include "engine/ui/Input.h"
+
+void NewBehaviourScript::Start() {
+  skeletonAnimation = gameObject()->GetComponent<engine::anim::SkeletonWorldView>();
+}
+
+void NewBehaviourScript::Update() {
+  auto* view = skeletonAnimation.get();
+  if (!view || !view->skeleton()) return;
+  auto swap = [&](const char* skin) {
+    view->skeleton()->SetSkin(skin);
+    view->skeleton()->SetToSetupPose();
+  };
+  if (engine::Input::GetKeyUp(engine::KeyCode::Q)) swap("brick_color");
+  if (engine::Input::GetKeyUp(engine::KeyCode::W)) swap("bomb_cross");
+}
