@@ -64,6 +64,29 @@ std::string ErrorJson(const std::string& code, const std::string& message) {
 
 double Now() { return engine::Clock::Current().Monotonic(); }
 
+// The "messages" document carries the server's commands to the player. A client may stamp its
+// "time" and take handled commands out (a null member of an update, or a member left out of a
+// replacement), but never write a command itself.
+constexpr const char* kMessages = "messages";
+
+json ClientMessagesWrite(const json& current, const json& data, bool replace) {
+  json out = replace ? json::object() : current;
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "time") {
+      out[key] = it.value();
+    } else if (replace) {
+      if (current.contains(key)) out[key] = current[key];
+    } else if (it->is_null()) {
+      out.erase(key);
+    }
+  }
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (it.key() != "time" && !it->is_null() && (!replace || !current.contains(it.key())))
+      engine::Debug::LogWarning("native: a client write of the command '" + it.key() + "' to messages was dropped");
+  return out;
+}
+
 }  // namespace
 
 void Install(const std::string& profileDir, const InstallOptions& options) {
@@ -417,7 +440,14 @@ void StandIn::WriteDocument(const std::string& collection, const std::string& te
   bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
   if (ok) {
     try {
-      cloud_.Set(collection, uid, data, session_);
+      if (collection == kMessages) {
+        sql::Transaction tx(cloud_.db());
+        auto cur = cloud_.Get(collection, uid);
+        cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, true), session_);
+        tx.Commit();
+      } else {
+        cloud_.Set(collection, uid, data, session_);
+      }
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("native: document write failed: ") + e.what());
       ok = false;
@@ -433,7 +463,14 @@ void StandIn::UpdateDocument(const std::string& collection, const std::string& t
   bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
   if (ok) {
     try {
-      cloud_.Merge(collection, uid, data, session_);
+      if (collection == kMessages) {
+        sql::Transaction tx(cloud_.db());
+        auto cur = cloud_.Get(collection, uid);
+        cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, false), session_);
+        tx.Commit();
+      } else {
+        cloud_.Merge(collection, uid, data, session_);
+      }
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("native: document update failed: ") + e.what());
       ok = false;

@@ -6,15 +6,15 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/Font.h"
 
-// A text font asset with its fallback fonts. Its file is a data asset {"faces": [font files]};
-// the first face that exists is used. One object per key lives for the whole run, as a font
-// asset stays in memory while labels use it, so a fallback list set on it is kept.
+// A text font asset with its fallback fonts, made from a font entry of the catalogue. One object
+// per key lives for the whole run, as a font asset stays in memory while labels use it, so a
+// fallback list set on it is kept.
 class TMP_FontAsset {
  public:
   using FallbackList = std::vector<std::shared_ptr<TMP_FontAsset>>;
 
   std::string name;
-  std::string face;  // empty when no face file exists
+  std::vector<std::string> faces;  // its own faces, primary first
   std::shared_ptr<FallbackList> fallbackFontAssetTable = std::make_shared<FallbackList>();
 
   // An engine font: this face, then the faces of the fallbacks in order.

@@ -122,15 +122,32 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
     }
     std::map<std::string, std::string> terms;
     std::error_code ec;
-    if (fs::exists(root / file, ec)) {
+    // The language's main file, then every "<part>.<code>.json" beside it, so each part of the
+    // game keeps its own terms file.
+    std::vector<std::string> files;
+    if (fs::exists(root / file, ec)) files.push_back(file);
+    std::vector<std::string> parts;
+    for (auto& entry : fs::directory_iterator(root, ec)) {
+      std::string n = entry.path().filename().string();
+      std::string tail = "." + lang.code + ".json";
+      if (n != file && n.size() > tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
+        parts.push_back(n);
+    }
+    std::sort(parts.begin(), parts.end());
+    files.insert(files.end(), parts.begin(), parts.end());
+    for (const std::string& f : files) {
       nlohmann::json t;
-      if (!ReadJson(root / file, t, error)) return false;
+      if (!ReadJson(root / f, t, error)) return false;
       if (!t.is_object()) {
-        error = file + " must map terms to texts";
+        error = f + " must map terms to texts";
         return false;
       }
-      for (auto& [k, v] : t.items())
-        if (v.is_string()) terms[k] = v.get<std::string>();
+      for (auto& [k, v] : t.items()) {
+        if (!v.is_string()) continue;
+        auto [it, fresh] = terms.emplace(k, v.get<std::string>());
+        if (!fresh && it->second != v.get<std::string>())
+          Debug::LogWarning("Localisation: term '" + k + "' of " + f + " differs from an earlier file; the first is kept");
+      }
     }
     if (!next.AddLanguage(lang, terms)) {
       error = "the language " + lang.code + " is listed twice";

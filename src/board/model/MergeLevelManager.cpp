@@ -259,7 +259,9 @@ JSONNode MergeLevelManager::GetAllSaveDataToFirestore() const {
 
 void MergeLevelManager::SetSaveDataFromFirestore(const JSONNode& map) {
   if (!map || !map->isDict()) return;
-  for (auto& [name, value] : *map->dict()) {
+  for (auto& member : *map->dict()) {
+    const std::string& name = member.first;
+    const JSONNode& value = member.second;
     JSONNode entry = CustomJSON::Deserialize(value ? CustomJSON::Serialize(value, false) : "null", false);
     MergeMapData* board = GetMapData(name);
     if (!board) continue;

@@ -25,6 +25,10 @@ class LocalizationTest : public kastel::test::EngineTest {
     write("en.json", R"({"Hello": "Hello", "Level": "Level {0}", "OnlyEnglish": "Only English"})");
     write("de.json", R"({"Hello": "Hallo", "Level": "Stufe {0}"})");
     write("zh-CN.json", R"({"Hello": "你好"})");
+    // Part files add terms; the main file's text wins a clash.
+    write("board.en.json", R"({"Item/Bread_1": "Crumb", "Hello": "Ignored"})");
+    write("board.de.json", R"({"Item/Bread_1": "Krume"})");
+    write("board.en.json.bak", R"({"Item/Bread_2": "never read"})");
     Localization::LoadSources(dir.path());
   }
   kastel::test::TempDir dir;
@@ -37,13 +41,16 @@ TEST_F(LocalizationTest, TermsFallBackToEnglishThenToTheKey) {
     const char* term;
     const char* expected;
   };
-  for (Case c : {Case{"Hello", "Hallo"}, Case{"OnlyEnglish", "Only English"}, Case{"Nowhere", "Nowhere"}})
+  for (Case c : {Case{"Hello", "Hallo"}, Case{"OnlyEnglish", "Only English"}, Case{"Nowhere", "Nowhere"},
+                 Case{"Item/Bread_1", "Krume"}, Case{"Item/Bread_2", "Item/Bread_2"}})
     EXPECT_EQ(Localization::GetTranslation(c.term), c.expected) << c.term;
   std::string out;
   EXPECT_FALSE(Localization::TryGetTranslation("Nowhere", out));
   EXPECT_TRUE(Localization::TryGetTranslation("Hello", out, "zh-CN"));
   EXPECT_EQ(out, "你好");
   EXPECT_EQ(Format(Localization::GetTranslation("Level"), 7), "Stufe 7");
+  EXPECT_TRUE(Localization::TryGetTranslation("Hello", out, "en"));
+  EXPECT_EQ(out, "Hello");
 }
 
 TEST_F(LocalizationTest, LanguagesByCodeNameAndBaseLanguage) {
@@ -109,6 +116,8 @@ TEST_F(LocalizationTest, ShippedEnglishTableLoads) {
   Localization::LoadSources();
   EXPECT_EQ(Localization::GetAllLanguages().size(), 14u);
   EXPECT_EQ(Localization::GetTranslation("Title/GameName"), "Kastel");
+  // Part files of the shipped set are read too.
+  EXPECT_EQ(Localization::GetTranslation("Item/Name/Desserts_1"), "Cookie");
 }
 
 }  // namespace

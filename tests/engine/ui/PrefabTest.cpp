@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "UIFixture.h"
@@ -116,13 +118,20 @@ TEST_F(PrefabTest, BadContentGivesErrors) {
   }
 }
 
-TEST_F(PrefabTest, EveryShippedPrefabBuilds) {
+// Prefabs with game scripts need the game's classes registered; the game's own tests build those.
+TEST_F(PrefabTest, EveryShippedEnginePrefabBuilds) {
   auto keys = PrefabLoader::AllKeys();
   ASSERT_FALSE(keys.empty());
+  int built = 0;
   for (auto& key : keys) {
+    std::ifstream in(PrefabLoader::PathForKey(key));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("\"script\"") != std::string::npos) continue;
     std::string error;
     EXPECT_TRUE(PrefabLoader::Load(key, &error)) << key << ": " << error;
+    built++;
   }
+  EXPECT_GT(built, 0);
 }
 
 TEST_F(PrefabTest, NestedPrefabsAndEngineReferencesSurviveInstantiate) {

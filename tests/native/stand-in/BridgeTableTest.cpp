@@ -82,8 +82,8 @@ std::vector<Row> Rows() {
        {"sendChat", {kUrl, std::string("chats/42"), std::string("{\"type\":\"text\",\"content\":\"a|b\"}")}},
        {{"onChatMessage", "\\{\"_id\":\"-[0-9]{13}[0-9a-f]{8}\",\"content\":\"a\\\\u007cb\",\"path\":\"chats/42\","
                           "\"timestamp\":\"[0-9T:.Z-]+\",\"type\":\"text\"\\}"}}},
-      {"Snapshot", {signIn, {"setFirestore", {std::string("messages"), std::string("{\"x\":1}")}}},
-       {"snapshotFirestore", {std::string("messages")}}, {{"onFirestoreSnapshot", "messages\\|\\{\"x\":1\\}"}}},
+      {"Snapshot", {signIn, {"setFirestore", {std::string("notes"), std::string("{\"x\":1}")}}},
+       {"snapshotFirestore", {std::string("notes")}}, {{"onFirestoreSnapshot", "notes\\|\\{\"x\":1\\}"}}},
       {"EmailLink", {signIn}, {"signInWithEmailAndPassword", {std::string("a@b.co"), std::string("secret1")}},
        {{"onFirestoreConnected", uid}}},
       {"EmailBad", {signIn}, {"signInWithEmailAndPassword", {std::string("nomail"), std::string("secret1")}},

@@ -247,7 +247,9 @@ TEST_F(ShippedContentTest, ChainsLayoutsAndPoolsAreCoherent) {
   for (auto& [name, d] : defs) {
     int first = std::to_string(d->ItemId)[0] - '0';
     EXPECT_TRUE(first >= 1 && first <= 3) << name;
-    if (!d->PondId.empty() && !BoardText::StartsWith(d->PondId, "Loot_")) EXPECT_TRUE(Def(d->PondId)) << name;
+    if (!d->PondId.empty() && !BoardText::StartsWith(d->PondId, "Loot_")) {
+      EXPECT_TRUE(Def(d->PondId)) << name;
+    }
   }
   int energyProducers = 0, bubbly = 0;
   for (auto& [name, d] : defs) {
@@ -289,7 +291,9 @@ TEST_F(ShippedContentTest, ChainsLayoutsAndPoolsAreCoherent) {
   ASSERT_TRUE(terms && terms->isDict());
   for (auto& [name, d] : defs) {
     EXPECT_TRUE(terms->dict()->ContainsKey(d->locKey_Name)) << d->locKey_Name;
-    if (d->HasChain()) EXPECT_TRUE(terms->dict()->ContainsKey(d->locKey_Chain)) << d->locKey_Chain;
+    if (d->HasChain()) {
+      EXPECT_TRUE(terms->dict()->ContainsKey(d->locKey_Chain)) << d->locKey_Chain;
+    }
   }
 }
 

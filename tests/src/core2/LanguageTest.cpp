@@ -50,11 +50,12 @@ TEST_F(LanguageTest, JapaneseDeviceStartsInJapaneseWithTheCjkFallback) {
   EXPECT_EQ(normal->fallbackFontAssetTable->front(), Font("TMPFont_cn"));
   EXPECT_EQ(normal->fallbackFontAssetTable, bold->fallbackFontAssetTable) << "both fonts share one list";
   EXPECT_EQ(engine::assets::Loader::RefCount("TMPFont_cn"), 0) << "every font handle is given back";
-  EXPECT_GE(normal->ToFont()->files.size(), 1u);
+  EXPECT_EQ(normal->ToFont()->files.size(), normal->faces.size() + Font("TMPFont_cn")->faces.size());
 }
 
 TEST_F(LanguageTest, UnknownDeviceLanguageStartsInEnglish) {
   for (const char* locale : {"th_TH.UTF-8", "C"}) {
+    engine::PlayerPrefs::DeleteKey(Localization::kLanguagePrefsKey);
     Device(locale);
     LanguageManager::SelectStartupLanguage();
     EXPECT_EQ(LanguageManager::CurrentLangaugeCode(), "en") << locale;
@@ -74,6 +75,8 @@ TEST_F(LanguageTest, SavedChoiceWinsOverTheDevice) {
 TEST_F(LanguageTest, ChineseDeviceSpellings) {
   struct Case { const char* locale; const char* code; };
   for (Case c : {Case{"zh_CN.UTF-8", "zh-CN"}, Case{"zh_TW.UTF-8", "zh-TW"}, Case{"pt_BR.UTF-8", "pt-BR"}}) {
+    // Setting a language saves the choice, which would win the next start-up.
+    engine::PlayerPrefs::DeleteKey(Localization::kLanguagePrefsKey);
     Device(c.locale);
     LanguageManager::SelectStartupLanguage();
     EXPECT_EQ(LanguageManager::CurrentLangaugeCode(), c.code) << c.locale;
@@ -121,9 +124,10 @@ TEST_F(LanguageTest, EnglishTextOfATerm) {
 
 TEST_F(LanguageTest, MissingLanguageFontLeavesAnEmptyList) {
   kastel::test::TempDir d;
-  std::ofstream(d.path() + "/n.json") << R"({"faces": []})";
   std::ofstream(d.path() + "/catalog.json") << R"({"entries": {
-      "TMPFont_Normal": {"type": "data", "path": "n.json"}, "TMPFont_NormalBold": {"type": "data", "path": "n.json"}}})";
+      "TMPFont_Normal": {"type": "font", "files": ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]},
+      "TMPFont_NormalBold": {"type": "font", "files": ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]},
+      "TMPFont_ko": {"type": "font", "files": ["/usr/share/fonts/truetype/dejavu/NoSuchFace.ttf"]}}})";
   engine::assets::Loader::SetAssetsFolder(d.path());
   LanguageManager::SetNewLanguage("한국어");
   EXPECT_EQ(LanguageManager::CurrentLangaugeCode(), "ko");

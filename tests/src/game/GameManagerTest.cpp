@@ -6,6 +6,7 @@
 #include "core/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/ui/Input.h"
 #include "game/Currencies.h"
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
@@ -65,6 +66,19 @@ TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
   runtime().SetPaused(false);
   Advance(600, 0.25);
   EXPECT_EQ(saves, 3);  // the pause did not reset the 600 s counter
+}
+
+TEST_F(ManagerTest, QuitSavesAndReportsTheEnergyTally) {
+  int saves = 0, pushes = 0;
+  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  GameHooks::Get().pushNotification = [&] { ++pushes; };
+  Currencies::Spend(CurrencyID::Energy, 4, "tap");
+  RunFrames(2);
+  Restart();
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(pushes, 1);
+  Currencies::Init();
+  EXPECT_EQ(Currencies::Energy(), 96);
 }
 
 TEST_F(ManagerTest, EnergyRegeneratesWhileTheGameRuns) {
@@ -174,6 +188,39 @@ TEST_F(ManagerTest, PopupFlightsCreditTheirSharesOnArrival) {
   EXPECT_EQ(Currencies::Coins(), 1100);  // 6 x 142 + 148
   EXPECT_FALSE(cell->activeSelf());
   EXPECT_EQ(UISystem::Instance()->topRootTran()->childCount(), 2);  // the icons are gone
+}
+
+TEST_F(ManagerTest, DirectFlightsArriveInTurnAfterTheCredit) {
+  auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "gems", true);
+  bar->transform()->set_position({0, 500, 0});  // 5 units away: each travel takes 0.3 s
+  GameHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
+  int arrivals = 0;
+  GameHooks::Get().playEffect = [&](const std::string& s) { arrivals += s == "Get_Good"; };
+  gm->GiveRewardItem(MergeRewardItem("gems", 3), "s", Vector3{0, 0, 0}, true, GameManager::kMainLine, 0);
+  EXPECT_EQ(Currencies::Gems(), 103);  // credited before the flight
+  Advance(0.75);
+  EXPECT_EQ(arrivals, 0);  // travels start at 0.5, 0.57 and 0.64 s
+  Advance(0.3);
+  EXPECT_EQ(arrivals, 3);
+}
+
+TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
+  bool tutoring = true;
+  GameHooks::Get().isTutoring = [&] { return tutoring; };
+  auto press = [&] {
+    // Input is sampled by the UI layer's stage, which these tests do not attach.
+    engine::Input::QueueKey(engine::KeyCode::Escape, true);
+    engine::Input::Sample();
+    gm->FrameTick(0);
+    engine::Input::QueueKey(engine::KeyCode::Escape, false);
+    engine::Input::Sample();
+    RunFrames(2);
+  };
+  press();
+  EXPECT_FALSE(Logged("UIPanel_ExitGame"));
+  tutoring = false;
+  press();
+  EXPECT_TRUE(Logged("UIPanel_ExitGame"));  // asked for (its panel comes with the app shell)
 }
 
 TEST(RewardTablesTest, IconCountsAndDiscountTerms) {

@@ -217,6 +217,20 @@ TEST_F(SignInTest, ConnectErrorTextsTable) {
   }
 }
 
+TEST_F(SignInTest, AnUnlinkAnswerForAnotherProviderChangesNothing) {
+  AutoSignIn("NeedCheckCloudData");
+  Outcome o;
+  fb().SignIn_WithFackbook(nullptr, nullptr);  // the stand-in has no Facebook player: fails at once
+  RunFrames(10);
+  fb().UnlinkProvider("facebook.com", Ok(o), Fail(o));
+  fb().OnUnlinkAnswer("playgames.google.com", true);
+  EXPECT_FALSE(o.answered());
+  EXPECT_FALSE(fb().accountOperation().complete);
+  fb().OnUnlinkAnswer("facebook.com", false);
+  ASSERT_TRUE(o.failure);
+  EXPECT_EQ(*o.failure, std::make_pair(std::string("facebook.com"), std::string("unlink error")));
+}
+
 class SlowSignInTest : public SignInTest {
   void BeforeInstall() override { PatchProfileFile("native.json", R"({"callbacks": {"delay_ms": 120000}})"); }
 };

@@ -17,7 +17,7 @@ using Torvel::SDKHelper;
 using Torvel::TorvelHttpHelper;
 using Answer = std::optional<std::string>;
 
-// Replies by path: "/s<code>" answers with that status; everything else 200 "ok:<method>:<body>".
+// Replies by path: "/code<n>" answers with that status; everything else 200 "ok:<method>:<body>".
 struct Server {
   std::mutex mu;
   std::vector<std::string> seen;  // "METHOD path body"
@@ -28,8 +28,8 @@ struct Server {
       seen.push_back(ex.method + " " + ex.path + " " + ex.body);
     }
     ex.delaySeconds = delay;
-    if (ex.path.rfind("/s", 0) == 0) {
-      ex.status = std::stoi(ex.path.substr(2));
+    if (ex.path.rfind("/code", 0) == 0) {
+      ex.status = std::stoi(ex.path.substr(5));
       ex.reply = "body of a failed request";
     } else {
       ex.reply = ex.path == "/support" ? reply : "ok:" + ex.method + ":" + ex.body;
@@ -58,10 +58,10 @@ TEST_F(HttpTest, AnswerOnlyForStatus200) {
     Answer want;
   } const cases[] = {
       {server.http.url("/plain"), "ok:GET:"},
-      {server.http.url("/s204"), std::nullopt},
-      {server.http.url("/s301"), std::nullopt},
-      {server.http.url("/s404"), std::nullopt},
-      {server.http.url("/s500"), std::nullopt},
+      {server.http.url("/code204"), std::nullopt},
+      {server.http.url("/code301"), std::nullopt},
+      {server.http.url("/code404"), std::nullopt},
+      {server.http.url("/code500"), std::nullopt},
       {"http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/x", std::nullopt},
   };
   for (auto& c : cases) {
@@ -233,6 +233,42 @@ TEST_F(SupportTest, WithoutAnEndpointEveryPollAnswersAsFailed) {
   EXPECT_EQ(got[0], std::make_tuple(false, false, Answer()));
   EXPECT_TRUE(server.Seen().empty());
   SDKHelper::StopHelpEngagement();
+}
+
+}  // namespace
+}  // namespace kastel::test
+
+#include "sdk/AmazonawsConnect.h"
+
+namespace kastel::test {
+namespace {
+
+using Torvel::AmazonawsConnect;
+
+TEST_F(HttpTest, WebFunctionsPostBase64JsonAndAnswerOnlyWithAResult) {
+  std::string headers;
+  LoopbackServer fn([&](HttpExchange& ex) {
+    headers = ex.headers;
+    ex.reply = ex.path == "/date" ? R"({"result":{"now":1}})" : R"({"other":1})";
+  });
+  AmazonawsConnect::LambdaHttpUrls()["date"] = fn.url("/date");
+  AmazonawsConnect::LambdaHttpUrls()["plain"] = fn.url("/plain");
+  AmazonawsConnect::encryptionToken() = "tok-123";
+  std::vector<std::string> got;
+  AmazonawsConnect::CallLambdaFunction("unknown", AmazonawsConnect::Field{{"a", "1"}},
+                                       [&](const std::string& t) { got.push_back(t); });
+  AmazonawsConnect::CallLambdaFunction("date", AmazonawsConnect::Field{{"a", "1"}},
+                                       [&](const std::string& t) { got.push_back(t); });
+  ASSERT_TRUE(RunRealtimeUntil([&] { return !got.empty(); }));
+  EXPECT_EQ(got, std::vector<std::string>{R"({"result":{"now":1}})"});
+  EXPECT_NE(headers.find("token: tok-123"), std::string::npos);
+  AmazonawsConnect::CallLambdaFunction("plain", std::nullopt, [&](const std::string& t) { got.push_back(t); });
+  RunRealtimeUntil([&] { return fn.requests() == 2; });
+  RunRealtimeUntil([] { return false; }, 0.1);
+  EXPECT_EQ(got.size(), 1u);  // an answer without "result" calls nobody
+  EXPECT_EQ(fn.requests(), 2);
+  EXPECT_EQ(AmazonawsConnect::Base64(R"({"a":"1"})"), "eyJhIjoiMSJ9");
+  EXPECT_EQ(AmazonawsConnect::Base64("ab"), "YWI=");
 }
 
 }  // namespace

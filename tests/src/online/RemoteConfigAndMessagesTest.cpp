@@ -4,6 +4,8 @@
 
 #include "OnlineTestSupport.h"
 #include "engine/Random.h"
+#include "game/GameHooks.h"
+#include "sdk/FirebaseSystem.h"
 #include "sdk/GameMessageUtil.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/OnlineServices.h"
@@ -145,6 +147,20 @@ TEST_F(GameMessageTest, HandlersByTypeRunOnceEachAndSurviveAFailingOne) {
                                           [&](const std::string& d) { got.push_back(d); }};
   Torvel::NuvaSdkListener::Instance()->onGameMessage("gift|a|b");
   EXPECT_EQ(got, std::vector<std::string>{"a|b"});
+}
+
+// The loader reaches the cloud layer and the play-time helper through its hooks.
+TEST_F(GameMessageTest, LoaderHooksReachTheOnlineServices) {
+  auto& hooks = GameHooks::Get();
+  ASSERT_TRUE(hooks.signInAuto);
+  GameHooks::Step("SDKHelper.Instance");
+  EXPECT_NE(engine::GameObject::Find("SDKHelper"), nullptr);
+  GameHooks::Step("FirebaseSystem.InitSystem");
+  std::string result;
+  hooks.signInAuto([&](const std::string& r) { result = r; }, [&](int32_t, const std::string& m) { result = m; });
+  ASSERT_TRUE(RunUntil([&] { return !result.empty(); }, 3.0));
+  EXPECT_EQ(result, "NeedCheckCloudData");
+  EXPECT_FALSE(Torvel::Firebase::FirebaseSystem::Instance().FirebaseID().empty());
 }
 
 }  // namespace

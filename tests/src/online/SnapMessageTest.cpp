@@ -52,7 +52,7 @@ TEST_F(SnapMessageTest, AServerMessageIsDispatchedOnceAndTakenOut) {
   Advance(3.0);
   EXPECT_EQ(forced, std::vector<json>{true});
   json doc = Document();
-  EXPECT_TRUE(!doc.contains("force_download") || doc["force_download"].is_null()) << doc.dump();
+  EXPECT_FALSE(doc.contains("force_download")) << doc.dump();
   engine::DateTimeOffset stamped;
   ASSERT_TRUE(doc.contains("time"));
   EXPECT_TRUE(engine::DateTimeOffset::TryParse(doc["time"].get<std::string>(), stamped)) << doc.dump();
@@ -68,7 +68,7 @@ TEST_F(SnapMessageTest, AServerMessageIsDispatchedOnceAndTakenOut) {
   EXPECT_EQ(forced.size(), 1u);
   doc = Document();
   EXPECT_EQ(doc["league_join"], "t1");
-  EXPECT_TRUE(doc["mail_message"].is_null());
+  EXPECT_FALSE(doc.contains("mail_message")) << doc.dump();
   EXPECT_EQ(CallsOf("updateFirestore").size(), 2u);
   EXPECT_TRUE(CallsOf("setFirestore").empty());
 }
@@ -85,7 +85,7 @@ TEST_F(SnapMessageTest, WriteBackKeepsWhatTheServerWroteMeanwhile) {
   json doc = Document();
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(doc["league_leader"], true) << doc.dump();
-  EXPECT_TRUE(doc["mail_message"].is_null()) << doc.dump();
+  EXPECT_FALSE(doc.contains("mail_message")) << doc.dump();
 }
 
 TEST_F(SnapMessageTest, SnapshotsThatCarryNoMessageTable) {
@@ -113,6 +113,27 @@ TEST_F(SnapMessageTest, SnapshotsThatCarryNoMessageTable) {
   json body = json::parse(CallsOf("updateFirestore")[0][2].get<std::string>());
   EXPECT_TRUE(body["force_download"].is_null());
   EXPECT_TRUE(body["time"].is_string());
+}
+
+TEST_F(SnapMessageTest, ClientsCannotWriteCommandsThemselves) {
+  std::vector<json> forced;
+  snap().AddListener("force_download", [&](const json& v) { forced.push_back(v); });
+  snap().InitSystem();
+  server.Merge("messages", uid, {{"league_join", "t1"}}, "server");
+  RunUntil([&] { return Document().contains("time"); }, 3.0);
+  sdk().SetFirestore("messages", R"({"force_download":true,"league_join":"t9","time":"x"})");
+  sdk().UpdateFirestore("messages", "t", R"({"force_download":true,"mail_message":1})");
+  Advance(2.0);
+  json doc = Document();
+  EXPECT_FALSE(doc.contains("force_download")) << doc.dump();
+  EXPECT_FALSE(doc.contains("mail_message")) << doc.dump();
+  EXPECT_EQ(doc["league_join"], "t1");  // kept as the server wrote it
+  EXPECT_EQ(doc["time"], "x");
+  EXPECT_TRUE(forced.empty());
+  // Taking a handled command out removes it from the document.
+  sdk().UpdateFirestore("messages", "t", R"({"league_join":null})");
+  Advance(1.0);
+  EXPECT_FALSE(Document().contains("league_join")) << Document().dump();
 }
 
 TEST_F(SnapMessageTest, AFailingListenerAbandonsTheWriteBack) {

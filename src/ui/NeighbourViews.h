@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/Component.h"
+
+// Least forms of the row views that the drag lists create through their owners' callbacks; the
+// collection book and the battle pass derive their real rows from these.
+class CollectionsFrame : public engine::MonoBehaviour {
+ public:
+  virtual void RefreshLaguageText() {}
+};
+
+class BattlePassRankRewardItem : public engine::MonoBehaviour {};
