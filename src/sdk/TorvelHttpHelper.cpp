@@ -155,8 +155,12 @@ engine::Routine TorvelHttpHelper::GetRoutine(std::string url, Callback callback)
   // The simple fetch only reports an error text for transfer and HTTP errors.
   const bool ok = r.result == engine::http::Result::Success;
   if (callback) {
-    if (ok) callback(r.text());
-    else callback(std::nullopt);
+    try {
+      if (ok) callback(r.text());
+      else callback(std::nullopt);
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("TorvelHttpHelper: an answer handler failed: ") + e.what());
+    }
   }
 }
 

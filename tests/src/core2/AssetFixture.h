@@ -24,12 +24,14 @@ class AssetFixture : public kastel::test::EngineTest {
     for (const char* p : {"A", "B", "BubbleItem", "Effect_Boom", "Deep"}) std::ofstream(dir.path() + "/prefabs/" + p + ".json") << "{}";
     std::ofstream(dir.path() + "/remote/pack.bin") << std::string(1000, 'x');
     std::ofstream(dir.path() + "/data.json") << R"({"v": 3})";
+    fs::copy_file(std::string(KASTEL_TESTS_DIR) + "/../assets/audio/sfx/Button.wav", dir.path() + "/tone.wav");
     std::ofstream(dir.path() + "/catalog.json") << R"({
       "remoteSource": "remote",
       "folders": [{"dir": "prefabs", "ext": ".json", "type": "prefab"}],
       "entries": {
         "Icons": {"type": "sprite", "path": "Icons.png"},
         "Data": {"type": "data", "path": "data.json"},
+        "Tone": {"type": "audio", "path": "tone.wav"},
         "Panels/Tip.prefab": {"type": "prefab", "path": "prefabs/A.json"},
         "Pack": {"type": "data", "path": "pack.bin", "group": "remote", "size": 1000, "labels": ["preload"]}
       }})";

@@ -21,8 +21,9 @@ class LegacyAudioTest : public AssetFixture {
     AssetFixture::SetUp();
     // Built-in music pieces: a copy of one shipped tone under several names.
     std::string tone = std::string(KASTEL_TESTS_DIR) + "/../assets/audio/sfx/Button.wav";
-    for (const char* n : {"Extra Moves Ver 1", "Theme", "Nature_Ambience"})
-      fs::copy_file(tone, dir.path() + "/resources/Musics/" + std::string(n) + ".wav");
+    std::string music = std::string(KASTEL_TESTS_DIR) + "/../assets/audio/bgm/home.wav";
+    fs::copy_file(tone, dir.path() + "/resources/Musics/Extra Moves Ver 1.wav");
+    fs::copy_file(music, dir.path() + "/resources/Musics/Theme.wav");
     auto* go = engine::GameObject::Create("SoundManager");
     sm = go->AddComponent<SoundManager>();
     sm->bgMusic = go->AddComponent<engine::AudioSource>();
@@ -55,6 +56,7 @@ TEST_F(LegacyAudioTest, FadesInAndOutAndResumes) {
   EXPECT_FALSE(sm->fadeInning);
   EXPECT_FALSE(sm->bgMusic->loop());
   EXPECT_EQ(sm->bgMusic->volume(), 1.0f);
+  sm->PlayBGMusic("Theme", true, true);
 
   sm->StopBGMusic();
   Advance(0.5);
@@ -75,6 +77,14 @@ TEST_F(LegacyAudioTest, FadesInAndOutAndResumes) {
 }
 
 TEST_F(LegacyAudioTest, OrderedPiecesAndTheThrottle) {
+  ASSERT_LT(engine::Time::time, 0.1f);
+  EXPECT_FALSE(sm->SetStartTime(7)) << "a new id in the first 0.1 s of the run";
+  Advance(0.2);
+  EXPECT_TRUE(sm->SetStartTime(7));
+  EXPECT_FALSE(sm->SetStartTime(7));
+  Advance(0.15);
+  EXPECT_TRUE(sm->SetStartTime(7));
+
   sm->PlayLevelContinue();
   RunFrames(1);
   EXPECT_EQ(sm->bgMusicName, "Extra Moves Ver 1");
@@ -83,13 +93,6 @@ TEST_F(LegacyAudioTest, OrderedPiecesAndTheThrottle) {
   EXPECT_EQ(sm->bgMusicName, "") << "the level music has no name: nothing plays";
   EXPECT_EQ(sm->bgMusic->clip(), nullptr);
   EXPECT_TRUE(sm->bgMusic->loop());
-
-  EXPECT_FALSE(sm->SetStartTime(7)) << "a new id in the first 0.1 s of the run";
-  Advance(0.2);
-  EXPECT_TRUE(sm->SetStartTime(7));
-  EXPECT_FALSE(sm->SetStartTime(7));
-  Advance(0.15);
-  EXPECT_TRUE(sm->SetStartTime(7));
 
   EXPECT_EQ(SoundManager::COMBOS().size(), 11u);
   EXPECT_EQ(SoundManager::COMBOS().at("small_4"), "VO-Great Job");
@@ -160,6 +163,18 @@ TEST_F(SdkAudioTest, ControllerChannelsAndMusicSwitch) {
   EXPECT_EQ(c->musicChannels.size(), 2u);
   EXPECT_FLOAT_EQ(c->musicChannels[0]->volume(), 0.28f);
   EXPECT_FLOAT_EQ(c->soundChannels[2]->volume(), 0.2f);
+
+  // A loaded clip is given back only when another clip replaces it.
+  auto tone = Torvel::Addressable::AssetLoaderService::LoadAssetFromKey<engine::AudioClip>("Tone");
+  ASSERT_TRUE(tone);
+  auto& table = Torvel::Addressable::AssetLoaderService::addressableHandleCache();
+  c->PlayMusic(tone);
+  c->PlayMusic(tone);
+  EXPECT_EQ(table.count("Tone"), 1u);
+  c->PlayMusic(engine::AudioClip::CreateSilent("other", 5));
+  EXPECT_EQ(table.count("Tone"), 0u);
+  c->usedMusicChannelIndex = 0;
+  c->StopMusic();
 
   auto clipA = engine::AudioClip::CreateSilent("A", 5), clipB = engine::AudioClip::CreateSilent("B", 5);
   c->PlayMusic(clipA);
