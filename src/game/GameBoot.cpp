@@ -4,12 +4,13 @@
 #include "board/model/BoardServices.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
+#include "game/GameScripts.h"
 #include "game/GameTerms.h"
 #include "game/UIPanel_Loading.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::Start() {
-  UIPanel_Loading::Register();
+  GameScripts::RegisterAll();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();

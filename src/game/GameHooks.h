@@ -13,6 +13,22 @@ namespace engine {
 class Transform;
 }
 
+// One loading-screen promotion of another app, as the promotion service reads it from the SDK.
+struct LoadingPromotionInfo {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string icon_path;
+  std::string package_name;
+  float anchor_x = 0;
+  float anchor_y = 0.6f;
+  float pivot_x = 0;
+  float pivot_y = 0.5f;
+  // Case-sensitive on purpose: ".GIF" is shown as a still picture.
+  bool IsGif() const {
+    return icon_path.size() >= 4 && icon_path.compare(icon_path.size() - 4, 4, ".gif") == 0;
+  }
+};
+
 // The game core's doors to subsystems that are built on their own (orders, shop, offers, events,
 // the app shell, the board, the cloud layer). Each subsystem fills its entries when it starts; an
 // unset entry does nothing (or answers the neutral value noted beside it), so nothing is faked.
@@ -60,6 +76,11 @@ struct GameHooks {
   std::function<void()> uploadActivityData;
   std::function<void()> pushNotification;
   std::function<void()> initPushNotification;
+  // Loading-screen promotion: reads it afresh from the SDK; false (and `info` untouched) when there is
+  // none or it can't be read. Unset: no promotion.
+  std::function<bool(LoadingPromotionInfo& info)> loadingPromotion;
+  // A tap on the promotion: reports it and opens the promoted app's store page.
+  std::function<void(const std::string& packageName)> loadingPromotionGetApp;
   // Automatic sign-in: the callbacks take a result name, or (code, message).
   std::function<void(std::function<void(const std::string&)>, std::function<void(int32_t, const std::string&)>)>
       signInAuto;

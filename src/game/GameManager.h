@@ -17,6 +17,7 @@
 namespace engine {
 class Transform;
 class GameObject;
+class Text;
 }  // namespace engine
 
 // Kinds of the top notice bar.
@@ -124,6 +125,9 @@ class GameManager : public SingletonMono<GameManager> {
   static std::string GetDiscountTxt(double fraction);
   static std::string GetDiscountStr(double fraction);
   static std::string GetDiscountStrWhith_N(double fraction);
+  // Shortens a text to what the widget shows in a width x height box, marking the cut with "...".
+  static std::string LimitStringLengthWithTextGenerator(const std::string& str, const engine::Text* textComponent,
+                                                        float width, float height);
   // The delays the staggered list grant gives each reward (0 for the first).
   static std::vector<float> ListGrantDelays(const std::vector<MergeRewardItem>& rewards);
 

@@ -10,7 +10,13 @@ namespace engine {
 class Slider;
 class Text;
 class Image;
+class RawImage;
+class Button;
+class RectTransform;
+class Texture2D;
 }  // namespace engine
+class ImageSpritesContainer;
+struct LoadingPromotionInfo;
 
 // The full-screen loading panel: caption, a tip that changes every 5 s, the loading bar its callers
 // advance and the download bar with its megabyte counter.
@@ -20,8 +26,15 @@ class UIPanel_Loading : public UIPanelBase {
   engine::Text* text_loading = nullptr;
   engine::Text* text_chat = nullptr;
   engine::Image* Image_GameName = nullptr;
+  // One logo per language code, each sprite named by its code.
+  ImageSpritesContainer* SpritesContainer = nullptr;
   engine::Slider* slider_Downloading = nullptr;
   engine::Text* t_DownloadValue = nullptr;
+  engine::RectTransform* parentRect = nullptr;
+  engine::Button* loadingPromotion_btn = nullptr;
+  engine::Image* loadingPromotion_img = nullptr;
+  engine::RawImage* m_GifRawImage = nullptr;
+  engine::Button* Btn_GifRawImage = nullptr;
   float timer = 0;
 
   // Registers the class with the prefab loader (once per process).
@@ -37,8 +50,16 @@ class UIPanel_Loading : public UIPanelBase {
   void SetDownloadSliderValue(const engine::assets::Handle& handle);
   // The counter text for a byte count pair ("12.50 / 1,024.00MB").
   static std::string DownloadText(int64_t downloadedBytes, int64_t totalBytes);
+  // Places a promotion picture of `ownSize` in `parentRect` and slides it in from the left.
+  void PlacePromotion(engine::RectTransform* picture, const LoadingPromotionInfo& info, float ownWidth, float ownHeight);
 
  private:
   void NewTip();
+  void SetLogo();
+  void ShowPromotion();
+  void ShowStillPromotion(const LoadingPromotionInfo& info);
+  void ShowGifPromotion(const LoadingPromotionInfo& info);
+  void PlayGif(const LoadingPromotionInfo& info, const std::string& file);
+  bool Usable() const;
   engine::tween::Tween sliderTween_;
 };

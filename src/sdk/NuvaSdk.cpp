@@ -1,4 +1,5 @@
 #include "sdk/NuvaSdk.h"
+#include "sdk/OnlineServices.h"
 
 #include <locale>
 #include <string>
@@ -35,6 +36,8 @@ NuvaSdkBase* NuvaSdk::Instance() {
   if (!inst) {
     (void)kCoreHooksFilled;
     FillCoreHooks();
+    // The online services join the facade's start-up (remote configuration, game messages, sign-in).
+    OnlineServices::Install();
     inst = std::make_unique<NuvaSdk_Android>();
     engine::SingletonRegistry::Register(&_instance(), [] {
       _instance().reset();

@@ -4,9 +4,13 @@
 #include <fstream>
 
 #include "core/PlayerMaxLevelSO.h"
+#include "core/CoreComponents.h"
+#include "core/CrossPromotionSystem.h"
 #include "core/DebugSetting.h"
 #include "core/ModuleConfig.h"
+#include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
+#include "engine/prefab/Prefab.h"
 #include "harness/Harness.h"
 
 class ConfigAssetsTest : public kastel::test::EngineTest {
@@ -39,4 +43,24 @@ TEST(DebugSetting, NeverGivesADebugConfiguration) {
   EXPECT_EQ(SO_DebugConfig{}.DebugCurrentVersion, "0.1.0");
   EXPECT_TRUE(Torvel::ModuleConfig::Config::enable_account_manager);
   EXPECT_FALSE(TorvelCore::GlobleConfig::IsShowGameProtoTypeActionInitLog());
+}
+
+class NeighbourServicesTest : public kastel::test::EngineTest {};
+
+TEST_F(NeighbourServicesTest, CrossPromotionLookupCreatesNothing) {
+  EXPECT_EQ(CrossPromotionSystem::Instance(), nullptr);
+  EXPECT_EQ(engine::FindObjectOfType<CrossPromotionSystem>(), nullptr);
+  auto* go = engine::GameObject::Create("promo");
+  auto* promo = go->AddComponent<CrossPromotionSystem>();
+  EXPECT_EQ(CrossPromotionSystem::Instance(), promo);
+  EXPECT_FALSE(promo->IsShowingResumePromotion());
+  promo->set_IsShowingResumePromotion(true);
+  EXPECT_TRUE(CrossPromotionSystem::Instance()->IsShowingResumePromotion());
+}
+
+TEST_F(NeighbourServicesTest, LabelComponentsAreRegisteredForPrefabs) {
+  core::RegisterCoreComponents();
+  for (const char* name : {"LanguageChangeFIx", "TMPFontDynamicSet", "AudioButtonComponent"})
+    EXPECT_NE(engine::ScriptRegistry::Find(name), nullptr) << name;
+  EXPECT_NE(engine::ScriptRegistry::Find("LanguageChangeFIx")->FindField("IsFixLine"), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AssetFixture.h"
+#include "core/AssetLoaderService.h"
 #include "core/AudioButtonComponent.h"
 #include "core/AudioController.h"
 #include "core/AudioService.h"

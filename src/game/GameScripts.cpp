@@ -1,0 +1,7 @@
+#include "game/GameScripts.h"
+
+#include "game/UIPanel_Loading.h"
+
+void GameScripts::RegisterAll() {
+  UIPanel_Loading::Register();
+}
