@@ -102,10 +102,34 @@ class SdlRenderer : public Renderer {
     SDL_Surface* shot = surface_;
     bool owned = false;
     if (!shot) {
-      shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
-      if (!shot) return false;
+      // A window holds its own pixel size, not the logical frame: read it whole, then scale it to
+      // the logical size so a screenshot is the same size in a window as offscreen.
+      int ow = w_, oh = h_;
+      SDL_GetRendererOutputSize(r_, &ow, &oh);
+      SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
+      if (!raw) return false;
+      SDL_Rect viewport;
+      SDL_RenderGetViewport(r_, &viewport);
+      SDL_RenderSetViewport(r_, nullptr);
+      float sx = 1, sy = 1;
+      SDL_RenderGetScale(r_, &sx, &sy);
+      SDL_RenderSetScale(r_, 1, 1);
+      SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, raw->pixels, raw->pitch);
+      SDL_RenderSetScale(r_, sx, sy);
+      SDL_RenderSetViewport(r_, &viewport);
+      if (ow == w_ && oh == h_) {
+        shot = raw;
+      } else {
+        shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!shot) {
+          SDL_FreeSurface(raw);
+          return false;
+        }
+        SDL_SetSurfaceBlendMode(raw, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(raw, nullptr, shot, nullptr);
+        SDL_FreeSurface(raw);
+      }
       owned = true;
-      SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch);
     }
     int rc = IMG_SavePNG(shot, path.c_str());
     if (owned) SDL_FreeSurface(shot);
