@@ -51,8 +51,10 @@ std::vector<AudioClipSO::Entry> ReadList(const nlohmann::json& j, const char* na
 }  // namespace
 
 void from_json(const nlohmann::json& j, AudioClipSO& so) {
-  for (auto& [name, member] : AudioClipSO::SingleFields())
+  for (auto& [name, member] : AudioClipSO::SingleFields()) {
     if (auto it = j.find(name); it != j.end()) so.*member = ReadEntry(*it);
+    else core::GameLog::LogError(std::string("SO_AudioClip: no entry ") + name);
+  }
   so.levelBgms = ReadList(j, "levelBgms");
   so.Composites = ReadList(j, "Composites");
 }

@@ -26,7 +26,11 @@ void AudioManager::Awake() {
   }
   AssetSystem::Instance()->LoadAsset<AudioClipSO>(AudioClipSO::kAssetKey,
                                                   [](std::shared_ptr<AudioClipSO> so) { audioClipSO() = so; });
-  if (!audioClipSO()) core::GameLog::LogError("AudioClipSO 无法找到！！！");
+  if (!audioClipSO()) {
+    core::GameLog::LogError("AudioClipSO 无法找到！！！");
+    // Callers read entries straight off the catalogue; an empty one makes each sound a no-op.
+    audioClipSO() = std::make_shared<AudioClipSO>();
+  }
 }
 
 // Missing player data reads as the switches' defaults (on), so early sounds behave as a fresh profile.

@@ -9,7 +9,8 @@
 // The game's music and sound effects, honouring the player's music and effect switches.
 class AudioManager : public SingletonMono<AudioManager> {
  public:
-  // The catalogue, loaded once when the manager is made.
+  // The catalogue, loaded once when the manager is made; empty (every entry none) when the asset
+  // is missing, so reading an entry off it never fails.
   static std::shared_ptr<AudioClipSO>& audioClipSO();
 
   engine::Ref<engine::AudioSource> bgmAudioSource;

@@ -1,5 +1,7 @@
 #include "core/RemoteTextureSystem.h"
 
+#include <filesystem>
+
 #include "core/RemoteAssetSystem.h"
 #include "core/SystemMonoEvent.h"
 #include "engine/http/Http.h"
@@ -37,7 +39,8 @@ void RemoteTextureSystem::LoadTextureAsync(const std::string& uri, TextureCB fin
     return;
   }
   std::string cached;
-  if (RemoteAssetSystem::TryGetCachePath(uri, cached)) Start(cached, uri, finishCB, failCB, false);
+  if (RemoteAssetSystem::TryGetCachePath(uri, cached))
+    Start("file://" + std::filesystem::absolute(cached).string(), uri, finishCB, failCB, false);
   else Start(uri, uri, finishCB, failCB, true);
 }
 

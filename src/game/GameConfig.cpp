@@ -103,19 +103,9 @@ JSONNode GameConfig::KeptTable(const std::string& name) {
   return it == kept.end() ? nullptr : it->second;
 }
 
-void GameConfig::EnsureCatalogEntry(const std::string& key, engine::assets::AssetType type, const std::string& path) {
-  if (engine::assets::Loader::catalog().Find(key)) return;
-  engine::assets::CatalogEntry e;
-  e.key = key;
-  e.type = type;
-  e.path = path;
-  engine::assets::Loader::catalog().Add(e);
-}
-
 JSONNode GameConfig::GetConfig(const std::string& name) {
   State& s = St();
   if (!s.so) {
-    EnsureCatalogEntry(kAssetKey, engine::assets::AssetType::Text, kManifestPath);
     auto h = engine::assets::Loader::LoadAssetAsync<ConfigSO>(kAssetKey);
     h.WaitForCompletion();
     if (auto so = h.SharedResult()) s.so = so;

@@ -48,7 +48,6 @@ class GameConfig : public SingletonMono<GameConfig> {
   // A cell's text form; empty for a missing cell.
   static std::string Cell(const JSONNode& row, const std::string& column, bool* present = nullptr);
   // Names a shipped asset in the asset catalogue when the catalogue does not know the key yet.
-  static void EnsureCatalogEntry(const std::string& key, engine::assets::AssetType type, const std::string& path);
   // The next billing initialisation of batch 3 (filled by the billing system).
   static std::function<void()>& billingInit();
 

@@ -46,7 +46,6 @@ engine::Routine GameManager::LoadGameData() {
     Torvel::LogUtils::LogErrorToSDK("[GameManager.InitManager error]!", e);
   }
   try {
-    GameConfig::EnsureCatalogEntry("PlayerMaxLevelSO", engine::assets::AssetType::Data, "data/PlayerMaxLevelSO.json");
     auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::DataAsset>("PlayerMaxLevelSO");
     if (auto* so = h.WaitForCompletion()) PlayerMaxLevel = so->data.at("playeMaxLevel").get<int32_t>();
     else throw std::runtime_error("PlayerMaxLevelSO not loaded: " + h.OperationException());

@@ -1,7 +1,11 @@
 // Reward flights: small icons fly from where a reward was earned to the counter that receives it.
 #include <cmath>
 
+#include "core/AssetSystem.h"
 #include "core/DoAnimTools.h"
+#include "core/TimerSystem.h"
+#include "engine/anim/Particles.h"
+#include "game/TimeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
@@ -40,16 +44,25 @@ engine::GameObject* MakeIcon(const std::string& key, Vector3 at) {
   return go;
 }
 
+// Bursts come from the UI pool and go back to it two seconds later, so a rain of coins reuses a
+// handful of effect objects.
 void Burst(const char* key, Vector3 at, float scale, bool sound) {
   engine::Transform* parent = scale < 1 ? UISystem::Instance()->loadingRootTran() : UISystem::Instance()->topRootTran();
-  if (engine::GameObject* fx = engine::PrefabLoader::Instantiate(key, parent, nullptr)) {
+  if (engine::GameObject* fx = AssetSystem::Instance()->SpawnUI(key, parent)) {
     fx->transform()->SetAsLastSibling();
     fx->transform()->set_position(at);
     fx->transform()->set_localScale({scale, scale, 1});
-    engine::Object::Destroy(fx, 2.0f);
+    if (auto* ps = fx->GetComponentInChildren<engine::anim::ParticleSystem>()) ps->Play();
+    engine::Ref<engine::GameObject> ref(fx);
+    std::string name = key;
+    Torvel::Timer::TimerSystem::AddTimer(TimeManager::UtcNow().AddSeconds(2), [name, ref] {
+      if (ref) AssetSystem::Instance()->UnspawnUI(name, ref.get(), 5);
+    });
   }
   if (sound) GameHooks::Play("Get_Good");
 }
+
+void Prewarm(const char* key) { AssetSystem::Instance()->PrewarmUI(key, 1); }
 
 void Haptic() {
   if (auto& f = GameHooks::Get().haptic) f(false);
@@ -112,6 +125,7 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
     }
     icons.emplace_back(icon);
   }
+  Prewarm("Effect_Boom");
   co_await engine::NextFrame{};
   auto hapticDone = std::make_shared<bool>(false);
   for (int32_t a = 0; a < n; ++a) {
@@ -201,6 +215,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
     engine::Ref<engine::GameObject> icon = icons[i];
     if (!icon) continue;
     int32_t share = i == n - 1 ? reward.num - (n - 1) * each : each;
+    Prewarm("Effect_Boom_Small");
     icon->SetActive(true);
     Vector2 off = RandomInDisc();
     Vector3 p0{start.x + off.x * 0.5f * kPixelsPerUnit, start.y + off.y * 0.5f * kPixelsPerUnit, 0};
@@ -264,6 +279,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Goods(engine::Ref<engine::GameOb
   }
   Vector3 keepScale = cell->transform()->localScale();
   cell->SetActive(true);
+  Prewarm("Effect_Boom");
   engine::Transform* t = cell->transform();
   engine::Ref<engine::Transform> tref(t);
   Vector3 p0 = t->position();

@@ -1,5 +1,7 @@
 #include "game/GameScripts.h"
 
+#include "engine/Debug.h"
+#include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/render/Texture.h"
 #include "game/UIPanel_Loading.h"
@@ -25,6 +27,14 @@ void RegisterImageSpritesContainer() {
 }  // namespace
 
 void GameScripts::RegisterAll() {
+  // The asset loader builds prefab keys through the prefab system; pooled UI objects come that way.
+  if (!engine::assets::Loader::prefabFactory())
+    engine::assets::Loader::SetPrefabFactory([](const std::string&, const std::string& path) {
+      std::string error;
+      auto go = engine::PrefabLoader::BuildFromFile(path, error);
+      if (!go) engine::Debug::LogError(error);
+      return go;
+    });
   RegisterImageSpritesContainer();
   UIPanel_Loading::Register();
 }

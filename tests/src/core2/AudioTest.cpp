@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "core/AudioManager.h"
@@ -52,14 +53,36 @@ TEST_F(AudioTest, ShippedCatalogueHasEveryEntryWithASound) {
   for (auto& e : so->Composites) EXPECT_TRUE(e && e->audioClip);
   EXPECT_TRUE(am->bgmAudioSource->loop());
   EXPECT_EQ(am->bgmAudioSource->volume(), 0.0f);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(AudioTest, MissingEntriesAreLoggedAndSilent) {
+  kastel::test::TempDir d;
+  std::ofstream(d.path() + "/so.json") << R"({"Button": {"clip": "nope"}, "Composites": [{"volumn": 0.5}]})";
+  std::ofstream(d.path() + "/catalog.json") << R"({"entries": {"SO_AudioClip": {"type": "data", "path": "so.json"}}})";
+  engine::assets::Loader::SetAssetsFolder(d.path());
+  AudioManager* am = AudioManager::Instance();
+  auto& so = AudioManager::audioClipSO();
+  ASSERT_TRUE(so);
+  EXPECT_TRUE(Logged("SO_AudioClip: no entry Window_Open"));
+  EXPECT_TRUE(Logged("SO_AudioClip: no sound for nope"));
+  ASSERT_TRUE(so->Button);
+  EXPECT_FALSE(so->Button->audioClip);
+  Player();
+  am->PlayEffect(so->Button);
+  am->PlayEffect(so->Window_Open);
+  am->PlayMergeSound(1);
+  EXPECT_EQ(AudioSystem::rootTran(), nullptr);
 }
 
 TEST_F(AudioTest, MissingCatalogueIsALoggedNoOp) {
   kastel::test::TempDir empty;
   engine::assets::Loader::SetAssetsFolder(empty.path());
   AudioManager* am = AudioManager::Instance();
-  EXPECT_FALSE(AudioManager::audioClipSO());
+  ASSERT_TRUE(AudioManager::audioClipSO()) << "an empty catalogue stands in";
+  EXPECT_FALSE(AudioManager::audioClipSO()->Button);
   EXPECT_TRUE(Logged("AudioClipSO 无法找到！！！"));
+  am->PlayEffect(AudioManager::audioClipSO()->Button);
   Player();
   am->PlayBGM();
   EXPECT_TRUE(Logged("bgm is null!"));

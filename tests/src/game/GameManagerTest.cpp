@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/TimerSystem.h"
+#include "game/GameScripts.h"
+
 #include <fstream>
 
 #include "GameTestSupport.h"
@@ -202,6 +205,27 @@ TEST_F(ManagerTest, DirectFlightsArriveInTurnAfterTheCredit) {
   EXPECT_EQ(arrivals, 0);  // travels start at 0.5, 0.57 and 0.64 s
   Advance(0.3);
   EXPECT_EQ(arrivals, 3);
+}
+
+TEST_F(ManagerTest, BurstsComeFromTheUIPoolAndGoBackTwoSecondsLater) {
+  GameScripts::RegisterAll();
+  Torvel::Timer::TimerSystem::Instance()->InitSystem();
+  auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "gems", true);
+  bar->transform()->set_position({0, 500, 0});
+  GameHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
+  auto bursts = [] {
+    int n = 0;
+    for (auto& c : UISystem::Instance()->topRootTran()->children())
+      n += c->name().rfind("Effect_Boom", 0) == 0 && c->activeSelf();
+    return n;
+  };
+  gm->GiveRewardItem(MergeRewardItem("gems", 3), "s", Vector3{0, 0, 0}, true, GameManager::kMainLine, 0);
+  Advance(1.05);
+  EXPECT_EQ(bursts(), 3);  // arrivals at 0.8, 0.87 and 0.94 s
+  Advance(1.45);
+  EXPECT_EQ(bursts(), 3);  // still playing at 2.5 s
+  Advance(0.6);
+  EXPECT_EQ(bursts(), 0);  // each handed back 2 s after its arrival
 }
 
 TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {

@@ -1,10 +1,13 @@
-#include <fstream>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "core/LanguageManager.h"
 #include "core/RemoteAssetSystem.h"
 #include "engine/l10n/Localization.h"
+#include "engine/prefab/Prefab.h"
+#include "ui/AnimationWidgets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameHooks.h"
@@ -37,7 +40,7 @@ class LoadingScreenTest : public GameTest {
     return dynamic_cast<UIPanel_Loading*>(p);
   }
   static void Cache(const std::string& uri) {
-    std::ofstream(Torvel::Common::RemoteAssetSystem::CachePath(uri), std::ios::binary) << kGif;
+    ASSERT_TRUE(Torvel::Common::RemoteAssetSystem::SaveToLocal(Torvel::Common::RemoteAssetSystem::CachePath(uri), kGif));
   }
   void Offer(const LoadingPromotionInfo& info) {
     GameHooks::Get().loadingPromotion = [this, info](LoadingPromotionInfo& out) {
@@ -46,6 +49,14 @@ class LoadingScreenTest : public GameTest {
       return true;
     };
     GameHooks::Get().loadingPromotionGetApp = [this](const std::string& pkg) { taps.push_back(pkg); };
+  }
+  // The picture is read on the HTTP worker thread, so this waits in real time too.
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
   }
   int reads = 0;
   std::vector<std::string> taps;
@@ -105,7 +116,7 @@ TEST_F(LoadingScreenTest, StillPictureIsPlacedSlidesInAndOpensTheApp) {
   Offer(info);
   UIPanel_Loading* p = Show();
   ASSERT_TRUE(p);
-  ASSERT_TRUE(RunUntil([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }, 5.0));
+  ASSERT_TRUE(WaitFor([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }));
   EXPECT_FALSE(p->Btn_GifRawImage->gameObject()->activeSelf());
   auto* rt = p->loadingPromotion_img->rectTransform();
   EXPECT_EQ(rt->sizeDelta, engine::Vector2(1, 1));
@@ -123,7 +134,7 @@ TEST_F(LoadingScreenTest, StillPictureIsPlacedSlidesInAndOpensTheApp) {
   UISystem::Instance()->HideUI("UIPanel_Loading");
   RunFrames(3);
   p = Show();
-  ASSERT_TRUE(RunUntil([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }, 5.0));
+  ASSERT_TRUE(WaitFor([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }));
   EXPECT_EQ(reads, 2);
   taps.clear();
   p->loadingPromotion_btn->onClick.Invoke();

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "GameTestSupport.h"
+#include "engine/prefab/Prefab.h"
+#include "game/GameScripts.h"
+
+namespace kastel::test {
+namespace {
+
+class GamePrefabTest : public GameTest {};
+
+// Every shipped prefab builds with the game's scripts: each script class is registered and each
+// widget field finds its child (a missing one is an error naming the field).
+TEST_F(GamePrefabTest, EveryShippedPrefabBuildsWithItsScripts) {
+  GameScripts::RegisterAll();
+  engine::PrefabLoader::ClearCache();
+  std::vector<std::string> keys = engine::PrefabLoader::AllKeys();
+  ASSERT_FALSE(keys.empty());
+  for (const std::string& key : keys) {
+    std::string error;
+    const engine::GameObject* tpl = engine::PrefabLoader::Load(key, &error);
+    EXPECT_TRUE(tpl) << key << ": " << error;
+    if (!tpl) continue;
+    engine::GameObject* go = engine::PrefabLoader::Instantiate(key, nullptr, &error);
+    EXPECT_TRUE(go) << key << ": " << error;
+    if (go) engine::Object::DestroyImmediate(go);
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test
