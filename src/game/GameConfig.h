@@ -38,7 +38,7 @@ class GameConfig : public SingletonMono<GameConfig> {
 
   // The loaded asset; null until the first successful GetConfig.
   static std::shared_ptr<ConfigSO>& configSO();
-  // Where "ConfigSO" comes from when the catalogue does not name it yet.
+  // The catalogue key of the configuration asset, and the file the catalogue names for it.
   static constexpr const char* kAssetKey = "ConfigSO";
   static constexpr const char* kManifestPath = "config/ConfigSO.manifest";
 
@@ -47,7 +47,6 @@ class GameConfig : public SingletonMono<GameConfig> {
   static Sorvex::Utils::JSONDict* Rows(const JSONNode& table);
   // A cell's text form; empty for a missing cell.
   static std::string Cell(const JSONNode& row, const std::string& column, bool* present = nullptr);
-  // Names a shipped asset in the asset catalogue when the catalogue does not know the key yet.
   // The next billing initialisation of batch 3 (filled by the billing system).
   static std::function<void()>& billingInit();
 

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/assets/Assets.h"
 #include "engine/l10n/Localization.h"
 #include "game/GameAnalytics.h"
@@ -19,7 +20,9 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/NuvaSdkListener.h"
+#include "sdk/FirebaseSystem.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SnapMessageSystem.h"
 #include "ui/UISystem.h"
 
 bool GameLoader::IsLoadingFinish = false;
@@ -112,6 +115,9 @@ engine::Routine GameLoader::LoadData() {
   IsCheckingAccount = true;
   checkStart_ = TimeManager::UtcNow();
   GameHooks::Step("FirebaseSystem.InitSystem");
+  Torvel::Firebase::FirebaseSystem::Instance().SetFirebaseConnectedCallback([] {
+    if (GameLoader* l = GameLoader::Instance()) l->StartCoroutine(l->FirebaseConnectedChain());
+  });
   if (auto& signIn = GameHooks::Get().signInAuto) {
     signIn(
         [](const std::string& result) {
@@ -191,6 +197,59 @@ engine::Routine GameLoader::EnterGame() {
     if (h.runTutorWithName) h.runTutorWithName("KivGuide");
     SaveUtils::SetBool("Tutorial_KivGuide", true);
   }
+}
+
+namespace {
+// Runs a start-up step of another subsystem; unlike GameHooks::Step an error goes to the caller.
+void ChainStep(const std::string& step) {
+  auto& h = GameHooks::Get();
+  auto it = h.steps.find(step);
+  if (it != h.steps.end() && it->second) it->second();
+}
+
+// The boolean text forms: "true" in any case, blanks around it allowed.
+bool IsTrue(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (!v.is_string()) return false;
+  std::string t = v.get<std::string>();
+  size_t a = t.find_first_not_of(" \t\r\n"), b = t.find_last_not_of(" \t\r\n");
+  if (a == std::string::npos) return false;
+  t = t.substr(a, b - a + 1);
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t == "true";
+}
+}  // namespace
+
+engine::Routine GameLoader::FirebaseConnectedChain() {
+  // An error in one step ends the chain; the later steps are skipped.
+  try {
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    if (GameManager::Exists() && GameManager::Instance()->playerData)
+      GameManager::Instance()->playerData->TrySetLoginpLatformDefaultName();
+    ChainStep("MailSystem.InitSystem");
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    ChainStep("ActivitySystem.InitSystemAsync");
+    ChainStep("InAppMessageSystem.InitSystem");
+    co_await engine::WaitForSecondsRealtime{0.1f};
+    ChainStep("Activity_CycleGift3.InitActivity");
+    ChainStep("LeagueManager.InitLeagueManager");
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    ChainStep("SavingPotManager.Init");
+    ChainStep("CombinatieGiftManager.Init");
+    auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
+    snap.InitSystem();
+    snap.RemoveListener("force_download");
+    snap.AddListener("force_download", [](const nlohmann::json& v) { GameLoader::OnForceDownload(v); });
+  } catch (const std::exception& e) {
+    Torvel::LogUtils::LogErrorToSDK("[GameLoader.FirebaseConnected] error:", e);
+  }
+}
+
+void GameLoader::OnForceDownload(const nlohmann::json& value) {
+  if (!IsTrue(value)) return;
+  Torvel::Firebase::FirebaseSystem::Instance().SetDownloadCloudDataFinish(false);
+  UISystem::Instance()->HideAllUI();
+  GameHooks::Step("CloudSystem.ForceDownloadCloudData");
 }
 
 void GameLoader::AddOfferwallListener() {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/SingletonMono.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
@@ -38,6 +40,10 @@ class GameLoader : public SingletonMono<GameLoader> {
   engine::Routine LoadData();
   engine::Routine EnterGame();
   engine::Routine DownloadAsset(bool tryAgain);
+  // Runs each time the cloud connection is ready: the services that need it start in turn.
+  engine::Routine FirebaseConnectedChain();
+  // The server's "force_download" message: a true value replaces local data from the cloud.
+  static void OnForceDownload(const nlohmann::json& value);
   void SetLoadingProgress(float value, float duration);
   void AddOfferwallListener();
   // The offer-wall credit handler: "N|anything" grants N gems.

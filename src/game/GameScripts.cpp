@@ -1,11 +1,13 @@
 #include "game/GameScripts.h"
 
+#include "board/model/UIPanel_TestMap.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/render/Texture.h"
 #include "game/UIPanel_Loading.h"
 #include "ui/AnimationWidgets.h"
+#include "ui/UIScripts.h"
 
 namespace {
 // A named sprite list from sprite keys; each sprite is named by the key's picture name
@@ -36,5 +38,7 @@ void GameScripts::RegisterAll() {
       return go;
     });
   RegisterImageSpritesContainer();
+  Torvel::UI::RegisterUIScripts();
   UIPanel_Loading::Register();
+  UIPanel_TestMap::Register();
 }

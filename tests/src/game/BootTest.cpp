@@ -5,6 +5,9 @@
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
 #include "game/GameBoot.h"
+#include "game/GameHooks.h"
+#include "sdk/FirebaseSystem.h"
+#include "sdk/SnapMessageSystem.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "game/UIPanel_Loading.h"
@@ -72,6 +75,39 @@ TEST_F(BootTest, ASecondBootFindsTheSavedValues) {
   EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 2);
   // A returning player's bar moves to 0.8 in one second.
   EXPECT_EQ(GameLoader::Instance()->progressHistory[5], std::make_pair(0.8f, 1.0f));
+}
+
+// Sign-in goes through the cloud layer and the native stand-in; once connected, the services that
+// need the connection start in their order and the server's forced download is listened for.
+TEST_F(BootTest, SignsInThroughTheCloudLayerAndStartsTheConnectedServices) {
+  const std::vector<std::string> expected{"MailSystem.InitSystem",          "ActivitySystem.InitSystemAsync",
+                                          "InAppMessageSystem.InitSystem",  "Activity_CycleGift3.InitActivity",
+                                          "LeagueManager.InitLeagueManager", "SavingPotManager.Init",
+                                          "CombinatieGiftManager.Init"};
+  std::vector<std::string> order;
+  for (const std::string& s : expected) GameHooks::Get().steps[s] = [&order, s] { order.push_back(s); };
+  // The sign-in answer hands over to the cloud save layer in one of three ways.
+  std::vector<std::string> answers;
+  for (const char* s : {"CloudSystem.ForceDownloadCloudData", "CloudSystem.JustifyFirestorePlayerData:auto",
+                        "CloudSystem.JustifyFirestorePlayerData:manual"})
+    GameHooks::Get().steps[s] = [&answers, s] { answers.push_back(s); };
+  ASSERT_TRUE(Boot());
+  auto& cloud = Torvel::Firebase::FirebaseSystem::Instance();
+  EXPECT_TRUE(cloud.IsFirebaseLinked());
+  ASSERT_EQ(answers.size(), 1u);
+  answers.clear();
+  ASSERT_TRUE(RunUntil([&] { return order.size() >= expected.size(); }, 10));
+  EXPECT_EQ(order, expected);
+
+  auto& listeners = Torvel::Firebase::SnapMessageSystem::Instance().SnapMessageListenerDict;
+  ASSERT_TRUE(listeners && listeners->count("force_download"));
+  auto force = listeners->at("force_download");
+  for (const nlohmann::json& no : {nlohmann::json(false), nlohmann::json("no"), nlohmann::json(1)}) force(no);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(cloud.needDownloadCloudData());
+  force(nlohmann::json(" True "));
+  EXPECT_EQ(answers, std::vector<std::string>{"CloudSystem.ForceDownloadCloudData"});
+  EXPECT_TRUE(cloud.needDownloadCloudData());
 }
 
 TEST_F(BootTest, OfferwallCreditsTwoPartTextsOnly) {

@@ -179,3 +179,19 @@ TEST_F(PlayerDataTest, CloudRestoreKeepsEachSwitchApart) {
 
 }  // namespace
 }  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+// The shipped catalogue names both assets the game core loads by key; nothing adds them at run time.
+TEST_F(ConfigTest, ShippedCatalogueNamesTheConfigurationAssets) {
+  engine::assets::Loader::Initialize().WaitForCompletion();
+  const auto* so = engine::assets::Loader::catalog().Find(GameConfig::kAssetKey);
+  ASSERT_TRUE(so);
+  EXPECT_EQ(so->path, GameConfig::kManifestPath);
+  EXPECT_EQ(so->type, engine::assets::AssetType::Text);
+  const auto* level = engine::assets::Loader::catalog().Find("PlayerMaxLevelSO");
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->type, engine::assets::AssetType::Data);
+}
+}  // namespace
+}  // namespace kastel::test

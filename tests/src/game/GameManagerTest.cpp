@@ -231,6 +231,11 @@ TEST_F(ManagerTest, BurstsComeFromTheUIPoolAndGoBackTwoSecondsLater) {
 TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
   bool tutoring = true;
   GameHooks::Get().isTutoring = [&] { return tutoring; };
+  // The panel comes with the app shell; until then asking for it leaves a line naming it.
+  int asked = 0;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) {
+    asked += m.find("UIPanel_ExitGame") != std::string::npos;
+  });
   auto press = [&] {
     // Input is sampled by the UI layer's stage, which these tests do not attach.
     engine::Input::QueueKey(engine::KeyCode::Escape, true);
@@ -241,10 +246,10 @@ TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
     RunFrames(2);
   };
   press();
-  EXPECT_FALSE(Logged("UIPanel_ExitGame"));
+  EXPECT_EQ(asked, 0);
   tutoring = false;
   press();
-  EXPECT_TRUE(Logged("UIPanel_ExitGame"));  // asked for (its panel comes with the app shell)
+  EXPECT_GT(asked, 0);
 }
 
 TEST(RewardTablesTest, IconCountsAndDiscountTerms) {

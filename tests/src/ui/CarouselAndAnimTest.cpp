@@ -4,6 +4,7 @@
 #include "engine/Time.h"
 #include "ui/AnimationWidgets.h"
 #include "ui/AutoScrollWindow.h"
+#include "engine/ui/Selectable.h"
 
 namespace kastel::test {
 namespace {
@@ -91,6 +92,27 @@ TEST_F(CarouselTest, SnapAfterADragDependsOnItsLength) {
     RunFrames(12);
     EXPECT_NEAR(HeaderX(w), c.expectedHeader, 0.01f) << c.drag;
   }
+}
+
+TEST_F(CarouselTest, AutoMoveScrollViewClampsPagesAndIgnoresSmallReleases) {
+  auto* canvas = MakeCanvas();
+  auto* go = Child(canvas, "Pager");
+  auto* barGo = Child(canvas, "Bar");
+  auto* v = go->AddComponent<AutoMoveScrollView>();
+  v->m_Scrollbar = barGo->AddComponent<engine::Scrollbar>();
+  v->countPage = 4;
+  v->MoveTo(0);
+  EXPECT_FLOAT_EQ(v->currentPage, 1);
+  v->MoveTo(7);
+  EXPECT_FLOAT_EQ(v->currentPage, 4);
+  Advance(2);
+  EXPECT_FLOAT_EQ(v->m_Scrollbar->value(), 1);
+  bool dir = v->isMoved;
+  v->OnPointerDown();
+  v->m_Scrollbar->set_value(0.995f);
+  v->OnPointerUp();
+  EXPECT_FLOAT_EQ(v->currentPage, 4);
+  EXPECT_EQ(v->isMoved, dir);
 }
 
 TEST(AnimWidgets, ScreenScaleCoversOtherShapes) {
