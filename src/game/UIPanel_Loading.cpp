@@ -45,6 +45,7 @@ void UIPanel_Loading::Register() {
 }
 
 void UIPanel_Loading::OnInitUI() {
+  UIPanelBase::OnInitUI();
   if (text_loading) text_loading->text = GameTerms::Get("Obj/Name/LoadingText1");
   SetLogo();
   NewTip();

@@ -54,6 +54,10 @@ engine::Routine UIPanelBase::HideTween() {
   for (auto* ui : gameObject()->GetComponentsInChildren<TorvelCore::UI_Base>(false))
     longest = std::max(longest, ui->RunOutAction(false));
   co_await engine::WaitForSeconds{longest};
+  // Tweens step after routines in a frame: an out action due now is finished here, so what
+  // follows the hide sees its end state.
+  for (auto* ui : gameObject()->GetComponentsInChildren<TorvelCore::UI_Base>(false))
+    if (ui->outAction_ && ui->outAction_.IsActive()) ui->outAction_.Complete();
 }
 
 engine::Routine UIPanelBase::OnHideUI() {

@@ -11,7 +11,10 @@
 #include "engine/ui/UI.h"
 #include "ui/InputControl.h"
 #include "ui/UIPanelBase.h"
+#include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
+#include "ui/UI_Base.h"
+#include "engine/tween/Targets.h"
 
 namespace kastel::test {
 namespace {
@@ -252,6 +255,30 @@ TEST_F(PanelSystemTest, NullPanelHideWarnsAndEmptyNamesDoNothing) {
   Settle();
   EXPECT_TRUE(ui->CurrentShowingUIUniqueID().empty());
   EXPECT_EQ(OpenCount(), 0u);
+}
+
+TEST_F(PanelSystemTest, HideWaitsForTheLongestOutActionThenResetsTheContentScale) {
+  UIActionRegistry::getActionSequence = [](const std::string& d) -> std::shared_ptr<UIActionSequence> {
+    if (d != "out04") return nullptr;
+    auto s = std::make_shared<UIActionSequence>();
+    s->stepCount = 1;
+    s->run = [](engine::GameObject* go) { return engine::tween::Scale(go->transform(), 0.5f, 0.4f); };
+    return s;
+  };
+  ui->ShowUI(Req("UIPanel_Test"));
+  Settle();
+  UIPanelBase* p = Open("UIPanel_Test");
+  ASSERT_TRUE(p);
+  auto* action = p->_mainGroup->gameObject()->AddComponent<TorvelCore::UI_Base>();
+  action->outActionDescription_ = "out04";
+  ui->HideUI(p);
+  Advance(0.3);
+  EXPECT_TRUE(p->IsHiding);
+  EXPECT_LT(p->_mainGroup->transform()->localScale().x, 1.0f);
+  Advance(0.2);
+  EXPECT_FALSE(Open("UIPanel_Test"));
+  EXPECT_FLOAT_EQ(p->_mainGroup->transform()->localScale().x, 1.0f);
+  UIActionRegistry::getActionSequence = nullptr;
 }
 
 // The UI root with a popup and its dimming mask, drawn offscreen.
