@@ -30,19 +30,7 @@ void Component::DestroyNow() {
     destroyRequested_ = false;
     return;
   }
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(this)) {
-    if (mb->running_) {
-      mb->running_ = false;
-      if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(mb);
-      Guarded([&] { mb->OnDisable(); });
-    }
-    mb->StopAllCoroutines();
-    mb->CancelInvoke();
-    if (mb->awoken_ && !mb->destroyedHook_) {
-      mb->destroyedHook_ = true;
-      Guarded([&] { mb->OnDestroy(); });
-    }
-  }
+  if (auto* mb = dynamic_cast<MonoBehaviour*>(this)) mb->RunDestroyHooks();
   gameObject_->RemoveComponent(this);
 }
 
@@ -64,6 +52,20 @@ MonoBehaviour::~MonoBehaviour() {
     if (running_) rt->UnregisterRunning(this);
     rt->StopRoutinesOf(this);
     rt->CancelInvokes(this);
+  }
+}
+
+void MonoBehaviour::RunDestroyHooks() {
+  if (running_) {
+    running_ = false;
+    if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(this);
+    Guarded([&] { OnDisable(); });
+  }
+  StopAllCoroutines();
+  CancelInvoke();
+  if (awoken_ && !destroyedHook_) {
+    destroyedHook_ = true;
+    Guarded([&] { OnDestroy(); });
   }
 }
 

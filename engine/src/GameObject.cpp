@@ -130,19 +130,7 @@ void GameObject::DisableAndDestroyHooks() {
   for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->DisableAndDestroyHooks();
   for (size_t i = 0; i < components_.size(); ++i) {
     components_[i]->destroyRequested_ = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(components_[i].get())) {
-      if (mb->running_) {
-        mb->running_ = false;
-        if (Runtime* rt = Runtime::Current()) rt->UnregisterRunning(mb);
-        Guarded([&] { mb->OnDisable(); });
-      }
-      mb->StopAllCoroutines();
-      mb->CancelInvoke();
-      if (mb->awoken_ && !mb->destroyedHook_) {
-        mb->destroyedHook_ = true;
-        Guarded([&] { mb->OnDestroy(); });
-      }
-    }
+    if (auto* mb = dynamic_cast<MonoBehaviour*>(components_[i].get())) mb->RunDestroyHooks();
   }
   activeInHierarchy_ = false;
 }

@@ -151,6 +151,8 @@ class MonoBehaviour : public Behaviour {
   friend class Component;
   friend class Behaviour;
   void Refresh(bool shouldRun);
+  // OnDisable when running, stop routines and invokes, then OnDestroy once if it woke.
+  void RunDestroyHooks();
   bool awoken_ = false;
   bool started_ = false;
   bool running_ = false;  // OnEnable delivered and not yet disabled
