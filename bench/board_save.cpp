@@ -3,6 +3,8 @@
 // SQLite transaction. The budget for every board in one frame is 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,23 +28,9 @@ namespace {
 
 // A headless runtime on a scratch profile, the facade started, the shipped boards loaded and every
 // cell of every board filled with a producer-like item (counters and dates set).
-struct Game {
-  std::string dir;
-  std::unique_ptr<engine::Runtime> runtime;
-  Game() {
-    dir = (std::filesystem::temp_directory_path() / "kastel-bench-board").string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::RuntimeOptions o;
-    o.profileDir = dir;
-    o.virtualClock = true;
-    o.headless = true;
-    o.logToFile = false;
-    runtime = std::make_unique<engine::Runtime>(o);
-    native::Install(dir);
-    auto* host = engine::GameObject::Create("bench-host")->AddComponent<engine::MonoBehaviour>();
-    engine::Coroutine c = host->StartCoroutine(Torvel::NuvaSdk::Instance()->InitAsync());
-    for (int i = 0; i < 2000 && c.running(); ++i) runtime->Step(1.0 / 60.0);
+struct Game : kastel::bench::ScratchRuntime {
+  Game() : ScratchRuntime("board") {
+    kastel::bench::StartNativeAndFacade(*this);
     BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
     BoardServices::Get().getConfig = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
     MergeItemDefinition::LoadDefinition();
@@ -67,7 +55,6 @@ struct Game {
     native::Uninstall();
     runtime.reset();
     engine::SingletonRegistry::ResetAll();
-    std::filesystem::remove_all(dir);
   }
   static MergeMapData& Main() { return *MergeLevelManager::Instance().GetMapData("MergeMapConfig"); }
   static void SaveAll(MergeMapData& m) {

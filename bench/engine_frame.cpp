@@ -2,6 +2,9 @@
 // same objects, and the heap allocations of an idle frame.
 #include <benchmark/benchmark.h>
 
+#define KASTEL_BENCH_COUNT_ALLOCATIONS
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,7 @@
 
 namespace {
 
-std::atomic<long> gAllocations{0};
+std::atomic<long>& gAllocations = kastel::bench::Allocations();
 
 class Spinner : public engine::MonoBehaviour {
  public:
@@ -78,13 +81,6 @@ BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // Prints the ratio of the two timings after the usual table.
 int main(int argc, char** argv) {

@@ -2,6 +2,8 @@
 // the stand-in's store (a read is a contains test plus the typed read), and a frame of 100 saves.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,29 +18,9 @@
 namespace {
 
 // A headless runtime on a scratch profile with the stand-in installed and the facade started.
-struct Game {
-  std::string dir;
-  std::unique_ptr<engine::Runtime> runtime;
-  Game() {
-    dir = (std::filesystem::temp_directory_path() / "kastel-bench-sdk").string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::RuntimeOptions o;
-    o.profileDir = dir;
-    o.virtualClock = true;
-    o.headless = true;
-    o.logToFile = false;
-    runtime = std::make_unique<engine::Runtime>(o);
-    native::Install(dir);
-    auto* host = engine::GameObject::Create("bench-host")->AddComponent<engine::MonoBehaviour>();
-    engine::Coroutine c = host->StartCoroutine(Torvel::NuvaSdk::Instance()->InitAsync());
-    for (int i = 0; i < 2000 && c.running(); ++i) runtime->Step(1.0 / 60.0);
-  }
-  ~Game() {
-    native::Uninstall();
-    runtime.reset();
-    std::filesystem::remove_all(dir);
-  }
+struct Game : kastel::bench::ScratchRuntime {
+  Game() : ScratchRuntime("sdk") { kastel::bench::StartNativeAndFacade(*this); }
+  ~Game() { native::Uninstall(); }
 };
 
 void BM_GetIntOfASavedKey(benchmark::State& state) {

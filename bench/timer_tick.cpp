@@ -2,6 +2,9 @@
 // frame and its heap allocations per frame (expected 0).
 #include <benchmark/benchmark.h>
 
+#define KASTEL_BENCH_COUNT_ALLOCATIONS
+#include "BenchSupport.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -14,16 +17,9 @@
 #include "engine/Singletons.h"
 
 namespace {
-std::atomic<long> gAllocations{0};
+std::atomic<long>& gAllocations = kastel::bench::Allocations();
 }  // namespace
 
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -433,49 +433,39 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
   }
 }
 
-void StandIn::WriteDocument(const std::string& collection, const std::string& text) {
-  if (!Answerable(collection)) return;
+// A client's own document written whole (replace) or merged at the top level; "messages" takes only
+// what a client may change there. False when the write could not be made.
+bool StandIn::WriteOwnDocument(const std::string& collection, const std::string& text, bool replace) {
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
-  bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
-  if (ok) {
-    try {
-      if (collection == kMessages) {
-        sql::Transaction tx(cloud_.db());
-        auto cur = cloud_.Get(collection, uid);
-        cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, true), session_);
-        tx.Commit();
-      } else {
-        cloud_.Set(collection, uid, data, session_);
-      }
-    } catch (const std::exception& e) {
-      engine::Debug::LogError(std::string("native: document write failed: ") + e.what());
-      ok = false;
+  if (!IsValidId(collection) || !online() || uid.empty() || !data.is_object()) return false;
+  try {
+    if (collection == kMessages) {
+      sql::Transaction tx(cloud_.db());
+      auto cur = cloud_.Get(collection, uid);
+      cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, replace), session_);
+      tx.Commit();
+    } else if (replace) {
+      cloud_.Set(collection, uid, data, session_);
+    } else {
+      cloud_.Merge(collection, uid, data, session_);
     }
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: document ") + (replace ? "write" : "update") + " failed: " + e.what());
+    return false;
   }
+  return true;
+}
+
+void StandIn::WriteDocument(const std::string& collection, const std::string& text) {
+  if (!Answerable(collection)) return;
+  bool ok = WriteOwnDocument(collection, text, true);
   Send(ok ? "onFirestoreSetSuccess" : "onFirestoreSetFail", collection);
 }
 
 void StandIn::UpdateDocument(const std::string& collection, const std::string& translation, const std::string& text) {
   if (!Answerable(collection) || !Answerable(translation)) return;
-  auto data = json::parse(text, nullptr, false);
-  std::string uid = accounts_->uid();
-  bool ok = IsValidId(collection) && online() && !uid.empty() && data.is_object();
-  if (ok) {
-    try {
-      if (collection == kMessages) {
-        sql::Transaction tx(cloud_.db());
-        auto cur = cloud_.Get(collection, uid);
-        cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, false), session_);
-        tx.Commit();
-      } else {
-        cloud_.Merge(collection, uid, data, session_);
-      }
-    } catch (const std::exception& e) {
-      engine::Debug::LogError(std::string("native: document update failed: ") + e.what());
-      ok = false;
-    }
-  }
+  bool ok = WriteOwnDocument(collection, text, false);
   Send(ok ? "onFirestoreUpdateSuccess" : "onFirestoreUpdateFail", collection + "|" + translation);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/UiTargets.h"
 #include "engine/ui/Canvas.h"
 #include "game/Currencies.h"
 #include "game/GameHooks.h"
@@ -31,6 +32,20 @@ Vector2 RandomInDisc() {
   float a = engine::Random::Range(0.0f, 6.2831853f);
   float r = std::sqrt(engine::Random::value());
   return {r * std::cos(a), r * std::sin(a)};
+}
+
+// A quadratic Bezier flight from q0 over q1 to p2; it stops touching a transform that is gone.
+tw::Tween BezierFlight(engine::Transform* t, Vector2 q0, Vector2 q1, Vector2 p2, float duration) {
+  auto param = std::make_shared<float>(0);
+  engine::Ref<engine::Transform> tref(t);
+  return tw::To([param] { return *param; },
+                [param, tref, q0, q1, p2](float v) {
+                  *param = v;
+                  if (!tref) return;
+                  Vector2 p = DoAnimTools::Bezier(q0, q1, p2, v);
+                  tref->set_position({p.x, p.y, 0});
+                },
+                1.0f, duration);
 }
 
 engine::GameObject* MakeIcon(const std::string& key, Vector3 at) {
@@ -142,19 +157,10 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
     float d = 0.05f * dist + 0.05f;
     float travelAt = 0.5f + delay + a * 0.07f;
     engine::Transform* t = icon->transform();
-    auto param = std::make_shared<float>(0);
     Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + p2.y) / 2};
-    engine::Ref<engine::Transform> tref(t);
     auto seq = tw::NewSequence();
     seq.Insert(0, tw::Move(t, p0, 0.5f).SetEase(tw::Ease::OutQuad));
-    seq.Insert(travelAt, tw::To([param] { return *param; },
-                                [param, tref, q0, q1, p2](float v) {
-                                  *param = v;
-                                  if (!tref) return;
-                                  Vector2 p = DoAnimTools::Bezier(q0, q1, p2, v);
-                                  tref->set_position({p.x, p.y, 0});
-                                },
-                                1.0f, d)
+    seq.Insert(travelAt, BezierFlight(t, q0, q1, p2, d)
                              .SetEase(tw::Ease::InQuart));
     seq.InsertCallback(travelAt + d, [target, arrival] {
       Burst("Effect_Boom", {target.x, target.y, 0}, 1, true);
@@ -224,28 +230,14 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
     engine::Transform* t = icon->transform();
     auto* group = icon->GetComponent<engine::CanvasGroup>();
     if (!group) group = icon->AddComponent<engine::CanvasGroup>();
-    engine::Ref<engine::CanvasGroup> gref(group);
-    engine::Ref<engine::Transform> tref(t);
     float d = 0.35f + i * 0.15f, e = 0.7f + d;
-    auto param = std::make_shared<float>(0);
     Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + p2.y) / 2};
     auto seq = tw::NewSequence();
     seq.Insert(0, tw::Move(t, p0, 0.7f).SetEase(tw::Ease::OutQuad));
-    seq.Insert(0.7f, tw::To([param] { return *param; },
-                            [param, tref, q0, q1, p2](float v) {
-                              *param = v;
-                              if (!tref) return;
-                              Vector2 p = DoAnimTools::Bezier(q0, q1, p2, v);
-                              tref->set_position({p.x, p.y, 0});
-                            },
-                            1.0f, d)
+    seq.Insert(0.7f, BezierFlight(t, q0, q1, p2, d)
                          .SetEase(tw::Ease::InQuad));
     seq.Insert(0.7f, tw::Scale(t, 0.8f, d - 0.05f).SetEase(tw::Ease::InQuart));
-    seq.Insert(e - 0.1f, tw::To([gref] { return gref ? gref->alpha() : 0.0f; },
-                                [gref](float v) {
-                                  if (gref) gref->set_alpha(v);
-                                },
-                                0.0f, 0.1f)
+    seq.Insert(e - 0.1f, tw::Fade(group, 0.0f, 0.1f)
                              .SetEase(tw::Ease::InQuad));
     seq.InsertCallback(e - 0.02f, [target] { Burst("Effect_Boom_Small", {target.x, target.y, 0}, 0.5f, false); });
     seq.InsertCallback(e - 0.05f, [arrival, arrived] {
@@ -281,20 +273,11 @@ engine::Routine GameManager::PlayTweenRewardFly_Goods(engine::Ref<engine::GameOb
   cell->SetActive(true);
   Prewarm("Effect_Boom");
   engine::Transform* t = cell->transform();
-  engine::Ref<engine::Transform> tref(t);
   Vector3 p0 = t->position();
   float d = delay + 0.35f;
-  auto param = std::make_shared<float>(0);
   Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + target.y) / 2}, p2{target.x, target.y};
   auto seq = tw::NewSequence();
-  seq.Insert(0, tw::To([param] { return *param; },
-                       [param, tref, q0, q1, p2](float v) {
-                         *param = v;
-                         if (!tref) return;
-                         Vector2 p = DoAnimTools::Bezier(q0, q1, p2, v);
-                         tref->set_position({p.x, p.y, 0});
-                       },
-                       1.0f, d)
+  seq.Insert(0, BezierFlight(t, q0, q1, p2, d)
                     .SetEase(tw::Ease::InBack));
   seq.Insert(delay, tw::Scale(t, 0.7f, d - 0.05f).SetEase(tw::Ease::InQuart));
   seq.InsertCallback(d - 0.07f, [target] { Burst("Effect_Boom", {target.x, target.y, 0}, 1, true); });

@@ -77,6 +77,7 @@ class StandIn {
   // cloud families
   void ReadDocument(const std::string& collection, const std::string* docId);
   void WriteDocument(const std::string& collection, const std::string& json);
+  bool WriteOwnDocument(const std::string& collection, const std::string& text, bool replace);
   void UpdateDocument(const std::string& collection, const std::string& translation, const std::string& json);
   void RunFunction(const std::string& name, const std::string& params);
   void SendChat(const std::string& url, const std::string& path, const std::string& json);

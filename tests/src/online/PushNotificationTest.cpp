@@ -68,8 +68,12 @@ TEST_F(PushTest, BranchQuestRemindersByHoursLeft) {
     push().allDic.clear();
     push().FindAllCanPush();
     EXPECT_EQ(Keys(), c.keys) << c.hoursLeft;
-    if (c.keys.size() > 1) EXPECT_DOUBLE_EQ(HoursUntil("key_BranchEnd"), 4.0);
-    if (c.keys.size() > 2) EXPECT_DOUBLE_EQ(HoursUntil("key_BranchEnd1"), 8.0);
+    if (c.keys.size() > 1) {
+      EXPECT_DOUBLE_EQ(HoursUntil("key_BranchEnd"), 4.0);
+    }
+    if (c.keys.size() > 2) {
+      EXPECT_DOUBLE_EQ(HoursUntil("key_BranchEnd1"), 8.0);
+    }
     EXPECT_DOUBLE_EQ(HoursUntil("key_BranchStart"), c.hoursLeft + 24);
   }
 }
@@ -93,7 +97,9 @@ TEST_F(PushTest, DailyEventReminders) {
     push().allDic.clear();
     push().FindAllCanPush();
     EXPECT_EQ(Keys(), c.keys) << c.type;
-    if (c.hour == 14) EXPECT_DOUBLE_EQ(HoursUntil("key_DailyEnd"), 8.0);
+    if (c.hour == 14) {
+      EXPECT_DOUBLE_EQ(HoursUntil("key_DailyEnd"), 8.0);
+    }
   }
   // With energy already full nothing about energy is offered.
   dailyRunning = false;
