@@ -116,66 +116,72 @@ bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, st
     error = "the asset catalogue is not a JSON object";
     return false;
   }
-  std::map<std::string, CatalogEntry> entries;
-  // Folder rules first, so explicit entries can override what a scan found.
-  if (auto it = j.find("folders"); it != j.end() && it->is_array()) {
-    for (auto& rule : *it) {
-      std::string dir = rule.value("dir", "");
-      std::vector<std::string> exts;
-      if (auto e = rule.find("ext"); e != rule.end()) {
-        if (e->is_string()) exts.push_back(e->get<std::string>());
-        else exts = Strings(rule, "ext");
+  // A value of the wrong type anywhere rejects the whole catalogue, as a malformed one does.
+  try {
+    std::map<std::string, CatalogEntry> entries;
+    // Folder rules first, so explicit entries can override what a scan found.
+    if (auto it = j.find("folders"); it != j.end() && it->is_array()) {
+      for (auto& rule : *it) {
+        std::string dir = rule.value("dir", "");
+        std::vector<std::string> exts;
+        if (auto e = rule.find("ext"); e != rule.end()) {
+          if (e->is_string()) exts.push_back(e->get<std::string>());
+          else exts = Strings(rule, "ext");
+        }
+        AssetType type = ParseAssetType(rule.value("type", ""));
+        if (type == AssetType::Unknown || !IsSafeRelativePath(dir)) {
+          error = "a folder rule of the asset catalogue is invalid";
+          return false;
+        }
+        std::string prefix = rule.value("keyPrefix", "");
+        bool folderKeys = rule.value("folderKeys", false);
+        auto labels = Strings(rule, "labels");
+        std::error_code ec;
+        fs::path root = fs::path(assetsDir) / dir;
+        if (!fs::is_directory(root, ec)) continue;
+        for (auto dit = fs::recursive_directory_iterator(root, ec); !ec && dit != fs::recursive_directory_iterator();
+             dit.increment(ec)) {
+          const fs::path& p = dit->path();
+          std::string rel = fs::relative(p, root, ec).generic_string();
+          CatalogEntry e;
+          e.type = type;
+          e.labels = labels;
+          if (dit->is_directory()) {
+            // A folder of pictures is an atlas: "Folder[Name]" addresses Folder/Name.png.
+            if (!folderKeys) continue;
+            e.key = prefix + rel;
+            e.path = (fs::path(dir) / (rel + ".png")).generic_string();
+          } else if (dit->is_regular_file()) {
+            std::string ext = p.extension().string();
+            if (!exts.empty() && std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
+            e.key = prefix + rel.substr(0, rel.size() - ext.size());
+            e.path = (fs::path(dir) / rel).generic_string();
+          } else {
+            continue;
+          }
+          std::string key = e.key;
+          entries[key] = std::move(e);
+        }
       }
-      AssetType type = ParseAssetType(rule.value("type", ""));
-      if (type == AssetType::Unknown || !IsSafeRelativePath(dir)) {
-        error = "a folder rule of the asset catalogue is invalid";
+    }
+    if (auto it = j.find("entries"); it != j.end()) {
+      if (!it->is_object()) {
+        error = "\"entries\" of the asset catalogue must be an object";
         return false;
       }
-      std::string prefix = rule.value("keyPrefix", "");
-      bool folderKeys = rule.value("folderKeys", false);
-      auto labels = Strings(rule, "labels");
-      std::error_code ec;
-      fs::path root = fs::path(assetsDir) / dir;
-      if (!fs::is_directory(root, ec)) continue;
-      for (auto dit = fs::recursive_directory_iterator(root, ec); !ec && dit != fs::recursive_directory_iterator();
-           dit.increment(ec)) {
-        const fs::path& p = dit->path();
-        std::string rel = fs::relative(p, root, ec).generic_string();
+      for (auto& [key, value] : it->items()) {
         CatalogEntry e;
-        e.type = type;
-        e.labels = labels;
-        if (dit->is_directory()) {
-          // A folder of pictures is an atlas: "Folder[Name]" addresses Folder/Name.png.
-          if (!folderKeys) continue;
-          e.key = prefix + rel;
-          e.path = (fs::path(dir) / (rel + ".png")).generic_string();
-        } else if (dit->is_regular_file()) {
-          std::string ext = p.extension().string();
-          if (!exts.empty() && std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
-          e.key = prefix + rel.substr(0, rel.size() - ext.size());
-          e.path = (fs::path(dir) / rel).generic_string();
-        } else {
-          continue;
-        }
-        std::string key = e.key;
+        if (!ReadEntry(key, value, e, error)) return false;
         entries[key] = std::move(e);
       }
     }
+    entries_ = std::move(entries);
+    remoteSource_ = j.value("remoteSource", "");
+    return true;
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("the asset catalogue has a value of the wrong type: ") + e.what();
+    return false;
   }
-  if (auto it = j.find("entries"); it != j.end()) {
-    if (!it->is_object()) {
-      error = "\"entries\" of the asset catalogue must be an object";
-      return false;
-    }
-    for (auto& [key, value] : it->items()) {
-      CatalogEntry e;
-      if (!ReadEntry(key, value, e, error)) return false;
-      entries[key] = std::move(e);
-    }
-  }
-  entries_ = std::move(entries);
-  remoteSource_ = j.value("remoteSource", "");
-  return true;
 }
 
 const CatalogEntry* Catalog::Find(const std::string& key) const {

@@ -312,7 +312,9 @@ TEST_F(LoaderTest, BadCataloguesAreRejectedWhole) {
   Catalog c;
   for (const char* text : {"[1]", R"({"entries": {"A": {"type": "nope", "path": "a"}}})",
                            R"({"entries": {"A": {"type": "data", "path": "../secret.json"}}})",
-                           R"({"folders": [{"dir": "/etc", "type": "text"}]})"}) {
+                           R"({"folders": [{"dir": "/etc", "type": "text"}]})",
+                           R"({"entries": {"A": {"type": "data", "path": ["preload"]}}})",  // wrong types
+                           R"({"folders": [{"dir": 7, "type": "text"}]})"}) {
     error.clear();
     EXPECT_FALSE(c.LoadText(text, root.string(), error)) << text;
     EXPECT_FALSE(error.empty());
