@@ -72,8 +72,7 @@ engine::Routine GameLoader::StartLoading() {
   TimeManager::Instance();
   engine::Screen::set_multiTouchEnabled(false);
   engine::assets::Handle init = engine::assets::Loader::Initialize();
-  // Waits are written as frame loops: a predicate held across a suspension trips g++ 12.
-  while (init.IsValid() && !init.IsDone()) co_await engine::NextFrame{};
+  co_await engine::WaitUntil{[init] { return !init.IsValid() || init.IsDone(); }};
   gameObject()->AddComponent<Torvel::LowMemoryRelease>();
   GameHooks::Step("SDKHelper.Instance");
   GameHooks::Step("GameActionManager.InitWhenEngineStart");
@@ -83,8 +82,10 @@ engine::Routine GameLoader::StartLoading() {
   UISystem::Instance()->InitSystem();
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(kLoading, UIShowLayer::Loading));
   co_await engine::WaitForSeconds{0.2f};
-  for (UIPanelBase* p = nullptr; !(UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p) && !p->IsShowing);)
-    co_await engine::NextFrame{};
+  co_await engine::WaitUntil{[] {
+    UIPanelBase* p = nullptr;
+    return UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p) && !p->IsShowing;
+  }};
   SetLoadingProgress(0, 0);
   if (loadingBGGO) {
     loadingBGGO->SetActive(false);

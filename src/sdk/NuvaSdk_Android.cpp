@@ -73,17 +73,9 @@ engine::Routine NuvaSdk_Android::InitAsync() {
   SdkStartupSteps::UseEnglishCulture();
   if (auto& init = NuvaSdkStartupHooks::gameMessageInit()) init();
 
-  // g++ 12 destroys the awaited temporary twice, so the predicate holds only a plain pointer into
-  // this frame (small and trivially copyable, never heap-allocated).
-  struct Wait {
-    std::shared_ptr<bool> initialized;
-    engine::DateTime start;
-    bool Done() const {
-      return *initialized || (engine::Clock::Current().UtcNow() - start).TotalSeconds() > 10.0;
-    }
-  } wait{initialized, start};
-  const Wait* w = &wait;
-  co_await engine::WaitUntil{[w] { return w->Done(); }};
+  co_await engine::WaitUntil{[initialized = initialized, start] {
+    return *initialized || (engine::Clock::Current().UtcNow() - start).TotalSeconds() > 10.0;
+  }};
   co_await engine::WaitForSeconds{0.5f};
 }
 

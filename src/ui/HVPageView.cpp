@@ -25,7 +25,7 @@ using Merge::Velbrin::Contorls::InputControl;
 namespace {
 const char* kBadCount = "参数错误:页面个数不对";
 
-void ApplyVec2(Vector2 cur, Vector2 target, bool animate, float duration, const std::function<void(Vector2)>& set,
+void ApplyVec2(Vector2 cur, Vector2 target, bool animate, float /*duration: the tween carries it*/, const std::function<void(Vector2)>& set,
                const std::function<engine::tween::Tween(Vector2)>& tween) {
   if ((cur - target).magnitude() <= 0.001f) return;
   if (animate) tween(target);

@@ -96,7 +96,10 @@ std::vector<std::string> UI_Base::GetActionsDescription() {
 
 std::vector<std::string> UI_Base::GetAllComponentsName() const {
   std::vector<std::string> names{"GameObject"};
-  for (auto& c : gameObject()->components()) names.push_back(core::ShortTypeName(typeid(*c)));
+  for (auto& c : gameObject()->components()) {
+    const engine::Component& comp = *c;
+    names.push_back(core::ShortTypeName(typeid(comp)));
+  }
   return names;
 }
 

@@ -137,7 +137,6 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   void Set(bool v, bool notify);
   ToggleGroup* group_ = nullptr;
   bool isOn_ = true;
-  bool registered_ = false;
 };
 
 class ToggleGroup : public MonoBehaviour {
