@@ -14,9 +14,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
-#include "game/GameBoot.h"
-#include "progress/ProgressSetup.h"
 #include "native/StandIn.h"
+#include "startup/GameBoot.h"
 
 namespace {
 
@@ -175,7 +174,6 @@ int main(int argc, char** argv) {
   // The desktop stand-in answers the game's native calls, as the phone's SDK would.
   native::Install(runtime.options().profileDir);
   // The start-up loader takes it from here: loading screen, tables, saves, then the game.
-  ProgressSetup::Install();
   GameBoot::Start();
 
   using clock = std::chrono::steady_clock;

@@ -1,6 +1,6 @@
 #include "progress/AchievementConfig.h"
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "game/GameConfig.h"
 

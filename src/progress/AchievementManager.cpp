@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/LogUtils.h"
 #include "engine/Debug.h"

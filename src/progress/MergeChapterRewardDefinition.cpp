@@ -1,6 +1,6 @@
 #include "progress/MergeChapterRewardDefinition.h"
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "game/GameConfig.h"

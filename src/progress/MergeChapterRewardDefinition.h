@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "core/CustomJSONObject.h"
 
 // Shared reading of the two chest tables: "ID", then the table's own column, then "Reward1".."Reward6".

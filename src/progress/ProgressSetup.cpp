@@ -2,7 +2,8 @@
 
 #include "board/model/BoardServices.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
+#include "core/StartupSteps.h"
+#include "game/ProgressHooks.h"
 #include "progress/AchievementConfig.h"
 #include "progress/AchievementManager.h"
 #include "progress/MergeChapterRewardDefinition.h"
@@ -17,10 +18,10 @@ void ProgressSetup::Install() {
                         [] { MergeChapterRewardDefinition::LoadDefinition(); });
   GameConfig::SetLoader(3, "MergeStarRewardDefinition.LoadDefinition", [] { MergeStarRewardDefinition::LoadDefinition(); });
 
-  auto& g = GameHooks::Get();
-  g.steps["TaskGoalsManager.LoadData"] = [] { TaskGoalsManager::Instance()->LoadData(); };
-  g.steps["AchievementManager.InitSystem"] = [] { AchievementManager::Instance()->InitSystem(); };
-  g.updateAchievement = [](const std::string& kind, int32_t value) {
+  auto& steps = core::StartupSteps::Get().steps;
+  steps["TaskGoalsManager.LoadData"] = [] { TaskGoalsManager::Instance()->LoadData(); };
+  steps["AchievementManager.InitSystem"] = [] { AchievementManager::Instance()->InitSystem(); };
+  ProgressHooks::Get().updateAchievement = [](const std::string& kind, int32_t value) {
     AchievementType t = AchievementTypeFromFeeder(kind);
     if (t != AchievementType::none) AchievementManager::Instance()->UpdateAchievement(static_cast<int32_t>(t), value);
   };

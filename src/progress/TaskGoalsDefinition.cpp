@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
@@ -12,7 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "game/GameConfig.h"
-#include "progress/ProgressHooks.h"
+#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
@@ -200,7 +200,7 @@ void TaskGoalsDefinition::Init(const JSONNode& table) {
 void TaskGoalsDefinition::LoadRemoteConfig() {
   std::string text = Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(k_RemoteKey);
   if (text.empty()) return;
-  ApplyRemoteConfig(text, ProgressHooks::AppVersion());
+  ApplyRemoteConfig(text, ProgressLinks::AppVersion());
 }
 
 void TaskGoalsDefinition::ApplyRemoteConfig(const std::string& text, const std::string& appVersion) {

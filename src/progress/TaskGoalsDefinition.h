@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
-#include "board/model/OrderedDict.h"
+#include "core/MergeRewardItem.h"
+#include "core/OrderedDict.h"
 #include "core/CustomJSONObject.h"
 
 class TaskGoalsDefinition;

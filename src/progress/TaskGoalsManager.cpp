@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "board/model/MergeLevelManager.h"
 #include "core/CustomJSON.h"
 #include "core/Resettable.h"
@@ -11,7 +11,7 @@
 #include "game/GameManager.h"
 #include "game/PlayerData.h"
 #include "progress/AchievementManager.h"
-#include "progress/ProgressHooks.h"
+#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
@@ -137,7 +137,7 @@ void TaskGoalsManager::ChangeToNextLevel() {
   });
   changeLevelAction().Invoke(curLevelIndex);
   AddTaskToList();
-  if (auto& f = ProgressHooks::Get().refreshBanner) f();
+  if (auto& f = ProgressLinks::Get().refreshBanner) f();
 }
 
 void TaskGoalsManager::AddTaskToList() {

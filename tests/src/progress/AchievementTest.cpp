@@ -1,5 +1,5 @@
 #include "ProgressTestSupport.h"
-#include "game/GameHooks.h"
+#include "game/ProgressHooks.h"
 #include "progress/ProgressSetup.h"
 
 namespace kastel::test {
@@ -67,9 +67,9 @@ TEST_F(AchievementTest, PartialProgressWaitsCompletedAndEmptyDoNot) {
 
 TEST_F(AchievementTest, CountersAreSavedAndFedThroughTheGameHook) {
   ProgressSetup::Install();
-  GameHooks::Get().updateAchievement("costCoins", 12);
-  GameHooks::Get().updateAchievement("getDiamonds", 3);
-  GameHooks::Get().updateAchievement("unknown", 3);
+  ProgressHooks::Get().updateAchievement("costCoins", 12);
+  ProgressHooks::Get().updateAchievement("getDiamonds", 3);
+  ProgressHooks::Get().updateAchievement("unknown", 3);
   EXPECT_EQ(SaveUtils::GetString(AchievementManager::SaveKey_Achievement),
             R"({"getCoins":0,"getDiamonds":3,"costCoins":12,"costDiamonds":0,"costEnergy":0,"unlockBubble":0,"speedCharge":0})");
   RestartAll();

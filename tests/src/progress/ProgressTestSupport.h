@@ -11,7 +11,7 @@
 #include "progress/AchievementConfig.h"
 #include "progress/AchievementManager.h"
 #include "progress/MergeChapterRewardDefinition.h"
-#include "progress/ProgressHooks.h"
+#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"

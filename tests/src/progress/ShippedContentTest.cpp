@@ -2,7 +2,7 @@
 #include <set>
 
 #include "ProgressTestSupport.h"
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 #include "board/model/MergeItemChain.h"
 
 namespace kastel::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ class Transform;
 // The orders' doors to the systems that are built on top of them (board controller and panel, shop,
 // offers and ads, side boards, team, festivals, tutorial, app shell). Each one fills its entries when
 // it starts; an unset entry does nothing, or answers the neutral value noted beside it.
-struct ProgressHooks {
+struct ProgressLinks {
   // --- board controller (MergeController) and board panel ---
   std::function<void()> tryTweenTaskBack;
   // The board panel drops the row of that id and refreshes its strip.
@@ -57,6 +57,6 @@ struct ProgressHooks {
   // Running app version (the SDK configuration value 9) unless set.
   std::function<std::string()> appVersion;
 
-  static ProgressHooks& Get();
+  static ProgressLinks& Get();
   static std::string AppVersion();
 };
