@@ -188,6 +188,7 @@ namespace {
 std::unique_ptr<ActionSequence> SequenceFromJson(const json& j, bool root) {
   auto s = root ? std::make_unique<ActionSequence>(false) : std::make_unique<ActionSequence>();
   Reader r(j);
+  if (j.contains("type") && j["type"] != "ActionSequence") Bad("a record's action is an ActionSequence");
   ReadCommon(r, *s);
   r.Get("loopTime_", s->loopTime_);
   if (const json* lt = r.Find("loopType_")) {

@@ -67,7 +67,7 @@ class GameActionManager : public Singleton<GameActionManager> {
   std::unordered_map<std::string, std::shared_ptr<GameAction>> m_GameActionFindByDescriptionDic;
   std::vector<std::string> m_GameActionsDescription;
 
- private:
+  // Rebuilds both indexes and the description list from the loaded list.
   void InitFindDic();
 };
 
