@@ -1,5 +1,7 @@
 #include "game/UIPanel_Loading.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -209,15 +211,9 @@ void UIPanel_Loading::ShowDownloadSlider(bool show) {
 }
 
 std::string UIPanel_Loading::DownloadText(int64_t downloadedBytes, int64_t totalBytes) {
+  // "N2" of a float, as the platform writes it: 0.125 MB shows "0.13".
   auto mb = [](int64_t bytes) {
-    float v = static_cast<float>(bytes) / 1048576.0f;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    // Thousands separators of the culture "en".
-    std::string s = buf;
-    size_t dot = s.find('.');
-    for (int i = static_cast<int>(dot) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-    return s;
+    return core::NumberText::FormatFloatFixed(static_cast<float>(bytes) / 1048576.0f, 2);
   };
   return mb(downloadedBytes) + " / " + mb(totalBytes) + "MB";
 }
