@@ -6,24 +6,24 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/GameObject.h"
-#include "engine/Random.h"
-#include "engine/Application.h"
-#include "engine/Time.h"
-#include "engine/prefab/Prefab.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/GifPlayer.h"
-#include "engine/ui/Selectable.h"
+#include "core/GameTerms.h"
 #include "core/LanguageManager.h"
 #include "core/RemoteAssetSystem.h"
 #include "core/RemoteTextureSystem.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
-#include "game/GameHooks.h"
-#include "ui/AnimationWidgets.h"
+#include "engine/ui/GifPlayer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "game/GameTerms.h"
+#include "game/PromoHooks.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "ui/AnimationWidgets.h"
 
 namespace tw = engine::tween;
 
@@ -84,7 +84,7 @@ engine::Routine UIPanel_Loading::OnShowUI() {
 bool UIPanel_Loading::Usable() const { return gameObject()->activeInHierarchy(); }
 
 void UIPanel_Loading::ShowPromotion() {
-  auto& read = GameHooks::Get().loadingPromotion;
+  auto& read = PromoHooks::Get().loadingPromotion;
   LoadingPromotionInfo info;
   // No promotion service in this build, or nothing to promote: the screen stays as it is.
   if (!read || !read(info)) return;
@@ -94,7 +94,7 @@ void UIPanel_Loading::ShowPromotion() {
 
 namespace {
 void OpenPromotedApp(const std::string& packageName) {
-  if (auto& f = GameHooks::Get().loadingPromotionGetApp) f(packageName);
+  if (auto& f = PromoHooks::Get().loadingPromotionGetApp) f(packageName);
 }
 }  // namespace
 
