@@ -8,6 +8,7 @@
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
 #include "progress/ProgressSetup.h"
+#include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
@@ -17,6 +18,7 @@ void GameBoot::RegisterScripts() {
 }
 
 void GameBoot::InstallSubsystems() {
+  TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
