@@ -111,6 +111,8 @@ int Parse(int argc, char** argv, Options& o) {
 
 // Draws one prefab on an empty screen-sized canvas, for reviewing layouts without the game.
 int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
+  // The game's script classes, so that its panels build as they do in play.
+  GameBoot::RegisterScripts();
   std::string error;
   const engine::GameObject* tpl = engine::PrefabLoader::Load(opts.prefabKey, &error);
   if (!tpl) {
