@@ -2,8 +2,10 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/view/BoardViewSetup.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "core/GameTerms.h"
+#include "core/CoreSetup.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
@@ -15,6 +17,7 @@ void GameBoot::RegisterScripts() {
 }
 
 void GameBoot::InstallSubsystems() {
+  CoreSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
@@ -23,6 +26,7 @@ void GameBoot::InstallSubsystems() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  BoardViewSetup::Install();
 }
 
 void GameBoot::Start() {
