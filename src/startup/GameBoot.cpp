@@ -2,22 +2,26 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
-#include "board/view/BoardViewSetup.h"
 #include "board/panels/UIPanel_TestMap.h"
-#include "core/GameTerms.h"
+#include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
+#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "progress/ProgressSetup.h"
+#include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  ProgressSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
   CoreSetup::Install();
+  TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
@@ -27,6 +31,7 @@ void GameBoot::InstallSubsystems() {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
   BoardViewSetup::Install();
+  ProgressSetup::Install();
 }
 
 void GameBoot::Start() {
