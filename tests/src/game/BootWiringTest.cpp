@@ -29,7 +29,8 @@ namespace kastel::test {
 namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view"};
+// An owner named "x/part" is a piece of subsystem x that is built on its own.
+const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "progress", "tutorial"};
 
 struct Slot {
   const char* name;
@@ -104,7 +105,7 @@ std::vector<Slot> Table() {
       SLOT(BoardPanelHooks::Get().mergePanelHasComponent, "board/panels"),
       SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/panels"),
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
-      SLOT(ProgressHooks::Get().refreshTaskItem, "progress"),
+      SLOT(ProgressHooks::Get().refreshTaskItem, "progress/order panel"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
       SLOT(ShopHooks::Get().openInternalShop, "shop"),
@@ -126,8 +127,8 @@ std::vector<Slot> Table() {
       SLOT(EventsHooks::Get().branchSliderDoAniOut, "events"),
       SLOT(PromoHooks::Get().loadingPromotion, "promo"),
       SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
-      SLOT(TutorialHooks::Get().isTutoring, "tutorial"),
-      SLOT(TutorialHooks::Get().runTutorWithName, "tutorial"),
+      SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
+      SLOT(TutorialHooks::Get().runTutorWithName, "tutorial/guide"),
       SLOT(ShellHooks::Get().isShopPageShown, "shell"),
       SLOT(ShellHooks::Get().hasTopResourceBar, "shell"),
       SLOT(ShellHooks::Get().setCoinValue, "shell"),
@@ -143,7 +144,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().openExitGame, "shell"),
       // Named start-up steps, in the loader's order.
       STEP("SDKHelper.Instance", "sdk"),
-      STEP("GameActionManager.InitWhenEngineStart", "events"),
+      STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
       STEP("LanguageManager.SelectStartupLanguage", "core"),
       STEP("UI_MainMenu.InitUI", "shell"),
       STEP("FirebaseSystem.InitSystem", "sdk"),
@@ -153,7 +154,7 @@ std::vector<Slot> Table() {
       STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell"),
-      STEP("UI_TutorManager.Instance", "tutorial"),
+      STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "social"),
       STEP("Billing.QueryOrder", "shop"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
