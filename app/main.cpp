@@ -15,8 +15,8 @@
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
 #include "RenderSheet.h"
-#include "game/GameBoot.h"
 #include "native/StandIn.h"
+#include "startup/GameBoot.h"
 
 namespace {
 
