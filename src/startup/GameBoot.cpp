@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
@@ -15,6 +16,7 @@ void GameBoot::RegisterScripts() {
 }
 
 void GameBoot::InstallSubsystems() {
+  TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
