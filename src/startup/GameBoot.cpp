@@ -7,12 +7,14 @@
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "progress/ProgressSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  ProgressSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -25,6 +27,7 @@ void GameBoot::InstallSubsystems() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  ProgressSetup::Install();
 }
 
 void GameBoot::Start() {
