@@ -7,14 +7,18 @@
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "progress/ProgressSetup.h"
+#include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  ProgressSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
+  TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
@@ -23,6 +27,7 @@ void GameBoot::InstallSubsystems() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  ProgressSetup::Install();
 }
 
 void GameBoot::Start() {
