@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/model/GridPos.h"
-#include "board/model/MergeRewardItem.h"
+#include "core/GridPos.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Math.h"
 
 namespace engine {

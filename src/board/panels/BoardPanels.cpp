@@ -7,7 +7,9 @@
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameHooks.h"
+#include "game/BoardPanelHooks.h"
+#include "game/ProgressHooks.h"
+#include "game/ShellHooks.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -29,7 +31,7 @@ void BoardPanels::RegisterScripts() {
 }
 
 void BoardPanels::Install() {
-  GameHooks& h = GameHooks::Get();
+  BoardPanelHooks& h = BoardPanelHooks::Get();
   h.isMergePanelActive = [] { return ActiveMergePanel() != nullptr; };
   h.mergePanelObjectActive = [] { return ActiveMergePanel() != nullptr; };
   h.mergePanelHasComponent = [] { return OpenMergePanel() != nullptr; };
@@ -49,11 +51,13 @@ void BoardPanels::Install() {
     UIPanel_Merge* p = ActiveMergePanel();
     return p && p->btn_spawn ? p->btn_spawn->transform() : nullptr;
   };
-  h.refreshTaskItem = [] {
-    if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshTaskItem();
-  };
   h.refreshSelectItemInfo = [] {
     if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshSelectItemInfo();
   };
-  h.refreshTopAction = [] { UIPanel_Merge::refreshTopAction().Invoke(); };
+  // Both are the board panel's own operations, reached by reward granting and its flights.
+  if (auto& f = ProgressHooks::Get().refreshTaskItem; !f)
+    f = [] {
+      if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshTaskItem();
+    };
+  if (auto& f = ShellHooks::Get().refreshTopAction; !f) f = [] { UIPanel_Merge::refreshTopAction().Invoke(); };
 }

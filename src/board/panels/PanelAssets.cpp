@@ -7,7 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Catalog.h"
 #include "engine/ui/Graphic.h"
-#include "game/GameHooks.h"
+#include "core/AudioHooks.h"
 
 namespace PanelAssets {
 
@@ -38,7 +38,7 @@ std::string LocFormat(const std::string& term, const std::string& arg0) {
   return t;
 }
 
-void Play(const std::string& soundEntry) { GameHooks::Play(soundEntry); }
+void Play(const std::string& soundEntry) { core::AudioHooks::Play(soundEntry); }
 
 void DestroyChildren(engine::Transform* t) {
   if (!t) return;

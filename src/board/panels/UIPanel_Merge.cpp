@@ -31,7 +31,10 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
+#include "core/AudioHooks.h"
+#include "core/StartupSteps.h"
+#include "game/ShopHooks.h"
+#include "game/TutorialHooks.h"
 #include "game/GameManager.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
@@ -281,7 +284,7 @@ void UIPanel_Merge::RefreshUI() {
 }
 
 engine::Routine UIPanel_Merge::OnShowUI() {
-  co_await GameHooks::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationDown");
+  co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationDown");
   co_await UIMergeBase::OnShowUI();
   SetMergeBg();
   if (auto* c = Ctrl()) c->InitMapInfo(this);
@@ -292,12 +295,12 @@ engine::Routine UIPanel_Merge::OnShowUI() {
   InitCreateTaskItem();
   SetNeedleNum();
   RefreshBottomStore(-1, false);
-  co_await GameHooks::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationUp");
+  co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationUp");
   if (BoardPanelLinks::ManualEnterMergePanel) {
     BoardPanelLinks::ManualEnterMergePanel = false;
     BoardPanelLinks::TryPlayInterstitialAD(BoardAd::enterMerge, 0.5f);
   }
-  GameHooks::Step("UIPanel_TransitionAnimation.NeedTween");
+  core::StartupSteps::Step("UIPanel_TransitionAnimation.NeedTween");
   Show(btn_MergeTutorial, BoardServices::CurLevelIndex() < 5);
   co_await engine::NextFrame{};
   MergeLevelManager::Instance().TryNewDiscoveryItemByEnterNewDungeon();
@@ -322,7 +325,7 @@ engine::Routine UIPanel_Merge::OnShowUI() {
       if (map->ChickStoreToTopStore()) RefreshBottomStore(-1, false);
     if (!SaveUtils::GetBool("Tutorial_MergeOpenTopStore")) {
       SaveUtils::SetBool("Tutorial_MergeOpenTopStore", true);
-      if (auto& f = GameHooks::Get().runTutorWithName) f("MergeTopStoreOpen");
+      if (auto& f = TutorialHooks::Get().runTutorWithName) f("MergeTopStoreOpen");
     }
   }
 }
@@ -330,7 +333,7 @@ engine::Routine UIPanel_Merge::OnShowUI() {
 engine::Routine UIPanel_Merge::OnHideUI() {
   if (spawnTipRoutine_.running()) StopCoroutine(spawnTipRoutine_);
   HideSpawnHand();
-  co_await GameHooks::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationDown");
+  co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationDown");
   if (BoardPanelLinks::ManualExitMergePanel) {
     BoardPanelLinks::ManualExitMergePanel = false;
     bool played = BoardPanelLinks::TryPlayInterstitialAD(BoardAd::backMainMenu, 0);
@@ -346,7 +349,7 @@ engine::Routine UIPanel_Merge::OnHideUI() {
   lastSellItemData.reset();
   if (auto* c = Ctrl()) c->StopTween_BoxSelected();
   DestroyAllTaskItem();
-  co_await GameHooks::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationUp");
+  co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationUp");
   if (auto& f = BoardPanelLinks::Get().mergeUIReturnMainmenu) f();
   ClearBottomStore();
 }
@@ -354,7 +357,7 @@ engine::Routine UIPanel_Merge::OnHideUI() {
 void UIPanel_Merge::OnBtnCloseClick() {
   BoardPanelLinks::ManualExitMergePanel = true;
   Play("Button");
-  if (auto& f = GameHooks::Get().haptic) f(false);
+  if (auto& f = core::AudioHooks::Get().haptic) f(false);
   TryTweenTaskBack();
   if (auto* c = Ctrl())
     c->HideMergeUI();
@@ -366,7 +369,7 @@ void UIPanel_Merge::OpenInternalShop() {
   lastSellItemData.reset();
   if (auto* c = Ctrl()) c->SetCurrentSelectData(nullptr);
   try {
-    if (auto& f = GameHooks::Get().openInternalShop) f(0);
+    if (auto& f = ShopHooks::Get().openInternalShop) f(0);
   } catch (...) {
   }
   Play("Button");
@@ -576,7 +579,7 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
         Show(text_Free_ClearCD, true);
         SetText(text_Free_ClearCD, Loc("Obj/Eliminate/Engery/Text3"));
         SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
-        if (auto& f = GameHooks::Get().runTutorWithName) f("KivFreeClearCd");
+        if (auto& f = TutorialHooks::Get().runTutorWithName) f("KivFreeClearCd");
       } else {
         Show(t_ClearCDbyGem, true);
         Show(t_ClearCDCost, true);
@@ -594,7 +597,7 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
       if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox")) {
         isInOpenBoxGuide = true;
         SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
-        if (auto& f = GameHooks::Get().runTutorWithName) f("MergeOpenBox");
+        if (auto& f = TutorialHooks::Get().runTutorWithName) f("MergeOpenBox");
       }
     }
   }
@@ -1304,7 +1307,7 @@ void UIPanel_Merge::TryMoveItemToMapByClick() {
 }
 
 void UIPanel_Merge::DoTutorKivBackPack() {
-  if (auto& f = GameHooks::Get().runTutorWithName) f("KivBackPack");
+  if (auto& f = TutorialHooks::Get().runTutorWithName) f("KivBackPack");
   SaveUtils::SetBool("Tutorial_KivBackPack", true);
 }
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 

@@ -245,6 +245,7 @@ TEST_F(ItemBarAdTest, AdvertWithoutFillChangesNothing) {
   PatchSettings(R"({"ads":{"rewarded_fill":false}})");
   RestartAndReload();
   GameScripts::RegisterAll();
+  BoardPanels::RegisterScripts();
   BoardPanels::Install();
   BoardPanelLinks::Get().controller = [this] { return &ctrl; };
   Currencies::Init();

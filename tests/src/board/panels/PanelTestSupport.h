@@ -124,6 +124,7 @@ class MergePanelTest : public BoardTest {
     BoardTest::SetUp();
     LoadShipped();
     GameScripts::RegisterAll();
+    BoardPanels::RegisterScripts();
     BoardPanels::Install();
     BoardPanelLinks::Get().controller = [this] { return &ctrl; };
     Currencies::Init();
