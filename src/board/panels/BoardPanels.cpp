@@ -1,5 +1,7 @@
 #include "board/panels/BoardPanels.h"
 
+#include "board/model/BoardServices.h"
+#include "board/model/MergeLevelManager.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
 #include "board/panels/UIPanel_Merge.h"
@@ -50,6 +52,12 @@ void BoardPanels::Install() {
   h.mergePanelSpawnButton = []() -> engine::Transform* {
     UIPanel_Merge* p = ActiveMergePanel();
     return p && p->btn_spawn ? p->btn_spawn->transform() : nullptr;
+  };
+  h.showMainBoard = [] { MergeLevelManager::Instance().ShowMergePanelByDungeonType(MergeLevelType::mainLine); };
+  BoardServices::Get().showMergePanel = [](std::function<void()> start, std::function<void()> end) {
+    auto data = std::make_shared<UIPanelDataBase>("UIPanel_Merge", UIShowLayer::Normal);
+    UISystem::Instance()->ShowUI(
+        data, [start](Torvel::UI::UIBase*) { if (start) start(); }, [end](Torvel::UI::UIBase*) { if (end) end(); });
   };
   h.refreshSelectItemInfo = [] {
     if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshSelectItemInfo();
