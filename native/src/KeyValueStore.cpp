@@ -23,7 +23,13 @@ struct KeyValueStore::Impl {
   // Keys changed since the last commit; their current state is whatever `values` holds.
   std::unordered_map<Key, bool, KeyHash> dirty;
   bool open = false;
+  // Commit failures in a row, and how many had been counted when the log last heard of them.
+  int64_t failures = 0, failuresLogged = 0;
+  bool lastFailed = false;
 };
+
+// About a minute of frames at 60 per second.
+constexpr int64_t kFailuresBetweenLogs = 3600;
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -31,7 +37,7 @@ KeyValueStore::~KeyValueStore() { Close(); }
 void KeyValueStore::Open(const std::string& path) {
   Close();
   auto& I = *impl_;
-  I.db.Open(path);
+  I.db.Open(path, 5000, {"kv", "meta"});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -149,15 +155,28 @@ bool KeyValueStore::Commit() {
     }
     tx.Commit();
     I.dirty.clear();
+    if (I.lastFailed) engine::Debug::Log("native: saving the key-value store works again; nothing was lost");
+    I.lastFailed = false;
+    I.failures = I.failuresLogged = 0;
     return true;
   } catch (const std::exception& e) {
     I.upsert.Reset();
     I.erase.Reset();
-    engine::Debug::LogError(std::string("native: saving the key-value store failed (kept for the next frame): ") +
-                            e.what());
+    // The writes stay pending and every frame tries again; the log hears of it once, then at most
+    // once a minute of failures, so a full disk does not flood it.
+    ++I.failures;
+    if (I.failures == 1 || I.failures - I.failuresLogged >= kFailuresBetweenLogs) {
+      I.failuresLogged = I.failures;
+      engine::Debug::LogError(std::string("native: saving the key-value store failed (") +
+                              std::to_string(I.failures) + " time" + (I.failures == 1 ? "" : "s") +
+                              "; kept and retried): " + e.what());
+    }
+    I.lastFailed = true;
     return false;
   }
 }
+
+bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
 
 void KeyValueStore::Flush() {
   if (!impl_->open) return;

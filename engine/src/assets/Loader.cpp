@@ -114,6 +114,7 @@ struct InstanceInfo {
 
 struct State {
   Catalog catalog;
+  std::string catalogError;
   bool initialized = false;
   std::string assetsDir;  // empty: the runtime's
   std::string remoteOverride;
@@ -156,10 +157,17 @@ void EnsureInit() {
   if (s.initialized) return;
   s.initialized = true;
   std::string file = Loader::assetsFolder() + "/catalog.json";
+  s.catalogError.clear();
   std::error_code ec;
-  if (!fs::exists(file, ec)) return;
+  if (!fs::exists(file, ec)) {
+    s.catalogError = "the asset catalogue " + file + " is missing";
+    return;
+  }
   std::string error;
-  if (!s.catalog.LoadFile(file, Loader::assetsFolder(), error)) Debug::LogError("Asset catalogue: " + error);
+  if (!s.catalog.LoadFile(file, Loader::assetsFolder(), error)) {
+    s.catalogError = error;
+    Debug::LogError("Asset catalogue: " + error);
+  }
 }
 
 std::string RemoteSource() {
@@ -475,6 +483,11 @@ void Loader::SetAssetsFolder(std::string dir) {
 const std::string& Loader::assetsFolder() {
   auto& s = S();
   return s.assetsDir.empty() ? Application::streamingAssetsPath() : s.assetsDir;
+}
+
+const std::string& Loader::catalogError() {
+  EnsureInit();
+  return S().catalogError;
 }
 
 void Loader::SetPrefabFactory(PrefabFactory f) { Factory() = std::move(f); }
