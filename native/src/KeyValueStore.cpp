@@ -30,6 +30,8 @@ struct KeyValueStore::Impl {
 
 // About a minute of frames at 60 per second.
 constexpr int64_t kFailuresBetweenLogs = 3600;
+constexpr int kFrameBusyMs = 20;
+constexpr int kFlushBusyMs = 5000;
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -37,7 +39,8 @@ KeyValueStore::~KeyValueStore() { Close(); }
 void KeyValueStore::Open(const std::string& path) {
   Close();
   auto& I = *impl_;
-  I.db.Open(path, 5000, {"kv", "meta"});
+  // The billing simulation keeps its purchases in the same file.
+  I.db.Open(path, 5000, {"kv", "meta", "purchases"});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -62,6 +65,9 @@ void KeyValueStore::Open(const std::string& path) {
   I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
   I.metaSet.Prepare(I.db,
                     "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
+  // A frame's commit waits only briefly for another writer of the file and tries again next frame,
+  // so a foreign lock never freezes play; the flush at pause and quit waits longer.
+  I.db.SetBusyTimeout(kFrameBusyMs);
   I.open = true;
 }
 
@@ -180,7 +186,9 @@ bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
 
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
+  impl_->db.SetBusyTimeout(kFlushBusyMs);
   if (Commit()) impl_->db.Checkpoint();
+  impl_->db.SetBusyTimeout(kFrameBusyMs);
 }
 
 size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }

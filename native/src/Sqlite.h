@@ -49,6 +49,9 @@ class Db {
     db_ = nullptr;
   }
   bool open() const { return db_ != nullptr; }
+  void SetBusyTimeout(int ms) {
+    if (db_) sqlite3_busy_timeout(db_, ms);
+  }
   sqlite3* get() const { return db_; }
 
   // Fixed statements only (no outside text is ever pasted into SQL).

@@ -60,8 +60,8 @@ void SystemNotice::Set(const std::string& text) {
     RectTransform* lr = labelGo->rectTransform();
     lr->anchorMin = {0, 0};
     lr->anchorMax = {1, 1};
-    lr->offsetMin = {30, 10};
-    lr->offsetMax = {-30, -10};
+    lr->set_offsetMin({30, 10});
+    lr->set_offsetMax({-30, -10});
     Text* label = labelGo->AddComponent<Text>();
     label->color = Color::white();
     label->fontSize = 40;
