@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
@@ -188,6 +189,9 @@ class SdlRenderer : public Renderer {
           if (e.key.repeat) break;
           if (KeyCode k = FromSdlKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
           break;
+        case SDL_APP_LOWMEMORY:
+          if (Runtime* rt = Runtime::Current()) rt->LowMemory();
+          break;
         case SDL_WINDOWEVENT:
           if (Runtime* rt = Runtime::Current()) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt->SetFocus(true);
@@ -259,6 +263,13 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     Debug::LogWarning(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that show nothing: that is no window.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    Debug::LogWarning(std::string("Renderer: no display (video driver '") + driver + "')");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -277,6 +288,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
   }
   SDL_RenderSetLogicalSize(r, logicalW, logicalH);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  // The frame rate follows the display the window is on, when it reports one.
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(win, &mode) == 0 && mode.refresh_rate > 0) Screen::SetRefreshRate(mode.refresh_rate);
   return std::make_unique<SdlRenderer>(win, nullptr, r, logicalW, logicalH);
 }
 
