@@ -77,11 +77,7 @@ class Checkpointer {
       l.unlock();
       {
         std::lock_guard<std::mutex> r(running_);
-        int logFrames = 0, done = 0;
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
-        // Saves so steady that the log never empties between them: wait for a gap in the writes
-        // (the writer waits for this one at most) so the log starts over instead of growing.
-        if (logFrames > kCapPages) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       }
       l.lock();
     }
@@ -93,8 +89,19 @@ class Checkpointer {
   bool wanted_ = false, stop_ = false;
 };
 
-int OnWalCommit(void* ctx, sqlite3*, const char*, int pages) {
-  if (pages >= Checkpointer::kPages) static_cast<Checkpointer*>(ctx)->Request();
+int OnWalCommit(void* ctx, sqlite3* db, const char*, int pages) {
+  auto* c = static_cast<Checkpointer*>(ctx);
+  if (pages >= Checkpointer::kCapPages) {
+    // Saves so steady that the log never empties between two of them (the log starts over only
+    // after a checkpoint that caught up): catch up here, as SQLite itself would, unless the thread
+    // is at it right now.
+    std::unique_lock<std::mutex> l(c->running(), std::try_to_lock);
+    if (l.owns_lock()) {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      return SQLITE_OK;
+    }
+  }
+  if (pages >= Checkpointer::kPages) c->Request();
   return SQLITE_OK;
 }
 
@@ -109,7 +116,15 @@ struct KeyValueStore::Impl {
   std::unordered_map<Key, bool, KeyHash> dirty;
   Checkpointer checkpointer;
   bool open = false;
+  // Commit failures in a row, and how many had been counted when the log last heard of them.
+  int64_t failures = 0, failuresLogged = 0;
+  bool lastFailed = false;
 };
+
+// About a minute of frames at 60 per second.
+constexpr int64_t kFailuresBetweenLogs = 3600;
+constexpr int kFrameBusyMs = 20;
+constexpr int kFlushBusyMs = 5000;
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -117,7 +132,8 @@ KeyValueStore::~KeyValueStore() { Close(); }
 void KeyValueStore::Open(const std::string& path) {
   Close();
   auto& I = *impl_;
-  I.db.Open(path);
+  // The billing simulation keeps its purchases in the same file.
+  I.db.Open(path, 5000, {"kv", "meta", "purchases"});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -142,6 +158,9 @@ void KeyValueStore::Open(const std::string& path) {
   I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
   I.metaSet.Prepare(I.db,
                     "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
+  // A frame's commit waits only briefly for another writer of the file and tries again next frame,
+  // so a foreign lock never freezes play; the flush at pause and quit waits longer.
+  I.db.SetBusyTimeout(kFrameBusyMs);
   // Replaces SQLite's automatic checkpoint, which would run inside the commit of some frame.
   sqlite3_wal_hook(I.db.get(), &OnWalCommit, &I.checkpointer);
   I.checkpointer.Start(path);
@@ -239,21 +258,37 @@ bool KeyValueStore::Commit() {
     }
     tx.Commit();
     I.dirty.clear();
+    if (I.lastFailed) engine::Debug::Log("native: saving the key-value store works again; nothing was lost");
+    I.lastFailed = false;
+    I.failures = I.failuresLogged = 0;
     return true;
   } catch (const std::exception& e) {
     I.upsert.Reset();
     I.erase.Reset();
-    engine::Debug::LogError(std::string("native: saving the key-value store failed (kept for the next frame): ") +
-                            e.what());
+    // The writes stay pending and every frame tries again; the log hears of it once, then at most
+    // once a minute of failures, so a full disk does not flood it.
+    ++I.failures;
+    if (I.failures == 1 || I.failures - I.failuresLogged >= kFailuresBetweenLogs) {
+      I.failuresLogged = I.failures;
+      engine::Debug::LogError(std::string("native: saving the key-value store failed (") +
+                              std::to_string(I.failures) + " time" + (I.failures == 1 ? "" : "s") +
+                              "; kept and retried): " + e.what());
+    }
+    I.lastFailed = true;
     return false;
   }
 }
 
+bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
+
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
-  if (!Commit()) return;
-  std::lock_guard<std::mutex> l(impl_->checkpointer.running());
-  impl_->db.Checkpoint();
+  impl_->db.SetBusyTimeout(kFlushBusyMs);
+  if (Commit()) {
+    std::lock_guard<std::mutex> l(impl_->checkpointer.running());
+    impl_->db.Checkpoint();
+  }
+  impl_->db.SetBusyTimeout(kFrameBusyMs);
 }
 
 size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }

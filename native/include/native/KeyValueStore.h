@@ -54,6 +54,8 @@ class KeyValueStore {
   // Writes the frame's changes in one transaction. On failure nothing of them is lost: they stay
   // pending for the next try, and the error is logged.
   bool Commit();
+  // The last commit failed (its writes are still pending).
+  bool lastCommitFailed() const;
   // Commit, then a checkpoint (waiting for one in flight), so the data also survives a power loss
   // (pause, quit, exit): the main file alone holds everything once it returns.
   void Flush();
