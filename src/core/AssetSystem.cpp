@@ -59,7 +59,7 @@ void AssetSystem::DestoryGameObject(const std::string&, GameObject* gO) {
   if (gO) engine::Object::Destroy(gO);
 }
 
-MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform* parent) {
+MergeItemBase* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform* parent) {
   GameObject* root = parent ? GameObject::CreateChild(parent, prefabName) : GameObject::Create(prefabName);
   root->set_tag("Item");
   root->set_layer(kUILayer);
@@ -67,29 +67,32 @@ MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform*
   GameObject* spriteRoot = GameObject::CreateChild(root->transform(), "SpriteRoot", true);
   spriteRoot->set_layer(kUILayer);
   Reset(spriteRoot->transform());
-  GameObject* art = AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
+  // Items drawn from their picture have no asset: they skip the load (and its warning).
+  bool drawn = itemArtFallback && !ContainsKey(prefabName);
+  GameObject* art = drawn ? nullptr : AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
+  if (!art && itemArtFallback) art = itemArtFallback(prefabName, spriteRoot->transform());
   if (!art) {
     // No half-built view is left behind in the scene.
     engine::Object::DestroyImmediate(root);
     return nullptr;
   }
   Reset(art->transform());
-  auto* item = root->AddComponent<MergeItem>();
+  MergeItemBase* item = addMergeItemView ? addMergeItemView(root) : root->AddComponent<MergeItemBase>();
   item->spriteRootTran = spriteRoot->transform();
   item->mainIconSprite = art;
   return item;
 }
 
-MergeItem* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform* parent) {
+MergeItemBase* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform* parent) {
   if (prefabName.empty()) {
     core::GameLog::LogError("[SpawnMergeItem] prefab name is null");
     return nullptr;
   }
   auto it = mergeItemPoolDict.find(prefabName);
   if (it != mergeItemPoolDict.end() && !it->second.empty()) {
-    Ref<MergeItem> top = it->second.back();
+    Ref<MergeItemBase> top = it->second.back();
     it->second.pop_back();
-    if (MergeItem* item = top.get()) {
+    if (MergeItemBase* item = top.get()) {
       AttachReset(item->gameObject(), parent);
       if (item->spriteRootTran) item->spriteRootTran->set_localScale(Vector3{1, 1, 1});
       item->set_enabled(true);
@@ -99,7 +102,7 @@ MergeItem* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform*
   return BuildMergeItem(prefabName, parent);
 }
 
-void AssetSystem::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
+void AssetSystem::UnspawnMergeItem(MergeItemBase* mergeItem, bool cycle) {
   if (!mergeItem) return;
   mergeItem->BeforeUnspawn();
   GameObject* go = mergeItem->gameObject();
@@ -114,12 +117,12 @@ void AssetSystem::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
     auto it = mergeItemPoolDict.find(data->PrefabName);
     if (it != mergeItemPoolDict.end() && it->second.size() < capacity) {
       auto& stack = it->second;
-      if (std::find(stack.begin(), stack.end(), Ref<MergeItem>(mergeItem)) == stack.end())
-        stack.push_back(Ref<MergeItem>(mergeItem));
+      if (std::find(stack.begin(), stack.end(), Ref<MergeItemBase>(mergeItem)) == stack.end())
+        stack.push_back(Ref<MergeItemBase>(mergeItem));
       return;
     }
     if (it == mergeItemPoolDict.end() && level <= 3) {
-      mergeItemPoolDict[data->PrefabName].push_back(Ref<MergeItem>(mergeItem));
+      mergeItemPoolDict[data->PrefabName].push_back(Ref<MergeItemBase>(mergeItem));
       return;
     }
   }
@@ -130,7 +133,7 @@ void AssetSystem::CleanMergeItem() {
   for (auto& [name, stack] : mergeItemPoolDict) {
     for (auto& ref : stack) {
       try {
-        if (MergeItem* item = ref.get()) engine::Object::Destroy(item->gameObject());
+        if (MergeItemBase* item = ref.get()) engine::Object::Destroy(item->gameObject());
       } catch (...) {
       }
     }
@@ -138,11 +141,11 @@ void AssetSystem::CleanMergeItem() {
   }
 }
 
-BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
+BubbleItemBase* AssetSystem::SpawnBubbleItem(Transform* parent) {
   while (!BubbleItemPoolQueue.empty()) {
-    Ref<BubbleItem> front = BubbleItemPoolQueue.front();
+    Ref<BubbleItemBase> front = BubbleItemPoolQueue.front();
     BubbleItemPoolQueue.pop_front();
-    if (BubbleItem* b = front.get()) {
+    if (BubbleItemBase* b = front.get()) {
       AttachReset(b->gameObject(), parent);
       b->set_enabled(true);
       return b;
@@ -151,7 +154,7 @@ BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
   }
   GameObject* go = AddressableSystem::Instantiate("BubbleItem", parent);
   if (!go) return nullptr;
-  auto* bubble = go->GetComponent<BubbleItem>();
+  auto* bubble = go->GetComponent<BubbleItemBase>();
   if (!bubble) {
     engine::Object::Destroy(go);
     return nullptr;
@@ -161,7 +164,7 @@ BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
   return bubble;
 }
 
-void AssetSystem::UnspawnBubbleItem(BubbleItem* bubbleItem) {
+void AssetSystem::UnspawnBubbleItem(BubbleItemBase* bubbleItem) {
   if (!bubbleItem) {
     core::GameLog::LogError("[UnspawnMergeItem] mergeItem is null!");
     return;
@@ -182,8 +185,8 @@ std::vector<std::string> AssetSystem::MainBoardPrefabNames() {
   return names;
 }
 
-MergeItem* AssetSystem::CreatePoolMergeItem(const std::string& prefabName) {
-  MergeItem* item = BuildMergeItem(prefabName, poolRoot());
+MergeItemBase* AssetSystem::CreatePoolMergeItem(const std::string& prefabName) {
+  MergeItemBase* item = BuildMergeItem(prefabName, poolRoot());
   if (item) item->gameObject()->SetActive(false);
   return item;
 }
@@ -194,9 +197,9 @@ engine::Routine AssetSystem::PreloadMergeItems() {
     if (name.empty()) continue;
     auto it = mergeItemPoolDict.find(name);
     if (it == mergeItemPoolDict.end()) {
-      if (MergeItem* item = CreatePoolMergeItem(name)) mergeItemPoolDict[name].push_back(Ref<MergeItem>(item));
+      if (MergeItemBase* item = CreatePoolMergeItem(name)) mergeItemPoolDict[name].push_back(Ref<MergeItemBase>(item));
     } else if (it->second.size() <= 1) {
-      if (MergeItem* item = CreatePoolMergeItem(name)) it->second.push_back(Ref<MergeItem>(item));
+      if (MergeItemBase* item = CreatePoolMergeItem(name)) it->second.push_back(Ref<MergeItemBase>(item));
     }
   }
   co_await engine::NextFrame{};

@@ -2,6 +2,7 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/view/BoardViewSetup.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
@@ -13,6 +14,7 @@ void GameBoot::Start() {
   GameScripts::RegisterAll();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
+  BoardViewSetup::Install();
   BoardServices& b = BoardServices::Get();
   if (!b.localize) b.localize = [](const std::string& term) { return GameTerms::Get(term); };
   if (!b.invokeRefreshEvent)

@@ -1,6 +1,7 @@
 #include "game/GameScripts.h"
 
 #include "board/model/UIPanel_TestMap.h"
+#include "board/view/BoardViewSetup.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
@@ -41,4 +42,5 @@ void GameScripts::RegisterAll() {
   Torvel::UI::RegisterUIScripts();
   UIPanel_Loading::Register();
   UIPanel_TestMap::Register();
+  BoardViewSetup::RegisterScripts();
 }

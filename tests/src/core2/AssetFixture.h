@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/MergeItem.h"
+#include "board/model/MergeItemViews.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "harness/Harness.h"
@@ -38,7 +38,7 @@ class AssetFixture : public kastel::test::EngineTest {
     engine::assets::Loader::SetAssetsFolder(dir.path());
     engine::assets::Loader::SetPrefabFactory([](const std::string& key, const std::string&) {
       auto go = engine::GameObject::CreateDetached(key);
-      if (key == "BubbleItem") go->AddComponent<BubbleItem>();
+      if (key == "BubbleItem") go->AddComponent<BubbleItemBase>();
       return go;
     });
   }

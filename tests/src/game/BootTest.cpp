@@ -25,7 +25,7 @@ class BootTest : public GameTest {
   }
 };
 
-TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
+TEST_F(BootTest, FreshProfileBootsToTheMainBoardWithTheBarInOrder) {
   UIPanel_Loading* seenPanel = nullptr;
   float sliderAtOneSecond = -1;
   GameBoot::Start();
@@ -53,9 +53,11 @@ TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
   EXPECT_EQ(gm->PlayerMaxLevel, 60);
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 1);
-  EXPECT_TRUE(UISystem::Instance()->uiMainMenu()->activeSelf());
   RunFrames(3);
   UIPanelBase* p = nullptr;
+  // A first run opens the main board, which hides the main menu behind it.
+  EXPECT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p));
+  EXPECT_FALSE(UISystem::Instance()->uiMainMenu()->activeSelf());
   EXPECT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p));  // hidden on entry
   EXPECT_FALSE(Logged("Data not exist!LevelAndReward"));
 }

@@ -1,8 +1,8 @@
-#include "core/MergeItem.h"
+#include "board/model/MergeItemViews.h"
 
 #include "engine/tween/Tween.h"
 
-void MergeItem::BeforeUnspawn() {
+void MergeItemBase::BeforeUnspawn() {
   try {
     engine::tween::Kill(transform());
     if (spriteRootTran) engine::tween::Kill(spriteRootTran.get());
@@ -11,7 +11,7 @@ void MergeItem::BeforeUnspawn() {
   }
 }
 
-void BubbleItem::StopAllBubbleStates() {
+void BubbleItemBase::StopAllBubbleStates() {
   set_enabled(false);
   engine::tween::Kill(transform());
   engine::tween::Kill(this);
