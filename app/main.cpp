@@ -14,8 +14,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
-#include "game/GameBoot.h"
 #include "native/StandIn.h"
+#include "startup/GameBoot.h"
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/AddressableSystem.h"
-#include "board/model/MergeItemViews.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+
+class MergeItem;
+class BubbleItem;
 
 // The game's asset service: the loads of AddressableSystem plus the pools of board item views,
 // bubble views and interface objects.
@@ -21,22 +23,22 @@ class AssetSystem : public Torvel::Addressable::AddressableSystem {
                                   engine::Vector3 eular, engine::Vector3 scale);
   void DestoryGameObject(const std::string& prefabName, engine::GameObject* gO);
 
-  MergeItemBase* SpawnMergeItem(const std::string& prefabName, engine::Transform* parent);
-  void UnspawnMergeItem(MergeItemBase* mergeItem, bool cycle = true);
+  MergeItem* SpawnMergeItem(const std::string& prefabName, engine::Transform* parent);
+  void UnspawnMergeItem(MergeItem* mergeItem, bool cycle = true);
   void CleanMergeItem();
-  BubbleItemBase* SpawnBubbleItem(engine::Transform* parent);
-  void UnspawnBubbleItem(BubbleItemBase* bubbleItem);
+  BubbleItem* SpawnBubbleItem(engine::Transform* parent);
+  void UnspawnBubbleItem(BubbleItem* bubbleItem);
   // Pre-creates idle views for the items on the main board; run it on a host.
   engine::Routine PreloadMergeItems();
-  MergeItemBase* CreatePoolMergeItem(const std::string& prefabName);
+  MergeItem* CreatePoolMergeItem(const std::string& prefabName);
 
   engine::GameObject* SpawnUI(const std::string& key, engine::Transform* parent);
   void UnspawnUI(const std::string& key, engine::GameObject* gO, int32_t maxCycleCount = 5);
   void PrewarmUI(const std::string& key, int32_t prewarmCount);
 
   // Stacks (last is top) and the queue of idle objects.
-  std::map<std::string, std::vector<engine::Ref<MergeItemBase>>> mergeItemPoolDict;
-  std::deque<engine::Ref<BubbleItemBase>> BubbleItemPoolQueue;
+  std::map<std::string, std::vector<engine::Ref<MergeItem>>> mergeItemPoolDict;
+  std::deque<engine::Ref<BubbleItem>> BubbleItemPoolQueue;
   std::map<std::string, std::vector<engine::Ref<engine::GameObject>>> gameObjectPoolDict;
 
   // Where idle objects wait: the panel system's pool root when it gives one, else a hidden
@@ -48,14 +50,7 @@ class AssetSystem : public Torvel::Addressable::AddressableSystem {
 
   static constexpr int32_t kUILayer = 5;
 
-  // The board view puts its item view class on a new view root; unset: the model's base view.
-  static inline std::function<MergeItemBase*(engine::GameObject* root)> addMergeItemView;
-  // Builds the art of an item that has no art asset of its own (the board view draws it from the
-  // item's picture); unset or null: the item has no view.
-  static inline std::function<engine::GameObject*(const std::string& prefabName, engine::Transform* parent)>
-      itemArtFallback;
-
  private:
-  MergeItemBase* BuildMergeItem(const std::string& prefabName, engine::Transform* parent);
+  MergeItem* BuildMergeItem(const std::string& prefabName, engine::Transform* parent);
   engine::Ref<engine::GameObject> ownPoolRoot_;
 };

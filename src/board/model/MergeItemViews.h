@@ -1,20 +1,11 @@
 #pragma once
-#include <memory>
-
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/Component.h"
 #include "engine/ui/Selectable.h"
 
-class MergeItemData;
-
-// What the board model and the view pools ask of the view that shows an item; the board view's
-// item view derives from it. A selectable element, so it takes pointer events.
+// What the board model asks of the view that shows an item; the board view's item view derives from
+// it. A selectable element, so the view takes pointer events.
 class MergeItemBase : public engine::Selectable {
  public:
-  std::shared_ptr<MergeItemData> ItemData;
-  engine::Ref<engine::Transform> spriteRootTran;
-  engine::Ref<engine::GameObject> mainIconSprite;
-
   virtual void RefreshAllStates() {}
   virtual void ShowLockedOpenEffect(bool instant) { (void)instant; }
   virtual void ShowBoxBrokeEffect() {}
@@ -22,14 +13,10 @@ class MergeItemBase : public engine::Selectable {
   virtual void StopBoxJumpTween() {}
   virtual void RefreshChargeAndClockState() {}
   virtual void PlayClearCDEffect() {}
-  // Before the view goes back to the pool: its tweens stop. Errors are dropped.
-  virtual void BeforeUnspawn();
 };
 
-// What the board model and the pools ask of a bubble view.
+// What the board model asks of a bubble view.
 class BubbleItemBase : public engine::MonoBehaviour {
  public:
   virtual void UnlockBubble() {}
-  // The bubble's per-frame work and floating stop.
-  virtual void StopAllBubbleStates();
 };

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "board/model/GridPos.h"
+#include "core/GridPos.h"
 #include "board/model/MergeLevelManager.h"
 
 // The board view's doors to the subsystems above it (orders, daily tasks, side boards, offers,

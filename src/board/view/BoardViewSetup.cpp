@@ -15,7 +15,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScriptPlayer.h"
-#include "game/GameHooks.h"
+#include "game/BoardHooks.h"
+#include "game/BoardPanelHooks.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -50,18 +51,6 @@ void BoardViewSetup::RegisterScripts() {
 
 void BoardViewSetup::Install() {
   RegisterScripts();
-  AssetSystem::addMergeItemView = [](engine::GameObject* root) -> MergeItemBase* {
-    return root->AddComponent<MergeItem>();
-  };
-  // Items without an art asset of their own are drawn from their picture key (the item's name).
-  AssetSystem::itemArtFallback = [](const std::string& name, engine::Transform* parent) -> engine::GameObject* {
-    if (!MergeItemDefinition::Find(name)) return nullptr;
-    engine::GameObject* go = engine::GameObject::CreateChild(parent, name, true);
-    auto* img = go->AddComponent<engine::Image>();
-    img->sprite = engine::Sprites::Load(name);
-    go->rectTransform()->sizeDelta = engine::Vector2{136, 136};
-    return go;
-  };
   static BoardCells cells;
   engine::ScriptPlayer::SetTargets(&cells);
 
@@ -74,13 +63,15 @@ void BoardViewSetup::Install() {
           data, [start](Torvel::UI::UIBase*) { if (start) start(); }, [end](Torvel::UI::UIBase*) { if (end) end(); });
     };
 
-  auto& g = GameHooks::Get();
-  if (!g.showMainBoard)
-    g.showMainBoard = [] { MergeLevelManager::Instance().ShowMergePanelByDungeonType(MergeLevelType::mainLine); };
-  g.commitByQuitGame = [] {
+  auto& bh = BoardHooks::Get();
+  bh.commitByQuitGame = [] {
     if (MergeController* c = MergeController::Current()) c->CommitByQuitGame();
   };
-  g.refreshSelectItemInfo = [] {
+  // The board panel fills these when it is built; until then the board view answers for it.
+  auto& g = BoardPanelHooks::Get();
+  if (!g.showMainBoard)
+    g.showMainBoard = [] { MergeLevelManager::Instance().ShowMergePanelByDungeonType(MergeLevelType::mainLine); };
+  if (!g.refreshSelectItemInfo) g.refreshSelectItemInfo = [] {
     if (MergeController* c = MergeController::Current()) c->RefreshSelectItemInfo();
   };
   if (!g.isMergePanelActive)

@@ -55,7 +55,8 @@ class BubbleItem : public BubbleItemBase,
 
   void InitWithData(const std::shared_ptr<MergeItemData>& record, MergeController* controller);
   void UnlockBubble() override;
-  void StopAllBubbleStates() override;
+  // The per-frame work, the bob and the bubble particle stop (also before the pool takes it).
+  void StopAllBubbleStates();
 
   void InitUI();
   void BubbleFloat();

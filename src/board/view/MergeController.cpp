@@ -8,7 +8,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
-#include "board/panels/UIMergeBase.h"
+#include "board/view/UIMergeBase.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
 #include "core/AddressableSystem.h"
@@ -145,14 +145,14 @@ void MergeController::Unspawn(BubbleItem* view) {
 }
 
 void MergeController::UnspawnMergeItem(MergeItemBase* view) {
-  if (view) AssetSystem::Instance()->UnspawnMergeItem(view, true);
+  if (auto* v = dynamic_cast<MergeItem*>(view)) AssetSystem::Instance()->UnspawnMergeItem(v, true);
 }
 
 Vector3 MergeController::storeWorldPosition() { return storeTrans ? storeTrans->position() : Vector3::zero(); }
 
 MergeItem* MergeController::SpawnView(const std::string& name) {
   if (!mapRoot) return nullptr;
-  return dynamic_cast<MergeItem*>(AssetSystem::Instance()->SpawnMergeItem(name, mapRoot.get()));
+  return AssetSystem::Instance()->SpawnMergeItem(name, mapRoot.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,7 +337,7 @@ bool MergeController::CreateBubbleItemByLocalData(const std::shared_ptr<MergeIte
   if (!record) return false;
   if (!ExtensionTool::IsDateSmallerThanNow(record->bubbleDieTime)) {
     if (!bubbleRoot) return false;
-    auto* view = dynamic_cast<BubbleItem*>(AssetSystem::Instance()->SpawnBubbleItem(bubbleRoot.get()));
+    auto* view = AssetSystem::Instance()->SpawnBubbleItem(bubbleRoot.get());
     if (!view) return false;
     view->gameObject()->SetActive(true);
     view->transform()->set_position(bubbleRoot->position());

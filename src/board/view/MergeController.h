@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/model/BoardServices.h"
-#include "board/model/GridPos.h"
+#include "core/GridPos.h"
 #include "board/model/MergeItemDefinition.h"
 #include "engine/Component.h"
 #include "engine/Math.h"

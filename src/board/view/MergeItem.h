@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/GridPos.h"
+#include "core/GridPos.h"
 #include "board/model/MergeItemViews.h"
 #include "engine/DateTime.h"
 #include "engine/Math.h"
@@ -24,6 +24,7 @@ class ParticleSystem;
 }  // namespace engine
 
 class MergeController;
+class MergeItemData;
 class UIMergeBase;
 
 enum class MergeItemTweenType : int32_t {
@@ -52,6 +53,9 @@ class MergeItem : public MergeItemBase,
     engine::tween::Sequence sequence;
   };
 
+  std::shared_ptr<MergeItemData> ItemData;
+  engine::Ref<engine::Transform> spriteRootTran;
+  engine::Ref<engine::GameObject> mainIconSprite;
   engine::Vector3 localScale{1, 1, 1};
   engine::Vector3 storeScale{0.8f, 0.8f, 1};
   engine::Ref<UIMergeBase> uiMergeBase;
@@ -138,7 +142,8 @@ class MergeItem : public MergeItemBase,
   void RefreshDragItemOnBag(engine::Vector3 pos);
   void StopPlayTween(MergeItemTweenType kind);
   void StopPlayAllTween();
-  void BeforeUnspawn() override;
+  // Before the view goes back to the pool: its tweens stop. Errors are dropped.
+  void BeforeUnspawn();
   void GetMainIconMat(bool material) { currentMat = material; }
   static void PunchScale(engine::GameObject* obj, const std::string& name, float time, float xGrowth, float yGrowth,
                          bool resetFirst);

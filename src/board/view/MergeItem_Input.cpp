@@ -3,7 +3,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/StoreManager.h"
-#include "board/panels/UIMergeBase.h"
+#include "board/view/UIMergeBase.h"
 #include "board/view/BoardViewServices.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"

@@ -3,7 +3,7 @@
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeMapData.h"
-#include "board/panels/UIMergeBase.h"
+#include "board/view/UIMergeBase.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
 #include "board/view/UIEffectPicture.h"
@@ -553,7 +553,9 @@ void MergeItem::BeforeUnspawn() {
   try {
     StopPlayAllTween();
     if (_ClearCDEffect) _ClearCDEffect->SetActive(false);
-    MergeItemBase::BeforeUnspawn();
+    tw::Kill(transform());
+    if (spriteRootTran) tw::Kill(spriteRootTran.get());
+    tw::Kill(this);
   } catch (...) {
   }
 }

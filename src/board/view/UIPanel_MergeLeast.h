@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/panels/UIMergeBase.h"
+#include "board/view/UIMergeBase.h"
 #include "engine/Object.h"
 
 namespace engine {

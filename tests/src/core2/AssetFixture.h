@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "board/model/MergeItemViews.h"
+#include "board/view/BubbleItem.h"
+#include "board/view/MergeItem.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "harness/Harness.h"
@@ -38,7 +39,7 @@ class AssetFixture : public kastel::test::EngineTest {
     engine::assets::Loader::SetAssetsFolder(dir.path());
     engine::assets::Loader::SetPrefabFactory([](const std::string& key, const std::string&) {
       auto go = engine::GameObject::CreateDetached(key);
-      if (key == "BubbleItem") go->AddComponent<BubbleItemBase>();
+      if (key == "BubbleItem") go->AddComponent<BubbleItem>();
       return go;
     });
   }

@@ -4,6 +4,7 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "board/view/MergeItem.h"
 #include "core/AssetSystem.h"
 #include "core/SystemMonoEvent.h"
 
@@ -25,8 +26,8 @@ class PoolTest : public AssetFixture {
     }
     return MergeItemData::Create(name, Vector2Int(0, 0), def);
   }
-  MergeItemBase* Spawn(const std::string& name, int level) {
-    MergeItemBase* m = AssetSystem::Instance()->SpawnMergeItem(name, parent->transform());
+  MergeItem* Spawn(const std::string& name, int level) {
+    MergeItem* m = AssetSystem::Instance()->SpawnMergeItem(name, parent->transform());
     if (m) m->ItemData = Data(name, level);
     return m;
   }
@@ -39,7 +40,7 @@ class PoolTest : public AssetFixture {
 };
 
 TEST_F(PoolTest, NewViewHasItsThreeParts) {
-  MergeItemBase* m = AssetSystem::Instance()->SpawnMergeItem("A", parent->transform());
+  MergeItem* m = AssetSystem::Instance()->SpawnMergeItem("A", parent->transform());
   ASSERT_NE(m, nullptr);
   auto* root = m->gameObject();
   EXPECT_EQ(root->name(), "A");
@@ -76,7 +77,7 @@ TEST_F(PoolTest, ReturnRules) {
                         Case{"no art", 1, true, true, false, "A", false},
                         Case{"no name", 1, true, true, true, "", false}}) {
     a->mergeItemPoolDict.clear();
-    MergeItemBase* m = a->SpawnMergeItem("A", parent->transform());
+    MergeItem* m = a->SpawnMergeItem("A", parent->transform());
     ASSERT_NE(m, nullptr);
     m->ItemData = Data(c.name, c.level, c.definition);
     if (!c.art) {
@@ -96,9 +97,9 @@ TEST_F(PoolTest, ReturnRules) {
 
 TEST_F(PoolTest, AtMostTwoPerNameAndNoDuplicates) {
   auto* a = AssetSystem::Instance();
-  MergeItemBase* v1 = Spawn("A", 2);
-  MergeItemBase* v2 = Spawn("A", 2);
-  MergeItemBase* v3 = Spawn("A", 2);
+  MergeItem* v1 = Spawn("A", 2);
+  MergeItem* v2 = Spawn("A", 2);
+  MergeItem* v3 = Spawn("A", 2);
   a->UnspawnMergeItem(v1);
   a->UnspawnMergeItem(v1);
   EXPECT_EQ(Pooled("A"), 1u) << "the same view twice is one entry";
@@ -109,7 +110,7 @@ TEST_F(PoolTest, AtMostTwoPerNameAndNoDuplicates) {
   EXPECT_EQ(Pooled("A"), 2u);
   EXPECT_FALSE(third) << "a third idle view is destroyed";
 
-  MergeItemBase* again = a->SpawnMergeItem("A", parent->transform());
+  MergeItem* again = a->SpawnMergeItem("A", parent->transform());
   EXPECT_EQ(again, v2) << "the top of the stack comes first";
   EXPECT_FALSE(again->gameObject()->activeSelf()) << "a pooled view comes back inactive";
   EXPECT_EQ(again->transform()->parent(), parent->transform());
@@ -117,7 +118,7 @@ TEST_F(PoolTest, AtMostTwoPerNameAndNoDuplicates) {
 
   // A pooled view destroyed meanwhile is dropped and a new one is built.
   engine::Object::DestroyImmediate(v1->gameObject());
-  MergeItemBase* fresh = a->SpawnMergeItem("A", parent->transform());
+  MergeItem* fresh = a->SpawnMergeItem("A", parent->transform());
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(fresh->gameObject()->activeSelf());
   a->CleanMergeItem();
@@ -141,7 +142,7 @@ TEST_F(PoolTest, PreloadFollowsTheMainBoard) {
 
 TEST_F(PoolTest, BubblesAndInterfaceObjectsAreNeverKept) {
   auto* a = AssetSystem::Instance();
-  BubbleItemBase* b = a->SpawnBubbleItem(parent->transform());
+  BubbleItem* b = a->SpawnBubbleItem(parent->transform());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->gameObject()->layer(), AssetSystem::kUILayer);
   engine::Ref<engine::GameObject> bref(b->gameObject());
