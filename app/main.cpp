@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
+#include "RenderSheet.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
@@ -30,6 +31,7 @@ struct Options {
   std::string script;
   std::string prefabKey;
   std::string prefabOut;
+  std::string sheetOut;
 };
 
 const char* kUsage =
@@ -44,6 +46,9 @@ const char* kUsage =
     "  --script FILE      play scripted input (tap, drag, key, wait, screenshot), then quit\n"
     "  --render-prefab KEY OUT.png\n"
     "                     draw the prefab assets/prefabs/KEY.json alone and save it\n"
+    "  --render-sheet OUT.png\n"
+    "                     draw every item in chain rows (with currencies, states and\n"
+    "                     interface shapes) into one picture\n"
     "  --help             show this text\n";
 
 // Returns 0 to go on, 1 when help was shown, 2 on a bad command line.
@@ -101,6 +106,10 @@ int Parse(int argc, char** argv, Options& o) {
       }
       o.prefabKey = argv[++i];
       o.prefabOut = argv[++i];
+    } else if (a == "--render-sheet") {
+      const char* v = value("--render-sheet");
+      if (!v) return 2;
+      o.sheetOut = v;
     } else {
       std::fprintf(stderr, "kastel: unknown option '%s'\n%s", a.c_str(), kUsage);
       return 2;
@@ -168,6 +177,12 @@ int main(int argc, char** argv) {
   engine::UI::Attach(runtime, ui);
 
   if (!opts.prefabKey.empty()) return RenderPrefab(runtime, opts);
+  if (!opts.sheetOut.empty()) {
+    int sheet = RenderSheet(opts.sheetOut);
+    runtime.Quit();
+    engine::UI::Detach();
+    return sheet;
+  }
 
   if (script) engine::UI::PlayScript(std::move(script));
 

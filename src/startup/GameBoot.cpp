@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "progress/ProgressSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -15,6 +16,7 @@ void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
   BoardViewSetup::RegisterScripts();
+  ProgressSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -28,6 +30,7 @@ void GameBoot::InstallSubsystems() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  ProgressSetup::Install();
 }
 
 void GameBoot::Start() {

@@ -50,7 +50,7 @@ TEST_F(BootTest, FreshProfileBootsToTheMainBoardWithTheBarInOrder) {
   EXPECT_EQ(GameLoader::Instance()->progressHistory, expected);
   GameManager* gm = GameManager::Instance();
   ASSERT_NE(gm->playerData, nullptr);
-  EXPECT_EQ(gm->PlayerMaxLevel, 60);
+  EXPECT_EQ(gm->PlayerMaxLevel, 15);
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 1);
   RunFrames(3);
