@@ -11,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
@@ -120,6 +121,8 @@ int Parse(int argc, char** argv, Options& o) {
 
 // Draws one prefab on an empty screen-sized canvas, for reviewing layouts without the game.
 int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
+  // Prefabs carry the game's script classes (the loading panel, the test panels).
+  GameBoot::RegisterScripts();
   std::string error;
   const engine::GameObject* tpl = engine::PrefabLoader::Load(opts.prefabKey, &error);
   if (!tpl) {
@@ -173,8 +176,17 @@ int main(int argc, char** argv) {
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
   engine::UIOptions ui;
-  ui.window = !opts.runtime.headless;
+  // A prefab picture is drawn offscreen: it needs no display.
+  ui.window = !opts.runtime.headless && opts.prefabKey.empty();
   engine::UI::Attach(runtime, ui);
+  if (ui.window && !(engine::UI::renderer() && engine::UI::renderer()->windowed())) {
+    std::fprintf(stderr,
+                 "kastel: no display: a window can't be opened here (is DISPLAY or WAYLAND_DISPLAY set?).\n"
+                 "  Run without a window: kastel --headless [--virtual-time --frames N --screenshot FILE]\n"
+                 "  or under a virtual display: xvfb-run -a kastel\n");
+    engine::UI::Detach();
+    return 1;
+  }
 
   if (!opts.prefabKey.empty()) return RenderPrefab(runtime, opts);
   if (!opts.sheetOut.empty()) {

@@ -4,6 +4,7 @@
 #include "board/model/BoardServices.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "board/view/BoardViewSetup.h"
+#include "core/CoreSetup.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
@@ -20,16 +21,17 @@ void GameBoot::RegisterScripts() {
 }
 
 void GameBoot::InstallSubsystems() {
+  CoreSetup::Install();
   TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
-  BoardViewSetup::Install();
   BoardServices& b = BoardServices::Get();
   if (!b.localize) b.localize = [](const std::string& term) { return GameTerms::Get(term); };
   if (!b.invokeRefreshEvent)
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  BoardViewSetup::Install();
   ProgressSetup::Install();
 }
 

@@ -9,6 +9,7 @@
 #include "board/view/UIEffectPicture.h"
 #include "board/view/UIPanel_MergeLeast.h"
 #include "core/AssetSystem.h"
+#include "core/StartupSteps.h"
 #include "engine/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -51,6 +52,10 @@ void BoardViewSetup::RegisterScripts() {
 
 void BoardViewSetup::Install() {
   RegisterScripts();
+  // Idle item views for the main board are made while the loading screen still shows.
+  core::StartupSteps::Get().routines["AssetSystem.PreloadMergeItems"] = [] {
+    return AssetSystem::Instance()->PreloadMergeItems();
+  };
   static BoardCells cells;
   engine::ScriptPlayer::SetTargets(&cells);
 
