@@ -30,7 +30,7 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "progress", "tutorial"};
+const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/play", "progress", "tutorial"};
 
 struct Slot {
   const char* name;
@@ -80,7 +80,8 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().invokeRefreshEvent, "ui"),
       SLOT(BoardServices::Get().trackEvent, "sdk"),
       SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
-      SLOT(BoardServices::Get().showMergePanel, "board/panels"),
+      // The least board panel of the board view answers these four until the board panel is built.
+      SLOT(BoardServices::Get().showMergePanel, "board/play"),
       SLOT(BoardServices::Get().setMainViewAnimation, "shell"),
       SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
       SLOT(BoardServices::Get().haptic, "core"),
@@ -95,15 +96,15 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
       SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
-      SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
-      SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
+      SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/play"),
+      SLOT(BoardPanelHooks::Get().showMainBoard, "board/play"),
       SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelLoveCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelBranchCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelSpawnButton, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelObjectActive, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelHasComponent, "board/panels"),
-      SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/panels"),
+      SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/play"),
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
       SLOT(ProgressHooks::Get().refreshTaskItem, "progress/order panel"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
