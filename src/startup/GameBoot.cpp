@@ -2,9 +2,11 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
+#include "startup/BoardControllerAdapter.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
@@ -17,6 +19,7 @@ void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
   BoardViewSetup::RegisterScripts();
+  BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
 }
 
@@ -25,6 +28,7 @@ void GameBoot::InstallSubsystems() {
   TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
+  BoardPanels::Install();
   BoardServices& b = BoardServices::Get();
   if (!b.localize) b.localize = [](const std::string& term) { return GameTerms::Get(term); };
   if (!b.invokeRefreshEvent)
@@ -32,6 +36,7 @@ void GameBoot::InstallSubsystems() {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
   BoardViewSetup::Install();
+  BoardControllerAdapter::Install();
   ProgressSetup::Install();
 }
 

@@ -52,9 +52,9 @@ w("BubbleItem", {"name": "BubbleItem", "rect": {"sizeDelta": [150, 150]},
     "components": [img("State_Bubble", ray=True), {"script": "BubbleItem"}]})
 
 # One cell of the bottom-store strip; the first child holds the item art.
-w("StoreItem_Cell", {"name": "StoreItem_Cell", "rect": {"sizeDelta": [120, 150]},
-    "components": [img(color="#00000000", ray=True), {"script": "StoreItem"}],
-    "children": [pic("Icon", None, [110, 110])]})
+# The board panel adds the item picture as the cell's first child.
+w("StoreItem", {"name": "StoreItem", "rect": {"sizeDelta": [120, 150]},
+    "components": [img(color="#FFFFFF8C", ray=True), {"script": "StoreItem"}]})
 
 # The board scene: floors, item root, bubbles, selection frame, effects and the drag layer above.
 board_size = [1050, 1200]
@@ -78,36 +78,20 @@ w("MergeBoard", {"name": "MergeBoard", "rect": {"sizeDelta": board_size},
     {"name": "dragPanelTran", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
   ]})
 
-# The least board panel: the board, the selection's name and sell button, the store strip, close.
-def button(name, label, anchors, pos, size, color):
-    return {"name": name, "rect": {"anchors": anchors, "anchoredPosition": pos, "sizeDelta": size},
-            "components": [img(color=color, ray=True), {"type": "Button"}],
-            "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                          "components": [{"type": "Text", "text": label, "fontSize": 44, "alignment": "MiddleCenter",
-                                          "color": "#FFFFFF", "raycastTarget": False}]}]}
-w("UIPanel_Merge", {"name": "UIPanel_Merge", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-  "components": [img(color="#7FB069", ray=True), {"type": "CanvasGroup"}, {"script": "UIPanel_MergeLeast"}],
-  "children": [
-    {"prefab": "MergeBoard", "name": "MergeBoard", "rect": {"anchors": [0.5, 0.5], "anchoredPosition": [0, 60]}},
-    {"name": "txt_ItemName", "rect": {"anchors": [0.5, 0.5], "anchoredPosition": [-120, -640], "sizeDelta": [640, 90]},
-     "components": [{"type": "Text", "text": "", "fontSize": 44, "alignment": "MiddleLeft", "color": "#FFFFFF",
-                     "raycastTarget": False}]},
-    button("btn_Sell", "Sell", [0.5, 0.5], [380, -640], [220, 90], "#D9822B"),
-    {"name": "BottomStore", "rect": {"anchors": [1, 0], "pivot": [1, 0], "anchoredPosition": [-20, 60],
-                                     "sizeDelta": [860, 170]},
-     "components": [img(color="#5A3E2B")],
-     "children": [{"name": "Scroll View", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                   "components": [{"type": "ScrollRect", "content": "Viewport/Content", "viewport": "Viewport",
-                                   "horizontal": True, "vertical": False}],
-                   "children": [{"name": "Viewport", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                                 "components": [img(color="#00000000", ray=True), {"type": "RectMask2D"}],
-                                 "children": [{"name": "Content", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1],
-                                                "pivot": [0, 0.5], "sizeDelta": [1000, 0]},
-                                               "components": [{"type": "HorizontalLayoutGroup", "spacing": 8,
-                                                               "padding": [10, 10, 10, 10], "childAlignment": "MiddleLeft",
-                                                               "childControlWidth": False, "childControlHeight": False,
-                                                               "childForceExpandWidth": False, "childForceExpandHeight": False}]}]}]}]},
-    {"name": "RewardBox", "rect": {"anchors": [0, 0], "pivot": [0, 0], "anchoredPosition": [20, 70], "sizeDelta": [150, 150]},
-     "components": [img("RewardBox")]},
-    button("btn_Close", "X", [1, 1], [-90, -260], [110, 110], "#B03A2E"),
-  ]})
+
+# The board scene sits in the board panel's board area (scaled to its height).
+p = os.path.join(D, "UIPanel_Merge.json")
+panel = json.load(open(p))
+def find(o, name):
+    if o.get("name") == name: return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r: return r
+main = find(panel, "MainGroup")
+if main and not find(panel, "MergeBoard"):
+    at = [c.get("name") for c in main["children"]].index("vertical_layout") + 1
+    main["children"].insert(at, {"prefab": "MergeBoard", "name": "MergeBoard",
+                                 "rect": {"anchors": [0.5, 0.5], "anchoredPosition": [0, -22], "scale": [0.88, 0.88]}})
+    with open(p, "w") as f:  # kept in the panel file's own layout
+        json.dump(panel, f, indent=1, ensure_ascii=False)
+        f.write("\n")

@@ -7,7 +7,6 @@
 #include "board/view/MergeItem.h"
 #include "board/view/StoreItem.h"
 #include "board/view/UIEffectPicture.h"
-#include "board/view/UIPanel_MergeLeast.h"
 #include "core/AssetSystem.h"
 #include "core/StartupSteps.h"
 #include "engine/GameObject.h"
@@ -17,8 +16,6 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "game/BoardHooks.h"
-#include "game/BoardPanelHooks.h"
-#include "ui/UISystem.h"
 
 namespace {
 // `tapcell`/`dragcell` of a script: the centre of a floor of the open board, on screen.
@@ -47,7 +44,6 @@ void BoardViewSetup::RegisterScripts() {
   MergeController::Register();
   UIEffectPicture::Register();
   StoreItem::Register();
-  UIPanel_MergeLeast::Register();
 }
 
 void BoardViewSetup::Install() {
@@ -59,30 +55,8 @@ void BoardViewSetup::Install() {
   static BoardCells cells;
   engine::ScriptPlayer::SetTargets(&cells);
 
-  auto& b = BoardServices::Get();
-  b.currentController = []() -> MergeControllerLink* { return MergeController::Current(); };
-  if (!b.showMergePanel)
-    b.showMergePanel = [](std::function<void()> start, std::function<void()> end) {
-      auto data = std::make_shared<UIPanelDataBase>("UIPanel_Merge", UIShowLayer::Normal);
-      UISystem::Instance()->ShowUI(
-          data, [start](Torvel::UI::UIBase*) { if (start) start(); }, [end](Torvel::UI::UIBase*) { if (end) end(); });
-    };
-
-  auto& bh = BoardHooks::Get();
-  bh.commitByQuitGame = [] {
+  BoardServices::Get().currentController = []() -> MergeControllerLink* { return MergeController::Current(); };
+  BoardHooks::Get().commitByQuitGame = [] {
     if (MergeController* c = MergeController::Current()) c->CommitByQuitGame();
   };
-  // The board panel fills these when it is built; until then the board view answers for it.
-  auto& g = BoardPanelHooks::Get();
-  if (!g.showMainBoard)
-    g.showMainBoard = [] { MergeLevelManager::Instance().ShowMergePanelByDungeonType(MergeLevelType::mainLine); };
-  if (!g.refreshSelectItemInfo) g.refreshSelectItemInfo = [] {
-    if (MergeController* c = MergeController::Current()) c->RefreshSelectItemInfo();
-  };
-  if (!g.isMergePanelActive)
-    g.isMergePanelActive = [] {
-      UIPanelBase* panel = nullptr;
-      return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", panel) && panel &&
-             panel->gameObject()->activeInHierarchy();
-    };
 }

@@ -30,7 +30,7 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/play", "progress", "tutorial"};
+const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/play", "board/panels", "progress", "tutorial"};
 
 struct Slot {
   const char* name;
@@ -80,8 +80,7 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().invokeRefreshEvent, "ui"),
       SLOT(BoardServices::Get().trackEvent, "sdk"),
       SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
-      // The least board panel of the board view answers these four until the board panel is built.
-      SLOT(BoardServices::Get().showMergePanel, "board/play"),
+      SLOT(BoardServices::Get().showMergePanel, "board/panels"),
       SLOT(BoardServices::Get().setMainViewAnimation, "shell"),
       SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
       SLOT(BoardServices::Get().haptic, "core"),
@@ -96,17 +95,17 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
       SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
-      SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/play"),
-      SLOT(BoardPanelHooks::Get().showMainBoard, "board/play"),
+      SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
+      SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelLoveCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelBranchCounter, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelSpawnButton, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelObjectActive, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelHasComponent, "board/panels"),
-      SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/play"),
+      SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/panels"),
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
-      SLOT(ProgressHooks::Get().refreshTaskItem, "progress/order panel"),
+      SLOT(ProgressHooks::Get().refreshTaskItem, "board/panels"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
       SLOT(ShopHooks::Get().openInternalShop, "shop"),
@@ -138,7 +137,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().setNeedleValue, "shell"),
       SLOT(ShellHooks::Get().setExperienceValue, "shell"),
       SLOT(ShellHooks::Get().topBarIcon, "shell"),
-      SLOT(ShellHooks::Get().refreshTopAction, "shell"),
+      SLOT(ShellHooks::Get().refreshTopAction, "board/panels"),
       SLOT(ShellHooks::Get().mainMenuPlayIcon, "shell"),
       SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell"),
       SLOT(ShellHooks::Get().showRewardsPopup, "shell"),
