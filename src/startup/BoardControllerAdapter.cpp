@@ -108,7 +108,8 @@ class ControllerOps : public MergePanelControllerOps {
 void BoardControllerAdapter::Install() {
   static ControllerOps ops;
   auto& links = BoardPanelLinks::Get();
-  links.controller = []() -> MergePanelControllerOps* { return MergeController::Current() ? &ops : nullptr; };
+  // Always answered: the panel's show sequence sets up the board scene it holds through it.
+  links.controller = []() -> MergePanelControllerOps* { return &ops; };
   links.bindStoreCell = [](engine::GameObject* cell, int32_t slot, const std::shared_ptr<MergeItemData>& record) {
     if (!cell) return;
     auto* s = cell->GetComponent<StoreItem>();
