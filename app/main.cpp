@@ -14,10 +14,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
-#include "game/GameBoot.h"
-#include "game/GameScripts.h"
-#include "shell/ShellSetup.h"
 #include "native/StandIn.h"
+#include "startup/GameBoot.h"
 
 namespace {
 
@@ -114,8 +112,7 @@ int Parse(int argc, char** argv, Options& o) {
 // Draws one prefab on an empty screen-sized canvas, for reviewing layouts without the game.
 int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
   // Layouts carry the game's script classes; they must be known before a prefab is built.
-  GameScripts::RegisterAll();
-  ShellSetup::RegisterScripts();
+  GameBoot::RegisterScripts();
   std::string error;
   const engine::GameObject* tpl = engine::PrefabLoader::Load(opts.prefabKey, &error);
   if (!tpl) {
@@ -178,8 +175,6 @@ int main(int argc, char** argv) {
 
   // The desktop stand-in answers the game's native calls, as the phone's SDK would.
   native::Install(runtime.options().profileDir);
-  // The main menu, top bar and rewards popup take their places before the loader starts.
-  ShellSetup::Install();
   // The start-up loader takes it from here: loading screen, tables, saves, then the game.
   GameBoot::Start();
 

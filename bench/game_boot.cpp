@@ -10,12 +10,12 @@
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
 #include "game/Currencies.h"
-#include "game/GameBoot.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "startup/GameBoot.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
+#include "engine/Task.h"
 
 namespace engine {
 
@@ -53,6 +54,7 @@ MonoBehaviour::~MonoBehaviour() {
     rt->StopRoutinesOf(this);
     rt->CancelInvokes(this);
   }
+  CancelTasksOf(this);
 }
 
 void MonoBehaviour::RunDestroyHooks() {
@@ -63,6 +65,7 @@ void MonoBehaviour::RunDestroyHooks() {
   }
   StopAllCoroutines();
   CancelInvoke();
+  CancelTasksOf(this);
   if (awoken_ && !destroyedHook_) {
     destroyedHook_ = true;
     Guarded([&] { OnDestroy(); });
@@ -130,7 +133,9 @@ void MonoBehaviour::RegisterMessage(std::string method, std::function<void(const
 bool MonoBehaviour::ReceiveMessage(const std::string& method, const std::string& arg) {
   for (auto& m : messages_)
     if (m.first == method) {
-      m.second(arg);
+      // A copy: the handler may register more messages (moving this list) or replace itself.
+      auto fn = m.second;
+      fn(arg);
       return true;
     }
   return false;

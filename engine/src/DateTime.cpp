@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/Clock.h"
 
@@ -242,14 +243,14 @@ struct Cursor {
     v = static_cast<int32_t>(acc);
     return true;
   }
-  bool Fraction(int64_t& ticks) {
-    size_t n = 0;
+  bool Fraction(int64_t& ticks, bool atMostSeven = false) {
+    size_t n = 0, all = 0;
     int64_t acc = 0;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
       if (n < 7) { acc = acc * 10 + (t[i] - '0'); n++; }
-      i++;
+      i++, all++;
     }
-    if (n == 0) return false;
+    if (n == 0 || (atMostSeven && all > 7)) return false;
     while (n < 7) { acc *= 10; n++; }
     ticks = acc;
     return true;
@@ -263,7 +264,7 @@ struct Cursor {
       if (!Num(hh, 1, 2)) return false;
       if (Eat(':')) { if (!Num(mm, 2, 2)) return false; }
       else Num(mm, 2, 2);
-      if (hh > 14 || mm > 59) return false;
+      if (mm > 59 || hh * 60 + mm > 14 * 60) return false;  // the platform's range is +-14:00
       p.hasOffset = true;
       p.offset = sign * (hh * 60 + mm);
       return true;
@@ -276,9 +277,12 @@ struct Cursor {
     if (i + 1 < t.size() && (up(i) == 'A' || up(i) == 'P') && up(i + 1) == 'M') {
       bool pm = up(i) == 'P';
       i += 2;
-      if (hour < 1 || hour > 12) { i = save; return false; }
-      if (pm && hour != 12) hour += 12;
-      if (!pm && hour == 12) hour = 0;
+      if (hour < 0 || hour > 23) { i = save; return false; }
+      // An hour of 0 or 13-23 already is the 24-hour hour; the designator is then ignored.
+      if (hour >= 1 && hour <= 12) {
+        if (pm && hour != 12) hour += 12;
+        if (!pm && hour == 12) hour = 0;
+      }
       return true;
     }
     return false;
@@ -316,41 +320,118 @@ bool ParseTimePart(Cursor& c, Parsed& p) {
   return true;
 }
 
+// Month of an English month name or its three-letter form, any case; 0 when none.
+int32_t MonthOfWord(const std::string& w) {
+  for (int32_t m = 0; m < 12; ++m) {
+    std::string full = kMonthNames[m];
+    if (w.size() != 3 && w.size() != full.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < w.size() && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(w[k])) == std::tolower(static_cast<unsigned char>(full[k]));
+    if (same) return m + 1;
+  }
+  return 0;
+}
+bool IsDayWord(const std::string& w) {
+  for (const char* d : kDayNames) {
+    std::string full = d;
+    if (w.size() != 3 && w.size() != full.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < w.size() && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(w[k])) == std::tolower(static_cast<unsigned char>(full[k]));
+    if (same) return true;
+  }
+  return false;
+}
+std::string Word(Cursor& c) {
+  std::string w;
+  while (!c.End() && std::isalpha(static_cast<unsigned char>(c.t[c.i]))) w += c.t[c.i++];
+  return w;
+}
+// A year written with one or two digits falls in 1930-2029, as the calendar's two-digit window says.
+int32_t WindowYear(int32_t y, size_t digits) {
+  if (digits > 2) return y;
+  return y < 30 ? 2000 + y : 1900 + y;
+}
+bool YearOf(Cursor& c, int32_t& y) {
+  size_t start = c.i;
+  if (!c.Num(y, 1, 4)) return false;
+  y = WindowYear(y, c.i - start);
+  return true;
+}
+
+// The lenient forms of the platform's date parse in culture "en": "M/d/yyyy", "M/d/yy",
+// "yyyy-MM-dd" (with 'T' or a space before the time), "March 14, 2024", "14 March 2024", a leading
+// day name, RFC 1123 ("Thu, 14 Mar 2024 17:07:09 GMT"), then an optional time, AM/PM and offset.
 bool ParseGeneral(const std::string& text, Parsed& p) {
   Cursor c{text};
   c.Skip();
-  int32_t a;
-  if (!c.Num(a, 1, 4)) return false;
-  size_t afterFirst = c.i;
-  if (afterFirst >= 4 && (c.Eat('-') || c.Eat('/'))) {
-    // yyyy-MM-dd
-    char sep = text[c.i - 1];
-    p.y = a;
-    if (!c.Num(p.mo, 1, 2)) return false;
-    if (!c.Eat(sep)) return false;
-    if (!c.Num(p.d, 1, 2)) return false;
-    if (c.Eat('T') || c.Eat('t')) {
-      if (!ParseTimePart(c, p)) return false;
-    } else {
-      size_t save = c.i;
-      c.Skip();
-      if (!c.End()) {
-        if (!ParseTimePart(c, p)) { c.i = save; }
-      }
-    }
-  } else if (c.Eat('/')) {
-    // M/d/yyyy
-    p.mo = a;
-    if (!c.Num(p.d, 1, 2)) return false;
-    if (!c.Eat('/')) return false;
-    if (!c.Num(p.y, 4, 4)) return false;
+  if (!c.End() && std::isalpha(static_cast<unsigned char>(c.t[c.i]))) {
     size_t save = c.i;
-    c.Skip();
-    if (!c.End()) {
-      if (!ParseTimePart(c, p)) { c.i = save; return false; }
+    std::string w = Word(c);
+    if (IsDayWord(w)) {
+      c.Eat(',');
+      c.Skip();
+    } else {
+      c.i = save;
     }
+  }
+  if (!c.End() && std::isalpha(static_cast<unsigned char>(c.t[c.i]))) {
+    // "March 14, 2024"
+    p.mo = MonthOfWord(Word(c));
+    if (p.mo == 0) return false;
+    c.Skip();
+    if (!c.Num(p.d, 1, 2)) return false;
+    c.Eat(',');
+    c.Skip();
+    if (!YearOf(c, p.y)) return false;
   } else {
-    return false;
+    int32_t a;
+    size_t start = c.i;
+    if (!c.Num(a, 1, 4)) return false;
+    size_t digits = c.i - start;
+    if (digits >= 3 && (c.Eat('-') || c.Eat('/'))) {
+      // yyyy-MM-dd
+      char sep = text[c.i - 1];
+      p.y = a;
+      if (!c.Num(p.mo, 1, 2)) return false;
+      if (!c.Eat(sep)) return false;
+      if (!c.Num(p.d, 1, 2)) return false;
+    } else if (c.Eat('/') || c.Eat('-')) {
+      // M/d/yyyy or M/d/yy
+      char sep = text[c.i - 1];
+      p.mo = a;
+      if (!c.Num(p.d, 1, 2)) return false;
+      if (!c.Eat(sep)) return false;
+      if (!YearOf(c, p.y)) return false;
+    } else {
+      // "14 March 2024", "14 Mar 2024"
+      c.Skip();
+      p.d = a;
+      p.mo = MonthOfWord(Word(c));
+      if (p.mo == 0) return false;
+      c.Eat(',');
+      c.Skip();
+      if (!YearOf(c, p.y)) return false;
+    }
+  }
+  if (c.Eat('T') || c.Eat('t')) {
+    if (!ParseTimePart(c, p)) return false;
+  } else {
+    c.Skip();
+    if (!c.End() && !ParseTimePart(c, p)) return false;
+  }
+  c.Skip();
+  // RFC 1123 names the zone; GMT and UTC are the zero offset.
+  if (!c.End() && !p.hasOffset) {
+    size_t save = c.i;
+    std::string w = Word(c);
+    if (w == "GMT" || w == "UTC") {
+      p.utc = p.hasOffset = true;
+      p.offset = 0;
+    } else {
+      c.i = save;
+    }
   }
   c.Skip();
   return c.End();
@@ -430,6 +511,9 @@ std::string TimeSpan::ToString(const std::string& f) const {
   return out;
 }
 
+// The platform's lenient "c" parse: [-][d.]h:m[:s[.fffffff]], one or two digits a part, or a whole
+// number of days. Three parts whose first is 24 or more read as d:h:m ("24:00:00" is 24 days), and
+// four as d:h:m:s. At most seven fraction digits.
 bool TimeSpan::TryParse(const std::string& text, TimeSpan& out) {
   Cursor c{text};
   c.Skip();
@@ -437,28 +521,46 @@ bool TimeSpan::TryParse(const std::string& text, TimeSpan& out) {
   int32_t a;
   if (!c.Num(a, 1, 8)) return false;
   int64_t days = 0;
-  int32_t h = 0, m = 0, s = 0;
+  std::vector<int32_t> parts;
   int64_t frac = 0;
+  bool withDays = false;
   if (c.Eat('.')) {
     days = a;
+    withDays = true;
+    int32_t h;
     if (!c.Num(h, 1, 2)) return false;
+    parts.push_back(h);
     if (!c.Eat(':')) return false;
   } else if (c.Eat(':')) {
-    h = a;
+    parts.push_back(a);
   } else {
     c.Skip();
     if (!c.End()) return false;
-    out = TimeSpan((neg ? -1 : 1) * a * TicksPerDay);
+    out = TimeSpan((neg ? -1 : 1) * static_cast<int64_t>(a) * TicksPerDay);
     return true;
   }
-  if (!c.Num(m, 2, 2)) return false;
-  if (c.Eat(':')) {
-    if (!c.Num(s, 2, 2)) return false;
-    if (c.Eat('.') && !c.Fraction(frac)) return false;
+  for (;;) {
+    int32_t v;
+    if (!c.Num(v, 1, 2)) return false;
+    parts.push_back(v);
+    if (parts.size() >= 4 || !c.Eat(':')) break;
   }
+  if (c.Eat('.') && !c.Fraction(frac, true)) return false;
   c.Skip();
-  if (!c.End() || h > 23 || m > 59 || s > 59) return false;
-  int64_t ticks = days * TicksPerDay + h * TicksPerHour + m * TicksPerMinute + s * TicksPerSecond + frac;
+  if (!c.End()) return false;
+  int32_t h = 0, m = 0, sec = 0;
+  if (!withDays && (parts.size() == 4 || (parts.size() == 3 && parts[0] > 23))) {
+    days = parts[0];
+    parts.erase(parts.begin());
+  } else if (withDays && parts.size() > 3) {
+    return false;
+  }
+  if (parts.size() < 2) return false;
+  h = parts[0];
+  m = parts[1];
+  if (parts.size() > 2) sec = parts[2];
+  if (h > 23 || m > 59 || sec > 59) return false;
+  int64_t ticks = days * TicksPerDay + h * TicksPerHour + m * TicksPerMinute + sec * TicksPerSecond + frac;
   out = TimeSpan(neg ? -ticks : ticks);
   return true;
 }
@@ -571,7 +673,7 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
   p.y = 1; p.mo = 1; p.d = 1;
   Cursor c{text};
   size_t i = 0;
-  bool pm = false, hasAmPm = false;
+  bool pm = false, hasAmPm = false, hasDate = false;
   auto run = [&](char ch) {
     size_t n = 0;
     while (i + n < f.size() && f[i + n] == ch) n++;
@@ -581,9 +683,21 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
     char ch = f[i];
     size_t n;
     switch (ch) {
-      case 'y': n = run(ch); if (!c.Num(p.y, n >= 3 ? n : 2, n >= 3 ? n : 2)) return false; if (n <= 2) p.y += 2000; i += n; break;
-      case 'M': n = run(ch); if (n > 2 || !c.Num(p.mo, n, 2)) return false; i += n; break;
-      case 'd': n = run(ch); if (n > 2 || !c.Num(p.d, n, 2)) return false; i += n; break;
+      case 'y': n = run(ch); if (!c.Num(p.y, n >= 3 ? n : 2, n >= 3 ? n : 2)) return false; if (n <= 2) p.y = WindowYear(p.y, 2); hasDate = true; i += n; break;
+      case 'M':
+        n = run(ch);
+        hasDate = true;
+        if (n >= 3) {
+          size_t save = c.i;
+          std::string w = Word(c);
+          p.mo = MonthOfWord(w);
+          if (p.mo == 0 || (n == 3) != (w.size() == 3)) { c.i = save; return false; }
+        } else if (!c.Num(p.mo, n, 2)) {
+          return false;
+        }
+        i += n;
+        break;
+      case 'd': n = run(ch); if (n > 2 || !c.Num(p.d, n, 2)) return false; hasDate = true; i += n; break;
       case 'H': case 'h': n = run(ch); if (!c.Num(p.h, n > 2 ? 2 : n, 2)) return false; i += n; break;
       case 'm': n = run(ch); if (!c.Num(p.mi, n > 2 ? 2 : n, 2)) return false; i += n; break;
       case 's': n = run(ch); if (!c.Num(p.s, n > 2 ? 2 : n, 2)) return false; i += n; break;
@@ -626,11 +740,24 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
         i += 2;
         break;
       default:
+        // ".FFF" with no fraction in the text: the point is optional with it.
+        if (ch == '.' && i + 1 < f.size() && f[i + 1] == 'F' && (c.End() || c.t[c.i] != '.')) {
+          i++;
+          while (i < f.size() && f[i] == 'F') i++;
+          break;
+        }
         if (!c.Eat(ch)) return false;
         i++;
     }
   }
   if (!c.End()) return false;
+  if (!hasDate) {
+    // A time-only format stands for today.
+    DateTime today = DateTime::Today();
+    p.y = today.Year();
+    p.mo = today.Month();
+    p.d = today.Day();
+  }
   if (hasAmPm) {
     if (p.h < 1 || p.h > 12) return false;
     if (pm && p.h != 12) p.h += 12;

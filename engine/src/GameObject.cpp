@@ -40,7 +40,9 @@ GameObject* GameObject::CreateChild(Transform* parent, std::string name, bool ui
   return parent->Adopt(std::make_unique<GameObject>(std::move(name), ui));
 }
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+RectTransform* GameObject::rectTransform() const {
+  return transform_ && transform_->isRect() ? static_cast<RectTransform*>(transform_) : nullptr;
+}
 
 Scene* GameObject::scene() const {
   const GameObject* g = this;
@@ -92,6 +94,7 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::RefreshState() {
+  Transform::TouchHierarchy();
   Transform* p = transform_->parent();
   bool parentActive = p ? p->gameObject()->activeInHierarchy_ : true;
   bool live = p ? p->gameObject()->live_ : rootScene_ != nullptr;
@@ -126,6 +129,7 @@ void GameObject::RefreshTree(bool parentActive, bool live) {
 }
 
 void GameObject::DisableAndDestroyHooks() {
+  Transform::TouchHierarchy();
   destroyRequested_ = true;
   for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->DisableAndDestroyHooks();
   for (size_t i = 0; i < components_.size(); ++i) {

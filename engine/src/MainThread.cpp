@@ -89,15 +89,61 @@ void MainThread::Clear() {
 // --- task frames -----------------------------------------------------------------------------
 
 namespace {
-std::unordered_map<void*, void (*)(void*)>& Frames() {
-  static std::unordered_map<void*, void (*)(void*)> f;
+std::unordered_map<void*, detail::TaskState*>& Frames() {
+  static std::unordered_map<void*, detail::TaskState*> f;
   return f;
+}
+uint64_t gTaskSerial = 0;
+size_t gBoundTasks = 0;
+
+detail::TaskState* Find(void* frame, uint64_t serial) {
+  auto& f = Frames();
+  auto it = f.find(frame);
+  return it != f.end() && it->second->serial == serial ? it->second : nullptr;
+}
+
+void ResumeTask(void* frame, uint64_t serial) {
+  detail::TaskState* s = Find(frame, serial);
+  if (!s) return;  // freed meanwhile
+  if (s->cancelled) {
+    detail::SettleCancelled(*s);
+    return;
+  }
+  s->suspended = false;
+  std::coroutine_handle<>::from_address(frame).resume();
 }
 }  // namespace
 
 namespace detail {
-void RegisterTaskFrame(void* frame, void (*destroy)(void*)) { Frames()[frame] = destroy; }
-void UnregisterTaskFrame(void* frame) { Frames().erase(frame); }
+void RegisterTask(TaskState& s) {
+  s.serial = ++gTaskSerial;
+  Frames()[s.frame] = &s;
+}
+void UnregisterTask(TaskState& s) {
+  Frames().erase(s.frame);
+  if (s.host) --gBoundTasks;
+}
+void PostResume(TaskState& s, int64_t ms) {
+  s.suspended = true;
+  MainThread::Post([frame = s.frame, serial = s.serial] { ResumeTask(frame, serial); }, ms);
+}
+
+void SettleCancelled(TaskState& s) {
+  if (TaskState* a = s.awaiter) {
+    if (!a->cancelled) {
+      // The awaiter lives on: it resumes and finds TaskCanceled; then it frees this frame.
+      s.awaiter = nullptr;
+      PostResume(*a, 0);
+    } else {
+      // Cancelled together: the awaiter owns this frame and frees it with its own.
+      SettleCancelled(*a);
+    }
+    return;
+  }
+  if (s.detached) s.destroy(s.frame);
+  // Otherwise its Task still holds it: dropping the Task frees it, and it reads as cancelled.
+}
+
 void ReportTaskError(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
@@ -109,14 +155,33 @@ void ReportTaskError(std::exception_ptr e) {
 }
 }  // namespace detail
 
+void detail::BindTask(TaskState& s, const MonoBehaviour* host) {
+  s.host = host;
+  ++gBoundTasks;
+}
+
+void CancelTasksOf(const MonoBehaviour* host) {
+  if (gBoundTasks == 0 || !host) return;
+  std::vector<std::pair<void*, uint64_t>> hit;
+  for (auto& [frame, s] : Frames()) {
+    if (s->host != host || s->cancelled || std::coroutine_handle<>::from_address(frame).done()) continue;
+    s->cancelled = true;
+    if (s->suspended) hit.emplace_back(frame, s->serial);
+  }
+  // Settling one may free others of the list (an awaiter frees what it awaits): look each up again.
+  for (auto& [frame, serial] : hit)
+    if (detail::TaskState* s = Find(frame, serial); s && s->suspended) detail::SettleCancelled(*s);
+}
+
 void DestroyPendingTasks() {
   auto& f = Frames();
   while (!f.empty()) {
-    auto it = f.begin();
-    void* frame = it->first;
-    auto destroy = it->second;
+    // Awaiters first: freeing one detaches what it awaited, which is then freed on its own.
+    auto it = std::find_if(f.begin(), f.end(), [](auto& e) { return e.second->awaiter == nullptr; });
+    if (it == f.end()) it = f.begin();
+    detail::TaskState* s = it->second;
     f.erase(it);
-    destroy(frame);
+    s->destroy(s->frame);
   }
 }
 

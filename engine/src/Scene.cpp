@@ -114,6 +114,7 @@ void SceneManager::AddRoot(std::unique_ptr<GameObject> obj, Scene* scene) {
 }
 
 std::unique_ptr<GameObject> SceneManager::TakeRoot(GameObject* obj) {
+  Transform::TouchHierarchy();
   Scene* sc = obj->rootScene_;
   if (!sc) return nullptr;
   for (size_t i = 0; i < sc->roots_.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -9,42 +10,13 @@
 namespace engine {
 namespace {
 
-// 2-D affine map plus a z offset; enough for a world drawn in a plane.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
-  Vector3 Apply(Vector3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz}; }
-  Affine operator*(const Affine& o) const {
-    Affine r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    r.tz = tz + o.tz;
-    return r;
-  }
-  bool Invert(Affine& out) const {
-    float det = a * d - b * c;
-    if (std::fabs(det) < 1e-12f) return false;
-    float id = 1.0f / det;
-    out.a = d * id;
-    out.b = -b * id;
-    out.c = -c * id;
-    out.d = a * id;
-    out.tx = -(out.a * tx + out.c * ty);
-    out.ty = -(out.b * tx + out.d * ty);
-    out.tz = -tz;
-    return true;
-  }
-};
+uint64_t gStamp = 0;
+uint64_t gHierarchy = 1;
 
-Affine LocalMatrix(const Transform& t) {
-  Vector3 p = t.localPosition();
-  float rad = t.localEulerAngles().z * Mathf::Deg2Rad;
+Affine2D LocalMatrix(Vector3 p, float eulerZ, Vector3 s) {
+  float rad = eulerZ * Mathf::Deg2Rad;
   float cs = std::cos(rad), sn = std::sin(rad);
-  Vector3 s = t.localScale();
-  Affine m;
+  Affine2D m;
   m.a = cs * s.x;
   m.b = sn * s.x;
   m.c = -sn * s.y;
@@ -55,18 +27,85 @@ Affine LocalMatrix(const Transform& t) {
   return m;
 }
 
-Affine WorldMatrix(const Transform* t) {
-  Affine m = LocalMatrix(*t);
-  for (const Transform* p = t->parent(); p; p = p->parent()) m = LocalMatrix(*p) * m;
-  return m;
-}
-
 }  // namespace
 
+bool Affine2D::Invert(Affine2D& out) const {
+  float det = a * d - b * c;
+  if (std::fabs(det) < 1e-12f) return false;
+  float id = 1.0f / det;
+  out.a = d * id;
+  out.b = -b * id;
+  out.c = -c * id;
+  out.d = a * id;
+  out.tx = -(out.a * tx + out.c * ty);
+  out.ty = -(out.b * tx + out.d * ty);
+  out.tz = -tz;
+  return true;
+}
+
+uint64_t Transform::recomputations() { return gStamp; }
+uint64_t Transform::hierarchyVersion() { return gHierarchy; }
+void Transform::TouchHierarchy() { ++gHierarchy; }
+
+const Transform::Cache& Transform::Fresh() const {
+  const Transform* p = parent_;
+  uint64_t ps = p ? p->Fresh().stamp : 0;
+  float key[kKeySize];
+  key[0] = localPosition_.x;
+  key[1] = localPosition_.y;
+  key[2] = localPosition_.z;
+  key[3] = eulerZ_;
+  key[4] = localScale_.x;
+  key[5] = localScale_.y;
+  key[6] = localScale_.z;
+  const RectTransform* self = isRect_ ? static_cast<const RectTransform*>(this) : nullptr;
+  if (self) {
+    key[7] = self->anchorMin.x;
+    key[8] = self->anchorMin.y;
+    key[9] = self->anchorMax.x;
+    key[10] = self->anchorMax.y;
+    key[11] = self->pivot.x;
+    key[12] = self->pivot.y;
+    key[13] = self->anchoredPosition.x;
+    key[14] = self->anchoredPosition.y;
+    key[15] = self->sizeDelta.x;
+    key[16] = self->sizeDelta.y;
+  } else {
+    for (int i = 7; i < kKeySize; ++i) key[i] = 0;
+  }
+  Cache& c = cache_;
+  if (c.stamp != 0 && c.parent == p && c.parentStamp == ps && std::memcmp(key, c.key, sizeof key) == 0) return c;
+  Vector3 local = localPosition_;
+  if (self) {
+    Vector2 size = self->sizeDelta;
+    if (p && p->isRect_) {
+      const Rect& pr = p->cache_.rect;
+      size.x += pr.width * (self->anchorMax.x - self->anchorMin.x);
+      size.y += pr.height * (self->anchorMax.y - self->anchorMin.y);
+      float refX = pr.x + pr.width * (self->anchorMin.x + (self->anchorMax.x - self->anchorMin.x) * self->pivot.x);
+      float refY = pr.y + pr.height * (self->anchorMin.y + (self->anchorMax.y - self->anchorMin.y) * self->pivot.y);
+      local = {refX + self->anchoredPosition.x, refY + self->anchoredPosition.y, localPosition_.z};
+    }
+    c.rect = Rect(-self->pivot.x * size.x, -self->pivot.y * size.y, size.x, size.y);
+  }
+  c.local = local;
+  Affine2D m = LocalMatrix(local, eulerZ_, localScale_);
+  c.world = p ? p->cache_.world * m : m;
+  c.stamp = ++gStamp;
+  c.parent = p;
+  c.parentStamp = ps;
+  std::memcpy(c.key, key, sizeof key);
+  return c;
+}
+
+Transform::Transform() { TouchHierarchy(); }
+
 Transform::Transform(const Transform& o)
-    : Component(o), localPosition_(o.localPosition_), eulerZ_(o.eulerZ_), localScale_(o.localScale_) {}
+    : Component(o), localPosition_(o.localPosition_), eulerZ_(o.eulerZ_), localScale_(o.localScale_),
+      isRect_(o.isRect_) {}
 
 Transform::~Transform() {
+  TouchHierarchy();
   auto kids = std::move(children_);
   kids.clear();
 }
@@ -128,6 +167,7 @@ void Transform::SetSiblingIndex(int32_t index) {
   if (index < 0) index = 0;
   if (index >= static_cast<int32_t>(list->size())) index = static_cast<int32_t>(list->size()) - 1;
   if (cur == index) return;
+  TouchHierarchy();
   auto item = std::move((*list)[static_cast<size_t>(cur)]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(item));
@@ -138,6 +178,7 @@ void Transform::SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
   GameObject* go = gameObject();
   if (p == parent_) return;
+  TouchHierarchy();
   if (p && p->IsChildOf(this)) {
     Debug::LogError("SetParent: '" + go->name() + "' can't become a child of its own descendant.");
     return;
@@ -180,6 +221,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
 
 GameObject* Transform::Adopt(std::unique_ptr<GameObject> child, bool worldPositionStays) {
   if (!child) return nullptr;
+  TouchHierarchy();
   GameObject* raw = child.get();
   Vector3 world = raw->transform()->position();
   raw->rootScene_ = nullptr;
@@ -195,7 +237,8 @@ void Transform::DetachChildren() {
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? WorldMatrix(parent_).Apply(localPosition()) : localPosition();
+  const Cache& c = Fresh();
+  return {c.world.tx, c.world.ty, c.world.tz};
 }
 
 void Transform::set_position(Vector3 p) {
@@ -203,8 +246,8 @@ void Transform::set_position(Vector3 p) {
     set_localPosition(p);
     return;
   }
-  Affine inv;
-  if (WorldMatrix(parent_).Invert(inv)) set_localPosition(inv.Apply(p));
+  Affine2D inv;
+  if (parent_->worldMatrix().Invert(inv)) set_localPosition(inv.Apply(p));
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -224,47 +267,31 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix(this).Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const { return worldMatrix().Apply(local); }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  Affine inv;
-  if (!WorldMatrix(this).Invert(inv)) return {};
+  Affine2D inv;
+  if (!worldMatrix().Invert(inv)) return {};
   return inv.Apply(world);
 }
 
 Vector3 Transform::TransformVector(Vector3 v) const {
-  Affine m = WorldMatrix(this);
+  const Affine2D& m = worldMatrix();
   return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y, v.z};
 }
 
 // --- RectTransform ---------------------------------------------------------------------------
 
 Rect RectTransform::parentRect() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+  if (parent() && parent()->isRect()) return static_cast<const RectTransform*>(parent())->rect();
   return Rect(0, 0, 0, 0);
 }
 
-Rect RectTransform::rect() const {
-  Vector2 size = sizeDelta;
-  if (dynamic_cast<const RectTransform*>(parent())) {
-    Rect pr = parentRect();
-    size.x += pr.width * (anchorMax.x - anchorMin.x);
-    size.y += pr.height * (anchorMax.y - anchorMin.y);
-  }
-  return Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
-}
-
-Vector3 RectTransform::localPosition() const {
-  if (!dynamic_cast<const RectTransform*>(parent())) return localPosition_;
-  Rect pr = parentRect();
-  float refX = pr.x + pr.width * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x);
-  float refY = pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
-  return {refX + anchoredPosition.x, refY + anchoredPosition.y, localPosition_.z};
-}
+Vector3 RectTransform::localPosition() const { return Fresh().local; }
 
 void RectTransform::set_localPosition(Vector3 p) {
   localPosition_.z = p.z;
-  if (!dynamic_cast<const RectTransform*>(parent())) {
+  if (!parent() || !parent()->isRect()) {
     localPosition_ = p;
     return;
   }

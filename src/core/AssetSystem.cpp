@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "board/model/MergeItemData.h"
-#include "board/model/MergeLevelManager.h"
-#include "board/model/MergeMapData.h"
 #include "core/GameLog.h"
 #include "core/Resettable.h"
 #include "engine/Scene.h"
@@ -33,18 +30,6 @@ Transform* AssetSystem::poolRoot() {
   return ownPoolRoot_->transform();
 }
 
-namespace {
-void Reset(Transform* t) {
-  t->set_localPosition(Vector3{0, 0, 0});
-  t->set_localEulerAngles(Vector3{0, 0, 0});
-  t->set_localScale(Vector3{1, 1, 1});
-}
-void AttachReset(GameObject* go, Transform* parent) {
-  go->transform()->SetParent(parent, false);
-  Reset(go->transform());
-}
-}  // namespace
-
 GameObject* AssetSystem::Instantiate(const std::string& prefabName, Transform* parent, Vector3 pos, Vector3 eular,
                                      Vector3 scale) {
   GameObject* go = AddressableSystem::Instantiate(prefabName, parent);
@@ -57,149 +42,6 @@ GameObject* AssetSystem::Instantiate(const std::string& prefabName, Transform* p
 
 void AssetSystem::DestoryGameObject(const std::string&, GameObject* gO) {
   if (gO) engine::Object::Destroy(gO);
-}
-
-MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform* parent) {
-  GameObject* root = parent ? GameObject::CreateChild(parent, prefabName) : GameObject::Create(prefabName);
-  root->set_tag("Item");
-  root->set_layer(kUILayer);
-  Reset(root->transform());
-  GameObject* spriteRoot = GameObject::CreateChild(root->transform(), "SpriteRoot", true);
-  spriteRoot->set_layer(kUILayer);
-  Reset(spriteRoot->transform());
-  GameObject* art = AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
-  if (!art) {
-    // No half-built view is left behind in the scene.
-    engine::Object::DestroyImmediate(root);
-    return nullptr;
-  }
-  Reset(art->transform());
-  auto* item = root->AddComponent<MergeItem>();
-  item->spriteRootTran = spriteRoot->transform();
-  item->mainIconSprite = art;
-  return item;
-}
-
-MergeItem* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform* parent) {
-  if (prefabName.empty()) {
-    core::GameLog::LogError("[SpawnMergeItem] prefab name is null");
-    return nullptr;
-  }
-  auto it = mergeItemPoolDict.find(prefabName);
-  if (it != mergeItemPoolDict.end() && !it->second.empty()) {
-    Ref<MergeItem> top = it->second.back();
-    it->second.pop_back();
-    if (MergeItem* item = top.get()) {
-      AttachReset(item->gameObject(), parent);
-      if (item->spriteRootTran) item->spriteRootTran->set_localScale(Vector3{1, 1, 1});
-      item->set_enabled(true);
-      return item;  // still inactive: the caller shows it
-    }
-  }
-  return BuildMergeItem(prefabName, parent);
-}
-
-void AssetSystem::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
-  if (!mergeItem) return;
-  mergeItem->BeforeUnspawn();
-  GameObject* go = mergeItem->gameObject();
-  go->SetActive(false);
-  mergeItem->set_enabled(true);
-  go->transform()->SetParent(poolRoot(), false);
-  const auto& data = mergeItem->ItemData;
-  bool poolable = cycle && data && data->Definition && mergeItem->mainIconSprite && !data->PrefabName.empty();
-  if (poolable) {
-    int32_t level = data->Definition->Level;
-    size_t capacity = level <= 3 ? 2 : 0;
-    auto it = mergeItemPoolDict.find(data->PrefabName);
-    if (it != mergeItemPoolDict.end() && it->second.size() < capacity) {
-      auto& stack = it->second;
-      if (std::find(stack.begin(), stack.end(), Ref<MergeItem>(mergeItem)) == stack.end())
-        stack.push_back(Ref<MergeItem>(mergeItem));
-      return;
-    }
-    if (it == mergeItemPoolDict.end() && level <= 3) {
-      mergeItemPoolDict[data->PrefabName].push_back(Ref<MergeItem>(mergeItem));
-      return;
-    }
-  }
-  engine::Object::Destroy(go);
-}
-
-void AssetSystem::CleanMergeItem() {
-  for (auto& [name, stack] : mergeItemPoolDict) {
-    for (auto& ref : stack) {
-      try {
-        if (MergeItem* item = ref.get()) engine::Object::Destroy(item->gameObject());
-      } catch (...) {
-      }
-    }
-    stack.clear();
-  }
-}
-
-BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
-  while (!BubbleItemPoolQueue.empty()) {
-    Ref<BubbleItem> front = BubbleItemPoolQueue.front();
-    BubbleItemPoolQueue.pop_front();
-    if (BubbleItem* b = front.get()) {
-      AttachReset(b->gameObject(), parent);
-      b->set_enabled(true);
-      return b;
-    }
-    break;
-  }
-  GameObject* go = AddressableSystem::Instantiate("BubbleItem", parent);
-  if (!go) return nullptr;
-  auto* bubble = go->GetComponent<BubbleItem>();
-  if (!bubble) {
-    engine::Object::Destroy(go);
-    return nullptr;
-  }
-  go->set_layer(kUILayer);
-  AttachReset(go, parent);
-  return bubble;
-}
-
-void AssetSystem::UnspawnBubbleItem(BubbleItem* bubbleItem) {
-  if (!bubbleItem) {
-    core::GameLog::LogError("[UnspawnMergeItem] mergeItem is null!");
-    return;
-  }
-  bubbleItem->StopAllBubbleStates();
-  GameObject* go = bubbleItem->gameObject();
-  go->SetActive(false);
-  go->transform()->SetParent(poolRoot(), false);
-  engine::Object::Destroy(go);
-}
-
-std::vector<std::string> AssetSystem::MainBoardPrefabNames() {
-  std::vector<std::string> names;
-  auto* map = MergeLevelManager::Instance().totalMapDataDict.Find(MergeLevelManager::MapName_Main());
-  if (!map || !*map) return names;
-  for (auto& [pos, data] : (*map)->itemDataDict)
-    if (data) names.push_back(data->PrefabName);
-  return names;
-}
-
-MergeItem* AssetSystem::CreatePoolMergeItem(const std::string& prefabName) {
-  MergeItem* item = BuildMergeItem(prefabName, poolRoot());
-  if (item) item->gameObject()->SetActive(false);
-  return item;
-}
-
-engine::Routine AssetSystem::PreloadMergeItems() {
-  std::vector<std::string> names = MainBoardPrefabNames();
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    auto it = mergeItemPoolDict.find(name);
-    if (it == mergeItemPoolDict.end()) {
-      if (MergeItem* item = CreatePoolMergeItem(name)) mergeItemPoolDict[name].push_back(Ref<MergeItem>(item));
-    } else if (it->second.size() <= 1) {
-      if (MergeItem* item = CreatePoolMergeItem(name)) it->second.push_back(Ref<MergeItem>(item));
-    }
-  }
-  co_await engine::NextFrame{};
 }
 
 GameObject* AssetSystem::SpawnUI(const std::string& key, Transform* parent) {

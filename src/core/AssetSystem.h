@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/AddressableSystem.h"
-#include "core/MergeItem.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
+
+class MergeItem;
+class BubbleItem;
 
 // The game's asset service: the loads of AddressableSystem plus the pools of board item views,
 // bubble views and interface objects.

@@ -3,11 +3,11 @@
 #include "core/AssetSystem.h"
 #include "core/AudioSystem.h"
 #include "core/GameLog.h"
+#include "core/PlatformHooks.h"
 #include "core/Resettable.h"
 #include "engine/MainThread.h"
 #include "engine/Random.h"
 #include "engine/tween/Tween.h"
-#include "game/GameManager.h"
 
 std::shared_ptr<AudioClipSO>& AudioManager::audioClipSO() {
   static std::shared_ptr<AudioClipSO> so;
@@ -35,15 +35,13 @@ void AudioManager::Awake() {
 
 // Missing player data reads as the switches' defaults (on), so early sounds behave as a fresh profile.
 bool AudioManager::MusicOn() {
-  if (!GameManager::Exists()) return true;
-  auto* gm = GameManager::Instance();
-  return !gm || !gm->playerData || gm->playerData->IsMusicOn;
+  auto& f = core::PlatformHooks::Get().musicOn;
+  return f ? f() : true;
 }
 
 bool AudioManager::EffectOn() {
-  if (!GameManager::Exists()) return false;
-  auto* gm = GameManager::Instance();
-  return gm && gm->playerData && gm->playerData->IsEffectOn;
+  auto& f = core::PlatformHooks::Get().effectOn;
+  return f ? f() : false;
 }
 
 void AudioManager::FadeTo(engine::AudioSource* source, float target) {

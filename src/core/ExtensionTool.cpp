@@ -102,23 +102,6 @@ bool ExtensionTool::TryParseMergeRewardItem(const std::string& rewardStr, MergeR
   return false;
 }
 
-bool ExtensionTool::TryParseMergeRewardItemPool(const std::string& poolID, const std::string& rewardListStr,
-                                                MergeRewardItemPool& rewardItemPool) {
-  rewardItemPool = MergeRewardItemPool(poolID);
-  if (rewardListStr.empty()) return false;
-  for (const auto& entry : Split(rewardListStr, ';')) {
-    auto parts = Split(entry, ',');
-    int32_t weight = 0;
-    if (parts.size() == 2 && core::NumberText::TryParseInt32(parts[1], weight)) {
-      MergeRewardItemWithWidget w(MergeRewardItem(parts[0], 1, ""), weight);
-      rewardItemPool.TryAddMergeRewardItem(&w);
-    } else {
-      core::GameLog::Log("data error\xEF\xBC\x81" + rewardListStr);
-    }
-  }
-  return true;
-}
-
 std::string ExtensionTool::GetShowPrefabName(const MergeRewardItem& rewardItem) {
   if (rewardItem.name.empty()) return "";
   std::string lower = rewardItem.name;

@@ -5,11 +5,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "board/model/LootTable.h"
-#include "board/model/MergeRewardItem.h"
 #include "core/DataExtensions.h"
+#include "core/MergeRewardItem.h"
 #include "engine/DateTime.h"
 #include "engine/Math.h"
+
+class MergeRewardItemPool;
 
 namespace engine {
 class Texture2D;

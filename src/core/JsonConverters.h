@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/model/GridPos.h"
+#include "core/GridPos.h"
 #include "engine/DateTime.h"
 
 // Text forms of single fields for the typed JSON documents (nlohmann-json). A field opts in by

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/Exceptions.h"
@@ -45,6 +46,25 @@ R Int64Of(std::string_view s, int64_t& out) {
 
 R DoubleOf(std::string_view s, double& out) {
   s = NumberText::Trim(s);
+  // The culture's symbols, as the float writer spells them.
+  if (s == "NaN") { out = std::numeric_limits<double>::quiet_NaN(); return R::Ok; }
+  if (s == "Infinity") { out = std::numeric_limits<double>::infinity(); return R::Ok; }
+  if (s == "-Infinity") { out = -std::numeric_limits<double>::infinity(); return R::Ok; }
+  // Group separators are allowed among the whole digits ("1,000.5"), once a digit has been seen.
+  std::string ungrouped;
+  if (s.find(',') != std::string_view::npos) {
+    bool digit = false, inWhole = true;
+    for (char c : s) {
+      if (c == ',') {
+        if (!inWhole || !digit) return R::Format;
+        continue;
+      }
+      if (c >= '0' && c <= '9') digit = true;
+      else if (c != '-' && c != '+') inWhole = false;
+      ungrouped += c;
+    }
+    s = ungrouped;
+  }
   size_t i = 0;
   bool neg = false;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
@@ -103,7 +123,7 @@ R DoubleOf(std::string_view s, double& out) {
   return R::Ok;
 }
 
-std::string Shape(const char* buf, size_t n, bool isNeg) {
+std::string Shape(const char* buf, size_t n, bool isNeg, int maxFixedExp = 15) {
   // buf holds "d[.ddd]e[+-]xx" from to_chars scientific.
   std::string digits;
   size_t k = 0;
@@ -113,7 +133,7 @@ std::string Shape(const char* buf, size_t n, bool isNeg) {
   std::from_chars(buf + k + 1 + (buf[k + 1] == '+' ? 1 : 0), buf + n, exp);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = isNeg ? "-" : "";
-  if (exp < -5 || exp >= 15) {
+  if (exp < -4 || exp >= maxFixedExp) {
     out += digits[0];
     if (digits.size() > 1) {
       out += '.';
@@ -140,6 +160,29 @@ std::string Shape(const char* buf, size_t n, bool isNeg) {
     }
   }
   return out;
+}
+// The first seven significant digits of |v|, rounded half away from zero on its exact value; `exp`
+// is the power of ten of the first digit.
+std::string SevenDigits(float v, int& exp) {
+  char buf[128];
+  // 60 digits settle the rounding: a float's exact tail is either zero or far above 1e-50 of it.
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(v)), std::chars_format::scientific, 60);
+  std::string digits;
+  size_t k = 0, n = static_cast<size_t>(r.ptr - buf);
+  for (; k < n && buf[k] != 'e'; ++k)
+    if (buf[k] != '.') digits += buf[k];
+  std::from_chars(buf + k + 1 + (buf[k + 1] == '+' ? 1 : 0), buf + n, exp);
+  bool up = digits[7] >= '5';
+  digits.resize(7);
+  if (up) {
+    int i = 6;
+    for (; i >= 0; --i) {
+      if (digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i)] = '0';
+      else { ++digits[static_cast<size_t>(i)]; break; }
+    }
+    if (i < 0) { digits = "1000000"; ++exp; }
+  }
+  return digits;
 }
 }  // namespace
 
@@ -195,18 +238,20 @@ bool NumberText::TryParseDouble(std::string_view s, double& out) {
 float NumberText::ParseFloat(std::string_view s) {
   double d = ParseDouble(s);
   float f = static_cast<float>(d);
-  if (std::isinf(f)) throw OverflowException(kSingleOverflow);
+  if (std::isinf(f) && !std::isinf(d)) throw OverflowException(kSingleOverflow);
   return f;
 }
 bool NumberText::TryParseFloat(std::string_view s, float& out) {
   double d = 0;
   if (!TryParseDouble(s, d)) return false;
   float f = static_cast<float>(d);
-  if (std::isinf(f)) return false;
+  if (std::isinf(f) && !std::isinf(d)) return false;
   out = f;
   return true;
 }
 
+// Doubles keep the shortest text that reads back exactly; the platform's 15-digit form can lose a
+// value, and saved numbers must survive a round trip.
 std::string NumberText::FormatDouble(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
@@ -215,13 +260,67 @@ std::string NumberText::FormatDouble(double v) {
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   return Shape(buf, static_cast<size_t>(r.ptr - buf), v < 0);
 }
+// A float prints as the platform prints one: 7 significant digits, halves away from zero, with an
+// exponent from 1E+07 up and below 1E-04. Unlike doubles this text may not read back exactly.
 std::string NumberText::FormatFloat(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (v == 0) return "0";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-  return Shape(buf, static_cast<size_t>(r.ptr - buf), v < 0);
+  int exp = 0;
+  std::string digits = SevenDigits(v, exp);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string sci = digits.substr(0, 1);
+  if (digits.size() > 1) sci += "." + digits.substr(1);
+  char e[16];
+  std::snprintf(e, sizeof e, "e%+d", exp);
+  sci += e;
+  return Shape(sci.c_str(), sci.size(), v < 0, 7);
+}
+
+std::string NumberText::FormatFloatFixed(float v, int decimals) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  if (decimals < 0) decimals = 0;
+  std::string whole = "0", frac(static_cast<size_t>(decimals), '0');
+  bool neg = false;
+  if (v != 0) {
+    int exp = 0;
+    std::string digits = SevenDigits(v, exp);
+    // Place the seven digits, then round to `decimals` places, halves away from zero.
+    std::string all;
+    int point;  // digits before the point in `all`
+    if (exp >= 0) {
+      all = digits;
+      if (static_cast<int>(all.size()) < exp + 1) all.append(static_cast<size_t>(exp + 1) - all.size(), '0');
+      point = exp + 1;
+    } else {
+      all = "0" + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+      point = 1;
+    }
+    size_t keep = static_cast<size_t>(point + decimals);
+    if (all.size() < keep + 1) all.append(keep + 1 - all.size(), '0');
+    bool up = all[keep] >= '5';
+    all.resize(keep);
+    if (up) {
+      int k = static_cast<int>(keep) - 1;
+      for (; k >= 0; --k) {
+        if (all[static_cast<size_t>(k)] == '9') all[static_cast<size_t>(k)] = '0';
+        else { ++all[static_cast<size_t>(k)]; break; }
+      }
+      if (k < 0) { all.insert(all.begin(), '1'); ++point; }
+    }
+    whole = all.substr(0, static_cast<size_t>(point));
+    frac = all.substr(static_cast<size_t>(point));
+    size_t nz = whole.find_first_not_of('0');
+    whole = nz == std::string::npos ? "0" : whole.substr(nz);
+    neg = v < 0 && (whole != "0" || frac.find_first_not_of('0') != std::string::npos);
+  }
+  // Group separators of culture "en".
+  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), ",");
+  std::string out = neg ? "-" : "";
+  out += whole;
+  if (decimals > 0) out += "." + frac;
+  return out;
 }
 std::string NumberText::FormatInt(int64_t v) {
   char buf[24];

@@ -13,17 +13,22 @@ struct NumberText {
   static int32_t ParseInt32(std::string_view s);
   static bool TryParseInt64(std::string_view s, int64_t& out);
   static bool TryParseInt32(std::string_view s, int32_t& out);
-  // Sign, digits, point, fraction and exponent; surrounding white space allowed. A value beyond
-  // the double range raises OverflowException; one too small to hold reads as 0.
+  // Sign, digits with group separators ("1,000.5"), point, fraction and exponent, or "NaN",
+  // "Infinity", "-Infinity"; surrounding white space allowed. A value beyond the double range raises
+  // OverflowException; one too small to hold reads as 0.
   static double ParseDouble(std::string_view s);
   static bool TryParseDouble(std::string_view s, double& out);
   static float ParseFloat(std::string_view s);
   static bool TryParseFloat(std::string_view s, float& out);
 
-  // The general text form: shortest text that reads back to the same value, with an exponent
-  // ("1E+20", "1E-05") outside 1e-5 .. 1e15. Negative zero is "0".
+  // The general text form of a double: shortest text that reads back to the same value, with an
+  // exponent ("1E+20", "1E-05") below 1e-4 and from 1e15. Negative zero is "0".
   static std::string FormatDouble(double v);
+  // A float's general form: 7 significant digits, exponent below 1e-4 and from 1e7 ("1.234568E+07").
   static std::string FormatFloat(float v);
+  // The "N<decimals>" form of a float: its 7-digit value rounded half away from zero, with group
+  // separators ("1,234.57").
+  static std::string FormatFloatFixed(float v, int decimals);
   static std::string FormatInt(int64_t v);
 
   // Nearest integer, halves to the even neighbour; OverflowException outside the range.

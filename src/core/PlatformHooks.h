@@ -20,6 +20,9 @@ struct PlatformHooks {
   // Asset system: drop every loaded asset nothing refers to; load an asset by key and hand it over.
   std::function<void()> unloadUnusedAssets;
   std::function<void(const std::string& key, std::function<void(std::shared_ptr<void>)> done)> loadAsset;
+  // The player's sound switches (the game core's player data); unset: music on, effects off.
+  std::function<bool()> musicOn;
+  std::function<bool()> effectOn;
 
   static PlatformHooks& Get() {
     static PlatformHooks h;

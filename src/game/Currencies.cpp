@@ -2,12 +2,16 @@
 
 #include <climits>
 
+#include "core/AudioHooks.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
+#include "game/EventsHooks.h"
 #include "game/GameAnalytics.h"
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
+#include "game/ProgressHooks.h"
+#include "game/ShellHooks.h"
+#include "game/ShopHooks.h"
 #include "game/TimeManager.h"
 #include "sdk/SaveUtils.h"
 
@@ -48,10 +52,10 @@ const char* KeyOf(CurrencyID id) {
 }
 
 void Achieve(const char* kind, int32_t v) {
-  if (auto& f = GameHooks::Get().updateAchievement) f(kind, v);
+  if (auto& f = ProgressHooks::Get().updateAchievement) f(kind, v);
 }
 void Pot(const char* kind, int32_t v) {
-  if (auto& f = GameHooks::Get().addSavingPot) f(kind, v);
+  if (auto& f = ShopHooks::Get().addSavingPot) f(kind, v);
 }
 bool ManagerExists() { return GameManager::Exists(); }
 }  // namespace
@@ -92,12 +96,11 @@ void Currencies::LoadData() {
     } else {
       St().start = DateTimeOffset::MaxValue();
     }
-    auto& h = GameHooks::Get();
-    if (h.hasTopResourceBar && h.hasTopResourceBar()) {
-      if (h.setCoinValue) h.setCoinValue(Coins());
-      if (h.setGemValue) h.setGemValue(Gems());
-      if (h.setEnergyValue) h.setEnergyValue(Energy(), false);
-      if (h.setNeedleValue) h.setNeedleValue(Needle());
+    if (ShellHooks::Get().hasTopResourceBar && ShellHooks::Get().hasTopResourceBar()) {
+      if (ShellHooks::Get().setCoinValue) ShellHooks::Get().setCoinValue(Coins());
+      if (ShellHooks::Get().setGemValue) ShellHooks::Get().setGemValue(Gems());
+      if (ShellHooks::Get().setEnergyValue) ShellHooks::Get().setEnergyValue(Energy(), false);
+      if (ShellHooks::Get().setNeedleValue) ShellHooks::Get().setNeedleValue(Needle());
     }
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("currency load Data error") + e.what());
@@ -147,7 +150,7 @@ int32_t Currencies::Needle() { return Amount(CurrencyID::Needle); }
 bool Currencies::StartCountDown() { return St().start != DateTimeOffset::MaxValue(); }
 
 int32_t Currencies::MaxAutoAddCount_Energy() {
-  auto& f = GameHooks::Get().isBattlePassPaid;
+  auto& f = EventsHooks::Get().isBattlePassPaid;
   bool paid = f && f();
   return MaxAutoAddCount_Energy_Commmon + (paid ? AddCount_Energy_BuyBattlePass : 0);
 }
@@ -174,14 +177,13 @@ void Currencies::NotEnoughCoinsOrGems(CurrencyID currencyID) {
   bool coins = currencyID == CurrencyID::Coins;
   const char* event = coins ? "coins_lack" : "gems_lack";
   int32_t section = coins ? 3 : 4;  // TopResourceType Coin / Gem
-  auto& h = GameHooks::Get();
-  if (h.isShopPageShown && h.isShopPageShown()) {
-    if (h.locateShopCoinsOrGems) h.locateShopCoinsOrGems(section);
+  if (ShellHooks::Get().isShopPageShown && ShellHooks::Get().isShopPageShown()) {
+    if (ShopHooks::Get().locateShopCoinsOrGems) ShopHooks::Get().locateShopCoinsOrGems(section);
     GameAnalytics::TrackEvent(event, "");
   } else {
-    if (h.openInternalShop) h.openInternalShop(section);
+    if (ShopHooks::Get().openInternalShop) ShopHooks::Get().openInternalShop(section);
     GameAnalytics::TrackEvent(event, "");
-    if (h.refreshShopAction) h.refreshShopAction();
+    if (ShopHooks::Get().refreshShopAction) ShopHooks::Get().refreshShopAction();
   }
 }
 
@@ -260,17 +262,17 @@ bool Currencies::Add(CurrencyID currencyID, int32_t amount, const std::string& r
   bool gm = ManagerExists();
   switch (currencyID) {
     case CurrencyID::Coins:
-      GameHooks::Play("Get_Coins");
+      core::AudioHooks::Play("Get_Coins");
       if (refreshUI && gm) GameManager::RefreshCurrency_Coins();
       Achieve("getCoins", amount);
       break;
     case CurrencyID::Gems:
-      GameHooks::Play("Get_Gems");
+      core::AudioHooks::Play("Get_Gems");
       if (refreshUI && gm) GameManager::RefreshCurrency_Gems();
       Achieve("getDiamonds", amount);
       break;
     case CurrencyID::Energy:
-      GameHooks::Play("Get_Energy");
+      core::AudioHooks::Play("Get_Energy");
       if (refreshUI && gm) GameManager::RefreshCurrency_Energy(false);
       CheckEnergyFull();
       break;

@@ -4,24 +4,28 @@
 #include "core/LogUtils.h"
 #include "core/LowMemoryRelease.h"
 #include "core/Resettable.h"
+#include "core/StartupSteps.h"
 #include "core/TimerSystem.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "engine/ui/Canvas.h"
 #include "engine/assets/Assets.h"
 #include "engine/l10n/Localization.h"
+#include "engine/ui/Canvas.h"
+#include "game/BoardHooks.h"
+#include "game/BoardPanelHooks.h"
 #include "game/GameAnalytics.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
 #include "game/UIPanel_Loading.h"
+#include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/NuvaSdkListener.h"
-#include "sdk/FirebaseSystem.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/SnapMessageSystem.h"
 #include "ui/UISystem.h"
 
@@ -74,10 +78,10 @@ engine::Routine GameLoader::StartLoading() {
   engine::assets::Handle init = engine::assets::Loader::Initialize();
   co_await engine::WaitUntil{[init] { return !init.IsValid() || init.IsDone(); }};
   gameObject()->AddComponent<Torvel::LowMemoryRelease>();
-  GameHooks::Step("SDKHelper.Instance");
-  GameHooks::Step("GameActionManager.InitWhenEngineStart");
+  core::StartupSteps::Step("SDKHelper.Instance");
+  core::StartupSteps::Step("GameActionManager.InitWhenEngineStart");
   engine::l10n::Localization::LoadSources();
-  GameHooks::Step("LanguageManager.SelectStartupLanguage");
+  core::StartupSteps::Step("LanguageManager.SelectStartupLanguage");
   UIPanel_Loading::Register();
   UISystem::Instance()->InitSystem();
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(kLoading, UIShowLayer::Loading));
@@ -108,26 +112,26 @@ engine::Routine GameLoader::LoadData() {
   SetLoadingProgress(0.7f, 1);
   if (auto* menu = UISystem::Instance()->uiMainMenu()) menu->SetActive(true);
   co_await engine::NextFrame{};
-  co_await GameHooks::RunRoutine("UI_MainMenu.InitUI");
+  co_await core::StartupSteps::RunRoutine("UI_MainMenu.InitUI");
   co_await engine::NextFrame{};
 
   bool newPlayer = !gm->playerData || gm->playerData->Experience == 0;
   SetLoadingProgress(0.8f, newPlayer ? 3.0f : 1.0f);
   IsCheckingAccount = true;
   checkStart_ = TimeManager::UtcNow();
-  GameHooks::Step("FirebaseSystem.InitSystem");
+  core::StartupSteps::Step("FirebaseSystem.InitSystem");
   Torvel::Firebase::FirebaseSystem::Instance().SetFirebaseConnectedCallback([] {
     if (GameLoader* l = GameLoader::Instance()) l->StartCoroutine(l->FirebaseConnectedChain());
   });
-  if (auto& signIn = GameHooks::Get().signInAuto) {
+  if (auto& signIn = Torvel::SdkHooks::Get().signInAuto) {
     signIn(
         [](const std::string& result) {
-          if (result == "DownloadCloudDataForce") GameHooks::Step("CloudSystem.ForceDownloadCloudData");
-          else if (result == "NeedCheckCloudData") GameHooks::Step("CloudSystem.JustifyFirestorePlayerData:auto");
+          if (result == "DownloadCloudDataForce") core::StartupSteps::Step("CloudSystem.ForceDownloadCloudData");
+          else if (result == "NeedCheckCloudData") core::StartupSteps::Step("CloudSystem.JustifyFirestorePlayerData:auto");
           else {
             IsCheckingAccount = false;
-            GameHooks::Step("FirebaseSystem.SetCheckCloudDataFinish:false");
-            GameHooks::Step("CloudSystem.JustifyFirestorePlayerData:manual");
+            core::StartupSteps::Step("FirebaseSystem.SetCheckCloudDataFinish:false");
+            core::StartupSteps::Step("CloudSystem.JustifyFirestorePlayerData:manual");
           }
         },
         [](int32_t, const std::string&) { IsCheckingAccount = false; });
@@ -144,10 +148,10 @@ engine::Routine GameLoader::LoadData() {
   SetLoadingProgress(0.9f, 1);
   co_await gm->Coroutine_LoadingToMapScene();
   SetLoadingProgress(1.0f, 0.2f);
-  if (auto& f = GameHooks::Get().initPushNotification) f();
+  if (auto& f = Torvel::SdkHooks::Get().initPushNotification) f();
   co_await engine::NextFrame{};
 
-  GameHooks::Step("InterstitialADManager.TryPlayInterstitialAD:openGame");
+  core::StartupSteps::Step("InterstitialADManager.TryPlayInterstitialAD:openGame");
   if (PlayerData* p = gm->playerData.get()) {
     auto now = TimeManager::UtcNow();
     if (now > p->firstPlayDate)
@@ -156,9 +160,9 @@ engine::Routine GameLoader::LoadData() {
     p->set_Total_App_Open_Count(p->Total_App_Open_Count() + 1);
     GameAnalytics::SetUserProperty("user_total_app_open", std::to_string(p->Total_App_Open_Count()));
   }
-  GameHooks::Step("UIPanel_TopBanner.refreshBanner");
-  GameHooks::Step("UI_TutorManager.Instance");
-  GameHooks::Step("Black_Board.CheckBlockAccountData");
+  core::StartupSteps::Step("UIPanel_TopBanner.refreshBanner");
+  core::StartupSteps::Step("UI_TutorManager.Instance");
+  core::StartupSteps::Step("Black_Board.CheckBlockAccountData");
   GameAnalytics::SaveUserAttribute("");
   if (gm->playerData && gm->playerData->Experience > 0)
     GameAnalytics::UpdateLeaderboard("world_rank", gm->playerData->Experience);
@@ -169,43 +173,41 @@ engine::Routine GameLoader::LoadData() {
 
   IsLoadingFinish = true;
   try {
-    GameHooks::Step("Billing.QueryOrder");
+    core::StartupSteps::Step("Billing.QueryOrder");
     AddOfferwallListener();
     if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->CheckOfferwallCredits();
   } catch (...) {
   }
-  GameHooks::Step("FirebaseSystem.ReadFirestoreAsync:black_board");
-  GameHooks::Step("CrossPromotionADSystem.InitSystem");
+  core::StartupSteps::Step("FirebaseSystem.ReadFirestoreAsync:black_board");
+  core::StartupSteps::Step("CrossPromotionADSystem.InitSystem");
 }
 
 engine::Routine GameLoader::EnterGame() {
-  auto& h = GameHooks::Get();
-  std::string saved = h.savedMainBoard ? h.savedMainBoard() : "";
+  std::string saved = BoardHooks::Get().savedMainBoard ? BoardHooks::Get().savedMainBoard() : "";
   // Until the boards exist there is no board to open: the game starts on the main menu.
-  if (!saved.empty() || !h.showMainBoard) {
+  if (!saved.empty() || !BoardPanelHooks::Get().showMainBoard) {
     UISystem::Instance()->HideUI(kLoading);
     co_return;
   }
-  GameHooks::Step("AdManager.ManualEnterMergePanel");
-  GameHooks::Step("UIPanel_TransitionAnimation.needTween:false");
-  h.showMainBoard();
+  core::StartupSteps::Step("AdManager.ManualEnterMergePanel");
+  core::StartupSteps::Step("UIPanel_TransitionAnimation.needTween:false");
+  BoardPanelHooks::Get().showMainBoard();
   for (UIPanelBase* p = nullptr; !(!UISystem::Instance()->HasInShowingUI() &&
                                    UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing);)
     co_await engine::NextFrame{};
   UISystem::Instance()->HideUI(kLoading);
   co_await engine::NextFrame{};
   if (!SaveUtils::GetBool("Tutorial_KivGuide", false)) {
-    if (h.runTutorWithName) h.runTutorWithName("KivGuide");
+    if (TutorialHooks::Get().runTutorWithName) TutorialHooks::Get().runTutorWithName("KivGuide");
     SaveUtils::SetBool("Tutorial_KivGuide", true);
   }
 }
 
 namespace {
-// Runs a start-up step of another subsystem; unlike GameHooks::Step an error goes to the caller.
+// Runs a start-up step of another subsystem; unlike StartupSteps::Step an error goes to the caller.
 void ChainStep(const std::string& step) {
-  auto& h = GameHooks::Get();
-  auto it = h.steps.find(step);
-  if (it != h.steps.end() && it->second) it->second();
+  auto it = core::StartupSteps::Get().steps.find(step);
+  if (it != core::StartupSteps::Get().steps.end() && it->second) it->second();
 }
 
 // The boolean text forms: "true" in any case, blanks around it allowed.
@@ -250,7 +252,7 @@ void GameLoader::OnForceDownload(const nlohmann::json& value) {
   if (!IsTrue(value)) return;
   Torvel::Firebase::FirebaseSystem::Instance().SetDownloadCloudDataFinish(false);
   UISystem::Instance()->HideAllUI();
-  GameHooks::Step("CloudSystem.ForceDownloadCloudData");
+  core::StartupSteps::Step("CloudSystem.ForceDownloadCloudData");
 }
 
 void GameLoader::AddOfferwallListener() {

@@ -1,22 +1,31 @@
 #include "game/GameManager.h"
 
+#include "core/AudioHooks.h"
 #include "core/CustomJSON.h"
 #include "core/EventManager.h"
 #include "core/LogUtils.h"
+#include "core/PlatformHooks.h"
 #include "core/Resettable.h"
+#include "core/StartupSteps.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/Input.h"
+#include "game/BoardHooks.h"
+#include "game/BoardPanelHooks.h"
 #include "game/Currencies.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
+#include "game/ShellHooks.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "sdk/PushNotificationSystem.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SdkHooks.h"
+#include "ui/UIHooks.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
 
@@ -31,6 +40,30 @@ engine::Event<>& GameManager::UpdateEnergyCountDownEvent() {
 }
 
 bool GameManager::Exists() { return !isApplicateQuit() && engine::FindObjectOfType<GameManager>() != nullptr; }
+
+void GameManager::Awake() {
+  // Each hook looks the manager up per call: it may be replaced or gone by then.
+  UIHooks& ui = UIHooks::Get();
+  ui.isShowBannerAD = [] { return Exists() && Instance()->IsShowBannerAD(); };
+  ui.bottomAdaptY = [] { return Exists() ? Instance()->BottomAdaptY() : 0.0f; };
+  ui.setNotchAdaptY = [](float a) {
+    if (!Exists()) return false;
+    Instance()->MNotchAdaptY_ = a;
+    return true;
+  };
+  core::PlatformHooks& p = core::PlatformHooks::Get();
+  p.musicOn = [] {
+    if (!Exists()) return true;
+    GameManager* gm = Instance();
+    return !gm || !gm->playerData || gm->playerData->IsMusicOn;
+  };
+  p.effectOn = [] {
+    if (!Exists()) return false;
+    GameManager* gm = Instance();
+    return gm && gm->playerData && gm->playerData->IsEffectOn;
+  };
+  PushNotificationSystem::sources().recoveryEnergySeconds = [] { return Currencies::ReturnRecoveryEnergyTime(); };
+}
 
 // --- data load ---------------------------------------------------------------------------------
 
@@ -56,23 +89,22 @@ engine::Routine GameManager::LoadGameData() {
   co_await engine::NextFrame{};
   for (const char* s : {"RewardBoxManager.LoadData", "BookSaveSystem.LoadData", "StoreManager.LoadData",
                         "TaskGoalsManager.LoadData"})
-    GameHooks::Step(s);
+    core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
   for (const char* s : {"GiftPackageManager.ManagerInit", "DungeonSystem.InitDungeonSystem",
                         "BranchSystem.InitBranchSystem", "ChooseSkinSystem.InitSystem"})
-    GameHooks::Step(s);
+    core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
   for (const char* s : {"RemoteGiftSystem.InitRemoteGiftSystem", "FestivalSystem.InitSystem", "BattlePassSystem.InitSystem",
                         "ShopSystem.InitSystem"})
-    GameHooks::Step(s);
+    core::StartupSteps::Step(s);
   {
-    auto& h = GameHooks::Get();
-    if (UISystem::Instance()->HasInit() && h.hasTopResourceBar && h.hasTopResourceBar() && h.setExperienceValue)
-      h.setExperienceValue();
+    if (UISystem::Instance()->HasInit() && ShellHooks::Get().hasTopResourceBar && ShellHooks::Get().hasTopResourceBar() && ShellHooks::Get().setExperienceValue)
+      ShellHooks::Get().setExperienceValue();
   }
   for (const char* s : {"AchievementManager.InitSystem", "DailyActiveSystem.TryInitDailyActiveSystem",
                         "InterstitialADManager.Init"})
-    GameHooks::Step(s);
+    core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
 }
 
@@ -84,7 +116,7 @@ void GameManager::LoadPlayerData() {
   if (SaveUtils::HasKey("PlayerData_Music")) p.IsMusicOn = SaveUtils::GetBool("PlayerData_Music", true);
   if (SaveUtils::HasKey("PlayerData_Haptic")) {
     p.IsHapticOn = SaveUtils::GetBool("PlayerData_Haptic", true);
-    if (auto& f = GameHooks::Get().setHapticsActive) f(false);
+    if (auto& f = core::AudioHooks::Get().setHapticsActive) f(false);
   }
   if (SaveUtils::HasKey("PlayerData_Effect")) p.IsEffectOn = SaveUtils::GetBool("PlayerData_Effect", true);
   bool haveFirst = false;
@@ -200,14 +232,13 @@ void GameManager::ResetPlayerData_Cost(int32_t energyCost, const std::string& bu
 }
 
 void GameManager::SavePlayerData() {
-  if (auto& f = GameHooks::Get().saveCurrentMap) f();
+  if (auto& f = BoardHooks::Get().saveCurrentMap) f();
 }
 
 void GameManager::SavePlayerDataAndUploadCloud() {
   SavePlayerData();
-  auto& h = GameHooks::Get();
-  if (h.tryUploadToFirestoreData) h.tryUploadToFirestoreData();
-  if (h.uploadActivityData) h.uploadActivityData();
+  if (Torvel::SdkHooks::Get().tryUploadToFirestoreData) Torvel::SdkHooks::Get().tryUploadToFirestoreData();
+  if (Torvel::SdkHooks::Get().uploadActivityData) Torvel::SdkHooks::Get().uploadActivityData();
 }
 
 // --- game-wide questions -----------------------------------------------------------------------
@@ -242,11 +273,10 @@ float GameManager::BottomAdaptY() { return IsShowBannerAD() ? 180.0f : 0.0f; }
 
 bool GameManager::TryNewDiscoveryItem(const std::string& itemName) {
   if (itemName.empty()) return false;
-  auto& h = GameHooks::Get();
-  if (!h.discoveryState || !h.recordDiscovery) return false;
-  int32_t state = h.discoveryState(itemName);  // -1: not in the catalogue
+  if (!BoardHooks::Get().discoveryState || !BoardHooks::Get().recordDiscovery) return false;
+  int32_t state = BoardHooks::Get().discoveryState(itemName);  // -1: not in the catalogue
   if (state != 0 && state != 1) return false;
-  h.recordDiscovery(itemName);
+  BoardHooks::Get().recordDiscovery(itemName);
   return true;
 }
 
@@ -259,9 +289,9 @@ void GameManager::RefreshCurrency_Energy(bool needTween) {
 void GameManager::RefreshCurrency_Needle() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Needle"); }
 
 engine::Routine GameManager::Coroutine_LoadingToMapScene() {
-  co_await GameHooks::RunRoutine("AssetSystem.PreloadMergeItems");
-  if (auto& f = GameHooks::Get().playBGM) f();
-  GameHooks::Step("UI_MainMenu.CheckActivityOpen");
+  co_await core::StartupSteps::RunRoutine("AssetSystem.PreloadMergeItems");
+  if (auto& f = core::AudioHooks::Get().playBGM) f();
+  core::StartupSteps::Step("UI_MainMenu.CheckActivityOpen");
   co_await engine::NextFrame{};
 }
 
@@ -273,9 +303,8 @@ void GameManager::LateUpdate() { LateTick(engine::Time::deltaTime); }
 void GameManager::FrameTick(float deltaTime) {
   if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
     UISystem* ui = UISystem::Instance();
-    auto& h = GameHooks::Get();
-    bool blocked = !ui->HasInit() || (h.isTutoring && h.isTutoring()) || ui->HasUIInShow() ||
-                   (h.isMergePanelActive && h.isMergePanelActive());
+    bool blocked = !ui->HasInit() || (TutorialHooks::Get().isTutoring && TutorialHooks::Get().isTutoring()) || ui->HasUIInShow() ||
+                   (BoardPanelHooks::Get().isMergePanelActive && BoardPanelHooks::Get().isMergePanelActive());
     if (!blocked) ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ExitGame", UIShowLayer::Top));
   }
   timeCount += deltaTime;
@@ -302,16 +331,15 @@ void GameManager::LateTick(float deltaTime) {
 
 void GameManager::OnPauseOrQuit() {
   SavePlayerData();
-  auto& h = GameHooks::Get();
-  if (h.commitByQuitGame) h.commitByQuitGame();
-  if (h.pushNotification) h.pushNotification();
+  if (BoardHooks::Get().commitByQuitGame) BoardHooks::Get().commitByQuitGame();
+  if (Torvel::SdkHooks::Get().pushNotification) Torvel::SdkHooks::Get().pushNotification();
   Currencies::TrickEnergy();
 }
 
 void GameManager::OnApplicationPause(bool pause) {
   if (pause) {
     OnPauseOrQuit();
-  } else if (auto& f = GameHooks::Get().initPushNotification) {
+  } else if (auto& f = Torvel::SdkHooks::Get().initPushNotification) {
     f();
   }
 }

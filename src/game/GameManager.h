@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "core/SingletonMono.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -57,6 +57,8 @@ class GameManager : public SingletonMono<GameManager> {
   engine::Event<const std::string&> playAdFail;
 
   static bool Exists();
+  // Fills the hooks that lower folders read the game core through (UI adaption, sound switches).
+  void Awake() override;
 
   // --- data load and saves -------------------------------------------------------------------
   engine::Routine LoadGameData();

@@ -2,21 +2,24 @@
 #include <cmath>
 
 #include "core/AssetSystem.h"
+#include "core/AudioHooks.h"
 #include "core/DoAnimTools.h"
 #include "core/TimerSystem.h"
-#include "engine/anim/Particles.h"
-#include "game/TimeManager.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
+#include "engine/anim/Particles.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/UiTargets.h"
 #include "engine/ui/Canvas.h"
+#include "game/BoardPanelHooks.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
+#include "game/EventsHooks.h"
 #include "game/GameManager.h"
+#include "game/ShellHooks.h"
+#include "game/TimeManager.h"
 #include "ui/UISystem.h"
 
 using engine::Vector2;
@@ -74,13 +77,13 @@ void Burst(const char* key, Vector3 at, float scale, bool sound) {
       if (ref) AssetSystem::Instance()->UnspawnUI(name, ref.get(), 5);
     });
   }
-  if (sound) GameHooks::Play("Get_Good");
+  if (sound) core::AudioHooks::Play("Get_Good");
 }
 
 void Prewarm(const char* key) { AssetSystem::Instance()->PrewarmUI(key, 1); }
 
 void Haptic() {
-  if (auto& f = GameHooks::Get().haptic) f(false);
+  if (auto& f = core::AudioHooks::Get().haptic) f(false);
 }
 }  // namespace
 
@@ -96,7 +99,7 @@ int32_t GameManager::GetSplitNum(const MergeRewardItem& r) {
 
 bool GameManager::GetCurrenciesTran(bool isExp, CurrencyID currencyID, engine::Transform*& target) {
   target = nullptr;
-  auto& f = GameHooks::Get().topBarIcon;
+  auto& f = ShellHooks::Get().topBarIcon;
   if (!f) return false;
   if (!isExp && currencyID != CurrencyID::Coins && currencyID != CurrencyID::Gems && currencyID != CurrencyID::Energy)
     return false;
@@ -105,25 +108,23 @@ bool GameManager::GetCurrenciesTran(bool isExp, CurrencyID currencyID, engine::T
 }
 
 Vector3 GameManager::GetGoodsTagetPos() {
-  auto& h = GameHooks::Get();
-  if (h.mergePanelObjectActive && h.mergePanelObjectActive()) {
-    engine::Transform* btn = h.mergePanelSpawnButton ? h.mergePanelSpawnButton() : nullptr;
+  if (BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive()) {
+    engine::Transform* btn = BoardPanelHooks::Get().mergePanelSpawnButton ? BoardPanelHooks::Get().mergePanelSpawnButton() : nullptr;
     return btn ? btn->position() : Vector3{-1.9f, 3.7f, -50};
   }
-  engine::Transform* icon = h.mainMenuPlayIcon ? h.mainMenuPlayIcon() : nullptr;
+  engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon ? ShellHooks::Get().mainMenuPlayIcon() : nullptr;
   return icon ? icon->position() : Vector3{0, 0, 0};
 }
 
 engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 target, Vector3 start,
                                                 std::function<void()> arrival, float delay) {
-  auto& h = GameHooks::Get();
   bool points = reward.IsRewardBranchPoint();
   if (points) {
-    if (h.branchSliderRefreshUI) h.branchSliderRefreshUI(false);
+    if (EventsHooks::Get().branchSliderRefreshUI) EventsHooks::Get().branchSliderRefreshUI(false);
     co_await engine::WaitForSeconds{1.5f};
-    if (h.branchSliderDoAniIN) h.branchSliderDoAniIN();
+    if (EventsHooks::Get().branchSliderDoAniIN) EventsHooks::Get().branchSliderDoAniIN();
     co_await engine::WaitForSeconds{1.0f};
-    if (engine::Transform* s = h.branchSlider ? h.branchSlider() : nullptr) target = s->position();
+    if (engine::Transform* s = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr) target = s->position();
   }
   bool small = reward.IsRewardCoins() || reward.IsRewardGems() || reward.IsRewardEnergy();
   Vector3 scale = small ? Vector3{0.8f, 0.8f, 1} : Vector3{1, 1, 1};
@@ -173,7 +174,7 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
       icon->transform()->set_position(target);
       if (auto* g = icon->GetComponent<engine::CanvasGroup>()) g->set_alpha(1);
       if (points) {
-        if (auto& f = GameHooks::Get().branchSliderRefreshUI) f(true);
+        if (auto& f = EventsHooks::Get().branchSliderRefreshUI) f(true);
       }
       if (!*hapticDone) {
         *hapticDone = true;
@@ -333,7 +334,7 @@ engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::st
       Vector3 cellPos = cell ? cell->transform()->position() : Vector3{0, 0, 0};
       delay += 0.2f;
       if (group == RewardType::Goods) {
-        if (auto& f = GameHooks::Get().refreshTopAction) f();
+        if (auto& f = ShellHooks::Get().refreshTopAction) f();
         MergeRewardItem r = reward;
         ++flightsStarted;
         std::function<void()> arrival;

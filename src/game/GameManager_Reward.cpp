@@ -3,16 +3,22 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/AudioHooks.h"
+#include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/assets/Assets.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
+#include "game/BoardHooks.h"
+#include "game/BoardPanelHooks.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
+#include "game/EventsHooks.h"
 #include "game/GameManager.h"
-#include "game/GameTerms.h"
+#include "game/ProgressHooks.h"
+#include "game/ShellHooks.h"
+#include "game/ShopHooks.h"
 #include "game/TimeManager.h"
 #include "sdk/NuvaSdkListener.h"
 
@@ -28,11 +34,11 @@ bool IsPointBranch(int32_t levelType) {
   return levelType == 18 || levelType == 20 || levelType == 21 || levelType == 22 || levelType == 25;
 }
 bool MergePanelActive() {
-  auto& f = GameHooks::Get().isMergePanelActive;
+  auto& f = BoardPanelHooks::Get().isMergePanelActive;
   return f && f();
 }
 int32_t CurrentLevelType() {
-  auto& f = GameHooks::Get().currentLevelType;
+  auto& f = BoardHooks::Get().currentLevelType;
   return f ? f() : GameManager::kMainLine;
 }
 }  // namespace
@@ -48,8 +54,8 @@ CurrencyID GameManager::GetRewardCurrencyID(const MergeRewardItem& reward) {
 void GameManager::GiveRewardItem(const std::vector<MergeRewardItem>& rewards, const std::string& season,
                                  int32_t levelType, bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
   if (rewards.empty()) return;
-  GameHooks::Play("btn_Receive");
-  if (auto& f = GameHooks::Get().showRewardsPopup) f(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
+  core::AudioHooks::Play("btn_Receive");
+  if (auto& f = ShellHooks::Get().showRewardsPopup) f(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
 }
 
 std::vector<float> GameManager::ListGrantDelays(const std::vector<MergeRewardItem>& rewards) {
@@ -84,18 +90,18 @@ void GameManager::BarBounce(engine::Transform* icon, CurrencyID id, bool isExp) 
   engine::tween::ShakeScale(icon, 0.07f, 0.15f, 5, 0, true).OnComplete([ref, id, isExp] {
     if (isExp) {
       RefreshCurrency_Exp();
-      GameHooks::Play("Get_EXP");
+      core::AudioHooks::Play("Get_EXP");
     } else if (id == CurrencyID::Coins) {
       RefreshCurrency_Coins();
-      GameHooks::Play("Get_Coins");
+      core::AudioHooks::Play("Get_Coins");
     } else if (id == CurrencyID::Energy) {
       RefreshCurrency_Energy(false);
-      GameHooks::Play("Get_Energy");
+      core::AudioHooks::Play("Get_Energy");
     } else if (id == CurrencyID::Gems) {
       RefreshCurrency_Gems();
-      GameHooks::Play("Get_Gems");
+      core::AudioHooks::Play("Get_Gems");
     }
-    if (auto& h = GameHooks::Get().haptic) h(false);
+    if (auto& h = core::AudioHooks::Get().haptic) h(false);
     if (ref) ref->set_localScale(Vector3{1, 1, 1});
   });
 }
@@ -105,7 +111,7 @@ void GameManager::CounterBounce(engine::Transform* counter) {
   if (!ref) return;
   engine::tween::Kill(counter, true);
   engine::tween::Scale(counter, 1.2f, 0.2f).SetEase(engine::tween::Ease::InQuad).OnComplete([ref] {
-    if (auto& f = GameHooks::Get().refreshTaskItem) f();
+    if (auto& f = ProgressHooks::Get().refreshTaskItem) f();
     if (ref) engine::tween::Scale(ref.get(), 1.0f, 0.2f).SetEase(engine::tween::Ease::OutQuad).SetDelay(0.1f);
   });
 }
@@ -113,7 +119,6 @@ void GameManager::CounterBounce(engine::Transform* counter) {
 void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::string& season, Vector3 screenPos,
                                  bool needFlyCurrency, int32_t levelType, float delay) {
   if (reward.name.empty() || reward.num < 1) return;
-  auto& h = GameHooks::Get();
   std::string n = Lower(reward.name);
   auto flyTo = [&](engine::Transform* target, std::function<void()> arrival, float d) {
     ++flightsStarted;
@@ -148,12 +153,12 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     return;
   }
   if (n == "needle") {
-    engine::Transform* counter = h.mergePanelNeedleCounter ? h.mergePanelNeedleCounter() : nullptr;
+    engine::Transform* counter = BoardPanelHooks::Get().mergePanelNeedleCounter ? BoardPanelHooks::Get().mergePanelNeedleCounter() : nullptr;
     Vector3 target{0, 0, 0};
-    bool panelActive = h.mergePanelObjectActive && h.mergePanelObjectActive();
+    bool panelActive = BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive();
     if (panelActive && counter) target = counter->position();
     else if (panelActive) target = Vector3{-1.5f, 4.2f, -50};
-    else if (engine::Transform* icon = h.mainMenuPlayIcon ? h.mainMenuPlayIcon() : nullptr) target = icon->position();
+    else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon ? ShellHooks::Get().mainMenuPlayIcon() : nullptr) target = icon->position();
     auto credited = std::make_shared<bool>(false);
     int32_t num = reward.num;
     auto credit = [credited, num, season] {
@@ -172,9 +177,8 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
       engine::tween::ShakeScale(counterRef.get(), 0.1f, 0.15f, 5, 0, true).OnComplete([credit, counterRef] {
         credit();
         RefreshCurrency_Needle();
-        auto& hk = GameHooks::Get();
-        if (hk.mergePanelObjectActive && hk.mergePanelObjectActive() && hk.refreshSelectItemInfo)
-          hk.refreshSelectItemInfo();
+        if (BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive() && BoardPanelHooks::Get().refreshSelectItemInfo)
+          BoardPanelHooks::Get().refreshSelectItemInfo();
         if (counterRef) counterRef->set_localScale(Vector3{1, 1, 1});
       });
     };
@@ -184,15 +188,15 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     return;
   }
   if (n == "love") {
-    if (h.isDailyActive && h.isDailyActive(CurrentLevelType())) {
-      if (h.addDailyLoveScore) h.addDailyLoveScore(reward.num);
-    } else if (h.addDungeonScore) {
-      h.addDungeonScore(CurrentLevelType(), reward.num);
+    if (BoardHooks::Get().isDailyActive && BoardHooks::Get().isDailyActive(CurrentLevelType())) {
+      if (EventsHooks::Get().addDailyLoveScore) EventsHooks::Get().addDailyLoveScore(reward.num);
+    } else if (EventsHooks::Get().addDungeonScore) {
+      EventsHooks::Get().addDungeonScore(CurrentLevelType(), reward.num);
     }
     if (!MergePanelActive()) return;
-    engine::Transform* counter = h.mergePanelLoveCounter ? h.mergePanelLoveCounter() : nullptr;
+    engine::Transform* counter = BoardPanelHooks::Get().mergePanelLoveCounter ? BoardPanelHooks::Get().mergePanelLoveCounter() : nullptr;
     if (!needFlyCurrency || !counter) {
-      if (h.refreshTaskItem) h.refreshTaskItem();
+      if (ProgressHooks::Get().refreshTaskItem) ProgressHooks::Get().refreshTaskItem();
     } else {
       flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
     }
@@ -200,37 +204,37 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
   }
   if (reward.name == "SubEXP" || n == "subexp") {
     if (!IsPointBranch(CurrentLevelType()) || !MergePanelActive()) return;
-    if (h.addBranchPoint) h.addBranchPoint(reward.num);
-    engine::Transform* counter = h.mergePanelBranchCounter ? h.mergePanelBranchCounter() : nullptr;
+    if (EventsHooks::Get().addBranchPoint) EventsHooks::Get().addBranchPoint(reward.num);
+    engine::Transform* counter = BoardPanelHooks::Get().mergePanelBranchCounter ? BoardPanelHooks::Get().mergePanelBranchCounter() : nullptr;
     if (!needFlyCurrency || !counter) {
-      if (h.refreshTaskItem) h.refreshTaskItem();
+      if (ProgressHooks::Get().refreshTaskItem) ProgressHooks::Get().refreshTaskItem();
     } else {
       flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
     }
     return;
   }
   if (n == "points") {
-    if (h.isBranchTaskPanelActive && h.isBranchTaskPanelActive()) return;
-    engine::Transform* slider = h.branchSlider ? h.branchSlider() : nullptr;
+    if (EventsHooks::Get().isBranchTaskPanelActive && EventsHooks::Get().isBranchTaskPanelActive()) return;
+    engine::Transform* slider = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr;
     Vector3 target = slider ? slider->position() : Vector3{0, 0, 0};
     ++flightsStarted;
     StartCoroutine(PlayTweenRewardFly(reward, target, screenPos,
                                       [] {
-                                        if (auto& f = GameHooks::Get().branchSliderDoAniOut) f();
+                                        if (auto& f = EventsHooks::Get().branchSliderDoAniOut) f();
                                       },
                                       0));
     return;
   }
   if (reward.name == "mail_weeklyCard") {
     std::vector<MergeRewardItem> pack;
-    if (!h.monthlyCardPack || !h.monthlyCardPack(pack)) return;
+    if (!ShopHooks::Get().monthlyCardPack || !ShopHooks::Get().monthlyCardPack(pack)) return;
     GiveRewardItem(pack, "Billing", Vector3{0, 0, 0}, kMainLine);
     engine::DateTimeOffset now = TimeManager::ServerUtcNow();
     PlayerData::BuyMonthlyCardTime() = now;
     PlayerData::ReceiveRewardsTime() = now;
     SavePlayerData_BuyMonthlyCardTime();
     SavePlayerData_ReceiveMonthlyCardRewardTime();
-    if (h.refreshMonthlyCardButtons) h.refreshMonthlyCardButtons();
+    if (ShopHooks::Get().refreshMonthlyCardButtons) ShopHooks::Get().refreshMonthlyCardButtons();
     return;
   }
   if (reward.name == "mail_skipAd") {
@@ -239,20 +243,20 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     return;
   }
   if (reward.name == "mail_cycleGift") {
-    if (h.cycleGift2Claim) h.cycleGift2Claim(reward.num);
+    if (ShopHooks::Get().cycleGift2Claim) ShopHooks::Get().cycleGift2Claim(reward.num);
     return;
   }
   if (reward.name == "mail_cycleGift3") {
-    if (h.cycleGift3Claim) h.cycleGift3Claim(reward.num);
+    if (ShopHooks::Get().cycleGift3Claim) ShopHooks::Get().cycleGift3Claim(reward.num);
     return;
   }
   if (reward.name == "mail_battlepass") {
-    if (h.battlePassBought) h.battlePassBought();
+    if (EventsHooks::Get().battlePassBought) EventsHooks::Get().battlePassBought();
     return;
   }
   // Anything else is a board item when the asset loader knows the name.
-  if (engine::assets::Loader::catalog().Find(reward.name) && h.addRewardItem)
-    h.addRewardItem(levelType, reward.name, reward.num, reward.source);
+  if (engine::assets::Loader::catalog().Find(reward.name) && BoardHooks::Get().addRewardItem)
+    BoardHooks::Get().addRewardItem(levelType, reward.name, reward.num, reward.source);
   if (needFlyCurrency) {
     ++flightsStarted;
     StartCoroutine(PlayTweenRewardFly(reward, GetGoodsTagetPos(), screenPos, nullptr, 0));
@@ -261,8 +265,7 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
 
 void GameManager::TryShowTopTopNoticeBar(TopNoticeType noticeType) {
   if (noticeType != TopNoticeType::ADReady) return;
-  auto& h = GameHooks::Get();
-  if (h.canShowEnergyAd && h.canShowEnergyAd() && h.showTopNoticeBarADReady) h.showTopNoticeBarADReady();
+  if (ShopHooks::Get().canShowEnergyAd && ShopHooks::Get().canShowEnergyAd() && ShellHooks::Get().showTopNoticeBarADReady) ShellHooks::Get().showTopNoticeBarADReady();
 }
 
 void GameManager::PlayAdFail(const std::vector<MergeRewardItem>& rewards, int32_t tag) {

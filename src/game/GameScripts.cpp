@@ -1,6 +1,5 @@
 #include "game/GameScripts.h"
 
-#include "board/model/UIPanel_TestMap.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
@@ -40,5 +39,4 @@ void GameScripts::RegisterAll() {
   RegisterImageSpritesContainer();
   Torvel::UI::RegisterUIScripts();
   UIPanel_Loading::Register();
-  UIPanel_TestMap::Register();
 }

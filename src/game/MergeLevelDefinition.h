@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
-#include "board/model/OrderedDict.h"
+#include "core/MergeRewardItem.h"
+#include "core/OrderedDict.h"
 
 // One player level of the table "LevelAndReward".
 class MergeLevelDefinition {

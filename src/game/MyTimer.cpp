@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 
 namespace {
 // Countdown texts are rebuilt every second by many displays; one buffer serves them all.

@@ -2,12 +2,13 @@
 
 #include <regex>
 
+#include "core/AudioHooks.h"
 #include "core/Resettable.h"
 #include "engine/Random.h"
 #include "game/GameAnalytics.h"
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/MergeLevelDefinition.h"
+#include "game/ProgressHooks.h"
 #include "game/TimeManager.h"
 #include "sdk/SaveUtils.h"
 
@@ -73,7 +74,7 @@ void PlayerData::ResetData(int32_t value, int32_t currentExpLevel, bool iseffect
   IsEffectOn = iseffectOn;
   IsMusicOn = isMusicOn;
   IsHapticOn = IsHapticOn_;
-  if (auto& f = GameHooks::Get().setHapticsActive) f(IsHapticOn);
+  if (auto& f = core::AudioHooks::Get().setHapticsActive) f(IsHapticOn);
   DateTimeOffset d;
   firstPlayDate = ParseDate(firstSession, d) ? d : DateTimeOffset::MinValue();
   if (ParseDate(lastSession, d)) set_Last_Active_Day(d);
@@ -117,7 +118,7 @@ bool PlayerData::CollectedExpOneLevel() {
   GameManager::SavePlayerData_Exp();
   GameManager::RefreshCurrency_Exp();
   GameAnalytics::trackMainLine("PlayerLv", CurrentExpLevel);
-  if (auto& f = GameHooks::Get().updateAchievement) f("levels", CurrentExpLevel);
+  if (auto& f = ProgressHooks::Get().updateAchievement) f("levels", CurrentExpLevel);
   return true;
 }
 

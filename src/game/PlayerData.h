@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/DateTime.h"
 
 // The player's profile record: experience and level, the three switches, the first play date,

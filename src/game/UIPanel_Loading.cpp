@@ -1,27 +1,29 @@
 #include "game/UIPanel_Loading.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
-#include "engine/GameObject.h"
-#include "engine/Random.h"
-#include "engine/Application.h"
-#include "engine/Time.h"
-#include "engine/prefab/Prefab.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/GifPlayer.h"
-#include "engine/ui/Selectable.h"
+#include "core/GameTerms.h"
 #include "core/LanguageManager.h"
 #include "core/RemoteAssetSystem.h"
 #include "core/RemoteTextureSystem.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
-#include "game/GameHooks.h"
-#include "ui/AnimationWidgets.h"
+#include "engine/ui/GifPlayer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "game/GameTerms.h"
+#include "game/PromoHooks.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "ui/AnimationWidgets.h"
 
 namespace tw = engine::tween;
 
@@ -82,7 +84,7 @@ engine::Routine UIPanel_Loading::OnShowUI() {
 bool UIPanel_Loading::Usable() const { return gameObject()->activeInHierarchy(); }
 
 void UIPanel_Loading::ShowPromotion() {
-  auto& read = GameHooks::Get().loadingPromotion;
+  auto& read = PromoHooks::Get().loadingPromotion;
   LoadingPromotionInfo info;
   // No promotion service in this build, or nothing to promote: the screen stays as it is.
   if (!read || !read(info)) return;
@@ -92,7 +94,7 @@ void UIPanel_Loading::ShowPromotion() {
 
 namespace {
 void OpenPromotedApp(const std::string& packageName) {
-  if (auto& f = GameHooks::Get().loadingPromotionGetApp) f(packageName);
+  if (auto& f = PromoHooks::Get().loadingPromotionGetApp) f(packageName);
 }
 }  // namespace
 
@@ -209,15 +211,9 @@ void UIPanel_Loading::ShowDownloadSlider(bool show) {
 }
 
 std::string UIPanel_Loading::DownloadText(int64_t downloadedBytes, int64_t totalBytes) {
+  // "N2" of a float, as the platform writes it: 0.125 MB shows "0.13".
   auto mb = [](int64_t bytes) {
-    float v = static_cast<float>(bytes) / 1048576.0f;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    // Thousands separators of the culture "en".
-    std::string s = buf;
-    size_t dot = s.find('.');
-    for (int i = static_cast<int>(dot) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-    return s;
+    return core::NumberText::FormatFloatFixed(static_cast<float>(bytes) / 1048576.0f, 2);
   };
   return mb(downloadedBytes) + " / " + mb(totalBytes) + "MB";
 }

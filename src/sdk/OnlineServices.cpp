@@ -1,12 +1,13 @@
 #include "sdk/OnlineServices.h"
 
-#include "game/GameHooks.h"
+#include "core/StartupSteps.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/GameMessageUtil.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SDKHelper.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/SdkText.h"
 
 namespace Torvel {
@@ -16,17 +17,16 @@ void OnlineServices::Install() {
   NuvaSdkStartupHooks::gameMessageInit() = [] { GameMessage::GameMessageUtil::Init(); };
   // Creating the cloud layer fills the error reports' player id.
   (void)Firebase::FirebaseSystem::Instance();
-  auto& hooks = GameHooks::Get();
-  if (!hooks.pushNotification) hooks.pushNotification = [] { PushNotificationSystem::Instance().PushNotification(); };
-  if (!hooks.initPushNotification)
-    hooks.initPushNotification = [] { PushNotificationSystem::Instance().InitSystem(); };
+  if (!Torvel::SdkHooks::Get().pushNotification) Torvel::SdkHooks::Get().pushNotification = [] { PushNotificationSystem::Instance().PushNotification(); };
+  if (!Torvel::SdkHooks::Get().initPushNotification)
+    Torvel::SdkHooks::Get().initPushNotification = [] { PushNotificationSystem::Instance().InitSystem(); };
   // The loader's start-up steps that belong to these services.
-  hooks.steps.emplace("SDKHelper.Instance", [] { SDKHelper::Instance(); });
-  hooks.steps.emplace("FirebaseSystem.InitSystem", [] { Firebase::FirebaseSystem::Instance().InitSystem(); });
-  hooks.steps.emplace("FirebaseSystem.SetCheckCloudDataFinish:false",
+  core::StartupSteps::Get().steps.emplace("SDKHelper.Instance", [] { SDKHelper::Instance(); });
+  core::StartupSteps::Get().steps.emplace("FirebaseSystem.InitSystem", [] { Firebase::FirebaseSystem::Instance().InitSystem(); });
+  core::StartupSteps::Get().steps.emplace("FirebaseSystem.SetCheckCloudDataFinish:false",
                       [] { Firebase::FirebaseSystem::Instance().SetCheckCloudDataFinish(false); });
-  if (!hooks.signInAuto) {
-    hooks.signInAuto = [](std::function<void(const std::string&)> ok,
+  if (!Torvel::SdkHooks::Get().signInAuto) {
+    Torvel::SdkHooks::Get().signInAuto = [](std::function<void(const std::string&)> ok,
                           std::function<void(int32_t, const std::string&)> fail) {
       Firebase::FirebaseSystem::Instance().SignInAuto(
           std::move(ok), [fail = std::move(fail)](const std::string& code, const std::string& message) {

@@ -5,13 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/model/MergeLevelManager.h"
+#include "core/GameTerms.h"
 #include "core/Resettable.h"
+#include "core/TimerSystem.h"
 #include "engine/Random.h"
 #include "engine/Singletons.h"
-#include "game/Currencies.h"
-#include "game/GameTerms.h"
-#include "game/TimeManager.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
@@ -25,13 +23,11 @@ std::unique_ptr<PushNotificationSystem>& Ptr() {
   return p;
 }
 
-PushNotificationSystem::Sources DefaultSources() {
-  PushNotificationSystem::Sources s;
-  s.recoveryEnergySeconds = [] { return Currencies::ReturnRecoveryEnergyTime(); };
-  s.chargeOverSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentChargeOverTime(); };
-  s.boxOpenSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentBoxOpenTime(); };
-  return s;
-}
+// Filled at start-up by the systems that know (the game core's wallet, the board).
+PushNotificationSystem::Sources DefaultSources() { return {}; }
+
+DateTimeOffset UtcNow() { return Torvel::Timer::TimerSystem::UtcNow(); }
+DateTimeOffset TomorrowUtc() { return DateTimeOffset(UtcNow().UtcDateTime().Date().AddDays(1), TimeSpan(0)); }
 
 struct SourceState {
   PushNotificationSystem::Sources sources = DefaultSources();
@@ -81,7 +77,7 @@ void PushNotificationSystem::RollDay(const DateTimeOffset& now) {
 
 void PushNotificationSystem::InitSystem() {
   LoadData();
-  const DateTimeOffset now = TimeManager::UtcNow();
+  const DateTimeOffset now = UtcNow();
   RollDay(now);
   for (auto& [key, due] : pushDataDic) {
     // Shown reminders count against the day they were shown on.
@@ -121,7 +117,7 @@ void PushNotificationSystem::PushNotification() {
 
 void PushNotificationSystem::FindAllCanPush() {
   const auto& s = sources();
-  const DateTimeOffset now = TimeManager::UtcNow();
+  const DateTimeOffset now = UtcNow();
   auto offer = [&](const char* key, DateTimeOffset due) { allDic.emplace_back(key, due); };
 
   if (int32_t sec = Ask(s.recoveryEnergySeconds, 0); sec > 0) offer("key_EnergyFull", now.AddSeconds(sec));
@@ -138,7 +134,7 @@ void PushNotificationSystem::FindAllCanPush() {
 
   if (Ask(s.dailyNoComplete, false)) {
     const std::string key = NextDailyKey(Ask(s.dailyType, 0));
-    const DateTimeOffset tomorrow = TimeManager::TomorrowUtc();
+    const DateTimeOffset tomorrow = TomorrowUtc();
     if (!key.empty()) allDic.emplace_back(key, tomorrow);
     const int64_t hours = WholeHours(tomorrow - now);
     if (hours >= 3) offer("key_DailyEnd", now.AddSeconds(static_cast<double>(hours - 2) * 3600.0));
@@ -160,7 +156,7 @@ std::string PushNotificationSystem::NextDailyKey(int32_t dailyType) {
 }
 
 void PushNotificationSystem::ReturnLeftPushCount() {
-  const DateTimeOffset now = TimeManager::UtcNow();
+  const DateTimeOffset now = UtcNow();
   // A pause on a new day starts that day's budget, whatever the last resume counted.
   RollDay(now);
   leftPushCount = maxPushCount - pushCountToday;
@@ -196,7 +192,7 @@ std::string PushNotificationSystem::ContentKeyFor(const std::string& reminder) {
 }
 
 void PushNotificationSystem::TryPush() {
-  const DateTimeOffset now = TimeManager::UtcNow();
+  const DateTimeOffset now = UtcNow();
   for (auto& [key, due] : pushDataDic) {
     const std::string contentKey = ContentKeyFor(key);
     if (contentKey.empty()) continue;
@@ -216,7 +212,7 @@ void PushNotificationSystem::SaveData() {
   try {
     SaveUtils::SetInt(SaveKey_Push_Count, pushCountToday);
     if (!hasCurTime) {
-      curTime = TimeManager::UtcNow();
+      curTime = UtcNow();
       hasCurTime = true;
     }
     SaveUtils::SetString(SaveKey_Push_CurTime, curTime.ToString());

@@ -61,8 +61,9 @@ bool SdkText::ParseFloat(std::string_view text, float& out) {
   std::string_view t = Trim(text);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return false;
-  if (t == "\xE2\x88\x9E") { out = INFINITY; return true; }  // "∞"
-  if (t == "-\xE2\x88\x9E") { out = -INFINITY; return true; }
+  // "Infinity" is what we write; "∞" is what older builds wrote, still read.
+  if (t == "Infinity" || t == "\xE2\x88\x9E") { out = INFINITY; return true; }
+  if (t == "-Infinity" || t == "-\xE2\x88\x9E") { out = -INFINITY; return true; }
   float v = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc() || end != t.data() + t.size()) return false;
@@ -72,7 +73,9 @@ bool SdkText::ParseFloat(std::string_view text, float& out) {
 
 std::string SdkText::FloatToText(float v) {
   if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "\xE2\x88\x9E" : "-\xE2\x88\x9E";
+  // The platform reads "Infinity", not the symbol; negative zero reads back as plain zero.
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  if (v == 0) return "0";
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   std::string s(buf, ec == std::errc() ? end : buf);

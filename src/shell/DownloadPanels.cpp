@@ -13,7 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameLoader.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "ui/UISystem.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "game/PlayerData.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"

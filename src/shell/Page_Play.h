@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

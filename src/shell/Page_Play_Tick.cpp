@@ -8,7 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "shell/Page_Play.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
 #include "engine/Math.h"

@@ -4,7 +4,13 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
+#include "core/StartupSteps.h"
+#include "game/ShellHooks.h"
+#include "game/ShopHooks.h"
+#include "game/TutorialHooks.h"
+#include "progress/MergeChapterRewardDefinition.h"
+#include "progress/TaskGoalsManager.h"
+#include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
 #include "shell/Page_Play.h"
 #include "shell/TopPopup.h"
@@ -34,35 +40,36 @@ void ShellSetup::Install() {
   RegisterScripts();
   GameConfig::SetLoader(2, "GiftPackageDefinition.Init", [] { GiftPackageDefinition::Init(); });
 
-  auto& h = GameHooks::Get();
-  h.routines["UI_MainMenu.InitUI"] = []() -> engine::Routine {
+  auto& st = core::StartupSteps::Get();
+  st.routines["UI_MainMenu.InitUI"] = []() -> engine::Routine {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) co_await m->InitUI();
   };
-  h.routines["UIPanel_TransitionAnimation.TransitionAnimationDown"] = []() -> engine::Routine {
+  st.routines["UIPanel_TransitionAnimation.TransitionAnimationDown"] = []() -> engine::Routine {
     if (auto* c = UIPanel_TransitionAnimation::Instance()) co_await c->TransitionAnimationDown();
   };
-  h.routines["UIPanel_TransitionAnimation.TransitionAnimationUp"] = []() -> engine::Routine {
+  st.routines["UIPanel_TransitionAnimation.TransitionAnimationUp"] = []() -> engine::Routine {
     if (auto* c = UIPanel_TransitionAnimation::Instance()) co_await c->TransitionAnimationUp();
   };
-  h.steps["UIPanel_TransitionAnimation.needTween:false"] = [] { UIPanel_TransitionAnimation::needTween = false; };
-  h.steps["UIPanel_TransitionAnimation.needTween:true"] = [] { UIPanel_TransitionAnimation::needTween = true; };
-  h.steps["UI_MainMenu.MergeUIReturnMainmenu"] = [] {
+  st.steps["UIPanel_TransitionAnimation.needTween:false"] = [] { UIPanel_TransitionAnimation::needTween = false; };
+  st.steps["UIPanel_TransitionAnimation.needTween:true"] = [] { UIPanel_TransitionAnimation::needTween = true; };
+  st.steps["UI_MainMenu.MergeUIReturnMainmenu"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();
   };
-  h.steps["UI_MainMenu.CheckActivityOpen"] = [] {
+  st.steps["UI_MainMenu.CheckActivityOpen"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->CheckActivityOpen();
   };
-  h.steps["UI_MainMenu.TryStartOpenDungeonTutor"] = [] {
+  st.steps["UI_MainMenu.TryStartOpenDungeonTutor"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->TryStartOpenDungeonTutor();
   };
-  h.steps["UI_MainMenu.TryStartOpenLeagueTutor"] = [] {
+  st.steps["UI_MainMenu.TryStartOpenLeagueTutor"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->TryStartOpenLeagueTutor();
   };
-  h.steps["UI_MainMenu.ShowEvaluateView"] = [] {
+  st.steps["UI_MainMenu.ShowEvaluateView"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->ShowEvaluateView();
   };
-  h.steps["UIPanel_TopBanner.refreshBanner"] = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
+  st.steps["UIPanel_TopBanner.refreshBanner"] = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
 
+  auto& h = ShellHooks::Get();
   h.hasTopResourceBar = [] { return TopResourceManager::Instance() != nullptr; };
   h.setCoinValue = [](int32_t v) {
     if (auto* b = TopResourceManager::Instance()) b->SetCoinValue(v);
@@ -90,11 +97,37 @@ void ShellSetup::Install() {
     return tab ? tab->Find("IconPlayBg") : nullptr;
   };
   h.isShopPageShown = [] { return HVPageView::current && HVPageView::current->CurrentPage() == UI_MainMenu::kShop; };
-  h.locateShopCoinsOrGems = [](int32_t type) {
-    if (UI_MainMenu* m = UI_MainMenu::Instance()) m->LocateShopCoinsOrGems(type);
-  };
+  // The main menu brings its shop page to the section; the shop may take this over when it exists.
+  if (!ShopHooks::Get().locateShopCoinsOrGems)
+    ShopHooks::Get().locateShopCoinsOrGems = [](int32_t type) {
+      if (UI_MainMenu* m = UI_MainMenu::Instance()) m->LocateShopCoinsOrGems(type);
+    };
   h.showTopNoticeBarADReady = [] {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_TopNoticeBar>(TopNoticeType::ADReady));
+  };
+
+  // Orders, chests and tutorials as the shell reads them.
+  auto& n = ShellNeighbours::Get();
+  n.curLevelIndex = [] { return TaskGoalsManager::Instance()->curLevelIndex; };
+  n.yellowStarNum = [] { return TaskGoalsManager::Instance()->YellowStarNum; };
+  n.isCompleteAllChapter = [] { return TaskGoalsManager::Instance()->IsCompleteAllChapter; };
+  n.hasTaskCanClaim = [] { return TaskGoalsManager::Instance()->HasTaskCanClaim(); };
+  n.chapterReward = [](int32_t id, int32_t& chapter) {
+    const MergeChapterRewardDefinition* row = MergeChapterRewardDefinition::Find(id);
+    if (row) chapter = row->Chapter;
+    return row != nullptr;
+  };
+  n.starReward = [](int32_t id, int32_t& starCount) {
+    const MergeStarRewardDefinition* row = MergeStarRewardDefinition::Find(id);
+    if (row) starCount = row->StarCount;
+    return row != nullptr;
+  };
+  n.runTutorWithName = [](const std::string& name) {
+    if (auto& f = TutorialHooks::Get().runTutorWithName) f(name);
+  };
+  n.isTutoring = [] {
+    auto& f = TutorialHooks::Get().isTutoring;
+    return f && f();
   };
 
   BoardServices& b = BoardServices::Get();

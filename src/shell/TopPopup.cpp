@@ -21,7 +21,7 @@
 #include "game/Currencies.h"
 #include "game/GameAnalytics.h"
 #include "game/GameManager.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "sdk/AnalyticsUtils.h"

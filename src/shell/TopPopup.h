@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "shell/TopResourceManager.h"

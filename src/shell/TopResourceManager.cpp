@@ -12,7 +12,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
+#include "game/BoardPanelHooks.h"
+#include "game/ShopHooks.h"
 #include "game/GameManager.h"
 #include "game/TimeManager.h"
 #include "sdk/NuvaSdk.h"
@@ -279,7 +280,7 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
   UISystem* ui = UISystem::Instance();
   UIPanelBase* open = nullptr;
   if (ui->TryGetUIOnlyOpen("UIPanel_TopPopup", open)) return;
-  auto& h = GameHooks::Get();
+  auto& h = BoardPanelHooks::Get();
   bool onBoard = h.isMergePanelActive && h.isMergePanelActive();
   try {
     switch (type) {
@@ -312,7 +313,7 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
 
 void TopResourceBar::RefreshOrCreateShopPanel(TopResourceType type) {
   // The in-game shop popup belongs to the shop; it opens (or scrolls) itself on the section.
-  if (auto& f = GameHooks::Get().openInternalShop) f(static_cast<int32_t>(type));
+  if (auto& f = ShopHooks::Get().openInternalShop) f(static_cast<int32_t>(type));
 }
 
 engine::Routine TopResourceBar::ResetButtonEvent() {

@@ -12,7 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "ui/UISystem.h"
 
 ShowRewardsData::ShowRewardsData(const std::vector<MergeRewardItem>& rewards, std::string season_, int32_t levelType_,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

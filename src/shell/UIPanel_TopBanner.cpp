@@ -16,7 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"

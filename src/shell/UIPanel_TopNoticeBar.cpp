@@ -8,7 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/TopResourceManager.h"
 #include "ui/AnimationWidgets.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 
 enum class GiftPackageType : int32_t {
   WeeklyCard = 0,

@@ -1,4 +1,5 @@
 #include "ui/HVPageView.h"
+#include "ui/UIHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/GameManager.h"
 #include "ui/InputControl.h"
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
@@ -66,7 +66,7 @@ void HVPageView::Awake() {
   dragSub_ = input->EVENT_MOUSE_DRAG.Add([this](Vector2 v) { OnMouseDrag(v); });
   engine::GameObject* menu = UISystem::Instance()->HasInit() ? UISystem::Instance()->uiMainMenu() : nullptr;
   if (menu) {
-    float bottom = GameManager::Exists() ? GameManager::Instance()->BottomAdaptY() : 0;
+    float bottom = UIHooks::BottomAdaptY();
     engine::Rect r = menu->rectTransform()->rect();
     for (auto& page : Pages)
       if (page) page->rectTransform()->sizeDelta = {r.width, r.height - bottom};

@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameManager.h"
+#include "ui/UIHooks.h"
 
 using BusManager = Torvel::EventManager::EventManager;
 
@@ -17,13 +17,13 @@ void UI_BottomAdapter::OnEnable() {
     if (self) self->Refresh(show);
   });
   BusManager::RegisterEvent<bool>("refresh_showBottomAD", handler_);
-  Refresh(GameManager::Exists() && GameManager::Instance()->IsShowBannerAD());
+  Refresh(UIHooks::IsShowBannerAD());
 }
 
 void UI_BottomAdapter::OnDisable() { BusManager::UnregisterEvent<bool>("refresh_showBottomAD", handler_); }
 
 void UI_BottomAdapter::Refresh(bool isShow) {
-  float Y = GameManager::Exists() ? GameManager::Instance()->BottomAdaptY() : 0;
+  float Y = UIHooks::BottomAdaptY();
   if (!isShow) {
     if (BottomArea) {
       BottomArea->set_offsetMin({0, 0});
@@ -61,9 +61,10 @@ void UI_NotchAdapter::Apply(const UI_NA_Data& d, float A) {
 void UI_NotchAdapter::Start() {
   engine::Rect safe = engine::Screen::safeArea();
   int32_t h = engine::Screen::height();
-  if (h == static_cast<int32_t>(safe.height) || !GameManager::Exists()) return;
+  if (h == static_cast<int32_t>(safe.height)) return;
   float A = static_cast<float>(h) - safe.yMax();
-  GameManager::Instance()->MNotchAdaptY_ = A;
+  auto& hand = UIHooks::Get().setNotchAdaptY;
+  if (!hand || !hand(A)) return;
   for (auto& d : mAdaptDatas_) Apply(d, A);
 }
 

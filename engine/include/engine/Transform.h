@@ -8,11 +8,62 @@
 
 namespace engine {
 
+class Graphic;
+class Canvas;
+class CanvasGroup;
+class Mask;
+class RectMask2D;
+class LayoutGroup;
+class ContentSizeFitter;
+class ILayoutElement;
+class Behaviour;
+
+// 2-D affine map plus a z offset; enough for a world drawn in a plane.
+struct Affine2D {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
+  Vector3 Apply(Vector3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz}; }
+  Affine2D operator*(const Affine2D& o) const {
+    Affine2D r;
+    r.a = a * o.a + c * o.b;
+    r.b = b * o.a + d * o.b;
+    r.c = a * o.c + c * o.d;
+    r.d = b * o.c + d * o.d;
+    r.tx = a * o.tx + c * o.ty + tx;
+    r.ty = b * o.tx + d * o.ty + ty;
+    r.tz = tz + o.tz;
+    return r;
+  }
+  bool Invert(Affine2D& out) const;
+};
+
+// The UI components of one object, looked up once per change of its component list (the UI
+// passes read them every frame).
+struct UiComponents {
+  static constexpr int kGraphics = 4;
+  Graphic* graphics[kGraphics] = {};
+  int32_t graphicCount = 0;
+  bool moreGraphics = false;  // more than kGraphics: walk the components
+  Canvas* canvas = nullptr;
+  CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  RectMask2D* rectMask = nullptr;
+  LayoutGroup* layoutGroup = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  // Components answering layout sizes, with their Behaviour side (null when not one).
+  static constexpr int kElements = 4;
+  ILayoutElement* elements[kElements] = {};
+  Behaviour* elementBehaviours[kElements] = {};
+  int32_t elementCount = 0;
+  bool moreElements = false;
+  uint64_t key = 0;            // the component list these were found in
+};
+
 // Position, rotation about z and scale, in a tree. A transform owns the objects of its children.
 class Transform : public Component {
  public:
-  Transform() = default;
+  Transform();
   Transform(const Transform& o);  // copies values only, never the children
+  bool isRect() const { return isRect_; }
   ~Transform() override;
 
   Transform* parent() const { return parent_; }
@@ -51,10 +102,44 @@ class Transform : public Component {
 
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
+  // Local-to-world map, cached: recomputed only when this transform's values, its parent or a
+  // parent's values changed (found by comparing them, as the values are plain fields).
+  const Affine2D& worldMatrix() const { return Fresh().world; }
+  // Changes whenever the cached matrix (or rectangle) of this transform is recomputed.
+  uint64_t cacheStamp() const { return Fresh().stamp; }
+  // Count of cache recomputations of every transform so far: unchanged means nothing moved.
+  static uint64_t recomputations();
+  // Bumped when objects join, leave, move in the tree or change activity.
+  static uint64_t hierarchyVersion();
+  static void TouchHierarchy();
+  // Defined by the UI.
+  const UiComponents& uiComponents() const;
+
  protected:
   Vector3 localPosition_{};
   float eulerZ_ = 0;
   Vector3 localScale_{1, 1, 1};
+  bool isRect_ = false;
+
+  static constexpr int kKeySize = 17;
+  struct Cache {
+    Affine2D world;
+    Rect rect;
+    Vector3 local;
+    uint64_t stamp = 0;  // 0: not computed
+    uint64_t parentStamp = 0;
+    const Transform* parent = nullptr;
+    float key[kKeySize] = {};
+    Cache() = default;
+    Cache(const Cache&) {}  // a copy is another transform: it computes its own
+    Cache& operator=(const Cache&) {
+      stamp = 0;
+      return *this;
+    }
+  };
+  const Cache& Fresh() const;
+  mutable Cache cache_;
+  mutable UiComponents ui_;
 
  private:
   friend class GameObject;
@@ -66,7 +151,7 @@ class Transform : public Component {
 // UI transform: a rectangle placed by anchors in the parent's rectangle.
 class RectTransform : public Transform {
  public:
-  RectTransform() = default;
+  RectTransform() { isRect_ = true; }
   RectTransform(const RectTransform&) = default;
 
   Vector2 anchorMin{0.5f, 0.5f};
@@ -79,7 +164,7 @@ class RectTransform : public Transform {
   void set_localPosition(Vector3 p) override;
 
   // The rectangle in local space, its origin at the pivot.
-  Rect rect() const;
+  Rect rect() const { return Fresh().rect; }
   Vector2 offsetMin() const;
   Vector2 offsetMax() const;
   void set_offsetMin(Vector2 v);

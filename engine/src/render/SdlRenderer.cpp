@@ -71,6 +71,14 @@ class SdlRenderer : public Renderer {
                        static_cast<int>(idx.size()));
   }
 
+  void FillRect(const Rect& rc, Color c) override {
+    SDL_FRect fr{rc.x, rc.y, rc.width, rc.height};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+    SDL_RenderFillRectF(r_, &fr);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  }
+
   void SetClip(const Rect* clip) override {
     if (!clip) {
       SDL_RenderSetClipRect(r_, nullptr);

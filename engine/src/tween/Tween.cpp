@@ -117,7 +117,7 @@ void SequenceCore::Recompute() {
 
 void SequenceCore::Apply(float frac, int32_t loopIndex, bool backwards, bool callbacks) {
   float f = backwards ? 1 - frac : frac;
-  float t = Evaluate(ease, f) * duration;
+  float t = Eased(f) * duration;
   if (loopIndex != currentLoop_) {
     if (currentLoop_ >= 0) {
       bool prevBack = loopType == LoopType::Yoyo && (currentLoop_ % 2) == 1;
@@ -399,7 +399,14 @@ bool Settable(Core* c) {
 }  // namespace
 
 Tween& Tween::SetEase(Ease e) {
-  if (Settable(core())) c_->ease = e;
+  if (Settable(core())) {
+    c_->ease = e;
+    c_->curve = nullptr;
+  }
+  return *this;
+}
+Tween& Tween::SetEase(std::function<float(float)> curve) {
+  if (Settable(core())) c_->curve = std::move(curve);
   return *this;
 }
 Tween& Tween::SetLoops(int32_t loops, LoopType type) {

@@ -23,6 +23,9 @@ class Core : public std::enable_shared_from_this<Core> {
   int32_t loops = 1;
   LoopType loopType = LoopType::Restart;
   Ease ease = kDefaultEase;
+  // An authored easing curve; when set it is used in place of `ease`.
+  std::function<float(float)> curve;
+  float Eased(float f) const { return curve ? (f <= 0 ? curve(0) : f >= 1 ? curve(1) : curve(f)) : Evaluate(ease, f); }
   bool autoKill = true;
   bool ignoreTimeScale = false;
   bool relative = false;
@@ -100,7 +103,7 @@ class ValueCore : public Core {
     // A tween never touches a destroyed target.
     if (TargetDead() || !setter) return;
     float f = backwards ? 1 - frac : frac;
-    float e = Evaluate(ease, f);
+    float e = Eased(f);
     T base = startValue;
     if (loopType == LoopType::Incremental && loopIndex > 0)
       base = Add(base, Scale(change, static_cast<float>(loopIndex)));

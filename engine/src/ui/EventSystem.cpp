@@ -117,15 +117,18 @@ void EventSystem::Process() {
   hasPointer_ = true;
   lastPos_ = pos;
   pointer_.pointerCurrentRaycast = RaycastAt(pos);
+  hit_ = pointer_.pointerCurrentRaycast.gameObject;
   ProcessPress(pressed, released);
+  // A press or click handler may have destroyed the object under the pointer.
+  if (!hit_) pointer_.pointerCurrentRaycast = RaycastResult{};
   ProcessMove();
   if (Input::GetMouseButton(0)) ProcessDrag();
   if (sendNavigationEvents && selected_ && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space))) {
     PointerEventData e = pointer_;
     ExecuteEvents::Execute<ISubmitHandler>(selected_.get(), e, &ISubmitHandler::OnSubmit);
   }
-  if (pointer_.scrollDelta.sqrMagnitude() > 0 && pointer_.pointerCurrentRaycast.gameObject)
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(pointer_.pointerCurrentRaycast.gameObject, pointer_,
+  if (pointer_.scrollDelta.sqrMagnitude() > 0 && hit_)
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit_.get(), pointer_,
                                                     &IScrollHandler::OnScroll);
 }
 
@@ -146,10 +149,17 @@ void EventSystem::ProcessPress(bool pressed, bool released) {
     e.pointerPressRaycast = e.pointerCurrentRaycast;
     e.used = false;
     if (selected_ && selected_.get() != over) SetSelectedGameObject(nullptr);
+    if (!hit_) over = nullptr;
     sync();
     GameObject* target = ExecuteEvents::GetEventHandler<IPointerDownHandler>(over);
-    if (target) ExecuteEvents::Execute<IPointerDownHandler>(target, e, &IPointerDownHandler::OnPointerDown);
-    else target = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    if (target) {
+      Ref<GameObject> alive(target);
+      ExecuteEvents::Execute<IPointerDownHandler>(target, e, &IPointerDownHandler::OnPointerDown);
+      if (!alive) target = nullptr;
+      if (!hit_) over = nullptr;
+    } else {
+      target = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+    }
     float now = Time::unscaledTime;
     if (target && target == press_.get() && now - e.clickTime < 0.3f) ++e.clickCount;
     else e.clickCount = 1;
@@ -165,6 +175,7 @@ void EventSystem::ProcessPress(bool pressed, bool released) {
   if (released) {
     sync();
     if (press_) ExecuteEvents::Execute<IPointerUpHandler>(press_.get(), e, &IPointerUpHandler::OnPointerUp);
+    if (!hit_) over = nullptr;
     GameObject* upHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     if (press_ && press_.get() == upHandler && e.eligibleForClick)
       ExecuteEvents::Execute<IPointerClickHandler>(press_.get(), e, &IPointerClickHandler::OnPointerClick);
@@ -183,17 +194,19 @@ void EventSystem::ProcessMove() {
   GameObject* over = e.pointerCurrentRaycast.gameObject;
   if (over == enter_.get()) return;
   // Exit the objects no longer under the pointer, enter the new ones, up to their common parent.
-  std::vector<GameObject*> oldChain, newChain;
+  // Refs: an exit or enter handler may destroy objects further along either chain.
+  std::vector<Ref<GameObject>> oldChain, newChain;
   for (Transform* t = enter_ ? enter_->transform() : nullptr; t; t = t->parent()) oldChain.push_back(t->gameObject());
   for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent()) newChain.push_back(t->gameObject());
-  for (GameObject* g : oldChain)
-    if (std::find(newChain.begin(), newChain.end(), g) == newChain.end())
-      ExecuteEvents::Execute<IPointerExitHandler>(g, e, &IPointerExitHandler::OnPointerExit);
-  enter_ = over;
-  e.pointerEnter = over;
-  for (GameObject* g : newChain)
-    if (std::find(oldChain.begin(), oldChain.end(), g) == oldChain.end())
-      ExecuteEvents::Execute<IPointerEnterHandler>(g, e, &IPointerEnterHandler::OnPointerEnter);
+  for (auto& g : oldChain)
+    if (g && std::find(newChain.begin(), newChain.end(), g) == newChain.end())
+      ExecuteEvents::Execute<IPointerExitHandler>(g.get(), e, &IPointerExitHandler::OnPointerExit);
+  // An exit handler may have destroyed the new object too.
+  enter_ = newChain.empty() ? Ref<GameObject>() : newChain.front();
+  e.pointerEnter = enter_.get();
+  for (auto& g : newChain)
+    if (g && std::find(oldChain.begin(), oldChain.end(), g) == oldChain.end())
+      ExecuteEvents::Execute<IPointerEnterHandler>(g.get(), e, &IPointerEnterHandler::OnPointerEnter);
 }
 
 void EventSystem::ProcessDrag() {

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -50,21 +51,23 @@ Vector2 RayToBox(Vector2 c, float deg) {
 void DrawRadial(UIDrawContext& ctx, const Texture2D* tex, Rect r, Rect uv, Color col, Vector2 center, float startDeg,
                 float sweepDeg) {
   if (sweepDeg <= 0) return;
-  std::vector<float> angles;
-  const int steps = 96;
+  // Fixed buffers: a sweep has at most steps + 2 angles and four corners.
+  constexpr int steps = 96;
+  std::array<float, steps + 4> angles;
+  size_t na = 0;
   float step = 360.0f / steps;
   // Sample the sweep finely; the square's corners are added so edges stay straight.
   float a0 = startDeg, a1 = startDeg - sweepDeg;  // clockwise: decreasing angle (caller flips)
-  angles.push_back(a0);
-  for (float a = a0 - step; a > a1; a -= step) angles.push_back(a);
-  angles.push_back(a1);
-  std::vector<Vector2> pts{center}, uvs;
+  angles[na++] = a0;
+  for (float a = a0 - step; a > a1 && na + 1 < angles.size(); a -= step) angles[na++] = a;
+  angles[na++] = a1;
   auto toLocal = [&](Vector2 n) { return Vector2(r.x + n.x * r.width, r.y + n.y * r.height); };
   auto toUv = [&](Vector2 n) { return Vector2(uv.x + n.x * uv.width, uv.y + n.y * uv.height); };
-  std::vector<Vector2> ring;
-  for (size_t i = 0; i < angles.size(); ++i) {
-    ring.push_back(RayToBox(center, angles[i]));
-    if (i + 1 < angles.size()) {
+  std::array<Vector2, steps + 32> ring;
+  size_t nr = 0;
+  for (size_t i = 0; i < na; ++i) {
+    ring[nr++] = RayToBox(center, angles[i]);
+    if (i + 1 < na) {
       // corners lying between this angle and the next
       for (Vector2 corner : {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)}) {
         Vector2 d = corner - center;
@@ -72,15 +75,15 @@ void DrawRadial(UIDrawContext& ctx, const Texture2D* tex, Rect r, Rect uv, Color
         float ca = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
         float hi = angles[i], lo = angles[i + 1];
         for (float k = -720; k <= 720; k += 360)
-          if (ca + k < hi && ca + k > lo) ring.push_back(corner);
+          if (ca + k < hi && ca + k > lo && nr < ring.size()) ring[nr++] = corner;
       }
     }
   }
   // Fan of triangles from the centre.
-  for (size_t i = 0; i + 1 < ring.size(); ++i) {
-    std::vector<Vector2> tri{toLocal(center), toLocal(ring[i]), toLocal(ring[i + 1])};
-    std::vector<Vector2> tuv{toUv(center), toUv(ring[i]), toUv(ring[i + 1])};
-    ctx.Polygon(tex, tri, tuv, col);
+  for (size_t i = 0; i + 1 < nr; ++i) {
+    const Vector2 tri[3] = {toLocal(center), toLocal(ring[i]), toLocal(ring[i + 1])};
+    const Vector2 tuv[3] = {toUv(center), toUv(ring[i]), toUv(ring[i + 1])};
+    ctx.Polygon(tex, tri, tuv, 3, col);
   }
 }
 
@@ -296,6 +299,7 @@ const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
     s.wrapWidth = wrapWidth;
     s.richText = supportRichText;
     c.layout = TextEngine::Layout(*f, text, s);
+    ++layoutVersion_;
     c.text = text;
     c.font = f;
     c.size = size;
@@ -304,6 +308,27 @@ const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
     c.rich = supportRichText;
   }
   return c.layout;
+}
+
+const TextLayout& Text::Aligned(int32_t size, float wrapWidth, float w, float h) const {
+  const TextLayout& src = LayoutAt(size, wrapWidth);
+  AlignedCache& a = aligned_;
+  if (a.source != &src || a.version != layoutVersion_ || a.anchor != alignment || a.w != w || a.h != h) {
+    // Assigning into the kept layout reuses its buffers.
+    a.layout.glyphs.assign(src.glyphs.begin(), src.glyphs.end());
+    a.layout.lineWidths.assign(src.lineWidths.begin(), src.lineWidths.end());
+    a.layout.width = src.width;
+    a.layout.height = src.height;
+    a.layout.lines = src.lines;
+    a.layout.lineHeight = src.lineHeight;
+    TextEngine::Align(a.layout, alignment, w, h);
+    a.source = &src;
+    a.version = layoutVersion_;
+    a.anchor = alignment;
+    a.w = w;
+    a.h = h;
+  }
+  return a.layout;
 }
 
 float Text::preferredWidth() const { return text.empty() ? 0 : Layout(0).width; }
@@ -322,8 +347,7 @@ void Text::Draw(UIDrawContext& ctx) {
   if (col.a <= 0) return;
   Rect r = rt->rect();
   float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
-  TextLayout lay = LayoutAt(EffectiveFontSize(), wrap);
-  TextEngine::Align(lay, alignment, r.width, r.height);
+  const TextLayout& lay = Aligned(EffectiveFontSize(), wrap, r.width, r.height);
   for (auto& g : lay.glyphs) {
     // Truncate: lines that do not fit the rectangle are not drawn.
     if (verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&

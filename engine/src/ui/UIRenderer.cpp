@@ -9,9 +9,10 @@
 namespace engine {
 
 void UIDrawContext::SetTransform(const Transform* t) {
-  Vector3 w0 = t->TransformPoint({0, 0, 0});
-  Vector3 wx = t->TransformPoint({1, 0, 0});
-  Vector3 wy = t->TransformPoint({0, 1, 0});
+  const Affine2D& m = t->worldMatrix();
+  Vector3 w0{m.tx, m.ty, m.tz};
+  Vector3 wx{m.tx + m.a, m.ty + m.b, m.tz};
+  Vector3 wy{m.tx + m.c, m.ty + m.d, m.tz};
   auto toOut = [&](Vector3 w) {
     Vector2 s = canvas ? canvas->WorldToScreen(w) : Vector2(w);
     return Vector2(s.x * scaleX, renderer->height() - s.y * scaleY);
@@ -34,28 +35,43 @@ Rect UIDrawContext::Bounds(Rect l) const {
 }
 
 void UIDrawContext::Quad(const Texture2D* tex, Rect l, Rect uv, Color c) {
-  if (l.width == 0 || l.height == 0) return;
-  std::vector<Vector2> pts{{l.xMin(), l.yMin()}, {l.xMax(), l.yMin()}, {l.xMax(), l.yMax()}, {l.xMin(), l.yMax()}};
-  std::vector<Vector2> uvs{{uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
-  Polygon(tex, pts, uvs, c);
+  if (l.width == 0 || l.height == 0 || c.a <= 0) return;
+  // Plain opaque rectangles that stay axis-aligned need no blending: the cheapest fill there is.
+  if (!tex && c.a >= 1 && ex.y == 0 && ey.x == 0) {
+    renderer->FillRect(Bounds(l), c);
+    return;
+  }
+  const Vector2 pts[4] = {{l.xMin(), l.yMin()}, {l.xMax(), l.yMin()}, {l.xMax(), l.yMax()}, {l.xMin(), l.yMax()}};
+  const Vector2 uvs[4] = {{uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
+  Polygon(tex, pts, uvs, 4, c);
 }
 
 void UIDrawContext::Polygon(const Texture2D* tex, const std::vector<Vector2>& local, const std::vector<Vector2>& uv,
                             Color c) {
-  if (local.size() < 3 || c.a <= 0) return;
+  if (uv.size() >= local.size()) {
+    Polygon(tex, local.data(), uv.data(), local.size(), c);
+    return;
+  }
+  std::vector<Vector2> padded(uv);
+  padded.resize(local.size());
+  Polygon(tex, local.data(), padded.data(), local.size(), c);
+}
+
+void UIDrawContext::Polygon(const Texture2D* tex, const Vector2* local, const Vector2* uv, size_t count, Color c) {
+  if (count < 3 || c.a <= 0) return;
   verts_.clear();
   idx_.clear();
-  for (size_t i = 0; i < local.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     Vector2 p = Map(local[i].x, local[i].y);
     RenderVertex v;
     v.x = p.x;
     v.y = p.y;
     v.color = c;
-    v.u = i < uv.size() ? uv[i].x : 0;
-    v.v = i < uv.size() ? 1 - uv[i].y : 0;
+    v.u = uv[i].x;
+    v.v = 1 - uv[i].y;
     verts_.push_back(v);
   }
-  for (size_t i = 1; i + 1 < local.size(); ++i) {
+  for (size_t i = 1; i + 1 < count; ++i) {
     idx_.push_back(0);
     idx_.push_back(static_cast<int32_t>(i));
     idx_.push_back(static_cast<int32_t>(i + 1));
@@ -67,9 +83,9 @@ namespace {
 
 struct Walker {
   Renderer& r;
-  UIDrawContext ctx;
+  UIDrawContext& ctx;
   const Canvas* root;
-  std::vector<Rect> clips;
+  std::vector<Rect>& clips;
 
   void ApplyClip() {
     if (clips.empty()) r.SetClip(nullptr);
@@ -78,16 +94,17 @@ struct Walker {
 
   void Node(GameObject& go, float alpha, bool isRoot) {
     if (!go.activeSelf()) return;
+    const UiComponents& ui = go.transform()->uiComponents();
     if (!isRoot) {
-      if (auto* c = go.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // drawn on its own
+      if (auto* c = Live(ui.canvas); c && c->enabled() && c->overrideSorting) return;  // drawn on its own
     }
-    if (auto* g = go.GetComponent<CanvasGroup>(); g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
+    if (auto* g = Live(ui.group); g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
     if (alpha <= 0.0005f) return;
     auto* rt = go.rectTransform();
     bool clipped = false;
-    Mask* mask = go.GetComponent<Mask>();
+    Mask* mask = Live(ui.mask);
     if (mask && !mask->enabled()) mask = nullptr;
-    auto* rm = go.GetComponent<RectMask2D>();
+    auto* rm = Live(ui.rectMask);
     if (rt && (mask || (rm && rm->enabled()))) {
       ctx.SetTransform(rt);
       Rect b = ctx.Bounds(rt->rect());
@@ -100,34 +117,11 @@ struct Walker {
       clips.push_back(b);
       clipped = true;
     }
-    if (rt) {
-      bool transformSet = false;
-      for (auto& comp : go.components()) {
-        auto* gr = dynamic_cast<Graphic*>(comp.get());
-        if (!gr || !gr->enabled() || gr->destroyRequested()) continue;
-        if (mask && !mask->showMaskGraphic) continue;
-        if (!transformSet) {
-          ctx.SetTransform(rt);
-          transformSet = true;
-        }
-        // The mask graphic itself is clipped by the masks above, not by its own.
-        if (clipped) {
-          clips.pop_back();
-          ApplyClip();
-        }
-        ctx.alpha = alpha;
-        gr->Draw(ctx);
-        if (clipped) {
-          ctx.SetTransform(rt);
-          clips.push_back(ctx.Bounds(rt->rect()));
-          if (clips.size() > 1) {
-            Rect b = clips.back(), p = clips[clips.size() - 2];
-            float x0 = std::max(b.xMin(), p.xMin()), y0 = std::max(b.yMin(), p.yMin());
-            float x1 = std::min(b.xMax(), p.xMax()), y1 = std::min(b.yMax(), p.yMax());
-            clips.back() = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
-          }
-        }
-      }
+    if (rt && ui.moreGraphics) {
+      for (auto& comp : go.components())
+        if (auto* gr = dynamic_cast<Graphic*>(comp.get())) DrawGraphic(gr, rt, mask, clipped, alpha);
+    } else if (rt) {
+      for (int32_t i = 0; i < ui.graphicCount; ++i) DrawGraphic(ui.graphics[i], rt, mask, clipped, alpha);
     }
     if (clipped) ApplyClip();
     for (auto& child : go.transform()->children()) Node(*child, alpha, false);
@@ -136,12 +130,53 @@ struct Walker {
       ApplyClip();
     }
   }
+
+  template <class T>
+  static T* Live(T* c) {
+    return c && !c->destroyRequested() ? c : nullptr;
+  }
+
+  void DrawGraphic(Graphic* gr, RectTransform* rt, Mask* mask, bool clipped, float alpha) {
+    if (!gr->enabled() || gr->destroyRequested()) return;
+    if (mask && !mask->showMaskGraphic) return;
+    ctx.SetTransform(rt);
+    // The mask graphic itself is clipped by the masks above, not by its own.
+    if (clipped) {
+      clips.pop_back();
+      ApplyClip();
+    }
+    ctx.alpha = alpha;
+    gr->Draw(ctx);
+    if (clipped) {
+      ctx.SetTransform(rt);
+      clips.push_back(ctx.Bounds(rt->rect()));
+      if (clips.size() > 1) {
+        Rect b = clips.back(), p = clips[clips.size() - 2];
+        float x0 = std::max(b.xMin(), p.xMin()), y0 = std::max(b.yMin(), p.yMin());
+        float x1 = std::min(b.xMax(), p.xMax()), y1 = std::min(b.yMax(), p.yMax());
+        clips.back() = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+      }
+    }
+  }
 };
+
+// One context and clip stack for every canvas drawn, so their buffers are reused.
+UIDrawContext& SharedContext() {
+  static UIDrawContext ctx;
+  return ctx;
+}
+std::vector<Rect>& SharedClips() {
+  static std::vector<Rect> clips;
+  return clips;
+}
 
 }  // namespace
 
 void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
-  Walker w{r, {}, &canvas, {}};
+  std::vector<Rect>& clips = SharedClips();
+  clips.clear();
+  Walker w{r, SharedContext(), &canvas, clips};
+  w.ctx.alpha = 1;
   w.ctx.renderer = &r;
   w.ctx.canvas = &canvas;
   w.ctx.scaleX = static_cast<float>(r.width()) / std::max(1, Screen::width());

@@ -8,10 +8,16 @@
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/model/StoreManager.h"
+#include "core/AudioHooks.h"
+#include "core/StartupSteps.h"
+#include "game/BoardHooks.h"
+#include "game/EventsHooks.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
+#include "game/ProgressHooks.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
+#include "sdk/PushNotificationSystem.h"
 #include "sdk/SaveUtils.h"
 
 void BoardModelSetup::Install() {
@@ -26,33 +32,37 @@ void BoardModelSetup::Install() {
   s.getConfig = [](const std::string& name) { return GameConfig::GetConfig(name); };
   s.utcNow = [] { return TimeManager::UtcNow(); };
   s.isBattlePassPaid = [] {
-    auto& h = GameHooks::Get();
-    return h.isBattlePassPaid ? h.isBattlePassPaid() : false;
+    auto& f = EventsHooks::Get().isBattlePassPaid;
+    return f ? f() : false;
   };
   s.isTutorialRunning = [] {
-    auto& h = GameHooks::Get();
-    return h.isTutoring ? h.isTutoring() : false;
+    auto& f = TutorialHooks::Get().isTutoring;
+    return f ? f() : false;
   };
   s.discoveryState = [](const std::string& name) {
-    auto& h = GameHooks::Get();
-    int32_t v = h.discoveryState ? h.discoveryState(name) : 1;
+    auto& f = BoardHooks::Get().discoveryState;
+    int32_t v = f ? f(name) : 1;
     return v < 0 ? 1 : v;
   };
   s.haptic = [](bool success) {
-    auto& h = GameHooks::Get();
-    if (h.haptic) h.haptic(success);
+    if (auto& f = core::AudioHooks::Get().haptic) f(success);
   };
   s.updateAchievement = [](int32_t kind, int32_t value) {
-    auto& h = GameHooks::Get();
-    if (h.updateAchievement && kind == StoreManager::kAchievementWarehouse) h.updateAchievement("warehouse", value);
+    auto& f = ProgressHooks::Get().updateAchievement;
+    if (f && kind == StoreManager::kAchievementWarehouse) f("warehouse", value);
   };
   s.tryNewDiscoveryItem = [](const std::string& name) {
     if (auto* gm = GameManager::Instance()) gm->TryNewDiscoveryItem(name);
   };
 
-  auto& g = GameHooks::Get();
-  g.steps["RewardBoxManager.LoadData"] = [] { RewardBoxManager::Instance().LoadData(); };
-  g.steps["StoreManager.LoadData"] = [] { StoreManager::Instance().LoadData(); };
+  auto& push = PushNotificationSystem::sources();
+  push.chargeOverSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentChargeOverTime(); };
+  push.boxOpenSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentBoxOpenTime(); };
+
+  auto& steps = core::StartupSteps::Get().steps;
+  steps["RewardBoxManager.LoadData"] = [] { RewardBoxManager::Instance().LoadData(); };
+  steps["StoreManager.LoadData"] = [] { StoreManager::Instance().LoadData(); };
+  BoardHooks& g = BoardHooks::Get();
   g.saveCurrentMap = [] {
     MergeMapData* map = MergeLevelManager::Instance().CurrentMapData;
     if (!map) return false;
@@ -63,10 +73,12 @@ void BoardModelSetup::Install() {
     return true;
   };
   g.addRewardItem = [](int32_t levelType, const std::string& name, int32_t num, const std::string& source) {
-    RewardBoxManager::Instance().AddRewardItem(static_cast<MergeLevelType>(levelType), MergeRewardItem(name, num, source),
-                                               true);
+    RewardBoxManager::Instance().AddRewardItem(static_cast<MergeLevelType>(levelType),
+                                               MergeRewardItem(name, num, source), true);
   };
   g.currentLevelType = [] { return static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType); };
   g.isDailyActive = [](int32_t t) { return MergeLevelManager::IsDailyActive(static_cast<MergeLevelType>(t)); };
-  g.savedMainBoard = [] { return SaveUtils::GetString(MergeMapData::LevelDataKey(MergeLevelManager::MapName_Main()), ""); };
+  g.savedMainBoard = [] {
+    return SaveUtils::GetString(MergeMapData::LevelDataKey(MergeLevelManager::MapName_Main()), "");
+  };
 }

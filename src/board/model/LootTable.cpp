@@ -1,8 +1,8 @@
 #include "board/model/LootTable.h"
 
 #include "board/model/BoardServices.h"
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemData.h"
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"

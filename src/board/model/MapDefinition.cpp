@@ -1,9 +1,9 @@
 #include "board/model/MapDefinition.h"
 
 #include "board/model/BoardServices.h"
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/model/GridPos.h"
-#include "board/model/OrderedDict.h"
 #include "core/CustomJSONObject.h"
+#include "core/GridPos.h"
+#include "core/OrderedDict.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "board/model/GridPos.h"
+#include "core/GridPos.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"

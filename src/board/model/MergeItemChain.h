@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "board/model/OrderedDict.h"
+#include "core/OrderedDict.h"
 
 class MergeItemDefinition;
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "board/model/BoardText.h"
 #include "board/model/MergeActionSystem.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "engine/Debug.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "board/model/GridPos.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeItemViews.h"
 #include "core/CustomJSONObject.h"
+#include "core/GridPos.h"
 #include "engine/DateTime.h"
 #include "engine/Object.h"
 

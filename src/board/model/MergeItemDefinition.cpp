@@ -1,9 +1,9 @@
 #include "board/model/MergeItemDefinition.h"
 
 #include "board/model/BoardServices.h"
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemChain.h"
 #include "board/model/StoreManager.h"
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
-#include "board/model/OrderedDict.h"
 #include "core/CustomJSONObject.h"
+#include "core/MergeRewardItem.h"
+#include "core/OrderedDict.h"
 
 class MergeItemChain;
 

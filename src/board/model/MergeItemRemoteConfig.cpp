@@ -2,8 +2,8 @@
 #include <stdexcept>
 
 #include "board/model/BoardServices.h"
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemDefinition.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/LogUtils.h"
 

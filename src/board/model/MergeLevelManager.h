@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "board/model/MergeRewardItem.h"
-#include "board/model/OrderedDict.h"
 #include "core/CustomJSONObject.h"
+#include "core/MergeRewardItem.h"
+#include "core/OrderedDict.h"
 #include "engine/Math.h"
 
 class MergeMapData;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/model/MergeLevelManager.h"
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 
 // Per board kind, the queue of earned board items waiting to be placed.
 class RewardBoxManager {

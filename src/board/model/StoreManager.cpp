@@ -1,10 +1,10 @@
 #include "board/model/StoreManager.h"
 
 #include "board/model/BoardServices.h"
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/NumberText.h"
 #include "core/Resettable.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "board/model/OrderedDict.h"
 #include "core/CustomJSONObject.h"
+#include "core/OrderedDict.h"
 
 class MergeItemData;
 

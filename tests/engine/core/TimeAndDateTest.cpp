@@ -53,7 +53,20 @@ TEST(DateText, ParsingAcceptsCommonFormsAndRefusesBadOnes) {
       {"2024-03-14 17:07:09", true, 1710436029},
       {"3/14/2024 5:07:09 PM", true, 1710436029},
       {"3/14/2024 12:30:00 AM +00:00", true, 1710376200},
-      {"3/14/2024 13:07:09 PM", false, 0},   // 13 o'clock does not take PM
+      {"3/14/2024 13:07:09 PM +00:00", true, 1710421629},  // a 24-hour hour ignores the designator
+      {"3/14/2024 0:07:09 AM +00:00", true, 1710374829},
+      {"3/14/24 5:07:09 PM +00:00", true, 1710436029},  // two-digit years: 1930-2029
+      {"3/14/30 0:00:00 +00:00", true, -1256083200},
+      {"1/1/1 0:00:00 +00:00", true, 978307200},        // 2001
+      {"March 14, 2024 5:07:09 PM +00:00", true, 1710436029},
+      {"Mar 14, 2024 17:07:09 +00:00", true, 1710436029},
+      {"14 March 2024 17:07:09 +00:00", true, 1710436029},
+      {"Thursday, March 14, 2024 5:07:09 PM +00:00", true, 1710436029},
+      {"Thu, 14 Mar 2024 17:07:09 GMT", true, 1710436029},
+      {"3/14/2024 5:07:09 PM +14:00", true, 1710385629},
+      {"3/14/2024 5:07:09 PM +14:01", false, 0},  // beyond the platform's offsets
+      {"3/14/2024 5:07:09 PM -14:30", false, 0},
+      {"Smarch 14, 2024", false, 0},
       {"2/30/2024 1:00:00 PM", false, 0},    // no such day
       {"2023-02-29", false, 0},              // not a leap year
       {"12/31/9999 11:59:59 PM -01:00", false, 0},  // past the last instant
@@ -107,13 +120,65 @@ TEST(TimeSpanText, FormsAndParsing) {
   TimeSpan t;
   ASSERT_TRUE(TimeSpan::TryParse("1.02:03:04.5", t));
   EXPECT_EQ(t.Ticks(), TimeSpan(1, 2, 3, 4).Ticks() + 5000000);
-  ASSERT_TRUE(TimeSpan::TryParse("02:03", t));
-  EXPECT_EQ(t.TotalMinutes(), 123);
-  EXPECT_FALSE(TimeSpan::TryParse("25:00:00", t));
-  EXPECT_FALSE(TimeSpan::TryParse("1:2:3", t));
+  struct S {
+    const char* text;
+    bool ok;
+    int64_t ticks;
+  };
+  const S cases[] = {
+      {"02:03", true, TimeSpan(2, 3, 0).Ticks()},
+      {"1:2:3", true, TimeSpan(1, 2, 3).Ticks()},
+      {"24:00:00", true, TimeSpan(24, 0, 0, 0).Ticks()},  // three parts from 24 up are d:h:m
+      {"25:01:02", true, TimeSpan(25, 1, 2, 0).Ticks()},
+      {"1:02:03:04", true, TimeSpan(1, 2, 3, 4).Ticks()},
+      {"-0:00:01", true, -TimeSpan::TicksPerSecond},
+      {"7", true, TimeSpan(7, 0, 0, 0).Ticks()},
+      {"00:00:00.1234567", true, 1234567},
+      {"00:00:00.12345678", false, 0},  // more than seven fraction digits
+      {"24:00", false, 0},
+      {"1.24:00:00", false, 0},
+      {"00:60:00", false, 0},
+      {"1:2:3:4:5", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    TimeSpan v;
+    bool ok = TimeSpan::TryParse(c.text, v);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    if (ok && c.ok) EXPECT_EQ(v.Ticks(), c.ticks) << c.text;
+  }
 }
 
 class Clocks : public kastel::test::EngineTest {};
+
+TEST_F(Clocks, ExactParsingForms) {
+  clock().SetUtcNow(DateTime(2024, 6, 1, 8, 0, 0, DateTimeKind::Utc));
+  struct E {
+    const char* text;
+    const char* format;
+    bool ok;
+    DateTime want;
+  };
+  const E cases[] = {
+      {"29-03-04", "yy-MM-dd", true, DateTime(2029, 3, 4)},
+      {"30-03-04", "yy-MM-dd", true, DateTime(1930, 3, 4)},
+      {"99-12-31", "yy-MM-dd", true, DateTime(1999, 12, 31)},
+      {"04 Mar 2024", "dd MMM yyyy", true, DateTime(2024, 3, 4)},
+      {"04 march 2024", "dd MMMM yyyy", true, DateTime(2024, 3, 4)},
+      {"04 March 2024", "dd MMM yyyy", false, DateTime()},
+      {"13:45", "HH:mm", true, DateTime(2024, 6, 1, 13, 45, 0)},  // a time alone is today
+      {"12:00:00", "HH:mm:ss.FFF", true, DateTime(2024, 6, 1, 12, 0, 0)},
+      {"12:00:00.25", "HH:mm:ss.FFF", true, DateTime(2024, 6, 1, 12, 0, 0, 250)},
+      {"12:00:00.", "HH:mm:ss.fff", false, DateTime()},
+  };
+  for (const auto& c : cases) {
+    DateTime v;
+    bool ok = DateTime::TryParseExact(c.text, c.format, v);
+    EXPECT_EQ(ok, c.ok) << c.text << " / " << c.format;
+    if (ok && c.ok) EXPECT_EQ(v.Ticks(), c.want.Ticks()) << c.text << " / " << c.format;
+  }
+}
+
 
 TEST_F(Clocks, VirtualClockDrivesDateAndTime) {
   clock().SetUtcNow(DateTime(2024, 12, 31, 23, 0, 0, DateTimeKind::Utc));

@@ -5,8 +5,8 @@
 #include "BoardTestSupport.h"
 #include <algorithm>
 
-#include "board/model/BoardText.h"
 #include "board/model/MergeItemChain.h"
+#include "core/BoardText.h"
 #include "core/PlatformHooks.h"
 
 namespace kastel::test {

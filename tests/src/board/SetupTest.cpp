@@ -1,7 +1,7 @@
 #include "BoardTestSupport.h"
 #include "board/model/BoardModelSetup.h"
+#include "game/BoardHooks.h"
 #include "game/GameConfig.h"
-#include "game/GameHooks.h"
 
 namespace kastel::test {
 namespace {
@@ -21,8 +21,8 @@ TEST_F(SetupTest, TheConfigurationLoadBuildsTheBoards) {
   EXPECT_FALSE(LootTable::LootTableDic().empty());
   EXPECT_EQ(StorageDefinition::MaxGridNum(), 40);
   ASSERT_TRUE(MergeLevelManager::Instance().ChangeMergeLevelByDungeonType(MergeLevelType::mainLine));
-  EXPECT_TRUE(GameHooks::Get().saveCurrentMap());
-  EXPECT_FALSE(GameHooks::Get().savedMainBoard().empty());
+  EXPECT_TRUE(BoardHooks::Get().saveCurrentMap());
+  EXPECT_FALSE(BoardHooks::Get().savedMainBoard().empty());
 }
 
 }  // namespace

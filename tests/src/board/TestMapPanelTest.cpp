@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/model/UIPanel_TestMap.h"
+#include "board/panels/UIPanel_TestMap.h"
 #include "engine/GameObject.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"

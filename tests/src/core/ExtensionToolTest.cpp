@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/model/LootTable.h"
 #include "core/ExtensionTool.h"
 #include "core/PlatformHooks.h"
 #include "harness/Harness.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/MergeItem.h"
+#include "board/view/MergeItem.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "harness/Harness.h"

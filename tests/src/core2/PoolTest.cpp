@@ -4,6 +4,7 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "board/view/MergeItem.h"
 #include "core/AssetSystem.h"
 #include "core/SystemMonoEvent.h"
 

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "core/StartupSteps.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
-#include "game/GameBoot.h"
-#include "game/GameHooks.h"
-#include "sdk/FirebaseSystem.h"
-#include "sdk/SnapMessageSystem.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "game/UIPanel_Loading.h"
+#include "sdk/FirebaseSystem.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SnapMessageSystem.h"
+#include "startup/GameBoot.h"
 #include "ui/UISystem.h"
 
 namespace kastel::test {
@@ -50,7 +50,7 @@ TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
   EXPECT_EQ(GameLoader::Instance()->progressHistory, expected);
   GameManager* gm = GameManager::Instance();
   ASSERT_NE(gm->playerData, nullptr);
-  EXPECT_EQ(gm->PlayerMaxLevel, 60);
+  EXPECT_EQ(gm->PlayerMaxLevel, 15);
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 1);
   EXPECT_TRUE(UISystem::Instance()->uiMainMenu()->activeSelf());
@@ -85,12 +85,12 @@ TEST_F(BootTest, SignsInThroughTheCloudLayerAndStartsTheConnectedServices) {
                                           "LeagueManager.InitLeagueManager", "SavingPotManager.Init",
                                           "CombinatieGiftManager.Init"};
   std::vector<std::string> order;
-  for (const std::string& s : expected) GameHooks::Get().steps[s] = [&order, s] { order.push_back(s); };
+  for (const std::string& s : expected) core::StartupSteps::Get().steps[s] = [&order, s] { order.push_back(s); };
   // The sign-in answer hands over to the cloud save layer in one of three ways.
   std::vector<std::string> answers;
   for (const char* s : {"CloudSystem.ForceDownloadCloudData", "CloudSystem.JustifyFirestorePlayerData:auto",
                         "CloudSystem.JustifyFirestorePlayerData:manual"})
-    GameHooks::Get().steps[s] = [&answers, s] { answers.push_back(s); };
+    core::StartupSteps::Get().steps[s] = [&answers, s] { answers.push_back(s); };
   ASSERT_TRUE(Boot());
   auto& cloud = Torvel::Firebase::FirebaseSystem::Instance();
   EXPECT_TRUE(cloud.IsFirebaseLinked());

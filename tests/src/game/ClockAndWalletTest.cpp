@@ -3,11 +3,13 @@
 #include <climits>
 
 #include "GameTestSupport.h"
+#include "core/AudioHooks.h"
 #include "core/EventManager.h"
 #include "engine/Clock.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
+#include "game/EventsHooks.h"
 #include "game/MyTimer.h"
+#include "game/ShopHooks.h"
 #include "game/TimeManager.h"
 #include "sdk/SaveUtils.h"
 
@@ -130,7 +132,7 @@ TEST_F(WalletTest, AClockSetBackRestartsTheStep) {
 TEST_F(WalletTest, SpendRulesAndTheirMessages) {
   Currencies::Init();
   int shopOpened = 0;
-  GameHooks::Get().openInternalShop = [&](int32_t) { ++shopOpened; };
+  ShopHooks::Get().openInternalShop = [&](int32_t) { ++shopOpened; };
   EXPECT_FALSE(Currencies::Spend(CurrencyID::Energy, 0, "r"));
   EXPECT_FALSE(Currencies::Spend(CurrencyID::Coins, -5, "r"));
   EXPECT_FALSE(Currencies::Spend(CurrencyID::Exp, 5, "r"));
@@ -155,7 +157,7 @@ TEST_F(WalletTest, SpendRulesAndTheirMessages) {
 TEST_F(WalletTest, AddSaturatesAndEndsRegenerationAtTheCap) {
   Currencies::Init();
   std::vector<std::string> sounds;
-  GameHooks::Get().playEffect = [&](const std::string& s) { sounds.push_back(s); };
+  core::AudioHooks::Get().playEffect = [&](const std::string& s) { sounds.push_back(s); };
   EXPECT_FALSE(Currencies::Add(CurrencyID::Gems, 0, "r", false));
   EXPECT_FALSE(Currencies::Add(CurrencyID::Exp, 5, "r", false));
   EXPECT_TRUE(Currencies::Add(CurrencyID::Gems, 10, "r", false));
@@ -173,7 +175,7 @@ TEST_F(WalletTest, AddSaturatesAndEndsRegenerationAtTheCap) {
 TEST_F(WalletTest, BattlePassRaisesTheCapAtOnceAndValuesSurviveARestart) {
   Currencies::Init();
   bool paid = false;
-  GameHooks::Get().isBattlePassPaid = [&] { return paid; };
+  EventsHooks::Get().isBattlePassPaid = [&] { return paid; };
   Currencies::RefreshEnergyValue();
   EXPECT_FALSE(Currencies::StartCountDown());
   paid = true;
@@ -182,7 +184,7 @@ TEST_F(WalletTest, BattlePassRaisesTheCapAtOnceAndValuesSurviveARestart) {
   EXPECT_TRUE(Currencies::StartCountDown());
   Currencies::Add(CurrencyID::Needle, 4, "r", false);
   Restart();
-  GameHooks::Get().isBattlePassPaid = [] { return true; };
+  EventsHooks::Get().isBattlePassPaid = [] { return true; };
   Currencies::Init();
   EXPECT_EQ(Currencies::Needle(), 4);
   EXPECT_TRUE(Currencies::StartCountDown());  // the date key was kept

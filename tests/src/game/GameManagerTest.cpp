@@ -6,14 +6,18 @@
 #include <fstream>
 
 #include "GameTestSupport.h"
+#include "core/AudioHooks.h"
 #include "core/EventManager.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Input.h"
+#include "game/BoardHooks.h"
 #include "game/Currencies.h"
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
+#include "game/ShellHooks.h"
+#include "game/TutorialHooks.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SdkHooks.h"
 #include "ui/UISystem.h"
 
 namespace kastel::test {
@@ -44,7 +48,7 @@ TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
   gm->LateTick(0.0f);
   EXPECT_EQ(ticks, 2);
   int saves = 0;
-  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
   gm->countDown = 0.5f;
   gm->LateTick(0.5f);  // exactly 0 saves
   EXPECT_EQ(saves, 1);
@@ -53,9 +57,9 @@ TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
 
 TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
   int saves = 0, uploads = 0, commits = 0;
-  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
-  GameHooks::Get().tryUploadToFirestoreData = [&] { ++uploads; };
-  GameHooks::Get().commitByQuitGame = [&] { ++commits; };
+  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  Torvel::SdkHooks::Get().tryUploadToFirestoreData = [&] { ++uploads; };
+  BoardHooks::Get().commitByQuitGame = [&] { ++commits; };
   Advance(599, 0.25);
   EXPECT_EQ(saves, 0);
   Advance(2, 0.25);
@@ -73,8 +77,8 @@ TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
 
 TEST_F(ManagerTest, QuitSavesAndReportsTheEnergyTally) {
   int saves = 0, pushes = 0;
-  GameHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
-  GameHooks::Get().pushNotification = [&] { ++pushes; };
+  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  Torvel::SdkHooks::Get().pushNotification = [&] { ++pushes; };
   Currencies::Spend(CurrencyID::Energy, 4, "tap");
   RunFrames(2);
   Restart();
@@ -141,7 +145,7 @@ TEST_F(ManagerTest, ListGrantCreditsAtOnceWithStaggeredDelays) {
 
 TEST_F(ManagerTest, RewardKindsByName) {
   std::vector<std::pair<std::string, int>> boxed;
-  GameHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t c, const std::string&) {
+  BoardHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t c, const std::string&) {
     boxed.push_back({n, c});
   };
   gm->GiveRewardItemNoAni({{"COINS", 5}, {"exp", 7}, {"mail_skipad", 1}, {"mail_skipAd", 1}, {"SubEXP", 4}},
@@ -176,7 +180,7 @@ TEST_F(ManagerTest, PopupCurrencyIsCreditedWhenItsTopBarTargetIsMissing) {
 TEST_F(ManagerTest, PopupFlightsCreditTheirSharesOnArrival) {
   // A top bar with a coin icon, and icons from the shipped prefabs.
   auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "bar", true);
-  GameHooks::Get().topBarIcon = [&](bool, int32_t id) -> engine::Transform* {
+  ShellHooks::Get().topBarIcon = [&](bool, int32_t id) -> engine::Transform* {
     return id == static_cast<int32_t>(CurrencyID::Coins) ? bar->transform() : nullptr;
   };
   auto* cell = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "cell", true);
@@ -196,9 +200,9 @@ TEST_F(ManagerTest, PopupFlightsCreditTheirSharesOnArrival) {
 TEST_F(ManagerTest, DirectFlightsArriveInTurnAfterTheCredit) {
   auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "gems", true);
   bar->transform()->set_position({0, 500, 0});  // 5 units away: each travel takes 0.3 s
-  GameHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
+  ShellHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
   int arrivals = 0;
-  GameHooks::Get().playEffect = [&](const std::string& s) { arrivals += s == "Get_Good"; };
+  core::AudioHooks::Get().playEffect = [&](const std::string& s) { arrivals += s == "Get_Good"; };
   gm->GiveRewardItem(MergeRewardItem("gems", 3), "s", Vector3{0, 0, 0}, true, GameManager::kMainLine, 0);
   EXPECT_EQ(Currencies::Gems(), 103);  // credited before the flight
   Advance(0.75);
@@ -212,7 +216,7 @@ TEST_F(ManagerTest, BurstsComeFromTheUIPoolAndGoBackTwoSecondsLater) {
   Torvel::Timer::TimerSystem::Instance()->InitSystem();
   auto* bar = engine::GameObject::CreateChild(UISystem::Instance()->topRootTran(), "gems", true);
   bar->transform()->set_position({0, 500, 0});
-  GameHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
+  ShellHooks::Get().topBarIcon = [&](bool, int32_t) -> engine::Transform* { return bar->transform(); };
   auto bursts = [] {
     int n = 0;
     for (auto& c : UISystem::Instance()->topRootTran()->children())
@@ -230,7 +234,7 @@ TEST_F(ManagerTest, BurstsComeFromTheUIPoolAndGoBackTwoSecondsLater) {
 
 TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
   bool tutoring = true;
-  GameHooks::Get().isTutoring = [&] { return tutoring; };
+  TutorialHooks::Get().isTutoring = [&] { return tutoring; };
   // The panel comes with the app shell; until then asking for it leaves a line naming it.
   int asked = 0;
   auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) {

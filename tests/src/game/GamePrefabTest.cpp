@@ -2,7 +2,7 @@
 
 #include "GameTestSupport.h"
 #include "engine/prefab/Prefab.h"
-#include "game/GameScripts.h"
+#include "startup/GameBoot.h"
 
 namespace kastel::test {
 namespace {
@@ -12,7 +12,7 @@ class GamePrefabTest : public GameTest {};
 // Every shipped prefab builds with the game's scripts: each script class is registered and each
 // widget field finds its child (a missing one is an error naming the field).
 TEST_F(GamePrefabTest, EveryShippedPrefabBuildsWithItsScripts) {
-  GameScripts::RegisterAll();
+  GameBoot::RegisterScripts();
   engine::PrefabLoader::ClearCache();
   std::vector<std::string> keys = engine::PrefabLoader::AllKeys();
   ASSERT_FALSE(keys.empty());

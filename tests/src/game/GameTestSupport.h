@@ -10,7 +10,7 @@
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
-#include "shell/ShellSetup.h"
+#include "startup/GameBoot.h"
 
 namespace kastel::test {
 
@@ -20,8 +20,8 @@ class GameTest : public EngineTest {
  protected:
   void OnRuntimeCreated() override {
     native::Install(profileDir());
-    // The UI root's layouts carry the shell's script classes.
-    ShellSetup::RegisterScripts();
+    // The UI root's layouts carry script classes of several folders.
+    GameBoot::RegisterScripts();
     errors_.clear();
     logSub_ = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {
       if (t == engine::LogType::Error) errors_.push_back(m);

@@ -7,12 +7,12 @@
 #include "core/RemoteAssetSystem.h"
 #include "engine/l10n/Localization.h"
 #include "engine/prefab/Prefab.h"
-#include "ui/AnimationWidgets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/GameHooks.h"
 #include "game/GameScripts.h"
+#include "game/PromoHooks.h"
 #include "game/UIPanel_Loading.h"
+#include "ui/AnimationWidgets.h"
 #include "ui/UISystem.h"
 
 namespace kastel::test {
@@ -43,12 +43,12 @@ class LoadingScreenTest : public GameTest {
     ASSERT_TRUE(Torvel::Common::RemoteAssetSystem::SaveToLocal(Torvel::Common::RemoteAssetSystem::CachePath(uri), kGif));
   }
   void Offer(const LoadingPromotionInfo& info) {
-    GameHooks::Get().loadingPromotion = [this, info](LoadingPromotionInfo& out) {
+    PromoHooks::Get().loadingPromotion = [this, info](LoadingPromotionInfo& out) {
       ++reads;
       out = info;
       return true;
     };
-    GameHooks::Get().loadingPromotionGetApp = [this](const std::string& pkg) { taps.push_back(pkg); };
+    PromoHooks::Get().loadingPromotionGetApp = [this](const std::string& pkg) { taps.push_back(pkg); };
   }
   // The picture is read on the HTTP worker thread, so this waits in real time too.
   bool WaitFor(const std::function<bool()>& done) {
@@ -98,7 +98,7 @@ TEST_F(LoadingScreenTest, NoPromotionServiceShowsNothing) {
   EXPECT_FALSE(p->loadingPromotion_btn->gameObject()->activeSelf());
   EXPECT_FALSE(p->Btn_GifRawImage->gameObject()->activeSelf());
   // A service that has nothing to promote leaves it so.
-  GameHooks::Get().loadingPromotion = [](LoadingPromotionInfo&) { return false; };
+  PromoHooks::Get().loadingPromotion = [](LoadingPromotionInfo&) { return false; };
   UISystem::Instance()->HideUI("UIPanel_Loading");
   RunFrames(3);
   p = Show();

@@ -3,13 +3,14 @@
 #include <set>
 
 #include "OnlineTestSupport.h"
+#include "core/StartupSteps.h"
 #include "engine/Random.h"
-#include "game/GameHooks.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/GameMessageUtil.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/OnlineServices.h"
 #include "sdk/RemoteConfigSystem.h"
+#include "sdk/SdkHooks.h"
 
 namespace kastel::test {
 namespace {
@@ -151,13 +152,12 @@ TEST_F(GameMessageTest, HandlersByTypeRunOnceEachAndSurviveAFailingOne) {
 
 // The loader reaches the cloud layer and the play-time helper through its hooks.
 TEST_F(GameMessageTest, LoaderHooksReachTheOnlineServices) {
-  auto& hooks = GameHooks::Get();
-  ASSERT_TRUE(hooks.signInAuto);
-  GameHooks::Step("SDKHelper.Instance");
+  ASSERT_TRUE(Torvel::SdkHooks::Get().signInAuto);
+  core::StartupSteps::Step("SDKHelper.Instance");
   EXPECT_NE(engine::GameObject::Find("SDKHelper"), nullptr);
-  GameHooks::Step("FirebaseSystem.InitSystem");
+  core::StartupSteps::Step("FirebaseSystem.InitSystem");
   std::string result;
-  hooks.signInAuto([&](const std::string& r) { result = r; }, [&](int32_t, const std::string& m) { result = m; });
+  Torvel::SdkHooks::Get().signInAuto([&](const std::string& r) { result = r; }, [&](int32_t, const std::string& m) { result = m; });
   ASSERT_TRUE(RunUntil([&] { return !result.empty(); }, 3.0));
   EXPECT_EQ(result, "NeedCheckCloudData");
   EXPECT_FALSE(Torvel::Firebase::FirebaseSystem::Instance().FirebaseID().empty());

@@ -53,6 +53,13 @@ TEST(SdkTextTest, FloatsAsShortestTextThatReadsBack) {
     ASSERT_TRUE(SdkText::ParseFloat(SdkText::FloatToText(v), back)) << SdkText::FloatToText(v);
     EXPECT_EQ(back, v) << SdkText::FloatToText(v);
   }
+  // The platform reads its own words for the infinities, and no negative zero.
+  EXPECT_EQ(SdkText::FloatToText(INFINITY), "Infinity");
+  EXPECT_EQ(SdkText::FloatToText(-INFINITY), "-Infinity");
+  EXPECT_EQ(SdkText::FloatToText(-0.0f), "0");
+  float old = 0;
+  EXPECT_TRUE(SdkText::ParseFloat("\xE2\x88\x9E", old));  // what earlier builds stored
+  EXPECT_EQ(old, INFINITY);
   float nan = 0;
   EXPECT_TRUE(SdkText::ParseFloat(SdkText::FloatToText(NAN), nan));
   EXPECT_TRUE(std::isnan(nan));

@@ -9,7 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
-#include "game/GameBoot.h"
+#include "startup/GameBoot.h"
 #include "game/GameLoader.h"
 #include "harness/Harness.h"
 #include "native/StandIn.h"
@@ -35,7 +35,6 @@ class ShellTest : public EngineTest {
     native::Uninstall();
   }
   bool Boot() {
-    ShellSetup::Install();
     GameBoot::Start();
     return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
   }

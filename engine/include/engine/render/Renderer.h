@@ -26,6 +26,16 @@ class Renderer {
   // `texture` may be null for plain colour.
   virtual void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vertices,
                              const std::vector<int32_t>& indices) = 0;
+  // An axis-aligned rectangle of one opaque colour in output pixels: nothing shows through it, so
+  // a back end may fill it without blending.
+  virtual void FillRect(const Rect& r, Color c) {
+    std::vector<RenderVertex> v(4);
+    v[0] = {r.xMin(), r.yMin(), c, 0, 0};
+    v[1] = {r.xMax(), r.yMin(), c, 0, 0};
+    v[2] = {r.xMax(), r.yMax(), c, 0, 0};
+    v[3] = {r.xMin(), r.yMax(), c, 0, 0};
+    DrawTriangles(nullptr, v, {0, 1, 2, 0, 2, 3});
+  }
   // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
   virtual void SetClip(const Rect* clip) = 0;
   // Ends drawing; the frame can be read or saved until Present shows it (windowed).

@@ -34,6 +34,8 @@ class Tween {
   // Settings; each returns the handle so they chain. They must be made before the tween starts
   // (the frame after it is created), except the callbacks.
   Tween& SetEase(Ease e);
+  // An easing curve: eased fraction for a time fraction in 0..1.
+  Tween& SetEase(std::function<float(float)> curve);
   Tween& SetLoops(int32_t loops, LoopType type = LoopType::Restart);  // -1 loops forever
   Tween& SetDelay(float seconds);
   Tween& SetAutoKill(bool autoKill);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -117,16 +118,24 @@ class ExecuteEvents {
   static bool Execute(GameObject* go, PointerEventData& e, void (H::*fn)(PointerEventData&)) {
     if (!go) return false;
     bool any = false;
-    std::vector<H*> hs;
+    struct Target {
+      H* h;
+      Component* c;
+      std::weak_ptr<int> life;
+    };
+    std::vector<Target> hs;
     for (auto& c : go->components()) {
       if (c->destroyRequested()) continue;
       auto* h = dynamic_cast<H*>(c.get());
       if (!h) continue;
       if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
-      hs.push_back(h);
+      hs.push_back({h, c.get(), c->lifetime()});
     }
-    for (H* h : hs) {
-      (h->*fn)(e);
+    for (auto& t : hs) {
+      // An earlier handler may have destroyed or disabled this one, or the whole object.
+      if (t.life.expired() || t.c->destroyRequested()) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(t.c); b && !b->isActiveAndEnabled()) continue;
+      (t.h->*fn)(e);
       any = true;
     }
     return any;
@@ -186,6 +195,7 @@ class EventSystem {
   PointerEventData pointer_;
   Ref<GameObject> selected_;
   Ref<GameObject> press_, rawPress_, drag_, enter_;
+  Ref<GameObject> hit_;  // this frame's raycast object, watched while handlers run
   bool hasPointer_ = false;
   Vector2 lastPos_;
 };

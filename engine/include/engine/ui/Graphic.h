@@ -124,7 +124,18 @@ class Text : public MaskableGraphic, public ILayoutElement {
     TextLayout layout;
   };
   const TextLayout& LayoutAt(int32_t size, float wrapWidth) const;
-  mutable Cached cache_[2];  // one wrapped at the rectangle's width, one unwrapped
+  // The layout placed in a w x h box for the current alignment, kept while nothing changes.
+  const TextLayout& Aligned(int32_t size, float wrapWidth, float w, float h) const;
+  mutable Cached cache_[2];
+  mutable uint64_t layoutVersion_ = 0;
+  struct AlignedCache {
+    const TextLayout* source = nullptr;
+    uint64_t version = ~0ull;
+    TextAnchor anchor = TextAnchor::UpperLeft;
+    float w = -1, h = -1;
+    TextLayout layout;
+  };
+  mutable AlignedCache aligned_;  // one wrapped at the rectangle's width, one unwrapped
   struct BestFit {
     std::string text;
     float w = -1, h = -1;

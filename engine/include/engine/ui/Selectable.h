@@ -18,30 +18,58 @@ class Text;
 class RectTransform;
 
 // A list of listeners invoked in the order they were added (the same callback twice runs twice).
+// As with Event, a raise works on a snapshot: listeners added during it run from the next raise,
+// and a listener removed during it is not called.
 template <class... Args>
 class UIEvent {
+  struct Listener {
+    int32_t id;
+    std::function<void(Args...)> fn;
+    bool removed = false;
+  };
+
  public:
+  UIEvent() = default;
+  // A copy (a cloned widget) gets listeners of its own, so removing one leaves the original alone.
+  UIEvent(const UIEvent& o) : next_(o.next_) { CopyFrom(o); }
+  UIEvent& operator=(const UIEvent& o) {
+    if (this != &o) {
+      RemoveAllListeners();
+      next_ = o.next_;
+      CopyFrom(o);
+    }
+    return *this;
+  }
+
   int32_t AddListener(std::function<void(Args...)> fn) {
-    listeners_.emplace_back(next_, std::move(fn));
+    listeners_.push_back(std::make_shared<Listener>(Listener{next_, std::move(fn)}));
     return next_++;
   }
   void RemoveListener(int32_t id) {
     for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-      if (it->first == id) {
+      if ((*it)->id == id) {
+        (*it)->removed = true;
         listeners_.erase(it);
         return;
       }
   }
-  void RemoveAllListeners() { listeners_.clear(); }
+  void RemoveAllListeners() {
+    for (auto& l : listeners_) l->removed = true;
+    listeners_.clear();
+  }
   int32_t GetListenerCount() const { return static_cast<int32_t>(listeners_.size()); }
   void Invoke(Args... args) {
-    auto snapshot = listeners_;  // listeners may add or remove listeners
-    for (auto& [id, fn] : snapshot)
-      if (fn) fn(args...);
+    // The snapshot also keeps a listener's closure alive while it removes itself.
+    auto snapshot = listeners_;
+    for (auto& l : snapshot)
+      if (!l->removed && l->fn) l->fn(args...);
   }
 
  private:
-  std::vector<std::pair<int32_t, std::function<void(Args...)>>> listeners_;
+  void CopyFrom(const UIEvent& o) {
+    for (auto& l : o.listeners_) listeners_.push_back(std::make_shared<Listener>(Listener{l->id, l->fn}));
+  }
+  std::vector<std::shared_ptr<Listener>> listeners_;
   int32_t next_ = 1;
 };
 

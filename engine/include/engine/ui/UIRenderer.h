@@ -25,8 +25,10 @@ struct UIDrawContext {
   void Quad(const Texture2D* tex, Rect local, Rect uv, Color c);
   // A convex polygon as a fan from its first point.
   void Polygon(const Texture2D* tex, const std::vector<Vector2>& local, const std::vector<Vector2>& uv, Color c);
+  void Polygon(const Texture2D* tex, const Vector2* local, const Vector2* uv, size_t count, Color c);
 
  private:
+  // Reused from quad to quad and frame to frame, so drawing allocates nothing once warm.
   std::vector<RenderVertex> verts_;
   std::vector<int32_t> idx_;
 };

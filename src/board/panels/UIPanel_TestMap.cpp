@@ -1,4 +1,4 @@
-#include "board/model/UIPanel_TestMap.h"
+#include "board/panels/UIPanel_TestMap.h"
 
 #include <mutex>
 

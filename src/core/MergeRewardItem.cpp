@@ -1,6 +1,6 @@
-#include "board/model/MergeRewardItem.h"
+#include "core/MergeRewardItem.h"
 
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 
 using BoardText::EqualsIgnoreCase;
 using Sorvex::Utils::CustomJSONObject;

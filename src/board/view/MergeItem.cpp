@@ -1,4 +1,4 @@
-#include "core/MergeItem.h"
+#include "board/view/MergeItem.h"
 
 #include "engine/tween/Tween.h"
 

@@ -1,4 +1,4 @@
-#include "game/GameTerms.h"
+#include "core/GameTerms.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,16 +1,26 @@
-#include "game/GameBoot.h"
+#include "startup/GameBoot.h"
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/panels/UIPanel_TestMap.h"
+#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
-#include "game/GameTerms.h"
-#include "game/UIPanel_Loading.h"
+#include "progress/ProgressSetup.h"
+#include "shell/ShellSetup.h"
+#include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
-void GameBoot::Start() {
+void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
+  UIPanel_TestMap::Register();
+  ProgressSetup::RegisterScripts();
+  ShellSetup::RegisterScripts();
+}
+
+void GameBoot::InstallSubsystems() {
+  TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardServices& b = BoardServices::Get();
@@ -19,5 +29,12 @@ void GameBoot::Start() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  ProgressSetup::Install();
+  ShellSetup::Install();
+}
+
+void GameBoot::Start() {
+  RegisterScripts();
+  InstallSubsystems();
   engine::GameObject::Create("GameLoader")->AddComponent<GameLoader>();
 }

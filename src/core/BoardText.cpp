@@ -1,4 +1,4 @@
-#include "board/model/BoardText.h"
+#include "core/BoardText.h"
 
 #include <cctype>
 

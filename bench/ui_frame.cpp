@@ -1,0 +1,188 @@
+// What a frame of the UI costs on a board-like canvas: cells of two images and a text in a grid.
+// Each case reports CPU time per frame (min, median, max) and heap allocations per frame.
+//   unchanged/N   nothing changes between frames (headless: layout, pointer, canvas order)
+//   one_moved/63  one cell's item slides every frame, as under a drag
+//   offscreen/63  the whole canvas drawn offscreen at 1080x1920 in the software renderer
+//   window_idle   a window (logical 1080x1920 in 540x960) with nothing changing
+//   window_moved  the same window with one cell moving, so every frame is drawn
+// The window cases need a display (xvfb-run -a, or SDL_VIDEODRIVER=dummy) and are skipped without.
+#include <benchmark/benchmark.h>
+
+#define KASTEL_BENCH_COUNT_ALLOCATIONS
+#include "BenchSupport.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIRenderer.h"
+
+namespace {
+
+using kastel::bench::Allocations;
+
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Per-frame CPU times and allocations, reported as counters.
+struct FrameStats {
+  std::vector<double> us;
+  long allocations = 0;
+  long frames = 0;
+  template <class F>
+  void Measure(F&& frame) {
+    long a = Allocations().load(std::memory_order_relaxed);
+    double t = CpuSeconds();
+    frame();
+    us.push_back((CpuSeconds() - t) * 1e6);
+    allocations += Allocations().load(std::memory_order_relaxed) - a;
+    ++frames;
+  }
+  void Report(benchmark::State& state) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["min_us"] = us.front();
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["max_us"] = us.back();
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0;
+  }
+};
+
+struct Board {
+  kastel::bench::ScratchRuntime scratch;
+  engine::GameObject* canvas = nullptr;
+  std::vector<engine::RectTransform*> items;
+  bool windowed = false;
+
+  Board(int cells, bool window) : scratch("ui-frame") {
+    engine::Screen::SetSize(1080, 1920);
+    engine::UIOptions o;
+    o.window = window;
+    windowed = engine::UI::Attach(*scratch.runtime, o) && window;
+    canvas = engine::GameObject::Create("Canvas", true);
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::CanvasScaler>();
+    canvas->AddComponent<engine::GraphicRaycaster>();
+    auto* bg = engine::GameObject::CreateChild(canvas->transform(), "Background", true);
+    bg->rectTransform()->anchorMin = {0, 0};
+    bg->rectTransform()->anchorMax = {1, 1};
+    bg->rectTransform()->sizeDelta = {0, 0};
+    bg->AddComponent<engine::Image>()->color = engine::Color(0.85f, 0.78f, 0.62f, 1);
+
+    int cols = cells <= 63 ? 7 : (cells <= 126 ? 9 : 15);
+    float cell = (1040.0f - (cols - 1) * 6.0f) / static_cast<float>(cols);
+    auto* grid = engine::GameObject::CreateChild(canvas->transform(), "Grid", true);
+    auto* grt = grid->rectTransform();
+    grt->anchorMin = {0.5f, 1};
+    grt->anchorMax = {0.5f, 1};
+    grt->pivot = {0.5f, 1};
+    grt->anchoredPosition = {0, -300};
+    grt->sizeDelta = {1040, 1500};
+    auto* g = grid->AddComponent<engine::GridLayoutGroup>();
+    g->cellSize = {cell, cell};
+    g->spacing = {6, 6};
+    g->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = cols;
+    auto bgSprite = engine::Sprites::Load("Board[cell_bg]");
+    for (int i = 0; i < cells; ++i) {
+      auto* c = engine::GameObject::CreateChild(grt, "Cell" + std::to_string(i), true);
+      auto* back = c->AddComponent<engine::Image>();
+      back->sprite = bgSprite;
+      back->type = engine::Image::Type::Sliced;
+      auto* item = engine::GameObject::CreateChild(c->transform(), "Item", true);
+      item->rectTransform()->anchorMin = {0, 0};
+      item->rectTransform()->anchorMax = {1, 1};
+      item->rectTransform()->sizeDelta = {-16, -16};
+      item->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
+      items.push_back(item->rectTransform());
+      auto* label = engine::GameObject::CreateChild(c->transform(), "Level", true);
+      label->rectTransform()->anchorMin = {1, 0};
+      label->rectTransform()->anchorMax = {1, 0};
+      label->rectTransform()->pivot = {1, 0};
+      label->rectTransform()->sizeDelta = {60, 40};
+      auto* t = label->AddComponent<engine::Text>();
+      t->text = std::to_string(i % 9 + 1);
+      t->fontSize = 28;
+      t->alignment = engine::TextAnchor::LowerRight;
+    }
+    // Settle: first layout, glyphs and uploads.
+    for (int i = 0; i < 5; ++i) scratch.runtime->Step();
+  }
+  ~Board() { engine::UI::Detach(); }
+
+  void Step() { scratch.runtime->Step(); }
+  // One cell's item slides back and forth, as under a drag.
+  void MoveOne(int frame) {
+    items[items.size() / 2]->anchoredPosition = {static_cast<float>(frame % 40) - 20.0f, 0};
+  }
+};
+
+void BM_UnchangedFrame(benchmark::State& state) {
+  Board b(static_cast<int>(state.range(0)), false);
+  FrameStats st;
+  for (auto _ : state) st.Measure([&] { b.Step(); });
+  st.Report(state);
+  state.counters["cells"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_UnchangedFrame)->Arg(63)->Arg(126)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void BM_OneCellMovedFrame(benchmark::State& state) {
+  Board b(63, false);
+  FrameStats st;
+  int frame = 0;
+  for (auto _ : state) st.Measure([&] {
+      b.MoveOne(++frame);
+      b.Step();
+    });
+  st.Report(state);
+}
+BENCHMARK(BM_OneCellMovedFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_OffscreenDraw(benchmark::State& state) {
+  Board b(63, false);
+  auto r = engine::Renderer::CreateOffscreen(1080, 1920);
+  for (int i = 0; i < 3; ++i) engine::UIRenderer::DrawAll(*r, engine::Color::black());
+  FrameStats st;
+  for (auto _ : state) st.Measure([&] { engine::UIRenderer::DrawAll(*r, engine::Color::black()); });
+  st.Report(state);
+}
+BENCHMARK(BM_OffscreenDraw)->Unit(benchmark::kMicrosecond);
+
+void WindowFrames(benchmark::State& state, bool move) {
+  Board b(63, true);
+  if (!b.windowed) {
+    state.SkipWithError("no display (run under xvfb-run -a or SDL_VIDEODRIVER=dummy)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  FrameStats st;
+  int frame = 0;
+  for (auto _ : state) st.Measure([&] {
+      if (move) b.MoveOne(++frame);
+      b.Step();
+    });
+  st.Report(state);
+}
+void BM_WindowIdleFrame(benchmark::State& state) { WindowFrames(state, false); }
+void BM_WindowRedrawnFrame(benchmark::State& state) { WindowFrames(state, true); }
+BENCHMARK(BM_WindowIdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowRedrawnFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#include <cstring>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+// The list is identified by its components' instance ids (never reused), so adding or removing
+// any component, in any order, finds the kinds again; destroyed-but-not-yet-removed components
+// are skipped by the readers.
+const UiComponents& Transform::uiComponents() const {
+  const auto& comps = gameObject()->components();
+  uint64_t key = 1469598103934665603ull ^ comps.size();
+  for (auto& c : comps) {
+    key ^= static_cast<uint64_t>(static_cast<uint32_t>(c->GetInstanceID()));
+    key *= 1099511628211ull;
+  }
+  if (key == ui_.key && key != 0) return ui_;
+  UiComponents u;
+  u.key = key;
+  for (auto& c : comps) {
+    Component* p = c.get();
+    if (auto* g = dynamic_cast<Graphic*>(p)) {
+      if (u.graphicCount < UiComponents::kGraphics) u.graphics[u.graphicCount++] = g;
+      else u.moreGraphics = true;
+    }
+    if (auto* le = dynamic_cast<ILayoutElement*>(p)) {
+      if (u.elementCount < UiComponents::kElements) {
+        u.elements[u.elementCount] = le;
+        u.elementBehaviours[u.elementCount] = dynamic_cast<Behaviour*>(p);
+        ++u.elementCount;
+      } else {
+        u.moreElements = true;
+      }
+    }
+    if (!u.canvas) u.canvas = dynamic_cast<Canvas*>(p);
+    if (!u.group) u.group = dynamic_cast<CanvasGroup*>(p);
+    if (!u.mask) u.mask = dynamic_cast<Mask*>(p);
+    if (!u.rectMask) u.rectMask = dynamic_cast<RectMask2D*>(p);
+    if (!u.layoutGroup) u.layoutGroup = dynamic_cast<LayoutGroup*>(p);
+    if (!u.fitter) u.fitter = dynamic_cast<ContentSizeFitter*>(p);
+  }
+  ui_ = u;
+  return ui_;
+}
+
+}  // namespace engine

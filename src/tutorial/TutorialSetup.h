@@ -1,0 +1,7 @@
+#pragma once
+
+// Joins the tutorial subsystem to the start-up: the action sequence registry's load step and the
+// panel framework's sequence lookups.
+struct TutorialSetup {
+  static void Install();
+};

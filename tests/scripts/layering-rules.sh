@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The layering check rejects each kind of upward include in src/ and accepts the downward ones.
+set -uo pipefail
+check="$1"; tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT; fails=0; runs=0
+
+# case name, expected exit (0 ok, 1 rejected), then file:content pairs written under src/
+run() {
+  local name="$1" want="$2"; shift 2; runs=$((runs + 1))
+  rm -rf "$tmp/t"; mkdir -p "$tmp/t/src" "$tmp/t/engine" "$tmp/t/native"
+  while (($#)); do mkdir -p "$(dirname "$tmp/t/src/$1")"; printf '%b' "$2" >"$tmp/t/src/$1"; shift 2; done
+  "$check" "$tmp/t" >/dev/null 2>&1; local got=$?
+  if [[ $got -ne $want ]]; then echo "FAIL $name: exit $got, wanted $want"; fails=$((fails + 1)); fi
+}
+
+run "downward include" 0 game/A.h '#include "core/B.h"\n' core/B.h ''
+run "upward include" 1 core/B.h '#include "game/A.h"\n' game/A.h ''
+run "upward to a folder not written yet" 1 board/model/M.h '#include "shell/Top.h"\n'
+run "relative upward" 1 game/A.h '#include "../board/model/M.h"\n' board/model/M.h ''
+run "relative downward" 0 board/model/M.h '#include "../../core/B.h"\n' core/B.h ''
+run "bare name beside the file" 0 game/A.h '#include "C.h"\n' game/C.h ''
+run "board model reaches its view" 1 board/model/M.h '#include "board/view/V.h"\n' board/view/V.h ''
+run "board panel reads its view" 0 board/panels/P.h '#include "board/view/V.h"\n' board/view/V.h ''
+run "angle-bracket upward" 1 ui/U.h '#include <game/A.h>\n' game/A.h ''
+run "folder without a place" 1 misc/X.h ''
+run "start-up registry includes all" 0 startup/S.cpp '#include "shell/T.h"\n#include "core/B.h"\n' shell/T.h '' core/B.h ''
+
+echo "$(( runs - fails )) passed, $fails failed"
+exit $(( fails > 0 ))
