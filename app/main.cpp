@@ -11,9 +11,11 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
+#include "RenderSheet.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
@@ -30,6 +32,7 @@ struct Options {
   std::string script;
   std::string prefabKey;
   std::string prefabOut;
+  std::string sheetOut;
 };
 
 const char* kUsage =
@@ -44,6 +47,9 @@ const char* kUsage =
     "  --script FILE      play scripted input (tap, drag, key, wait, screenshot), then quit\n"
     "  --render-prefab KEY OUT.png\n"
     "                     draw the prefab assets/prefabs/KEY.json alone and save it\n"
+    "  --render-sheet OUT.png\n"
+    "                     draw every item in chain rows (with currencies, states and\n"
+    "                     interface shapes) into one picture\n"
     "  --help             show this text\n";
 
 // Returns 0 to go on, 1 when help was shown, 2 on a bad command line.
@@ -101,6 +107,10 @@ int Parse(int argc, char** argv, Options& o) {
       }
       o.prefabKey = argv[++i];
       o.prefabOut = argv[++i];
+    } else if (a == "--render-sheet") {
+      const char* v = value("--render-sheet");
+      if (!v) return 2;
+      o.sheetOut = v;
     } else {
       std::fprintf(stderr, "kastel: unknown option '%s'\n%s", a.c_str(), kUsage);
       return 2;
@@ -111,7 +121,7 @@ int Parse(int argc, char** argv, Options& o) {
 
 // Draws one prefab on an empty screen-sized canvas, for reviewing layouts without the game.
 int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
-  // Layouts carry the game's script classes; they must be known before a prefab is built.
+  // Prefabs carry the game's script classes (the loading panel, the test panels).
   GameBoot::RegisterScripts();
   std::string error;
   const engine::GameObject* tpl = engine::PrefabLoader::Load(opts.prefabKey, &error);
@@ -166,10 +176,25 @@ int main(int argc, char** argv) {
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
   engine::UIOptions ui;
-  ui.window = !opts.runtime.headless;
+  // A prefab picture is drawn offscreen: it needs no display.
+  ui.window = !opts.runtime.headless && opts.prefabKey.empty();
   engine::UI::Attach(runtime, ui);
+  if (ui.window && !(engine::UI::renderer() && engine::UI::renderer()->windowed())) {
+    std::fprintf(stderr,
+                 "kastel: no display: a window can't be opened here (is DISPLAY or WAYLAND_DISPLAY set?).\n"
+                 "  Run without a window: kastel --headless [--virtual-time --frames N --screenshot FILE]\n"
+                 "  or under a virtual display: xvfb-run -a kastel\n");
+    engine::UI::Detach();
+    return 1;
+  }
 
   if (!opts.prefabKey.empty()) return RenderPrefab(runtime, opts);
+  if (!opts.sheetOut.empty()) {
+    int sheet = RenderSheet(opts.sheetOut);
+    runtime.Quit();
+    engine::UI::Detach();
+    return sheet;
+  }
 
   if (script) engine::UI::PlayScript(std::move(script));
 

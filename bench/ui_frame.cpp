@@ -48,8 +48,9 @@ struct FrameStats {
     long a = Allocations().load(std::memory_order_relaxed);
     double t = CpuSeconds();
     frame();
-    us.push_back((CpuSeconds() - t) * 1e6);
+    double spent = (CpuSeconds() - t) * 1e6;
     allocations += Allocations().load(std::memory_order_relaxed) - a;
+    us.push_back(spent);
     ++frames;
   }
   void Report(benchmark::State& state) {

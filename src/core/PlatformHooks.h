@@ -17,9 +17,8 @@ struct PlatformHooks {
   // Cloud layer: the signed-in user's id and the last one cached.
   std::function<std::string()> firebaseID;
   std::function<std::string()> lastCacheFirebaseID;
-  // Asset system: drop every loaded asset nothing refers to; load an asset by key and hand it over.
+  // Drop every cached asset nothing refers to (on a low-memory notice).
   std::function<void()> unloadUnusedAssets;
-  std::function<void(const std::string& key, std::function<void(std::shared_ptr<void>)> done)> loadAsset;
   // The player's sound switches (the game core's player data); unset: music on, effects off.
   std::function<bool()> musicOn;
   std::function<bool()> effectOn;

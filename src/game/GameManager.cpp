@@ -62,6 +62,12 @@ void GameManager::Awake() {
     GameManager* gm = Instance();
     return gm && gm->playerData && gm->playerData->IsEffectOn;
   };
+  // The default name comes from a linked sign-in account.
+  auto& linked = PlayerData::linkedProviders();
+  linked.isLinked = [](const std::string& provider) { return Torvel::NuvaSdk::Instance()->IsProviderLinked(provider); };
+  linked.displayName = [](const std::string& provider) {
+    return Torvel::NuvaSdk::Instance()->GetProviderLinkedDisplayName(provider);
+  };
   PushNotificationSystem::sources().recoveryEnergySeconds = [] { return Currencies::ReturnRecoveryEnergyTime(); };
 }
 

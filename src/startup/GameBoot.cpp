@@ -3,6 +3,8 @@
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
 #include "board/panels/UIPanel_TestMap.h"
+#include "board/view/BoardViewSetup.h"
+#include "core/CoreSetup.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
@@ -20,6 +22,7 @@ void GameBoot::RegisterScripts() {
 }
 
 void GameBoot::InstallSubsystems() {
+  CoreSetup::Install();
   TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
@@ -29,6 +32,7 @@ void GameBoot::InstallSubsystems() {
     b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
+  BoardViewSetup::Install();
   ProgressSetup::Install();
   ShellSetup::Install();
 }

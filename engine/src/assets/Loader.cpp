@@ -445,7 +445,7 @@ std::shared_ptr<void> AssetMaker<Sprite>::Make(const LoadContext& c) {
   auto ref = std::static_pointer_cast<SpriteAsset>(AssetMaker<SpriteAsset>::Make(c));
   if (!ref) return nullptr;
   std::shared_ptr<Sprite> s = ref->fileExists ? Sprites::LoadFile(ref->path) : nullptr;
-  if (!s) s = Sprites::Placeholder(c.address);
+  if (!s) s = Sprites::Load(c.address);  // the art table's picture, else the placeholder
   if (!s) *c.error = "The sprite " + c.address + " could not be made";
   return s;
 }

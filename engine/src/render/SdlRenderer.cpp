@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
@@ -73,10 +74,26 @@ class SdlRenderer : public Renderer {
 
   void FillRect(const Rect& rc, Color c) override {
     SDL_FRect fr{rc.x, rc.y, rc.width, rc.height};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+    bool opaque = Byte(c.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRectF(r_, &fr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  }
+
+  void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
+    SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+    if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+    // Texture rows run top-down; uv's v runs up.
+    int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
+    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+    SDL_FRect dst{rc.x, rc.y, rc.width, rc.height};
+    SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    SDL_RenderCopyF(r_, tex, &src, &dst);
   }
 
   void SetClip(const Rect* clip) override {
@@ -151,7 +168,9 @@ class SdlRenderer : public Renderer {
     if (surface_) {
       SDL_LockSurface(surface_);
       const uint8_t* src = static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch + size_t(x) * 4;
-      std::memcpy(p, src, 4);
+      uint32_t px;
+      std::memcpy(&px, src, 4);
+      SDL_GetRGBA(px, surface_->format, &p[0], &p[1], &p[2], &p[3]);
       SDL_UnlockSurface(surface_);
     } else {
       SDL_Rect rc{x, y, 1, 1};
@@ -162,6 +181,11 @@ class SdlRenderer : public Renderer {
 
   // Window events become queued input; closing the window asks the runtime to quit.
   bool windowed() const override { return window_ != nullptr; }
+  bool TakePictureLost() override {
+    bool lost = pictureLost_;
+    pictureLost_ = false;
+    return lost;
+  }
 
   void PumpEvents() override {
     SDL_Event e;
@@ -188,7 +212,13 @@ class SdlRenderer : public Renderer {
           if (e.key.repeat) break;
           if (KeyCode k = FromSdlKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
           break;
+        case SDL_APP_LOWMEMORY:
+          if (Runtime* rt = Runtime::Current()) rt->LowMemory();
+          break;
         case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            pictureLost_ = true;
           if (Runtime* rt = Runtime::Current()) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt->SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt->SetFocus(false);
@@ -233,12 +263,14 @@ class SdlRenderer : public Renderer {
   uint64_t frame_ = 0;
   std::unordered_map<uint64_t, Tex> textures_;
   std::vector<SDL_Vertex> verts_;
+  bool pictureLost_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  // ARGB8888: the format SDL's software blitters handle fastest (twice as fast as RGBA here).
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
     Debug::LogError(std::string("Renderer: can't make an offscreen surface: ") + SDL_GetError());
     return nullptr;
@@ -259,6 +291,13 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     Debug::LogWarning(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that show nothing: that is no window.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    Debug::LogWarning(std::string("Renderer: no display (video driver '") + driver + "')");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -277,6 +316,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
   }
   SDL_RenderSetLogicalSize(r, logicalW, logicalH);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  // The frame rate follows the display the window is on, when it reports one.
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(win, &mode) == 0 && mode.refresh_rate > 0) Screen::SetRefreshRate(mode.refresh_rate);
   return std::make_unique<SdlRenderer>(win, nullptr, r, logicalW, logicalH);
 }
 

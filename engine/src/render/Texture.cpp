@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
+#include "engine/render/ArtBook.h"
 #include "engine/render/Font.h"
 
 namespace engine {
@@ -155,6 +156,7 @@ std::shared_ptr<Sprite> Sprites::Load(const std::string& key) {
   auto& c = Cache();
   if (auto it = c.byKey.find(key); it != c.byKey.end()) return it->second;
   auto s = TryLoad(key);
+  if (!s) s = ArtBook::Picture(key);  // drawn from the art table
   if (!s) s = Placeholder(key);
   c.byKey[key] = s;
   return s;

@@ -34,18 +34,36 @@ Camera* Camera::main() {
   return FindObjectOfType<Camera>();
 }
 
+namespace {
+
+Canvas* EnabledCanvasOf(const Transform* t) {
+  Canvas* c = t->uiComponents().canvas;
+  if (c && c->destroyRequested()) c = t->gameObject()->GetComponent<Canvas>();
+  return c && c->enabled() ? c : nullptr;
+}
+
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
   for (Transform* t = transform()->parent(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return false;
+    if (EnabledCanvasOf(t)) return false;
   return true;
 }
 
 Canvas* Canvas::rootCanvas() const {
   Canvas* found = const_cast<Canvas*>(this);
   for (Transform* t = transform()->parent(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) found = c;
+    if (Canvas* c = EnabledCanvasOf(t)) found = c;
   return found;
 }
+
+Canvas::Canvas(const Canvas& o)
+    : Behaviour(o), renderMode(o.renderMode), worldCamera(o.worldCamera), planeDistance(o.planeDistance),
+      overrideSorting(o.overrideSorting), pixelPerfect(o.pixelPerfect), sortingOrder_(o.sortingOrder_),
+      scaleFactor_(o.scaleFactor_) {
+  Transform::TouchHierarchy();
+}
+Canvas::~Canvas() { Transform::TouchHierarchy(); }
 
 Camera* Canvas::eventCamera() const {
   const Canvas* root = rootCanvas();
@@ -65,6 +83,7 @@ Vector3 Canvas::ScreenToWorld(Vector2 screen) const {
 
 // Templates keep the rect they were authored with; a live root canvas follows the screen.
 void Canvas::OnAttached() {
+  Transform::TouchHierarchy();
   if (gameObject()->isLive()) UpdateRootRect();
 }
 
@@ -91,14 +110,70 @@ void Canvas::UpdateRootRect() {
   rt->set_localEulerAngles({0, 0, 0});
 }
 
-std::vector<Canvas*> Canvas::SortedCanvases() {
-  std::vector<Canvas*> out;
-  for (Scene* s : SceneManager::LoadedScenes())
-    for (auto& root : s->roots()) {
-      if (!root->activeInHierarchy()) continue;
-      for (Canvas* c : root->GetComponentsInChildren<Canvas>())
-        if (c->enabled() && c->gameObject()->activeInHierarchy() && c->isSortingRoot()) out.push_back(c);
+namespace {
+
+// Every live canvas in hierarchy order, found again when the tree changes; the sorted list is
+// made again when that list or a canvas setting the order reads changed.
+struct CanvasOrder {
+  uint64_t hierarchy = 0;
+  std::vector<Canvas*> all;
+  struct Seen {
+    bool enabled, overrideSorting, destroyed;
+    RenderMode mode;
+    const Camera* camera;
+    int32_t order;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  std::vector<Canvas*> sorted;
+  std::vector<RectTransform*> roots;
+};
+CanvasOrder& Order() {
+  static CanvasOrder o;
+  return o;
+}
+
+void CollectCanvases(GameObject& go, std::vector<Canvas*>& out) {
+  if (!go.activeSelf()) return;
+  const UiComponents& ui = go.transform()->uiComponents();
+  if (ui.canvas) {
+    if (ui.moreGraphics || ui.moreElements) go.GetComponents<Canvas>(out);
+    else out.push_back(ui.canvas);
+  }
+  for (auto& child : go.transform()->children()) CollectCanvases(*child, out);
+}
+
+CanvasOrder::Seen SeenOf(const Canvas* c) {
+  return {c->enabled(), c->overrideSorting, c->destroyRequested(), c->renderMode, c->worldCamera, c->sortingOrder()};
+}
+
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::SortedCanvases() {
+  CanvasOrder& o = Order();
+  bool changed = false;
+  if (o.hierarchy != Transform::hierarchyVersion()) {
+    o.hierarchy = Transform::hierarchyVersion();
+    o.all.clear();
+    for (Scene* s : SceneManager::LoadedScenes())
+      for (auto& root : s->roots())
+        if (root->activeInHierarchy()) CollectCanvases(*root, o.all);
+    o.seen.resize(o.all.size());
+    changed = true;
+  }
+  for (size_t i = 0; i < o.all.size(); ++i) {
+    CanvasOrder::Seen now = SeenOf(o.all[i]);
+    if (changed || !(now == o.seen[i])) {
+      o.seen[i] = now;
+      changed = true;
     }
+  }
+  if (!changed) return o.sorted;
+  std::vector<Canvas*>& out = o.sorted;
+  out.clear();
+  for (Canvas* c : o.all)
+    if (c->enabled() && !c->destroyRequested() && c->gameObject()->activeInHierarchy() && c->isSortingRoot())
+      out.push_back(c);
   // Overlay canvases are drawn over everything a camera draws, whatever their order numbers.
   auto overlay = [](const Canvas* c) {
     const Canvas* root = c->rootCanvas();
@@ -114,11 +189,15 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : SortedCanvases()) {
+  CanvasOrder& o = Order();
+  const std::vector<Canvas*>& sorted = SortedCanvases();
+  o.roots.clear();
+  for (Canvas* c : sorted) {
     if (!c->isRootCanvas()) continue;
     c->UpdateRootRect();
-    if (auto* rt = c->rectTransform()) LayoutRebuilder::RebuildTree(rt);
+    if (auto* rt = c->rectTransform()) o.roots.push_back(rt);
   }
+  LayoutRebuilder::RebuildChanged(o.roots);
 }
 
 float CanvasScaler::ComputeScale(float w, float h) const {

@@ -19,36 +19,48 @@ struct HitWalker {
   int32_t depth = 0;
   RaycastResult best;
 
+  template <class T>
+  static T* Live(T* c) {
+    return c && !c->destroyRequested() ? c : nullptr;
+  }
+
   void Node(GameObject& go, bool isRoot) {
     if (!go.activeSelf()) return;
+    const UiComponents& ui = go.transform()->uiComponents();
     if (!isRoot)
-      if (auto* c = go.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;
-    if (auto* g = go.GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return;
+      if (auto* c = Live(ui.canvas); c && c->enabled() && c->overrideSorting) return;
+    if (auto* g = Live(ui.group); g && g->enabled() && !g->blocksRaycasts) return;
     auto* rt = go.rectTransform();
     // Masks also limit what can be hit below them.
     if (rt) {
       bool masked = false;
-      if (auto* m = go.GetComponent<Mask>(); m && m->enabled()) masked = true;
-      if (auto* m = go.GetComponent<RectMask2D>(); m && m->enabled()) masked = true;
+      if (auto* m = Live(ui.mask); m && m->enabled()) masked = true;
+      if (auto* m = Live(ui.rectMask); m && m->enabled()) masked = true;
       if (masked && !RectTransformUtility::RectangleContainsScreenPoint(rt, point, cam)) {
         // the mask's own graphic can't be hit either
         return;
       }
-      for (auto& comp : go.components()) {
-        auto* gr = dynamic_cast<Graphic*>(comp.get());
-        if (!gr || !gr->enabled() || gr->destroyRequested()) continue;
-        ++depth;
-        if (!gr->raycastTarget) continue;
-        if (gr->Raycast(point, cam)) {
-          best.gameObject = &go;
-          best.graphic = gr;
-          best.depth = depth;
-          best.camera = cam;
-          best.screenPosition = point;
-        }
+      if (ui.moreGraphics) {
+        for (auto& comp : go.components())
+          if (auto* gr = dynamic_cast<Graphic*>(comp.get())) Hit(go, gr);
+      } else {
+        for (int32_t i = 0; i < ui.graphicCount; ++i) Hit(go, ui.graphics[i]);
       }
     }
     for (auto& child : go.transform()->children()) Node(*child, false);
+  }
+
+  void Hit(GameObject& go, Graphic* gr) {
+    if (!gr->enabled() || gr->destroyRequested()) return;
+    ++depth;
+    if (!gr->raycastTarget) return;
+    if (gr->Raycast(point, cam)) {
+      best.gameObject = &go;
+      best.graphic = gr;
+      best.depth = depth;
+      best.camera = cam;
+      best.screenPosition = point;
+    }
   }
 };
 
@@ -80,7 +92,7 @@ bool EventSystem::IsPointerOverGameObject(int32_t) const { return static_cast<bo
 
 void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResult>& results) const {
   results.clear();
-  std::vector<Canvas*> canvases = Canvas::SortedCanvases();
+  const std::vector<Canvas*>& canvases = Canvas::SortedCanvases();
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Canvas* c = *it;
     if (!Raycastable(c)) continue;
@@ -99,9 +111,12 @@ void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResul
 RaycastResult EventSystem::RaycastAt(Vector2 p) const {
   PointerEventData e;
   e.position = p;
-  std::vector<RaycastResult> hits;
+  // Kept between calls: the pointer is cast every frame.
+  static std::vector<RaycastResult> hits;
   RaycastAll(e, hits);
-  return hits.empty() ? RaycastResult{} : hits.front();
+  RaycastResult top = hits.empty() ? RaycastResult{} : hits.front();
+  hits.clear();
+  return top;
 }
 
 void EventSystem::Process() {

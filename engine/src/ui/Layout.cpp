@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/GameObject.h"
 
@@ -12,14 +13,33 @@ namespace {
 float& At(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
 
 
-bool Ignored(const RectTransform* rt) {
-  for (auto& c : rt->gameObject()->components()) {
-    auto* le = dynamic_cast<ILayoutElement*>(c.get());
-    if (!le) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
-    if (le->ignoreLayout()) return true;
+// Calls f(element, behaviour-or-null) for each layout element of the object.
+template <class F>
+void ForEachElement(const RectTransform* rt, F f) {
+  const UiComponents& ui = rt->uiComponents();
+  if (ui.moreElements) {
+    for (auto& c : rt->gameObject()->components()) {
+      if (c->destroyRequested()) continue;
+      if (auto* le = dynamic_cast<ILayoutElement*>(c.get())) f(*le, dynamic_cast<Behaviour*>(c.get()), c.get());
+    }
+    return;
   }
-  return false;
+  for (int32_t i = 0; i < ui.elementCount; ++i) {
+    auto* b = ui.elementBehaviours[i];
+    auto* le = ui.elements[i];
+    const Object* obj = b ? static_cast<const Object*>(b) : dynamic_cast<const Object*>(le);
+    if (obj && obj->destroyRequested()) continue;
+    f(*le, b, obj);
+  }
+}
+
+bool Ignored(const RectTransform* rt) {
+  bool ignored = false;
+  ForEachElement(rt, [&](const ILayoutElement& le, const Behaviour* b, const Object*) {
+    if (b && !b->enabled()) return;
+    if (le.ignoreLayout()) ignored = true;
+  });
+  return ignored;
 }
 
 template <class F>
@@ -27,35 +47,42 @@ float LayoutProperty(const RectTransform* rect, F prop, float defaultValue) {
   if (!rect) return 0;
   float value = defaultValue;
   int32_t maxPriority = INT_MIN;
-  for (auto& c : rect->gameObject()->components()) {
-    if (c->destroyRequested()) continue;
-    auto* le = dynamic_cast<ILayoutElement*>(c.get());
-    if (!le) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
-    int32_t pr = le->layoutPriority();
-    if (pr < maxPriority) continue;
-    float v = prop(*le);
-    if (v < 0) continue;
+  ForEachElement(rect, [&](const ILayoutElement& le, const Behaviour* b, const Object*) {
+    if (b && !b->enabled()) return;
+    int32_t pr = le.layoutPriority();
+    if (pr < maxPriority) return;
+    float v = prop(le);
+    if (v < 0) return;
     if (pr > maxPriority) {
       value = v;
       maxPriority = pr;
     } else if (v > value) {
       value = v;
     }
-  }
+  });
   return value;
 }
 
 template <class T>
-void CollectPostOrder(GameObject& go, std::vector<T*>& out) {
+T* Live(T* c) {
+  return c && !c->destroyRequested() ? c : nullptr;
+}
+
+void CollectPostOrder(GameObject& go, std::vector<LayoutGroup*>& out) {
   if (!go.activeSelf()) return;
   for (auto& child : go.transform()->children()) CollectPostOrder(*child, out);
-  go.GetComponents<T>(out);
+  const UiComponents& ui = go.transform()->uiComponents();
+  if (ui.moreGraphics || ui.moreElements) {
+    go.GetComponents<LayoutGroup>(out);
+  } else if (auto* g = Live(ui.layoutGroup)) {
+    out.push_back(g);
+  }
 }
 
 void RunAxis(GameObject& root, int axis, bool force) {
-  // Sizes bottom-up.
-  std::vector<LayoutGroup*> groups;
+  // Sizes bottom-up (the list is kept between runs so laying out allocates nothing once warm).
+  static std::vector<LayoutGroup*> groups;
+  groups.clear();
   CollectPostOrder(root, groups);
   for (LayoutGroup* g : groups)
     if (g->enabled()) axis == 0 ? g->CalculateLayoutInputHorizontal() : g->CalculateLayoutInputVertical();
@@ -67,18 +94,19 @@ void RunAxis(GameObject& root, int axis, bool force) {
       if (!go.activeSelf()) return;
       auto* rt = go.rectTransform();
       if (rt) {
-        if (auto* f = go.GetComponent<ContentSizeFitter>(); f && f->enabled()) {
+        const UiComponents& ui = rt->uiComponents();
+        if (auto* f = Live(ui.fitter); f && f->enabled()) {
           auto mode = axis == 0 ? f->horizontalFit : f->verticalFit;
           if (mode != ContentSizeFitter::FitMode::Unconstrained) {
             // A group on the same object needs its input for this axis before we read it.
-            if (auto* g = go.GetComponent<LayoutGroup>(); g && g->enabled())
+            if (auto* g = Live(ui.layoutGroup); g && g->enabled())
               axis == 0 ? g->CalculateLayoutInputHorizontal() : g->CalculateLayoutInputVertical();
             float size = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
                                                                       : LayoutUtility::GetPreferredSize(rt, axis);
             rt->SetSizeWithCurrentAnchors(axis, size);
           }
         }
-        if (auto* g = go.GetComponent<LayoutGroup>(); g && g->enabled() && (g->InputsChanged(axis) || force))
+        if (auto* g = Live(ui.layoutGroup); g && g->enabled() && (g->InputsChanged(axis) || force || g->layoutDirty))
           axis == 0 ? g->SetLayoutHorizontal() : g->SetLayoutVertical();
       }
       for (auto& child : go.transform()->children()) Go(*child);
@@ -105,70 +133,194 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
                    : LayoutProperty(rect, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0);
 }
 
+namespace {
+
+struct Registry {
+  std::vector<LayoutController*> all;
+  bool marked = false;  // some controller was marked since the last run
+  uint64_t rebuilds = 0;
+};
+Registry& Controllers() {
+  static Registry r;
+  return r;
+}
+
+bool Counts(LayoutController* c) {
+  Behaviour* b = c->controllerBehaviour();
+  GameObject* go = b->gameObject();
+  return go && go->isLive() && go->activeInHierarchy() && b->enabled() && !b->destroyRequested() && b->rectTransform();
+}
+
+// Stores what each controller under `root` reads now, so the next frame compares against it.
+void Settle(const RectTransform* root) {
+  for (LayoutController* c : Controllers().all) {
+    Behaviour* b = c->controllerBehaviour();
+    if (!b->gameObject() || !b->transform()->IsChildOf(root)) continue;
+    c->layoutDirty = false;
+    if (Counts(c)) c->lastSignature = c->LayoutSignature();
+  }
+}
+
+}  // namespace
+
+LayoutController::LayoutController() {
+  index_ = Controllers().all.size();
+  Controllers().all.push_back(this);
+}
+LayoutController::LayoutController(const LayoutController&) : LayoutController() {}
+LayoutController::~LayoutController() {
+  auto& all = Controllers().all;
+  if (index_ < all.size() && all[index_] == this) {
+    all[index_] = all.back();
+    all[index_]->index_ = index_;
+    all.pop_back();
+  }
+}
+
 void LayoutRebuilder::RebuildTree(RectTransform* root, bool force) {
   if (!root) return;
   GameObject& go = *root->gameObject();
   RunAxis(go, 0, force);
   RunAxis(go, 1, force);
+  // A group sizing a nested group (or a fitter reading a text placed just now) is settled by a
+  // second pass, as the next frame would otherwise do.
+  RunAxis(go, 0, false);
+  RunAxis(go, 1, false);
+  Settle(root);
+  ++Controllers().rebuilds;
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) { RebuildTree(rect, true); }
-void LayoutRebuilder::MarkLayoutForRebuild(RectTransform*) {}
+
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
+  if (!rect) return;
+  // The rectangle's own controllers and the group placing it.
+  const UiComponents& ui = rect->uiComponents();
+  if (auto* g = Live(ui.layoutGroup)) g->layoutDirty = true;
+  if (auto* f = Live(ui.fitter)) f->layoutDirty = true;
+  if (auto* p = rect->parent(); p && p->isRect()) {
+    if (auto* g = Live(p->uiComponents().layoutGroup)) g->layoutDirty = true;
+  }
+  Controllers().marked = true;
+}
+
+int32_t LayoutRebuilder::RebuildChanged(const std::vector<RectTransform*>& roots) {
+  auto& reg = Controllers();
+  // Roots holding a controller whose inputs moved; kept between frames to avoid allocating.
+  static std::vector<const Transform*> dirtyRoots;
+  dirtyRoots.clear();
+  for (LayoutController* c : reg.all) {
+    if (!Counts(c)) continue;
+    if (!c->layoutDirty && c->LayoutSignature() == c->lastSignature) continue;
+    const Transform* top = c->controllerBehaviour()->transform()->root();
+    if (std::find(dirtyRoots.begin(), dirtyRoots.end(), top) == dirtyRoots.end()) dirtyRoots.push_back(top);
+  }
+  reg.marked = false;
+  int32_t n = 0;
+  if (dirtyRoots.empty()) return 0;
+  for (RectTransform* rt : roots) {
+    if (!rt || std::find(dirtyRoots.begin(), dirtyRoots.end(), rt->root()) == dirtyRoots.end()) continue;
+    RebuildTree(rt);
+    ++n;
+  }
+  return n;
+}
+
+uint64_t LayoutRebuilder::rebuildCount() { return Controllers().rebuilds; }
+
+void LayoutHash::Add(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  Add(static_cast<uint64_t>(bits));
+}
 
 // --- LayoutGroup ---------------------------------------------------------------------------
 
-void LayoutGroup::AppendSettings(std::vector<float>& out) const {
-  out.insert(out.end(), {static_cast<float>(padding.left), static_cast<float>(padding.right),
-                         static_cast<float>(padding.top), static_cast<float>(padding.bottom),
-                         static_cast<float>(childAlignment)});
+void LayoutGroup::HashSettings(LayoutHash& h) const {
+  h.Add(static_cast<uint64_t>(padding.left) << 32 | static_cast<uint32_t>(padding.right));
+  h.Add(static_cast<uint64_t>(padding.top) << 32 | static_cast<uint32_t>(padding.bottom));
+  h.Add(static_cast<uint64_t>(childAlignment));
 }
 
-void HorizontalOrVerticalLayoutGroup::AppendSettings(std::vector<float>& out) const {
-  LayoutGroup::AppendSettings(out);
-  out.insert(out.end(), {spacing, float(childForceExpandWidth), float(childForceExpandHeight), float(childControlWidth),
-                         float(childControlHeight), float(reverseArrangement)});
+void HorizontalOrVerticalLayoutGroup::HashSettings(LayoutHash& h) const {
+  LayoutGroup::HashSettings(h);
+  h.Add(spacing);
+  h.Add(static_cast<uint64_t>(childForceExpandWidth) | uint64_t(childForceExpandHeight) << 1 |
+        uint64_t(childControlWidth) << 2 | uint64_t(childControlHeight) << 3 | uint64_t(reverseArrangement) << 4 |
+        uint64_t(childScaleWidth) << 5 | uint64_t(childScaleHeight) << 6);
 }
 
-void GridLayoutGroup::AppendSettings(std::vector<float>& out) const {
-  LayoutGroup::AppendSettings(out);
-  out.insert(out.end(), {cellSize.x, cellSize.y, spacing.x, spacing.y, float(startCorner), float(startAxis),
-                         float(constraint), float(constraintCount)});
+void GridLayoutGroup::HashSettings(LayoutHash& h) const {
+  LayoutGroup::HashSettings(h);
+  h.Add(cellSize);
+  h.Add(spacing);
+  h.Add(static_cast<uint64_t>(startCorner) | uint64_t(startAxis) << 8 | uint64_t(constraint) << 16 |
+        uint64_t(static_cast<uint32_t>(constraintCount)) << 32);
+}
+
+uint64_t LayoutGroup::LayoutSignature() const {
+  LayoutHash h;
+  Rect r = rectTransform()->rect();
+  h.Add(r.width);
+  h.Add(r.height);
+  HashSettings(h);
+  bool sizes = readsChildSizes();
+  for (auto& child : transform()->children()) {
+    h.Add(child.get());
+    bool counted = child->activeSelf() && !child->destroyRequested();
+    auto* c = child->rectTransform();
+    if (!counted || !c || Ignored(c)) {
+      h.Add(uint64_t{0});
+      continue;
+    }
+    h.Add(uint64_t{1});
+    h.Add(c->sizeDelta);
+    h.Add(c->pivot);
+    h.Add(c->anchorMin);
+    h.Add(c->anchorMax);
+    if (sizes)
+      for (int a = 0; a < 2; ++a) {
+        h.Add(LayoutUtility::GetMinSize(c, a));
+        h.Add(LayoutUtility::GetPreferredSize(c, a));
+        h.Add(LayoutUtility::GetFlexibleSize(c, a));
+      }
+  }
+  return h.h;
 }
 
 bool LayoutGroup::InputsChanged(int axis) {
-  std::vector<float> in;
-  Rect r = rectTransform()->rect();
-  in.push_back(r.width);
-  in.push_back(r.height);
-  AppendSettings(in);
-  for (RectTransform* c : Children()) {
-    int32_t id = c->GetInstanceID();
-    in.push_back(static_cast<float>(id & 0xFFFF));
-    in.push_back(static_cast<float>(id >> 16));
-    in.push_back(c->sizeDelta.x);
-    in.push_back(c->sizeDelta.y);
-    in.push_back(c->pivot.x);
-    in.push_back(c->pivot.y);
-    for (int a = 0; a < 2; ++a) {
-      in.push_back(LayoutUtility::GetMinSize(c, a));
-      in.push_back(LayoutUtility::GetPreferredSize(c, a));
-      in.push_back(LayoutUtility::GetFlexibleSize(c, a));
-    }
-  }
-  if (in == lastInputs_[axis]) return false;
-  lastInputs_[axis] = std::move(in);
+  uint64_t sig = LayoutSignature();
+  if (sig == lastInputs_[axis]) return false;
+  lastInputs_[axis] = sig;
   return true;
 }
 
-std::vector<RectTransform*> LayoutGroup::Children() const {
-  std::vector<RectTransform*> out;
+uint64_t ContentSizeFitter::LayoutSignature() const {
+  LayoutHash h;
+  auto* rt = rectTransform();
+  h.Add(static_cast<uint64_t>(horizontalFit) | uint64_t(verticalFit) << 8);
+  h.Add(rt->sizeDelta);
+  h.Add(rt->anchorMin);
+  h.Add(rt->anchorMax);
+  for (int a = 0; a < 2; ++a) {
+    auto mode = a == 0 ? horizontalFit : verticalFit;
+    if (mode == FitMode::Unconstrained) continue;
+    h.Add(mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, a) : LayoutUtility::GetPreferredSize(rt, a));
+  }
+  // A group on the same object sizes from its children: their changes show in its signature.
+  if (auto* g = Live(rt->uiComponents().layoutGroup)) h.Add(g->LayoutSignature());
+  return h.h;
+}
+
+const std::vector<RectTransform*>& LayoutGroup::Children() const {
+  kids_.clear();
   for (auto& child : transform()->children()) {
     if (!child->activeSelf() || child->destroyRequested()) continue;
     auto* rt = child->rectTransform();
     if (!rt || Ignored(rt)) continue;
-    out.push_back(rt);
+    kids_.push_back(rt);
   }
-  return out;
+  return kids_;
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
@@ -200,7 +352,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
   bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
   float totalMin = combinedPadding, totalPref = combinedPadding, totalFlex = 0;
   bool alongOther = isVertical ^ (axis == 1);
-  auto kids = Children();
+  const auto& kids = Children();
   for (RectTransform* c : kids) {
     float mn, pf, fx;
     if (!control) {
@@ -240,7 +392,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   int a = static_cast<int>(childAlignment);
   float align = axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
   bool alongOther = isVertical ^ (axis == 1);
-  auto kids = Children();
+  static std::vector<RectTransform*> kids;
+  const auto& placed = Children();
+  kids.assign(placed.begin(), placed.end());
   if (reverseArrangement) std::reverse(kids.begin(), kids.end());
   auto sizes = [&](RectTransform* c, float& mn, float& pf, float& fx) {
     if (!control) {
@@ -332,7 +486,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
 }
 
 void GridLayoutGroup::SetCells(int axis) {
-  auto kids = Children();
+  const auto& kids = Children();
   if (axis == 0) {
     for (RectTransform* c : kids) {
       c->anchorMin = {0, 1};

@@ -62,6 +62,11 @@ void RenderStage() {
     s.screenshots.clear();
     return;
   }
+  // A window keeps showing the last frame: an unchanged frame is neither drawn nor presented.
+  if (s.screenshots.empty()) {
+    if (UIRenderer::DrawIfChanged(*r, ClearColor())) r->Present();
+    return;
+  }
   UIRenderer::DrawAll(*r, ClearColor(), false);
   for (auto& path : s.screenshots) {
     if (r->SavePng(path)) {

@@ -1,6 +1,7 @@
 #include "engine/ui/UIRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Application.h"
 #include "engine/ui/Canvas.h"
@@ -36,9 +37,11 @@ Rect UIDrawContext::Bounds(Rect l) const {
 
 void UIDrawContext::Quad(const Texture2D* tex, Rect l, Rect uv, Color c) {
   if (l.width == 0 || l.height == 0 || c.a <= 0) return;
-  // Plain opaque rectangles that stay axis-aligned need no blending: the cheapest fill there is.
-  if (!tex && c.a >= 1 && ex.y == 0 && ey.x == 0) {
-    renderer->FillRect(Bounds(l), c);
+  // Upright rectangles are filled or blitted, far cheaper than rasterising triangles; opaque
+  // plain ones need no blending at all.
+  if (ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y < 0) {
+    if (!tex) renderer->FillRect(Bounds(l), c);
+    else renderer->DrawTexturedRect(tex, Bounds(l), uv, c);
     return;
   }
   const Vector2 pts[4] = {{l.xMin(), l.yMin()}, {l.xMax(), l.yMin()}, {l.xMax(), l.yMax()}, {l.xMin(), l.yMax()}};
@@ -187,11 +190,122 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   r.SetClip(nullptr);
 }
 
+namespace {
+
+uint64_t gFramesDrawn = 0;
+
+// Takes the place of a renderer to sum up what a frame would draw, without drawing it.
+class SignatureRenderer : public Renderer {
+ public:
+  explicit SignatureRenderer(const Renderer& real) : w_(real.width()), h_(real.height()) {}
+  uint64_t h = 1469598103934665603ull;
+  int32_t width() const override { return w_; }
+  int32_t height() const override { return h_; }
+  void Begin(Color c) override {
+    Add(1);
+    AddColor(c);
+  }
+  void DrawTriangles(const Texture2D* t, const std::vector<RenderVertex>& vs, const std::vector<int32_t>& idx) override {
+    Add(2);
+    AddTexture(t);
+    for (const RenderVertex& v : vs) {
+      AddFloat(v.x);
+      AddFloat(v.y);
+      AddFloat(v.u);
+      AddFloat(v.v);
+      AddColor(v.color);
+    }
+    for (int32_t i : idx) Add(static_cast<uint64_t>(i));
+  }
+  void FillRect(const Rect& r, Color c) override {
+    Add(3);
+    AddRect(r);
+    AddColor(c);
+  }
+  void DrawTexturedRect(const Texture2D* t, const Rect& r, const Rect& uv, Color c) override {
+    Add(4);
+    AddTexture(t);
+    AddRect(r);
+    AddRect(uv);
+    AddColor(c);
+  }
+  void SetClip(const Rect* clip) override {
+    Add(5);
+    if (clip) AddRect(*clip);
+  }
+  void End() override { Add(6); }
+  bool SavePng(const std::string&) override { return false; }
+  Color ReadPixel(int32_t, int32_t) override { return {}; }
+
+ private:
+  void Add(uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 1099511628211ull;
+  }
+  void AddFloat(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    Add(b);
+  }
+  void AddColor(Color c) {
+    AddFloat(c.r);
+    AddFloat(c.g);
+    AddFloat(c.b);
+    AddFloat(c.a);
+  }
+  void AddRect(const Rect& r) {
+    AddFloat(r.x);
+    AddFloat(r.y);
+    AddFloat(r.width);
+    AddFloat(r.height);
+  }
+  // Identity and content version: new pixels in the same texture count as a change.
+  void AddTexture(const Texture2D* t) {
+    Add(t ? t->id() : 0);
+    Add(t ? t->version() : 0);
+  }
+  int32_t w_, h_;
+};
+
+struct LastFrame {
+  const Renderer* renderer = nullptr;
+  uint64_t signature = 0;
+};
+LastFrame gLast;
+
+void DrawFrame(Renderer& r, Color clear) {
+  r.Begin(clear);
+  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(r, *c);
+  r.End();
+  ++gFramesDrawn;
+}
+
+uint64_t Signature(const Renderer& real, Color clear) {
+  SignatureRenderer sig(real);
+  sig.Begin(clear);
+  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(sig, *c);
+  sig.End();
+  return sig.h;
+}
+
+}  // namespace
+
 void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
   if (updateCanvases) Canvas::ForceUpdateCanvases();
-  r.Begin(clear);
-  for (Canvas* c : Canvas::SortedCanvases()) DrawCanvas(r, *c);
-  r.End();
+  // The picture no longer matches any signature kept for this renderer.
+  if (gLast.renderer == &r) gLast.renderer = nullptr;
+  DrawFrame(r, clear);
 }
+
+bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
+  uint64_t sig = Signature(r, clear);
+  bool lost = r.TakePictureLost();
+  if (!lost && gLast.renderer == &r && gLast.signature == sig) return false;
+  DrawFrame(r, clear);
+  gLast = {&r, sig};
+  return true;
+}
+
+uint64_t UIRenderer::framesDrawn() { return gFramesDrawn; }
 
 }  // namespace engine

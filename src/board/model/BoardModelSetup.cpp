@@ -8,6 +8,7 @@
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/model/StoreManager.h"
+#include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
 #include "core/StartupSteps.h"
 #include "game/BoardHooks.h"
@@ -17,7 +18,9 @@
 #include "game/ProgressHooks.h"
 #include "game/TimeManager.h"
 #include "game/TutorialHooks.h"
+#include "sdk/AnalyticsUtils.h"
 #include "sdk/PushNotificationSystem.h"
+#include "sdk/SDKHelper.h"
 #include "sdk/SaveUtils.h"
 
 void BoardModelSetup::Install() {
@@ -51,6 +54,11 @@ void BoardModelSetup::Install() {
     auto& f = ProgressHooks::Get().updateAchievement;
     if (f && kind == StoreManager::kAchievementWarehouse) f("warehouse", value);
   };
+  s.instantiateAsset = [](const std::string& key, engine::Transform* parent) {
+    return AssetSystem::Instance()->Instantiate(key, parent);
+  };
+  s.trackEngagementTime = [] { Torvel::SDKHelper::Instance()->TrackEngagementTime(); };
+  s.trackEvent = [](const std::string& type, const std::string& param) { AnalyticsUtil::TrackEvent(type, param); };
   s.tryNewDiscoveryItem = [](const std::string& name) {
     if (auto* gm = GameManager::Instance()) gm->TryNewDiscoveryItem(name);
   };

@@ -231,8 +231,11 @@ TEST_F(LoaderTest, SpriteAddressesAndLocations) {
   EXPECT_FALSE(none->fileExists);
   EXPECT_EQ(Loader::LoadAssetAsync<SpriteAsset>("Icons[../../catalog]").WaitForCompletion(), nullptr);
   auto drawn = Loader::LoadAssetAsync<engine::Sprite>("Icons[gem]").WaitForCompletion();
-  ASSERT_NE(drawn, nullptr) << "the renderer's sprite falls back to the key's placeholder";
-  EXPECT_TRUE(drawn->placeholder);
+  ASSERT_NE(drawn, nullptr) << "the renderer's sprite falls back to the art table's picture";
+  EXPECT_FALSE(drawn->placeholder);
+  auto unknown = Loader::LoadAssetAsync<engine::Sprite>("Icons[qzxv]").WaitForCompletion();
+  ASSERT_NE(unknown, nullptr) << "a key nothing knows falls back to its placeholder";
+  EXPECT_TRUE(unknown->placeholder);
 
   auto locs = Loader::LoadResourceLocationsAsync("preload").WaitForCompletion();
   ASSERT_NE(locs, nullptr);

@@ -26,8 +26,8 @@ class Renderer {
   // `texture` may be null for plain colour.
   virtual void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vertices,
                              const std::vector<int32_t>& indices) = 0;
-  // An axis-aligned rectangle of one opaque colour in output pixels: nothing shows through it, so
-  // a back end may fill it without blending.
+  // An axis-aligned rectangle of one colour in output pixels. When it is opaque nothing shows
+  // through it, so a back end may fill it without blending.
   virtual void FillRect(const Rect& r, Color c) {
     std::vector<RenderVertex> v(4);
     v[0] = {r.xMin(), r.yMin(), c, 0, 0};
@@ -35,6 +35,16 @@ class Renderer {
     v[2] = {r.xMax(), r.yMax(), c, 0, 0};
     v[3] = {r.xMin(), r.yMax(), c, 0, 0};
     DrawTriangles(nullptr, v, {0, 1, 2, 0, 2, 3});
+  }
+  // A texture rectangle (`uv` normalized, v up) drawn upright into an axis-aligned output
+  // rectangle, tinted by `c`: a back end may blit it instead of rasterising two triangles.
+  virtual void DrawTexturedRect(const Texture2D* texture, const Rect& r, const Rect& uv, Color c) {
+    std::vector<RenderVertex> v(4);
+    v[0] = {r.xMin(), r.yMax(), c, uv.xMin(), 1 - uv.yMin()};
+    v[1] = {r.xMax(), r.yMax(), c, uv.xMax(), 1 - uv.yMin()};
+    v[2] = {r.xMax(), r.yMin(), c, uv.xMax(), 1 - uv.yMax()};
+    v[3] = {r.xMin(), r.yMin(), c, uv.xMin(), 1 - uv.yMax()};
+    DrawTriangles(texture, v, {0, 1, 2, 0, 2, 3});
   }
   // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
   virtual void SetClip(const Rect* clip) = 0;
@@ -47,6 +57,9 @@ class Renderer {
   // Windowed: turns pending window events into queued input. Offscreen: nothing.
   virtual void PumpEvents() {}
   virtual bool windowed() const { return false; }
+  // True once after the shown picture was lost or resized (a window exposed again), so it must
+  // be drawn even if nothing changed.
+  virtual bool TakePictureLost() { return false; }
 
   // Offscreen software surface: works with no display at all.
   static std::unique_ptr<Renderer> CreateOffscreen(int32_t w, int32_t h);

@@ -50,11 +50,16 @@ class Canvas : public Behaviour {
 
   // Sizes every root canvas to the screen and runs pending layout.
   static void ForceUpdateCanvases();
-  // Root and override-sorting canvases of the loaded scenes, in draw order.
-  static std::vector<Canvas*> SortedCanvases();
+  // Root and override-sorting canvases of the loaded scenes, in draw order. Kept between calls
+  // and found again only when the tree or a canvas's settings changed; valid until then.
+  static const std::vector<Canvas*>& SortedCanvases();
 
   void RemapReferences(const ObjectRemap& m) override { worldCamera = m(worldCamera); }
   void UpdateRootRect();
+
+  Canvas() = default;
+  Canvas(const Canvas& o);
+  ~Canvas() override;
 
  protected:
   void OnAttached() override;

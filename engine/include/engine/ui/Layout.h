@@ -52,8 +52,43 @@ struct RectOffset {
   int32_t vertical() const { return top + bottom; }
 };
 
+// Folds values into a 64-bit signature, so "did anything this depends on change" costs no memory.
+struct LayoutHash {
+  uint64_t h = 1469598103934665603ull;
+  void Add(uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 1099511628211ull;
+  }
+  void Add(float f);
+  void Add(Vector2 v) {
+    Add(v.x);
+    Add(v.y);
+  }
+  void Add(const void* p) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
+};
+
+// Common part of layout groups and size fitters: the live ones are known, and each keeps the
+// signature of what it read when it last ran, so an unchanged frame lays nothing out.
+class LayoutController {
+ public:
+  LayoutController();
+  LayoutController(const LayoutController&);
+  LayoutController& operator=(const LayoutController&) = delete;
+  virtual ~LayoutController();
+  // Signature of everything the placement reads: sizes, settings, the children and their order.
+  virtual uint64_t LayoutSignature() const = 0;
+  virtual Behaviour* controllerBehaviour() = 0;
+  // Set by MarkLayoutForRebuild: placed again even if the signature did not change.
+  bool layoutDirty = false;
+  uint64_t lastSignature = 0;
+
+ private:
+  size_t index_ = 0;
+  friend class LayoutRebuilder;
+};
+
 // Places its active children. Sizes are computed bottom-up, then set top-down, width before height.
-class LayoutGroup : public Behaviour, public ILayoutElement {
+class LayoutGroup : public Behaviour, public ILayoutElement, public LayoutController {
  public:
   RectOffset padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -74,21 +109,28 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
   // placement depends on changed (sizes, membership, settings), so a tween moving a child of a
   // group is not undone every frame. Child positions are not inputs.
   bool InputsChanged(int axis);
+  uint64_t LayoutSignature() const override;
+  Behaviour* controllerBehaviour() override { return this; }
 
  protected:
-  std::vector<RectTransform*> Children() const;
+  // The laid-out children, in a buffer kept by the group (valid until the next call).
+  const std::vector<RectTransform*>& Children() const;
   float StartOffset(int axis, float requiredSpace) const;
   void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) const;
   void SetChildAlongAxis(RectTransform* child, int axis, float pos) const;
   float total_[2][3] = {{0, 0, -1}, {0, 0, -1}};  // per axis: min, preferred, flexible
-  virtual void AppendSettings(std::vector<float>& out) const;
-  std::vector<float> lastInputs_[2];
+  virtual void HashSettings(LayoutHash& h) const;
+  // Whether the placement reads the children's layout sizes (not only their rectangles).
+  virtual bool readsChildSizes() const { return false; }
+  uint64_t lastInputs_[2] = {0, 0};
+  mutable std::vector<RectTransform*> kids_;
 };
 
 // Children in a row (horizontal) or a column (vertical).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
-  void AppendSettings(std::vector<float>& out) const override;
+  void HashSettings(LayoutHash& h) const override;
+  bool readsChildSizes() const override { return childControlWidth || childControlHeight; }
   float spacing = 0;
   bool childForceExpandWidth = true;
   bool childForceExpandHeight = true;
@@ -135,18 +177,20 @@ class GridLayoutGroup : public LayoutGroup {
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override { SetCells(0); }
   void SetLayoutVertical() override { SetCells(1); }
-  void AppendSettings(std::vector<float>& out) const override;
+  void HashSettings(LayoutHash& h) const override;
 
  private:
   void SetCells(int axis);
 };
 
 // Sizes its own rectangle to what its content asks for.
-class ContentSizeFitter : public Behaviour {
+class ContentSizeFitter : public Behaviour, public LayoutController {
  public:
   enum class FitMode : int32_t { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
+  uint64_t LayoutSignature() const override;
+  Behaviour* controllerBehaviour() override { return this; }
 };
 
 // Reads the sizes a rectangle's components ask for (highest priority wins, per value).
@@ -165,10 +209,15 @@ class LayoutRebuilder {
  public:
   // Lays out the tree of `rect` now, so positions and sizes can be read in the same frame.
   static void ForceRebuildLayoutImmediate(RectTransform* rect);
-  // Layout runs every frame before drawing; kept for callers that mark explicitly.
+  // Lays the tree of `rect` out again before the next draw, even if nothing it reads changed.
   static void MarkLayoutForRebuild(RectTransform* rect);
   // `force` places every group's children even when nothing they depend on changed.
   static void RebuildTree(RectTransform* root, bool force = false);
+  // Runs pending layout under each of `roots`: only trees where a live group or fitter reads
+  // something new (or was marked) are laid out. Returns the number of trees laid out.
+  static int32_t RebuildChanged(const std::vector<RectTransform*>& roots);
+  // Trees laid out so far (for tests that check an unchanged frame lays nothing out).
+  static uint64_t rebuildCount();
 };
 
 }  // namespace engine

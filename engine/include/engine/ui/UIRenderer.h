@@ -39,6 +39,12 @@ class UIRenderer {
   static void DrawAll(Renderer& r, Color clear, bool updateCanvases = true);
   // Draws one canvas tree (and the override-sorting canvases inside it, after it).
   static void DrawCanvas(Renderer& r, const Canvas& canvas);
+  // Draws only when the frame would differ from the one drawn last through here (any graphic,
+  // transform, text, colour, texture or clip change), or when the renderer lost its picture.
+  // Returns whether it drew. Finding out walks the trees without touching a pixel.
+  static bool DrawIfChanged(Renderer& r, Color clear);
+  // Frames actually drawn (by DrawAll or DrawIfChanged).
+  static uint64_t framesDrawn();
 };
 
 }  // namespace engine

@@ -1,0 +1,222 @@
+#include "engine/render/Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+struct Span {
+  int32_t x0, y0, x1, y1;
+};
+Span SpanOf(const Texture2D& t, Rect a) {
+  if (a.width <= 0 || a.height <= 0) return {0, 0, t.width(), t.height()};
+  return {std::max(0, static_cast<int32_t>(std::floor(a.x))), std::max(0, static_cast<int32_t>(std::floor(a.y))),
+          std::min(t.width(), static_cast<int32_t>(std::ceil(a.x + a.width))),
+          std::min(t.height(), static_cast<int32_t>(std::ceil(a.y + a.height)))};
+}
+
+// Coverage of a pixel whose centre lies `d` from the edge (negative inside): one pixel of ramp.
+float Cover(float d) { return Clamp01(0.5f - d); }
+
+struct Premul {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+Premul Fetch(const Texture2D& t, int32_t x, int32_t y) {
+  x = std::clamp(x, 0, t.width() - 1);
+  y = std::clamp(y, 0, t.height() - 1);
+  const uint8_t* p = t.pixels().data() + (size_t(y) * t.width() + x) * 4;
+  float a = p[3] / 255.0f;
+  return {p[0] / 255.0f * a, p[1] / 255.0f * a, p[2] / 255.0f * a, a};
+}
+
+}  // namespace
+
+Color ShapePainter::Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+
+void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float cover) {
+  if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return;
+  float a = Clamp01(c.a * cover);
+  if (a <= 0) return;
+  uint8_t* p = tex.pixels().data() + (size_t(y) * tex.width() + x) * 4;
+  float da = p[3] / 255.0f;
+  float oa = a + da * (1 - a);
+  auto mix = [&](uint8_t d, float s) {
+    float v = (s * a + d / 255.0f * da * (1 - a)) / oa;
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255));
+  };
+  p[0] = mix(p[0], c.r);
+  p[1] = mix(p[1], c.g);
+  p[2] = mix(p[2], c.b);
+  p[3] = static_cast<uint8_t>(std::lround(oa * 255));
+}
+
+void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline, float outlineWidth,
+                         Rect area) {
+  Span sp = SpanOf(tex, area);
+  for (int32_t y = sp.y0; y < sp.y1; ++y)
+    for (int32_t x = sp.x0; x < sp.x1; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float d = sdf(px, py);
+      float cover = Cover(d);
+      if (cover <= 0) continue;
+      Color c = fill(px, py);
+      if (outlineWidth > 0 && outline.a > 0) {
+        // The band next to the edge is the outline; its inner edge is anti-aliased too.
+        float inner = Clamp01(0.5f - (d + outlineWidth));
+        c = Mix(outline, c, inner);
+      }
+      Blend(tex, x, y, c, cover);
+    }
+}
+
+void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach, Rect area) {
+  if (reach <= 0) return;
+  Span sp = SpanOf(tex, area);
+  for (int32_t y = sp.y0; y < sp.y1; ++y)
+    for (int32_t x = sp.x0; x < sp.x1; ++x) {
+      float d = sdf(x + 0.5f, y + 0.5f);
+      if (d >= reach) continue;
+      float t = d <= 0 ? 1.0f : 1.0f - d / reach;
+      Blend(tex, x, y, color, t * t);  // quadratic falloff reads as a soft blur
+    }
+}
+
+float ShapePainter::RoundRectSdf(float px, float py, float x, float y, float w, float h, float r) {
+  r = std::min({r, w / 2, h / 2});
+  float cx = x + w / 2, cy = y + h / 2;
+  float qx = std::fabs(px - cx) - (w / 2 - r), qy = std::fabs(py - cy) - (h / 2 - r);
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float ShapePainter::CircleSdf(float px, float py, float cx, float cy, float r) {
+  return std::hypot(px - cx, py - cy) - r;
+}
+
+float ShapePainter::StarSdf(float px, float py, float cx, float cy, float r, int points, float inner) {
+  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test.
+  const float pi = 3.14159265f;
+  int n = std::max(3, points) * 2;
+  float best = 1e9f;
+  bool inside = false;
+  auto vertex = [&](int i) {
+    float ang = -pi / 2 + i * pi / (n / 2);
+    float rr = (i % 2 == 0) ? r : r * inner;
+    return Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+  };
+  Vector2 prev = vertex(n - 1);
+  for (int i = 0; i < n; ++i) {
+    Vector2 cur = vertex(i);
+    Vector2 e{cur.x - prev.x, cur.y - prev.y};
+    Vector2 w{px - prev.x, py - prev.y};
+    float len2 = e.x * e.x + e.y * e.y;
+    float t = len2 > 0 ? Clamp01((w.x * e.x + w.y * e.y) / len2) : 0;
+    best = std::min(best, std::hypot(w.x - e.x * t, w.y - e.y * t));
+    if ((prev.y > py) != (cur.y > py) && px < (cur.x - prev.x) * (py - prev.y) / (cur.y - prev.y) + prev.x)
+      inside = !inside;
+    prev = cur;
+  }
+  return inside ? -best : best;
+}
+
+void ShapePainter::StyledRect(Texture2D& tex, float x, float y, float w, float h, const ShapeStyle& s) {
+  float r = s.radius;
+  if (s.shadow > 0) {
+    float drop = s.shadow * 0.45f;
+    Halo(tex, [&](float px, float py) { return RoundRectSdf(px, py - drop, x, y, w, h, r); }, s.shadowColor,
+         s.shadow, Rect(x - s.shadow - 1, y - s.shadow - 1, w + 2 * s.shadow + 2, h + 2 * s.shadow + drop + 2));
+  }
+  Paint(
+      tex, [&](float px, float py) { return RoundRectSdf(px, py, x, y, w, h, r); },
+      [&](float, float py) { return Mix(s.top, s.bottom, (py - y) / std::max(1.0f, h)); }, s.outline, s.outlineWidth,
+      Rect(x - 1, y - 1, w + 2, h + 2));
+  if (s.gloss) {
+    // A pale band inset in the upper half, fading downwards.
+    float inset = s.outlineWidth + std::max(2.0f, h * 0.06f);
+    float gx = x + inset, gy = y + inset, gw = w - 2 * inset, gh = h * 0.42f - inset;
+    if (gw > 2 && gh > 2)
+      Paint(
+          tex, [&](float px, float py) { return RoundRectSdf(px, py, gx, gy, gw, gh, std::max(0.0f, r - inset)); },
+          [&](float, float py) { return Color(1, 1, 1, 0.38f * (1 - Clamp01((py - gy) / gh))); }, Color::clear(), 0,
+          Rect(gx - 1, gy - 1, gw + 2, gh + 2));
+  }
+}
+
+std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& border) {
+  // The shadow reaches below the shape, so every side keeps room for it.
+  float pad = std::ceil(s.shadow);
+  float corner = std::max({s.radius, s.outlineWidth + 2, 4.0f});
+  border = pad + corner + 1;
+  int32_t n = static_cast<int32_t>(2 * border + 8);
+  auto tex = std::make_shared<Texture2D>(n, n);
+  StyledRect(*tex, pad, pad, n - 2 * pad, n - 2 * pad, s);
+  return tex;
+}
+
+void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
+  if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
+  float sx = src.width() / w, sy = src.height() / h;
+  int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
+  int32_t x1 = std::min(dst.width(), static_cast<int32_t>(std::ceil(x + w)));
+  int32_t y1 = std::min(dst.height(), static_cast<int32_t>(std::ceil(y + h)));
+  for (int32_t dy = y0; dy < y1; ++dy)
+    for (int32_t dx = x0; dx < x1; ++dx) {
+      // Source footprint of this destination pixel.
+      float u0 = (dx - x) * sx, u1 = (dx + 1 - x) * sx, v0 = (dy - y) * sy, v1 = (dy + 1 - y) * sy;
+      Premul acc;
+      if (sx > 1 || sy > 1) {
+        // Shrinking: average every source pixel under the footprint, weighted by its overlap.
+        int32_t iu0 = static_cast<int32_t>(std::floor(std::max(0.0f, u0)));
+        int32_t iu1 = static_cast<int32_t>(std::ceil(std::min<float>(src.width(), u1)));
+        int32_t iv0 = static_cast<int32_t>(std::floor(std::max(0.0f, v0)));
+        int32_t iv1 = static_cast<int32_t>(std::ceil(std::min<float>(src.height(), v1)));
+        float total = 0;
+        for (int32_t v = iv0; v < iv1; ++v) {
+          float wy = std::min<float>(v + 1, v1) - std::max<float>(v, v0);
+          for (int32_t u = iu0; u < iu1; ++u) {
+            float wx = std::min<float>(u + 1, u1) - std::max<float>(u, u0);
+            float wgt = std::max(0.0f, wx) * std::max(0.0f, wy);
+            Premul p = Fetch(src, u, v);
+            acc.r += p.r * wgt;
+            acc.g += p.g * wgt;
+            acc.b += p.b * wgt;
+            acc.a += p.a * wgt;
+            total += wgt;
+          }
+        }
+        float area = (u1 - u0) * (v1 - v0);
+        if (total <= 0 || area <= 0) continue;
+        acc.r /= area;
+        acc.g /= area;
+        acc.b /= area;
+        acc.a /= area;
+      } else {
+        // Growing: bilinear between the four nearest source pixels.
+        float fu = (u0 + u1) / 2 - 0.5f, fv = (v0 + v1) / 2 - 0.5f;
+        if (fu < -0.5f || fv < -0.5f || fu > src.width() - 0.5f || fv > src.height() - 0.5f) continue;
+        int32_t iu = static_cast<int32_t>(std::floor(fu)), iv = static_cast<int32_t>(std::floor(fv));
+        float tu = fu - iu, tv = fv - iv;
+        Premul q[4] = {Fetch(src, iu, iv), Fetch(src, iu + 1, iv), Fetch(src, iu, iv + 1), Fetch(src, iu + 1, iv + 1)};
+        float wts[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
+        for (int k = 0; k < 4; ++k) {
+          acc.r += q[k].r * wts[k];
+          acc.g += q[k].g * wts[k];
+          acc.b += q[k].b * wts[k];
+          acc.a += q[k].a * wts[k];
+        }
+      }
+      // Edge pixels of the box are only partly covered.
+      float cx = std::min<float>(dx + 1, x + w) - std::max<float>(dx, x);
+      float cy = std::min<float>(dy + 1, y + h) - std::max<float>(dy, y);
+      float edge = Clamp01(cx) * Clamp01(cy);
+      if (acc.a <= 0.0005f) continue;
+      Color c{acc.r / acc.a * tint.r, acc.g / acc.a * tint.g, acc.b / acc.a * tint.b, std::min(1.0f, acc.a) * tint.a};
+      Blend(dst, dx, dy, c, edge);
+    }
+}
+
+}  // namespace engine

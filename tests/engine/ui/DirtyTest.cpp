@@ -1,0 +1,193 @@
+// The UI does work only for what changed: layout runs when something a group or fitter reads
+// changed, cached matrices follow their parents, and a window draws only a frame that differs.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "UIFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UIRenderer.h"
+
+using namespace engine;
+
+namespace kastel::test {
+namespace {
+
+// A canvas with a vertical group of three cells sized by the group; the middle one holds a text.
+class DirtyTest : public UITest {
+ public:
+  void SetUp() override {
+    UITest::SetUp();
+    Build();
+  }
+  void Build() {
+    if (canvas) Object::DestroyImmediate(canvas);
+    canvas = MakeCanvas();
+    group = Box(canvas, "Group", {0, 0}, {400, 900});
+    auto* v = group->AddComponent<VerticalLayoutGroup>();
+    v->childControlHeight = true;
+    v->childForceExpandHeight = false;
+    for (int i = 0; i < 3; ++i) cells[i] = Box(group, "Cell" + std::to_string(i), {0, 0}, {400, 100});
+    for (int i : {0, 2}) cells[i]->AddComponent<LayoutElement>()->set_preferredHeight(100);
+    text = cells[1]->AddComponent<Text>();
+    text->text = "one line";
+    text->fontSize = 30;
+    RunFrames(2);
+  }
+  // Layout runs in the frame after `change`, and one more frame lays nothing out.
+  bool RelaysOut(const std::function<void()>& change) {
+    uint64_t before = LayoutRebuilder::rebuildCount();
+    change();
+    RunFrames(1);
+    bool ran = LayoutRebuilder::rebuildCount() > before;
+    uint64_t settled = LayoutRebuilder::rebuildCount();
+    RunFrames(1);
+    EXPECT_EQ(LayoutRebuilder::rebuildCount(), settled) << "layout kept running on an unchanged frame";
+    return ran;
+  }
+  float Y(int i) const { return cells[i]->rectTransform()->anchoredPosition.y; }
+
+  GameObject* canvas = nullptr;
+  GameObject* group = nullptr;
+  GameObject* cells[3] = {};
+  Text* text = nullptr;
+};
+
+TEST_F(DirtyTest, UnchangedFramesLayNothingOut) {
+  uint64_t before = LayoutRebuilder::rebuildCount();
+  RunFrames(5);
+  EXPECT_EQ(LayoutRebuilder::rebuildCount(), before);
+}
+
+TEST_F(DirtyTest, EachInputOfAGroupLaysItOutAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(DirtyTest&)> change;
+    std::function<bool(DirtyTest&, float)> placed;  // given the third cell's old y
+  };
+  const Case cases[] = {
+      {"size of a controlled child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
+       [](DirtyTest& t, float y) { return t.Y(2) < y - 150; }},
+      {"child deactivated", [](DirtyTest& t) { t.cells[0]->SetActive(false); },
+       [](DirtyTest& t, float y) { return t.Y(2) > y; }},
+      {"text of a child", [](DirtyTest& t) { t.text->text = "one\ntwo\nthree\nfour"; },
+       [](DirtyTest& t, float y) { return t.Y(2) < y; }},
+      {"child reparented away", [](DirtyTest& t) { t.cells[1]->transform()->SetParent(t.canvas->transform(), false); },
+       [](DirtyTest& t, float y) { return t.Y(2) > y; }},
+      {"order of the children", [](DirtyTest& t) { t.cells[2]->transform()->SetAsFirstSibling(); },
+       [](DirtyTest& t, float) { return t.Y(2) > t.Y(0); }},
+      {"group setting", [](DirtyTest& t) { t.group->GetComponent<VerticalLayoutGroup>()->padding.top = 200; },
+       [](DirtyTest& t, float y) { return t.Y(2) < y - 150; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build();  // each case starts from a fresh tree
+    float y = Y(2);
+    EXPECT_TRUE(RelaysOut([&] { c.change(*this); }));
+    EXPECT_TRUE(c.placed(*this, y)) << "third cell at " << Y(2) << ", was " << y;
+  }
+}
+
+TEST_F(DirtyTest, MovingAChildOfAGroupIsNotUndoneAndLaysNothingOut) {
+  // Positions are not inputs: a tween or drag moving a placed child keeps its place.
+  EXPECT_FALSE(RelaysOut([&] { cells[0]->rectTransform()->anchoredPosition += Vector2(35, 0); }));
+  EXPECT_FLOAT_EQ(cells[0]->rectTransform()->anchoredPosition.x - cells[1]->rectTransform()->anchoredPosition.x, 35);
+}
+
+TEST_F(DirtyTest, MarkLayoutForRebuildPlacesAMovedChildAgain) {
+  float x = cells[0]->rectTransform()->anchoredPosition.x;
+  cells[0]->rectTransform()->anchoredPosition += Vector2(35, 0);
+  EXPECT_TRUE(RelaysOut([&] { LayoutRebuilder::MarkLayoutForRebuild(cells[0]->rectTransform()); }));
+  EXPECT_FLOAT_EQ(cells[0]->rectTransform()->anchoredPosition.x, x);
+}
+
+TEST_F(DirtyTest, CachedWorldPositionsFollowEveryChange) {
+  RectTransform* outer = group->rectTransform();
+  RectTransform* inner = Box(cells[0], "Inner", {10, 0}, {20, 20})->rectTransform();
+  RunFrames(1);
+  Vector3 p = inner->position();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector3 delta;
+  };
+  const Case cases[] = {
+      {"parent moved", [&] { outer->anchoredPosition += Vector2(100, 0); }, {100, 0, 0}},
+      {"parent resized around its pivot", [&] { outer->sizeDelta += Vector2(0, 200); }, {0, 100, 0}},
+      {"own offset", [&] { inner->anchoredPosition += Vector2(0, -7); }, {0, -7, 0}},
+      {"canvas scaled", [&] { canvas->transform()->set_localScale({2, 2, 1}); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Vector3 now = inner->position();  // read at once, without a frame
+    if (c.delta.x != 0 || c.delta.y != 0) {
+      EXPECT_NEAR(now.x - p.x, c.delta.x, 0.01f);
+      EXPECT_NEAR(now.y - p.y, c.delta.y, 0.01f);
+    } else {
+      EXPECT_GT((now - p).magnitude(), 1.0f);
+    }
+    p = now;
+  }
+  // Reparenting keeps the world position and re-bases the cache on the new parent.
+  inner->SetParent(cells[2]->transform(), true);
+  EXPECT_NEAR((inner->position() - p).magnitude(), 0, 0.01f);
+  cells[2]->rectTransform()->anchoredPosition += Vector2(0, 40);
+  EXPECT_NEAR(inner->position().y - p.y, 80, 0.01f);  // the canvas is scaled by 2
+}
+
+// With a window, a frame that would look the same is not drawn again.
+class WindowDirtyTest : public UITest {
+ protected:
+  void OnRuntimeCreated() override {
+    Screen::SetSize(1080, 1920);
+    UIOptions o;
+    o.window = true;
+    windowed = UI::Attach(runtime(), o);
+  }
+  bool windowed = false;
+};
+
+TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
+  if (!windowed) GTEST_SKIP() << "no window could be opened";
+  GameObject* canvas = MakeCanvas();
+  GameObject* box = Box(canvas, "Box", {0, 0}, {200, 200});
+  auto* img = box->AddComponent<Image>();
+  auto* label = Box(canvas, "Label", {0, 300}, {400, 80})->AddComponent<Text>();
+  label->text = "12";
+  RunFrames(3);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"colour", [&] { img->color = Color(1, 0, 0, 1); }},
+      {"size", [&] { box->rectTransform()->sizeDelta = {250, 200}; }},
+      {"position", [&] { box->rectTransform()->anchoredPosition = {5, 0}; }},
+      {"text", [&] { label->text = "13"; }},
+      {"deactivated", [&] { box->SetActive(false); }},
+      {"activated", [&] { box->SetActive(true); }},
+      {"sprite", [&] { img->SetSpriteKey("Items[Bread_2]"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t before = UIRenderer::framesDrawn();
+    RunFrames(3);
+    EXPECT_EQ(UIRenderer::framesDrawn(), before) << "an unchanged frame was drawn";
+    c.change();
+    RunFrames(1);
+    EXPECT_EQ(UIRenderer::framesDrawn(), before + 1);
+  }
+  // A requested screenshot is always drawn.
+  TempDir tmp;
+  uint64_t before = UIRenderer::framesDrawn();
+  UI::RequestScreenshot(tmp.path() + "/shot.png");
+  RunFrames(1);
+  EXPECT_EQ(UIRenderer::framesDrawn(), before + 1);
+  EXPECT_EQ(UI::screenshotsSaved(), 1);
+}
+
+}  // namespace
+}  // namespace kastel::test

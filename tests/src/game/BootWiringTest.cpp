@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "board/model/BoardServices.h"
+#include "core/AudioHooks.h"
+#include "core/PlatformHooks.h"
+#include "core/StartupSteps.h"
+#include "game/BoardHooks.h"
+#include "game/BoardPanelHooks.h"
+#include "game/EventsHooks.h"
+#include "game/GameLoader.h"
+#include "game/PlayerData.h"
+#include "game/ProgressHooks.h"
+#include "game/PromoHooks.h"
+#include "game/ShellHooks.h"
+#include "game/ShopHooks.h"
+#include "game/TutorialHooks.h"
+#include "sdk/PushNotificationSystem.h"
+#include "sdk/SdkHooks.h"
+#include "startup/GameBoot.h"
+#include "ui/UIHooks.h"
+
+namespace kastel::test {
+namespace {
+
+// The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
+// An owner named "x/part" is a piece of subsystem x that is built on its own.
+const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "progress", "tutorial"};
+
+struct Slot {
+  const char* name;
+  const char* owner;
+  std::function<bool()> filled;
+};
+
+#define SLOT(expr, owner) Slot{#expr, owner, [] { return static_cast<bool>(expr); }}
+#define STEP(name, owner) Slot{name, owner, [] { return core::StartupSteps::Has(name); }}
+
+std::vector<Slot> Table() {
+  return {
+      SLOT(core::AudioHooks::Get().playEffect, "core"),
+      SLOT(core::AudioHooks::Get().playBGM, "core"),
+      SLOT(core::AudioHooks::Get().haptic, "core"),
+      SLOT(core::AudioHooks::Get().setHapticsActive, "core"),
+      SLOT(core::PlatformHooks::Get().unloadUnusedAssets, "core"),
+      SLOT(core::PlatformHooks::Get().logErrorToNative, "sdk"),
+      SLOT(core::PlatformHooks::Get().getConfigValue, "sdk"),
+      SLOT(core::PlatformHooks::Get().firebaseID, "sdk"),
+      SLOT(core::PlatformHooks::Get().lastCacheFirebaseID, "sdk"),
+      SLOT(core::PlatformHooks::Get().musicOn, "game"),
+      SLOT(core::PlatformHooks::Get().effectOn, "game"),
+      SLOT(UIHooks::Get().isShowBannerAD, "game"),
+      SLOT(UIHooks::Get().bottomAdaptY, "game"),
+      SLOT(UIHooks::Get().setNotchAdaptY, "game"),
+      SLOT(PlayerData::linkedProviders().isLinked, "game"),
+      SLOT(PlayerData::linkedProviders().displayName, "game"),
+      SLOT(Torvel::SdkHooks::Get().pushNotification, "sdk"),
+      SLOT(Torvel::SdkHooks::Get().initPushNotification, "sdk"),
+      SLOT(Torvel::SdkHooks::Get().signInAuto, "sdk"),
+      SLOT(Torvel::SdkHooks::Get().tryUploadToFirestoreData, "cloud save"),
+      SLOT(Torvel::SdkHooks::Get().uploadActivityData, "events"),
+      SLOT(PushNotificationSystem::sources().recoveryEnergySeconds, "game"),
+      SLOT(PushNotificationSystem::sources().chargeOverSeconds, "board"),
+      SLOT(PushNotificationSystem::sources().boxOpenSeconds, "board"),
+      SLOT(PushNotificationSystem::sources().branchIsOpen, "events"),
+      SLOT(PushNotificationSystem::sources().branchEndTime, "events"),
+      SLOT(PushNotificationSystem::sources().dailyNoComplete, "events"),
+      SLOT(PushNotificationSystem::sources().dailyType, "events"),
+      SLOT(BoardServices::Get().getConfig, "game"),
+      SLOT(BoardServices::Get().utcNow, "game"),
+      SLOT(BoardServices::Get().isBattlePassPaid, "game"),
+      SLOT(BoardServices::Get().isTutorialRunning, "game"),
+      SLOT(BoardServices::Get().discoveryState, "game"),
+      SLOT(BoardServices::Get().updateAchievement, "game"),
+      SLOT(BoardServices::Get().invokeRefreshEvent, "ui"),
+      SLOT(BoardServices::Get().trackEvent, "sdk"),
+      SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
+      SLOT(BoardServices::Get().showMergePanel, "board/panels"),
+      SLOT(BoardServices::Get().setMainViewAnimation, "shell"),
+      SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
+      SLOT(BoardServices::Get().haptic, "core"),
+      SLOT(BoardServices::Get().localize, "core"),
+      SLOT(BoardServices::Get().instantiateAsset, "core"),
+      SLOT(BoardServices::Get().currentController, "board/play"),
+      SLOT(BoardHooks::Get().saveCurrentMap, "board"),
+      SLOT(BoardHooks::Get().addRewardItem, "board"),
+      SLOT(BoardHooks::Get().savedMainBoard, "board"),
+      SLOT(BoardHooks::Get().currentLevelType, "board"),
+      SLOT(BoardHooks::Get().isDailyActive, "board"),
+      SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
+      SLOT(BoardHooks::Get().discoveryState, "collection book"),
+      SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
+      SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
+      SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelLoveCounter, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelBranchCounter, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelSpawnButton, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelObjectActive, "board/panels"),
+      SLOT(BoardPanelHooks::Get().mergePanelHasComponent, "board/panels"),
+      SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/panels"),
+      SLOT(ProgressHooks::Get().updateAchievement, "progress"),
+      SLOT(ProgressHooks::Get().refreshTaskItem, "progress/order panel"),
+      SLOT(ShopHooks::Get().addSavingPot, "shop"),
+      SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
+      SLOT(ShopHooks::Get().openInternalShop, "shop"),
+      SLOT(ShopHooks::Get().refreshShopAction, "shop"),
+      SLOT(ShopHooks::Get().monthlyCardPack, "shop"),
+      SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop"),
+      SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
+      SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
+      SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
+      SLOT(EventsHooks::Get().isBattlePassPaid, "events"),
+      SLOT(EventsHooks::Get().battlePassBought, "events"),
+      SLOT(EventsHooks::Get().addDailyLoveScore, "events"),
+      SLOT(EventsHooks::Get().addDungeonScore, "events"),
+      SLOT(EventsHooks::Get().addBranchPoint, "events"),
+      SLOT(EventsHooks::Get().isBranchTaskPanelActive, "events"),
+      SLOT(EventsHooks::Get().branchSlider, "events"),
+      SLOT(EventsHooks::Get().branchSliderRefreshUI, "events"),
+      SLOT(EventsHooks::Get().branchSliderDoAniIN, "events"),
+      SLOT(EventsHooks::Get().branchSliderDoAniOut, "events"),
+      SLOT(PromoHooks::Get().loadingPromotion, "promo"),
+      SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
+      SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
+      SLOT(TutorialHooks::Get().runTutorWithName, "tutorial/guide"),
+      SLOT(ShellHooks::Get().isShopPageShown, "shell"),
+      SLOT(ShellHooks::Get().hasTopResourceBar, "shell"),
+      SLOT(ShellHooks::Get().setCoinValue, "shell"),
+      SLOT(ShellHooks::Get().setGemValue, "shell"),
+      SLOT(ShellHooks::Get().setEnergyValue, "shell"),
+      SLOT(ShellHooks::Get().setNeedleValue, "shell"),
+      SLOT(ShellHooks::Get().setExperienceValue, "shell"),
+      SLOT(ShellHooks::Get().topBarIcon, "shell"),
+      SLOT(ShellHooks::Get().refreshTopAction, "shell"),
+      SLOT(ShellHooks::Get().mainMenuPlayIcon, "shell"),
+      SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell"),
+      SLOT(ShellHooks::Get().showRewardsPopup, "shell"),
+      SLOT(ShellHooks::Get().openExitGame, "shell"),
+      // Named start-up steps, in the loader's order.
+      STEP("SDKHelper.Instance", "sdk"),
+      STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
+      STEP("LanguageManager.SelectStartupLanguage", "core"),
+      STEP("UI_MainMenu.InitUI", "shell"),
+      STEP("FirebaseSystem.InitSystem", "sdk"),
+      STEP("FirebaseSystem.SetCheckCloudDataFinish:false", "sdk"),
+      STEP("CloudSystem.ForceDownloadCloudData", "cloud save"),
+      STEP("CloudSystem.JustifyFirestorePlayerData:auto", "cloud save"),
+      STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
+      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
+      STEP("UIPanel_TopBanner.refreshBanner", "shell"),
+      STEP("UI_TutorManager.Instance", "tutorial/guide"),
+      STEP("Black_Board.CheckBlockAccountData", "social"),
+      STEP("Billing.QueryOrder", "shop"),
+      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
+      STEP("CrossPromotionADSystem.InitSystem", "promo"),
+      STEP("AdManager.ManualEnterMergePanel", "shop"),
+      STEP("UIPanel_TransitionAnimation.needTween:false", "shell"),
+      STEP("RewardBoxManager.LoadData", "board"),
+      STEP("BookSaveSystem.LoadData", "collection book"),
+      STEP("StoreManager.LoadData", "board"),
+      STEP("TaskGoalsManager.LoadData", "progress"),
+      STEP("GiftPackageManager.ManagerInit", "shop"),
+      STEP("DungeonSystem.InitDungeonSystem", "events"),
+      STEP("BranchSystem.InitBranchSystem", "events"),
+      STEP("ChooseSkinSystem.InitSystem", "events"),
+      STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
+      STEP("FestivalSystem.InitSystem", "events"),
+      STEP("BattlePassSystem.InitSystem", "events"),
+      STEP("ShopSystem.InitSystem", "shop"),
+      STEP("AssetSystem.PreloadMergeItems", "board/view"),
+      STEP("UI_MainMenu.CheckActivityOpen", "shell"),
+      STEP("MailSystem.InitSystem", "social"),
+      STEP("ActivitySystem.InitSystemAsync", "events"),
+      STEP("InAppMessageSystem.InitSystem", "sdk/messages"),
+      STEP("Activity_CycleGift3.InitActivity", "shop"),
+      STEP("LeagueManager.InitLeagueManager", "social"),
+      STEP("SavingPotManager.Init", "shop"),
+      STEP("CombinatieGiftManager.Init", "shop"),
+  };
+}
+
+class BootWiringTest : public GameTest {};
+
+// After a full start-up on a fresh profile, a slot is filled exactly when its owner is built: an
+// owner that forgot a slot, or a slot filled by someone who does not own it, fails here.
+TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  for (const Slot& s : Table()) {
+    bool built = kBuilt.count(s.owner) > 0;
+    EXPECT_EQ(s.filled(), built) << s.name << " (owner " << s.owner << (built ? ", built)" : ", not built yet)");
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test
