@@ -408,6 +408,8 @@ void Page_Play::RefreshStarChest() {
     StarChestCanOpen = false;
     return;
   }
+  // A star chest that became available again (a new row, or a restore) shows at once.
+  if (Btn_StarChest) Show(Btn_StarChest->gameObject(), true);
   auto& f = ShellNeighbours::Get().yellowStarNum;
   int32_t s = f ? f() : 0;
   bool ready = s >= need;

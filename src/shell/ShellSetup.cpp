@@ -6,7 +6,6 @@
 #include "game/GameConfig.h"
 #include "core/StartupSteps.h"
 #include "game/ShellHooks.h"
-#include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
@@ -97,11 +96,6 @@ void ShellSetup::Install() {
     return tab ? tab->Find("IconPlayBg") : nullptr;
   };
   h.isShopPageShown = [] { return HVPageView::current && HVPageView::current->CurrentPage() == UI_MainMenu::kShop; };
-  // The main menu brings its shop page to the section; the shop may take this over when it exists.
-  if (!ShopHooks::Get().locateShopCoinsOrGems)
-    ShopHooks::Get().locateShopCoinsOrGems = [](int32_t type) {
-      if (UI_MainMenu* m = UI_MainMenu::Instance()) m->LocateShopCoinsOrGems(type);
-    };
   h.showTopNoticeBarADReady = [] {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_TopNoticeBar>(TopNoticeType::ADReady));
   };

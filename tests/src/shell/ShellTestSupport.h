@@ -8,7 +8,14 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/Application.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UI.h"
+#include "game/Currencies.h"
+#include "game/GameManager.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
 #include "startup/GameBoot.h"
 #include "game/GameLoader.h"
 #include "harness/Harness.h"
@@ -24,6 +31,10 @@ namespace kastel::test {
 class ShellTest : public EngineTest {
  protected:
   void OnRuntimeCreated() override {
+    engine::Screen::SetSize(1080, 1920);
+    engine::UIOptions ui;
+    ui.window = false;
+    engine::UI::Attach(runtime(), ui);
     native::Install(profileDir());
     errors_.clear();
     logSub_ = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {
@@ -33,6 +44,7 @@ class ShellTest : public EngineTest {
   void OnRuntimeDestroying() override {
     logSub_ = engine::Subscription{};
     native::Uninstall();
+    engine::UI::Detach();
   }
   bool Boot() {
     GameBoot::Start();
@@ -50,6 +62,29 @@ class ShellTest : public EngineTest {
     engine::Transform* t = Find(root, name);
     auto* text = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
     return text ? text->text : "<missing " + name + ">";
+  }
+  static void Click(engine::Transform* root, const std::string& name) {
+    engine::Transform* t = Find(root, name);
+    ASSERT_TRUE(t) << name;
+    auto* b = t->gameObject()->GetComponent<engine::Button>();
+    ASSERT_TRUE(b) << name;
+    b->onClick.Invoke();
+  }
+  static bool Shown(engine::Transform* root, const std::string& name) {
+    engine::Transform* t = Find(root, name);
+    return t && t->gameObject()->activeInHierarchy();
+  }
+  template <class P>
+  static P* OpenPanel(const std::string& name) {
+    UIPanelBase* p = nullptr;
+    return UISystem::Instance()->TryGetUIOnlyOpen(name, p) ? dynamic_cast<P*>(p) : nullptr;
+  }
+  // Errors other than the tables of subsystems not built yet.
+  std::vector<std::string> RealErrors() const {
+    std::vector<std::string> out;
+    for (auto& e : errors_)
+      if (e.find("Data not exist") == std::string::npos) out.push_back(e);
+    return out;
   }
   bool Logged(const std::string& part) const {
     for (auto& e : errors_)
