@@ -2,6 +2,7 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
@@ -17,6 +18,7 @@
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
 }
@@ -26,6 +28,7 @@ void GameBoot::InstallSubsystems() {
   TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
+  BoardPanels::Install();
   BoardServices& b = BoardServices::Get();
   if (!b.localize) b.localize = [](const std::string& term) { return GameTerms::Get(term); };
   if (!b.invokeRefreshEvent)

@@ -37,6 +37,12 @@ void RemapHook(Component& clone, const ObjectRemap& remap) {
   if (const auto* info = ScriptRegistry::Find(std::type_index(typeid(clone))))
     for (auto& r : info->remaps) r(clone, remap);
 }
+bool CopyFieldsHook(const Component& from, Component& to) {
+  const auto* info = ScriptRegistry::Find(std::type_index(typeid(from)));
+  if (!info) return false;
+  for (auto& c : info->copies) c(from, to);
+  return info->setOnly.empty();
+}
 
 GameObject* FindDescendant(GameObject* go, const std::string& name) {
   for (auto& child : go->transform()->children()) {
@@ -47,6 +53,12 @@ GameObject* FindDescendant(GameObject* go, const std::string& name) {
 }
 }  // namespace
 
+std::string ScriptRegistry::ClassInfo::CloneProblem() const {
+  if (copyable || setOnly.empty()) return {};
+  return name + " has no copy constructor, so clones get its registered fields one by one, but '" +
+         setOnly.front() + "' is set by a function that a clone can't repeat; register it with Field";
+}
+
 const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::string& f) const {
   for (auto& [n, s] : fields)
     if (n == f) return &s;
@@ -55,6 +67,7 @@ const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::st
 
 ScriptRegistry::ClassInfo* ScriptRegistry::Add(const std::string& name, std::type_index type, Factory f) {
   Component::cloneRemapHook = &RemapHook;
+  Component::cloneFieldsHook = &CopyFieldsHook;
   auto& info = Reg().byName[name];
   info = ClassInfo{};
   info.name = name;
@@ -664,6 +677,7 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
       if (!Str(c["script"], cls)) return ctx.Fail("'script' on " + Where(go) + " must be a class name");
       const ScriptRegistry::ClassInfo* info = ScriptRegistry::Find(cls);
       if (!info) return ctx.Fail("script class '" + cls + "' on " + Where(go) + " is not registered");
+      if (std::string why = info->CloneProblem(); !why.empty()) return ctx.Fail(why);
       Component* comp = info->factory(go);
       ctx.scripts.emplace_back(comp, c);
       continue;

@@ -25,7 +25,7 @@ class BootTest : public GameTest {
   }
 };
 
-TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
+TEST_F(BootTest, FreshProfileBootsIntoTheMainBoardWithTheBarInOrder) {
   UIPanel_Loading* seenPanel = nullptr;
   float sliderAtOneSecond = -1;
   GameBoot::Start();
@@ -53,9 +53,11 @@ TEST_F(BootTest, FreshProfileBootsToTheMainMenuWithTheBarInOrder) {
   EXPECT_EQ(gm->PlayerMaxLevel, 15);
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_EQ(gm->playerData->Total_App_Open_Count(), 1);
-  EXPECT_TRUE(UISystem::Instance()->uiMainMenu()->activeSelf());
-  RunFrames(3);
+  // A new player enters the main board at once; the menu waits behind the board panel.
   UIPanelBase* p = nullptr;
+  EXPECT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p));
+  EXPECT_FALSE(UISystem::Instance()->uiMainMenu()->activeSelf());
+  RunFrames(3);
   EXPECT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p));  // hidden on entry
   EXPECT_FALSE(Logged("Data not exist!LevelAndReward"));
 }

@@ -30,8 +30,8 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "progress", "tutorial",
-                                        "shell/menu"};
+const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/panels", "progress",
+                                        "tutorial", "shell/menu"};
 
 struct Slot {
   const char* name;
@@ -106,7 +106,7 @@ std::vector<Slot> Table() {
       SLOT(BoardPanelHooks::Get().mergePanelHasComponent, "board/panels"),
       SLOT(BoardPanelHooks::Get().refreshSelectItemInfo, "board/panels"),
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
-      SLOT(ProgressHooks::Get().refreshTaskItem, "progress/order panel"),
+      SLOT(ProgressHooks::Get().refreshTaskItem, "board/panels"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
       SLOT(ShopHooks::Get().openInternalShop, "shop"),
@@ -138,7 +138,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().setNeedleValue, "shell/menu"),
       SLOT(ShellHooks::Get().setExperienceValue, "shell/menu"),
       SLOT(ShellHooks::Get().topBarIcon, "shell/menu"),
-      SLOT(ShellHooks::Get().refreshTopAction, "shell"),
+      SLOT(ShellHooks::Get().refreshTopAction, "board/panels"),
       SLOT(ShellHooks::Get().mainMenuPlayIcon, "shell/menu"),
       SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell/menu"),
       SLOT(ShellHooks::Get().showRewardsPopup, "shell/menu"),

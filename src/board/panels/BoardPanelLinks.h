@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GridPos.h"
+#include "core/MergeRewardItem.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Transform;
+class GameObject;
+}  // namespace engine
+
+class MergeItemData;
+class UIMergeBase;
+
+// What the board panels ask of the board controller in play. The board view fills it with an
+// adapter over its controller; tests fill it with a fixture board.
+class MergePanelControllerOps {
+ public:
+  virtual ~MergePanelControllerOps() = default;
+  virtual std::shared_ptr<MergeItemData> currentSelectData() = 0;
+  virtual void SetCurrentSelectData(const std::shared_ptr<MergeItemData>& record) = 0;
+  virtual void InitMapInfo(UIMergeBase* panel) = 0;
+  virtual void CleanMap() = 0;
+  virtual void HideMergeUI() = 0;
+  virtual void RefreshMergeItemByChangeItem() = 0;
+  virtual void RefreshMergeItemByCompleteTask() = 0;
+  virtual void StopTween_BoxSelected() = 0;
+  // Clears the selection's cell, raises item-added-or-removed and hands the view back.
+  virtual void SellSelectedItem() = 0;
+  virtual void CreateItem_WithData(const std::shared_ptr<MergeItemData>& record) = 0;
+  virtual void UseTimeBooster(const std::shared_ptr<MergeItemData>& record) = 0;
+  virtual void OpenNearBox(Vector2Int cell) = 0;
+  // Nearest empty cell from `from`; with `showTip` the board-full toast shows at `tipWorldPos`.
+  virtual bool TryGetNearEmptyGrid(Vector2Int from, Vector2Int& found, bool showTip, engine::Vector3 tipWorldPos) = 0;
+  virtual void CreateItem_FlyToGrid(const std::string& prefabName, engine::Vector3 fromWorld, Vector2Int cell) = 0;
+  virtual void StorePackUIReturnMap(Vector2Int cell, const std::shared_ptr<MergeItemData>& record) = 0;
+  virtual void TopStorePackUIReturnMap(Vector2Int cell, const std::shared_ptr<MergeItemData>& record) = 0;
+  // The error-catching relays into the board panel.
+  virtual void RefreshBottomStore(int32_t index, bool ani) = 0;
+  virtual void FixSellItem() = 0;
+  virtual void DestroyTaskItemById(const std::string& taskId) = 0;
+  // The item's view shows the order or daily-task check mark.
+  virtual bool NeedFixSellView(const std::shared_ptr<MergeItemData>& record) = 0;
+  // The storage root that bounces; may be null.
+  virtual engine::Transform* storeTrans() = 0;
+};
+
+// One order of the main-line table as the panels read it.
+struct PanelTaskDefinition {
+  int32_t levelIndex = 0;
+  std::vector<MergeRewardItem> needItemList;
+  std::vector<MergeRewardItem> rewardItemList;
+};
+
+// The board panels' doors to the systems above the board (orders, shop, ads, tutorials, the app
+// shell) and to the board controller. Each is filled at start-up by its owner; an unset entry
+// answers the neutral value noted beside it.
+struct BoardPanelLinks {
+  // The board controller in play; unset or null: none.
+  std::function<MergePanelControllerOps*()> controller;
+
+  // Binds a bottom-store cell to its slot and record, and a swallow-progress cell to one wanted
+  // entry (false: the cell carries no swallow view). Filled by the board view.
+  std::function<void(engine::GameObject* cell, int32_t slot, const std::shared_ptr<MergeItemData>& record)>
+      bindStoreCell;
+  std::function<bool(engine::GameObject* cell, const std::shared_ptr<MergeItemData>& record, const std::string& wanted,
+                     int32_t count)>
+      bindSwallowCell;
+
+  // Orders. Unset: no orders.
+  std::function<std::vector<std::string>()> returnSortTask;
+  std::function<std::vector<std::string>()> leftTaskIdList;
+  std::function<bool()> isCompleteAllChapter;
+  std::function<bool(const std::string& taskId, PanelTaskDefinition& out)> taskDefinition;
+  std::function<void(const std::string& taskId)> removeTaskfromList;
+  // Branch and festival tasks of a board kind; unset: none.
+  std::function<std::vector<std::string>(int32_t levelType)> currentBranchTasks;
+  std::function<bool(int32_t levelType, const std::string& taskId, PanelTaskDefinition& out)> branchTaskDefinition;
+  std::function<void(int32_t levelType, const std::string& taskId)> completeBranchTask;
+  std::function<bool()> claimedAllBranchTask;
+  // Dungeon and daily-event goals of a board kind: false when the table lacks the kind.
+  std::function<bool(int32_t levelType, std::vector<MergeRewardItem>& score, std::vector<MergeRewardItem>& goals)>
+      boardGoals;
+  // The item is wanted by an open order or an unclaimed daily collect task (the storage badges).
+  std::function<bool(const std::string& itemName)> isOrderItem;
+  std::function<bool(const std::string& itemName)> isDailyTaskItem;
+
+  // Rewarded adverts by tag (ADTag numbers). Unset: the SDK facade's rewarded ad, no quota limit.
+  std::function<bool(int32_t tag)> canShowADNormal;
+  std::function<void(engine::Vector3 worldPos, int32_t tag, std::function<void()> completed, const std::string& adKey,
+                     std::function<void()> failed)>
+      playAd;
+  // Interstitial moments (enterMerge 1, backMainMenu 2, finishOrder 3, activeExit 7); unset: none plays.
+  std::function<bool(int32_t moment, float delay)> tryPlayInterstitialAD;
+
+  // Popups above the board: the basic tutorial popup by kind (merge 1, store 2), the order panels.
+  std::function<void(int32_t tutorialType)> openTutorialPopup;
+  std::function<void(const std::string& panelName)> openPanel;
+  // Name of the running tutorial's current step; unset or empty: none.
+  std::function<std::string()> currentTutorialName;
+  // The top banner's refresh event.
+  std::function<void()> refreshBanner;
+  // Back to the main menu after the board panel hid.
+  std::function<void()> mergeUIReturnMainmenu;
+
+  static BoardPanelLinks& Get();
+  static MergePanelControllerOps* Controller();
+
+  // Process-wide advert flags: the player entered by the play button, or left by the close button.
+  static inline bool ManualEnterMergePanel = false;
+  static inline bool ManualExitMergePanel = false;
+
+  static bool CanShowAD(int32_t tag);
+  static void PlayAd(engine::Vector3 worldPos, int32_t tag, std::function<void()> completed, const std::string& adKey,
+                     std::function<void()> failed);
+  static bool TryPlayInterstitialAD(int32_t moment, float delay);
+};
+
+// Advertisement tags and moments the panels use.
+namespace BoardAd {
+constexpr int32_t None = 0;
+constexpr int32_t ClearItemCD = 8;
+constexpr int32_t dailydeals_needle = 21;
+constexpr int32_t enterMerge = 1;
+constexpr int32_t backMainMenu = 2;
+constexpr int32_t finishOrder = 3;
+constexpr int32_t activeExit = 7;
+}  // namespace BoardAd
