@@ -46,9 +46,19 @@ class ShellTest : public EngineTest {
     native::Uninstall();
     engine::UI::Detach();
   }
+  // Boots and, when the first entry opened the main board, closes it again: the main menu shows.
   bool Boot() {
     GameBoot::Start();
-    return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
+    if (!RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0)) return false;
+    UISystem* ui = UISystem::Instance();
+    UIPanelBase* board = nullptr;
+    if (ui->TryGetUIOnlyOpen("UIPanel_Merge", board)) ui->HideUI(board);
+    return RunUntil(
+        [ui] {
+          UIPanelBase* b = nullptr;
+          return !ui->TryGetUIOnlyOpen("UIPanel_Merge", b) && ui->uiMainMenu()->activeInHierarchy() && !ui->HasUIInShow();
+        },
+        10, 1.0 / 30.0);
   }
   static engine::Transform* Find(engine::Transform* root, const std::string& name) {
     if (!root) return nullptr;
