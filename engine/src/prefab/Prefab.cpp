@@ -133,6 +133,7 @@ struct Ctx {
   std::vector<std::function<bool()>> deferred;  // references by path, once the tree exists
   std::vector<std::function<bool()>> late;       // values that depend on references
   std::vector<std::pair<Component*, ojson>> scripts;
+  int depth = 0;  // objects open on the way down, nested prefabs included
   bool Fail(const std::string& msg) {
     if (error.empty()) error = "Prefab '" + prefab + "': " + msg;
     return false;
@@ -702,7 +703,21 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
   return true;
 }
 
+// Deeper than any layout needs; a tree past it is refused before it can exhaust the stack.
+constexpr int kMaxPrefabDepth = 64;
+
+bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go);
+
 bool BuildInto(Ctx& ctx, const ojson& node, GameObject& go) {
+  if (ctx.depth >= kMaxPrefabDepth)
+    return ctx.Fail("objects nested more than " + std::to_string(kMaxPrefabDepth) + " levels deep at " + Where(go));
+  ++ctx.depth;
+  bool ok = BuildIntoChecked(ctx, node, go);
+  --ctx.depth;
+  return ok;
+}
+
+bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go) {
   static const char* known[] = {"name", "ui", "active", "tag", "layer", "rect", "components", "children"};
   for (auto& [k, v] : node.items()) {
     bool ok = false;
