@@ -15,6 +15,7 @@
 #include "ui/UISystem.h"
 #include "ui/UI_Base.h"
 #include "engine/tween/Targets.h"
+#include "shell/ShellSetup.h"
 
 namespace kastel::test {
 namespace {
@@ -28,6 +29,8 @@ class PanelSystemTest : public UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
+    // The shipped root holds the main menu and the top bar, whose classes the shell registers.
+    ShellSetup::RegisterScripts();
     ui = UISystem::Instance();
     ui->InitSystem();
     ASSERT_TRUE(ui->HasInit());
