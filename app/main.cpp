@@ -16,6 +16,9 @@
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
 #include "RenderSheet.h"
+#include "engine/assets/Assets.h"
+#include "engine/ui/SystemNotice.h"
+#include "native/ProfileLock.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
@@ -151,6 +154,13 @@ int RenderPrefab(engine::Runtime& runtime, const Options& opts) {
   return 0;
 }
 
+// Stops the program for something the player must mend: the message goes to stderr and the log.
+int Fail(const std::string& message) {
+  engine::Debug::LogError("kastel: " + message);
+  std::fflush(stdout);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +185,9 @@ int main(int argc, char** argv) {
 
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
+  // Without its content the game can only show a blank screen: say which file is wrong instead.
+  if (const std::string& bad = engine::assets::Loader::catalogError(); !bad.empty())
+    return Fail(bad + "; the game's assets folder is incomplete (reinstall it or run from the source tree)");
   engine::UIOptions ui;
   // A prefab picture is drawn offscreen: it needs no display.
   ui.window = !opts.runtime.headless && opts.prefabKey.empty();
@@ -198,8 +211,21 @@ int main(int argc, char** argv) {
 
   if (script) engine::UI::PlayScript(std::move(script));
 
+  // One process a profile: a second one would overwrite the first one's saves.
+  std::string problem;
+  native::ProfileLock lock;
+  if (!native::CheckProfileFolder(runtime.options().profileDir, problem) ||
+      !lock.Acquire(runtime.options().profileDir, problem)) {
+    engine::UI::Detach();
+    return Fail(problem);
+  }
   // The desktop stand-in answers the game's native calls, as the phone's SDK would.
-  native::Install(runtime.options().profileDir);
+  try {
+    native::Install(runtime.options().profileDir);
+  } catch (const native::StartError& e) {
+    engine::UI::Detach();
+    return Fail(e.what());
+  }
   // The start-up loader takes it from here: loading screen, tables, saves, then the game.
   GameBoot::Start();
 
@@ -208,6 +234,11 @@ int main(int argc, char** argv) {
     auto frameStart = clock::now();
     if (opts.runtime.virtualClock) runtime.Step();
     else runtime.Tick();
+    // The store keeps a failed save's writes and retries every frame; the player is told meanwhile.
+    engine::SystemNotice::Set(native::SavesFailing()
+                                  ? "Your progress can't be saved right now (is the disk full?). "
+                                    "The game keeps trying; the log says why."
+                                  : "");
     if (opts.frames >= 0 && engine::Time::frameCount >= opts.frames) break;
     // A finished script ends the session once its last frame was drawn.
     if (engine::ScriptPlayer* sp = engine::UI::script(); sp && sp->done() && opts.seconds < 0 && opts.frames < 0) break;
@@ -223,6 +254,11 @@ int main(int argc, char** argv) {
   if (!opts.screenshot.empty() && !engine::UI::SaveScreenshot(opts.screenshot)) status = 1;
   if (engine::UI::screenshotFailures() > 0) status = 1;
   runtime.Quit();
+  // The quit flush is the last save: when even it fails, the run ends with an error.
+  if (native::SavesFailing()) {
+    engine::Debug::LogError("kastel: the last save failed; progress since the last good save is lost");
+    status = 1;
+  }
   native::Uninstall();
   engine::UI::Detach();
   return status;

@@ -1,5 +1,10 @@
 #include "engine/Component.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -9,6 +14,14 @@
 namespace engine {
 
 Component::Component(const Component& o) : Object(o) {}
+
+void Component::ReportLossyClone(const Component& from, const char* why) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(typeid(from).name(), nullptr, nullptr, &status);
+  std::string type = status == 0 && d ? d : typeid(from).name();
+  std::free(d);
+  Debug::LogError("Instantiate: " + type + " on '" + from.name() + "' " + why + "; its clone lost data.");
+}
 Component::~Component() = default;
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }

@@ -225,7 +225,7 @@ std::unique_ptr<GameObject> GameObject::CloneOne(const GameObject& original) {
         gCloneRun->remap.Add(&c, made);
         gCloneRun->made.push_back(made);
       }
-    } else Debug::LogWarning("Instantiate: a component of '" + original.name() + "' can't be copied and was left out.");
+    } else Component::ReportLossyClone(c, "can't be copied or default-constructed, so it was left out");
   }
   if (gCloneRun) {
     gCloneRun->remap.Add(&original, clone.get());

@@ -23,7 +23,15 @@ struct KeyValueStore::Impl {
   // Keys changed since the last commit; their current state is whatever `values` holds.
   std::unordered_map<Key, bool, KeyHash> dirty;
   bool open = false;
+  // Commit failures in a row, and how many had been counted when the log last heard of them.
+  int64_t failures = 0, failuresLogged = 0;
+  bool lastFailed = false;
 };
+
+// About a minute of frames at 60 per second.
+constexpr int64_t kFailuresBetweenLogs = 3600;
+constexpr int kFrameBusyMs = 20;
+constexpr int kFlushBusyMs = 5000;
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() { Close(); }
@@ -31,7 +39,8 @@ KeyValueStore::~KeyValueStore() { Close(); }
 void KeyValueStore::Open(const std::string& path) {
   Close();
   auto& I = *impl_;
-  I.db.Open(path);
+  // The billing simulation keeps its purchases in the same file.
+  I.db.Open(path, 5000, {"kv", "meta", "purchases"});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -56,6 +65,9 @@ void KeyValueStore::Open(const std::string& path) {
   I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
   I.metaSet.Prepare(I.db,
                     "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
+  // A frame's commit waits only briefly for another writer of the file and tries again next frame,
+  // so a foreign lock never freezes play; the flush at pause and quit waits longer.
+  I.db.SetBusyTimeout(kFrameBusyMs);
   I.open = true;
 }
 
@@ -149,19 +161,34 @@ bool KeyValueStore::Commit() {
     }
     tx.Commit();
     I.dirty.clear();
+    if (I.lastFailed) engine::Debug::Log("native: saving the key-value store works again; nothing was lost");
+    I.lastFailed = false;
+    I.failures = I.failuresLogged = 0;
     return true;
   } catch (const std::exception& e) {
     I.upsert.Reset();
     I.erase.Reset();
-    engine::Debug::LogError(std::string("native: saving the key-value store failed (kept for the next frame): ") +
-                            e.what());
+    // The writes stay pending and every frame tries again; the log hears of it once, then at most
+    // once a minute of failures, so a full disk does not flood it.
+    ++I.failures;
+    if (I.failures == 1 || I.failures - I.failuresLogged >= kFailuresBetweenLogs) {
+      I.failuresLogged = I.failures;
+      engine::Debug::LogError(std::string("native: saving the key-value store failed (") +
+                              std::to_string(I.failures) + " time" + (I.failures == 1 ? "" : "s") +
+                              "; kept and retried): " + e.what());
+    }
+    I.lastFailed = true;
     return false;
   }
 }
 
+bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
+
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
+  impl_->db.SetBusyTimeout(kFlushBusyMs);
   if (Commit()) impl_->db.Checkpoint();
+  impl_->db.SetBusyTimeout(kFrameBusyMs);
 }
 
 size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }

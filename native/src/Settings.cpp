@@ -1,6 +1,8 @@
 #include "native/Settings.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -11,8 +13,11 @@ namespace {
 
 using nlohmann::json;
 
+// Reads one member; a value of the wrong kind, or a number outside [minimum, the type's maximum],
+// leaves the default and is reported (never narrowed).
 template <class T>
-void Read(const json& obj, const char* section, const char* key, T& out, std::vector<std::string>& problems) {
+void Read(const json& obj, const char* section, const char* key, T& out, std::vector<std::string>& problems,
+          int64_t minimum = std::numeric_limits<int64_t>::min()) {
   if (!obj.is_object()) return;
   auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return;
@@ -21,6 +26,13 @@ void Read(const json& obj, const char* section, const char* key, T& out, std::ve
       if (!it->is_boolean()) throw std::runtime_error("not a boolean");
     } else if constexpr (std::is_integral_v<T>) {
       if (!it->is_number_integer()) throw std::runtime_error("not a whole number");
+      const int64_t lo = std::max<int64_t>(minimum, static_cast<int64_t>(std::numeric_limits<T>::min()));
+      const uint64_t hi = static_cast<uint64_t>(std::numeric_limits<T>::max());
+      bool inRange = it->is_number_unsigned() ? it->get<uint64_t>() <= hi
+                                              : it->get<int64_t>() >= lo && (it->get<int64_t>() < 0 ||
+                                                                             static_cast<uint64_t>(it->get<int64_t>()) <= hi);
+      if (!inRange)
+        throw std::runtime_error(it->dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!it->is_string()) throw std::runtime_error("not a text");
     }
@@ -59,13 +71,13 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   const json& c = Section(j, "cloud");
   Read(c, "cloud", "file", cloudFile, problems);
   Read(c, "cloud", "online", online, problems);
-  Read(c, "cloud", "poll_ms", pollMs, problems);
-  Read(c, "cloud", "chat_history", chatHistory, problems);
-  Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems);
+  Read(c, "cloud", "poll_ms", pollMs, problems, 1);
+  Read(c, "cloud", "chat_history", chatHistory, problems, 0);
+  Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems, 0);
   const json& d = Section(j, "device");
   Read(d, "device", "store_id", storeId, problems);
   Read(d, "device", "has_notch", hasNotch, problems);
-  Read(d, "device", "notch_height", notchHeight, problems);
+  Read(d, "device", "notch_height", notchHeight, problems, 0);
   Read(d, "device", "push_token", pushToken, problems);
   Read(d, "device", "loading_promotion", loadingPromotion, problems);
   if (auto it = d.find("installed_apps"); it != d.end()) {
@@ -82,8 +94,7 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(s, "sign_in", "play_games_name", playGamesName, problems);
   Read(s, "sign_in", "facebook_id", facebookId, problems);
   Read(s, "sign_in", "facebook_name", facebookName, problems);
-  Read(s, "sign_in", "password_iterations", passwordIterations, problems);
-  if (passwordIterations < 1) passwordIterations = 1;
+  Read(s, "sign_in", "password_iterations", passwordIterations, problems, 1);
   const json& b = Section(j, "billing");
   Read(b, "billing", "outcome", billingOutcome, problems);
   if (billingOutcome != "success" && billingOutcome != "failure" && billingOutcome != "cancel") {
@@ -96,8 +107,8 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(a, "ads", "rewarded_fill", rewardedFill, problems);
   Read(a, "ads", "interstitial_fill", interstitialFill, problems);
   Read(a, "ads", "banner_fill", bannerFill, problems);
-  Read(a, "ads", "show_ms", adShowMs, problems);
-  Read(a, "ads", "offerwall_credits", offerwallCredits, problems);
+  Read(a, "ads", "show_ms", adShowMs, problems, 0);
+  Read(a, "ads", "offerwall_credits", offerwallCredits, problems, 0);
 }
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,16 +21,24 @@ class Db {
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  // Opens (creating) the file in WAL mode; `busyMs` lets several processes share it.
-  void Open(const std::string& path, int busyMs = 5000) {
+  // Opens (creating) the file in WAL mode; `busyMs` lets several processes share it. `ownTables`
+  // names every table the file may hold: a file holding others belongs to another program and is
+  // refused before anything is written to it.
+  void Open(const std::string& path, int busyMs = 5000, std::initializer_list<const char*> ownTables = {}) {
     Close();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
       Close();
-      throw Error("can't open " + path + ": " + msg);
+      throw Error(msg);
     }
     sqlite3_busy_timeout(db_, busyMs);
+    try {
+      if (ownTables.size()) RequireOwnTables(ownTables);
+    } catch (...) {
+      Close();
+      throw;
+    }
     Exec("PRAGMA journal_mode=WAL");
     // A process crash keeps every committed transaction; checkpoints make them power-safe.
     Exec("PRAGMA synchronous=NORMAL");
@@ -40,6 +49,9 @@ class Db {
     db_ = nullptr;
   }
   bool open() const { return db_ != nullptr; }
+  void SetBusyTimeout(int ms) {
+    if (db_) sqlite3_busy_timeout(db_, ms);
+  }
   sqlite3* get() const { return db_; }
 
   // Fixed statements only (no outside text is ever pasted into SQL).
@@ -52,6 +64,24 @@ class Db {
     }
   }
   int64_t DataVersion();
+  void RequireOwnTables(std::initializer_list<const char*> own) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                           -1, &st, nullptr) != SQLITE_OK)
+      throw Error(sqlite3_errmsg(db_));
+    std::string foreign;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      bool mine = false;
+      for (const char* t : own) mine = mine || name == t;
+      if (!mine) foreign += (foreign.empty() ? "" : ", ") + name;
+    }
+    std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (!err.empty()) throw Error(err);
+    if (!foreign.empty()) throw Error("it holds tables of another program (" + foreign + ")");
+  }
   void Checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
  private:

@@ -87,7 +87,17 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
   return out;
 }
 
+std::string Unusable(const std::string& path, const std::string& reason) {
+  return "can't use " + path + ": " + reason +
+         ". It was left as it is. Move it away or repair it, or start with another --profile folder.";
+}
+
 }  // namespace
+
+bool SavesFailing() {
+  auto* s = StandIn::Current();
+  return s && s->store().lastCommitFailed();
+}
 
 void Install(const std::string& profileDir, const InstallOptions& options) {
   Uninstall();
@@ -130,7 +140,12 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   if (assetsDir_.empty()) assetsDir_ = engine::Application::streamingAssetsPath();
   std::error_code ec;
   std::filesystem::create_directories(profileDir_, ec);
-  store_.Open(profileDir_ + "/native.db");
+  const std::string storePath = profileDir_ + "/native.db";
+  try {
+    store_.Open(storePath);
+  } catch (const std::exception& e) {
+    throw StartError(Unusable(storePath, e.what()));
+  }
   std::string device = store_.GetMeta("device_id");
   if (device.empty()) {
     device = PasswordHash::Hex(PasswordHash::NewSalt(8));
@@ -144,8 +159,8 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   try {
     cloud_.Open(cloudPath_);
   } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("native: the cloud file can't be opened, so the cloud answers as offline: ") +
-                            e.what());
+    store_.Close();
+    throw StartError(Unusable(cloudPath_, e.what()));
   }
   log_.Open(profileDir_ + "/native_events.jsonl");
   accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);

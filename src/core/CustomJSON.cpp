@@ -460,6 +460,12 @@ class CustomJSON::Serializer {
       uint32_t cp = 0;
       size_t used = Decode(u + k, n - k, cp);
       k += used;
+      if (used == 1 && c >= 0x80) {
+        // A stray byte has no \u form of its own ("\u0096" reads back as the two bytes of U+0096,
+        // another key): it is written as itself, so the text reads back exactly.
+        builder += static_cast<char>(c);
+        continue;
+      }
       if (cp >= 0x10000) {
         cp -= 0x10000;
         Escape(0xD800 + (cp >> 10));

@@ -76,6 +76,38 @@ State& St() {
   return s;
 }
 
+void TableError(const std::string& msg) {
+  engine::Debug::LogError(msg);
+  Torvel::LogUtils::LogErrorToSDK(msg);
+}
+
+// A table's text read in full: a text that is not JSON, is cut short or is not one sheet of rows
+// is named in the log and treated as a missing table; a row that is not an object is named and
+// left out, so one bad row does not hide the rest.
+JSONNode Checked(const std::string& table, const std::string& text) {
+  JSONNode node;
+  try {
+    node = CustomJSON::Deserialize(text, false);
+  } catch (const std::exception& e) {
+    TableError("[GameConfig.GetConfig] table " + table + " is not valid JSON: " + e.what());
+    return nullptr;
+  }
+  if (!node || !node->isDict() || node->dict()->size() != 1 || !node->dict()->entries().front().second ||
+      !node->dict()->entries().front().second->isDict()) {
+    TableError("[GameConfig.GetConfig] table " + table + " has the wrong shape: it must be one sheet of rows");
+    return nullptr;
+  }
+  JSONDict* rows = node->dict()->entries().front().second->dict();
+  std::vector<std::string> bad;
+  for (const auto& [key, row] : rows->entries())
+    if (!row || !row->isDict()) bad.push_back(key);
+  for (const std::string& key : bad) {
+    TableError("[GameConfig.GetConfig] table " + table + ": row " + key + " is not an object; it is left out");
+    rows->Remove(key);
+  }
+  return node;
+}
+
 }  // namespace
 
 std::shared_ptr<ConfigSO>& GameConfig::configSO() { return St().so; }
@@ -120,9 +152,9 @@ JSONNode GameConfig::GetConfig(const std::string& name) {
   if (!s.so) return nullptr;
   auto& dict = s.so->configDict;
   auto it = dict.find(name + "_new");
-  if (it != dict.end() && !it->second.empty()) return CustomJSON::Deserialize(it->second, true);
+  if (it != dict.end() && !it->second.empty()) return Checked(name + "_new", it->second);
   it = dict.find(name);
-  if (it != dict.end() && !it->second.empty()) return CustomJSON::Deserialize(it->second, true);
+  if (it != dict.end() && !it->second.empty()) return Checked(name, it->second);
   std::string msg = "[GameConfig.GetConfig] Data not exist!" + name + "_new";
   engine::Debug::LogError(msg);
   Torvel::LogUtils::LogErrorToSDK(msg);

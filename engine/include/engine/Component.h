@@ -40,6 +40,11 @@ class Component : public Object {
   virtual void RemapReferences(const ObjectRemap&) {}
   // Extra remapping for components the engine does not know (registered script fields).
   static inline void (*cloneRemapHook)(Component& clone, const ObjectRemap& remap) = nullptr;
+  // Fills a default-constructed clone of a class without a copy constructor from its registered
+  // fields; false when the class has no field table (the clone would silently start from defaults).
+  static inline bool (*cloneFieldsHook)(const Component& from, Component& to) = nullptr;
+  // Reported when a component is cloned without all of its data.
+  static void ReportLossyClone(const Component& from, const char* why);
 
   Component() = default;
   Component(const Component& o);

@@ -109,9 +109,13 @@ T* GameObject::AddComponent(Args&&... args) {
         return dst.AttachComponent(std::make_unique<T>(static_cast<const T&>(src)), src.cloner_);
       };
     } else if constexpr (std::is_default_constructible_v<T>) {
+      // No copy constructor: a fresh one gets the registered fields.
       cloner = [](const Component& src, GameObject& dst) -> Component* {
         auto fresh = std::make_unique<T>();
         if constexpr (std::is_base_of_v<MonoBehaviour, T>) fresh->hooks_ = MonoBehaviour::HooksOf<T>();
+        if constexpr (std::is_base_of_v<Behaviour, T>) fresh->set_enabled(static_cast<const T&>(src).enabled());
+        if (!Component::cloneFieldsHook || !Component::cloneFieldsHook(src, *fresh))
+          Component::ReportLossyClone(src, "has no copy constructor and no registered fields");
         return dst.AttachComponent(std::move(fresh), src.cloner_);
       };
     } else {

@@ -61,7 +61,7 @@ void RunPending(const std::shared_ptr<OpState>& op) {
   if (!op->pending) return;
   auto p = std::move(op->pending);
   op->pending = nullptr;
-  p();
+  p(op);
 }
 
 void RunWorkerFinish(const std::shared_ptr<OpState>& op) {
@@ -114,6 +114,7 @@ struct InstanceInfo {
 
 struct State {
   Catalog catalog;
+  std::string catalogError;
   bool initialized = false;
   std::string assetsDir;  // empty: the runtime's
   std::string remoteOverride;
@@ -156,10 +157,17 @@ void EnsureInit() {
   if (s.initialized) return;
   s.initialized = true;
   std::string file = Loader::assetsFolder() + "/catalog.json";
+  s.catalogError.clear();
   std::error_code ec;
-  if (!fs::exists(file, ec)) return;
+  if (!fs::exists(file, ec)) {
+    s.catalogError = "the asset catalogue " + file + " is missing";
+    return;
+  }
   std::string error;
-  if (!s.catalog.LoadFile(file, Loader::assetsFolder(), error)) Debug::LogError("Asset catalogue: " + error);
+  if (!s.catalog.LoadFile(file, Loader::assetsFolder(), error)) {
+    s.catalogError = error;
+    Debug::LogError("Asset catalogue: " + error);
+  }
 }
 
 std::string RemoteSource() {
@@ -300,7 +308,7 @@ std::shared_ptr<OpState> NewOp(OpState::Kind kind, const std::string& key) {
 }
 
 // Local work runs in the next frame, or at once when someone waits on it.
-void Schedule(const std::shared_ptr<OpState>& op, std::function<void()> work) {
+void Schedule(const std::shared_ptr<OpState>& op, std::function<void(const std::shared_ptr<OpState>&)> work) {
   op->pending = std::move(work);
   uint64_t gen = S().generation;
   MainThread::Post([op, gen] {
@@ -454,7 +462,7 @@ std::shared_ptr<void> AssetMaker<Sprite>::Make(const LoadContext& c) {
 
 Handle Loader::Initialize() {
   auto op = NewOp(OpState::Kind::Init, "");
-  Schedule(op, [op] { Finish(op, true); });
+  Schedule(op, [](const std::shared_ptr<OpState>& op) { Finish(op, true); });
   return Handle(op);
 }
 
@@ -477,6 +485,11 @@ const std::string& Loader::assetsFolder() {
   return s.assetsDir.empty() ? Application::streamingAssetsPath() : s.assetsDir;
 }
 
+const std::string& Loader::catalogError() {
+  EnsureInit();
+  return S().catalogError;
+}
+
 void Loader::SetPrefabFactory(PrefabFactory f) { Factory() = std::move(f); }
 const Loader::PrefabFactory& Loader::prefabFactory() { return Factory(); }
 
@@ -495,7 +508,7 @@ bool Loader::IsCached(const CatalogEntry& e) {
 std::shared_ptr<OpState> Loader::StartLoad(const std::string& key, std::type_index type, Maker make) {
   auto op = NewOp(OpState::Kind::Load, key);
   op->type = type;
-  Schedule(op, [op, key, type, make] {
+  Schedule(op, [key, type, make](const std::shared_ptr<OpState>& op) {
     std::string error;
     op->result = Acquire(key, type, make, error);
     op->counted = op->result != nullptr;
@@ -515,7 +528,7 @@ AsyncOperationHandle<GameObject> Loader::InstantiateAsync(const std::string& key
   op->type = typeid(GameObject);
   Ref<Transform> parentRef(parent);
   bool hadParent = parent != nullptr;
-  Schedule(op, [op, key, parentRef, hadParent, worldPositionStays] {
+  Schedule(op, [key, parentRef, hadParent, worldPositionStays](const std::shared_ptr<OpState>& op) {
     std::string error;
     auto tmpl = std::static_pointer_cast<GameObject>(Acquire(key, typeid(GameObject), &AssetMaker<GameObject>::Make, error));
     if (!tmpl) {
@@ -544,7 +557,7 @@ AsyncOperationHandle<GameObject> Loader::InstantiateAsync(const std::string& key
 AsyncOperationHandle<std::vector<ResourceLocation>> Loader::LoadResourceLocationsAsync(const std::string& keyOrLabel) {
   auto op = NewOp(OpState::Kind::Locations, keyOrLabel);
   op->type = typeid(std::vector<ResourceLocation>);
-  Schedule(op, [op, keyOrLabel] {
+  Schedule(op, [keyOrLabel](const std::shared_ptr<OpState>& op) {
     auto list = std::make_shared<std::vector<ResourceLocation>>();
     std::string sub;
     std::vector<const CatalogEntry*> entries = S().catalog.Resolve(keyOrLabel);
@@ -571,7 +584,7 @@ int64_t SizeOf(const CatalogEntry& e, const std::string& source) {
 AsyncOperationHandle<int64_t> Loader::GetDownloadSizeAsync(const std::string& keyOrLabel) {
   auto op = NewOp(OpState::Kind::DownloadSize, keyOrLabel);
   op->type = typeid(int64_t);
-  Schedule(op, [op, keyOrLabel] {
+  Schedule(op, [keyOrLabel](const std::shared_ptr<OpState>& op) {
     auto entries = S().catalog.Resolve(keyOrLabel);
     if (entries.empty()) {
       Finish(op, false, "No asset for the key \"" + keyOrLabel + "\"");
@@ -595,7 +608,7 @@ Handle Loader::DownloadDependenciesAsync(const std::string& keyOrLabel, bool aut
   auto op = NewOp(OpState::Kind::Download, keyOrLabel);
   auto entries = s.catalog.Resolve(keyOrLabel);
   if (entries.empty()) {
-    Schedule(op, [op, keyOrLabel] { Finish(op, false, "No asset for the key \"" + keyOrLabel + "\""); });
+    Schedule(op, [keyOrLabel](const std::shared_ptr<OpState>& op) { Finish(op, false, "No asset for the key \"" + keyOrLabel + "\""); });
     return Handle(op);
   }
   std::string source = RemoteSource();
@@ -619,7 +632,7 @@ Handle Loader::DownloadDependenciesAsync(const std::string& keyOrLabel, bool aut
   };
   if (todo.empty()) {
     op->workerDone = true;
-    Schedule(op, [complete] { complete(true, {}); });
+    Schedule(op, [complete](const std::shared_ptr<OpState>&) { complete(true, {}); });
     return Handle(op);
   }
   auto cancel = s.cancel;

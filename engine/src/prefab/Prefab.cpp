@@ -37,6 +37,12 @@ void RemapHook(Component& clone, const ObjectRemap& remap) {
   if (const auto* info = ScriptRegistry::Find(std::type_index(typeid(clone))))
     for (auto& r : info->remaps) r(clone, remap);
 }
+bool CopyFieldsHook(const Component& from, Component& to) {
+  const auto* info = ScriptRegistry::Find(std::type_index(typeid(from)));
+  if (!info) return false;
+  for (auto& c : info->copies) c(from, to);
+  return info->setOnly.empty();
+}
 
 GameObject* FindDescendant(GameObject* go, const std::string& name) {
   for (auto& child : go->transform()->children()) {
@@ -47,6 +53,12 @@ GameObject* FindDescendant(GameObject* go, const std::string& name) {
 }
 }  // namespace
 
+std::string ScriptRegistry::ClassInfo::CloneProblem() const {
+  if (copyable || setOnly.empty()) return {};
+  return name + " has no copy constructor, so clones get its registered fields one by one, but '" +
+         setOnly.front() + "' is set by a function that a clone can't repeat; register it with Field";
+}
+
 const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::string& f) const {
   for (auto& [n, s] : fields)
     if (n == f) return &s;
@@ -55,6 +67,7 @@ const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::st
 
 ScriptRegistry::ClassInfo* ScriptRegistry::Add(const std::string& name, std::type_index type, Factory f) {
   Component::cloneRemapHook = &RemapHook;
+  Component::cloneFieldsHook = &CopyFieldsHook;
   auto& info = Reg().byName[name];
   info = ClassInfo{};
   info.name = name;
@@ -120,6 +133,7 @@ struct Ctx {
   std::vector<std::function<bool()>> deferred;  // references by path, once the tree exists
   std::vector<std::function<bool()>> late;       // values that depend on references
   std::vector<std::pair<Component*, ojson>> scripts;
+  int depth = 0;  // objects open on the way down, nested prefabs included
   bool Fail(const std::string& msg) {
     if (error.empty()) error = "Prefab '" + prefab + "': " + msg;
     return false;
@@ -664,6 +678,7 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
       if (!Str(c["script"], cls)) return ctx.Fail("'script' on " + Where(go) + " must be a class name");
       const ScriptRegistry::ClassInfo* info = ScriptRegistry::Find(cls);
       if (!info) return ctx.Fail("script class '" + cls + "' on " + Where(go) + " is not registered");
+      if (std::string why = info->CloneProblem(); !why.empty()) return ctx.Fail(why);
       Component* comp = info->factory(go);
       ctx.scripts.emplace_back(comp, c);
       continue;
@@ -688,7 +703,21 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
   return true;
 }
 
+// Deeper than any layout needs; a tree past it is refused before it can exhaust the stack.
+constexpr int kMaxPrefabDepth = 64;
+
+bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go);
+
 bool BuildInto(Ctx& ctx, const ojson& node, GameObject& go) {
+  if (ctx.depth >= kMaxPrefabDepth)
+    return ctx.Fail("objects nested more than " + std::to_string(kMaxPrefabDepth) + " levels deep at " + Where(go));
+  ++ctx.depth;
+  bool ok = BuildIntoChecked(ctx, node, go);
+  --ctx.depth;
+  return ok;
+}
+
+bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go) {
   static const char* known[] = {"name", "ui", "active", "tag", "layer", "rect", "components", "children"};
   for (auto& [k, v] : node.items()) {
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "engine/ui/ScriptPlayer.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,11 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
 }
 
 bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "script '" + path + "' is a folder, not a file";
+    return false;
+  }
   std::ifstream f(path);
   if (!f) {
     error = "can't read script '" + path + "'";

@@ -1,5 +1,4 @@
 #pragma once
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@ class EventLog {
  public:
   void Open(const std::string& path);
   void Close();
+  ~EventLog() { Close(); }
   void Append(const std::string& method, const nlohmann::json& args);
   const std::string& path() const { return path_; }
 
@@ -22,7 +22,8 @@ class EventLog {
 
  private:
   std::string path_;
-  std::ofstream out_;
+  int fd_ = -1;
+  bool failing_ = false;
 };
 
 }  // namespace native

@@ -52,6 +52,8 @@ class KeyValueStore {
   // Writes the frame's changes in one transaction. On failure nothing of them is lost: they stay
   // pending for the next try, and the error is logged.
   bool Commit();
+  // The last commit failed (its writes are still pending).
+  bool lastCommitFailed() const;
   // Commit, then a checkpoint, so the data also survives a power loss (pause, quit, exit).
   void Flush();
   size_t pendingCount() const;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,11 +24,20 @@ struct InstallOptions {
   std::string assetsDir;  // empty: the engine's assets folder
 };
 
+// A profile file the stand-in cannot use: its message names the file, SQLite's reason and what
+// to do. Nothing in the file was changed.
+struct StartError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Installs the desktop stand-in of the native SDK as the engine's bridge handler, on the given
 // profile folder (native.json, native.db, native_events.jsonl, remote_config.json and by default
 // cloud.db live there). With a runtime alive, the key-value store commits at the end of each frame
 // and at once on pause and quit.
+// Throws StartError when native.db or the cloud file cannot be opened as this program's own.
 void Install(const std::string& profileDir, const InstallOptions& options = {});
+// The last save of the key-value store failed; its writes are kept and retried every frame.
+bool SavesFailing();
 // Commits everything, closes the files and removes the bridge handler.
 void Uninstall();
 

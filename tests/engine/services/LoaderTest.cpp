@@ -90,6 +90,19 @@ class LoaderTest : public kastel::test::EngineTest {
   std::vector<std::string> built;
 };
 
+TEST_F(LoaderTest, AMissingOrBrokenCatalogueIsNamed) {
+  EXPECT_EQ(Loader::catalogError(), "");
+  kastel::test::TempDir empty;
+  Loader::SetAssetsFolder(empty.path());
+  EXPECT_NE(Loader::catalogError().find(empty.path() + "/catalog.json is missing"), std::string::npos)
+      << Loader::catalogError();
+  Write(fs::path(empty.path()) / "catalog.json", "{ \"entries\": ");
+  Loader::SetAssetsFolder(empty.path());
+  EXPECT_NE(Loader::catalogError(), "");
+  Loader::SetAssetsFolder(root.string());
+  EXPECT_EQ(Loader::catalogError(), "");
+}
+
 TEST_F(LoaderTest, LoadsCompleteNextFrameOrAtOnceWhenWaitedOn) {
   auto h = Loader::LoadAssetAsync<ShopConfig>("Shop");
   int calls = 0;

@@ -119,6 +119,18 @@ TEST_F(PrefabTest, BadContentGivesErrors) {
 }
 
 // Prefabs with game scripts need the game's classes registered; the game's own tests build those.
+TEST_F(PrefabTest, ATreeNestedTooDeepIsRefusedNotOverflowed) {
+  std::string deep = "{}";
+  for (int i = 0; i < 5000; ++i) deep = R"({"children": [)" + deep + "]}";
+  std::string error;
+  EXPECT_FALSE(PrefabLoader::BuildFromJson(deep, "Deep", error));
+  EXPECT_NE(error.find("Prefab 'Deep'"), std::string::npos) << error.substr(0, 200);
+  EXPECT_NE(error.find("levels deep"), std::string::npos) << error.substr(0, 200);
+  std::string fine = "{}";
+  for (int i = 0; i < 40; ++i) fine = R"({"children": [)" + fine + "]}";
+  EXPECT_TRUE(PrefabLoader::BuildFromJson(fine, "Fine", error)) << error;
+}
+
 TEST_F(PrefabTest, EveryShippedEnginePrefabBuilds) {
   auto keys = PrefabLoader::AllKeys();
   ASSERT_FALSE(keys.empty());

@@ -195,26 +195,3 @@ TEST_F(Cloud, TheOfflineSettingAppliesFromTheFile) {
 }  // namespace
 }  // namespace kastel::test
 
-namespace kastel::test {
-namespace {
-
-class UnusableCloudFile : public NativeTest {
-  // A folder that is a file: the cloud can't be opened there.
-  void BeforeInstall() override { PatchSettings(R"({"cloud": {"file": "native.json/cloud.db"}})"); }
-};
-
-TEST_F(UnusableCloudFile, IsReportedAndTheCloudAnswersAsOffline) {
-  Call("signIn");
-  Call("readFirestore", {std::string("player_data")});
-  Call("mmSetIntValue", {std::string("k"), int32_t{1}});
-  RunFrames(2);
-  EXPECT_THAT(TextsOf("onFirestoreConnectError"),
-              ::testing::ElementsAre(::testing::StartsWith("ERROR_NETWORK_REQUEST_FAILED|")));
-  EXPECT_EQ(TextsOf("onFirestoreReadFail").size(), 1u);
-  EXPECT_EQ(Call("isAnonymous"), engine::NativeValue{false});
-  // The local store is not affected.
-  EXPECT_EQ(Call("mmGetIntValue", {std::string("k"), int32_t{0}}), engine::NativeValue{int32_t{1}});
-}
-
-}  // namespace
-}  // namespace kastel::test

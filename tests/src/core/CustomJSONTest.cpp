@@ -114,6 +114,13 @@ TEST(CustomJSONTest, WriterEscapesAndUnicode) {
   // A lone surrogate survives a round trip.
   EXPECT_EQ(W(P(R"(["\ud800x"])"), true), R"(["\ud800x"])");
   EXPECT_EQ(W(P("[1.0e20, 1.5e-7, 0.0001]")), "[1.0E+20,1.5E-07,0.0001]");
+  // A key with a stray byte stays apart from its correctly encoded twin after a round trip.
+  auto twins = P("{\"\xC2\x96\":1,\"\x96\":2}");
+  ASSERT_EQ(twins->count(), 2);
+  auto back = P(W(twins, true));
+  ASSERT_EQ(back->count(), 2);
+  EXPECT_EQ(back->GetInt("\x96"), 2);
+  EXPECT_EQ(back->GetInt("\xC2\x96"), 1);
 }
 
 TEST(CustomJSONTest, ArrayAndObjectAccess) {

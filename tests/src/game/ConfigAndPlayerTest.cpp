@@ -37,6 +37,34 @@ TEST_F(ConfigTest, NewTextWinsUnlessEmptyAndMissingTablesAreLoggedByName) {
   EXPECT_TRUE(Logged("[GameConfig.GetConfig] Data not exist!StarReward_new"));
 }
 
+TEST_F(ConfigTest, BadTablesAreNamedInTheLogAndReadAsMissing) {
+  struct Case {
+    const char* text;
+    const char* says;  // nullptr: the table reads, minus its bad rows
+  };
+  const Case cases[] = {
+      {R"({"S":{"a":{"Level":1})", "is not valid JSON"},          // cut short
+      {R"(not json at all)", "is not valid JSON"},
+      {R"([{"Level":1}])", "has the wrong shape"},                 // a list, not one sheet
+      {R"({"S":{"a":{"Level":1}},"T":{}})", "has the wrong shape"},  // two sheets
+      {R"({"S":[1,2]})", "has the wrong shape"},
+      {R"({"S":{"a":{"Level":1},"b":7,"c":"x"}})", nullptr},       // wrong-typed rows
+  };
+  for (const auto& c : cases) {
+    Use({{"LevelAndReward", c.text}});
+    auto t = GameConfig::GetConfig("LevelAndReward");
+    if (c.says) {
+      EXPECT_EQ(t, nullptr) << c.text;
+      EXPECT_TRUE(Logged(std::string("table LevelAndReward ") + c.says)) << c.text;
+    } else {
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_EQ(GameConfig::Rows(t)->size(), 1u);
+      EXPECT_TRUE(Logged("table LevelAndReward: row b is not an object"));
+      EXPECT_TRUE(Logged("table LevelAndReward: row c is not an object"));
+    }
+  }
+}
+
 TEST_F(ConfigTest, AMissingAssetIsLoggedAndLoadingGoesOn) {
   engine::assets::Loader::Initialize();
   engine::assets::CatalogEntry e;

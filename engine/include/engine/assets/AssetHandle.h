@@ -40,7 +40,9 @@ struct OpState : AsyncOperation {
   bool counted = false;  // holds one reference on `key`
   std::vector<std::function<void()>> completed;
   // Work still to do on the main thread (local loads run it next frame, or at once when waited on).
-  std::function<void()> pending;
+  // The work that completes the operation; it is handed the operation, so it need not own it (an
+  // operation that owned its own work would never be freed if the work never ran).
+  std::function<void(const std::shared_ptr<OpState>&)> pending;
   // Worker progress (downloads).
   std::atomic<int64_t> bytesDone{0};
   std::atomic<int64_t> bytesTotal{0};

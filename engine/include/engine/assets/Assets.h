@@ -112,6 +112,8 @@ class Loader {
   // The folder keys are resolved in (default: the runtime's assets folder); reads its catalog.json.
   static void SetAssetsFolder(std::string dir);
   static const std::string& assetsFolder();
+  // Why the catalogue could not be read (missing, unreadable, malformed); empty when it was.
+  static const std::string& catalogError();
   static void SetPrefabFactory(PrefabFactory f);
   static const PrefabFactory& prefabFactory();
   // Where remote entries come from: a folder or an http(s) URL (loopback in tests); overrides

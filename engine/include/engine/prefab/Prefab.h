@@ -24,6 +24,7 @@ class ScriptRegistry {
   // Finds the widget for a field and stores it; false when nothing fitting exists.
   using Binder = std::function<bool(Component&, GameObject* target)>;
   using Remapper = std::function<void(Component&, const ObjectRemap&)>;
+  using Copier = std::function<void(const Component& from, Component& to)>;
 
   struct BindSpec {
     std::string field;
@@ -36,22 +37,36 @@ class ScriptRegistry {
     std::vector<std::pair<std::string, Setter>> fields;
     std::vector<BindSpec> binds;
     std::vector<Remapper> remaps;
+    // A class without a copy constructor (it holds a Subscription, say) is cloned by default
+    // construction and then every registered field, one by one.
+    bool copyable = true;
+    std::vector<Copier> copies;
+    std::vector<std::string> setOnly;  // fields set by a function: a field-by-field clone can't carry them
     const Setter* FindField(const std::string& f) const;
+    // Empty when a clone keeps every registered field; otherwise why it can't.
+    std::string CloneProblem() const;
   };
 
   template <class T>
   class Entry {
    public:
     explicit Entry(ClassInfo* info) : info_(info) {}
-    template <class M>
-    Entry& Field(const std::string& name, M T::*member) {
+    // A member of T or of one of its bases.
+    template <class M, class B>
+      requires std::is_base_of_v<B, T>
+    Entry& Field(const std::string& name, M B::*member) {
       info_->fields.emplace_back(name, [member](Component& c, const nlohmann::json& v) {
         return AssignScalar(static_cast<T&>(c).*member, v);
       });
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
       return *this;
     }
+    // Only for classes with a copy constructor: a clone of any other could not carry the value.
     Entry& Setter(const std::string& name, std::function<bool(T&, const nlohmann::json&)> fn) {
       info_->fields.emplace_back(name, [fn](Component& c, const nlohmann::json& v) { return fn(static_cast<T&>(c), v); });
+      info_->setOnly.push_back(name);
       return *this;
     }
     // Raw pointer or Ref to a component type, GameObject, Transform or RectTransform.
@@ -62,6 +77,9 @@ class ScriptRegistry {
                                 static_cast<T&>(c).*member = w;
                                 return w != nullptr;
                               }});
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
       info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
         auto& f = static_cast<T&>(c).*member;
         f = m(f);
@@ -75,6 +93,9 @@ class ScriptRegistry {
                                 static_cast<T&>(c).*member = Ref<W>(w);
                                 return w != nullptr;
                               }});
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
       info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
         auto& f = static_cast<T&>(c).*member;
         f = m(f);
@@ -89,7 +110,10 @@ class ScriptRegistry {
   template <class T>
   static Entry<T> Register(const std::string& name) {
     static_assert(std::is_base_of_v<Component, T>);
+    static_assert(std::is_copy_constructible_v<T> || std::is_default_constructible_v<T>,
+                  "a script is cloned by its copy constructor, or default-constructed and then given its fields");
     ClassInfo* info = Add(name, std::type_index(typeid(T)), [](GameObject& go) -> Component* { return go.AddComponent<T>(); });
+    info->copyable = std::is_copy_constructible_v<T>;
     return Entry<T>(info);
   }
   static const ClassInfo* Find(const std::string& name);

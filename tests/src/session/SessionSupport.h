@@ -1,0 +1,52 @@
+#pragma once
+// Runs the real kastel executable as a player's machine would, and reads what it leaves behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kastel::test {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string err;  // what it wrote to stderr
+};
+
+inline std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs `argv` (argv[0] the program) with extra environment, stdout to /dev/null, stderr to errFile.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                                const std::string& errFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
+    for (const auto& [k, v] : env) {
+      if (v.empty()) unsetenv(k.c_str());
+      else setenv(k.c_str(), v.c_str(), 1);
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ProcessResult r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.err = FileText(errFile);
+  return r;
+}
+
+}  // namespace kastel::test

@@ -1,0 +1,43 @@
+// The path ./run takes on a desktop: a real X11 window (under Xvfb), a few seconds of scripted
+// play, and a screenshot that shows the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "SessionSupport.h"
+#include "engine/render/Texture.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+TEST(WindowTest, TheGamePlaysInARealWindow) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+  TempDir dir;
+  const std::string script = dir.path() + "/play.txt", shot = dir.path() + "/window.png";
+  std::ofstream(script) << "wait 2\ntap 540 960\nwait 1\nscreenshot " << shot << "\n";
+  ProcessResult r = RunProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KASTEL_KASTEL_EXE, "--profile",
+                                dir.path() + "/profile", "--script", script},
+                               // The X11 and D-Bus libraries keep allocations past exit; the game's own
+                               // leaks are checked by the headless runs.
+                               {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                               dir.path() + "/err.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("--headless"), std::string::npos) << "it ran without a window:\n" << r.err;
+  auto png = engine::Texture2D::LoadFile(shot);
+  ASSERT_TRUE(png) << "no screenshot at " << shot;
+  // Not blank: the picture holds many colours, not one fill.
+  std::set<uint32_t> colours;
+  const auto& px = png->pixels();
+  for (size_t i = 0; i + 3 < px.size(); i += 4 * 97)
+    colours.insert((uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2]);
+  EXPECT_GT(colours.size(), 20u) << "the window's picture is nearly one colour";
+}
+
+}  // namespace
+}  // namespace kastel::test
