@@ -2,12 +2,17 @@
 // What several benchmarks set up the same way: a scratch runtime, the stand-in with the facade
 // started, and a count of heap allocations. Each benchmark is one program, so the allocation
 // counter's replacement operators are defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -50,6 +55,58 @@ inline void StartNativeAndFacade(ScratchRuntime& s) {
 inline std::atomic<long>& Allocations() {
   static std::atomic<long> n{0};
   return n;
+}
+
+// CPU time of this thread (what a frame costs, whatever else the machine is doing).
+inline double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Times of single runs, reported as min / median / max: a mean hides the spikes that matter.
+struct Samples {
+  std::vector<double> us;
+  long allocations = 0;
+  template <class F>
+  double Measure(F&& f) {
+    long a = Allocations().load(std::memory_order_relaxed);
+    double t = CpuSeconds();
+    f();
+    double spent = (CpuSeconds() - t) * 1e6;
+    allocations += Allocations().load(std::memory_order_relaxed) - a;
+    us.push_back(spent);
+    return spent;
+  }
+  double Median() {
+    if (us.empty()) return 0;
+    std::sort(us.begin(), us.end());
+    return us[us.size() / 2];
+  }
+  // Counters `<prefix>min_us`, `<prefix>median_us`, `<prefix>max_us` (and allocations per run).
+  void Report(benchmark::State& state, const std::string& prefix = "", bool withMax = true, bool withAllocs = false) {
+    if (us.empty()) return;
+    double median = Median();
+    state.counters[prefix + "min_us"] = us.front();
+    state.counters[prefix + "median_us"] = median;
+    if (withMax) state.counters[prefix + "max_us"] = us.back();
+    if (withAllocs) state.counters[prefix + "allocs_per_run"] = static_cast<double>(allocations) / us.size();
+  }
+};
+
+// Two ways of doing the same work, run in turn within one benchmark so both see the same machine;
+// reports each side's min and median and the ratio of the medians (a over b).
+template <class A, class B>
+void Paired(benchmark::State& state, const std::string& a, A&& runA, const std::string& b, B&& runB) {
+  Samples sa, sb;
+  for (auto _ : state) {
+    sa.Measure(runA);
+    sb.Measure(runB);
+  }
+  sa.Report(state, a + "_", false);
+  sb.Report(state, b + "_", false);
+  double mb = sb.Median();
+  if (mb > 0) state.counters[a + "/" + b] = sa.Median() / mb;
 }
 
 }  // namespace kastel::bench

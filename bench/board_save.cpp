@@ -1,6 +1,8 @@
 // What saving the boards costs: the full main board (56 items) and every board in one frame, each
 // written through the typed store and the bridge to the stand-in, which commits once per frame in one
-// SQLite transaction. The budget for every board in one frame is 2 ms.
+// SQLite transaction. Every saved frame first changes the data (an item's counters and dates on each
+// board), so the store writes new text as in play. Frames are reported as min / median / max CPU
+// time: the spikes are what a player feels. The budget for every board in one frame is 2 ms.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -57,6 +59,16 @@ struct Game : kastel::bench::ScratchRuntime {
     engine::SingletonRegistry::ResetAll();
   }
   static MergeMapData& Main() { return *MergeLevelManager::Instance().GetMapData("MergeMapConfig"); }
+  // A few items of the board change, as a merge or a tap would.
+  static void Touch(MergeMapData& m, int frame) {
+    int n = 0;
+    for (auto& [pos, item] : m.itemDataDict) {
+      if (!item || (n++ + frame) % 8 != 0) continue;
+      item->spawnCount = frame % 97;
+      item->chargeRemainUseTimes = frame % 5;
+      item->ChargeFinishDate = BoardServices::UtcNow().AddSeconds(300 + frame % 600);
+    }
+  }
   static void SaveAll(MergeMapData& m) {
     m.SaveLevelData();
     m.SaveLevelStorePackData();
@@ -93,10 +105,16 @@ BENCHMARK(BM_MainBoard56_Serialize)->Unit(benchmark::kMicrosecond);
 void BM_MainBoard56_SaveAndCommit(benchmark::State& state) {
   Game g;
   auto* s = native::StandIn::Current();
+  kastel::bench::Samples frames;
+  int frame = 0;
   for (auto _ : state) {
-    Game::SaveAll(Game::Main());
-    s->EndFrame();
+    Game::Touch(Game::Main(), ++frame);
+    frames.Measure([&] {
+      Game::SaveAll(Game::Main());
+      s->EndFrame();
+    });
   }
+  frames.Report(state);
 }
 BENCHMARK(BM_MainBoard56_SaveAndCommit)->Unit(benchmark::kMicrosecond);
 
@@ -122,10 +140,17 @@ void BM_EveryBoard_SaveInOneFrame(benchmark::State& state) {
   auto* s = native::StandIn::Current();
   size_t items = 0;
   for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) items += map->itemDataDict.size();
+  kastel::bench::Samples frames;
+  int frame = 0;
   for (auto _ : state) {
-    for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::SaveAll(*map);
-    s->EndFrame();
+    ++frame;
+    for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::Touch(*map, frame);
+    frames.Measure([&] {
+      for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::SaveAll(*map);
+      s->EndFrame();
+    });
   }
+  frames.Report(state);
   state.counters["boards"] = static_cast<double>(MergeLevelManager::Instance().totalMapDataDict.size());
   state.counters["items"] = static_cast<double>(items);
 }

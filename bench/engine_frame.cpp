@@ -1,23 +1,25 @@
-// One frame of the runtime with 10,000 live behaviours against a plain loop of virtual calls over the
-// same objects, and the heap allocations of an idle frame.
+// One frame of the runtime with 10,000 live behaviours and the UI attached (a canvas of 63 cells of
+// two images and a text in a grid, as a board screen has), against a plain loop of the same virtual
+// calls over the same objects. Both sides run in turn within one run; min and median per frame, the
+// ratio of the medians and the heap allocations of a frame are reported.
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include "BenchSupport.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
+#include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UI.h"
 
 namespace {
-
-std::atomic<long>& gAllocations = kastel::bench::Allocations();
 
 class Spinner : public engine::MonoBehaviour {
  public:
@@ -25,79 +27,59 @@ class Spinner : public engine::MonoBehaviour {
   void Update() override { angle += 1.0f; }
 };
 
-struct World {
-  std::string dir;
-  std::unique_ptr<engine::Runtime> rt;
-  std::vector<Spinner*> spinners;
-  explicit World(int n) {
-    dir = (std::filesystem::temp_directory_path() / "kastel-bench-frame").string();
-    std::filesystem::create_directories(dir);
-    engine::RuntimeOptions o;
-    o.profileDir = dir;
-    o.virtualClock = true;
-    o.logToFile = false;
-    rt = std::make_unique<engine::Runtime>(o);
-    for (int i = 0; i < n; ++i) spinners.push_back(engine::GameObject::Create("s")->AddComponent<Spinner>());
-    rt->Step();
-  }
-  ~World() {
-    rt.reset();
-    std::filesystem::remove_all(dir);
-  }
-};
-
 constexpr int kCount = 10000;
 
-void BM_RuntimeFrame(benchmark::State& state) {
-  World w(kCount);
-  for (auto _ : state) w.rt->Step();
-  state.counters["behaviours"] = kCount;
-}
-BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
+struct World : kastel::bench::ScratchRuntime {
+  std::vector<Spinner*> spinners;
+  World() : ScratchRuntime("frame") {
+    engine::Screen::SetSize(1080, 1920);
+    engine::UI::Attach(*runtime);
+    for (int i = 0; i < kCount; ++i) spinners.push_back(engine::GameObject::Create("s")->AddComponent<Spinner>());
+    auto* canvas = engine::GameObject::Create("Canvas", true);
+    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::CanvasScaler>();
+    canvas->AddComponent<engine::GraphicRaycaster>();
+    auto* grid = engine::GameObject::CreateChild(canvas->transform(), "Grid", true);
+    grid->rectTransform()->sizeDelta = {1040, 1300};
+    auto* g = grid->AddComponent<engine::GridLayoutGroup>();
+    g->cellSize = {140, 140};
+    g->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 7;
+    for (int i = 0; i < 63; ++i) {
+      auto* c = engine::GameObject::CreateChild(grid->transform(), "Cell", true);
+      c->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Board[cell_bg]");
+      auto* item = engine::GameObject::CreateChild(c->transform(), "Item", true);
+      item->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
+      auto* label = engine::GameObject::CreateChild(c->transform(), "Level", true);
+      label->AddComponent<engine::Text>()->text = std::to_string(i % 9 + 1);
+    }
+    for (int i = 0; i < 3; ++i) runtime->Step();
+  }
+  ~World() { engine::UI::Detach(); }
+};
 
-void BM_PlainVirtualLoop(benchmark::State& state) {
-  World w(kCount);
+void BM_RuntimeFrameAgainstPlainLoop(benchmark::State& state) {
+  World w;
   std::vector<engine::MonoBehaviour*> list(w.spinners.begin(), w.spinners.end());
-  for (auto _ : state) {
-    for (auto* b : list) b->Update();
-    benchmark::ClobberMemory();
-  }
+  long allocations = 0, frames = 0;
+  kastel::bench::Paired(
+      state, "runtime",
+      [&] {
+        long before = kastel::bench::Allocations().load();
+        w.runtime->Step();
+        allocations += kastel::bench::Allocations().load() - before;
+        ++frames;
+      },
+      "plain",
+      [&] {
+        for (auto* b : list) b->Update();
+        benchmark::ClobberMemory();
+      });
+  state.counters["behaviours"] = kCount;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0;
 }
-BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
-
-void BM_IdleFrameAllocations(benchmark::State& state) {
-  World w(kCount);
-  long total = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    long before = gAllocations.load();
-    w.rt->Step();
-    total += gAllocations.load() - before;
-    frames++;
-  }
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(total) / frames : 0;
-}
-BENCHMARK(BM_IdleFrameAllocations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RuntimeFrameAgainstPlainLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-
-// Prints the ratio of the two timings after the usual table.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    double runtime = 0, plain = 0;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      ConsoleReporter::ReportRuns(runs);
-      for (auto& r : runs) {
-        if (r.benchmark_name().find("BM_RuntimeFrame") == 0) runtime = r.GetAdjustedCPUTime();
-        if (r.benchmark_name().find("BM_PlainVirtualLoop") == 0) plain = r.GetAdjustedCPUTime();
-      }
-    }
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.plain > 0)
-    std::printf("runtime frame / plain virtual loop = %.2fx (target: within 3x)\n", reporter.runtime / reporter.plain);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

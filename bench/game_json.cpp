@@ -1,85 +1,72 @@
-// The game's JSON reader against nlohmann-json on the same generated 1 MB configuration table
-// (one root entry mapping row keys to row objects of texts and numbers), with the ratio.
+// The game's JSON reader against nlohmann-json on the shipped configuration texts (every .json
+// under assets/config, read once into memory), each side parsing all of them in turn within one
+// run so both see the same machine. Reports min and median per pass of all files for each side
+// and the ratio of the medians.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/CustomJSON.h"
 
 namespace {
 
-std::string MakeTable(size_t targetBytes) {
-  std::string t = "{\"ItemConfig\":{";
-  for (int row = 0; t.size() < targetBytes; ++row) {
-    if (row) t += ',';
-    std::string id = std::to_string(10000 + row);
-    t += "\"" + id + "\":{\"ID\":" + id + ",\"Name\":\"Item_" + id + "\",\"Chain\":\"Chain_" +
-         std::to_string(row % 37) + "\",\"Level\":" + std::to_string(row % 12 + 1) +
-         ",\"Price\":" + std::to_string(row % 50) + ".99,\"Reward\":\"Coins," + std::to_string(row % 90 + 10) +
-         "\",\"Output\":\"10001,3;10002,5;10003,1\",\"Sell\":\"" + std::to_string(row % 7) +
-         "\",\"Weight\":0.25,\"Desc\":\"desc_item_" + id + "\",\"Unlock\":true}";
+struct Texts {
+  std::vector<std::string> files;
+  size_t bytes = 0;
+  Texts() {
+    std::vector<std::filesystem::path> paths;
+    for (auto& e : std::filesystem::directory_iterator(std::string(KASTEL_ASSETS) + "/config"))
+      if (e.path().extension() == ".json") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    for (auto& p : paths) {
+      std::ifstream f(p, std::ios::binary);
+      std::stringstream ss;
+      ss << f.rdbuf();
+      files.push_back(ss.str());
+      bytes += files.back().size();
+    }
   }
-  t += "}}";
+};
+
+const Texts& Shipped() {
+  static const Texts t;
   return t;
 }
 
-const std::string& Table() {
-  static const std::string t = MakeTable(1 << 20);
-  return t;
-}
-
-void BM_GameJson(benchmark::State& state) {
-  const std::string& t = Table();
-  for (auto _ : state) {
-    auto root = Sorvex::Utils::CustomJSON::Deserialize(t, true);
-    benchmark::DoNotOptimize(root);
+void BM_ShippedConfig_GameReaderAgainstNlohmann(benchmark::State& state) {
+  const Texts& t = Shipped();
+  if (t.files.empty()) {
+    state.SkipWithError("no configuration texts found");
+    return;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
+  kastel::bench::Paired(
+      state, "game",
+      [&] {
+        for (const std::string& s : t.files) {
+          auto root = Sorvex::Utils::CustomJSON::Deserialize(s, true);
+          benchmark::DoNotOptimize(root);
+        }
+      },
+      "nlohmann",
+      [&] {
+        for (const std::string& s : t.files) {
+          auto root = nlohmann::json::parse(s, nullptr, false);
+          benchmark::DoNotOptimize(root);
+        }
+      });
+  state.counters["files"] = static_cast<double>(t.files.size());
+  state.counters["bytes"] = static_cast<double>(t.bytes);
 }
-BENCHMARK(BM_GameJson)->Unit(benchmark::kMillisecond);
-
-void BM_Nlohmann(benchmark::State& state) {
-  const std::string& t = Table();
-  for (auto _ : state) {
-    auto root = nlohmann::json::parse(t);
-    benchmark::DoNotOptimize(root);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.size()));
-}
-BENCHMARK(BM_Nlohmann)->Unit(benchmark::kMillisecond);
-
-double SecondsPerParse(void (*parse)(const std::string&)) {
-  const std::string& t = Table();
-  parse(t);
-  int n = 0;
-  auto start = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    parse(t);
-    ++n;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (elapsed < 1.0);
-  return elapsed / n;
-}
+BENCHMARK(BM_ShippedConfig_GameReaderAgainstNlohmann)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  double game = SecondsPerParse([](const std::string& t) {
-    auto r = Sorvex::Utils::CustomJSON::Deserialize(t, true);
-    benchmark::DoNotOptimize(r);
-  });
-  double nl = SecondsPerParse([](const std::string& t) {
-    auto r = nlohmann::json::parse(t);
-    benchmark::DoNotOptimize(r);
-  });
-  std::printf("table %zu bytes: game reader %.2f ms, nlohmann-json %.2f ms, game reader is %.2fx faster\n",
-              Table().size(), game * 1000, nl * 1000, nl / game);
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -1,74 +1,70 @@
-// The timer system's per-frame work with 200 running timers and per-second listeners: its time per
-// frame and its heap allocations per frame (expected 0).
+// The timer system's per-frame work with 200 running count-down timers that fire (intervals of
+// 0.05-1 s, each re-armed by its own callback, so a few fire every frame), 100 date timers that
+// wait, and per-second listeners. Each frame is the system's Update and LateUpdate with the
+// frame's delta, as the runtime calls them; reported as min / median / max CPU time per frame,
+// timers fired per frame and heap allocations per frame.
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include "BenchSupport.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "core/TimerSystem.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
-
-namespace {
-std::atomic<long>& gAllocations = kastel::bench::Allocations();
-}  // namespace
-
+#include "engine/Time.h"
 
 namespace {
 
 using Torvel::Timer::TimerSystem;
 
-struct World {
-  std::string dir;
-  std::unique_ptr<engine::Runtime> rt;
+struct World : kastel::bench::ScratchRuntime {
   std::vector<engine::Subscription> subs;
-  World() {
-    dir = (std::filesystem::temp_directory_path() / "kastel-bench-timer").string();
-    std::filesystem::create_directories(dir);
-    engine::RuntimeOptions o;
-    o.profileDir = dir;
-    o.virtualClock = true;
-    o.logToFile = false;
-    rt = std::make_unique<engine::Runtime>(o);
+  long fired = 0;
+  World() : ScratchRuntime("timer") {
     auto* ts = TimerSystem::Instance();
     ts->InitSystem();
-    for (int i = 0; i < 100; ++i) {
-      TimerSystem::AddTimer(1e9f, [] {});
-      TimerSystem::AddTimer(TimerSystem::UtcNow().AddDays(30), [] {});
-    }
+    for (int i = 0; i < 200; ++i) Arm(0.05f + 0.95f * static_cast<float>(i) / 199.0f);
+    for (int i = 0; i < 100; ++i) TimerSystem::AddTimer(TimerSystem::UtcNow().AddDays(30), [] {});
     subs.push_back(ts->OnUpdatePerSecond.Add([] {}));
     subs.push_back(ts->OnLateUpdatePerSecond.Add([] {}));
-    rt->Step();
-    rt->Step();
+    runtime->Step();
+    runtime->Step();
+  }
+  // A timer that counts its firing and starts again with the same interval.
+  void Arm(float interval) {
+    TimerSystem::AddTimer(interval, [this, interval] {
+      ++fired;
+      Arm(interval);
+    });
   }
   ~World() {
     subs.clear();
-    rt.reset();
+    runtime.reset();
     engine::SingletonRegistry::ResetAll();  // the next run starts from a fresh timer system
-    std::filesystem::remove_all(dir);
   }
 };
 
 void BM_TimerSystemFrame(benchmark::State& state) {
   World w;
   auto* ts = TimerSystem::Instance();
-  long total = 0, frames = 0;
+  kastel::bench::Samples frames;
+  long firedBefore = w.fired;
+  constexpr float kDelta = 1.0f / 60.0f;
   for (auto _ : state) {
-    long before = gAllocations.load();
-    ts->Update();
-    ts->AfterUpdate(1.0f / 60.0f);
-    total += gAllocations.load() - before;
-    ++frames;
+    engine::Time::deltaTime = engine::Time::unscaledDeltaTime = kDelta;
+    frames.Measure([&] {
+      ts->Update();
+      ts->AfterUpdate(kDelta);
+    });
   }
+  frames.Report(state, "", true, true);
+  state.counters["fired_per_frame"] =
+      frames.us.empty() ? 0 : static_cast<double>(w.fired - firedBefore) / static_cast<double>(frames.us.size());
   state.counters["timers"] = static_cast<double>(TimerSystem::activeTimerCount());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(total) / frames : 0;
 }
 BENCHMARK(BM_TimerSystemFrame)->Unit(benchmark::kMicrosecond);
 

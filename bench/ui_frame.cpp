@@ -1,5 +1,5 @@
 // What a frame of the UI costs on a board-like canvas: cells of two images and a text in a grid.
-// Each case reports CPU time per frame (min, median, max) and heap allocations per frame.
+// Each case reports CPU time per frame (min, median, max) and heap allocations per frame (per run).
 //   unchanged/N   nothing changes between frames (headless: layout, pointer, canvas order)
 //   one_moved/63  one cell's item slides every frame, as under a drag
 //   offscreen/63  the whole canvas drawn offscreen at 1080x1920 in the software renderer
@@ -10,8 +10,6 @@
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include "BenchSupport.h"
-
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,38 +28,7 @@
 
 namespace {
 
-using kastel::bench::Allocations;
-
-double CpuSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-// Per-frame CPU times and allocations, reported as counters.
-struct FrameStats {
-  std::vector<double> us;
-  long allocations = 0;
-  long frames = 0;
-  template <class F>
-  void Measure(F&& frame) {
-    long a = Allocations().load(std::memory_order_relaxed);
-    double t = CpuSeconds();
-    frame();
-    double spent = (CpuSeconds() - t) * 1e6;
-    allocations += Allocations().load(std::memory_order_relaxed) - a;
-    us.push_back(spent);
-    ++frames;
-  }
-  void Report(benchmark::State& state) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["min_us"] = us.front();
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["max_us"] = us.back();
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0;
-  }
-};
+using kastel::bench::Samples;
 
 struct Board {
   kastel::bench::ScratchRuntime scratch;
@@ -134,22 +101,22 @@ struct Board {
 
 void BM_UnchangedFrame(benchmark::State& state) {
   Board b(static_cast<int>(state.range(0)), false);
-  FrameStats st;
+  Samples st;
   for (auto _ : state) st.Measure([&] { b.Step(); });
-  st.Report(state);
+  st.Report(state, "", true, true);
   state.counters["cells"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_UnchangedFrame)->Arg(63)->Arg(126)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_OneCellMovedFrame(benchmark::State& state) {
   Board b(63, false);
-  FrameStats st;
+  Samples st;
   int frame = 0;
   for (auto _ : state) st.Measure([&] {
       b.MoveOne(++frame);
       b.Step();
     });
-  st.Report(state);
+  st.Report(state, "", true, true);
 }
 BENCHMARK(BM_OneCellMovedFrame)->Unit(benchmark::kMicrosecond);
 
@@ -157,9 +124,9 @@ void BM_OffscreenDraw(benchmark::State& state) {
   Board b(63, false);
   auto r = engine::Renderer::CreateOffscreen(1080, 1920);
   for (int i = 0; i < 3; ++i) engine::UIRenderer::DrawAll(*r, engine::Color::black());
-  FrameStats st;
+  Samples st;
   for (auto _ : state) st.Measure([&] { engine::UIRenderer::DrawAll(*r, engine::Color::black()); });
-  st.Report(state);
+  st.Report(state, "", true, true);
 }
 BENCHMARK(BM_OffscreenDraw)->Unit(benchmark::kMicrosecond);
 
@@ -171,13 +138,13 @@ void WindowFrames(benchmark::State& state, bool move) {
     }
     return;
   }
-  FrameStats st;
+  Samples st;
   int frame = 0;
   for (auto _ : state) st.Measure([&] {
       if (move) b.MoveOne(++frame);
       b.Step();
     });
-  st.Report(state);
+  st.Report(state, "", true, true);
 }
 void BM_WindowIdleFrame(benchmark::State& state) { WindowFrames(state, false); }
 void BM_WindowRedrawnFrame(benchmark::State& state) { WindowFrames(state, true); }

@@ -11,6 +11,19 @@ namespace engine {
 namespace {
 
 uint64_t gStamp = 0;
+
+// Bitwise, so a NaN written twice still counts as unchanged; inlined, as it runs per node.
+template <size_t N>
+bool SameBits(const float (&a)[N], const float (&b)[N]) {
+  uint32_t diff = 0;
+  for (size_t i = 0; i < N; ++i) {
+    uint32_t x, y;
+    std::memcpy(&x, &a[i], 4);
+    std::memcpy(&y, &b[i], 4);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
 uint64_t gHierarchy = 1;
 
 Affine2D LocalMatrix(Vector3 p, float eulerZ, Vector3 s) {
@@ -74,7 +87,7 @@ const Transform::Cache& Transform::Fresh() const {
     for (int i = 7; i < kKeySize; ++i) key[i] = 0;
   }
   Cache& c = cache_;
-  if (c.stamp != 0 && c.parent == p && c.parentStamp == ps && std::memcmp(key, c.key, sizeof key) == 0) return c;
+  if (c.stamp != 0 && c.parent == p && c.parentStamp == ps && SameBits(key, c.key)) return c;
   Vector3 local = localPosition_;
   if (self) {
     Vector2 size = self->sizeDelta;

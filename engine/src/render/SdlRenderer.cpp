@@ -82,17 +82,50 @@ class SdlRenderer : public Renderer {
   }
 
   void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
-    SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
+    Tex* slot = texture ? Slot(*texture) : nullptr;
+    SDL_Texture* tex = slot ? slot->tex : nullptr;
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
     int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
+    x0 = std::clamp(x0, 0, texture->width());
+    x1 = std::clamp(x1, 0, texture->width());
+    y0 = std::clamp(y0, 0, texture->height());
+    y1 = std::clamp(y1, 0, texture->height());
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
     SDL_FRect dst{rc.x, rc.y, rc.width, rc.height};
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
+    // Where the picture is opaque (the inside of a panel, the middle of a 9-slice) it is copied
+    // instead of blended: most of the pixels of a board are such.
+    bool solid = Byte(c.a) == 255;
+    if (solid && slot->Opaque(src)) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopyF(r_, tex, &src, &dst);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      return;
+    }
+    // A picture with see-through edges (rounded corners) and an opaque middle band: the band is
+    // copied, the rest blended, each edge band reaching one texel into the middle so no row of
+    // the output is left out between them.
+    int b0 = std::max(slot->bandY0, src.y), b1 = std::min(slot->bandY1, src.y + src.h);
+    if (solid && b1 - b0 >= 8) {
+      float sy = dst.h / static_cast<float>(src.h);
+      auto rows = [&](int from, int to, SDL_BlendMode mode) {
+        if (to <= from) return;
+        SDL_Rect sr{src.x, from, src.w, to - from};
+        SDL_FRect dr{dst.x, dst.y + (from - src.y) * sy, dst.w, (to - from) * sy};
+        SDL_SetTextureBlendMode(tex, mode);
+        SDL_RenderCopyF(r_, tex, &sr, &dr);
+      };
+      rows(b0, b1, SDL_BLENDMODE_NONE);
+      rows(src.y, b0 > src.y ? b0 + 1 : b0, SDL_BLENDMODE_BLEND);
+      rows(b1 < src.y + src.h ? b1 - 1 : b1, src.y + src.h, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      return;
+    }
     SDL_RenderCopyF(r_, tex, &src, &dst);
   }
 
@@ -234,6 +267,12 @@ class SdlRenderer : public Renderer {
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
   SDL_Texture* Upload(const Texture2D& t) {
+    Tex* slot = Slot(t);
+    return slot ? slot->tex : nullptr;
+  }
+
+  struct Tex;
+  Tex* Slot(const Texture2D& t) {
     if (t.width() <= 0 || t.height() <= 0) return nullptr;
     auto& slot = textures_[t.id()];
     if (slot.tex && slot.version != t.version()) {
@@ -246,15 +285,52 @@ class SdlRenderer : public Renderer {
       SDL_UpdateTexture(slot.tex, nullptr, t.pixels().data(), t.width() * 4);
       SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
       slot.version = t.version();
+      slot.CountSeeThrough(t);
     }
     slot.lastUsed = frame_;
-    return slot.tex;
+    return &slot;
   }
 
   struct Tex {
     SDL_Texture* tex = nullptr;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
+    // Summed-area table of pixels that are not fully opaque, so any rectangle is checked at once.
+    std::vector<uint32_t> seeThrough;
+    int32_t w = 0;
+    int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
+    void CountSeeThrough(const Texture2D& t) {
+      seeThrough.clear();
+      w = 0;
+      bandY0 = bandY1 = 0;
+      if (int64_t(t.width()) * t.height() > 1024 * 1024) return;  // big pictures: always blended
+      w = t.width();
+      int32_t h = t.height();
+      seeThrough.assign(size_t(w + 1) * (h + 1), 0);
+      const uint8_t* px = t.pixels().data();
+      for (int32_t y = 0; y < h; ++y) {
+        uint32_t row = 0;
+        for (int32_t x = 0; x < w; ++x) {
+          row += px[(size_t(y) * w + x) * 4 + 3] != 255;
+          seeThrough[size_t(y + 1) * (w + 1) + x + 1] = seeThrough[size_t(y) * (w + 1) + x + 1] + row;
+        }
+      }
+      for (int32_t y = 0, run = 0; y < h; ++y) {
+        bool opaqueRow = seeThrough[size_t(y + 1) * (w + 1) + w] == seeThrough[size_t(y) * (w + 1) + w];
+        run = opaqueRow ? run + 1 : 0;
+        if (run > bandY1 - bandY0) {
+          bandY0 = y + 1 - run;
+          bandY1 = y + 1;
+        }
+      }
+    }
+    bool Opaque(const SDL_Rect& r) const {
+      if (seeThrough.empty()) return false;
+      size_t W = size_t(w) + 1;
+      uint32_t n = seeThrough[size_t(r.y + r.h) * W + r.x + r.w] - seeThrough[size_t(r.y) * W + r.x + r.w] -
+                   seeThrough[size_t(r.y + r.h) * W + r.x] + seeThrough[size_t(r.y) * W + r.x];
+      return n == 0;
+    }
   };
   SDL_Window* window_;
   SDL_Surface* surface_;

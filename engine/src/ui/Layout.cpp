@@ -140,9 +140,10 @@ struct Registry {
   bool marked = false;  // some controller was marked since the last run
   uint64_t rebuilds = 0;
 };
+// Never destroyed: templates held by static caches are freed after every function-local static.
 Registry& Controllers() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 bool Counts(LayoutController* c) {
