@@ -9,6 +9,13 @@
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/Item_GiftBag.h"
+#include "progress/Item_Task.h"
+#include "progress/UIPanel_CompleteLevel.h"
+#include "progress/UIPanel_Jigsaw.h"
+#include "progress/UIPanel_LevelRewards.h"
+#include "progress/UIPanel_Task.h"
+#include "progress/UI_TaskItem.h"
 
 void ProgressSetup::Install() {
   RegisterScripts();
@@ -28,4 +35,13 @@ void ProgressSetup::Install() {
   BoardServices::Get().curOrderLevel = [] { return TaskGoalsManager::Instance()->curLevelIndex; };
 }
 
-void ProgressSetup::RegisterScripts() {}
+void ProgressSetup::RegisterScripts() {
+  UI_TaskItem::Register();
+  Item_Task::Register();
+  Item_GiftBag::Register();
+  UIPanel_Task::Register();
+  UIPanel_LevelRewards::Register();
+  UIPanel_StarRewards::Register();
+  UIPanel_CompleteLevel::Register();
+  UIPanel_Jigsaw::Register();
+}

@@ -1,0 +1,404 @@
+#include "progress/UI_TaskItem.h"
+
+#include <mutex>
+
+#include "board/model/MergeLevelManager.h"
+#include "core/AssetSystem.h"
+#include "core/AudioHooks.h"
+#include "core/LogUtils.h"
+#include "core/Resettable.h"
+#include "core/TimerSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/render/Texture.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/UiTargets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/BoardHooks.h"
+#include "game/GameManager.h"
+#include "game/TutorialHooks.h"
+#include "progress/ProgressArt.h"
+#include "progress/ProgressLinks.h"
+#include "progress/TaskGoalsManager.h"
+#include "sdk/AnalyticsUtils.h"
+#include "sdk/SaveUtils.h"
+#include "ui/UISystem.h"
+
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+namespace tw = engine::tween;
+
+namespace {
+
+bool Tutoring() {
+  auto& f = TutorialHooks::Get().isTutoring;
+  return f && f();
+}
+
+void SetActive(GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetActive(engine::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+int32_t BoardCount(const std::string& name) {
+  auto& reg = MergeLevelManager::Instance();
+  return reg.ReturnItemNumByPrefabName(name, reg.CurrentLevelType);
+}
+
+// Clears the running-sequence flag on every way out of a finishing sequence, also when the row
+// goes away mid-sequence and its task is ended.
+struct SequenceGuard {
+  std::shared_ptr<bool> owns;
+  ~SequenceGuard() {
+    if (*owns) UI_TaskItem::isShowCompletedTween() = false;
+    *owns = false;
+  }
+};
+
+}  // namespace
+
+bool& UI_TaskItem::isShowCompletedTween() {
+  static bool flag = false;
+  static bool registered = false;
+  core::EnsureReset(&flag, registered, [] { flag = false; });
+  return flag;
+}
+
+void UI_TaskItem::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::ScriptRegistry::Register<UI_TaskItem>("UI_TaskItem")
+        .Bind("headIconBg_M", &UI_TaskItem::headIconBg_M)
+        .Bind("btn_OpenTask", &UI_TaskItem::btn_OpenTask)
+        .Bind("btn_OpenTask1", &UI_TaskItem::btn_OpenTask1)
+        .Bind("bg_Complete2", &UI_TaskItem::bg_Complete2)
+        .Bind("bg_Complete1", &UI_TaskItem::bg_Complete1)
+        .Bind("NotCompleteBg2", &UI_TaskItem::NotCompleteBg2)
+        .Bind("NotCompleteBg1", &UI_TaskItem::NotCompleteBg1)
+        .Bind("commonBg", &UI_TaskItem::commonBg)
+        .Bind("loveDungeonBg", &UI_TaskItem::loveDungeonBg)
+        .Bind("loveDungeonInBg", &UI_TaskItem::loveDungeonInBg)
+        .Bind("t_LoveNum", &UI_TaskItem::t_LoveNum)
+        .Bind("loveItemTrans", &UI_TaskItem::loveItemTrans)
+        .Bind("breathRoot", &UI_TaskItem::breathRoot)
+        .Bind("btn_Figure", &UI_TaskItem::btn_Figure)
+        .Bind("btn_Complete", &UI_TaskItem::btn_Complete)
+        .Bind("PointBranchBg", &UI_TaskItem::PointBranchBg)
+        .Bind("PointBranchCompleteBg", &UI_TaskItem::PointBranchCompleteBg)
+        .Bind("pointBranchTrans", &UI_TaskItem::pointBranchTrans)
+        .Bind("text_point", &UI_TaskItem::text_point);
+  });
+}
+
+void UI_TaskItem::Awake() {
+  // The per-slot parts are found by path: "Slot_<i>/<part>".
+  for (int32_t i = 0; i < kSlots; ++i) {
+    Transform* root = transform()->Find("Slots/Slot_" + std::to_string(i));
+    if (!root) continue;
+    Slot& s = slots[static_cast<size_t>(i)];
+    auto part = [&](const char* n) { return root->Find(n); };
+    auto obj = [&](const char* n) { Transform* t = part(n); return t ? t->gameObject() : nullptr; };
+    s.root = root->gameObject();
+    s.bg_CompleteItem = obj("bg_CompleteItem");
+    s.bg_NoCompleteItem = obj("bg_NoCompleteItem");
+    s.itemRoot = part("itemRoot");
+    if (Transform* t = part("btn_ShowItemInfo")) s.btn_ShowItemInfo = t->gameObject()->GetComponent<engine::Button>();
+    s.trans_itemCanbuy = obj("trans_itemCanbuy");
+    s.completeTag = obj("completeTag");
+    s.noCompleteTag = obj("noCompleteTag");
+    if (Transform* t = part("t_ItemNum")) s.t_ItemNum = t->gameObject()->GetComponent<engine::Text>();
+    if (Transform* t = part("t_CompleteNum")) s.t_CompleteNum = t->gameObject()->GetComponent<engine::Text>();
+  }
+}
+
+void UI_TaskItem::Start() {
+  for (engine::Button* b : {btn_OpenTask, btn_OpenTask1, btn_Figure})
+    if (b) b->onClick.AddListener([this] { OpenTaskPanel(); });
+  if (btn_Complete) btn_Complete->onClick.AddListener([this] { CompleteBtnClick(); });
+}
+
+void UI_TaskItem::OnDestroy() {
+  TryBreath(false);
+  if (*ownsSequence_) {
+    isShowCompletedTween() = false;
+    *ownsSequence_ = false;
+  }
+}
+
+void UI_TaskItem::OpenTaskPanel() {
+  if (MergeLevelManager::Instance().CurrentLevelType != MergeLevelType::mainLine) return;
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
+}
+
+void UI_TaskItem::SetItemBg(ItemBgType type) {
+  if (type == ItemBgType::common) {
+    SetActive(commonBg, true);
+    SetActive(loveDungeonBg, false);
+    SetActive(PointBranchBg, false);
+    return;
+  }
+  for (GameObject* g : {bg_Complete1, bg_Complete2, NotCompleteBg1, NotCompleteBg2, commonBg}) SetActive(g, false);
+  SetActive(loveDungeonBg, type != ItemBgType::pointBranch);
+  SetActive(PointBranchBg, type == ItemBgType::pointBranch);
+  for (auto& s : slots) SetActive(s.bg_NoCompleteItem, false);
+}
+
+void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs) {
+  for (size_t i = 0; i < needs.size() && i < slots.size(); ++i) {
+    Slot& s = slots[i];
+    if (saveObjs[i] || !s.itemRoot) continue;
+    std::string name = needs[i].ShowRewardPrefabName();
+    bool known = ProgressArt::HasPicture(name);
+    if (!known) {
+      // Only the picture falls back: the order itself is left as the table gives it.
+      Torvel::LogUtils::LogErrorToSDK("预制体找不到" + name);
+      name = "Candy_9";
+    }
+    GameObject* pic = ProgressArt::Picture(name, s.itemRoot);
+    if (!pic) continue;
+    pic->transform()->set_localPosition(Vector3{0, 0, 0});
+    pic->transform()->set_localScale(Vector3{0.7f, 0.7f, 0.7f});
+    if (auto* img = pic->GetComponent<engine::Image>()) img->raycastTarget = false;
+    pic->transform()->SetSiblingIndex(2);
+    if (known) saveObjs[i] = engine::Ref<GameObject>(pic);
+  }
+}
+
+void UI_TaskItem::InitMainLineItem(const std::string& id) {
+  taskId = id;
+  SetItemBg(ItemBgType::common);
+  const TaskData* d = TaskGoalsDefinition::TaskDefinitionsDict().Find(id);
+  if (!d || !d->taskDefinition) return;
+  taskData = *d;
+  FillSlots(taskData.taskDefinition->needItemList);
+  if (headIconBg_M) ProgressArt::Figure(taskData.taskDefinition->PictureName, headIconBg_M);
+}
+
+void UI_TaskItem::RefreshMainLineItem() {
+  if (!taskData.taskDefinition) return;
+  const auto& needs = taskData.taskDefinition->needItemList;
+  isCompletebeforeRefresh = isComplete;
+  isComplete = true;
+  isCompletePart = false;
+  bool someMet = false;
+  bool mainLine = MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::mainLine;
+  for (size_t i = 0; i < needs.size() && i < slots.size(); ++i) {
+    Slot& s = slots[i];
+    std::string name = needs[i].ShowRewardPrefabName();
+    int32_t have = BoardCount(name);
+    bool met = have >= needs[i].num;
+    SetActive(s.bg_CompleteItem, met);
+    SetActive(s.completeTag, met);
+    SetActive(s.noCompleteTag, !met);
+    std::string count = std::to_string(have) + "/" + std::to_string(needs[i].num);
+    if (s.t_ItemNum) {
+      s.t_ItemNum->text = count;
+      SetActive(s.t_ItemNum, !met);
+    }
+    if (s.t_CompleteNum) {
+      s.t_CompleteNum->text = count;
+      SetActive(s.t_CompleteNum, met);
+    }
+    if (met && s.root) s.root->transform()->SetAsFirstSibling();
+    if (met) someMet = true;
+    else isComplete = false;
+    if (s.btn_ShowItemInfo) {
+      SetActive(s.btn_ShowItemInfo, true);
+      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.btn_ShowItemInfo, name, mainLine);
+      if (met) s.btn_ShowItemInfo->set_interactable(!Tutoring());
+    }
+    if (!met) {
+      auto& canBuy = ProgressLinks::Get().chickItemCanBuy;
+      SetActive(s.trans_itemCanbuy, canBuy && canBuy(name));
+    }
+  }
+  isCompletePart = someMet && !isComplete;
+  if (btn_Complete) {
+    Transform* bt = btn_Complete->transform();
+    if (isComplete) {
+      auto* group = btn_Complete->gameObject()->GetComponent<engine::CanvasGroup>();
+      if (!group) group = btn_Complete->gameObject()->AddComponent<engine::CanvasGroup>();
+      tw::Kill(bt);
+      tw::Kill(group);
+      if (!isPlayedCompeleteAnim) {
+        btn_Complete->gameObject()->SetActive(!Tutoring());
+        group->set_alpha(0);
+        bt->set_localScale(Vector3{3, 3, 3});
+        tw::Scale(bt, 1.0f, 0.3f).SetEase(tw::Ease::OutQuad);
+        tw::Fade(group, 1.0f, 0.2f);
+      } else {
+        btn_Complete->gameObject()->SetActive(!Tutoring());
+        group->set_alpha(1);
+        bt->set_localScale(Vector3{1, 1, 1});
+      }
+      btn_Complete->set_interactable(true);
+      isPlayedCompeleteAnim = true;
+    } else {
+      btn_Complete->gameObject()->SetActive(false);
+      tw::Kill(bt);
+      bt->set_localScale(Vector3{1, 1, 1});
+      isPlayedCompeleteAnim = false;
+    }
+  }
+  RefreshItemUI(static_cast<int32_t>(needs.size()));
+  TryBreath(isComplete);
+}
+
+void UI_TaskItem::RefreshItemUI(int32_t needCount) {
+  bool one = needCount == 1;
+  SetActive(bg_Complete1, one && isComplete);
+  SetActive(bg_Complete2, !one && isComplete);
+  SetActive(NotCompleteBg1, one);
+  SetActive(NotCompleteBg2, !one);
+  if (slots[1].root) slots[1].root->SetActive(!one);
+}
+
+void UI_TaskItem::TryBreath(bool start) {
+  if (!breathRoot) return;
+  Transform* t = breathRoot->transform();
+  if (start) {
+    if (anim && anim.IsActive()) return;
+    anim = tw::NewSequence();
+    anim.AppendInterval(1.0f)
+        .Append(tw::Scale(t, 0.94f, 0.1f).SetEase(tw::Ease::InOutSine))
+        .Append(tw::Scale(t, 1.1f, 0.3f).SetEase(tw::Ease::InOutSine))
+        .Append(tw::Scale(t, 0.98f, 0.2f).SetEase(tw::Ease::InOutSine))
+        .Append(tw::Scale(t, 1.0f, 0.1f).SetEase(tw::Ease::InOutSine));
+    anim.SetLoops(-1).SetTarget(breathRoot);
+    return;
+  }
+  if (anim && anim.IsActive()) {
+    anim.Kill();
+    t->set_localScale(Vector3{1, 1, 1});
+  }
+  anim = tw::Sequence();
+}
+
+std::string UI_TaskItem::ReturndDalogueText() const {
+  return taskData.taskDefinition ? taskData.taskDefinition->Text : std::string();
+}
+
+std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() const {
+  return taskData.taskDefinition ? taskData.taskDefinition->GetMyReward() : std::vector<MergeRewardItem>{};
+}
+
+std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() const {
+  if (!taskData.taskDefinition || taskData.taskDefinition->CharacterPic.empty()) return nullptr;
+  return engine::Sprites::Load("HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]");
+}
+
+std::vector<std::shared_ptr<engine::Sprite>> UI_TaskItem::ReturnNeedItemIcons() const {
+  std::vector<std::shared_ptr<engine::Sprite>> out;
+  for (auto& o : saveObjs)
+    if (o)
+      if (auto* img = o->GetComponentInChildren<engine::Image>(true)) out.push_back(img->sprite);
+  return out;
+}
+
+engine::Task<void> UI_TaskItem::CompleteBtnClick() {
+  if (isShowCompletedTween()) co_return;
+  if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishOrder", 1.5f);
+  isShowCompletedTween() = true;
+  *ownsSequence_ = true;
+  SequenceGuard guard{ownsSequence_};
+  if (btn_Complete) {
+    btn_Complete->set_interactable(false);
+    tw::Scale(btn_Complete->transform(), 0.0f, 0.3f);
+  }
+  co_await engine::Delay{100};
+  if (MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::mainLine)
+    co_await FinishTask_Mainline(taskId, transform()->position());
+  core::AudioHooks::Play("finishTaskAndGetStar");
+}
+
+void UI_TaskItem::FlyRemovedItems(const std::vector<std::pair<std::string, Vector3>>& removed) {
+  Transform* top = UISystem::Instance()->topRootTran();
+  for (const auto& [name, from] : removed) {
+    GameObject* copy = ProgressArt::Picture(name, top);
+    if (!copy) continue;
+    Vector3 target = transform()->position();
+    Vector3 scale{1, 1, 1};
+    for (auto& o : saveObjs)
+      if (o && o->name() == name) {
+        target = o->transform()->position();
+        scale = o->transform()->localScale();
+        break;
+      }
+    copy->transform()->set_position(from);
+    engine::Ref<GameObject> ref(copy);
+    tw::Move(copy->transform(), target, 0.5f).OnComplete([ref] {
+      if (ref) engine::Object::Destroy(ref.get());
+    });
+    tw::Scale(copy->transform(), scale, 0.5f);
+  }
+}
+
+void UI_TaskItem::Burst() {
+  Transform* top = UISystem::Instance()->topRootTran();
+  GameObject* fx = AssetSystem::Instance()->SpawnUI("Effect_Boom", top);
+  core::AudioHooks::Play("Get_Good");
+  if (!fx) return;
+  fx->transform()->SetAsLastSibling();
+  fx->transform()->set_position(transform()->position());
+  engine::Ref<GameObject> ref(fx);
+  // The deadline is read from the clock the timer system compares it with.
+  using Torvel::Timer::TimerSystem;
+  TimerSystem::AddTimer(TimerSystem::ServerUtcNow().AddSeconds(2), [ref] {
+    if (ref) AssetSystem::Instance()->UnspawnUI("Effect_Boom", ref.get());
+  });
+}
+
+engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 startPos) {
+  auto def = TaskGoalsDefinition::Find(id);
+  auto& goals = *TaskGoalsManager::Instance();
+  if (!def || !goals.IsTaskOpen(id)) co_return;  // a closed order pays nothing again
+  auto& links = ProgressLinks::Get();
+
+  // One step closes the order, takes its items, credits its rewards and saves all of it; what
+  // follows only shows it.
+  std::vector<MergeRewardItem> rewards = def->GetMyReward();
+  try {
+    AnalyticsUtil::TrackEvent("complete_orders", Torvel::Analytics::EventParams{
+                                                     {"label", std::to_string(def->levelIndex)}, {"catalog", id}});
+  } catch (const std::exception&) {
+  }
+  goals.RemoveTaskfromList(id);
+  auto& reg = MergeLevelManager::Instance();
+  auto removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &def->needItemList, true);
+  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  if (GameManager::Exists())
+    GameManager::Instance()->GiveRewardItem(rewards, "CompleteTask:" + id, startPos, GameManager::kMainLine);
+  if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::StarRewardReady);
+  if (links.tryTweenTaskBack) links.tryTweenTaskBack();
+
+  if (!removed.empty()) {
+    FlyRemovedItems(removed);
+    co_await engine::Delay{500};
+    Burst();
+  }
+  co_await engine::Delay{400};
+  if (links.resetTipCountDown) links.resetTipCountDown();
+  co_await engine::Delay{800};
+  tw::Scale(transform(), 0.0f, 0.4f).SetEase(tw::Ease::InBack);
+  co_await engine::Delay{400};
+  isShowCompletedTween() = false;
+  *ownsSequence_ = false;
+  if (links.destroyTaskItemById) links.destroyTaskItemById(id);
+  if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
+  GameManager::RefreshCurrency_Exp();
+  if (links.refreshBanner) links.refreshBanner();
+  if (goals.curLevelIndex == 1) {
+    if (!SaveUtils::GetBool("Tutorial_KivEndLevel2", false) && goals.GetLeftTaskCount() == 0) {
+      if (auto& run = TutorialHooks::Get().runTutorWithName) run("KivEndLevel2");
+      SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
+    }
+  } else if (goals.curLevelIndex > 1) {
+    SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
+  }
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MergeRewardItem.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Task.h"
+#include "engine/tween/Tween.h"
+#include "progress/TaskGoalsDefinition.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Sprite;
+class Text;
+class Transform;
+}  // namespace engine
+
+// One order row in the board panel's strip: what a main-line order needs, with the counts on the
+// board, the asker's figure, a pulse while the order is met and the complete button that plays the
+// finishing sequence. The board panel makes it from "UI_TaskItem", calls InitMainLineItem once and
+// RefreshMainLineItem whenever the board changes.
+class UI_TaskItem : public engine::MonoBehaviour {
+ public:
+  enum class ItemBgType : int32_t { common = 0, loveDungeon = 1, loveDaily = 2, pointBranch = 3 };
+  static constexpr int32_t kSlots = 2;
+
+  // One need slot of the row (children of "Slot_<i>").
+  struct Slot {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* bg_CompleteItem = nullptr;
+    engine::GameObject* bg_NoCompleteItem = nullptr;
+    engine::Transform* itemRoot = nullptr;
+    engine::Button* btn_ShowItemInfo = nullptr;
+    engine::GameObject* trans_itemCanbuy = nullptr;
+    engine::GameObject* completeTag = nullptr;
+    engine::GameObject* noCompleteTag = nullptr;
+    engine::Text* t_ItemNum = nullptr;
+    engine::Text* t_CompleteNum = nullptr;
+  };
+
+  engine::Transform* headIconBg_M = nullptr;
+  engine::Button* btn_OpenTask = nullptr;
+  engine::Button* btn_OpenTask1 = nullptr;
+  engine::GameObject* bg_Complete2 = nullptr;
+  engine::GameObject* bg_Complete1 = nullptr;
+  engine::GameObject* NotCompleteBg2 = nullptr;
+  engine::GameObject* NotCompleteBg1 = nullptr;
+  std::array<Slot, kSlots> slots;
+  engine::GameObject* commonBg = nullptr;
+  engine::GameObject* loveDungeonBg = nullptr;
+  engine::GameObject* loveDungeonInBg = nullptr;
+  engine::Text* t_LoveNum = nullptr;
+  engine::Transform* loveItemTrans = nullptr;
+  engine::GameObject* breathRoot = nullptr;
+  engine::Button* btn_Figure = nullptr;
+  engine::Button* btn_Complete = nullptr;
+  engine::GameObject* PointBranchBg = nullptr;
+  engine::GameObject* PointBranchCompleteBg = nullptr;
+  engine::Transform* pointBranchTrans = nullptr;
+  engine::Text* text_point = nullptr;
+
+  std::string taskId;
+  TaskData taskData;
+  bool isCompletebeforeRefresh = false;
+  bool isComplete = false;
+  bool isCompletePart = false;
+  std::array<engine::Ref<engine::GameObject>, kSlots> saveObjs;
+  bool isPlayedCompeleteAnim = false;
+  engine::tween::Sequence anim;
+
+  // A finishing sequence runs (one for every row).
+  static bool& isShowCompletedTween();
+  static void Register();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void InitMainLineItem(const std::string& id);
+  void RefreshMainLineItem();
+
+  bool IsCompleteTask() const { return isComplete; }
+  bool IsCompleteTaskBeforeRefresh() const { return isCompletebeforeRefresh; }
+  bool IsCompletePart() const { return isCompletePart; }
+  std::string ReturndDalogueText() const;
+  // The rewards this order pays, "Con_" picks resolved (and stored) as they will be granted.
+  std::vector<MergeRewardItem> ReturnRewardItem() const;
+  std::shared_ptr<engine::Sprite> ReturnHeadIcon() const;
+  std::vector<std::shared_ptr<engine::Sprite>> ReturnNeedItemIcons() const;
+  engine::Transform* ReturnLoveTrans() const { return loveItemTrans; }
+  engine::Transform* ReturnPointTrans() const { return pointBranchTrans; }
+
+  void SetItemBg(ItemBgType type);
+  void RefreshItemUI(int32_t needCount);
+  void TryBreath(bool start);
+
+  engine::Task<void> CompleteBtnClick();
+  engine::Task<void> FinishTask_Mainline(std::string id, engine::Vector3 startPos);
+
+ private:
+  void FillSlots(const std::vector<MergeRewardItem>& needs);
+  void OpenTaskPanel();
+  void FlyRemovedItems(const std::vector<std::pair<std::string, engine::Vector3>>& removed);
+  void Burst();
+  // Shared with the running sequence, which may outlive the row.
+  std::shared_ptr<bool> ownsSequence_ = std::make_shared<bool>(false);
+};
