@@ -12,6 +12,7 @@
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
 #include "progress/ProgressSetup.h"
+#include "shell/ShellSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -21,6 +22,7 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  ShellSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -38,6 +40,7 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  ShellSetup::Install();
 }
 
 void GameBoot::Start() {

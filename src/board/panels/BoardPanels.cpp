@@ -4,6 +4,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
+#include "board/panels/UIPanel_Store.h"
 #include "board/panels/UIPanel_Merge.h"
 #include "board/view/BoardViewSetup.h"
 #include "engine/GameObject.h"
@@ -33,6 +34,7 @@ void BoardPanels::RegisterScripts() {
   UIPanel_Merge::Register();
   ShowItemInfo::Register();
   UIPanel_FixSell::Register();
+  UIPanel_Store::Register();
 }
 
 void BoardPanels::Install() {
