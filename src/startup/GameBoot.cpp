@@ -4,6 +4,7 @@
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
+#include "startup/BoardOrdersWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "core/GameTerms.h"
@@ -35,6 +36,7 @@ void GameBoot::InstallSubsystems() {
     };
   BoardViewSetup::Install();
   ProgressSetup::Install();
+  BoardOrdersWiring::Install();
 }
 
 void GameBoot::Start() {
