@@ -6,6 +6,7 @@
 #include "board/panels/UIPanel_FixSell.h"
 #include "board/panels/UIPanel_Store.h"
 #include "board/panels/UIPanel_Merge.h"
+#include "board/view/BoardViewSetup.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -28,6 +29,8 @@ UIPanel_Merge* ActiveMergePanel() {
 }  // namespace
 
 void BoardPanels::RegisterScripts() {
+  // The board panel's layout holds the board scene, whose classes the board view registers.
+  BoardViewSetup::RegisterScripts();
   UIPanel_Merge::Register();
   ShowItemInfo::Register();
   UIPanel_FixSell::Register();
