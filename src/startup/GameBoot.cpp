@@ -6,6 +6,7 @@
 #include "board/panels/UIPanel_TestMap.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
+#include "startup/BoardControllerAdapter.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
@@ -18,6 +19,7 @@
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
@@ -36,6 +38,7 @@ void GameBoot::InstallSubsystems() {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
   BoardViewSetup::Install();
+  BoardControllerAdapter::Install();
   ProgressSetup::Install();
   ShellSetup::Install();
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GifPlayer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextEffect.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -571,6 +572,17 @@ const std::map<std::string, TypeDef>& Types() {
       } else return false;
       return true;
     });
+    // Text shadow and outline: colour, effectDistance.
+    auto effect = [](Ctx&, GameObject&, Shadow& c, const std::string& k, const ojson& v, bool& ok) {
+      if (GraphicProp(c, k, v, ok)) return true;
+      if (k == "effectColor") ok = Col(v, c.color);
+      else if (k == "effectDistance") ok = Vec2(v, c.effectDistance);
+      else return false;
+      return true;
+    };
+    t["Shadow"] = Def<Shadow>(effect);
+    t["Outline"] = Def<Outline>([effect](Ctx& ctx, GameObject& go, Outline& c, const std::string& k, const ojson& v,
+                                          bool& ok) { return effect(ctx, go, c, k, v, ok); });
     return t;
   }();
   return types;

@@ -288,6 +288,10 @@ struct Parser {
             if (!ok) break;
           }
         if (ok && e.badge.glyph.empty() && e.badge.text.empty()) ok = Fail("a badge needs a glyph or a text");
+      } else if (k == "size") {
+        float px = 0;
+        ok = NumOf(val, px, "size", 16, 1024);
+        e.size = static_cast<int32_t>(px);
       } else if (k == "style") {
         if (!val.is_string() || !styles.count(val.get<std::string>())) ok = Fail("unknown style " + val.dump());
         else e.style = val.get<std::string>();
@@ -641,6 +645,7 @@ const ArtEntry* ArtBook::Find(const std::string& key) {
 std::shared_ptr<Sprite> ArtBook::Picture(const std::string& key, int32_t px) {
   const ArtEntry* e = Find(key);
   if (!e) return nullptr;
+  if (px <= 0) px = e->size > 0 ? e->size : kPictureSize;
   px = std::clamp(px, 8, 1024);
   Book& b = B();
   SizedKey sk{key, e->style.empty() ? px : 0};

@@ -152,8 +152,11 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
   float corner = std::max({s.radius, s.outlineWidth + 2, 4.0f});
   border = pad + corner + 1;
   int32_t n = static_cast<int32_t>(2 * border + 8);
-  auto tex = std::make_shared<Texture2D>(n, n);
-  StyledRect(*tex, pad, pad, n - 2 * pad, n - 2 * pad, s);
+  // A gradient keeps enough rows in the stretched middle that large panels show no bands.
+  bool flat = s.top == s.bottom && !s.gloss;
+  int32_t h = flat ? n : static_cast<int32_t>(2 * border + 160);
+  auto tex = std::make_shared<Texture2D>(n, h);
+  StyledRect(*tex, pad, pad, n - 2 * pad, h - 2 * pad, s);
   return tex;
 }
 

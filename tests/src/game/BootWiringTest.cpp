@@ -10,6 +10,7 @@
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
+#include "engine/Debug.h"
 #include "game/BoardHooks.h"
 #include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
@@ -30,8 +31,9 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/panels", "progress",
-                                        "tutorial", "shell/menu"};
+const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
+                                        "board/view", "board/play", "board/panels", "progress", "tutorial",
+                                        "shell/menu"};
 
 struct Slot {
   const char* name;
@@ -197,6 +199,25 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
     bool built = kBuilt.count(s.owner) > 0;
     EXPECT_EQ(s.filled(), built) << s.name << " (owner " << s.owner << (built ? ", built)" : ", not built yet)");
   }
+}
+
+// The loader says what it waits for: on a fresh profile the sign-in answers "NeedCheckCloudData" and
+// the account check waits for the step that answer hands it to.
+TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
+  std::vector<std::string> lines;
+  auto sub = engine::Debug::logMessageReceived().Add(
+      [&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  auto said = [&](const std::string& part) {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(said("[GameLoader] waiting for the asset catalogue"));
+  EXPECT_TRUE(said("[GameLoader] waiting for the account check"));
+  if (!core::StartupSteps::Has("CloudSystem.JustifyFirestorePlayerData:auto"))
+    EXPECT_TRUE(said("\"NeedCheckCloudData\" and the step CloudSystem.JustifyFirestorePlayerData:auto is not registered"));
 }
 
 }  // namespace

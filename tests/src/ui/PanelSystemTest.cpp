@@ -123,6 +123,25 @@ TEST_F(PanelSystemTest, HideWhileShowingStopsTheShowAndLetsTheQueueGo) {
   EXPECT_EQ(UISystem::WaitShowCount(), 0u);
 }
 
+// A panel destroyed mid-show must not leave the showing mark set: the queue and later requests for
+// the same panel would be refused for good.
+TEST_F(PanelSystemTest, APanelDestroyedWhileShowingLetsTheQueueAndItsOwnNextShowGo) {
+  ui->ShowUI(Req("UIPanel_Test"));
+  RunFrames(1);
+  UIPanelBase* p = Open("UIPanel_Test");
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->IsShowing);
+  engine::Object::DestroyImmediate(p->gameObject());
+  Settle();
+  EXPECT_TRUE(ui->CurrentShowingUIUniqueID().empty());
+  ui->AddToWaitShowList(Req("UIPanel_TestBase"));
+  Settle();
+  EXPECT_TRUE(Open("UIPanel_TestBase"));
+  ui->ShowUI(Req("UIPanel_Test"));
+  Settle();
+  EXPECT_TRUE(Open("UIPanel_Test"));
+}
+
 TEST_F(PanelSystemTest, OpeningClosesAPopupOnTopUnlessItIsATip) {
   struct Case {
     const char* below;

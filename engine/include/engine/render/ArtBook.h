@@ -40,6 +40,7 @@ struct ArtEntry {
   bool hasBadge = false;
   ArtBadge badge;
   std::string style;  // an interface shape style: the picture is a nine-slice shape
+  int32_t size = 0;   // pixel size when the key is loaded without one (0: kPictureSize)
   std::string where;  // where the entry came from, for messages
 };
 
@@ -55,8 +56,9 @@ class ArtBook {
   // The entry for a key, or null when the table does not know it (the placeholder is drawn).
   static const ArtEntry* Find(const std::string& key);
   static bool Knows(const std::string& key) { return Find(key) != nullptr; }
-  // A sprite of the key's picture: square `px` for pictures, natural size for interface shapes.
-  static std::shared_ptr<Sprite> Picture(const std::string& key, int32_t px = kPictureSize);
+  // A sprite of the key's picture: square `px` (0: the entry's size) for pictures, natural size
+  // for interface shapes.
+  static std::shared_ptr<Sprite> Picture(const std::string& key, int32_t px = 0);
   // The messages of the last load.
   static const std::vector<std::string>& Errors();
   static const ShapeStyle* Style(const std::string& name);

@@ -1,0 +1,58 @@
+#include "engine/ui/TextEffect.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/ui/UIRenderer.h"
+
+namespace engine {
+
+void Shadow::Draw(UIDrawContext& ctx) {
+  auto* rt = rectTransform();
+  Text* t = gameObject() ? gameObject()->GetComponent<Text>() : nullptr;
+  if (!rt || !t || !t->enabled() || t->text.empty()) return;
+  Color body = t->color * t->tintColor;
+  body.a *= ctx.alpha;
+  Color fx = color * tintColor;
+  fx.a *= ctx.alpha * body.a;
+  if (body.a <= 0) return;
+  Rect r = rt->rect();
+  float wrap = t->horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
+  int32_t size = t->EffectiveFontSize();
+  const Font* font = t->font ? t->font.get() : Font::Default().get();
+  Cached& c = cache_;
+  if (c.text != t->text || c.font != font || c.size != size || c.spacing != t->lineSpacing || c.wrap != wrap ||
+      c.rich != t->supportRichText || c.anchor != t->alignment || c.w != r.width || c.h != r.height) {
+    TextSettings s;
+    s.fontSize = size;
+    s.lineSpacing = t->lineSpacing;
+    s.wrapWidth = wrap;
+    s.richText = t->supportRichText;
+    c.layout = TextEngine::Layout(*font, t->text, s);
+    TextEngine::Align(c.layout, t->alignment, r.width, r.height);
+    c = {t->text, font, size, t->lineSpacing, wrap, r.width, r.height, t->supportRichText, t->alignment, std::move(c.layout)};
+  }
+  const TextLayout& lay = c.layout;
+  auto visible = [&](const PlacedGlyph& g) {
+    return !(t->verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
+             (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f));
+  };
+  float dx = effectDistance.x, dy = effectDistance.y;
+  const Vector2 ring[8] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}, {dx, 0}, {-dx, 0}, {0, dy}, {0, -dy}};
+  int passes = outline() ? 8 : 1;
+  if (fx.a > 0)
+    for (int p = 0; p < passes; ++p)
+      for (auto& g : lay.glyphs) {
+        if (!visible(g)) continue;
+        Rect lr(r.xMin() + g.x + ring[p].x, r.yMax() - g.y - g.h + ring[p].y, g.w, g.h);
+        ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), fx);
+      }
+  for (auto& g : lay.glyphs) {
+    if (!visible(g)) continue;
+    Color gc = g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * body.a) : body;
+    Rect lr(r.xMin() + g.x, r.yMax() - g.y - g.h, g.w, g.h);
+    ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), gc);
+  }
+}
+
+}  // namespace engine
