@@ -2,8 +2,14 @@
 // bridge calls that make them, against committing each write on its own.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/NativeBridge.h"
 #include "native/KeyValueStore.h"
@@ -73,6 +79,57 @@ void BM_100WritesEachCommitted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_100WritesEachCommitted)->Unit(benchmark::kMicrosecond);
+
+// Frame after frame of changed saves (100 writes, half of them board-sized texts that differ every
+// frame) and the frame's commit, at 60 frames a second as a long session makes them. The mean hides
+// the frames where the write-ahead log is folded back into the file; min, median and max of each
+// frame show them. CPU is the main thread's own (work on another thread is not the frame's).
+void BM_SaveFrameSpread(benchmark::State& state) {
+  constexpr int kFrames = 900;
+  const auto kFrame = std::chrono::microseconds(16667);
+  for (auto _ : state) {
+    Profile p;
+    native::Install(p.dir);
+    auto* s = native::StandIn::Current();
+    std::vector<double> wall, cpu;
+    wall.reserve(kFrames);
+    cpu.reserve(kFrames);
+    auto threadCpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    auto next = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+      next += kFrame;
+      std::this_thread::sleep_until(next);
+      auto w0 = std::chrono::steady_clock::now();
+      double c0 = threadCpu();
+      for (int i = 0; i < 100; ++i) {
+        std::string key = "k" + std::to_string(i);
+        if (i % 2) engine::NativeBridge::Call("mmSetIntValue", {key, static_cast<int32_t>(f)});
+        else engine::NativeBridge::Call("mmSetStringValue", {key, std::to_string(f) + kBoard});
+      }
+      s->EndFrame();
+      cpu.push_back(threadCpu() - c0);
+      wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+    }
+    std::error_code ec;
+    auto wal = std::filesystem::file_size(p.dir + "/native.db-wal", ec);
+    state.counters["wal_kib_at_end"] = ec ? 0.0 : static_cast<double>(wal) / 1024.0;
+    native::Uninstall();
+    auto report = [&](std::vector<double>& v, const std::string& what) {
+      std::sort(v.begin(), v.end());
+      state.counters[what + "_min_ms"] = v.front();
+      state.counters[what + "_median_ms"] = v[v.size() / 2];
+      state.counters[what + "_p99_ms"] = v[v.size() * 99 / 100];
+      state.counters[what + "_max_ms"] = v.back();
+    };
+    report(wall, "wall");
+    report(cpu, "cpu");
+  }
+}
+BENCHMARK(BM_SaveFrameSpread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

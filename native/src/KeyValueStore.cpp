@@ -1,5 +1,8 @@
 #include "native/KeyValueStore.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "Sqlite.h"
@@ -13,6 +16,95 @@ struct KeyHash {
     return std::hash<std::string>()(k.first) * 31 + std::hash<std::string>()(k.second);
   }
 };
+// Folds the write-ahead log back into the file on a thread of its own, with its own connection, so
+// the checkpoint's copying and fsyncs never land in a frame's commit. It only ever makes committed
+// data more durable; pause, quit and close still checkpoint on the caller's thread before returning.
+class Checkpointer {
+ public:
+  // Past this many pages (4 KiB each) in the log a checkpoint is asked for. SQLite's own automatic
+  // one (1000 pages, inside the commit that crosses it) is switched off by the log hook. The first
+  // commit after the log starts over syncs the log's header in that frame, so a larger log means
+  // fewer of those.
+  static constexpr int kPages = 2048;
+  static constexpr int kCapPages = 8192;
+
+  void Start(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+      engine::Debug::LogError(std::string("native: the store's checkpoint thread can't open the file, so ") +
+                              "checkpoints happen at pause and quit only: " + (db_ ? sqlite3_errmsg(db_) : "?"));
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // A connection knows the file is in WAL mode only once it has read it; until then a checkpoint
+    // does nothing.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> l(mu_);
+        stop_ = true;
+      }
+      cv_.notify_one();
+      thread_.join();
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  void Request() {
+    if (!db_) return;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      wanted_ = true;
+    }
+    cv_.notify_one();
+  }
+  // Held while any checkpoint runs: a checkpoint that must finish (pause, quit) waits for one in flight
+  // instead of finding the log busy and skipping its work.
+  std::mutex& running() { return running_; }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> l(mu_);
+    for (;;) {
+      cv_.wait(l, [this] { return wanted_ || stop_; });
+      if (stop_) return;
+      wanted_ = false;
+      l.unlock();
+      {
+        std::lock_guard<std::mutex> r(running_);
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }
+      l.lock();
+    }
+  }
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mu_, running_;
+  std::condition_variable cv_;
+  bool wanted_ = false, stop_ = false;
+};
+
+int OnWalCommit(void* ctx, sqlite3* db, const char*, int pages) {
+  auto* c = static_cast<Checkpointer*>(ctx);
+  if (pages >= Checkpointer::kCapPages) {
+    // Saves so steady that the log never empties between two of them (the log starts over only
+    // after a checkpoint that caught up): catch up here, as SQLite itself would, unless the thread
+    // is at it right now.
+    std::unique_lock<std::mutex> l(c->running(), std::try_to_lock);
+    if (l.owns_lock()) {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      return SQLITE_OK;
+    }
+  }
+  if (pages >= Checkpointer::kPages) c->Request();
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -22,6 +114,7 @@ struct KeyValueStore::Impl {
   std::unordered_map<Key, Value, KeyHash> values;
   // Keys changed since the last commit; their current state is whatever `values` holds.
   std::unordered_map<Key, bool, KeyHash> dirty;
+  Checkpointer checkpointer;
   bool open = false;
   // Commit failures in a row, and how many had been counted when the log last heard of them.
   int64_t failures = 0, failuresLogged = 0;
@@ -68,6 +161,9 @@ void KeyValueStore::Open(const std::string& path) {
   // A frame's commit waits only briefly for another writer of the file and tries again next frame,
   // so a foreign lock never freezes play; the flush at pause and quit waits longer.
   I.db.SetBusyTimeout(kFrameBusyMs);
+  // Replaces SQLite's automatic checkpoint, which would run inside the commit of some frame.
+  sqlite3_wal_hook(I.db.get(), &OnWalCommit, &I.checkpointer);
+  I.checkpointer.Start(path);
   I.open = true;
 }
 
@@ -75,6 +171,7 @@ void KeyValueStore::Close() {
   auto& I = *impl_;
   if (!I.open) return;
   Flush();
+  I.checkpointer.Stop();
   I.open = false;
   I.upsert.Finalize();
   I.erase.Finalize();
@@ -187,7 +284,10 @@ bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
   impl_->db.SetBusyTimeout(kFlushBusyMs);
-  if (Commit()) impl_->db.Checkpoint();
+  if (Commit()) {
+    std::lock_guard<std::mutex> l(impl_->checkpointer.running());
+    impl_->db.Checkpoint();
+  }
   impl_->db.SetBusyTimeout(kFrameBusyMs);
 }
 

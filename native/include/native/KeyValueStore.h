@@ -13,7 +13,9 @@ class Db;
 // Typed values under (collection, key) in a SQLite file of the profile. Writes are visible at once
 // and reach the file in one transaction per Commit(), which the stand-in runs at the end of every
 // frame and at once on pause, quit and exit: a crash keeps every committed frame and no part of an
-// uncommitted one. The plain store is the collection "".
+// uncommitted one. The plain store is the collection "". The write-ahead log is folded back into the
+// file by a thread of the store's own once it grows, never inside a frame's commit, and on the
+// caller's thread by Flush.
 class KeyValueStore {
  public:
   enum class Type : int32_t { Int = 1, Long = 2, Bool = 3, String = 4 };
@@ -54,7 +56,8 @@ class KeyValueStore {
   bool Commit();
   // The last commit failed (its writes are still pending).
   bool lastCommitFailed() const;
-  // Commit, then a checkpoint, so the data also survives a power loss (pause, quit, exit).
+  // Commit, then a checkpoint (waiting for one in flight), so the data also survives a power loss
+  // (pause, quit, exit): the main file alone holds everything once it returns.
   void Flush();
   size_t pendingCount() const;
 

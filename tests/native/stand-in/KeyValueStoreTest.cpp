@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -96,6 +97,25 @@ TEST_F(KeyValue, PauseQuitAndExitCommitAtOnce) {
   EXPECT_TRUE(OnDisk("", "c"));
 }
 
+// At pause everything is in the main file: a copy of it alone, without the log, has every value,
+// also after a session long enough for the store's own checkpoints to run meanwhile.
+TEST_F(KeyValue, PauseLeavesEverythingInTheMainFile) {
+  const S text(4000, 'b');
+  for (int32_t f = 0; f < 300; ++f) {
+    for (int k = 0; k < 10; ++k) Call("mmSetStringValue", {"k" + std::to_string(k), std::to_string(f) + text});
+    Call("mmSetIntValue", {S("frame"), f});
+    RunFrames(1);
+  }
+  Call("mmSetIntValue", {S("frame"), int32_t{300}});
+  runtime().SetPaused(true);
+  TempDir copy;
+  std::filesystem::copy_file(profileDir() + "/native.db", copy.path() + "/native.db");
+  native::KeyValueStore alone;
+  alone.Open(copy.path() + "/native.db");
+  EXPECT_EQ(alone.GetInt("", "frame", -1), 300);
+  EXPECT_EQ(alone.GetString("", "k9", ""), "299" + text);
+}
+
 // A child process writes frames, then half a frame, and is killed; a second child is killed at an
 // arbitrary moment, possibly inside a commit. Every completed frame must be there, whole, and no
 // part of a frame that was not committed.
@@ -103,7 +123,7 @@ class CrashSafety : public ::testing::Test {
  protected:
   static constexpr int kKeys = 40;
 
-  [[noreturn]] static void Child(const std::string& dir, int writeFd, int halfAfter) {
+  [[noreturn]] static void Child(const std::string& dir, int writeFd, int halfAfter, size_t padding = 0) {
     engine::RuntimeOptions o;
     o.profileDir = dir;
     o.virtualClock = true;
@@ -113,9 +133,11 @@ class CrashSafety : public ::testing::Test {
     native::Install(dir);
     for (int32_t f = 1;; ++f) {
       int n = (halfAfter > 0 && f == halfAfter + 1) ? kKeys / 2 : kKeys;
-      for (int k = 0; k < n; ++k)
-        NativeBridge::Call("mmSetIntValue2",
-                           {S("frames"), "f" + std::to_string(f) + "_" + std::to_string(k), f});
+      for (int k = 0; k < n; ++k) {
+        S key = "f" + std::to_string(f) + "_" + std::to_string(k);
+        NativeBridge::Call("mmSetIntValue2", {S("frames"), key, f});
+        if (padding) NativeBridge::Call("mmSetStringValue2", {S("pad"), "p" + std::to_string(k), S(padding, 'p') + key});
+      }
       NativeBridge::Call("mmSetIntValue", {S("last"), f});
       if (n < kKeys) {
         int32_t done = -1;
@@ -129,13 +151,13 @@ class CrashSafety : public ::testing::Test {
 
   // Runs the child until `stopAt` frames are reported (or the half-frame marker), kills it, and
   // answers the last frame it reported complete.
-  static int32_t RunAndKill(const std::string& dir, int halfAfter, int32_t stopAt) {
+  static int32_t RunAndKill(const std::string& dir, int halfAfter, int32_t stopAt, size_t padding = 0) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      Child(dir, fds[1], halfAfter);
+      Child(dir, fds[1], halfAfter, padding);
     }
     close(fds[1]);
     int32_t last = 0, v = 0;
@@ -187,6 +209,16 @@ TEST_F(CrashSafety, AKillAtAnyMomentLeavesWholeFrames) {
   for (int round = 0; round < 3; ++round) {
     TempDir dir;
     int32_t done = RunAndKill(dir.path(), 0, 20 + round * 7);
+    CheckFrames(dir.path(), done);
+  }
+}
+
+// Frames big enough that the store checkpoints in the background every few frames: a kill during
+// one of those still leaves whole frames.
+TEST_F(CrashSafety, AKillDuringBackgroundCheckpointsLeavesWholeFrames) {
+  for (int round = 0; round < 3; ++round) {
+    TempDir dir;
+    int32_t done = RunAndKill(dir.path(), 0, 40 + round * 13, 12000);
     CheckFrames(dir.path(), done);
   }
 }
