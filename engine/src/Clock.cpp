@@ -37,6 +37,21 @@ int32_t RealClock::UtcOffsetMinutes() const {
   return static_cast<int32_t>(local.tm_gmtoff / 60);
 }
 
+int32_t RealClock::UtcOffsetMinutesAt(int64_t utcTicks) const {
+  std::time_t t = static_cast<std::time_t>((utcTicks - kUnixEpochTicks) / TimeSpan::TicksPerSecond);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return UtcOffsetMinutes();
+  return static_cast<int32_t>(local.tm_gmtoff / 60);
+}
+
+int32_t Clock::LocalOffsetMinutesAt(int64_t localTicks) const {
+  // Guess with the offset at the same ticks read as UTC, then correct once: right everywhere but in
+  // the hour a change skips or repeats, where it takes the offset after the change.
+  int32_t guess = UtcOffsetMinutesAt(localTicks);
+  int32_t off = UtcOffsetMinutesAt(localTicks - guess * TimeSpan::TicksPerMinute);
+  return off;
+}
+
 double RealClock::Monotonic() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() - start_;
 }

@@ -159,7 +159,7 @@ std::string FormatCustom(int64_t ticks, const std::string& f, bool hasOffset, in
       case 'z': {
         n = run(c);
         int32_t off = hasOffset ? offsetMinutes
-                                : (kind == DateTimeKind::Utc ? 0 : Clock::Current().UtcOffsetMinutes());
+                                : (kind == DateTimeKind::Utc ? 0 : Clock::Current().LocalOffsetMinutesAt(ticks));
         out += OffsetText(off, n >= 3 ? 0 : (n == 2 ? 1 : 2));
         i += n;
         break;
@@ -167,7 +167,7 @@ std::string FormatCustom(int64_t ticks, const std::string& f, bool hasOffset, in
       case 'K':
         if (hasOffset) out += OffsetText(offsetMinutes, 0);
         else if (kind == DateTimeKind::Utc) out += "Z";
-        else if (kind == DateTimeKind::Local) out += OffsetText(Clock::Current().UtcOffsetMinutes(), 0);
+        else if (kind == DateTimeKind::Local) out += OffsetText(Clock::Current().LocalOffsetMinutesAt(ticks), 0);
         i++;
         break;
       case '\'':
@@ -633,12 +633,13 @@ DateTime DateTime::AddMonths(int32_t months) const {
 
 DateTime DateTime::ToUniversalTime() const {
   if (kind_ == DateTimeKind::Utc) return *this;
-  return DateTime(ClampTicks(ticks_ - Clock::Current().UtcOffsetMinutes() * TimeSpan::TicksPerMinute),
+  // The offset in force on that date, not today's (summer and winter time differ).
+  return DateTime(ClampTicks(ticks_ - Clock::Current().LocalOffsetMinutesAt(ticks_) * TimeSpan::TicksPerMinute),
                   DateTimeKind::Utc);
 }
 DateTime DateTime::ToLocalTime() const {
   if (kind_ == DateTimeKind::Local) return *this;
-  return DateTime(ClampTicks(ticks_ + Clock::Current().UtcOffsetMinutes() * TimeSpan::TicksPerMinute),
+  return DateTime(ClampTicks(ticks_ + Clock::Current().UtcOffsetMinutesAt(ticks_) * TimeSpan::TicksPerMinute),
                   DateTimeKind::Local);
 }
 
@@ -781,7 +782,7 @@ DateTimeOffset::DateTimeOffset(DateTime dt, TimeSpan offset)
     : ticks_(dt.Ticks()), offsetMinutes_(static_cast<int32_t>(offset.Ticks() / TimeSpan::TicksPerMinute)) {}
 
 DateTimeOffset::DateTimeOffset(DateTime dt) : ticks_(dt.Ticks()) {
-  offsetMinutes_ = dt.Kind() == DateTimeKind::Utc ? 0 : Clock::Current().UtcOffsetMinutes();
+  offsetMinutes_ = dt.Kind() == DateTimeKind::Utc ? 0 : Clock::Current().LocalOffsetMinutesAt(dt.Ticks());
 }
 
 DateTimeOffset DateTimeOffset::Now() {

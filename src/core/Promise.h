@@ -45,9 +45,11 @@ class Promise : public IPromise<T> {
     result_ = std::move(result);
     std::scoped_lock lock(doneLock_, failLock_);
     state_ = Statuses::Resolved;
-    // One failing callback must not keep the others from their result.
-    for (auto& cb : doneCallbacks) Guard([&] { CallDone(cb); });
+    // The lists are taken out first: a callback may Clear() or add to them while they run.
+    auto done = std::move(doneCallbacks);
     Clear();
+    // One failing callback must not keep the others from their result.
+    for (auto& cb : done) Guard([&] { CallDone(cb); });
   }
 
   void Reject(std::exception_ptr error) override {
@@ -55,8 +57,9 @@ class Promise : public IPromise<T> {
     error_ = std::move(error);
     std::scoped_lock lock(doneLock_, failLock_);
     state_ = Statuses::Rejected;
-    for (auto& cb : failCallbacks) Guard([&] { cb(error_); });
+    auto fails = std::move(failCallbacks);
     Clear();
+    for (auto& cb : fails) Guard([&] { cb(error_); });
   }
   template <class E>
   void Reject(const E& error) {

@@ -7,6 +7,7 @@
 #include "core/StartupSteps.h"
 #include "core/TimerSystem.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/assets/Assets.h"
@@ -42,11 +43,21 @@ UIPanel_Loading* OpenLoadingPanel() {
   if (!UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p)) return nullptr;
   return dynamic_cast<UIPanel_Loading*>(p);
 }
+
+// Every wait of the loader says what it waits for, so a bar that stands still can be explained.
+void Waiting(const std::string& what) { engine::Debug::Log("[GameLoader] waiting for " + what); }
+
+// The sign-in's answer, and the step it handed the account check to (empty when none).
+std::string& SignInAnswer() {
+  static std::string s;
+  return s;
+}
 }  // namespace
 
 void GameLoader::ResetStatics() {
   IsLoadingFinish = false;
   IsCheckingAccount = false;
+  SignInAnswer().clear();
   IsOldPlayerFirstEnter = false;
   abDownloadState = DownloadState::None;
 }
@@ -76,6 +87,7 @@ engine::Routine GameLoader::StartLoading() {
   TimeManager::Instance();
   engine::Screen::set_multiTouchEnabled(false);
   engine::assets::Handle init = engine::assets::Loader::Initialize();
+  Waiting("the asset catalogue");
   co_await engine::WaitUntil{[init] { return !init.IsValid() || init.IsDone(); }};
   gameObject()->AddComponent<Torvel::LowMemoryRelease>();
   core::StartupSteps::Step("SDKHelper.Instance");
@@ -86,6 +98,7 @@ engine::Routine GameLoader::StartLoading() {
   UISystem::Instance()->InitSystem();
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(kLoading, UIShowLayer::Loading));
   co_await engine::WaitForSeconds{0.2f};
+  Waiting("the loading panel to finish showing");
   co_await engine::WaitUntil{[] {
     UIPanelBase* p = nullptr;
     return UISystem::Instance()->TryGetUIOnlyOpen(kLoading, p) && !p->IsShowing;
@@ -98,6 +111,7 @@ engine::Routine GameLoader::StartLoading() {
   co_await engine::WaitForEndOfFrame{};
   co_await engine::NextFrame{};
   SetLoadingProgress(0.3f, 5.5f);
+  Waiting("the native SDK to initialise");
   co_await Torvel::NuvaSdk::Instance()->InitAsync();
   co_await LoadData();
 }
@@ -126,6 +140,7 @@ engine::Routine GameLoader::LoadData() {
   if (auto& signIn = Torvel::SdkHooks::Get().signInAuto) {
     signIn(
         [](const std::string& result) {
+          SignInAnswer() = result;
           if (result == "DownloadCloudDataForce") core::StartupSteps::Step("CloudSystem.ForceDownloadCloudData");
           else if (result == "NeedCheckCloudData") core::StartupSteps::Step("CloudSystem.JustifyFirestorePlayerData:auto");
           else {
@@ -139,9 +154,23 @@ engine::Routine GameLoader::LoadData() {
     // No account layer in this build: the check ends at once, as a failed sign-in does.
     IsCheckingAccount = false;
   }
-  if (newPlayer) {
+  if (newPlayer && IsCheckingAccount) {
+    Waiting("the account check (up to 10 s)");
     while (IsCheckingAccount && (TimeManager::UtcNow() - checkStart_).TotalSeconds() < 10)
       co_await engine::NextFrame{};
+    const std::string answer = SignInAnswer();
+    const char* step = answer == "NeedCheckCloudData"       ? "CloudSystem.JustifyFirestorePlayerData:auto"
+                       : answer == "DownloadCloudDataForce" ? "CloudSystem.ForceDownloadCloudData"
+                                                            : "";
+    if (!IsCheckingAccount) {
+      engine::Debug::Log("[GameLoader] the account check finished");
+    } else if (answer.empty()) {
+      engine::Debug::LogWarning("[GameLoader] gave up on the account check after 10 s: the sign-in never answered");
+    } else {
+      engine::Debug::LogWarning("[GameLoader] gave up on the account check after 10 s: the sign-in answered \"" +
+                                answer + "\" and the step " + step +
+                                (core::StartupSteps::Has(step) ? " did not finish it" : " is not registered"));
+    }
   }
   co_await engine::NextFrame{};
 
@@ -192,6 +221,7 @@ engine::Routine GameLoader::EnterGame() {
   core::StartupSteps::Step("AdManager.ManualEnterMergePanel");
   core::StartupSteps::Step("UIPanel_TransitionAnimation.needTween:false");
   BoardPanelHooks::Get().showMainBoard();
+  Waiting("the board panel \"UIPanel_Merge\" to finish showing");
   for (UIPanelBase* p = nullptr; !(!UISystem::Instance()->HasInShowingUI() &&
                                    UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing);)
     co_await engine::NextFrame{};
@@ -308,6 +338,7 @@ engine::Routine GameLoader::DownloadAsset(bool tryAgain) {
         showFail();
       }
     });
+    Waiting("the \"preload\" downloads");
     while (abDownloadState == DownloadState::Downloading) {
       if (pref) pref->SetDownloadSliderValue(dl);
       co_await engine::WaitForSeconds{0.2f};

@@ -138,11 +138,15 @@ class GameManager : public SingletonMono<GameManager> {
   engine::Routine PlayTweenRewardFly(MergeRewardItem reward, engine::Vector3 target, engine::Vector3 start,
                                      std::function<void()> arrival, float delay);
   engine::Routine PlayTweenRewardFly_Currency(MergeRewardItem reward, engine::Ref<engine::GameObject> cell,
-                                              engine::Vector3 target, std::function<void()> arrival, float delay);
+                                              engine::Vector3 target, std::function<void()> arrival, float delay,
+                                              bool credit = true);
   engine::Routine PlayTweenRewardFly_Goods(engine::Ref<engine::GameObject> cell, engine::Vector3 target,
                                            std::function<void()> arrival, float delay);
   void GiveRewardByPopup(RewardMap rewards, const std::string& season, std::vector<engine::Ref<engine::GameObject>> cells,
                          int32_t levelType, std::function<void()> action, bool is_noOpenUI);
+  // The same flights for rewards that were credited when their popup opened: nothing is granted again.
+  void FlyRewardsByPopup(RewardMap rewards, std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
+                         std::function<void()> action);
   static int32_t GetSplitNum(const MergeRewardItem& reward);
   static int32_t GetDirectNum(const MergeRewardItem& reward);
   static bool GetCurrenciesTran(bool isExp, CurrencyID currencyID, engine::Transform*& target);
@@ -153,7 +157,7 @@ class GameManager : public SingletonMono<GameManager> {
  private:
   engine::Routine GiveRewardDelaySingleAni(RewardMap rewards, std::string season,
                                            std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
-                                           std::function<void()> action);
+                                           std::function<void()> action, bool credit);
   void BarBounce(engine::Transform* icon, CurrencyID id, bool isExp);
   void CounterBounce(engine::Transform* counter);
   void OnPauseOrQuit();

@@ -186,7 +186,8 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
 }
 
 engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward, engine::Ref<engine::GameObject> cell,
-                                                         Vector3 target, std::function<void()> arrival, float delay) {
+                                                         Vector3 target, std::function<void()> arrival, float delay,
+                                                         bool credit) {
   co_await engine::WaitForSeconds{delay};
   bool small = reward.IsRewardCoins() || reward.IsRewardGems() || reward.IsRewardEnergy();
   Vector3 scale = small ? Vector3{0.8f, 0.8f, 1} : Vector3{1, 1, 1};
@@ -194,7 +195,15 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
   Vector3 start = cell ? cell->transform()->position() : Vector3{0, 0, 0};
   if (cell) cell->SetActive(false);
   CurrencyID id = GetRewardCurrencyID(reward);
-  auto credit = [this, id](int32_t share) {
+  // With the amount already credited (the rewards popup), each piece only refreshes its counter.
+  auto creditShare = [this, id, credit](int32_t share) {
+    if (!credit) {
+      if (id == CurrencyID::Exp) RefreshCurrency_Exp();
+      else if (id == CurrencyID::Coins) RefreshCurrency_Coins();
+      else if (id == CurrencyID::Gems) RefreshCurrency_Gems();
+      else RefreshCurrency_Energy(false);
+      return;
+    }
     if (id == CurrencyID::Exp) {
       if (playerData) playerData->AddExperience(share);
       RefreshCurrency_Exp();
@@ -209,7 +218,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
       for (auto& made : icons)
         if (made) engine::Object::Destroy(made.get());
       // The flight is skipped, not the credit: the whole amount goes in at once.
-      credit(reward.num);
+      creditShare(reward.num);
       co_return;
     }
     icons.emplace_back(icon);
@@ -247,7 +256,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
       if (arrival) arrival();
     });
     seq.SetTarget(t);
-    seq.OnComplete([icon, target, hapticDone, credit, share] {
+    seq.OnComplete([icon, target, hapticDone, creditShare, share] {
       if (icon) {
         icon->transform()->set_position(target);
         icon->SetActive(false);
@@ -257,7 +266,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
         *hapticDone = true;
         Haptic();
       }
-      credit(share);
+      creditShare(share);
       if (icon) engine::Object::Destroy(icon.get());
     });
   }
@@ -301,12 +310,18 @@ engine::Routine GameManager::PlayTweenRewardFly_Goods(engine::Ref<engine::GameOb
 void GameManager::GiveRewardByPopup(RewardMap rewards, const std::string& season,
                                     std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
                                     std::function<void()> action, bool) {
-  StartCoroutine(GiveRewardDelaySingleAni(std::move(rewards), season, std::move(cells), levelType, std::move(action)));
+  StartCoroutine(
+      GiveRewardDelaySingleAni(std::move(rewards), season, std::move(cells), levelType, std::move(action), true));
+}
+
+void GameManager::FlyRewardsByPopup(RewardMap rewards, std::vector<engine::Ref<engine::GameObject>> cells,
+                                    int32_t levelType, std::function<void()> action) {
+  StartCoroutine(GiveRewardDelaySingleAni(std::move(rewards), "", std::move(cells), levelType, std::move(action), false));
 }
 
 engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::string season,
                                                       std::vector<engine::Ref<engine::GameObject>> cells,
-                                                      int32_t levelType, std::function<void()> action) {
+                                                      int32_t levelType, std::function<void()> action, bool credit) {
   int32_t index = 0;
   bool anyCurrency = false;
   for (auto& [group, list] : rewards) {
@@ -322,20 +337,21 @@ engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::st
         if (auto& f = ShellHooks::Get().refreshTopAction) f();
         MergeRewardItem r = reward;
         ++flightsStarted;
-        StartCoroutine(PlayTweenRewardFly_Goods(
-            cell, GetGoodsTagetPos(),
-            [this, r, season, cellPos, levelType] { GiveRewardItem(r, season, cellPos, false, levelType, 0); }, delay));
+        std::function<void()> arrival;
+        if (credit)
+          arrival = [this, r, season, cellPos, levelType] { GiveRewardItem(r, season, cellPos, false, levelType, 0); };
+        StartCoroutine(PlayTweenRewardFly_Goods(cell, GetGoodsTagetPos(), arrival, delay));
       } else {
         anyCurrency = true;
         engine::Transform* target = nullptr;
         bool isExp = reward.IsRewardExp();
         if (GetCurrenciesTran(isExp, GetRewardCurrencyID(reward), target)) {
           ++flightsStarted;
-          StartCoroutine(PlayTweenRewardFly_Currency(reward, cell, target->position(), nullptr, delay));
+          StartCoroutine(PlayTweenRewardFly_Currency(reward, cell, target->position(), nullptr, delay, credit));
         } else {
           // No top-bar target: the flight is skipped, not the credit.
           if (cell) cell->SetActive(false);
-          GiveRewardItem(reward, season, cellPos, false, levelType, 0);
+          if (credit) GiveRewardItem(reward, season, cellPos, false, levelType, 0);
         }
       }
       ++index;

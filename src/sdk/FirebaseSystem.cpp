@@ -52,7 +52,7 @@ std::string ToString(SignInOperationResult r) {
 }
 
 bool PlayerAccountOperation::IsDone() const {
-  return complete || engine::DateTimeOffset::UtcNow() > lastRequestDate.AddSeconds(30);
+  return complete || engine::DateTimeOffset::UtcNow() > lastRequestDate.AddSeconds(kOperationTimeoutMs / 1000.0);
 }
 
 void PlayerAccountOperation::WipeCredentials() {
@@ -157,7 +157,17 @@ void FirebaseSystem::StartOperation(const std::string& provider, SuccessCallBack
   op.password = password;
   op.successCallBack = std::move(ok);
   op.failCallBack = std::move(fail);
+  static int64_t serials = 0;
+  op.serial = ++serials;
+  const bool holdsPassword = !op.password.empty();
+  const int64_t serial = op.serial;
   _accountOperation = std::move(op);
+  // A sign-in that never answers ends with its time-out; its password goes then too.
+  if (holdsPassword)
+    Later(kOperationTimeoutMs + 1, [serial](FirebaseSystem& f) {
+      auto& cur = f._accountOperation;
+      if (cur.serial == serial && !cur.complete) cur.WipeCredentials();
+    });
 }
 
 void FirebaseSystem::SignInAuto(SuccessCallBack ok, FailCallBack fail) {

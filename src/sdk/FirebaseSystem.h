@@ -25,12 +25,17 @@ using SuccessCallBack = std::function<void(const std::string&)>;
 using FailCallBack = std::function<void(const std::string& code, const std::string& message)>;
 
 // The one running account operation; replaced whole when another starts.
+// An account operation nobody answered is over after this long.
+inline constexpr int64_t kOperationTimeoutMs = 30000;
+
 struct PlayerAccountOperation {
   bool complete = true;
   engine::DateTimeOffset lastRequestDate;
   std::string lastProvider;
   // Only for e-mail sign-in, only in memory, and only until the operation that needs them ends.
   std::string email, password;
+  // Tells operations apart, so a late time-out check leaves a newer one alone.
+  int64_t serial = 0;
   SuccessCallBack successCallBack;
   FailCallBack failCallBack;
 

@@ -433,8 +433,16 @@ void NuvaSdkListener::onPaymentSystemValid(const std::string&) {
 void NuvaSdkListener::onPaymentSuccessWithPurchase(const std::string& data) {
   auto& ev = S().OnPaymentSuccessWithPurchase;
   if (!ev.empty()) {
-    ev.Invoke(data);
-    return;
+    // A paid purchase must not vanish with a failing handler: it waits for the next replay.
+    try {
+      ev.Invoke(data);
+      return;
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("NuvaSdkListener: purchase handler failed, held back ") +
+                              DescribePurchase(data) + ": " + e.what());
+    } catch (...) {
+      engine::Debug::LogError("NuvaSdkListener: purchase handler failed, held back " + DescribePurchase(data));
+    }
   }
   AddPaymentPurchaseData(data);
 }

@@ -287,6 +287,11 @@ void NuvaSdk_Android::TrackRetentionStep(int32_t stepId, const std::string& step
   SendGuarded("trackRetentionStep", {stepId, stepName});
 }
 void NuvaSdk_Android::HelpEngagement(const std::string&, const std::string&) {
+  // An empty address would open a blank page: no form is set up, so say so instead.
+  if (contactFormUrl().empty()) {
+    engine::Debug::LogWarning("[NuvaSdk] HelpEngagement: no contact form address is set");
+    return;
+  }
   try {
     DisplayUrl("Contact Us", contactFormUrl());
   } catch (...) {

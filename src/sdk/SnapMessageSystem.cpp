@@ -55,7 +55,8 @@ void SnapMessageSystem::OnSnapshot(const std::string& text) {
   if (text.compare(0, bar, kCollection) != 0 || bar != std::string(kCollection).size() || bar + 1 >= text.size())
     return;
   try {
-    auto doc = nlohmann::json::parse(text.substr(bar + 1));
+    // Messages are handled in the order the document lists them, so the parse keeps that order.
+    auto doc = nlohmann::ordered_json::parse(text.substr(bar + 1));
     if (!doc.is_object()) return;
     // A key already taken out by an earlier write-back reads as null: it is no message.
     std::vector<std::string> keys;
@@ -72,7 +73,7 @@ void SnapMessageSystem::OnSnapshot(const std::string& text) {
         handled.push_back(key);
         // A copy: the listener may remove itself.
         auto cb = found->second;
-        if (cb) cb(doc[key]);
+        if (cb) cb(nlohmann::json::parse(doc[key].dump()));
       }
     }
     // Only what was handled changes; keys the server wrote meanwhile stay as they are.

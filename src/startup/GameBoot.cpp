@@ -6,19 +6,23 @@
 #include "board/panels/UIPanel_TestMap.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
+#include "startup/BoardControllerAdapter.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
 #include "progress/ProgressSetup.h"
+#include "shell/ShellSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  ShellSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -34,7 +38,9 @@ void GameBoot::InstallSubsystems() {
       UI_Manager::InvokeRefreshEvent(param, group);
     };
   BoardViewSetup::Install();
+  BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  ShellSetup::Install();
 }
 
 void GameBoot::Start() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -158,7 +159,9 @@ class UISystemBase {
     State& s = St();
     if (s.CurrentShowingUIUniqueID == data->UIUniqueID()) return;
     s.CurrentShowingUIUniqueID = data->UIUniqueID();
-    Host()->StartCoroutine(ShowSequence(std::move(data), std::move(startCB), std::move(endCB), std::move(createHook)));
+    const uint64_t serial = ++s.showSerial;
+    Host()->StartCoroutine(
+        ShowSequence(std::move(data), std::move(startCB), std::move(endCB), std::move(createHook), serial));
   }
 
   static int32_t OpenCount() {
@@ -176,6 +179,8 @@ class UISystemBase {
     std::vector<engine::Ref<UIBase>> _uiList;
     std::deque<std::shared_ptr<UIDataBase>> _waitShowUIQueue;
     std::string CurrentShowingUIUniqueID;
+    // Counts shows, so a sequence that ends late only clears the mark it set itself.
+    uint64_t showSerial = 0;
     bool registered = false;
   };
   static State& St() {
@@ -210,9 +215,20 @@ class UISystemBase {
   }
   static void StopOn(UIBase* panel, const engine::Coroutine& c) { panel->StopCoroutine(c); }
 
+  // Every way a show ends (finished, its panel destroyed, the routine stopped) clears the showing mark
+  // it set, or the wait queue would never run again.
+  struct ShowingMark {
+    uint64_t serial;
+    ~ShowingMark() {
+      State& st = St();
+      if (st.showSerial == serial) st.CurrentShowingUIUniqueID.clear();
+    }
+  };
+
   engine::Routine ShowSequence(std::shared_ptr<UIDataBase> data, Callback startCB, Callback endCB,
-                               Callback createHook) {
+                               Callback createHook, uint64_t serial) {
     State& s = St();
+    ShowingMark mark{serial};
     engine::Ref<UIBase> panel(GetOrCreateUI(data));
     if (!panel) {
       s.CurrentShowingUIUniqueID.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/DateTime.h"
@@ -13,6 +14,14 @@ class Clock {
   virtual DateTime UtcNow() const = 0;
   // Offset of the local time zone from UTC at the current instant, in minutes.
   virtual int32_t UtcOffsetMinutes() const = 0;
+  // Offset in force at a UTC instant (summer time differs from winter time); the current one unless
+  // the clock knows its zone's rules.
+  virtual int32_t UtcOffsetMinutesAt(int64_t utcTicks) const {
+    (void)utcTicks;
+    return UtcOffsetMinutes();
+  }
+  // Offset in force at a local wall time: the one whose UTC instant maps back to it.
+  int32_t LocalOffsetMinutesAt(int64_t localTicks) const;
   // Seconds since the clock started; never goes back.
   virtual double Monotonic() const = 0;
   DateTime Now() const {
@@ -28,6 +37,7 @@ class RealClock : public Clock {
   RealClock();
   DateTime UtcNow() const override;
   int32_t UtcOffsetMinutes() const override;
+  int32_t UtcOffsetMinutesAt(int64_t utcTicks) const override;
   double Monotonic() const override;
 
  private:
@@ -39,13 +49,18 @@ class VirtualClock : public Clock {
   // Starts at 2024-03-14 12:00:00 UTC in the UTC zone unless set otherwise.
   VirtualClock();
   DateTime UtcNow() const override { return DateTime(utcTicks_, DateTimeKind::Utc); }
-  int32_t UtcOffsetMinutes() const override { return offsetMinutes_; }
+  int32_t UtcOffsetMinutes() const override { return UtcOffsetMinutesAt(utcTicks_); }
   double Monotonic() const override { return static_cast<double>(monoTicks_) / TimeSpan::TicksPerSecond; }
 
   void SetUtcNow(DateTime utc) { utcTicks_ = utc.Ticks(); }
   // Moves the wall clock only, as a player changing the device time does.
   void ShiftWallClock(TimeSpan delta) { utcTicks_ += delta.Ticks(); }
   void SetUtcOffsetMinutes(int32_t minutes) { offsetMinutes_ = minutes; }
+  // A zone with rules: the offset in force at each UTC instant (ticks). Unset: the fixed offset.
+  void SetUtcOffsetRule(std::function<int32_t(int64_t utcTicks)> rule) { offsetRule_ = std::move(rule); }
+  int32_t UtcOffsetMinutesAt(int64_t utcTicks) const override {
+    return offsetRule_ ? offsetRule_(utcTicks) : offsetMinutes_;
+  }
   void Advance(double seconds) { AdvanceTicks(static_cast<int64_t>(seconds * TimeSpan::TicksPerSecond)); }
   void AdvanceMilliseconds(int64_t ms) { AdvanceTicks(ms * TimeSpan::TicksPerMillisecond); }
   void AdvanceTicks(int64_t ticks) { utcTicks_ += ticks; monoTicks_ += ticks; }
@@ -54,6 +69,7 @@ class VirtualClock : public Clock {
   int64_t utcTicks_;
   int64_t monoTicks_ = 0;
   int32_t offsetMinutes_ = 0;
+  std::function<int32_t(int64_t)> offsetRule_;
 };
 
 }  // namespace engine

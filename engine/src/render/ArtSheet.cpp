@@ -25,6 +25,29 @@ void Label(Texture2D& dst, const std::string& text, float cx, float top, float m
     if (g.texture) ShapePainter::Stamp(dst, *g.texture, ox + g.x * k, top + g.y * k, g.w * k, g.h * k, color);
 }
 
+std::shared_ptr<Texture2D> Crop(const Texture2D& t, int32_t x, int32_t y, int32_t w, int32_t h) {
+  auto c = std::make_shared<Texture2D>(std::max(1, w), std::max(1, h));
+  for (int32_t row = 0; row < h; ++row)
+    std::memcpy(c->pixels().data() + size_t(row) * w * 4, t.pixels().data() + (size_t(y + row) * t.width() + x) * 4,
+                size_t(w) * 4);
+  return c;
+}
+
+// A nine-slice sprite drawn into the box as an image of type Sliced would draw it.
+void Sliced(Texture2D& dst, const Sprite& s, float x, float y, float w, float h) {
+  const Texture2D& t = *s.texture;
+  int32_t b = std::min({static_cast<int32_t>(s.border.x), t.width() / 2 - 1, t.height() / 2 - 1});
+  float k = std::min(1.0f, std::min(w, h) / (2.0f * b + 1));
+  float bd = b * k;
+  int32_t sx[4] = {0, b, t.width() - b, t.width()}, sy[4] = {0, b, t.height() - b, t.height()};
+  float dx[4] = {x, x + bd, x + w - bd, x + w}, dy[4] = {y, y + bd, y + h - bd, y + h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      auto part = Crop(t, sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]);
+      ShapePainter::Stamp(dst, *part, dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]);
+    }
+}
+
 }  // namespace
 
 bool ArtSheet::Save(const std::vector<ArtSheetRow>& rows, const std::string& path, int32_t cell) {
@@ -55,7 +78,9 @@ bool ArtSheet::Save(const std::vector<ArtSheetRow>& rows, const std::string& pat
     for (size_t ci = 0; ci < row.cells.size(); ++ci) {
       float x = static_cast<float>(titleW + ci * (cell + pad));
       auto s = Sprites::Load(row.cells[ci].key);
-      if (s && s->texture) {
+      if (s && s->texture && s->border.x > 0) {
+        Sliced(sheet, *s, x, y + cell * 0.2f, static_cast<float>(cell), cell * 0.6f);
+      } else if (s && s->texture) {
         // Interface shapes are nine-slice: drawn at the cell's size they look as on screen.
         const Texture2D& t = *s->texture;
         float k = std::min(static_cast<float>(cell) / t.width(), static_cast<float>(cell) / t.height());

@@ -84,6 +84,21 @@ Texture2D::Texture2D(int32_t w, int32_t h)
     : width_(std::max(0, w)), height_(std::max(0, h)), pixels_(size_t(width_) * height_ * 4, 0),
       id_(gNextTextureId++) {}
 
+std::shared_ptr<Texture2D> Texture2D::Deferred(int32_t w, int32_t h, std::function<void(Texture2D&)> fill) {
+  auto t = std::make_shared<Texture2D>(0, 0);
+  t->width_ = std::max(0, w);
+  t->height_ = std::max(0, h);
+  t->fill_ = std::move(fill);
+  return t;
+}
+
+void Texture2D::MakePixels() const {
+  auto fill = std::move(fill_);
+  fill_ = nullptr;
+  pixels_.assign(size_t(width_) * height_ * 4, 0);
+  if (fill) fill(const_cast<Texture2D&>(*this));
+}
+
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
   SDL_Surface* s = IMG_Load(path.c_str());
   if (!s) {
@@ -206,11 +221,22 @@ Color Sprites::PlaceholderColor(const std::string& key) {
 
 std::shared_ptr<Sprite> Sprites::Placeholder(const std::string& key) {
   const int32_t n = 128;
+  const float radius = 24;
+  // Drawn when first shown: a prefab full of unknown keys loads without rasterising any.
+  auto tex = Texture2D::Deferred(n, n, [key](Texture2D& t) { DrawPlaceholder(key, t); });
+  tex->name = "placeholder:" + key;
+  auto s = Sprite::Create(tex, SpriteName(key));
+  s->border = Vector4(radius + 4, radius + 4, radius + 4, radius + 4);
+  s->placeholder = true;
+  return s;
+}
+
+void Sprites::DrawPlaceholder(const std::string& key, Texture2D& tex) {
+  const int32_t n = tex.width();
   const float radius = 24, edge = 5;
-  auto tex = std::make_shared<Texture2D>(n, n);
   Color fill = PlaceholderColor(key);
   Color rim{fill.r * 0.6f, fill.g * 0.6f, fill.b * 0.6f, 1};
-  auto& px = tex->pixels();
+  auto& px = tex.pixels();
   // Rounded square with a darker rim; coverage from the distance to the rounded edge.
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
@@ -241,11 +267,6 @@ std::shared_ptr<Sprite> Sprites::Placeholder(const std::string& key) {
         if (a) BlendPixel(px, n, x, y, ink, a / 255.0f);
       }
   }
-  tex->name = "placeholder:" + key;
-  auto s = Sprite::Create(tex, SpriteName(key));
-  s->border = Vector4(radius + 4, radius + 4, radius + 4, radius + 4);
-  s->placeholder = true;
-  return s;
 }
 
 void Sprites::ClearCache() {

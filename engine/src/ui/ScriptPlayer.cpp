@@ -5,13 +5,59 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
 
+namespace {
+ScriptTargets* gTargets = nullptr;
+
+GameObject* FindActiveUi(GameObject* g, const std::string& name) {
+  if (!g->activeInHierarchy()) return nullptr;
+  if (g->rectTransform() && (g->name() == name || g->name() == name + "(Clone)")) return g;
+  for (auto& c : g->transform()->children())
+    if (GameObject* f = FindActiveUi(c.get(), name)) return f;
+  return nullptr;
+}
+
+class DefaultTargets : public ScriptTargets {
+ public:
+  bool CellPoint(int32_t, int32_t, Vector2&, std::string& error) override {
+    error = "no board is open";
+    return false;
+  }
+};
+}  // namespace
+
+bool ScriptTargets::ObjectPoint(const std::string& name, Vector2& screen, std::string& error) {
+  for (Scene* s : SceneManager::LoadedScenes())
+    for (auto& root : s->roots())
+      if (GameObject* g = FindActiveUi(root.get(), name)) {
+        auto* canvas = g->GetComponentInParent<Canvas>();
+        const Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+        Rect r = RectTransformUtility::ScreenBounds(g->rectTransform(), cam);
+        screen = Vector2{r.x + r.width / 2, r.y + r.height / 2};
+        return true;
+      }
+  error = "no active object named '" + name + "' is shown";
+  return false;
+}
+
+void ScriptPlayer::SetTargets(ScriptTargets* targets) { gTargets = targets; }
+ScriptTargets* ScriptPlayer::targets() {
+  static DefaultTargets fallback;
+  return gTargets ? gTargets : &fallback;
+}
+
 bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
   commands_.clear();
+  errors_.clear();
   index_ = 0;
   phase_ = 0;
   elapsed_ = 0;
@@ -54,6 +100,23 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
       std::getline(ls >> std::ws, c.text);
       while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
       if (c.text.empty()) return bad("expected 'screenshot FILE'");
+    } else if (word == "tapcell") {
+      c.kind = Command::TapCell;
+      if (!(ls >> c.a.x >> c.a.y) || !rest() || c.a.x < 1 || c.a.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
+          c.a.y != static_cast<int32_t>(c.a.y))
+        return bad("expected 'tapcell C R' with whole cell numbers from 1");
+    } else if (word == "dragcell") {
+      c.kind = Command::DragCell;
+      if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0 || c.a.x < 1 ||
+          c.a.y < 1 || c.b.x < 1 || c.b.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
+          c.a.y != static_cast<int32_t>(c.a.y) || c.b.x != static_cast<int32_t>(c.b.x) ||
+          c.b.y != static_cast<int32_t>(c.b.y))
+        return bad("expected 'dragcell C1 R1 C2 R2 SECONDS' with whole cell numbers from 1");
+    } else if (word == "tapobject") {
+      c.kind = Command::TapObject;
+      std::getline(ls >> std::ws, c.text);
+      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+      if (c.text.empty()) return bad("expected 'tapobject NAME'");
     } else {
       return bad("unknown command '" + word + "'");
     }
@@ -79,6 +142,24 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
 }
 
 Vector2 ScriptPlayer::ToScreen(Vector2 p) const { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+
+bool ScriptPlayer::Resolve(Command& c) {
+  std::string error;
+  bool ok = false;
+  if (c.kind == Command::TapObject) {
+    ok = targets()->ObjectPoint(c.text, from_, error);
+  } else {
+    ok = targets()->CellPoint(static_cast<int32_t>(c.a.x), static_cast<int32_t>(c.a.y), from_, error);
+    if (ok && c.kind == Command::DragCell)
+      ok = targets()->CellPoint(static_cast<int32_t>(c.b.x), static_cast<int32_t>(c.b.y), to_, error);
+  }
+  if (!ok) {
+    std::string line = "script line " + std::to_string(c.line) + ": " + error;
+    errors_.push_back(line);
+    Debug::LogError(line);
+  }
+  return ok;
+}
 
 void ScriptPlayer::Step(float dt) {
   // Commands that finish at once run back to back in the same frame; input ones take frames.
@@ -137,6 +218,40 @@ void ScriptPlayer::Step(float dt) {
         break;
       case Command::Screenshot:
         UI::RequestScreenshot(c.text);
+        break;
+      case Command::TapCell:
+      case Command::TapObject:
+        if (phase_ == 0) {
+          if (!Resolve(commands_[index_])) break;
+          Input::QueueMouseMove(from_);
+          Input::QueueMouseButton(0, true);
+          Input::QueueMouseButton(0, false);
+          phase_ = 1;
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
+        break;
+      case Command::DragCell:
+        // The same press, straight move and release as `drag`, between the two cells' centres.
+        if (phase_ == 0) {
+          if (!Resolve(commands_[index_])) break;
+          Input::QueueMouseMove(from_);
+          Input::QueueMouseButton(0, true);
+          phase_ = 1;
+          elapsed_ = 0;
+          return;
+        }
+        if (phase_ == 1) {
+          elapsed_ += dt;
+          float t = c.seconds > 0 ? Mathf::Clamp01(elapsed_ / c.seconds) : 1.0f;
+          Input::QueueMouseMove(Vector2::Lerp(from_, to_, t));
+          if (t >= 1) {
+            Input::QueueMouseButton(0, false);
+            phase_ = 2;
+          }
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
         break;
     }
     ++index_;

@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/Component.h"
+#include "engine/ui/Selectable.h"
 
-// What the board model asks of the view that shows an item; the board view's item view derives from it.
-class MergeItemBase : public engine::MonoBehaviour {
+// What the board model asks of the view that shows an item; the board view's item view derives from
+// it. A selectable element, so the view takes pointer events.
+class MergeItemBase : public engine::Selectable {
  public:
   virtual void RefreshAllStates() {}
   virtual void ShowLockedOpenEffect(bool instant) { (void)instant; }

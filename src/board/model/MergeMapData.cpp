@@ -153,6 +153,11 @@ void MergeMapData::ChangeItemData(Vector2Int pos, const std::shared_ptr<MergeIte
     return;
   }
   if (record) {
+    // A record moving to another cell leaves its old one in the same step: it never stands on two.
+    if (record->GridPos != pos) {
+      auto old = itemDataDict.find(record->GridPos);
+      if (old != itemDataDict.end() && old->second == record) itemDataDict.erase(old);
+    }
     record->GridPos = pos;
     itemDataDict[pos] = record;
   } else {

@@ -4,7 +4,9 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
+#include "board/panels/UIPanel_Store.h"
 #include "board/panels/UIPanel_Merge.h"
+#include "board/view/BoardViewSetup.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -27,9 +29,12 @@ UIPanel_Merge* ActiveMergePanel() {
 }  // namespace
 
 void BoardPanels::RegisterScripts() {
+  // The board panel's layout holds the board scene, whose classes the board view registers.
+  BoardViewSetup::RegisterScripts();
   UIPanel_Merge::Register();
   ShowItemInfo::Register();
   UIPanel_FixSell::Register();
+  UIPanel_Store::Register();
 }
 
 void BoardPanels::Install() {

@@ -132,7 +132,8 @@ void UIPanel_Merge::CreationLayout() {
   float b = gm ? gm->BottomAdaptY() : 0;
   float notch = gm ? gm->MNotchAdaptY_ : 0;
   float y0 = TopTaskRoot ? TopTaskRoot->localPosition().y : 0;
-  float r = (h - 2160 - b) / 2160;
+  // A menu not laid out yet has no height; scaling by it would shrink the board to nothing.
+  float r = h > 0 ? (h - 2160 - b) / 2160 : 0;
   float n = notch / 2;
   if (n != 0 || r != 0) {
     float d = 330 * r + 445;
@@ -461,6 +462,10 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
     return;
   }
   Show(selectBox, true);
+  if (engine::Transform* root = selectBox ? selectBox->transform()->Find("itemRoot") : nullptr) {
+    PanelAssets::DestroyChildren(root);
+    PanelAssets::ItemIcon(d->PrefabName, root, 140);
+  }
   Show(showTip_ItemName, true);
   Show(btn_ItemTips, true);
   RefreshItemQuality(static_cast<int32_t>(d->RarityType));
@@ -1243,14 +1248,15 @@ void UIPanel_Merge::RefreshRewardBox() {
     RewardBoxName.clear();
   }
   std::string name;
-  if (RewardBoxName.empty() && RewardBoxManager::Instance().TrySpawnItem(t, name)) {
-    // A queued name that is no board item can never be placed: it stays out of the box's button.
-    if (!MergeItemDefinition::Find(name)) {
-      engine::Debug::LogWarning("[RefreshRewardBox] error: not an item: " + name);
-    } else if (btn_spawn) {
-      RewardBoxName = name;
-      saveRewardBoxItem = PanelAssets::ItemIcon(name, btn_spawn->transform(), 130);
-    }
+  RewardBoxManager& box = RewardBoxManager::Instance();
+  // A queued name that is no board item could never be placed and would hold up the queue.
+  while (RewardBoxName.empty() && box.TrySpawnItem(t, name) && !MergeItemDefinition::Find(name)) {
+    Torvel::LogUtils::LogErrorToSDK("[RefreshRewardBox] error: not an item: " + name);
+    box.TryDestroyItemAndSaveData(t, name);
+  }
+  if (RewardBoxName.empty() && box.TrySpawnItem(t, name) && btn_spawn) {
+    RewardBoxName = name;
+    saveRewardBoxItem = PanelAssets::ItemIcon(name, btn_spawn->transform(), 130);
   }
   refreshTopAction().Invoke();
   engine::Transform* beibao = btn_spawn ? btn_spawn->transform()->Find("Beibao") : nullptr;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/panels/UIMergeBase.h"
+#include "board/view/UIMergeBase.h"
 #include "engine/Object.h"
 
 namespace engine {

@@ -5,7 +5,11 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
 #include "core/AssetSystem.h"
 #include "core/GameLog.h"
 
@@ -34,7 +38,16 @@ MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform*
   GameObject* spriteRoot = GameObject::CreateChild(root->transform(), "SpriteRoot", true);
   spriteRoot->set_layer(kUILayer);
   Reset(spriteRoot->transform());
-  GameObject* art = AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
+  GameObject* art = nullptr;
+  if (ContainsKey(prefabName)) {
+    art = AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
+  } else if (MergeItemDefinition::Find(prefabName)) {
+    // An item without an art asset of its own is drawn from its picture key, the item's name.
+    art = GameObject::CreateChild(spriteRoot->transform(), prefabName, true);
+    auto* img = art->AddComponent<engine::Image>();
+    img->sprite = engine::Sprites::Load(prefabName);
+    art->rectTransform()->sizeDelta = engine::Vector2{136, 136};
+  }
   if (!art) {
     // No half-built view is left behind in the scene.
     engine::Object::DestroyImmediate(root);

@@ -6,6 +6,7 @@
 
 #include "UIFixture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIRenderer.h"
@@ -136,6 +137,22 @@ TEST_F(DirtyTest, CachedWorldPositionsFollowEveryChange) {
   EXPECT_NEAR((inner->position() - p).magnitude(), 0, 0.01f);
   cells[2]->rectTransform()->anchoredPosition += Vector2(0, 40);
   EXPECT_NEAR(inner->position().y - p.y, 80, 0.01f);  // the canvas is scaled by 2
+}
+
+TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
+  auto sprite = Sprites::Load("Nowhere[Unknown_7]");
+  ASSERT_TRUE(sprite && sprite->placeholder);
+  auto* img = Box(canvas, "Picture", {0, 0}, {128, 128})->AddComponent<Image>();
+  img->sprite = sprite;
+  RunFrames(2);  // headless frames lay out but draw nothing
+  EXPECT_FALSE(sprite->texture->realized());
+  EXPECT_EQ(img->preferredWidth(), 128);  // its size is known without pixels
+  TempDir tmp;
+  ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/p.png"));
+  EXPECT_TRUE(sprite->texture->realized());
+  // The same picture as one made at once.
+  auto direct = Sprites::Placeholder("Nowhere[Unknown_7]");
+  EXPECT_EQ(direct->texture->pixels(), sprite->texture->pixels());
 }
 
 // With a window, a frame that would look the same is not drawn again.

@@ -116,7 +116,9 @@ TEST_F(BoardSaveTest, StorageListsAndCells) {
   auto moved = m.itemDataDict.at({3, 7});
   m.ChangeItemData({4, 6}, moved);
   EXPECT_EQ(moved->GridPos, (Vector2Int{4, 6}));
-  EXPECT_EQ(m.itemDataDict.at({3, 7}), moved);  // the caller empties the old cell
+  // One record never stands on two cells: it leaves the old one in the same step.
+  EXPECT_EQ(m.itemDataDict.count({3, 7}), 0u);
+  EXPECT_EQ(m.itemDataDict.at({4, 6}), moved);
   EXPECT_EQ(changes, 1);
 }
 

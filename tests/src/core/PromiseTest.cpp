@@ -65,6 +65,21 @@ TEST(PromiseTest, AThrowingCallbackDoesNotStopTheOthersAndIsLogged) {
   EXPECT_EQ(fails, 1);
 }
 
+// A callback that clears its promise's lists while they run (ASan caught the freed list before).
+TEST(PromiseTest, ClearFromInsideACallbackIsSafe) {
+  for (bool resolve : {true, false}) {
+    auto p = std::make_shared<Promise<std::vector<int>>>();
+    int calls = 0;
+    for (int i = 0; i < 3; ++i)
+      p->Then([&, p](const std::vector<int>&) { ++calls; p->Clear(); },
+              [&, p](std::exception_ptr) { ++calls; p->Clear(); });
+    if (resolve) p->Resolve({1, 2, 3});
+    else p->Reject(std::runtime_error("gone"));
+    EXPECT_EQ(calls, 3) << resolve;
+    EXPECT_EQ(p->State(), resolve ? Statuses::Resolved : Statuses::Rejected);
+  }
+}
+
 TEST(PromiseTest, CallbackMayChainOnItsOwnPromise) {
   Promise<int> p;
   int inner = 0;

@@ -37,6 +37,31 @@ TEST_F(TimeUtilTest, LocalDatesAreReadAsLocal) {
                    TimeUtil::GetUTCTimestamp(DateTime(2024, 2, 29, 8, 0, 0, DateTimeKind::Utc)));
 }
 
+// A zone with summer time: a date in the other season converts with its own offset, not today's,
+// both ways, and its text form carries that offset.
+TEST_F(TimeUtilTest, LocalDatesUseTheOffsetInForceOnThatDate) {
+  // +60 in winter, +120 from April to September (a simple stand-in for a real zone's rules).
+  clock().SetUtcOffsetRule([](int64_t utcTicks) {
+    int32_t m = DateTime(utcTicks, DateTimeKind::Utc).Month();
+    return (m >= 4 && m <= 9) ? 120 : 60;
+  });
+  clock().SetUtcNow(DateTime(2024, 1, 15, 12, 0, 0, DateTimeKind::Utc));  // today is winter
+  struct Case {
+    DateTime local;
+    DateTime utc;
+  } const cases[] = {
+      {DateTime(2024, 7, 1, 10, 0, 0, DateTimeKind::Local), DateTime(2024, 7, 1, 8, 0, 0, DateTimeKind::Utc)},
+      {DateTime(2024, 12, 1, 10, 0, 0, DateTimeKind::Local), DateTime(2024, 12, 1, 9, 0, 0, DateTimeKind::Utc)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.local.ToUniversalTime(), c.utc) << c.local.ToString();
+    EXPECT_EQ(c.utc.ToLocalTime().Ticks(), c.local.Ticks()) << c.utc.ToString();
+    EXPECT_DOUBLE_EQ(TimeUtil::GetUTCTimestamp(c.local), TimeUtil::GetUTCTimestamp(c.utc));
+  }
+  EXPECT_EQ(engine::DateTimeOffset(cases[0].local).Offset().TotalMinutes(), 120);
+  EXPECT_EQ(engine::DateTimeOffset(cases[1].local).Offset().TotalMinutes(), 60);
+}
+
 TEST_F(TimeUtilTest, DayBounds) {
   DateTime d(2024, 2, 29, 10, 0, 0, DateTimeKind::Utc);
   DateTime end = TimeUtil::GetDayEnd(d);

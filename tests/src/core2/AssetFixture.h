@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"

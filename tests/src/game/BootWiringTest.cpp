@@ -10,6 +10,7 @@
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
+#include "engine/Debug.h"
 #include "game/BoardHooks.h"
 #include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
@@ -30,7 +31,9 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core", "sdk", "ui", "game", "board", "board/view", "board/panels", "progress", "tutorial"};
+const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
+                                        "board/view", "board/play", "board/panels", "progress", "tutorial",
+                                        "shell/menu"};
 
 struct Slot {
   const char* name;
@@ -81,7 +84,7 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().trackEvent, "sdk"),
       SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
       SLOT(BoardServices::Get().showMergePanel, "board/panels"),
-      SLOT(BoardServices::Get().setMainViewAnimation, "shell"),
+      SLOT(BoardServices::Get().setMainViewAnimation, "shell/menu"),
       SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
       SLOT(BoardServices::Get().haptic, "core"),
       SLOT(BoardServices::Get().localize, "core"),
@@ -129,38 +132,38 @@ std::vector<Slot> Table() {
       SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
       SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
       SLOT(TutorialHooks::Get().runTutorWithName, "tutorial/guide"),
-      SLOT(ShellHooks::Get().isShopPageShown, "shell"),
-      SLOT(ShellHooks::Get().hasTopResourceBar, "shell"),
-      SLOT(ShellHooks::Get().setCoinValue, "shell"),
-      SLOT(ShellHooks::Get().setGemValue, "shell"),
-      SLOT(ShellHooks::Get().setEnergyValue, "shell"),
-      SLOT(ShellHooks::Get().setNeedleValue, "shell"),
-      SLOT(ShellHooks::Get().setExperienceValue, "shell"),
-      SLOT(ShellHooks::Get().topBarIcon, "shell"),
+      SLOT(ShellHooks::Get().isShopPageShown, "shell/menu"),
+      SLOT(ShellHooks::Get().hasTopResourceBar, "shell/menu"),
+      SLOT(ShellHooks::Get().setCoinValue, "shell/menu"),
+      SLOT(ShellHooks::Get().setGemValue, "shell/menu"),
+      SLOT(ShellHooks::Get().setEnergyValue, "shell/menu"),
+      SLOT(ShellHooks::Get().setNeedleValue, "shell/menu"),
+      SLOT(ShellHooks::Get().setExperienceValue, "shell/menu"),
+      SLOT(ShellHooks::Get().topBarIcon, "shell/menu"),
       SLOT(ShellHooks::Get().refreshTopAction, "board/panels"),
-      SLOT(ShellHooks::Get().mainMenuPlayIcon, "shell"),
-      SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell"),
-      SLOT(ShellHooks::Get().showRewardsPopup, "shell"),
+      SLOT(ShellHooks::Get().mainMenuPlayIcon, "shell/menu"),
+      SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell/menu"),
+      SLOT(ShellHooks::Get().showRewardsPopup, "shell/menu"),
       SLOT(ShellHooks::Get().openExitGame, "shell"),
       // Named start-up steps, in the loader's order.
       STEP("SDKHelper.Instance", "sdk"),
       STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
       STEP("LanguageManager.SelectStartupLanguage", "core"),
-      STEP("UI_MainMenu.InitUI", "shell"),
+      STEP("UI_MainMenu.InitUI", "shell/menu"),
       STEP("FirebaseSystem.InitSystem", "sdk"),
       STEP("FirebaseSystem.SetCheckCloudDataFinish:false", "sdk"),
       STEP("CloudSystem.ForceDownloadCloudData", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:auto", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
-      STEP("UIPanel_TopBanner.refreshBanner", "shell"),
+      STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "social"),
       STEP("Billing.QueryOrder", "shop"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
-      STEP("UIPanel_TransitionAnimation.needTween:false", "shell"),
+      STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
       STEP("RewardBoxManager.LoadData", "board"),
       STEP("BookSaveSystem.LoadData", "collection book"),
       STEP("StoreManager.LoadData", "board"),
@@ -174,7 +177,7 @@ std::vector<Slot> Table() {
       STEP("BattlePassSystem.InitSystem", "events"),
       STEP("ShopSystem.InitSystem", "shop"),
       STEP("AssetSystem.PreloadMergeItems", "board/view"),
-      STEP("UI_MainMenu.CheckActivityOpen", "shell"),
+      STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),
       STEP("ActivitySystem.InitSystemAsync", "events"),
       STEP("InAppMessageSystem.InitSystem", "sdk/messages"),
@@ -196,6 +199,25 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
     bool built = kBuilt.count(s.owner) > 0;
     EXPECT_EQ(s.filled(), built) << s.name << " (owner " << s.owner << (built ? ", built)" : ", not built yet)");
   }
+}
+
+// The loader says what it waits for: on a fresh profile the sign-in answers "NeedCheckCloudData" and
+// the account check waits for the step that answer hands it to.
+TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
+  std::vector<std::string> lines;
+  auto sub = engine::Debug::logMessageReceived().Add(
+      [&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  auto said = [&](const std::string& part) {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(said("[GameLoader] waiting for the asset catalogue"));
+  EXPECT_TRUE(said("[GameLoader] waiting for the account check"));
+  if (!core::StartupSteps::Has("CloudSystem.JustifyFirestorePlayerData:auto"))
+    EXPECT_TRUE(said("\"NeedCheckCloudData\" and the step CloudSystem.JustifyFirestorePlayerData:auto is not registered"));
 }
 
 }  // namespace

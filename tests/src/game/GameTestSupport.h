@@ -10,6 +10,7 @@
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "startup/GameBoot.h"
 
 namespace kastel::test {
 
@@ -19,6 +20,8 @@ class GameTest : public EngineTest {
  protected:
   void OnRuntimeCreated() override {
     native::Install(profileDir());
+    // The UI root's layouts carry script classes of several folders.
+    GameBoot::RegisterScripts();
     errors_.clear();
     logSub_ = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {
       if (t == engine::LogType::Error) errors_.push_back(m);

@@ -171,6 +171,21 @@ TEST_F(SignInTest, EmailPasswordIsKeptOnlyUntilTheOperationsThatNeedItEnd) {
   EXPECT_EQ(fb().accountOperation().email, "ann@example.com");
 }
 
+TEST_F(SignInTest, EmailPasswordIsDroppedWhenItsSignInTimesOutUnanswered) {
+  AutoSignIn("NeedCheckCloudData");
+  // With the listener gone no answer arrives: the operation can only time out.
+  auto* listener = engine::FindObjectOfType<Torvel::NuvaSdkListener>();
+  ASSERT_NE(listener, nullptr);
+  engine::Object::DestroyImmediate(listener->gameObject());
+  Outcome o;
+  fb().SignIn_WithEmail("ann@example.com", "secret-1", Ok(o), Fail(o));
+  Advance(20.0);
+  EXPECT_EQ(fb().accountOperation().password, "secret-1");  // still waiting
+  Advance(11.0);
+  EXPECT_FALSE(o.answered());
+  EXPECT_TRUE(fb().accountOperation().password.empty());
+}
+
 TEST_F(SignInTest, OfflineSignInFailsWithTheServiceCodeAndMessage) {
   standIn().SetOnline(false);
   Outcome o;

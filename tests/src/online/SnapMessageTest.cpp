@@ -88,6 +88,15 @@ TEST_F(SnapMessageTest, WriteBackKeepsWhatTheServerWroteMeanwhile) {
   EXPECT_FALSE(doc.contains("mail_message")) << doc.dump();
 }
 
+// The document's own key order decides, not the alphabet: "zeta" was written first.
+TEST_F(SnapMessageTest, MessagesAreHandledInTheDocumentsKeyOrder) {
+  std::vector<std::string> order;
+  for (const char* key : {"alpha", "mid", "zeta"})
+    snap().AddListener(key, [&order, key](const json&) { order.push_back(key); });
+  snap().OnSnapshot(R"(messages|{"zeta":1,"alpha":{"n":2},"time":"3/14/2024 11:00:00 AM +00:00","mid":3})");
+  EXPECT_EQ(order, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+}
+
 TEST_F(SnapMessageTest, SnapshotsThatCarryNoMessageTable) {
   int calls = 0;
   snap().AddListener("force_download", [&](const json&) { ++calls; });

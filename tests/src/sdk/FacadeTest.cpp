@@ -376,6 +376,13 @@ TEST_F(BridgeFacadeTest, HelpEngagementOpensTheContactForm) {
   EXPECT_EQ(bridge.calls[0].args,
             (std::vector<NativeValue>{std::string("Contact Us"), std::string("https://support.invalid/contact")}));
   NuvaSdk_Android::contactFormUrl().clear();
+  // Without an address nothing is sent; the log says why.
+  std::string said;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { said += m; });
+  bridge.calls.clear();
+  sdk().HelpEngagement("uid", "{\"a\":1}");
+  EXPECT_TRUE(bridge.calls.empty());
+  EXPECT_NE(said.find("no contact form address"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -418,6 +418,22 @@ TEST_F(HeldBackTest, PurchaseRecordsWaitAndReplayInArrivalOrder) {
   EXPECT_EQ(got.back(), "3|c|t3|p");
 }
 
+TEST_F(HeldBackTest, ALivePurchaseWhoseHandlerThrowsIsHeldBackAndReplayed) {
+  std::vector<std::string> got;
+  bool fail = true;
+  auto sub = NuvaSdkListener::OnPaymentSuccessWithPurchase().Add([&](const std::string& r) {
+    if (fail) throw std::runtime_error("billing not ready");
+    got.push_back(r);
+  });
+  Deliver("onPaymentSuccessWithPurchase", "7|g|t7|p");
+  EXPECT_TRUE(got.empty());
+  ASSERT_EQ(*NuvaSdkListener::OnPaymentSuccessWithPurchaseDelayQueue(), std::deque<std::string>{"7|g|t7|p"});
+  fail = false;
+  Deliver("OnHandlePaymentPurchaseData", "");
+  EXPECT_EQ(got, std::vector<std::string>{"7|g|t7|p"});
+  EXPECT_TRUE(NuvaSdkListener::OnPaymentSuccessWithPurchaseDelayQueue()->empty());
+}
+
 TEST_F(HeldBackTest, ARecordPutBackDuringReplayWaitsForTheNextOne) {
   listener->AddPaymentPurchaseData("1|a|t1|p");
   int seen = 0;

@@ -15,6 +15,7 @@
 #include "ui/UISystem.h"
 #include "ui/UI_Base.h"
 #include "engine/tween/Targets.h"
+#include "shell/ShellSetup.h"
 
 namespace kastel::test {
 namespace {
@@ -28,6 +29,8 @@ class PanelSystemTest : public UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
+    // The shipped root holds the main menu and the top bar, whose classes the shell registers.
+    ShellSetup::RegisterScripts();
     ui = UISystem::Instance();
     ui->InitSystem();
     ASSERT_TRUE(ui->HasInit());
@@ -118,6 +121,25 @@ TEST_F(PanelSystemTest, HideWhileShowingStopsTheShowAndLetsTheQueueGo) {
   EXPECT_FALSE(Open("UIPanel_Test"));
   EXPECT_TRUE(Open("UIPanel_TestBase"));
   EXPECT_EQ(UISystem::WaitShowCount(), 0u);
+}
+
+// A panel destroyed mid-show must not leave the showing mark set: the queue and later requests for
+// the same panel would be refused for good.
+TEST_F(PanelSystemTest, APanelDestroyedWhileShowingLetsTheQueueAndItsOwnNextShowGo) {
+  ui->ShowUI(Req("UIPanel_Test"));
+  RunFrames(1);
+  UIPanelBase* p = Open("UIPanel_Test");
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->IsShowing);
+  engine::Object::DestroyImmediate(p->gameObject());
+  Settle();
+  EXPECT_TRUE(ui->CurrentShowingUIUniqueID().empty());
+  ui->AddToWaitShowList(Req("UIPanel_TestBase"));
+  Settle();
+  EXPECT_TRUE(Open("UIPanel_TestBase"));
+  ui->ShowUI(Req("UIPanel_Test"));
+  Settle();
+  EXPECT_TRUE(Open("UIPanel_Test"));
 }
 
 TEST_F(PanelSystemTest, OpeningClosesAPopupOnTopUnlessItIsATip) {

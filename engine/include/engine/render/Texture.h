@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,21 @@ namespace engine {
 class Texture2D {
  public:
   Texture2D(int32_t w, int32_t h);
+  // A picture whose pixels are made by `fill` when first used (drawn, read or saved), not when it
+  // is looked up: a prefab that is loaded but not shown costs no rasterising.
+  static std::shared_ptr<Texture2D> Deferred(int32_t w, int32_t h, std::function<void(Texture2D&)> fill);
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  std::vector<uint8_t>& pixels() { return pixels_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::vector<uint8_t>& pixels() {
+    Realize();
+    return pixels_;
+  }
+  const std::vector<uint8_t>& pixels() const {
+    Realize();
+    return pixels_;
+  }
+  // False while a deferred picture has not been made yet.
+  bool realized() const { return !fill_; }
   uint64_t id() const { return id_; }
   uint32_t version() const { return version_; }
   // Call after writing pixels().
@@ -27,8 +39,13 @@ class Texture2D {
   static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
 
  private:
+  void Realize() const {
+    if (fill_) MakePixels();
+  }
+  void MakePixels() const;
   int32_t width_, height_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::function<void(Texture2D&)> fill_;
   uint64_t id_;
   uint32_t version_ = 1;
 };
@@ -57,6 +74,8 @@ class Sprites {
   // The file a key maps to under the sprites folder; empty for keys that would leave it.
   static std::string PathForKey(const std::string& key);
   static std::shared_ptr<Sprite> Placeholder(const std::string& key);
+  // Rasterises the placeholder picture of `key` into `tex` (done on first use of its pixels).
+  static void DrawPlaceholder(const std::string& key, Texture2D& tex);
   // Short readable text of a placeholder: initials and trailing number ("Bread_3" -> "B3").
   static std::string PlaceholderLabel(const std::string& key);
   static Color PlaceholderColor(const std::string& key);

@@ -12,12 +12,26 @@ namespace engine {
 //   key NAME                     press and release a key (Escape is the back key)
 //   wait SECONDS                 let the game run
 //   screenshot FILE              save the frame as PNG
+//   tapcell C R                  tap the centre of a cell of the open board (1-based, row 1 at the top)
+//   dragcell C1 R1 C2 R2 SECONDS drag from the centre of one cell to another's
+//   tapobject NAME               tap the centre of the active UI object of that name
 // Points are pixels of the 1080x1920 frame with the origin at the top-left, as in a screenshot.
 // '#' starts a comment. Time is unscaled game time, so a virtual clock replays exactly.
+// Where the named commands point. The game fills it (the engine knows no board); without it
+// `tapcell`/`dragcell` fail with a message naming their line. Points are screen pixels from the
+// bottom-left.
+class ScriptTargets {
+ public:
+  virtual ~ScriptTargets() = default;
+  virtual bool CellPoint(int32_t column, int32_t row, Vector2& screen, std::string& error) = 0;
+  // The centre of the active UI object of that name; the default looks through the loaded scenes.
+  virtual bool ObjectPoint(const std::string& name, Vector2& screen, std::string& error);
+};
+
 class ScriptPlayer {
  public:
   struct Command {
-    enum Kind { Tap, Drag, Key, Wait, Screenshot } kind;
+    enum Kind { Tap, Drag, Key, Wait, Screenshot, TapCell, DragCell, TapObject } kind;
     Vector2 a, b;
     float seconds = 0;
     std::string text;
@@ -31,10 +45,19 @@ class ScriptPlayer {
   void Step(float unscaledDelta);
   bool done() const { return index_ >= commands_.size(); }
   const std::vector<Command>& commands() const { return commands_; }
+  // Errors met while playing (a named target that wasn't there), one line each naming the line.
+  const std::vector<std::string>& errors() const { return errors_; }
+
+  static void SetTargets(ScriptTargets* targets);
+  static ScriptTargets* targets();
 
  private:
   Vector2 ToScreen(Vector2 p) const;
+  // Turns a named command into a tap or drag at screen points; false (logged) when it can't.
+  bool Resolve(Command& c);
   std::vector<Command> commands_;
+  std::vector<std::string> errors_;
+  Vector2 from_, to_;
   size_t index_ = 0;
   int32_t phase_ = 0;
   float elapsed_ = 0;

@@ -130,6 +130,7 @@ class MergePanelTest : public BoardTest {
     Currencies::Init();
     map = PlayBoard();
     UISystem::Instance()->InitSystem();
+    RunFrames(1);  // the canvases take the screen's size
   }
   // Opens the board panel and lets its show sequence finish.
   UIPanel_Merge* OpenPanel() {

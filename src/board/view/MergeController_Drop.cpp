@@ -1,0 +1,368 @@
+// Drops on the board and from the bottom store, the merge itself and the merge-above effect.
+#include <string>
+
+#include "board/model/MergeActionSystem.h"
+#include "board/model/MergeItemChain.h"
+#include "board/model/MergeItemData.h"
+#include "board/model/MergeLevelManager.h"
+#include "board/model/MergeMapData.h"
+#include "board/view/UIMergeBase.h"
+#include "board/view/BoardViewServices.h"
+#include "board/view/MergeController.h"
+#include "board/view/MergeItem.h"
+#include "board/view/StoreItem.h"
+#include "board/view/UIEffectPicture.h"
+#include "core/AssetSystem.h"
+#include "core/AudioManager.h"
+#include "core/LogUtils.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/anim/Particles.h"
+
+using engine::GameObject;
+using engine::Vector3;
+using C = MergeItemCategoryType;
+
+namespace {
+bool IsSwallower(C c) { return c == C::swallowC || c == C::swallowZ || c == C::swallowF; }
+
+void PlaySound(AudioClipSO::Entry AudioClipSO::*entry) {
+  auto& so = AudioManager::audioClipSO();
+  if (so) AudioManager::Instance()->PlayEffect((*so).*entry);
+}
+
+MergeItem* ViewOf(const std::shared_ptr<MergeItemData>& r) {
+  return r ? dynamic_cast<MergeItem*>(r->ItemGO.get()) : nullptr;
+}
+
+// A locked target plays its opening and leaves when it ends; a free one leaves at once.
+void PoolTarget(MergeItem* view, bool wasLocked) {
+  if (!view) return;
+  if (wasLocked) view->ShowLockedOpenEffect(true);
+  else MergeController::Unspawn(view);
+}
+}  // namespace
+
+void MergeController::FlyBack(MergeItem* view) {
+  if (!view || !view->ItemData) return;
+  GameObject* floor = FloorOf(view->ItemData->GridPos);
+  if (!floor) return;
+  engine::Ref<MergeController> self(this);
+  engine::Ref<GameObject> fl(floor);
+  view->PlayTween_Flying(floor->transform()->position(),
+                         [self, fl] {
+                           if (!self || !fl) return;
+                           self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+                           self->RefreshMergeItemByChangeItem();
+                         },
+                         1);
+}
+
+void MergeController::TryMergeItem(MergeItem* D, Vector2Int E) {
+  MergeMapData* map = Map();
+  if (!D || !D->ItemData || !D->ItemData->Definition || !map) return;
+  std::shared_ptr<MergeItemData> d = D->ItemData;
+  const Vector2Int O = d->GridPos;
+  if (!map->gridDataDict.count(O)) return;
+  if (E == O) return FlyBack(D);
+  if (!map->gridDataDict.count(E) || !FloorOf(E)) return FlyBack(D);
+  auto it = map->itemDataDict.find(E);
+  if (it == map->itemDataDict.end() || !it->second) {
+    // A move: the record leaves its old cell in the same step it takes the new one.
+    map->ChangeItemData(O, nullptr);
+    map->ChangeItemData(E, d);
+    engine::Ref<MergeController> self(this);
+    engine::Ref<GameObject> fl(FloorOf(E));
+    D->PlayTween_Flying(fl->transform()->position(),
+                        [self, fl] {
+                          if (self && fl) self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+                        },
+                        1);
+    SaveBoard();
+    return;
+  }
+  std::shared_ptr<MergeItemData> t = it->second;
+  MergeItem* T = ViewOf(t);
+  if (!t->Definition) {
+    // A record whose item the catalogue no longer knows: it can't be shown or used.
+    engine::Debug::LogError("[MergeController][TryMergeItem] stale record removed at " + E.ToString() + ": " +
+                            t->PrefabName);
+    map->ChangeItemData(E, nullptr);
+    SaveBoard();
+    return FlyBack(D);
+  }
+  if (!T) {
+    // A record without a view (an item this board does not show) is kept, never dropped silently.
+    engine::Debug::LogWarning("[MergeController][TryMergeItem] target has no view at " + E.ToString() + ": " +
+                              t->PrefabName);
+    return FlyBack(D);
+  }
+  if (!T->ItemData || !T->interactable()) return FlyBack(D);
+
+  const C dc = d->Category();
+  const C tc = t->Category();
+  // 1. Merge.
+  if (d->CanMerge() && t->CanMerge() && d->PrefabName == t->PrefabName) {
+    const bool wasLocked = t->IsLocked;
+    map->ChangeItemData(O, nullptr);
+    if (!MergeTwoItem(d, E, T->transform()->position())) {
+      auto now = map->itemDataDict.find(E);
+      if (now != map->itemDataDict.end() && now->second == t) {
+        // Nothing was made: both items stay as they were.
+        map->ChangeItemData(O, d);
+        FlyBack(D);
+        SaveBoard();
+        return;
+      }
+    }
+    ++mergeNum;
+    Unspawn(D);
+    PoolTarget(T, wasLocked);
+    MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(d->PrefabName)});
+    SaveBoard();
+    return;
+  }
+  // 2. Swallow.
+  if (IsSwallower(tc) && t->canSwallow && t->SwallowMergeItem(d->PrefabName)) {
+    D->PlayTween_BeSwallow();
+    engine::Ref<MergeItem> tr(T);
+    T->Invoke(
+        [tr] {
+          if (tr) tr->PlayTween_Devour();
+        },
+        0.65f);
+    SetCurrentSelectData(nullptr);
+    map->ChangeItemData(O, nullptr);
+    map->AddOrRemoveItemData();
+    MergeActionSystem::OnMergeActionEvent(MergeActionType::MapDataChange);
+    SaveBoard();
+    return;
+  }
+  // 3. Clean.
+  if (t->IsLocked && !t->IsInBox && !t->IsInBubble && dc == C::clean) {
+    t->SetData_OpenPack();
+    if (uiMergeBase) uiMergeBase->ShowNewDiscoveryView(t->PrefabName);
+    SetCurrentSelectData(nullptr);
+    OpenNearBox(E);
+    map->ChangeItemData(O, nullptr);
+    map->AddOrRemoveItemData();
+    Unspawn(D);
+    SaveBoard();
+    return;
+  }
+  // 4. Universal.
+  MergeItemDefinition* nextDef = nullptr;
+  if (dc == C::universal && tc != C::taskBox && t->PrefabName.find("PiggyBank_") == std::string::npos &&
+      t->CanMerge() && MergeItemChain::GetAfterChainItem(t->Definition.get(), nextDef) && nextDef) {
+    std::string next = nextDef->PrefabName;
+    {
+      const bool wasLocked = t->IsLocked;
+      if (!CreateItem_InGridDirectly(next, E, true, 0)) return FlyBack(D);
+      OpenNearBox(E);
+      map->ChangeItemData(O, nullptr);
+      Unspawn(D);
+      PoolTarget(T, wasLocked);
+      SaveBoard();
+      return;
+    }
+  }
+  // 5. Split.
+  MergeItemDefinition* pdef = nullptr;
+  if (dc == C::splitUp && tc != C::taskBox && t->PrefabName.find("PiggyBank_") == std::string::npos && t->IsFree() &&
+      MergeItemChain::GetBeforeChainItem(t->Definition.get(), pdef) && pdef) {
+    std::string prev = pdef->PrefabName;
+    if (pdef->CanMerge) {
+      Vector3 from = T->transform()->position();
+      if (!CreateItem_InGridDirectly(prev, E, true, 0)) return FlyBack(D);
+      map->ChangeItemData(O, nullptr);
+      Unspawn(D);
+      Vector2Int free;
+      if (TryGetNearEmptyGrid(E, free, true)) CreateItem_FlyToGrid(prev, from, free, 0, false, false, false);
+      Unspawn(T);
+      SaveBoard();
+      return;
+    }
+  }
+  // 6. Push or swap.
+  if (t->IsInBox || t->IsLocked) return FlyBack(D);
+  map->ChangeItemData(O, nullptr);
+  map->ChangeItemData(E, d);
+  Vector2Int free;
+  if (TryGetEmptyGridAround(E, free, true)) map->ChangeItemData(free, t);
+  else map->ChangeItemData(O, t);
+  D->ReturnToSelfGridPos(true);
+  T->ReturnToSelfGridPos(false);
+  SaveBoard();
+}
+
+int32_t MergeController::ReturnMergeItemLeftSpawnCount(const MergeItemData& a, const MergeItemData& b) const {
+  if (a.Category() != C::container || b.Category() != C::container) return 0;
+  auto left = [](const MergeItemData& r) {
+    int32_t per = r.Definition ? r.Definition->CanSpawnCountByOneCharge : 0;
+    return r.chargeRemainUseTimes + r.totalChargedCount * per;
+  };
+  return left(a) + left(b);
+}
+
+bool MergeController::MergeTwoItem(const std::shared_ptr<MergeItemData>& d, Vector2Int E, Vector3 P) {
+  MergeMapData* map = Map();
+  if (!d || !d->Definition || !map) return false;
+  const auto& def = *d->Definition;
+  AudioManager::Instance()->PlayMergeSound(def.Level);
+  int32_t carried = 0;
+  auto e = map->itemDataDict.find(E);
+  if (e != map->itemDataDict.end() && e->second) carried = ReturnMergeItemLeftSpawnCount(*d, *e->second);
+  if (!CreateItem_InGridDirectly(def.MergeOutputPrefab, E, true, carried)) return false;
+  OpenNearBox(E);
+  for (const auto& extra : def.fixedSpawnList) {
+    for (int32_t i = 0; i < extra.num; ++i) {
+      Vector2Int free;
+      if (TryGetNearEmptyGrid(E, free, true)) CreateItem_FlyToGrid(extra.name, P, free, 0, false, false, false);
+    }
+  }
+  if (!BoardServices::IsTutorialRunning() && def.BubbleEqul > 0 && !def.MergeOutputPrefab.empty()) {
+    int32_t roll = engine::Random::Range(0, 101);
+    if (roll <= def.BubbleEqul) CreateBubbleItem(def.MergeOutputPrefab, def.DieTime, P);
+  }
+  auto& hooks = BoardViewServices::Get();
+  if (auto out = MergeItemDefinition::Find(def.MergeOutputPrefab);
+      out && out->CategoryType == C::container && out->ChainObj &&
+      out->ChainObj->ChainSize - out->ChainPosition <= 1) {
+    if (hooks.tryPlayInterstitial) hooks.tryPlayInterstitial("mergeHeightLv");
+  }
+  TryKillMergeTween(*d);
+  if (hooks.tryPlayInterstitial) hooks.tryPlayInterstitial("waitTimeMerge");
+  return true;
+}
+
+void MergeController::OpenNearBox(Vector2Int c) {
+  MergeMapData* map = Map();
+  if (!map) return;
+  bool sounded = false;
+  for (Vector2Int n : {Vector2Int{c.x + 1, c.y}, Vector2Int{c.x - 1, c.y}, Vector2Int{c.x, c.y + 1},
+                       Vector2Int{c.x, c.y - 1}}) {
+    auto it = map->itemDataDict.find(n);
+    if (it == map->itemDataDict.end() || !it->second || !it->second->ItemGO || !it->second->IsInBox) continue;
+    std::shared_ptr<MergeItemData> r = it->second;
+    r->SetData_OpenBox();
+    if (!sounded) {
+      PlaySound(&AudioClipSO::Break_Box);
+      sounded = true;
+    }
+    if (!r->IsLocked)
+      if (auto& f = BoardServices::Get().tryNewDiscoveryItem) f(r->PrefabName);
+  }
+}
+
+void MergeController::TryMergeItemFromStore(StoreItem* S, Vector2Int E) {
+  MergeMapData* map = Map();
+  if (!S || !map) return;
+  std::shared_ptr<MergeItemData> s = S->mergeItemData;
+  GameObject* floor = FloorOf(E);
+  if (!s || !map->gridDataDict.count(E) || !floor) return S->ReturnStartPos();
+  auto it = map->itemDataDict.find(E);
+  if (it == map->itemDataDict.end() || !it->second) {
+    CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
+    RemoveItemFromStore(s);
+    SaveBoard();
+    return;
+  }
+  std::shared_ptr<MergeItemData> t = it->second;
+  if (t->IsInBox) return S->ReturnStartPos();
+  MergeItem* T = ViewOf(t);
+  if (s->PrefabName == t->PrefabName && s->CanMerge() && t->CanMerge()) {
+    const bool wasLocked = t->IsLocked;
+    if (!MergeTwoItem(s, E, floor->transform()->position())) {
+      auto now = map->itemDataDict.find(E);
+      if (now != map->itemDataDict.end() && now->second == t) return S->ReturnStartPos();
+    }
+    RemoveItemFromStore(s);
+    PoolTarget(T, wasLocked);
+    MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(t->PrefabName)});
+    RefreshMergeAboveEffectClear();
+    SaveBoard();
+    return;
+  }
+  if (!t->IsLocked) {
+    CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
+    if (T) Unspawn(T);
+    int32_t index = -1;
+    RemoveItemFromStore(s, index);
+    map->AddToStorePackList(t, index);
+    RefreshBottomStore();
+    SaveBoard();
+    return;
+  }
+  S->ReturnStartPos();
+}
+
+void MergeController::RemoveItemFromStore(const std::shared_ptr<MergeItemData>& record) {
+  if (MergeMapData* map = Map()) map->RemoveStorePackList(record);
+  if (uiMergeBase) uiMergeBase->RefreshBottomStore(-1, true);
+}
+
+void MergeController::RemoveItemFromStore(const std::shared_ptr<MergeItemData>& record, int32_t& index) {
+  index = -1;
+  if (MergeMapData* map = Map()) index = map->RemoveStorePackListWithCount(record);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merge-above effect
+
+void MergeController::RefreshMergeAboveEffect(bool show, Vector3 pos) {
+  if (!effect_MergeAboveObj) {
+    GameObject* go = mergeEffectTran ? AssetSystem::Instance()->Instantiate("Effect_MergeAboveOther",
+                                                                                          mergeEffectTran.get())
+                                     : nullptr;
+    if (!go) return;
+    go->SetActive(false);
+    effect_MergeAboveObj = engine::Ref<GameObject>(go);
+    effect_MergeAbove =
+        engine::Ref<engine::anim::ParticleSystem>(go->GetComponentInChildren<engine::anim::ParticleSystem>(true));
+  }
+  GameObject* fx = effect_MergeAboveObj.get();
+  fx->transform()->set_position(pos);
+  if (show && !isShowAboveEffect) {
+    fx->SetActive(true);
+    UIEffectPicture::PlayAll(fx);
+    isShowAboveEffect = true;
+  } else if (!show && isShowAboveEffect) {
+    if (effect_MergeAbove) {
+      effect_MergeAbove->Stop(true, true);
+      effect_MergeAbove->Clear();
+    }
+    fx->SetActive(false);
+    isShowAboveEffect = false;
+  }
+}
+
+void MergeController::RefreshMergeAboveEffectClear() { RefreshMergeAboveEffect(false, Vector3::zero()); }
+
+void MergeController::MoveAboveMergeItem(MergeItem* D) {
+  MergeMapData* map = Map();
+  if (!D || !D->ItemData || !D->ItemData->CanMerge() || !map) return;
+  Vector2Int cell;
+  ConvertLocalPositionToGrid(D->transform()->position(), cell);
+  auto it = map->itemDataDict.find(cell);
+  if (it != map->itemDataDict.end() && it->second && it->second->ItemGO) {
+    const auto& r = it->second;
+    bool show = r != D->ItemData && r->CanMerge() && r->PrefabName == D->ItemData->PrefabName;
+    RefreshMergeAboveEffect(show, r->ItemGO->transform()->position());
+    return;
+  }
+  RefreshMergeAboveEffectClear();
+}
+
+void MergeController::MoveAboveMergeItem(StoreItem* S, Vector2Int E) {
+  MergeMapData* map = Map();
+  if (!S || !map || !map->gridDataDict.count(E) || !FloorOf(E)) return;
+  auto it = map->itemDataDict.find(E);
+  if (it == map->itemDataDict.end() || !it->second || it->second->IsInBox || !it->second->ItemGO) {
+    RefreshMergeAboveEffectClear();
+    return;
+  }
+  const auto& r = it->second;
+  bool show = S->mergeItemData && r->PrefabName == S->mergeItemData->PrefabName && r->CanMerge();
+  RefreshMergeAboveEffect(show, r->ItemGO->transform()->position());
+}

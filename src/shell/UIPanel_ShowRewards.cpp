@@ -1,0 +1,215 @@
+#include "shell/UIPanel_ShowRewards.h"
+
+#include <cmath>
+
+#include "board/model/MergeItemDefinition.h"
+#include "core/AssetSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "core/GameTerms.h"
+#include "ui/UISystem.h"
+
+ShowRewardsData::ShowRewardsData(const std::vector<MergeRewardItem>& rewards, std::string season_, int32_t levelType_,
+                                 bool isDouble_, std::function<void()> cb_, bool is_noOpenUI_)
+    : UIPanelDataBase("UIPanel_ShowRewards", UIShowLayer::TopPopup),
+      rewardList(rewards),
+      season(std::move(season_)),
+      levelType(levelType_),
+      isDouble(isDouble_),
+      is_noOpenUI(is_noOpenUI_),
+      cb(std::move(cb_)) {}
+
+void UIPanel_ShowRewards::Register() {
+  using engine::ScriptRegistry;
+  if (ScriptRegistry::Find("UIPanel_ShowRewards")) return;
+  ScriptRegistry::Register<UIPanel_ShowRewards>("UIPanel_ShowRewards")
+      .Bind("textTitle", &UIPanel_ShowRewards::textTitle)
+      .Bind("textContinue", &UIPanel_ShowRewards::textContinue)
+      .Bind("groupTrans", &UIPanel_ShowRewards::groupTrans)
+      .Bind("btnClose", &UIPanel_ShowRewards::btnClose);
+  ScriptRegistry::Register<Item_Reward>("Item_Reward")
+      .Bind("itemRoot", &Item_Reward::itemRoot)
+      .Bind("lbl_Count", &Item_Reward::lbl_Count)
+      .Bind("img_Tranx2", &Item_Reward::img_Tranx2)
+      .Bind("text_x2", &Item_Reward::text_x2)
+      .Bind("text_des", &Item_Reward::text_des);
+}
+
+void UIPanel_ShowRewards::Credit(ShowRewardsData& data) {
+  if (data.credited || !GameManager::Exists()) return;
+  data.credited = true;
+  GameManager* gm = GameManager::Instance();
+  for (const MergeRewardItem& r : data.rewardList) gm->GiveRewardItem(r, data.season, {0, 0, 0}, false, data.levelType, 0);
+}
+
+void UIPanel_ShowRewards::Open(const std::vector<MergeRewardItem>& rewards, const std::string& season, int32_t levelType,
+                               bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
+  if (rewards.empty()) return;
+  auto data = std::make_shared<ShowRewardsData>(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
+  // Credited and saved in this frame: a kill while the popup is up loses nothing, and the continue
+  // button only flies what the player already has.
+  Credit(*data);
+  UISystem::Instance()->ShowUI(data, true);
+}
+
+void UIPanel_ShowRewards::OnInitUI() {
+  UIPanelBase::OnInitUI();
+  engine::Ref<UIPanel_ShowRewards> self(this);
+  if (btnClose)
+    btnClose->onClick.AddListener([self] {
+      if (self) self->StartCoroutine(self->HideUI());
+    });
+}
+
+engine::Routine UIPanel_ShowRewards::OnShowUI() {
+  if (textTitle) textTitle->text = GameTerms::Get("Obj/Main/Tasks/Text2");
+  if (textContinue) {
+    textContinue->text = GameTerms::Get("Obj/Chain/DiacoverDescribe5");
+    textContinue->transform()->set_localScale({1, 1, 0});
+  }
+  auto* data = dynamic_cast<ShowRewardsData*>(UIPanelData.get());
+  if (!data) co_return;
+  // A request that reached the popup some other way is credited here, still once.
+  Credit(*data);
+  season = data->season;
+  levelType = data->levelType;
+  isDouble = data->isDouble;
+  cb = data->cb;
+  is_noOpenUI = data->is_noOpenUI;
+  RefreshRewardData(*data);
+  RefreshRewardPrefab();
+  if (btnClose) btnClose->set_interactable(false);
+  co_await UIPanelBase::OnShowUI();
+  co_await engine::WaitForSeconds{1.0f};
+  if (btnClose) btnClose->set_interactable(true);
+}
+
+void UIPanel_ShowRewards::ReWardSort() {
+  auto has = [this](RewardType t) {
+    for (auto& [k, v] : RewardsShowDics)
+      if (k == t) return true;
+    return false;
+  };
+  if (!has(RewardType::Goods)) RewardsShowDics.emplace_back(RewardType::Goods, std::vector<MergeRewardItem>{});
+  else if (!has(RewardType::Currency)) RewardsShowDics.emplace_back(RewardType::Currency, std::vector<MergeRewardItem>{});
+}
+
+std::vector<MergeRewardItem>& UIPanel_ShowRewards::GetSingleRewardTypeDic(RewardType type) {
+  for (auto& [k, v] : RewardsShowDics)
+    if (k == type) return v;
+  RewardsShowDics.emplace_back(type, std::vector<MergeRewardItem>{});
+  return RewardsShowDics.back().second;
+}
+
+void UIPanel_ShowRewards::RefreshRewardData(const ShowRewardsData& data) {
+  RewardsShowDics.clear();
+  ReWardSort();
+  for (const MergeRewardItem& r : data.rewardList) {
+    auto& group = GetSingleRewardTypeDic(r.IsCurrency() ? RewardType::Currency : RewardType::Goods);
+    bool merged = false;
+    for (auto& g : group)
+      if (g.name == r.name) {
+        g = MergeRewardItem(r.name, g.num + r.num);
+        merged = true;
+        break;
+      }
+    if (!merged) group.push_back(r);
+  }
+}
+
+void UIPanel_ShowRewards::RefreshRewardPrefab() {
+  size_t i = 0;
+  for (auto& [type, group] : RewardsShowDics) {
+    for (const MergeRewardItem& r : group) {
+      if (i < rewardItemList.size() && rewardItemList[i]) {
+        Item_Reward* view = rewardItemList[i].get();
+        if (!view->gameObject()->activeSelf()) view->gameObject()->SetActive(true);
+        view->SetData(r, isDouble, static_cast<int32_t>(i));
+        view->transform()->SetParent(groupTrans, false);
+      } else {
+        engine::GameObject* go = AssetSystem::Instance()->Instantiate("Item_Reward", groupTrans);
+        Item_Reward* view = go ? go->GetComponent<Item_Reward>() : nullptr;
+        if (view) {
+          view->SetData(r, isDouble, static_cast<int32_t>(i));
+          if (i < rewardItemList.size()) rewardItemList[i] = view;
+          else rewardItemList.emplace_back(view);
+        } else if (i >= rewardItemList.size()) {
+          // A view that could not be made still takes its index.
+          rewardItemList.emplace_back();
+        }
+      }
+      ++i;
+    }
+  }
+  for (; i < rewardItemList.size(); ++i)
+    if (rewardItemList[i]) rewardItemList[i]->gameObject()->SetActive(false);
+}
+
+engine::Routine UIPanel_ShowRewards::HideUI() {
+  engine::Ref<UIPanel_ShowRewards> self(this);
+  if (btnClose) btnClose->set_interactable(false);
+  engine::Transform* top = UISystem::Instance()->topRootTran();
+  std::vector<engine::Ref<engine::GameObject>> cells;
+  for (auto& v : rewardItemList) {
+    if (v && top) v->transform()->SetParent(top, true);
+    cells.emplace_back(v ? v->gameObject() : nullptr);
+  }
+  if (textContinue) engine::tween::Scale(textContinue->transform(), 0.0f, 0.3f);
+  // The rewards were credited when the popup opened: only their flights remain.
+  if (GameManager::Exists()) GameManager::Instance()->FlyRewardsByPopup(RewardsShowDics, cells, levelType, cb);
+  else if (cb) cb();
+  co_await engine::WaitForSeconds{0.5f};
+  if (self) UISystem::Instance()->HideUI(self.get());
+}
+
+// --- reward view -----------------------------------------------------------------------------------
+
+void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t index) {
+  std::string display = reward.ShowRewardPrefabName();
+  if (auto def = MergeItemDefinition::Find(display)) {
+    if (text_des) text_des->text = GameTerms::Get(def->locKey_Chain);
+  } else if (display == "Icon_Reward_Exp") {
+    if (text_des) text_des->text = GameTerms::Get("Obj/Chain/EXP");
+  }
+  if (img_Tranx2) {
+    img_Tranx2->set_localScale({0, 0, 0});
+    img_Tranx2->SetParent(transform(), false);
+  }
+  if (lbl_Count) lbl_Count->transform()->SetParent(transform(), false);
+  if (_itemObj) engine::Object::Destroy(_itemObj.get());
+  _itemObj.reset();
+  engine::Transform* iconParent = itemRoot ? itemRoot : transform();
+  if (engine::GameObject* icon = AssetSystem::Instance()->Instantiate(display, iconParent)) {
+    icon->transform()->set_localPosition({0, 10, 0});
+    icon->transform()->set_localScale({1, 1, 1});
+    startPos = icon->transform()->localPosition();
+    _itemObj = icon;
+    iconParent = icon->transform();
+  }
+  if (lbl_Count) {
+    lbl_Count->text = reward.num > 1 ? "x" + std::to_string(reward.num) : "";
+    lbl_Count->transform()->SetParent(iconParent, false);
+  }
+  if (img_Tranx2) img_Tranx2->SetParent(iconParent, false);
+  is_init = true;
+  if (engine::Random::Range(0, 100) < 50) is_sinAni = true;
+  if (isDouble) StartCoroutine(PlayTweenAni(index));
+}
+
+engine::Routine Item_Reward::PlayTweenAni(int32_t index) {
+  co_await engine::WaitForSeconds{static_cast<float>(index) * 0.2f};
+  if (img_Tranx2) engine::tween::Scale(img_Tranx2, 1.0f, 0.35f).SetEase(engine::tween::Ease::InQuart);
+}
+
+void Item_Reward::Update() {
+  if (!is_init || !_itemObj) return;
+  radian += perRadian;
+  float off = radius * (is_sinAni ? std::sin(radian) : std::cos(radian));
+  _itemObj->transform()->set_localPosition({startPos.x, startPos.y + off, startPos.z});
+}

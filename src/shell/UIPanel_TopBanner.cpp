@@ -1,0 +1,283 @@
+#include "shell/UIPanel_TopBanner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/AssetSystem.h"
+#include "core/TransformExtension.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/UiTargets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/GameManager.h"
+#include "core/GameTerms.h"
+#include "sdk/AnalyticsUtils.h"
+#include "sdk/NuvaSdk.h"
+#include "sdk/NuvaSdkBase.h"
+#include "sdk/RemoteConfigSystem.h"
+#include "sdk/SaveUtils.h"
+#include "shell/TopResourceManager.h"
+#include "ui/UISystem.h"
+
+namespace {
+using Torvel::RemoteConfig::RemoteConfigSystem;
+void SetText(engine::Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+void Open(const char* panel) { UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, UIShowLayer::Popup)); }
+std::vector<ShellNeighbours::CoinBag> Bags() {
+  auto& f = ShellNeighbours::Get().coinsRandomBagList;
+  return f ? f() : std::vector<ShellNeighbours::CoinBag>{};
+}
+void Promote(const std::string& app) {
+  AnalyticsUtil::TrackEvent("click_promote_link", Torvel::Analytics::EventParams{{"label", "banner"}, {"promoteapp", app}});
+  if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->GetApp(app);
+}
+engine::Transform* FindDeep(engine::Transform* t, const std::string& name) {
+  if (!t) return nullptr;
+  for (auto& c : t->children()) {
+    if (c->name() == name) return c->transform();
+    if (auto* f = FindDeep(c->transform(), name)) return f;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void RegisterBannerScripts();
+void RegisterBannerScripts() {
+  using engine::ScriptRegistry;
+  if (ScriptRegistry::Find("UIPanel_TopBanner")) return;
+  ScriptRegistry::Register<UIPanel_TopBanner>("UIPanel_TopBanner").Bind("parent", &UIPanel_TopBanner::parent);
+  ScriptRegistry::Register<UI_BannerItem>("UI_BannerItem")
+      .Field("index", &UI_BannerItem::index)
+      .Bind("t_Desc", &UI_BannerItem::t_Desc)
+      .Bind("btn_Goto", &UI_BannerItem::btn_Goto)
+      .Bind("t_Goto", &UI_BannerItem::t_Goto);
+}
+
+engine::Event<>& UIPanel_TopBanner::refreshBanner() {
+  static engine::Event<> e;
+  return e;
+}
+
+bool UIPanel_TopBanner::SlotListed(int32_t slot) {
+  auto& n = ShellNeighbours::Get();
+  switch (slot) {
+    case 0: return n.showEmailCount && n.showEmailCount() > 0;
+    case 1: return false;
+    case 2: {
+      std::vector<int32_t> q = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
+      return std::find(q.begin(), q.end(), 1001) != q.end();
+    }
+    case 3: return n.hasTaskCanClaim && n.hasTaskCanClaim();
+    case 4: return RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0;
+    case 5:
+    case 6: return true;
+    case 7: {
+      if (!GameManager::Exists() || !GameManager::Instance()->playerData) return false;
+      PlayerData* p = GameManager::Instance()->playerData.get();
+      return p->UnCollectedExp() >= p->NextExpLevelNeedExp();
+    }
+    case 8: {
+      int32_t chapter = 0;
+      int32_t idx = n.curLevelIndex ? n.curLevelIndex() : 1;
+      return n.chapterReward && n.chapterReward(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter) &&
+             idx > chapter;
+    }
+    case 9: {
+      int32_t need = 0;
+      int32_t stars = n.yellowStarNum ? n.yellowStarNum() : 0;
+      return n.starReward && n.starReward(SaveUtils::GetInt("StarRewardLastGotID", 0) + 1, need) && stars >= need;
+    }
+    case 10:
+    case 11:
+    case 12: return static_cast<int32_t>(Bags().size()) >= slot - 9;
+    default: return false;
+  }
+}
+
+float UIPanel_TopBanner::SlotPeriod(int32_t slot) {
+  if (slot != 4) return 15;
+  int32_t secs = RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner");
+  if (RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0 && secs >= 1) return static_cast<float>(secs);
+  return 30;
+}
+
+void UIPanel_TopBanner::Awake() {
+  engine::Transform* holder = parent ? parent : transform();
+  for (auto& child : holder->children()) {
+    if (!child->activeSelf()) continue;
+    auto* item = child->GetComponent<UI_BannerItem>();
+    if (!item) continue;
+    item->Init();
+    auto* group = child->GetComponent<engine::CanvasGroup>();
+    if (!group) group = child->AddComponent<engine::CanvasGroup>();
+    itemArray.emplace_back(item);
+    canvasGroups.emplace_back(group);
+    child->SetActive(false);
+  }
+  engine::Ref<UIPanel_TopBanner> self(this);
+  refreshSub_ = refreshBanner().Add([self] {
+    if (self) self->RefreshCurBannerList();
+  });
+}
+
+bool UIPanel_TopBanner::Listed(int32_t position) const {
+  if (position < 0 || position >= static_cast<int32_t>(itemArray.size())) return false;
+  for (auto& b : curBannerList)
+    if (b.get() == itemArray[position].get()) return true;
+  return false;
+}
+
+void UIPanel_TopBanner::RefreshCurBannerList() {
+  curBannerList.clear();
+  for (int32_t i = 0; i < static_cast<int32_t>(itemArray.size()); ++i)
+    if (i <= 12 && SlotListed(i)) curBannerList.push_back(itemArray[i]);
+  if (isInit) {
+    ChangeIndex();
+    if (curIndex < static_cast<int32_t>(itemArray.size()) && itemArray[curIndex]) itemArray[curIndex]->Refresh();
+    ShowBanner();
+    isInit = false;
+  }
+}
+
+void UIPanel_TopBanner::ChangeIndex() {
+  int32_t n = static_cast<int32_t>(itemArray.size());
+  if (n == 0) return;
+  recursionCount = 0;
+  do {
+    curIndex = (curIndex + 1) % n;
+    ++recursionCount;
+  } while (!Listed(curIndex) && recursionCount < n);
+  recursionCount = 0;
+}
+
+void UIPanel_TopBanner::ShowBanner() {
+  auto* sdk = Torvel::NuvaSdk::Instance();
+  for (size_t i = 0; i < itemArray.size(); ++i) {
+    if (!itemArray[i] || !itemArray[i]->gameObject()->activeSelf()) continue;
+    if (i == 4 && sdk) sdk->CloseBanner();
+    itemArray[i]->gameObject()->SetActive(false);
+  }
+  if (curIndex >= static_cast<int32_t>(itemArray.size()) || !itemArray[curIndex]) return;
+  itemArray[curIndex]->gameObject()->SetActive(true);
+  if (engine::CanvasGroup* g = canvasGroups[curIndex].get()) {
+    g->set_alpha(0);
+    engine::tween::Fade(g, 1.0f, 1.0f);
+  }
+  if (curIndex == 4 && sdk) sdk->ShowBanner(3);
+}
+
+void UIPanel_TopBanner::Update() { Tick(engine::Time::deltaTime); }
+
+void UIPanel_TopBanner::Tick(float deltaTime) {
+  countDownTime -= deltaTime;
+  if (countDownTime >= 0) return;
+  ChangeIndex();
+  if (curIndex < static_cast<int32_t>(itemArray.size()) && itemArray[curIndex]) itemArray[curIndex]->Refresh();
+  ShowBanner();
+  countDownTime += SlotPeriod(curIndex);
+}
+
+// --- one banner ------------------------------------------------------------------------------------
+
+void UI_BannerItem::Init() {
+  if (inited) return;
+  inited = true;
+  ItemParents.clear();
+  t_ItemNum.clear();
+  for (int i = 0; i < 3; ++i) {
+    if (engine::Transform* p = FindDeep(transform(), "ItemParent" + std::to_string(i))) ItemParents.push_back(p);
+    if (engine::Transform* l = FindDeep(transform(), "t_ItemNum" + std::to_string(i)))
+      if (auto* t = l->gameObject()->GetComponent<engine::Text>()) t_ItemNum.push_back(t);
+  }
+  // Only the coin-bag slots carry prices.
+  auto textNamed = [this](const char* name) -> engine::Text* {
+    engine::Transform* t = FindDeep(transform(), name);
+    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+  };
+  t_OriginalPrice = textNamed("t_OriginalPrice");
+  t_DiscountPrice = textNamed("t_DiscountPrice");
+  t_DiscountOff = textNamed("t_DiscountOff");
+  engine::Ref<UI_BannerItem> self(this);
+  if (btn_Goto)
+    btn_Goto->onClick.AddListener([self] {
+      if (self) self->OnGoto();
+    });
+}
+
+void UI_BannerItem::Refresh() {
+  const std::string btn = GameTerms::Get("Obj/Banner/Btn/Text");
+  switch (index) {
+    case 0: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text1")); SetText(t_Goto, btn); break;
+    case 1: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text2")); SetText(t_Goto, btn); break;
+    case 2: SetText(t_Goto, btn); break;
+    case 3: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text3")); SetText(t_Goto, btn); break;
+    case 5:
+    case 6: SetText(t_Goto, GameTerms::Get("Obj/Chain/QuitGameDescribe1")); break;
+    case 7: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text6")); SetText(t_Goto, btn); break;
+    case 8: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text4")); SetText(t_Goto, btn); break;
+    case 9: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text5")); SetText(t_Goto, btn); break;
+    case 10:
+    case 11:
+    case 12: {
+      auto bags = Bags();
+      size_t n = static_cast<size_t>(index - 10);
+      if (bags.size() > n) ShowHotSaleInfo(bags[n]);
+      break;
+    }
+    default: break;
+  }
+}
+
+void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {
+  for (size_t i = 0; i < pack.rewards.size() && i < ItemParents.size(); ++i) {
+    TransformExtension::DestoryAllChildren(ItemParents[i]);
+    if (engine::GameObject* go = AssetSystem::Instance()->Instantiate(pack.rewards[i].ShowRewardPrefabName(), ItemParents[i])) {
+      go->transform()->set_localPosition({0, 0, 0});
+      go->transform()->set_localEulerAngles({0, 0, 0});
+      go->transform()->set_localScale({0.6f, 0.6f, 1});
+    }
+    if (i < t_ItemNum.size()) SetText(t_ItemNum[i], "x" + std::to_string(pack.rewards[i].num));
+  }
+  SetText(t_OriginalPrice, pack.prePrice);
+  char cost[32];
+  std::snprintf(cost, sizeof cost, "%g", pack.cost);
+  SetText(t_DiscountPrice, cost);
+  double pre = std::strtod(pack.prePrice.c_str(), nullptr);
+  if (pre > 0) SetText(t_DiscountOff, GameManager::GetDiscountStrWhith_N(pack.cost / pre));
+}
+
+void UI_BannerItem::OnGoto() {
+  auto& n = ShellNeighbours::Get();
+  switch (index) {
+    case 0: Open("UIPanel_Mail"); break;
+    case 2: Open("UIPanel_NovicePackage"); break;
+    case 3: Open("UIPanel_Task"); break;
+    case 5: Promote(kPromotedApp5); break;
+    case 6: Promote(kPromotedApp6); break;
+    case 7: UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp)); break;
+    case 8: Open("UIPanel_LevelRewards"); break;
+    case 9: Open("UIPanel_StarRewards"); break;
+    case 10:
+    case 11:
+    case 12: {
+      auto bags = Bags();
+      size_t i = static_cast<size_t>(index - 10);
+      if (bags.size() <= i || !n.tryMakePurchase) break;
+      const auto& b = bags[i];
+      n.tryMakePurchase(b.saveId, b.payId, b.rewards, b.cost, {0, 0, 0}, [i] {
+        if (auto& rm = ShellNeighbours::Get().removeCoinsRandomBag) rm(i);
+        UIPanel_TopBanner::RaiseRefreshBanner();
+      });
+      break;
+    }
+    default: break;
+  }
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "shell/SubscriptionSlot.h"
+#include "shell/ShellNeighbours.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Text;
+class Transform;
+}  // namespace engine
+
+// One banner of the strip; `index` is its slot (0..12).
+class UI_BannerItem : public engine::MonoBehaviour {
+ public:
+  int32_t index = 0;
+  engine::Text* t_Desc = nullptr;
+  engine::Button* btn_Goto = nullptr;
+  engine::Text* t_Goto = nullptr;
+  std::vector<engine::Transform*> ItemParents;
+  std::vector<engine::Text*> t_ItemNum;
+  engine::Text *t_OriginalPrice = nullptr, *t_DiscountPrice = nullptr, *t_DiscountOff = nullptr;
+  bool inited = false;
+
+  // Package ids of the two promoted apps of slots 5 and 6.
+  static inline const std::string kPromotedApp5 = "com.kastel.promo.gardens";
+  static inline const std::string kPromotedApp6 = "com.kastel.promo.harbour";
+
+  void Init();
+  void Refresh();
+  void ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack);
+  void OnGoto();
+};
+
+// The rotating strip of thirteen banner slots on the main menu.
+class UIPanel_TopBanner : public engine::MonoBehaviour {
+ public:
+  engine::Transform* parent = nullptr;
+  std::vector<engine::Ref<UI_BannerItem>> itemArray;
+  std::vector<engine::Ref<UI_BannerItem>> curBannerList;
+  std::vector<engine::Ref<engine::CanvasGroup>> canvasGroups;
+  int32_t curIndex = 0;
+  float countDownTime = 15;
+  int32_t recursionCount = 0;
+  bool isInit = true;
+
+  static engine::Event<>& refreshBanner();
+  static void RaiseRefreshBanner() { refreshBanner().Invoke(); }
+  // Whether slot i is listed now.
+  static bool SlotListed(int32_t slot);
+  // Seconds a slot stays on show.
+  static float SlotPeriod(int32_t slot);
+
+  void Awake() override;
+  void Update() override;
+  void Tick(float deltaTime);
+  void RefreshCurBannerList();
+  void ChangeIndex();
+  void ShowBanner();
+
+ private:
+  bool Listed(int32_t position) const;
+  SubscriptionSlot refreshSub_;
+};

@@ -1,0 +1,376 @@
+#include "shell/UI_MainMenu.h"
+
+#include "core/SystemMonoEvent.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/GameManager.h"
+#include "sdk/NuvaSdk.h"
+#include "sdk/NuvaSdkBase.h"
+#include "sdk/SaveUtils.h"
+#include "shell/Page_Play.h"
+#include "shell/ShellNeighbours.h"
+#include "shell/TopResourceManager.h"
+#include "ui/HVPageView.h"
+#include "ui/UISystem.h"
+#include "ui/UI_Manager.h"
+
+namespace {
+int32_t LevelIndex() {
+  auto& f = ShellNeighbours::Get().curLevelIndex;
+  return f ? f() : 1;
+}
+void RunTutor(const std::string& name) {
+  if (auto& f = ShellNeighbours::Get().runTutorWithName) f(name);
+}
+engine::Ref<UI_MainMenu>& MenuRef() {
+  static engine::Ref<UI_MainMenu> r;
+  return r;
+}
+engine::Ref<UIPanel_TransitionAnimation>& CurtainRef() {
+  static engine::Ref<UIPanel_TransitionAnimation> r;
+  return r;
+}
+engine::GameObject* ChildNamed(engine::Transform* t, const std::string& name) {
+  if (!t) return nullptr;
+  for (auto& c : t->children())
+    if (c->name() == name) return c.get();
+  for (auto& c : t->children())
+    if (auto* f = ChildNamed(c->transform(), name)) return f;
+  return nullptr;
+}
+}  // namespace
+
+UI_MainMenu* UI_MainMenu::Instance() { return MenuRef().get(); }
+
+void UI_MainMenu::Register() {
+  if (engine::ScriptRegistry::Find("UI_MainMenu")) return;
+  engine::ScriptRegistry::Register<UI_MainMenu>("UI_MainMenu").Field("pageToIndex", &UI_MainMenu::pageToIndex);
+  engine::ScriptRegistry::Register<UIPanel_TransitionAnimation>("UIPanel_TransitionAnimation");
+}
+
+void UI_MainMenu::Awake() {
+  UIPanelBase::Awake();
+  MenuRef() = this;
+  // The pager's lists come from the layout's names: Page0..4 under the pager, Tab0..4 in the bar.
+  HVPageView* pv = PageView();
+  engine::Transform* root = transform();
+  auto page = [&](int i) { return ChildNamed(root, "Page" + std::to_string(i)); };
+  pageShop = page(kShop);
+  pageCollection = page(kCollection);
+  pageLeague = page(kLeague);
+  pageDungeon = page(kDungeon);
+  if (engine::GameObject* p = page(kPlay)) pagePlay = p->GetComponent<Page_Play>();
+  redPoint.assign(5, {});
+  for (int i = 0; i < 5; ++i)
+    if (engine::GameObject* tab = ChildNamed(root, "Tab" + std::to_string(i)))
+      if (engine::GameObject* rp = ChildNamed(tab->transform(), "RedPoint")) redPoint[i] = rp;
+  if (pv && pv->_pageCount <= 1) {
+    // The pager's layout fields do not survive its prefab clone (it holds plain subscriptions);
+    // the menu knows them.
+    pv->_pageCount = 5;
+    pv->_startPage = kPlay;
+  }
+  if (pv && pv->Pages.empty()) {
+    // Pages stretch to the menu's height in the layout; the pager sets their widths.
+    for (int i = 0; i < 5; ++i) {
+      engine::GameObject* p = page(i);
+      pv->Pages.emplace_back(p);
+      pv->Icons.emplace_back(ChildNamed(root, "Tab" + std::to_string(i)));
+      pv->LockFlags.push_back(false);
+      if (i < 4) pv->Bars.emplace_back(ChildNamed(root, "Bar" + std::to_string(i)));
+    }
+    if (engine::GameObject* bar = ChildNamed(root, "Tabbar")) pv->DontDragPageArea.emplace_back(bar->rectTransform());
+  }
+  if (pagePlay) {
+    auto label = [&](int i) -> engine::Text* {
+      engine::GameObject* tab = ChildNamed(root, "Tab" + std::to_string(i));
+      engine::GameObject* l = tab ? ChildNamed(tab->transform(), "Label") : nullptr;
+      return l ? l->GetComponent<engine::Text>() : nullptr;
+    };
+    pagePlay->Text_shop = label(kShop);
+    pagePlay->Text_collection = label(kCollection);
+    pagePlay->Text_play = label(kPlay);
+    pagePlay->Text_league = label(kLeague);
+    pagePlay->Text_dungeon = label(kDungeon);
+  }
+}
+
+void UI_MainMenu::OnDestroy() {
+  if (MenuRef().get() == this) MenuRef().reset();
+}
+
+HVPageView* UI_MainMenu::PageView() {
+  if (!_pageView) _pageView = gameObject()->GetComponentInChildren<HVPageView>(true);
+  return _pageView.get();
+}
+
+engine::Routine UI_MainMenu::InitUI() {
+  engine::Ref<UI_MainMenu> self(this);
+  UIPanelBase::OnInitUI();
+  if (HVPageView* pv = PageView()) {
+    pv->OnPageChangeEvent = [self](int32_t i, bool locked) -> engine::ScrollRect* {
+      return self ? self->OnPageChange(i, locked) : nullptr;
+    };
+    enterSub_ = pv->OnPageEnterEvent.Add([self](int32_t i, engine::GameObject* p) {
+      if (self) self->OnPageEnter(i, p);
+    });
+    exitSub_ = pv->OnPageExitEvent.Add([self](int32_t i, engine::GameObject* p) {
+      if (self) self->OnPageExit(i, p);
+    });
+  }
+  auto& n = ShellNeighbours::Get();
+  collectionSub_ = n.collectionRedPointChanged.Add([self] {
+    if (self) self->RefreshCollectionRedPoint();
+  });
+  leagueSub_ = n.leagueMessageEvent.Add([self] {
+    if (self) self->RefreshLeagueRedPoint();
+  });
+  shopSub_ = n.shopDailyRedPoint.Add([self](bool v) {
+    if (self) self->RefreshShopRedPoint(v);
+  });
+  openShopSub_ = TopResourceBar::onOpenShopPage().Add([self](int32_t type) {
+    if (self) self->LocateShopCoinsOrGems(type);
+  });
+  UI_Manager::RegisterRefreshEvent(
+      gameObject(), [self](const std::string&) {
+        if (self) self->RefreshLanguage();
+      },
+      "RefreshEvent_LanguageChanged");
+  UI_Manager::RegisterRefreshEvent(
+      gameObject(), [self](const std::string&) {
+        if (self) self->isCheck = false;
+      },
+      "RefreshEvent_ResetCheckActivity");
+  co_await engine::NextFrame{};
+  // The shop and collection pages init here once they exist (least form: nothing to init).
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
+  if (self && self->pagePlay) self->pagePlay->OnInitUI();
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};  // dungeon page
+  co_await engine::NextFrame{};  // league page
+  if (self) self->RefreshLeagueRedPoint();
+  co_await engine::NextFrame{};
+  if (GameManager::Exists() && GameManager::Instance()->IsShowBannerAD())
+    if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->ShowBanner(4);
+}
+
+void UI_MainMenu::RefreshLanguage() {
+  // Shop, collection, play, dungeon and league in that order; the least-form pages have fixed titles.
+  if (pagePlay) pagePlay->RefreshLanguageText();
+}
+
+engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
+  // The shop, collection, league and dungeon pages give their vertical lists once they exist.
+  (void)pageIndex;
+  return nullptr;
+}
+
+void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
+  curPageIndex = pageIndex;
+  auto& n = ShellNeighbours::Get();
+  if (pageIndex == kLeague) {
+    if (n.leagueRequestMyself) n.leagueRequestMyself();
+  } else if (pageIndex == kCollection) {
+    if (redPoint[kCollection]) redPoint[kCollection]->SetActive(false);
+    if (n.collectionPageEntered) n.collectionPageEntered();
+  } else if (pageIndex == kShop) {
+    if (redPoint[kShop]) redPoint[kShop]->SetActive(false);
+  }
+  if (n.leagueSetCurrentPage) n.leagueSetCurrentPage(pageIndex);
+}
+
+void UI_MainMenu::OnPageExit(int32_t pageIndex, engine::GameObject*) {
+  if (pageIndex == kShop) {
+    if (redPoint[kShop]) redPoint[kShop]->SetActive(true);
+    RefreshShopRedPoint(isActive);
+  } else if (pageIndex == kCollection) {
+    if (redPoint[kCollection]) redPoint[kCollection]->SetActive(true);
+    RefreshCollectionRedPoint();
+  } else if (pageIndex == kLeague) {
+    RefreshLeagueRedPoint();
+  }
+}
+
+void UI_MainMenu::RefreshShopRedPoint(bool value) {
+  isActive = value;
+  if (curPageIndex != kShop && redPoint.size() > kShop && redPoint[kShop]) redPoint[kShop]->SetActive(value);
+}
+
+void UI_MainMenu::RefreshCollectionRedPoint() {
+  if (curPageIndex == kCollection) return;
+  if (redPoint.size() <= kCollection || !redPoint[kCollection]) {
+    engine::Debug::LogError("null");
+    return;
+  }
+  auto& f = ShellNeighbours::Get().collectionClaimableCount;
+  bool show = f && f() > 0;
+  if (redPoint[kCollection]->activeSelf() != show) redPoint[kCollection]->SetActive(show);
+}
+
+void UI_MainMenu::RefreshLeagueRedPoint() {
+  if (redPoint.size() <= kLeague || !redPoint[kLeague]) return;
+  bool show = false;
+  if (curPageIndex != kLeague) {
+    auto& f = ShellNeighbours::Get().leagueIsShowRedPoint;
+    show = f && f();
+  }
+  if (redPoint[kLeague]->activeSelf() != show) redPoint[kLeague]->SetActive(show);
+}
+
+void UI_MainMenu::LocateShopCoinsOrGems(int32_t type) {
+  HVPageView* pv = PageView();
+  bool wait = !pv || pv->CurrentPage() != kShop;
+  if (auto& f = ShellNeighbours::Get().shopLocalPosition) f(type, wait);
+  HVPageView::SkipToPage(kShop);
+}
+
+void UI_MainMenu::MergeUIReturnMainmenu() {
+  HVPageView::SkipToPage(pageToIndex);
+  pageToIndex = kPlay;
+  if (pagePlay) {
+    pagePlay->RefrehView();
+    pagePlay->SetMainViewSpineOnOrOff(true);
+  }
+  Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(TodoAfterReturnMainmenu());
+}
+
+engine::Routine UI_MainMenu::TodoAfterReturnMainmenu() {
+  engine::Ref<UI_MainMenu> self(this);
+  co_await engine::WaitForSeconds{0.3f};
+  if (!self) co_return;
+  bool tutorStarted = false;
+  Page_Play* play = self->pagePlay.get();
+  if (play && play->ChestCanOpen) {
+    if (SaveUtils::GetBool("Tutorial_KivLevelChest1", false)) {
+      if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::LevelRewardReady);
+    } else {
+      RunTutor("KivLevelChest1");
+      SaveUtils::SetBool("Tutorial_KivLevelChest1", true);
+      SaveUtils::SetBool("Tutorial_KivLevelChest2", true);
+      tutorStarted = true;
+    }
+  }
+  bool starRan = false;
+  if (!SaveUtils::GetBool("Tutorial_KivStarChest1", false) && play && play->StarChestCanOpen) {
+    RunTutor("KivStarChest1");
+    SaveUtils::SetBool("Tutorial_KivStarChest1", true);
+    SaveUtils::SetBool("Tutorial_KivStarChest2", true);
+    starRan = true;
+  }
+  if (!starRan && !tutorStarted) {
+    int32_t have = 0, need = 0;
+    if (GameManager::Exists() && GameManager::Instance()->playerData) {
+      have = GameManager::Instance()->playerData->UnCollectedExp();
+      need = GameManager::Instance()->playerData->NextExpLevelNeedExp();
+    }
+    if (have < need || SaveUtils::GetBool("Tutorial_KivLevelReward1", false)) {
+      self->TryStartOpenLeagueTutor();
+      self->CheckActivityOpen();
+    } else {
+      RunTutor("KivLevelReward1");
+      SaveUtils::SetBool("Tutorial_KivLevelReward1", true);
+      SaveUtils::SetBool("Tutorial_KivLevelReward2", true);
+    }
+  }
+  if (auto& f = ShellNeighbours::Get().savingPotToggleLevelToUnlock) f();
+}
+
+void UI_MainMenu::CheckActivityOpen() {
+  auto& n = ShellNeighbours::Get();
+  auto openDaily = [&n](int32_t mode) {
+    if (n.openDailyPanel) n.openDailyPanel(mode);
+  };
+  if (SaveUtils::HasKey("Save_Key_BranchGuaranteeRewardsPop") &&
+      SaveUtils::GetBool("Save_Key_BranchGuaranteeRewardsPop", false)) {
+    if (n.branchLastRewardCount && n.branchLastRewardCount() > 0) {
+      SaveUtils::SetBool("Save_Key_BranchGuaranteeRewardsPop", false);
+      openDaily(2);  // BRANCHEND
+    }
+    return;
+  }
+  if (SaveUtils::GetBool("Save_Key_DailyGuaranteeRewardsPop", false)) {
+    if (n.dailyLastRewardCount && n.dailyLastRewardCount() > 0) {
+      SaveUtils::SetBool("Save_Key_DailyGuaranteeRewardsPop", false);
+      openDaily(1);  // DAILYEND
+    }
+    return;
+  }
+  if (n.giftGetIsPop && n.giftGetIsPop() && !isCheck) {
+    if (n.openGiftPackageView) n.openGiftPackageView();
+    isCheck = true;
+  }
+}
+
+void UI_MainMenu::ShowEvaluateView() {
+  auto routine = []() -> engine::Routine {
+    co_await engine::WaitForSeconds{0.5f};
+    if (LevelIndex() == 4) UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Popup));
+  };
+  Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(routine());
+}
+
+int32_t UI_MainMenu::PageAfterBoard(int32_t levelType) {
+  // Dungeon boards (2..6) come back to the dungeon page; the side board's own choice of the league
+  // page there was a slip.
+  if (levelType >= 2 && levelType <= 6) return kDungeon;
+  return kPlay;
+}
+
+void UI_MainMenu::SetPageToIndexAfterBoard(int32_t levelType) { pageToIndex = PageAfterBoard(levelType); }
+
+void UI_MainMenu::SetMainViewSpineOnOrOff(bool on) {
+  if (pagePlay) pagePlay->SetMainViewSpineOnOrOff(on);
+}
+
+void UI_MainMenu::TryStartOpenDungeonTutor() {
+  if (SaveUtils::GetBool("Tutorial_KivAdventure1", false) || LevelIndex() != 5) return;
+  RunTutor("KivAdventure1");
+  SaveUtils::SetBool("Tutorial_KivAdventure1", true);
+}
+
+void UI_MainMenu::TryStartOpenLeagueTutor() {
+  auto& n = ShellNeighbours::Get();
+  if (SaveUtils::GetBool("Tutorial_KivLeagueGuide", false) || LevelIndex() < 7) return;
+  if (n.leagueHasLeague && n.leagueHasLeague()) return;
+  RunTutor("KivLeagueGuide");
+  SaveUtils::SetBool("Tutorial_KivLeagueGuide", true);
+  if (n.leagueSetInGuide) n.leagueSetInGuide();
+}
+
+// --- curtain ---------------------------------------------------------------------------------------
+
+UIPanel_TransitionAnimation* UIPanel_TransitionAnimation::Instance() { return CurtainRef().get(); }
+
+void UIPanel_TransitionAnimation::Awake() {
+  UIPanelBase::Awake();
+  CurtainRef() = this;
+  if (!transitionAnimation) transitionAnimation = rectTransform();
+}
+
+void UIPanel_TransitionAnimation::Start() {
+  if (transitionAnimation) transitionAnimation->anchoredPosition = {0, transitionAnimation->rect().height};
+}
+
+engine::Routine UIPanel_TransitionAnimation::TransitionAnimationDown() {
+  co_await engine::NextFrame{};
+  if (!needTween || !transitionAnimation) co_return;
+  engine::tween::MoveLocalY(transitionAnimation.get(), 0, 0.3f).SetEase(engine::tween::Ease::InQuad);
+  co_await engine::WaitForSeconds{0.3f};
+}
+
+engine::Routine UIPanel_TransitionAnimation::TransitionAnimationUp() {
+  engine::Ref<UIPanel_TransitionAnimation> self(this);
+  co_await engine::NextFrame{};
+  if (!needTween) co_return;
+  co_await engine::WaitForSeconds{0.2f};
+  if (!self || !self->transitionAnimation) co_return;
+  engine::RectTransform* t = self->transitionAnimation.get();
+  engine::tween::MoveLocalY(t, t->rect().height, 0.3f).SetEase(engine::tween::Ease::InQuad);
+}

@@ -1,0 +1,194 @@
+#include <algorithm>
+
+#include "ShellTestSupport.h"
+#include "ui/UI_Manager.h"
+#include "engine/Clock.h"
+#include "game/TimeManager.h"
+#include "shell/Page_Play.h"
+#include "shell/UIPanel_TopBanner.h"
+#include "shell/UI_MainMenu.h"
+#include "shop/GiftPackageDefinition.h"
+
+namespace kastel::test {
+namespace {
+
+using engine::DateTime;
+using engine::DateTimeKind;
+using engine::DateTimeOffset;
+using engine::TimeSpan;
+
+class PlayPageTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    clock().SetUtcNow(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc));
+    ASSERT_TRUE(Boot());
+    RunFrames(20);
+    page = UI_MainMenu::Instance()->pagePlay.get();
+    ASSERT_NE(page, nullptr);
+  }
+  DateTimeOffset In(double seconds) { return TimeManager::UtcNow().AddSeconds(seconds); }
+  engine::Transform* root() { return page->transform(); }
+  Page_Play* page = nullptr;
+};
+
+// Each entry shows while its feature says so and hides when its time is up, on the device clock.
+TEST_F(PlayPageTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
+  auto& n = ShellNeighbours::Get();
+  DateTimeOffset giftEnd = In(90), festivalEnd = In(30), cycleEnd = In(3600);
+  std::vector<int32_t> queue{1001};  // the starter gift, a novice pack
+  n.giftIndexList = [&] { return queue; };
+  n.pushGiftEndTime = [&] { return giftEnd; };
+  n.isFestivalOpen = [&](int32_t t) { return t == 9; };  // open throughout: only the seconds left decide
+  n.festivalEndTime = [&](int32_t) { return festivalEnd; };
+  n.cycleGift = [&](int32_t which, DateTimeOffset& end) {
+    end = cycleEnd;
+    return which == 3;
+  };
+  bool potOpen = true;
+  n.savingPotOpen = [&] { return potOpen; };
+  n.savingPotLeftTime = [] { return 125; };
+  n.dailyNoComplete = [] { return true; };
+  n.dailyType = [] { return 99; };  // not one of the seven daily kinds
+  Advance(1.1);
+  struct Case {
+    const char* entry;
+    bool shown;
+  } at1[] = {{"Entry_Novice", true},     {"Entry_DressUp", false}, {"Entry_Gourmet", false},
+             {"btn_Christmas", true},    {"Btn_Halloween", false}, {"Entry_CycleGift", false},
+             {"Entry_CycleGift3", true}, {"Entry_SavingPot", true}, {"btn_Daily", true},
+             {"Entry_InAppMessage", false}, {"Entry_CombinatieGift", false}};
+  for (auto& c : at1) EXPECT_EQ(Shown(root(), c.entry), c.shown) << c.entry;
+  EXPECT_EQ(TextOf(root(), "t_SavingPot"), "2m 5s");
+  EXPECT_EQ(TextOf(root(), "t_CycleGiftTime3").rfind("59m ", 0), 0u) << TextOf(root(), "t_CycleGiftTime3");
+  std::string dailyText = TextOf(root(), "t_DailyCountDown");  // kind outside the seven: not written
+
+  // The festival's last second hides it although it is still open; the gift runs out later.
+  Advance(30);
+  EXPECT_FALSE(Shown(root(), "btn_Christmas"));
+  EXPECT_TRUE(Shown(root(), "Entry_Novice"));
+  EXPECT_EQ(TextOf(root(), "t_DailyCountDown"), dailyText);
+  Advance(61);
+  EXPECT_FALSE(Shown(root(), "Entry_Novice"));
+  std::string frozen = TextOf(root(), "t_NoviceTime");
+  Advance(3);
+  EXPECT_EQ(TextOf(root(), "t_NoviceTime"), frozen);  // an expired gift's countdown stops
+
+  // A new gift with a later end shows at the next tick; a general pack shows none of the three.
+  giftEnd = In(600);
+  Advance(1.1);
+  EXPECT_TRUE(Shown(root(), "Entry_Novice"));
+  GiftPackageDefinition::GiftDefinitionsDict()[9001].GiftType = GiftPackageType::General1Package;
+  queue = {9001};
+  Advance(1.1);
+  for (const char* e : {"Entry_Novice", "Entry_DressUp", "Entry_Gourmet"}) EXPECT_FALSE(Shown(root(), e)) << e;
+  potOpen = false;
+  Advance(1.1);
+  EXPECT_FALSE(Shown(root(), "Entry_SavingPot"));
+}
+
+TEST_F(PlayPageTest, ChapterChestCountsAndTheStarChestComesBackWithANewRow) {
+  auto& n = ShellNeighbours::Get();
+  int32_t level = 10;
+  n.curLevelIndex = [&] { return level; };
+  n.chapterReward = [](int32_t id, int32_t& chapter) {
+    chapter = 14;
+    return id == 1;
+  };
+  bool starRow = false;
+  int32_t stars = 3;
+  n.starReward = [&](int32_t, int32_t& need) {
+    need = 5;
+    return starRow;
+  };
+  n.yellowStarNum = [&] { return stars; };
+  page->RefrehView();
+  EXPECT_EQ(TextOf(root(), "text_curLevelCount"), "9");
+  EXPECT_EQ(TextOf(root(), "text_goalLevelCount"), "15");
+  EXPECT_NEAR(page->slider_chapter->value(), 10.0f / 15.0f, 1e-4);
+  EXPECT_FALSE(page->ChestCanOpen);
+  EXPECT_FALSE(Shown(root(), "Btn_StarChest"));
+  level = 15;
+  page->RefrehView();
+  EXPECT_TRUE(page->ChestCanOpen);
+  EXPECT_TRUE(Shown(root(), "chapterBoxReadyObj"));
+  // Star rows appear (a new season, a restore): the chest shows without a restart, ready at once.
+  starRow = true;
+  stars = 5;
+  UI_Manager::InvokeRefreshEvent("", "page_Play_RefreshStarChest");
+  EXPECT_TRUE(Shown(root(), "Btn_StarChest"));
+  EXPECT_TRUE(page->StarChestCanOpen);
+  EXPECT_TRUE(Shown(root(), "starBoxReadyObj"));
+}
+
+TEST_F(PlayPageTest, FlyCopiesFollowTheRewardCount) {
+  struct Case {
+    int32_t count, copies;
+  } cases[] = {{0, 0}, {4, 4}, {5, 5}, {299, 5}, {300, 10}, {4999, 10}, {5000, 15}, {9999, 15}, {10000, 20}};
+  for (auto& c : cases) EXPECT_EQ(Page_Play::FlyCopies(c.count), c.copies) << c.count;
+}
+
+class BannerTest : public PlayPageTest {
+ protected:
+  UIPanel_TopBanner* Strip() { return Find(UI_MainMenu::Instance()->transform(), "UIPanel_TopBanner")->gameObject()->GetComponent<UIPanel_TopBanner>(); }
+  int32_t OnShow(UIPanel_TopBanner* s) {
+    int32_t shown = -1;
+    for (size_t i = 0; i < s->itemArray.size(); ++i)
+      if (s->itemArray[i]->gameObject()->activeSelf()) {
+        EXPECT_EQ(shown, -1) << "two slots on show";
+        shown = static_cast<int32_t>(i);
+      }
+    return shown;
+  }
+};
+
+TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
+  auto& n = ShellNeighbours::Get();
+  size_t mails = 1;
+  n.showEmailCount = [&] { return mails; };
+  std::vector<int32_t> queue{1001};
+  n.giftIndexList = [&] { return queue; };
+  struct Case {
+    int32_t slot;
+    bool listed;
+  } cases[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, false}, {5, true}, {6, true}, {10, false}};
+  for (auto& c : cases) EXPECT_EQ(UIPanel_TopBanner::SlotListed(c.slot), c.listed) << c.slot;
+  EXPECT_EQ(UIPanel_TopBanner::SlotPeriod(0), 15);
+  EXPECT_EQ(UIPanel_TopBanner::SlotPeriod(4), 30);
+
+  UIPanel_TopBanner* s = Strip();
+  ASSERT_EQ(s->itemArray.size(), 13u);
+  // The strip is stepped by hand from here, so each step is exactly one period.
+  s->gameObject()->SetActive(false);
+  UIPanel_TopBanner::RaiseRefreshBanner();  // the first one after start-up already ran; this one changes the list only
+  s->Tick(s->countDownTime + 0.01f);
+  int32_t first = OnShow(s);
+  ASSERT_GE(first, 0);
+  std::vector<int32_t> seen{first};
+  for (int i = 0; i < 4; ++i) {
+    s->Tick(15.0f);
+    seen.push_back(OnShow(s));
+  }
+  // Listed slots 0, 2, 5, 6 come round in ring order.
+  std::vector<int32_t> ring{0, 2, 5, 6};
+  for (size_t i = 1; i < seen.size(); ++i) {
+    auto at = std::find(ring.begin(), ring.end(), seen[i - 1]);
+    ASSERT_NE(at, ring.end()) << seen[i - 1];
+    int32_t next = ring[(static_cast<size_t>(at - ring.begin()) + 1) % ring.size()];
+    EXPECT_EQ(seen[i], next);
+  }
+  EXPECT_EQ(TextOf(s->itemArray[0]->transform(), "t_Desc"), "You have new mail!");
+  EXPECT_EQ(TextOf(s->itemArray[0]->transform(), "t_Goto"), "Go");
+  // Mail read, starter gift gone: only the two promotions are left.
+  mails = 0;
+  queue.clear();
+  UIPanel_TopBanner::RaiseRefreshBanner();
+  for (int i = 0; i < 3; ++i) {
+    s->Tick(15.0f);
+    int32_t now = OnShow(s);
+    EXPECT_TRUE(now == 5 || now == 6) << now;
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test

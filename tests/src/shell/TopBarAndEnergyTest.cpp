@@ -1,0 +1,199 @@
+#include "ShellTestSupport.h"
+#include "ui/UI_Manager.h"
+#include "engine/Clock.h"
+#include "game/PlayerData.h"
+#include "game/TimeManager.h"
+#include "shell/TopPopup.h"
+#include "shell/TopResourceManager.h"
+
+namespace kastel::test {
+namespace {
+
+class TopBarTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    clock().SetUtcNow(engine::DateTime(2026, 3, 14, 12, 0, 0, engine::DateTimeKind::Utc));
+    ASSERT_TRUE(Boot());
+    RunFrames(40);  // the bar lays its slots out 0.5 s after it was made
+    bar = TopResourceManager::Instance();
+    ASSERT_NE(bar, nullptr);
+  }
+  std::string Count(engine::GameObject* slot) { return TextOf(slot->transform(), "lbl_Count"); }
+  TopResourceManager* bar = nullptr;
+};
+
+TEST_F(TopBarTest, CountersFollowTheWalletAndTheEnergyCountdownRuns) {
+  ASSERT_TRUE(Currencies::Add(CurrencyID::Coins, 35, "test", true));
+  ASSERT_TRUE(Currencies::Spend(CurrencyID::Gems, 20, "test"));
+  EXPECT_EQ(Count(bar->gO_Coin), "135");
+  EXPECT_EQ(Count(bar->gO_Gem), "80");
+  // Spending energy starts the regeneration; the slot shows the time to the next unit.
+  ASSERT_TRUE(Currencies::Spend(CurrencyID::Energy, 10, "test"));
+  RunFrames(2);
+  EXPECT_EQ(Count(bar->gO_Energy), "90");
+  Advance(2.0);
+  EXPECT_TRUE(Shown(bar->gO_Energy->transform(), "imgCountDown"));
+  std::string text = TextOf(bar->gO_Energy->transform(), "lbl_EnergyRefreshCountDown");
+  ASSERT_EQ(text.size(), 5u) << text;
+  EXPECT_EQ(text.substr(0, 3), "01:") << text;  // about two minutes per unit, minutes and seconds
+  // Energy back to full: the countdown holder hides at the next second.
+  Currencies::Add(CurrencyID::Energy, 10, "test", true);
+  Advance(1.5);
+  EXPECT_FALSE(Shown(bar->gO_Energy->transform(), "imgCountDown"));
+  // Four slots spread over the bar, evenly 260 apart at 1080 wide.
+  EXPECT_NEAR(bar->gO_Energy->transform()->localPosition().x - bar->gO_Exp->transform()->localPosition().x, 260, 0.5f);
+  bar->PlaceSlots(300);
+  EXPECT_FLOAT_EQ(bar->gO_Gem->transform()->localPosition().x, -75);
+}
+
+TEST_F(TopBarTest, ANegativeAmountShowsAsItIsAndTheTweenChangesItLate) {
+  auto* energy = bar->gO_Energy->GetComponent<UI_Currency_Item>();
+  energy->SetCurrencyInfo(-4, false);
+  EXPECT_EQ(Count(bar->gO_Energy), "-4");
+  UI_Manager::InvokeRefreshEvent("needTween", "RefreshCurrency_Energy");
+  EXPECT_EQ(Count(bar->gO_Energy), "-4");  // pulses first, then changes
+  Advance(0.4);
+  EXPECT_EQ(Count(bar->gO_Energy), std::to_string(Currencies::Energy()));
+}
+
+TEST_F(TopBarTest, TheTeamGiftMarkIsSilencedForTheWholeUtcDate) {
+  auto& n = ShellNeighbours::Get();
+  n.leagueEnergyGiftCount = [] { return size_t{2}; };
+  auto* energy = bar->gO_Energy->GetComponent<UI_Currency_Item>();
+  auto mark = [&] {
+    energy->RefreshPiont();
+    return Shown(bar->gO_Energy->transform(), "red_Point");
+  };
+  EXPECT_TRUE(mark());
+  struct Case {
+    const char* name;
+    engine::DateTime seen;
+    bool shown;
+  } cases[] = {
+      {"seen earlier today", {2026, 3, 14, 1, 0, 0, engine::DateTimeKind::Utc}, false},
+      {"same day number, another month", {2026, 2, 14, 12, 0, 0, engine::DateTimeKind::Utc}, true},
+      {"same day and month, another year", {2025, 3, 14, 12, 0, 0, engine::DateTimeKind::Utc}, true},
+      {"yesterday", {2026, 3, 13, 23, 59, 0, engine::DateTimeKind::Utc}, true},
+  };
+  for (auto& c : cases) {
+    SaveUtils::SetString("IsShowLeagueEnergyRedPiont", engine::DateTimeOffset(c.seen, engine::TimeSpan(0)).ToString());
+    EXPECT_EQ(mark(), c.shown) << c.name;
+  }
+  SaveUtils::SetString("IsShowLeagueEnergyRedPiont", "not a date");
+  EXPECT_TRUE(mark());
+}
+
+TEST_F(TopBarTest, SlotTapsOpenThePopupOrMoveToTheShop) {
+  std::vector<int32_t> shopRequests;
+  auto sub = TopResourceBar::onOpenShopPage().Add([&](int32_t t) { shopRequests.push_back(t); });
+  bar->gO_Gem->GetComponent<engine::Button>()->onClick.Invoke();
+  EXPECT_EQ(shopRequests, std::vector<int32_t>{4});
+  EXPECT_FALSE(bar->gO_Gem->GetComponent<engine::Button>()->interactable());  // locked for 0.5 s
+  Advance(0.6);
+  EXPECT_TRUE(bar->gO_Gem->GetComponent<engine::Button>()->interactable());
+  bar->gO_Energy->GetComponent<engine::Button>()->onClick.Invoke();
+  ASSERT_TRUE(RunUntil([&] { return OpenPanel<TopPopup>("UIPanel_TopPopup") != nullptr; }, 3));
+  // With a panel open, coins lead nowhere.
+  bar->gO_Coin->GetComponent<engine::Button>()->onClick.Invoke();
+  EXPECT_EQ(shopRequests.size(), 1u);
+}
+
+class EnergyPopupTest : public TopBarTest {
+ protected:
+  TopPopup* OpenEnergy() {
+    UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
+    EXPECT_TRUE(RunUntil([&] { auto* p = OpenPanel<TopPopup>("UIPanel_TopPopup"); return p && !p->IsShowing; }, 5));
+    return OpenPanel<TopPopup>("UIPanel_TopPopup");
+  }
+  std::string Price(TopPopup* p) { return p->energyCostText->text; }
+};
+
+TEST_F(EnergyPopupTest, GemPriceDoublesThroughTheUtcDayAndStartsAgainAtFive) {
+  Currencies::Add(CurrencyID::Gems, 1000, "test", true);
+  TopPopup* p = OpenEnergy();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Price(p), "5");
+  std::vector<int32_t> paid;
+  for (int i = 0; i < 7; ++i) {
+    int32_t before = Currencies::Gems();
+    int32_t energy = Currencies::Energy();
+    Click(p->transform(), "btn_CostGem");
+    paid.push_back(before - Currencies::Gems());
+    EXPECT_EQ(Currencies::Energy(), energy + 100);
+  }
+  EXPECT_EQ(paid, (std::vector<int32_t>{5, 10, 20, 40, 80, 100, 100}));
+  EXPECT_EQ(SaveUtils::GetInt("PlayerEnergyCost", 0), 100);
+  EXPECT_EQ(Price(p), "100");
+  // The next UTC day (of the server-corrected clock) starts at 5 again.
+  TimeManager::serverTime().serverUtcNow = [] { return TimeManager::UtcNow(); };
+  clock().ShiftWallClock(engine::TimeSpan::FromHours(13));
+  int32_t before = Currencies::Gems();
+  Click(p->transform(), "btn_CostGem");
+  EXPECT_EQ(before - Currencies::Gems(), 5);
+}
+
+TEST_F(EnergyPopupTest, NotEnoughGemsBuysNothing) {
+  Currencies::Spend(CurrencyID::Gems, Currencies::Gems() - 3, "test");
+  TopPopup* p = OpenEnergy();
+  int32_t energy = Currencies::Energy();
+  Click(p->transform(), "btn_CostGem");
+  EXPECT_EQ(Currencies::Gems(), 3);
+  EXPECT_EQ(Currencies::Energy(), energy);
+  EXPECT_EQ(Price(p), "5");
+}
+
+TEST_F(EnergyPopupTest, WithNoEnergyTheTutorialGivesOneFreePurchase) {
+  std::vector<std::string> tutors;
+  ShellNeighbours::Get().runTutorWithName = [&](const std::string& t) { tutors.push_back(t); };
+  Currencies::Spend(CurrencyID::Energy, Currencies::Energy(), "test");
+  int32_t gems = Currencies::Gems();
+  TopPopup* p = OpenEnergy();
+  EXPECT_EQ(tutors, std::vector<std::string>{"KivUseEnergy"});
+  EXPECT_TRUE(p->energyTutorialFreeText->gameObject()->activeSelf());
+  Click(p->transform(), "btn_CostGem");
+  EXPECT_EQ(Currencies::Gems(), gems);
+  EXPECT_EQ(Currencies::Energy(), 100);
+  EXPECT_EQ(Price(p), "5");  // the price did not move
+  UISystem::Instance()->HideUI(p);
+  RunFrames(30);
+  Currencies::Spend(CurrencyID::Energy, Currencies::Energy(), "test");
+  p = OpenEnergy();
+  EXPECT_FALSE(p->energyTutorialFreeText->gameObject()->activeSelf());  // once only
+  EXPECT_EQ(tutors.size(), 1u);
+}
+
+TEST_F(EnergyPopupTest, AnAdvertGivesFiftyEnergyThroughTheRewardsPopup) {
+  auto& n = ShellNeighbours::Get();
+  n.canShowADNormal = [](int32_t tag) { return tag == 2; };
+  n.playAd = [](engine::Vector3, int32_t, std::function<void()> done, std::function<void()>) { done(); };
+  TopPopup* p = OpenEnergy();
+  EXPECT_EQ(p->txtRewardCount->text, "50");
+  int32_t energy = Currencies::Energy();
+  Click(p->transform(), "btn_AD");
+  EXPECT_EQ(Currencies::Energy(), energy + 50);  // credited as the popup opens
+  EXPECT_TRUE(RunUntil([&] { return OpenPanel<UIPanelBase>("UIPanel_ShowRewards") != nullptr; }, 3));
+  // A failed advert parks the reward for later.
+  n.playAd = [](engine::Vector3, int32_t, std::function<void()>, std::function<void()> fail) { fail(); };
+  p->ClickWatchAD();
+  ASSERT_EQ(GameManager::Instance()->rewardList.size(), 1u);
+  EXPECT_EQ(GameManager::Instance()->rewardList[0].num, 50);
+  EXPECT_EQ(GameManager::Instance()->adTag, 2);
+}
+
+TEST_F(EnergyPopupTest, TheDailyPackShowsGiftPackOneThousandFour) {
+  TopPopup* p = OpenEnergy();
+  EXPECT_EQ(p->txtKind->text, "Daily Energy Pack");
+  EXPECT_EQ(p->discountPrice->text, "0.99");
+  EXPECT_EQ(p->dailyPackItemLabels[0]->text, "+50");   // gems
+  EXPECT_EQ(p->dailyPackItemLabels[1]->text, "+500");  // coins
+  EXPECT_EQ(p->dailyPackItemLabels[2]->text, "+300");  // energy
+  EXPECT_TRUE(p->btn_CostMoney->gameObject()->activeSelf());
+  PlayerData::BuyDailyEnergyTime() = TimeManager::UtcNow();
+  p->SellOut();
+  EXPECT_TRUE(p->btn_CostMoney_Not->gameObject()->activeSelf());
+  EXPECT_FALSE(p->btn_CostMoney->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace kastel::test
