@@ -1,5 +1,7 @@
 #include "progress/UI_TaskItem.h"
 
+#include "core/AddressableSystem.h"
+
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
@@ -288,9 +290,14 @@ std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() {
   return taskData.taskDefinition ? taskData.taskDefinition->GetMyReward() : std::vector<MergeRewardItem>{};
 }
 
-std::string UI_TaskItem::ReturnHeadIcon() {
-  if (!taskData.taskDefinition || taskData.taskDefinition->CharacterPic.empty()) return {};
-  return "HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]";
+std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() {
+  if (!taskData.taskDefinition || taskData.taskDefinition->CharacterPic.empty()) return nullptr;
+  // The atlas load finishes before it returns, so the sprite (or none) is known here.
+  std::shared_ptr<engine::Sprite> head;
+  Torvel::Addressable::AddressableSystem::Instance()->LoadAsset<engine::Sprite>(
+      "HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]",
+      [&head](std::shared_ptr<engine::Sprite> s) { head = std::move(s); });
+  return head;
 }
 
 std::vector<std::shared_ptr<engine::Sprite>> UI_TaskItem::ReturnNeedItemIcons() const {

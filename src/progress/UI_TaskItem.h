@@ -89,7 +89,7 @@ class UI_TaskItem : public UI_TaskItemBase {
   // The rewards this order pays, "Con_" picks resolved (and stored) as they will be granted.
   std::vector<MergeRewardItem> ReturnRewardItem() override;
   // The head sprite's key in "HeadIconAtlas"; empty when the order has no character picture.
-  std::string ReturnHeadIcon() override;
+  std::shared_ptr<engine::Sprite> ReturnHeadIcon() override;
   std::vector<std::shared_ptr<engine::Sprite>> ReturnNeedItemIcons() const;
   engine::Transform* ReturnLoveTrans() const { return loveItemTrans.get(); }
   engine::Transform* ReturnPointTrans() const { return pointBranchTrans.get(); }
