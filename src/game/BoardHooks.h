@@ -14,6 +14,8 @@ struct BoardHooks {
   // Saved main board text (the board's "LevelData_" key of the main map); unset: empty.
   std::function<std::string()> savedMainBoard;
   std::function<int32_t()> currentLevelType;
+  // The name is an item kind of the board's catalogue (its rewards go to the reward box); unset: false.
+  std::function<bool(const std::string& name)> isBoardItem;
   // The daily board of that kind is open now; unset: false.
   std::function<bool(int32_t levelType)> isDailyActive;
   // Collection book: an item's discovery state (NONE 0, Undiscovered 1, Unlock 2, Discovered 3;

@@ -254,8 +254,11 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     if (EventsHooks::Get().battlePassBought) EventsHooks::Get().battlePassBought();
     return;
   }
-  // Anything else is a board item when the asset loader knows the name.
-  if (engine::assets::Loader::catalog().Find(reward.name) && BoardHooks::Get().addRewardItem)
+  // Anything else is a board item when the asset loader knows the name. Item kinds are drawn from
+  // their picture keys here rather than being asset keys of their own, so the board answers for them.
+  auto& isItem = BoardHooks::Get().isBoardItem;
+  bool known = engine::assets::Loader::catalog().Find(reward.name) || (isItem && isItem(reward.name));
+  if (known && BoardHooks::Get().addRewardItem)
     BoardHooks::Get().addRewardItem(levelType, reward.name, reward.num, reward.source);
   if (needFlyCurrency) {
     ++flightsStarted;

@@ -84,6 +84,7 @@ void BoardModelSetup::Install() {
     RewardBoxManager::Instance().AddRewardItem(static_cast<MergeLevelType>(levelType),
                                                MergeRewardItem(name, num, source), true);
   };
+  g.isBoardItem = [](const std::string& name) { return MergeItemDefinition::Find(name) != nullptr; };
   g.currentLevelType = [] { return static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType); };
   g.isDailyActive = [](int32_t t) { return MergeLevelManager::IsDailyActive(static_cast<MergeLevelType>(t)); };
   g.savedMainBoard = [] {

@@ -7,6 +7,8 @@
 
 #include "GameTestSupport.h"
 #include "board/model/BoardServices.h"
+#include "board/model/MergeLevelManager.h"
+#include "board/model/RewardBoxManager.h"
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
@@ -15,6 +17,7 @@
 #include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
 #include "game/GameLoader.h"
+#include "game/GameManager.h"
 #include "game/PlayerData.h"
 #include "game/ProgressHooks.h"
 #include "game/PromoHooks.h"
@@ -94,6 +97,7 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().addRewardItem, "board"),
       SLOT(BoardHooks::Get().savedMainBoard, "board"),
       SLOT(BoardHooks::Get().currentLevelType, "board"),
+      SLOT(BoardHooks::Get().isBoardItem, "board"),
       SLOT(BoardHooks::Get().isDailyActive, "board"),
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
@@ -218,6 +222,16 @@ TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
   EXPECT_TRUE(said("[GameLoader] waiting for the account check"));
   if (!core::StartupSteps::Has("CloudSystem.JustifyFirestorePlayerData:auto"))
     EXPECT_TRUE(said("\"NeedCheckCloudData\" and the step CloudSystem.JustifyFirestorePlayerData:auto is not registered"));
+}
+
+// A granted board item reaches its board's reward box: item kinds are reward keys.
+TEST_F(BootWiringTest, AGrantedBoardItemReachesTheRewardBox) {
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  GameManager::Instance()->GiveRewardItemNoAni({{"Desserts_1", 2}, {"NoSuchThing", 1}}, "mail",
+                                               GameManager::kMainLine);
+  EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine],
+            (std::vector<std::string>{"Desserts_1", "Desserts_1"}));
 }
 
 }  // namespace
