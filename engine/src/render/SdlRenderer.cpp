@@ -383,6 +383,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // A software renderer shows its frame through the window's own surface (shared memory on X11)
+  // rather than through a GL texture, which on a display without a GPU costs more than drawing.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!win) {
