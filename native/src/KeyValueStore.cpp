@@ -23,8 +23,9 @@ class Checkpointer {
  public:
   // Past this many pages (4 KiB each) in the log a checkpoint is asked for. SQLite's own automatic
   // one (1000 pages, inside the commit that crosses it) is switched off by the log hook. The first
-  // commit after the log starts over syncs the log's header in that frame, so a larger log means
-  // fewer of those.
+  // commit after the log starts over still syncs the new log's header in its frame (a write from
+  // this thread to start it over could hold up a frame's commit past its short wait), so a larger
+  // log means fewer of those.
   static constexpr int kPages = 2048;
   static constexpr int kCapPages = 8192;
 
@@ -40,6 +41,8 @@ class Checkpointer {
     // A connection knows the file is in WAL mode only once it has read it; until then a checkpoint
     // does nothing.
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(db_, 0);
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
   }

@@ -4,19 +4,28 @@
 #include "core/AssetSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/assets/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 
 namespace ProgressArt {
 
+namespace {
+// A layout of that name in the catalogue (a key alone may only be a sprite).
+bool HasPrefab(const std::string& name) {
+  const auto* e = engine::assets::Loader::catalog().Find(name);
+  return e && e->type == engine::assets::AssetType::Prefab;
+}
+}  // namespace
+
 bool HasPicture(const std::string& name) {
   if (name.empty()) return false;
-  return AssetSystem::Instance()->ContainsKey(name) || MergeItemDefinition::Find(name) != nullptr;
+  return HasPrefab(name) || MergeItemDefinition::Find(name) != nullptr;
 }
 
 engine::GameObject* Picture(const std::string& name, engine::Transform* parent, float size) {
   if (name.empty()) return nullptr;
-  if (AssetSystem::Instance()->ContainsKey(name))
+  if (HasPrefab(name))
     if (auto* go = AssetSystem::Instance()->Instantiate(name, parent)) return go;
   auto* go = parent ? engine::GameObject::CreateChild(parent, name, true) : engine::GameObject::Create(name, true);
   go->rectTransform()->sizeDelta = engine::Vector2{size, size};

@@ -1,6 +1,8 @@
 #include "progress/ProgressSetup.h"
 
 #include "board/model/BoardServices.h"
+#include "board/panels/BoardPanelLinks.h"
+#include "progress/ProgressLinks.h"
 #include "game/GameConfig.h"
 #include "core/StartupSteps.h"
 #include "game/ProgressHooks.h"
@@ -16,6 +18,7 @@
 #include "progress/UIPanel_LevelRewards.h"
 #include "progress/UIPanel_Task.h"
 #include "progress/UI_TaskItem.h"
+#include "ui/UISystem.h"
 
 void ProgressSetup::Install() {
   RegisterScripts();
@@ -33,6 +36,54 @@ void ProgressSetup::Install() {
     if (t != AchievementType::none) AchievementManager::Instance()->UpdateAchievement(static_cast<int32_t>(t), value);
   };
   BoardServices::Get().curOrderLevel = [] { return TaskGoalsManager::Instance()->curLevelIndex; };
+
+  // The board panel's order strip and finish button.
+  auto& bp = BoardPanelLinks::Get();
+  bp.returnSortTask = [] { return TaskGoalsManager::Instance()->ReturnSortTask(); };
+  bp.leftTaskIdList = [] { return TaskGoalsManager::Instance()->leftTaskIdList; };
+  bp.isCompleteAllChapter = [] { return TaskGoalsManager::Instance()->IsCompleteAllChapter; };
+  bp.taskDefinition = [](const std::string& id, PanelTaskDefinition& out) {
+    auto def = TaskGoalsDefinition::Find(id);
+    // A closed order is no order: its rewards can't be paid a second time.
+    if (!def || !TaskGoalsManager::Instance()->IsTaskOpen(id)) return false;
+    out.levelIndex = def->levelIndex;
+    out.needItemList = def->needItemList;
+    out.rewardItemList = def->GetMyReward();
+    return true;
+  };
+  bp.removeTaskfromList = [](const std::string& id) { TaskGoalsManager::Instance()->RemoveTaskfromList(id); };
+  bp.isOrderItem = [](const std::string& item) {
+    for (auto& id : TaskGoalsManager::Instance()->leftTaskIdList)
+      if (auto def = TaskGoalsDefinition::Find(id))
+        for (auto& need : def->needItemList)
+          if (need.name == item) return true;
+    return false;
+  };
+  if (!bp.openPanel)
+    bp.openPanel = [](const std::string& name) {
+      UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, UIShowLayer::Popup));
+    };
+
+  // The board controller's order hooks, while no other owner set them.
+  auto& links = ProgressLinks::Get();
+  if (!links.destroyTaskItemById)
+    links.destroyTaskItemById = [](const std::string& id) {
+      if (auto* c = BoardPanelLinks::Controller()) c->DestroyTaskItemById(id);
+    };
+  if (!links.refreshMergeItemByCompleteTask)
+    links.refreshMergeItemByCompleteTask = [] {
+      if (auto* c = BoardPanelLinks::Controller()) c->RefreshMergeItemByCompleteTask();
+    };
+  if (!links.hideMergeUI)
+    links.hideMergeUI = [] {
+      if (auto* c = BoardPanelLinks::Controller()) c->HideMergeUI();
+    };
+  // Rewarded adverts through the board panel's door until the advert owner fills ours.
+  if (!links.canShowADNormal) links.canShowADNormal = [](int32_t tag) { return BoardPanelLinks::CanShowAD(tag); };
+  if (!links.playAd)
+    links.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> failed) {
+      BoardPanelLinks::PlayAd(pos, tag, std::move(done), "", std::move(failed));
+    };
 }
 
 void ProgressSetup::RegisterScripts() {

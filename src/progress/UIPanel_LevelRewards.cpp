@@ -11,6 +11,7 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/UiTargets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -139,7 +140,10 @@ engine::Routine UIPanel_ChestRewards::ShowAchieveUI() {
   Show(btnDouble, false);
   Show(btnNoDouble, false);
   if (bottomTrans) bottomTrans->gameObject()->SetActive(true);
-  if (achieveBgMask) achieveBgMask->set_alpha(0);
+  if (achieveBgMask) {
+    achieveBgMask->set_alpha(0);
+    tw::Fade(achieveBgMask, 1.0f, 0.3f);  // the backdrop comes up over the closed chest
+  }
   if (boxClosedTrans) boxClosedTrans->gameObject()->SetActive(true);
   if (boxOpenedTrans) boxOpenedTrans->gameObject()->SetActive(false);
   core::AudioHooks::Play("chest_open");

@@ -1,5 +1,7 @@
 #include "progress/UI_TaskItem.h"
 
+#include "core/AddressableSystem.h"
+
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
@@ -85,13 +87,13 @@ void UI_TaskItem::Register() {
         .Bind("loveDungeonBg", &UI_TaskItem::loveDungeonBg)
         .Bind("loveDungeonInBg", &UI_TaskItem::loveDungeonInBg)
         .Bind("t_LoveNum", &UI_TaskItem::t_LoveNum)
-        .Bind("loveItemTrans", &UI_TaskItem::loveItemTrans)
+        .template Bind<engine::Transform>("loveItemTrans", &UI_TaskItemBase::loveItemTrans)
         .Bind("breathRoot", &UI_TaskItem::breathRoot)
         .Bind("btn_Figure", &UI_TaskItem::btn_Figure)
         .Bind("btn_Complete", &UI_TaskItem::btn_Complete)
         .Bind("PointBranchBg", &UI_TaskItem::PointBranchBg)
         .Bind("PointBranchCompleteBg", &UI_TaskItem::PointBranchCompleteBg)
-        .Bind("pointBranchTrans", &UI_TaskItem::pointBranchTrans)
+        .template Bind<engine::Transform>("pointBranchTrans", &UI_TaskItemBase::pointBranchTrans)
         .Bind("text_point", &UI_TaskItem::text_point);
   });
 }
@@ -280,17 +282,22 @@ void UI_TaskItem::TryBreath(bool start) {
   anim = tw::Sequence();
 }
 
-std::string UI_TaskItem::ReturndDalogueText() const {
+std::string UI_TaskItem::ReturndDalogueText() {
   return taskData.taskDefinition ? taskData.taskDefinition->Text : std::string();
 }
 
-std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() const {
+std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() {
   return taskData.taskDefinition ? taskData.taskDefinition->GetMyReward() : std::vector<MergeRewardItem>{};
 }
 
-std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() const {
+std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() {
   if (!taskData.taskDefinition || taskData.taskDefinition->CharacterPic.empty()) return nullptr;
-  return engine::Sprites::Load("HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]");
+  // The atlas load finishes before it returns, so the sprite (or none) is known here.
+  std::shared_ptr<engine::Sprite> head;
+  Torvel::Addressable::AddressableSystem::Instance()->LoadAsset<engine::Sprite>(
+      "HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]",
+      [&head](std::shared_ptr<engine::Sprite> s) { head = std::move(s); });
+  return head;
 }
 
 std::vector<std::shared_ptr<engine::Sprite>> UI_TaskItem::ReturnNeedItemIcons() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/panels/UI_TaskItemBase.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -25,7 +26,7 @@ class Transform;
 // board, the asker's figure, a pulse while the order is met and the complete button that plays the
 // finishing sequence. The board panel makes it from "UI_TaskItem", calls InitMainLineItem once and
 // RefreshMainLineItem whenever the board changes.
-class UI_TaskItem : public engine::MonoBehaviour {
+class UI_TaskItem : public UI_TaskItemBase {
  public:
   enum class ItemBgType : int32_t { common = 0, loveDungeon = 1, loveDaily = 2, pointBranch = 3 };
   static constexpr int32_t kSlots = 2;
@@ -56,20 +57,16 @@ class UI_TaskItem : public engine::MonoBehaviour {
   engine::GameObject* loveDungeonBg = nullptr;
   engine::GameObject* loveDungeonInBg = nullptr;
   engine::Text* t_LoveNum = nullptr;
-  engine::Transform* loveItemTrans = nullptr;
   engine::GameObject* breathRoot = nullptr;
   engine::Button* btn_Figure = nullptr;
   engine::Button* btn_Complete = nullptr;
   engine::GameObject* PointBranchBg = nullptr;
   engine::GameObject* PointBranchCompleteBg = nullptr;
-  engine::Transform* pointBranchTrans = nullptr;
   engine::Text* text_point = nullptr;
 
-  std::string taskId;
+  // taskId, isComplete, isCompletePart, isCompletebeforeRefresh, loveItemTrans and pointBranchTrans
+  // are the strip's view of the row (UI_TaskItemBase).
   TaskData taskData;
-  bool isCompletebeforeRefresh = false;
-  bool isComplete = false;
-  bool isCompletePart = false;
   std::array<engine::Ref<engine::GameObject>, kSlots> saveObjs;
   bool isPlayedCompeleteAnim = false;
   engine::tween::Sequence anim;
@@ -82,19 +79,20 @@ class UI_TaskItem : public engine::MonoBehaviour {
   void Start() override;
   void OnDestroy() override;
 
-  void InitMainLineItem(const std::string& id);
-  void RefreshMainLineItem();
+  void InitMainLineItem(const std::string& id) override;
+  void RefreshMainLineItem() override;
 
   bool IsCompleteTask() const { return isComplete; }
   bool IsCompleteTaskBeforeRefresh() const { return isCompletebeforeRefresh; }
   bool IsCompletePart() const { return isCompletePart; }
-  std::string ReturndDalogueText() const;
+  std::string ReturndDalogueText() override;
   // The rewards this order pays, "Con_" picks resolved (and stored) as they will be granted.
-  std::vector<MergeRewardItem> ReturnRewardItem() const;
-  std::shared_ptr<engine::Sprite> ReturnHeadIcon() const;
+  std::vector<MergeRewardItem> ReturnRewardItem() override;
+  // The head sprite's key in "HeadIconAtlas"; empty when the order has no character picture.
+  std::shared_ptr<engine::Sprite> ReturnHeadIcon() override;
   std::vector<std::shared_ptr<engine::Sprite>> ReturnNeedItemIcons() const;
-  engine::Transform* ReturnLoveTrans() const { return loveItemTrans; }
-  engine::Transform* ReturnPointTrans() const { return pointBranchTrans; }
+  engine::Transform* ReturnLoveTrans() const { return loveItemTrans.get(); }
+  engine::Transform* ReturnPointTrans() const { return pointBranchTrans.get(); }
 
   void SetItemBg(ItemBgType type);
   void RefreshItemUI(int32_t needCount);

@@ -1,6 +1,7 @@
 #include "shell/ShellSetup.h"
 
 #include "board/model/BoardServices.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/GameConfig.h"
@@ -51,6 +52,8 @@ void ShellSetup::Install() {
   };
   st.steps["UIPanel_TransitionAnimation.needTween:false"] = [] { UIPanel_TransitionAnimation::needTween = false; };
   st.steps["UIPanel_TransitionAnimation.needTween:true"] = [] { UIPanel_TransitionAnimation::needTween = true; };
+  // The board panel's name for the same: its curtain went up, later boards animate again.
+  st.steps["UIPanel_TransitionAnimation.NeedTween"] = [] { UIPanel_TransitionAnimation::needTween = true; };
   st.steps["UI_MainMenu.MergeUIReturnMainmenu"] = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();
   };
@@ -123,6 +126,13 @@ void ShellSetup::Install() {
     auto& f = TutorialHooks::Get().isTutoring;
     return f && f();
   };
+
+  n.setManualEnterMergePanel = [] { BoardPanelLinks::ManualEnterMergePanel = true; };
+  BoardPanelLinks& links = BoardPanelLinks::Get();
+  links.mergeUIReturnMainmenu = [] {
+    if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();
+  };
+  links.refreshBanner = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
 
   BoardServices& b = BoardServices::Get();
   b.setMainViewAnimation = [](bool on) {

@@ -8,6 +8,7 @@
 #include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/Texture.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
@@ -185,7 +186,17 @@ void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t 
   if (_itemObj) engine::Object::Destroy(_itemObj.get());
   _itemObj.reset();
   engine::Transform* iconParent = itemRoot ? itemRoot : transform();
-  if (engine::GameObject* icon = AssetSystem::Instance()->Instantiate(display, iconParent)) {
+  engine::GameObject* icon = AssetSystem::Instance()->Instantiate(display, iconParent);
+  if (!icon && !display.empty()) {
+    // Board items have no display asset of their own here: their picture is the item's sprite.
+    icon = engine::GameObject::CreateChild(iconParent, display, true);
+    icon->rectTransform()->sizeDelta = {130, 130};
+    auto* image = icon->AddComponent<engine::Image>();
+    image->sprite = engine::Sprites::Load("Items[" + display + "]");
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+  }
+  if (icon) {
     icon->transform()->set_localPosition({0, 10, 0});
     icon->transform()->set_localScale({1, 1, 1});
     startPos = icon->transform()->localPosition();

@@ -4,6 +4,7 @@
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
+#include "startup/BoardOrdersWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
@@ -40,6 +41,7 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  BoardOrdersWiring::Install();
   ShellSetup::Install();
 }
 

@@ -72,6 +72,9 @@ struct BoardPanelLinks {
                      int32_t count)>
       bindSwallowCell;
 
+  // The order card view on an instantiated "UI_TaskItem"; unset: the card's own UI_TaskItemBase.
+  std::function<class UI_TaskItemBase*(engine::GameObject* card)> taskRowOf;
+
   // Orders. Unset: no orders.
   std::function<std::vector<std::string>()> returnSortTask;
   std::function<std::vector<std::string>()> leftTaskIdList;

@@ -885,10 +885,8 @@ void UIPanel_Merge::RefreshCompleteTask() {
   TryKillTweenCD();
   if (group_ShowCommonInfo) engine::tween::Fade(group_ShowCommonInfo.get(), 0, 0.5f);
   Play("taskFinishFlyNear");
-  if (taskHeadIcon) {
-    std::string head = row->ReturnHeadIcon();
-    if (!head.empty()) taskHeadIcon->SetSpriteKey(head);
-  }
+  if (taskHeadIcon)
+    if (auto head = row->ReturnHeadIcon()) taskHeadIcon->sprite = head;
   SetText(t_ShowTaskDesc, Loc(row->ReturndDalogueText()));
   SetText(t_CompleteTask, Loc("Obj/Chain/Orders_Button3"));
   for (auto& go : saveTaskRewardDic)
@@ -961,7 +959,8 @@ void UIPanel_Merge::ShowNewDiscoveryView(const std::string& itemName) {
 UI_TaskItemBase* UIPanel_Merge::MakeCard(engine::Transform* parent) {
   engine::GameObject* go = PanelAssets::Spawn("UI_TaskItem", parent);
   if (!go) return nullptr;
-  auto* card = go->GetComponent<UI_TaskItemBase>();
+  auto& of = BoardPanelLinks::Get().taskRowOf;
+  UI_TaskItemBase* card = of ? of(go) : go->GetComponent<UI_TaskItemBase>();
   if (!card) engine::Object::Destroy(go);
   return card;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 
 namespace engine {
 class Transform;
+class GameObject;
+class Sprite;
 }
 
 // What the board panel's order strip asks of an order card; the order card view ("UI_TaskItem")
@@ -35,8 +38,8 @@ class UI_TaskItemBase : public engine::MonoBehaviour {
   virtual void RefreshCommonDungeonItem() {}
   virtual void RefreshLoveDailyItem() {}
   virtual void RefreshCommonDailyItem() {}
-  // The character head sprite key (may be empty), the dialogue's term, the card's rewards.
-  virtual std::string ReturnHeadIcon() { return {}; }
+  // The character head sprite (may be none), the dialogue's term, the card's rewards.
+  virtual std::shared_ptr<engine::Sprite> ReturnHeadIcon() { return nullptr; }
   virtual std::string ReturndDalogueText() { return {}; }
   virtual std::vector<MergeRewardItem> ReturnRewardItem() { return {}; }
 };

@@ -215,5 +215,24 @@ TEST_F(MainMenuTest, StartOpensTheMainBoardAndReportsTheLevelOnce) {
   EXPECT_EQ(all.find("level_1_start", first + 1), std::string::npos);  // once per level
 }
 
+// Start with the real board: the curtain comes down, the board opens over an inactive menu, and
+// closing it brings the menu back on the play page with the curtain up.
+TEST_F(MainMenuTest, StartEntersTheBoardAndClosingItComesBackToThePlayPage) {
+  UISystem* ui = UISystem::Instance();
+  HVPageView::SkipToPage(UI_MainMenu::kShop);
+  menu->pageToIndex = UI_MainMenu::kPlay;
+  Click(menu->transform(), "Btn_Start");
+  UIPanelBase* board = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return ui->TryGetUIOnlyOpen("UIPanel_Merge", board) && !board->IsShowing; }, 10));
+  EXPECT_FALSE(ui->uiMainMenu()->activeSelf());
+  ui->HideUI(board);
+  ASSERT_TRUE(RunUntil([&] { return ui->uiMainMenu()->activeSelf() && !ui->TryGetUIOnlyOpen("UIPanel_Merge", board); }, 10));
+  Advance(1.0);
+  EXPECT_EQ(pv->CurrentPage(), UI_MainMenu::kPlay);
+  auto* curtain = UIPanel_TransitionAnimation::Instance()->rectTransform();
+  EXPECT_NEAR(curtain->localPosition().y, curtain->rect().height, 1.0f);
+  for (auto& e : RealErrors()) ADD_FAILURE() << e;
+}
+
 }  // namespace
 }  // namespace kastel::test

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "ShellTestSupport.h"
 #include "core/StartupSteps.h"
 #include "shell/UIPanel_ShowRewards.h"
@@ -31,6 +33,9 @@ TEST_F(RewardsPopupTest, MergesByNameGoodsFirstAndCountsOfOneShowNoLabel) {
                                           1, false, nullptr, false);
   ASSERT_TRUE(RunUntil([&] { return Popup() && !Popup()->IsShowing; }, 5));
   EXPECT_EQ(Views(), (std::vector<std::string>{"Flower_1:3:x3", "gems:15:x15", "coins:1:"}));
+  EXPECT_EQ(Popup()->textTitle->text, "Rewards");
+  EXPECT_EQ(Popup()->textContinue->text, "Tap to continue");
+  if (const char* keep = std::getenv("KASTEL_SHELL_SHOTS")) engine::UI::SaveScreenshot(std::string(keep) + "/rewards.png");
   ASSERT_EQ(Popup()->RewardsShowDics.size(), 2u);
   EXPECT_EQ(Popup()->RewardsShowDics[0].first, RewardType::Goods);
 

@@ -244,8 +244,7 @@ TEST_F(ItemBarAdTest, AdvertWithFillShortensTheCoolDownByTheRemoteAmount) {
 TEST_F(ItemBarAdTest, AdvertWithoutFillChangesNothing) {
   PatchSettings(R"({"ads":{"rewarded_fill":false}})");
   RestartAndReload();
-  GameScripts::RegisterAll();
-  BoardPanels::RegisterScripts();
+  GameBoot::RegisterScripts();
   BoardPanels::Install();
   BoardPanelLinks::Get().controller = [this] { return &ctrl; };
   Currencies::Init();

@@ -17,7 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
-#include "game/GameScripts.h"
+#include "startup/GameBoot.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UISystem.h"
 
@@ -123,8 +123,7 @@ class MergePanelTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     LoadShipped();
-    GameScripts::RegisterAll();
-    BoardPanels::RegisterScripts();
+    GameBoot::RegisterScripts();
     BoardPanels::Install();
     BoardPanelLinks::Get().controller = [this] { return &ctrl; };
     Currencies::Init();

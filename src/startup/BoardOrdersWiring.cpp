@@ -1,0 +1,104 @@
+#include "startup/BoardOrdersWiring.h"
+
+#include "board/panels/BoardPanelLinks.h"
+#include "board/panels/ShowItemInfo.h"
+#include "board/panels/UIPanel_Merge.h"
+#include "board/panels/UI_TaskItemBase.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Selectable.h"
+#include "progress/ProgressLinks.h"
+#include "progress/TaskGoalsDefinition.h"
+#include "progress/TaskGoalsManager.h"
+#include "progress/UI_TaskItem.h"
+#include "ui/UISystem.h"
+
+namespace {
+// The strip's view of an order card: forwards to the card and mirrors its completeness flags.
+class TaskRowAdapter : public UI_TaskItemBase {
+ public:
+  engine::Ref<UI_TaskItem> row;
+
+  void Mirror() {
+    if (!row) return;
+    taskId = row->taskId;
+    isComplete = row->isComplete;
+    isCompletePart = row->isCompletePart;
+    isCompletebeforeRefresh = row->isCompletebeforeRefresh;
+    pointBranchTrans = row->pointBranchTrans;
+    loveItemTrans = row->loveItemTrans;
+  }
+  void InitMainLineItem(const std::string& id) override {
+    if (row) row->InitMainLineItem(id);
+    Mirror();
+  }
+  void RefreshMainLineItem() override {
+    if (row) row->RefreshMainLineItem();
+    Mirror();
+  }
+  std::shared_ptr<engine::Sprite> ReturnHeadIcon() override { return row ? row->ReturnHeadIcon() : nullptr; }
+  std::string ReturndDalogueText() override { return row ? row->ReturndDalogueText() : std::string(); }
+  std::vector<MergeRewardItem> ReturnRewardItem() override {
+    return row ? row->ReturnRewardItem() : std::vector<MergeRewardItem>{};
+  }
+};
+
+UIPanel_Merge* OpenMergePanel() {
+  UIPanel_Merge* p = nullptr;
+  return UISystem::Instance()->TryGetUI("UIPanel_Merge", p) ? p : nullptr;
+}
+}  // namespace
+
+void BoardOrdersWiring::Install() {
+  BoardPanelLinks& b = BoardPanelLinks::Get();
+  b.taskRowOf = [](engine::GameObject* go) -> UI_TaskItemBase* {
+    if (!go) return nullptr;
+    if (auto* own = go->GetComponent<UI_TaskItemBase>()) return own;
+    auto* row = go->GetComponent<UI_TaskItem>();
+    if (!row) return nullptr;
+    auto* a = go->AddComponent<TaskRowAdapter>();
+    a->row = row;
+    return a;
+  };
+  b.returnSortTask = [] { return TaskGoalsManager::Instance()->ReturnSortTask(); };
+  b.leftTaskIdList = [] { return TaskGoalsManager::Instance()->leftTaskIdList; };
+  b.isCompleteAllChapter = [] { return TaskGoalsManager::Instance()->IsCompleteAllChapter; };
+  b.taskDefinition = [](const std::string& id, PanelTaskDefinition& out) {
+    const TaskData* d = TaskGoalsDefinition::TaskDefinitionsDict().Find(id);
+    if (!d || !d->taskDefinition) return false;
+    out.levelIndex = d->taskDefinition->levelIndex;
+    out.needItemList = d->taskDefinition->needItemList;
+    out.rewardItemList = d->taskDefinition->rewardItemList;
+    return true;
+  };
+  b.removeTaskfromList = [](const std::string& id) { TaskGoalsManager::Instance()->RemoveTaskfromList(id); };
+  b.isOrderItem = [](const std::string& name) {
+    for (const std::string& id : TaskGoalsManager::Instance()->leftTaskIdList)
+      if (const TaskData* d = TaskGoalsDefinition::TaskDefinitionsDict().Find(id); d && d->taskDefinition)
+        for (const MergeRewardItem& need : d->taskDefinition->needItemList)
+          if (need.ShowRewardPrefabName() == name) return true;
+    return false;
+  };
+
+  ProgressLinks& p = ProgressLinks::Get();
+  p.destroyTaskItemById = [](const std::string& id) {
+    if (auto* c = BoardPanelLinks::Controller())
+      c->DestroyTaskItemById(id);
+    else if (UIPanel_Merge* panel = OpenMergePanel())
+      panel->DestroyTaskItemById(id);
+  };
+  p.tryTweenTaskBack = [] {
+    if (UIPanel_Merge* panel = OpenMergePanel()) panel->TryTweenTaskBack();
+  };
+  p.refreshMergeItemByCompleteTask = [] {
+    if (auto* c = BoardPanelLinks::Controller()) c->RefreshMergeItemByCompleteTask();
+  };
+  p.hideMergeUI = [] {
+    if (auto* c = BoardPanelLinks::Controller()) c->HideMergeUI();
+  };
+  p.bindItemInfo = [](engine::Button* button, const std::string& itemName, bool canBuy) {
+    if (!button) return;
+    auto* info = button->gameObject()->GetComponent<ShowItemInfo>();
+    if (!info) info = button->gameObject()->AddComponent<ShowItemInfo>();
+    info->RefreshPrefabName(itemName, nullptr, canBuy);
+  };
+}
