@@ -20,7 +20,8 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
   TempDir dir;
   const std::string script = dir.path() + "/play.txt", shot = dir.path() + "/window.png";
-  std::ofstream(script) << "wait 2\ntap 540 960\nwait 1\nscreenshot " << shot << "\n";
+  // Real time: the loading screen, then a merge on the first board.
+  std::ofstream(script) << "wait 25\ndragcell 2 7 3 7 0.5\nwait 1.5\nscreenshot " << shot << "\n";
   ProcessResult r = RunProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KASTEL_KASTEL_EXE, "--profile",
                                 dir.path() + "/profile", "--script", script},
                                // The X11 and D-Bus libraries keep allocations past exit; the game's own
@@ -29,6 +30,7 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
                                dir.path() + "/err.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("--headless"), std::string::npos) << "it ran without a window:\n" << r.err;
+  EXPECT_EQ(r.err.find("script line"), std::string::npos) << r.err;
   auto png = engine::Texture2D::LoadFile(shot);
   ASSERT_TRUE(png) << "no screenshot at " << shot;
   // Not blank: the picture holds many colours, not one fill.

@@ -1,0 +1,151 @@
+// A new player's first session, played by the real executable on a fresh profile: loading, the first
+// board, producing and merging, both orders of level 1, the level-complete popup and the jigsaw, the
+// main menu, Start again and level 2's first order. Only cell and object commands, never pixels.
+// The store is then read as a player's machine holds it, and a second start must find it as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "SessionSupport.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+using nlohmann::json;
+
+// Every value of the profile's key-value store, as text.
+std::map<std::string, std::string> ReadStore(const std::string& dbPath) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, type, number, text FROM kv", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    bool isText = sqlite3_column_int(st, 1) == 4;
+    out[key] = isText ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3))
+                      : std::to_string(sqlite3_column_int64(st, 2));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+std::pair<int, int> Cell(int x, int y) { return {x, y}; }
+
+// The main board's saved items by cell.
+std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std::string>& store) {
+  std::map<std::pair<int, int>, std::string> cells;
+  auto it = store.find("LevelData_MergeMapConfig");
+  if (it == store.end()) return cells;
+  json list = json::parse(it->second, nullptr, false);
+  if (!list.is_array()) return cells;
+  for (const json& rec : list) cells[{rec.value("x", 0), rec.value("y", 0)}] = rec.value("name", "");
+  return cells;
+}
+
+const char* kScript = R"(# loading, then the first board opens by itself
+wait 1
+screenshot SHOTS/1-loading.png
+wait 23
+screenshot SHOTS/2-first-board.png
+# two cupcakes make the first order's level-2 cupcake
+dragcell 2 7 3 7 0.5
+wait 1.5
+screenshot SHOTS/3-merge.png
+tapobject btn_Complete
+wait 4
+# the tool box makes garden tools; two of them make the second order's
+tapcell 5 8
+wait 0.5
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+dragcell 5 7 4 7 0.5
+wait 1.5
+tapobject btn_Complete
+wait 4
+# every order delivered: the order panel completes the level
+tapobject btn_OpenTask
+wait 1.5
+tapobject completeBtn
+wait 2.5
+screenshot SHOTS/4-level-complete.png
+# the popup celebrates, then hands over to the chapter jigsaw
+wait 8
+tapobject btn_Continue
+wait 3
+screenshot SHOTS/5-main-menu.png
+# Start again, and level 2's first order: two auxiliary tools
+tapobject Btn_Start
+wait 3
+tapcell 5 8
+wait 0.5
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+dragcell 4 7 6 7 0.5
+wait 1.5
+tapobject btn_Complete
+wait 4
+)";
+
+TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
+  TempDir dir;
+  const std::string profile = dir.path() + "/profile";
+  // The five moments are kept beside the test program for a look by eye.
+  const std::string shots = std::filesystem::absolute("session-shots").string();
+  std::filesystem::create_directories(shots);
+  std::string script = kScript;
+  for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
+  std::ofstream(dir.path() + "/session.txt") << script;
+
+  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                  dir.path() + "/session.txt"},
+                                 env, dir.path() + "/err1.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
+  for (const char* shot : {"1-loading", "2-first-board", "3-merge", "4-level-complete", "5-main-menu"})
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + shot + ".png")) << shot;
+
+  const auto store = ReadStore(profile + "/native.db");
+  json goals = json::parse(store.count("GoalsTask") ? store.at("GoalsTask") : "", nullptr, false);
+  ASSERT_TRUE(goals.is_object()) << "no order progress saved";
+  EXPECT_EQ(goals["curLevelIndex"], 2) << goals.dump();
+  EXPECT_EQ(goals["YellowStarNum"], 3) << "one star for each delivered order: " << goals.dump();
+  EXPECT_EQ(goals["leftTaskIdList"], json::array({"2_1", "2_3"})) << goals.dump();
+  // 100 to start, 10 + 10 for the orders of level 1, 30 for the level, 15 for the order of level 2.
+  EXPECT_EQ(store.at("Currency_Coins"), "165");
+  EXPECT_EQ(store.at("Currency_Gems"), "102");
+  EXPECT_EQ(store.at("PlayerData_Exp"), "10");
+  auto board = Board(store);
+  EXPECT_EQ(board[Cell(3, 8)], "Blender_4");
+  EXPECT_EQ(board[Cell(5, 8)], "ToolBox_4");
+  EXPECT_EQ(board.count(Cell(2, 7)), 0u) << "the merged cupcake left its cell";
+  EXPECT_EQ(board.count(Cell(6, 7)), 0u) << "the delivered tool left the board";
+  EXPECT_EQ(board[Cell(5, 7)], "GardenTool_1");
+
+  // A second start on the same profile finds everything as it was left.
+  ProcessResult again = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds",
+                                    "26"},
+                                   env, dir.path() + "/err2.txt");
+  ASSERT_EQ(again.status, 0) << again.err;
+  const auto after = ReadStore(profile + "/native.db");
+  for (const char* key : {"GoalsTask", "Currency_Coins", "Currency_Gems", "PlayerData_Exp"})
+    EXPECT_EQ(after.count(key) ? after.at(key) : "", store.at(key)) << key;
+  EXPECT_EQ(Board(after), board);
+}
+
+}  // namespace
+}  // namespace kastel::test
