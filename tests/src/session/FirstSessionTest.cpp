@@ -79,6 +79,9 @@ tapobject btn_OpenTask
 wait 1.5
 tapobject completeBtn
 wait 2.5
+# the level reward is shown (already credited); its button closes it
+tapobject btnClose
+wait 2.5
 screenshot SHOTS/4-level-complete.png
 # the popup celebrates, then hands over to the chapter jigsaw
 wait 8
