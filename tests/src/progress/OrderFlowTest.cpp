@@ -20,6 +20,7 @@
 #include "progress/Item_Task.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
+#include "shell/UIPanel_ShowRewards.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/UIPanel_CompleteLevel.h"
 #include "progress/UIPanel_Jigsaw.h"
@@ -233,6 +234,12 @@ TEST_F(OrderFlowTest, LevelOnePlayedThroughToTheJigsawAndLevelTwo) {
   EXPECT_EQ(Currencies::Coins(), coins + 30);
   EXPECT_NE(SaveUtils::GetString("GoalsTask").find("\"curLevelIndex\":2"), std::string::npos);
 
+  // The level reward is shown (already credited); closing it goes on to the level-complete popup.
+  UIPanel_ShowRewards* rewards = nullptr;
+  if (RunUntil([&] { return (rewards = Shown<UIPanel_ShowRewards>("UIPanel_ShowRewards")) != nullptr; }, 3)) {
+    EXPECT_EQ(Currencies::Coins(), coins + 30) << "shown, not credited again";
+    Click(rewards->btnClose);
+  }
   UIPanel_CompleteLevel* done = nullptr;
   ASSERT_TRUE(RunUntil([&] { return (done = Shown<UIPanel_CompleteLevel>("UIPanel_CompleteLevel")) != nullptr; }, 5));
   EXPECT_EQ(done->t_Complete->text, "Level complete!");
