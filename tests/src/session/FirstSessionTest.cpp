@@ -78,6 +78,9 @@ wait 4
 tapobject btn_OpenTask
 wait 1.5
 tapobject completeBtn
+wait 1.5
+# the level reward, already credited, shows in the rewards popup first
+tapobject btnClose
 wait 2.5
 screenshot SHOTS/4-level-complete.png
 # the popup celebrates, then hands over to the chapter jigsaw
