@@ -20,7 +20,6 @@
 #include "progress/Item_Task.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
-#include "shell/UIPanel_ShowRewards.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/UIPanel_CompleteLevel.h"
 #include "progress/UIPanel_Jigsaw.h"
@@ -28,6 +27,7 @@
 #include "progress/UIPanel_Task.h"
 #include "progress/UI_TaskItem.h"
 #include "sdk/SaveUtils.h"
+#include "shell/UIPanel_ShowRewards.h"
 #include "src/game/GameTestSupport.h"
 #include "startup/GameBoot.h"
 #include "ui/UISystem.h"
@@ -234,12 +234,14 @@ TEST_F(OrderFlowTest, LevelOnePlayedThroughToTheJigsawAndLevelTwo) {
   EXPECT_EQ(Currencies::Coins(), coins + 30);
   EXPECT_NE(SaveUtils::GetString("GoalsTask").find("\"curLevelIndex\":2"), std::string::npos);
 
-  // The level reward is shown (already credited); closing it goes on to the level-complete popup.
-  UIPanel_ShowRewards* rewards = nullptr;
-  if (RunUntil([&] { return (rewards = Shown<UIPanel_ShowRewards>("UIPanel_ShowRewards")) != nullptr; }, 3)) {
-    EXPECT_EQ(Currencies::Coins(), coins + 30) << "shown, not credited again";
-    Click(rewards->btnClose);
-  }
+  // The rewards popup shows what was credited; its continue leads on to the level-complete popup.
+  UIPanelBase* rewardsPopup = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewardsPopup); }, 5));
+  EXPECT_EQ(Currencies::Coins(), coins + 30);  // showing it credits nothing more
+  Advance(1.2);
+  auto* shown = dynamic_cast<UIPanel_ShowRewards*>(rewardsPopup);
+  ASSERT_TRUE(shown);
+  Click(shown->btnClose);
   UIPanel_CompleteLevel* done = nullptr;
   ASSERT_TRUE(RunUntil([&] { return (done = Shown<UIPanel_CompleteLevel>("UIPanel_CompleteLevel")) != nullptr; }, 5));
   EXPECT_EQ(done->t_Complete->text, "Level complete!");

@@ -79,7 +79,7 @@ tapobject btn_OpenTask
 wait 1.5
 tapobject completeBtn
 wait 2.5
-# the level reward is shown (already credited); its button closes it
+# the level reward, already credited, shows in the rewards popup first; its button closes it
 tapobject btnClose
 wait 2.5
 screenshot SHOTS/4-level-complete.png
