@@ -2,6 +2,7 @@
 
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/MergeController.h"
 #include "progress/ProgressLinks.h"
 #include "game/GameConfig.h"
 #include "core/StartupSteps.h"
@@ -64,19 +65,27 @@ void ProgressSetup::Install() {
       UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, UIShowLayer::Popup));
     };
 
-  // The board controller's order hooks, while no other owner set them.
+  // The board controller's order hooks (the controller in play, when there is one).
   auto& links = ProgressLinks::Get();
   if (!links.destroyTaskItemById)
     links.destroyTaskItemById = [](const std::string& id) {
-      if (auto* c = BoardPanelLinks::Controller()) c->DestroyTaskItemById(id);
+      if (auto* c = MergeController::Current()) c->DestroyTaskItemById(id);
     };
   if (!links.refreshMergeItemByCompleteTask)
     links.refreshMergeItemByCompleteTask = [] {
-      if (auto* c = BoardPanelLinks::Controller()) c->RefreshMergeItemByCompleteTask();
+      if (auto* c = MergeController::Current()) c->RefreshMergeItemByCompleteTask();
     };
   if (!links.hideMergeUI)
     links.hideMergeUI = [] {
-      if (auto* c = BoardPanelLinks::Controller()) c->HideMergeUI();
+      if (auto* c = MergeController::Current()) c->HideMergeUI();
+    };
+  if (!links.tryTweenTaskBack)
+    links.tryTweenTaskBack = [] {
+      if (auto* c = MergeController::Current()) c->TryTweenTaskBack();
+    };
+  if (!links.resetTipCountDown)
+    links.resetTipCountDown = [] {
+      if (auto* c = MergeController::Current()) c->ResetTipCountDown();
     };
   // Rewarded adverts through the board panel's door until the advert owner fills ours.
   if (!links.canShowADNormal) links.canShowADNormal = [](int32_t tag) { return BoardPanelLinks::CanShowAD(tag); };

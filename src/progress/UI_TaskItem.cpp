@@ -101,7 +101,9 @@ void UI_TaskItem::Register() {
 void UI_TaskItem::Awake() {
   // The per-slot parts are found by path: "Slot_<i>/<part>".
   for (int32_t i = 0; i < kSlots; ++i) {
-    Transform* root = transform()->Find("Slots/Slot_" + std::to_string(i));
+    // The slots sit under the breathing root, which scales the whole card.
+    Transform* root = transform()->Find("breathRoot/Slots/Slot_" + std::to_string(i));
+    if (!root) root = transform()->Find("Slots/Slot_" + std::to_string(i));
     if (!root) continue;
     Slot& s = slots[static_cast<size_t>(i)];
     auto part = [&](const char* n) { return root->Find(n); };

@@ -12,7 +12,12 @@
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
+#include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "shell/UIPanel_ShowRewards.h"
+#include "shell/UIPanel_TopBanner.h"
+#include "shell/UI_MainMenu.h"
+#include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -43,6 +48,28 @@ void GameBoot::InstallSubsystems() {
   ProgressSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  LinkProgressToShell();
+}
+
+void GameBoot::LinkProgressToShell() {
+  auto& p = ProgressLinks::Get();
+  p.refreshBanner = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
+  // The level reward is credited when the level completes; the popup only shows it.
+  p.showGrantedRewards = [](const std::vector<MergeRewardItem>& rewards, const std::string& source,
+                            std::function<void()> done) {
+    auto data = std::make_shared<ShowRewardsData>(rewards, source, 1, false, std::move(done), false);
+    data->credited = true;
+    UISystem::Instance()->ShowUI(data, true);
+  };
+  p.showEvaluateView = [] {
+    if (auto* m = UI_MainMenu::Instance()) m->ShowEvaluateView();
+  };
+  p.tryStartOpenDungeonTutor = [] {
+    if (auto* m = UI_MainMenu::Instance()) m->TryStartOpenDungeonTutor();
+  };
+  p.tryStartOpenLeagueTutor = [] {
+    if (auto* m = UI_MainMenu::Instance()) m->TryStartOpenLeagueTutor();
+  };
 }
 
 void GameBoot::Start() {

@@ -10,4 +10,6 @@ class GameBoot {
   // Each built subsystem fills its hooks; safe to run more than once.
   static void InstallSubsystems();
   static void Start();
+  // The orders' doors into the app shell (banner, rewards popup, main menu steps).
+  static void LinkProgressToShell();
 };

@@ -33,6 +33,14 @@ KeyCode FromSdlKey(SDL_Keycode k) {
   return KeyCode::None;
 }
 
+// Whole output pixels by rounding each edge: the software renderer truncates a float rectangle's
+// position and size apart, which leaves one-pixel gaps between rectangles that share an edge
+// (the seams of a 9-slice, rows of tiles).
+SDL_FRect Snapped(float x, float y, float w, float h) {
+  float x0 = std::round(x), y0 = std::round(y), x1 = std::round(x + w), y1 = std::round(y + h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
@@ -73,7 +81,7 @@ class SdlRenderer : public Renderer {
   }
 
   void FillRect(const Rect& rc, Color c) override {
-    SDL_FRect fr{rc.x, rc.y, rc.width, rc.height};
+    SDL_FRect fr = Snapped(rc.x, rc.y, rc.width, rc.height);
     bool opaque = Byte(c.a) == 255;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
@@ -95,7 +103,7 @@ class SdlRenderer : public Renderer {
     y1 = std::clamp(y1, 0, texture->height());
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-    SDL_FRect dst{rc.x, rc.y, rc.width, rc.height};
+    SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
     // Where the picture is opaque (the inside of a panel, the middle of a 9-slice) it is copied
@@ -116,7 +124,7 @@ class SdlRenderer : public Renderer {
       auto rows = [&](int from, int to, SDL_BlendMode mode) {
         if (to <= from) return;
         SDL_Rect sr{src.x, from, src.w, to - from};
-        SDL_FRect dr{dst.x, dst.y + (from - src.y) * sy, dst.w, (to - from) * sy};
+        SDL_FRect dr = Snapped(dst.x, dst.y + (from - src.y) * sy, dst.w, (to - from) * sy);
         SDL_SetTextureBlendMode(tex, mode);
         SDL_RenderCopyF(r_, tex, &sr, &dr);
       };

@@ -36,8 +36,17 @@ Renderer* EnsureRenderer() {
   return gState->renderer.get();
 }
 
+// The camera is looked up again when the tree changed, and once a second for a camera added to
+// an object already there (a search allocates; a frame should not).
 Color ClearColor() {
-  if (Camera* cam = FindObjectOfType<Camera>()) return cam->backgroundColor;
+  static Ref<Camera> camera;
+  static uint64_t seen = 0;
+  static uint32_t frames = 0;
+  if (seen != Transform::hierarchyVersion() || ++frames % 60 == 0) {
+    seen = Transform::hierarchyVersion();
+    camera = FindObjectOfType<Camera>();
+  }
+  if (Camera* cam = camera.get()) return cam->backgroundColor;
   return gState ? gState->options.clearColor : Color::black();
 }
 

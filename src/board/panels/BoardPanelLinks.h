@@ -93,6 +93,14 @@ struct BoardPanelLinks {
   std::function<bool(const std::string& itemName)> isOrderItem;
   std::function<bool(const std::string& itemName)> isDailyTaskItem;
 
+  // The main-line order shop (the universal tip's buy buttons). Unset: nothing is for sale.
+  std::function<bool(const std::string& itemName)> chickItemCanBuy;
+  std::function<int32_t(const std::string& itemName)> getItemPrice;
+  // Buys the pack holding the item; the rewards fly from `worldPos`. `failed` runs when it can't be paid.
+  std::function<void(const std::string& itemName, engine::Vector3 worldPos, std::function<void()> done,
+                     std::function<void()> failed)>
+      buyMainTaskItem;
+
   // Rewarded adverts by tag (ADTag numbers). Unset: the SDK facade's rewarded ad, no quota limit.
   std::function<bool(int32_t tag)> canShowADNormal;
   std::function<void(engine::Vector3 worldPos, int32_t tag, std::function<void()> completed, const std::string& adKey,

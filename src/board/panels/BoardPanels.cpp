@@ -2,6 +2,7 @@
 
 #include "board/model/BoardServices.h"
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/ItemTipPanels.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
 #include "board/panels/UIPanel_Store.h"
@@ -35,6 +36,7 @@ void BoardPanels::RegisterScripts() {
   ShowItemInfo::Register();
   UIPanel_FixSell::Register();
   UIPanel_Store::Register();
+  UIPanel_ItemTipBase::Register();
 }
 
 void BoardPanels::Install() {

@@ -95,10 +95,10 @@ GameObject* MergeItem::EnsureWidget(engine::Ref<GameObject>& slot, const std::st
   return go;
 }
 
-void MergeItem::ShowWidget(engine::Ref<GameObject>& slot, bool show, const std::string& asset, Transform* parent,
+void MergeItem::ShowWidget(engine::Ref<GameObject>& slot, bool show, const char* asset, Transform* parent,
                            const Vector3* localPos) {
   if (show) {
-    GameObject* go = EnsureWidget(slot, asset, parent ? parent : spriteRootTran.get(), localPos);
+    GameObject* go = slot ? slot.get() : EnsureWidget(slot, asset, parent ? parent : spriteRootTran.get(), localPos);
     if (go && !go->activeSelf()) go->SetActive(true);
   } else if (slot && slot->activeSelf()) {
     slot->SetActive(false);
@@ -124,7 +124,8 @@ void MergeItem::RefreshBoxAndLocked() {
   if (ItemData->IsInBox) {
     if (boxDigit == 0) boxDigit = engine::Random::Range(1, 4);
     bool wasShown = _BoxWidget && _BoxWidget->activeSelf();
-    ShowWidget(_BoxWidget, true, "ItemState_Box" + std::to_string(boxDigit), transform());
+    std::string box = "ItemState_Box" + std::to_string(boxDigit);
+    ShowWidget(_BoxWidget, true, box.c_str(), transform());
     if (!wasShown && _BoxWidget && spriteRootTran) spriteRootTran->gameObject()->SetActive(false);
   } else if (_BoxWidget && _BoxWidget->activeSelf()) {
     _BoxWidget->SetActive(false);

@@ -160,7 +160,8 @@ class MergeItem : public MergeItemBase,
  private:
   engine::GameObject* EnsureWidget(engine::Ref<engine::GameObject>& slot, const std::string& asset,
                                    engine::Transform* parent, const engine::Vector3* localPos);
-  void ShowWidget(engine::Ref<engine::GameObject>& slot, bool show, const std::string& asset,
+  // The asset name is a plain text so the ticks build no string when nothing is created.
+  void ShowWidget(engine::Ref<engine::GameObject>& slot, bool show, const char* asset,
                   engine::Transform* parent = nullptr, const engine::Vector3* localPos = nullptr);
   void ShowChargeIcon(bool show);
   void ShowClock(bool show, float value = 0);

@@ -215,6 +215,30 @@ TEST_F(MainMenuTest, StartOpensTheMainBoardAndReportsTheLevelOnce) {
   EXPECT_EQ(all.find("level_1_start", first + 1), std::string::npos);  // once per level
 }
 
+TEST_F(MainMenuTest, EndOfEventRewardsOpenOnlyWithRewardsAndBeforeTheGiftOffer) {
+  auto& n = ShellNeighbours::Get();
+  size_t branchRewards = 0, dailyRewards = 2;
+  std::vector<int32_t> modes;
+  int gifts = 0;
+  n.branchLastRewardCount = [&] { return branchRewards; };
+  n.dailyLastRewardCount = [&] { return dailyRewards; };
+  n.openDailyPanel = [&](int32_t m) { modes.push_back(m); };
+  n.giftGetIsPop = [] { return true; };
+  n.openGiftPackageView = [&] { ++gifts; };
+  SaveUtils::SetBool("Save_Key_BranchGuaranteeRewardsPop", true);
+  SaveUtils::SetBool("Save_Key_DailyGuaranteeRewardsPop", true);
+  menu->CheckActivityOpen();  // branch flag set but nothing to give: nothing at all, the flag stays
+  EXPECT_TRUE(modes.empty());
+  EXPECT_EQ(gifts, 0);
+  EXPECT_TRUE(SaveUtils::GetBool("Save_Key_BranchGuaranteeRewardsPop", false));
+  branchRewards = 1;
+  menu->CheckActivityOpen();
+  menu->CheckActivityOpen();
+  menu->CheckActivityOpen();
+  EXPECT_EQ(modes, (std::vector<int32_t>{2, 1}));  // BRANCHEND, then DAILYEND, each once
+  EXPECT_EQ(gifts, 1);
+}
+
 // Start with the real board: the curtain comes down, the board opens over an inactive menu, and
 // closing it brings the menu back on the play page with the curtain up.
 TEST_F(MainMenuTest, StartEntersTheBoardAndClosingItComesBackToThePlayPage) {

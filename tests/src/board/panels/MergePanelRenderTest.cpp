@@ -96,6 +96,14 @@ TEST_F(MergePanelRenderTest, StoragePanelAndPopupsDraw) {
   UISystem::Instance()->ShowUI(std::make_shared<NewContainerItemData>("Flower_9"));
   Advance(3);
   ASSERT_TRUE(engine::UI::SaveScreenshot(Out("UIPanel_NewItemDiscovered.png")));
+  UIPanelBase* n = nullptr;
+  ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_NewItemDiscovered", n));
+  UISystem::Instance()->HideUI(n);
+  Advance(1);
+  BoardServices::Get().discoveryState = [](const std::string& name) { return name == "Blender_6" ? 1 : 3; };
+  ASSERT_TRUE(ItemTips::Open(*MergeItemDefinition::Find("Blender_4"), false, false));
+  Advance(1);
+  ASSERT_TRUE(engine::UI::SaveScreenshot(Out("UIPanel_ShowOutputTip.png")));
 }
 
 }  // namespace
