@@ -1,5 +1,6 @@
 #include "ui/InputControl.h"
 
+#include "core/CrossPromotionSystem.h"
 #include "core/Resettable.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Input.h"
@@ -60,8 +61,14 @@ void InputControl::SetActive(bool tag) {
   }
 }
 
+bool InputControl::ResumePromotionShowing() {
+  if (IsShowingResumePromotion) return IsShowingResumePromotion();
+  CrossPromotionSystem* promo = CrossPromotionSystem::Instance();
+  return promo && promo->IsShowingResumePromotion();
+}
+
 void InputControl::LateUpdate() {
-  if (IsShowingResumePromotion && IsShowingResumePromotion()) return;
+  if (ResumePromotionShowing()) return;
   if (!isActive) return;
   tempPress = engine::Input::GetMouseButton(0);
   engine::Vector3 m = engine::Input::mousePosition();

@@ -23,8 +23,10 @@ class InputControl : public engine::MonoBehaviour {
   static InputControl* Instance();
   static bool CheckInstance();
   static bool JudgeMove(engine::Vector2 p1, engine::Vector2 p2);
-  // The cross-promotion system answers here while it exists; unset means it is absent.
+  // Whether the resume promotion screen shows; unset: asks the cross-promotion system when one exists
+  // (the look-up creates none).
   static inline std::function<bool()> IsShowingResumePromotion;
+  static bool ResumePromotionShowing();
 
   void SetActive(bool tag);
   bool IsActive() const { return isActive; }

@@ -1,5 +1,6 @@
 #include "ui/UI_TextTip.h"
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/UiTargets.h"
@@ -19,7 +20,10 @@ void UI_TextTip::ShowText(engine::Vector3 worldPos, const std::string& text, Tex
   if (sequence) sequence.Kill(false);
   if (!t_Tip) return;
   t_Tip->text = text;
-  float s = Correction(worldPos.x, t_Tip->preferredWidth());
+  // The dialog layer is a screen overlay measured in pixels; the correction works in the map's world
+  // units, where 100 pixels of text are 0.44 units and the screen's centre is 0.
+  const float centre = static_cast<float>(engine::Screen::width()) * 0.5f;
+  float s = Correction((worldPos.x - centre) * kUnitsPerPixel, t_Tip->preferredWidth()) / kUnitsPerPixel;
   transform()->set_position({worldPos.x + s, worldPos.y, 0});
   engine::Color c = type == TextTipColorType::Yellow ? YellowLbl : type == TextTipColorType::Red ? RedLbl : GreenLbl;
   c.a = 0;

@@ -21,6 +21,8 @@ class UI_TextTip : public UIPanelBase {
   static constexpr engine::Color YellowLbl{1, 1, 1, 1};
   static constexpr float mapLeftWorldPosX = -2.4f;
   static constexpr float mapRightWorldPosX = 2.4f;
+  // World units per pixel of the overlay (the label width rule: 100 px is 0.44 units).
+  static constexpr float kUnitsPerPixel = 0.0044f;
 
   void ShowText(engine::Vector3 worldPos, const std::string& text, TextTipColorType type);
   // Horizontal shift (world units) that keeps a text `width` pixels wide inside the map.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "core/CrossPromotionSystem.h"
+#include "engine/GameObject.h"
 #include "ui/InputControl.h"
 
 namespace kastel::test {
@@ -77,6 +79,18 @@ TEST_F(InputControlTest, ResumePromotionSkipsFramesWithoutTouchingState) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(input->oldMousePosition, (Vector2{100, 100}));
   showing = false;
+  Pointer({300, 300}, true);
+  EXPECT_EQ(events, (std::vector<std::string>{"down 300,300"}));
+}
+
+// The cross-promotion object in the scene is asked by itself; nobody has to wire it.
+TEST_F(InputControlTest, ACrossPromotionObjectShowingItsScreenStopsThePointer) {
+  auto* promo = engine::GameObject::Create("CrossPromotionSystem")->AddComponent<CrossPromotionSystem>();
+  promo->set_IsShowingResumePromotion(true);
+  Pointer({300, 300}, true);
+  EXPECT_TRUE(events.empty());
+  Pointer({300, 300}, false);
+  promo->set_IsShowingResumePromotion(false);
   Pointer({300, 300}, true);
   EXPECT_EQ(events, (std::vector<std::string>{"down 300,300"}));
 }

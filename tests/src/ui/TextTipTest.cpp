@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "engine/Application.h"
 #include "engine/ui/Graphic.h"
 #include "ui/TextTipSystem.h"
 #include "ui/UISystem.h"
@@ -37,6 +38,26 @@ TEST_F(TextTipTest, OneTipObjectIsMadeUnderTheDialogLayerAndReused) {
   Advance(3);
   EXPECT_NEAR(label->color.a, 0, 1e-3);
   EXPECT_TRUE(tip->activeSelf());
+}
+
+// Positions on the overlay are pixels: a tip near the right edge moves left by the overflow, one in the
+// middle stays where it was asked for (the map's unit rule would otherwise push every tip off).
+TEST_F(TextTipTest, TipsArePlacedInOverlayPixels) {
+  UISystem::Instance()->InitSystem();
+  const float w = static_cast<float>(engine::Screen::width());
+  TextTipSystem::Instance()->ShowTip({w / 2, 900, 0}, "Bag is full", TextTipColorType::Yellow);
+  RunUntil([] { return static_cast<bool>(TextTipSystem::Instance()->goTextTip); }, 2);
+  engine::GameObject* tip = TextTipSystem::Instance()->goTextTip.get();
+  ASSERT_TRUE(tip);
+  EXPECT_NEAR(tip->transform()->position().x, w / 2, 1e-3);
+  auto* label = tip->GetComponent<UI_TextTip>()->t_Tip;
+  const float x = w / 2 + 2.2f / UI_TextTip::kUnitsPerPixel;  // 2.2 units right of the centre
+  TextTipSystem::Instance()->ShowTip({x, 900, 0}, "Bag is full", TextTipColorType::Yellow);
+  const float width = label->preferredWidth();
+  ASSERT_LE(width, 800);
+  const float expected = x + UI_TextTip::Correction(2.2f, width) / UI_TextTip::kUnitsPerPixel;
+  EXPECT_NEAR(tip->transform()->position().x, expected, 0.5f);
+  EXPECT_LE(expected, x);
 }
 
 }  // namespace
