@@ -1,5 +1,7 @@
 #include "engine/render/ArtBook.h"
 
+#include "SpriteKey.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -82,20 +84,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The picture's own name inside a key: "Items[Bread_3]" -> "Bread_3", "a/b/Coin.png" -> "Coin".
-std::string NameOf(const std::string& key) {
-  std::string k = key;
-  size_t open = k.find('[');
-  if (open != std::string::npos) {
-    size_t close = k.find(']', open);
-    k = k.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-  }
-  size_t slash = k.find_last_of('/');
-  if (slash != std::string::npos) k = k.substr(slash + 1);
-  size_t dot = k.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) k = k.substr(0, dot);
-  return k;
-}
 
 bool GlobMatch(const char* p, const char* s) {
   // Iterative '*' matching with one backtrack point.
@@ -442,7 +430,7 @@ void EnsureLoaded() {
 }
 
 const ArtEntry* FindIn(Book& b, const std::string& key) {
-  std::string full = Lower(key), name = Lower(NameOf(key));
+  std::string full = Lower(key), name = Lower(render_detail::SpriteName(key));
   if (auto it = b.exact.find(full); it != b.exact.end()) return &it->second;
   if (auto it = b.exact.find(name); it != b.exact.end()) return &it->second;
   // Chain name and level: "Desserts_3".
@@ -582,7 +570,7 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     float border = 0;
     auto tex = ShapePainter::NineSlice(it->second, border);
     tex->name = "art:" + key;
-    auto s = Sprite::Create(tex, NameOf(key));
+    auto s = Sprite::Create(tex, render_detail::SpriteName(key));
     s->border = Vector4(border, border, border, border);
     // Glyphs on a style (an icon on a button shape) sit in its middle.
     return s;
@@ -594,7 +582,7 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
   std::vector<ArtLayer> layers = e.layers;
   if (!e.pick.empty()) {
     ArtLayer l;
-    l.glyph = e.pick[Hash(Lower(NameOf(key))) % e.pick.size()];
+    l.glyph = e.pick[Hash(Lower(render_detail::SpriteName(key))) % e.pick.size()];
     layers.push_back(l);
   }
   for (auto& l : layers) {
@@ -621,7 +609,7 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     }
   }
   tex->name = "art:" + key;
-  auto s = Sprite::Create(tex, NameOf(key));
+  auto s = Sprite::Create(tex, render_detail::SpriteName(key));
   return s;
 }
 

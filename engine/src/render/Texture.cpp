@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "SpriteKey.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -47,20 +49,6 @@ uint32_t Fnv1a(const std::string& s) {
   return h;
 }
 
-// The part of a key that names the picture: "Atlas[Bread_3]" -> "Bread_3", "a/b/Coin" -> "Coin".
-std::string SpriteName(const std::string& key) {
-  std::string k = key;
-  size_t open = k.find('[');
-  if (open != std::string::npos) {
-    size_t close = k.find(']', open);
-    k = k.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-  }
-  size_t slash = k.find_last_of('/');
-  if (slash != std::string::npos) k = k.substr(slash + 1);
-  size_t dot = k.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) k = k.substr(0, dot);
-  return k;
-}
 
 void BlendPixel(std::vector<uint8_t>& px, int32_t w, int32_t x, int32_t y, Color c, float cover) {
   uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
@@ -163,7 +151,7 @@ std::shared_ptr<Sprite> Sprites::TryLoad(const std::string& key) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
   auto s = LoadFile(path);
-  if (s) s->name = SpriteName(key);
+  if (s) s->name = render_detail::SpriteName(key);
   return s;
 }
 
@@ -178,7 +166,7 @@ std::shared_ptr<Sprite> Sprites::Load(const std::string& key) {
 }
 
 std::string Sprites::PlaceholderLabel(const std::string& key) {
-  std::string name = SpriteName(key);
+  std::string name = render_detail::SpriteName(key);
   std::string letters, digits;
   bool newWord = true;
   char prev = 0;
@@ -225,7 +213,7 @@ std::shared_ptr<Sprite> Sprites::Placeholder(const std::string& key) {
   // Drawn when first shown: a prefab full of unknown keys loads without rasterising any.
   auto tex = Texture2D::Deferred(n, n, [key](Texture2D& t) { DrawPlaceholder(key, t); });
   tex->name = "placeholder:" + key;
-  auto s = Sprite::Create(tex, SpriteName(key));
+  auto s = Sprite::Create(tex, render_detail::SpriteName(key));
   s->border = Vector4(radius + 4, radius + 4, radius + 4, radius + 4);
   s->placeholder = true;
   return s;
