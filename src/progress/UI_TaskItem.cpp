@@ -25,6 +25,8 @@
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/branch/BranchSystem.h"
+#include "progress/branch/UIPanel_BranchRedeem.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UISystem.h"
@@ -136,7 +138,20 @@ void UI_TaskItem::OnDestroy() {
 }
 
 void UI_TaskItem::OpenTaskPanel() {
-  if (MergeLevelManager::Instance().CurrentLevelType != MergeLevelType::mainLine) return;
+  MergeLevelType t = MergeLevelManager::Instance().CurrentLevelType;
+  if (t == MergeLevelType::branch_SpurLine4 || t == MergeLevelType::branch_SpurLine5 ||
+      t == MergeLevelType::branch_SpurLine6 || t == MergeLevelType::branch_SpurLine7 ||
+      t == MergeLevelType::branch_SpurLine8) {
+    UIPanel_BranchRedeem::Open(t);
+    return;
+  }
+  if (MergeLevelManager::IsBranch(t) || MergeLevelManager::IsFestivalBranch(t)) {
+    auto data = std::make_shared<UIPanelDataBase>("UIPanel_BranchTask", UIShowLayer::Popup);
+    data->SetUniqueID("levelType:" + std::to_string(static_cast<int32_t>(t)));
+    UISystem::Instance()->ShowUI(data);
+    return;
+  }
+  if (t != MergeLevelType::mainLine) return;
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
 }
 
@@ -252,6 +267,28 @@ void UI_TaskItem::RefreshMainLineItem() {
   }
   RefreshItemUI(static_cast<int32_t>(needs.size()));
   TryBreath(isComplete);
+}
+
+void UI_TaskItem::InitPiontBranchItem() {
+  SetItemBg(ItemBgType::pointBranch);
+  SetActive(text_point ? text_point->gameObject() : nullptr, true);
+  if (slots[1].root) slots[1].root->SetActive(false);
+  if (slots[0].root) slots[0].root->SetActive(false);
+  if (headIconBg_M) ProgressArt::Figure("Granny", headIconBg_M);
+  RefreshPiontBranchItem();
+}
+
+void UI_TaskItem::RefreshPiontBranchItem() {
+  BranchSystem* b = BranchSystem::Instance();
+  bool reached = false;
+  if (const BranchRewardDefinition* next = b->GetCurrentBranchDef()) {
+    if (text_point) text_point->text = std::to_string(b->branchPoint) + "/" + std::to_string(next->goalPoint);
+    reached = b->branchPoint >= next->goalPoint;
+    SetActive(PointBranchCompleteBg, reached);
+  }
+  for (GameObject* g : {bg_Complete1, bg_Complete2, NotCompleteBg1, NotCompleteBg2}) SetActive(g, false);
+  if (slots[1].root) slots[1].root->SetActive(false);
+  TryBreath(reached);
 }
 
 void UI_TaskItem::RefreshItemUI(int32_t needCount) {

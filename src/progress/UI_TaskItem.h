@@ -81,6 +81,9 @@ class UI_TaskItem : public UI_TaskItemBase {
 
   void InitMainLineItem(const std::string& id) override;
   void RefreshMainLineItem() override;
+  // The one row of a point-branch board: the season's points against the next milestone.
+  void InitPiontBranchItem() override;
+  void RefreshPiontBranchItem() override;
 
   bool IsCompleteTask() const { return isComplete; }
   bool IsCompleteTaskBeforeRefresh() const { return isCompletebeforeRefresh; }

@@ -10,6 +10,7 @@
 #include "game/TutorialHooks.h"
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/branch/BranchSetup.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
 #include "shell/Page_Play.h"
@@ -28,6 +29,8 @@ void RegisterBannerScripts();
 void ShellSetup::RegisterScripts() {
   UI_MainMenu::Register();
   Page_Play::Register();
+  // The play page's points strip and the reward flight's points bar sit in the UI root.
+  BranchSetup::RegisterScripts();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();

@@ -35,6 +35,14 @@ class TaskRowAdapter : public UI_TaskItemBase {
     if (row) row->RefreshMainLineItem();
     Mirror();
   }
+  void InitPiontBranchItem() override {
+    if (row) row->InitPiontBranchItem();
+    Mirror();
+  }
+  void RefreshPiontBranchItem() override {
+    if (row) row->RefreshPiontBranchItem();
+    Mirror();
+  }
   std::shared_ptr<engine::Sprite> ReturnHeadIcon() override { return row ? row->ReturnHeadIcon() : nullptr; }
   std::string ReturndDalogueText() override { return row ? row->ReturndDalogueText() : std::string(); }
   std::vector<MergeRewardItem> ReturnRewardItem() override {

@@ -13,6 +13,7 @@
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
 #include "engine/Debug.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "game/BoardHooks.h"
 #include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
@@ -24,7 +25,9 @@
 #include "game/ShellHooks.h"
 #include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
+#include "progress/branch/FestivalLinks.h"
 #include "sdk/PushNotificationSystem.h"
+#include "shell/ShellNeighbours.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
@@ -36,7 +39,8 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu"};
+                                        "shell/menu",
+                                        "progress/branch"};
 
 struct Slot {
   const char* name;
@@ -73,8 +77,8 @@ std::vector<Slot> Table() {
       SLOT(PushNotificationSystem::sources().recoveryEnergySeconds, "game"),
       SLOT(PushNotificationSystem::sources().chargeOverSeconds, "board"),
       SLOT(PushNotificationSystem::sources().boxOpenSeconds, "board"),
-      SLOT(PushNotificationSystem::sources().branchIsOpen, "events"),
-      SLOT(PushNotificationSystem::sources().branchEndTime, "events"),
+      SLOT(PushNotificationSystem::sources().branchIsOpen, "progress/branch"),
+      SLOT(PushNotificationSystem::sources().branchEndTime, "progress/branch"),
       SLOT(PushNotificationSystem::sources().dailyNoComplete, "events"),
       SLOT(PushNotificationSystem::sources().dailyType, "events"),
       SLOT(BoardServices::Get().getConfig, "game"),
@@ -126,12 +130,31 @@ std::vector<Slot> Table() {
       SLOT(EventsHooks::Get().battlePassBought, "events"),
       SLOT(EventsHooks::Get().addDailyLoveScore, "events"),
       SLOT(EventsHooks::Get().addDungeonScore, "events"),
-      SLOT(EventsHooks::Get().addBranchPoint, "events"),
-      SLOT(EventsHooks::Get().isBranchTaskPanelActive, "events"),
-      SLOT(EventsHooks::Get().branchSlider, "events"),
-      SLOT(EventsHooks::Get().branchSliderRefreshUI, "events"),
-      SLOT(EventsHooks::Get().branchSliderDoAniIN, "events"),
-      SLOT(EventsHooks::Get().branchSliderDoAniOut, "events"),
+      SLOT(EventsHooks::Get().addBranchPoint, "progress/branch"),
+      SLOT(EventsHooks::Get().isBranchTaskPanelActive, "progress/branch"),
+      SLOT(EventsHooks::Get().branchSlider, "progress/branch"),
+      SLOT(EventsHooks::Get().branchSliderRefreshUI, "progress/branch"),
+      SLOT(EventsHooks::Get().branchSliderDoAniIN, "progress/branch"),
+      SLOT(EventsHooks::Get().branchSliderDoAniOut, "progress/branch"),
+      SLOT(BoardPanelLinks::Get().currentBranchTasks, "progress/branch"),
+      SLOT(BoardPanelLinks::Get().branchTaskDefinition, "progress/branch"),
+      SLOT(BoardPanelLinks::Get().completeBranchTask, "progress/branch"),
+      SLOT(BoardPanelLinks::Get().claimedAllBranchTask, "progress/branch"),
+      SLOT(ShellNeighbours::Get().branchIsOpen, "progress/branch"),
+      SLOT(ShellNeighbours::Get().branchSliderCheckRefreshUI, "progress/branch"),
+      SLOT(ShellNeighbours::Get().branchLastRewardCount, "progress/branch"),
+      SLOT(FestivalLinks::Get().isFestivalOpen, "events"),
+      SLOT(FestivalLinks::Get().isActive, "events"),
+      SLOT(FestivalLinks::Get().festivalEndTime, "events"),
+      SLOT(FestivalLinks::Get().curTaskList, "events"),
+      SLOT(FestivalLinks::Get().completeTaskById, "events"),
+      SLOT(FestivalLinks::Get().curScore, "events"),
+      SLOT(FestivalLinks::Get().canClaimRewardCount, "events"),
+      SLOT(FestivalLinks::Get().isRewardClaimed, "events"),
+      SLOT(FestivalLinks::Get().claimReward, "events"),
+      SLOT(FestivalLinks::Get().rewardsList, "events"),
+      SLOT(FestivalLinks::Get().setFestivalSkin, "events"),
+      SLOT(FestivalLinks::Get().refreshFestival, "events"),
       SLOT(PromoHooks::Get().loadingPromotion, "promo"),
       SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
       SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
@@ -174,7 +197,7 @@ std::vector<Slot> Table() {
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
       STEP("DungeonSystem.InitDungeonSystem", "events"),
-      STEP("BranchSystem.InitBranchSystem", "events"),
+      STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
       STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
       STEP("FestivalSystem.InitSystem", "events"),

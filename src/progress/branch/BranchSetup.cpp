@@ -1,0 +1,86 @@
+#include "progress/branch/BranchSetup.h"
+
+#include <algorithm>
+
+#include "board/panels/BoardPanelLinks.h"
+#include "core/StartupSteps.h"
+#include "engine/GameObject.h"
+#include "game/EventsHooks.h"
+#include "game/GameConfig.h"
+#include "progress/branch/BranchRedeemCell.h"
+#include "progress/branch/UIPanel_ActiveReward.h"
+#include "progress/branch/BranchSystem.h"
+#include "progress/branch/Branch_Slider.h"
+#include "progress/branch/FestivalLinks.h"
+#include "progress/branch/UIPanel_BranchRedeem.h"
+#include "progress/branch/UI_PagePlay_Slider.h"
+#include "sdk/PushNotificationSystem.h"
+#include "ui/UISystem.h"
+
+void BranchSetup::RegisterScripts() {
+  Branch_Slider::Register();
+  UI_PagePlay_Slider::Register();
+  UIPanel_BranchRedeem::Register();
+  BranchRedeemCell::Register();
+  BranchRedeemRewardItem::Register();
+  UIPanel_ActiveReward::Register();
+}
+
+void BranchSetup::Install() {
+  RegisterScripts();
+  GameConfig::SetLoader(3, "BranchControlDefinition.LoadDefinition", [] { BranchControlDefinition::LoadDefinition(); });
+  GameConfig::SetLoader(3, "BranchRewardDefinition.LoadDefinition", [] { BranchRewardDefinition::LoadDefinition(); });
+  GameConfig::SetLoader(3, "BranchDefinition.Init", [] { BranchDefinition::Init(); });
+  core::StartupSteps::Get().steps["BranchSystem.InitBranchSystem"] = [] { BranchSystem::Instance()->InitBranchSystem(); };
+
+  auto& e = EventsHooks::Get();
+  e.addBranchPoint = [](int32_t n) { BranchSystem::Instance()->AddBranchPoint(n); };
+  e.isBranchTaskPanelActive = [] {
+    UIPanelBase* p = nullptr;
+    return UISystem::Instance()->TryGetUI("UIPanel_BranchTask", p) && p && p->gameObject()->activeInHierarchy();
+  };
+  e.branchSlider = []() -> engine::Transform* {
+    Branch_Slider* s = Branch_Slider::Find();
+    return s ? s->Target() : nullptr;
+  };
+  e.branchSliderRefreshUI = [](bool finished) {
+    if (Branch_Slider* s = Branch_Slider::Find()) s->RefreshUI(finished);
+  };
+  e.branchSliderDoAniIN = [] {
+    if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniIN();
+  };
+  e.branchSliderDoAniOut = [] {
+    if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniOut();
+  };
+
+  auto& push = PushNotificationSystem::sources();
+  push.branchIsOpen = [] { return BranchSystem::Instance()->GetIsOpen(); };
+  push.branchEndTime = [] { return BranchSystem::Instance()->Branch_EndTime; };
+
+  auto& bp = BoardPanelLinks::Get();
+  bp.currentBranchTasks = [](int32_t levelType) {
+    auto t = static_cast<MergeLevelType>(levelType);
+    if (MergeLevelManager::IsBranch(t)) return BranchSystem::Instance()->CurTaskList;
+    auto& f = FestivalLinks::Get().curTaskList;
+    return f ? f(levelType) : std::vector<std::string>{};
+  };
+  bp.branchTaskDefinition = [](int32_t levelType, const std::string& id, PanelTaskDefinition& out) {
+    auto t = static_cast<MergeLevelType>(levelType);
+    const BranchDefinition* d = BranchDefinition::Find(t, id);
+    if (!d) return false;
+    // A task that is no longer open pays nothing a second time.
+    if (MergeLevelManager::IsBranch(t)) {
+      auto& open = BranchSystem::Instance()->CurTaskList;
+      if (std::find(open.begin(), open.end(), id) == open.end()) return false;
+    }
+    out.levelIndex = 0;
+    out.needItemList = d->needItemList;
+    out.rewardItemList = d->rewardItemList;
+    return true;
+  };
+  bp.completeBranchTask = [](int32_t levelType, const std::string& id) {
+    if (MergeLevelManager::IsBranch(static_cast<MergeLevelType>(levelType))) BranchSystem::Instance()->CompleteTask(id);
+    else if (auto& f = FestivalLinks::Get().completeTaskById) f(levelType, id);
+  };
+  bp.claimedAllBranchTask = [] { return BranchSystem::Instance()->ClaimedAllTask(); };
+}
