@@ -157,7 +157,7 @@ void BranchRedeemCell::RefreshUI() {
 
   bool pointBoard = IsPointBranch(curLevelType);
   auto reachedSprite = engine::Sprites::TryLoad(pointBoard ? "Icons[exp]" : "Icons[star]");
-  auto belowSprite = engine::Sprites::TryLoad(pointBoard ? "State_Locked" : "State_Locked");
+  auto belowSprite = engine::Sprites::TryLoad("Icons[Lock]");
   for (size_t i = 0; i < jointMarks.size(); ++i)
     if (jointMarks[i]) jointMarks[i]->sprite = i == 0 ? belowSprite : reachedSprite;
   for (auto* m : lastMarks)

@@ -229,15 +229,15 @@ void UI_PagePlay_Slider::BarStep() {
 
 void UI_PagePlay_Slider::OnPointerDown(engine::PointerEventData&) {
   if (!btn_GetReward) return;
-  tw::Kill(btn_GetReward->transform());
-  tw::Scale(btn_GetReward->transform(), saveScale * 0.9f, 0.06f);
+  tw::Kill(btn_GetReward);
+  tw::Scale(btn_GetReward, saveScale * 0.9f, 0.06f);
 }
 
 void UI_PagePlay_Slider::OnPointerUp(engine::PointerEventData&) {
   if (!btn_GetReward) return GetReward();
   engine::Ref<UI_PagePlay_Slider> self(this);
-  tw::Kill(btn_GetReward->transform());
-  tw::Scale(btn_GetReward->transform(), saveScale, 0.06f).OnComplete([self] {
+  tw::Kill(btn_GetReward);
+  tw::Scale(btn_GetReward, saveScale, 0.06f).OnComplete([self] {
     if (self) self->GetReward();
   });
 }

@@ -36,7 +36,8 @@ class UI_PagePlay_Slider : public UIPanelBase, public engine::IPointerDownHandle
   float flyPointCount = 0;
 
   engine::Slider* slider = nullptr;
-  engine::Button* btn_GetReward = nullptr;
+  // The strip's tap target; the strip itself takes the presses.
+  engine::Transform* btn_GetReward = nullptr;
   engine::Image* img_Bg = nullptr;
   engine::Text* text_current = nullptr;
   engine::Text* text_goal = nullptr;
