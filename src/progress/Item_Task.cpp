@@ -15,6 +15,7 @@
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
 #include "progress/UIPanel_Task.h"
+#include "progress/branch/UIPanel_BranchTask.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -33,7 +34,13 @@ void Item_Task::Register() {
         .Bind("t_Complete_M", &Item_Task::t_Complete_M)
         .Bind("btn_NotComplete_M", &Item_Task::btn_NotComplete_M)
         .Bind("t_NotComplete_M", &Item_Task::t_NotComplete_M)
-        .Bind("branchRoot", &Item_Task::branchRoot);
+        .Bind("branchRoot", &Item_Task::branchRoot)
+        .Bind("rewardRoot_B", &Item_Task::rewardRoot_B)
+        .Bind("t_RewardPoint", &Item_Task::t_RewardPoint)
+        .Bind("btn_Complete_B", &Item_Task::btn_Complete_B)
+        .Bind("t_Complete_B", &Item_Task::t_Complete_B)
+        .Bind("btn_NotComplete_B", &Item_Task::btn_NotComplete_B)
+        .Bind("t_NotComplete_B", &Item_Task::t_NotComplete_B);
   });
 }
 
@@ -70,6 +77,36 @@ void Item_Task::InitMainLineNeedItems(const std::string& id, UIPanel_Task* panel
   if (btn_Complete_M) btn_Complete_M->onClick.AddListener([this] { CompleteBtnClick(); });
 }
 
+void Item_Task::InitBranchNeedItems(MergeLevelType levelType, const std::string& id, UIPanel_BranchTask* panel) {
+  if (mainLineRoot) mainLineRoot->SetActive(false);
+  if (branchRoot) branchRoot->SetActive(true);
+  taskId = id;
+  branchType = levelType;
+  uiPanel_BranchTask = engine::Ref<UIPanel_BranchTask>(panel);
+  auto& all = BranchDefinition::allBranchdefDic();
+  if (!all.count(levelType)) return;
+  if (const BranchDefinition* d = BranchDefinition::Find(levelType, id)) {
+    branchDefinition = *d;
+    const auto& needs = d->needItemList;
+    for (size_t i = 0; i < needs.size() && i < slots.size(); ++i)
+      saveNeedItem.emplace_back(ProgressArt::Picture(needs[i].ShowRewardPrefabName(), slots[i].itemRoot));
+    if (t_RewardPoint && t_RewardPoint->transform()->parent()) t_RewardPoint->transform()->parent()->gameObject()->SetActive(false);
+    for (const auto& r : d->rewardItemList) {
+      if (r.name == "Points" || r.name == "points") {
+        if (t_RewardPoint) {
+          t_RewardPoint->text = std::to_string(r.num);
+          if (t_RewardPoint->transform()->parent()) t_RewardPoint->transform()->parent()->gameObject()->SetActive(true);
+        }
+        continue;
+      }
+      if (GameObject* pic = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardRoot_B, 60))
+        pic->rectTransform()->sizeDelta = engine::Vector2{60, 60};
+    }
+    if (headIcon) headIcon->sprite = engine::Sprites::Load("HeadIconAtlas[" + d->characterPic + "]");
+  }
+  if (btn_Complete_B) btn_Complete_B->onClick.AddListener([this] { CompleteBtnClick(); });
+}
+
 void Item_Task::CreatReward() {
   if (t_RewardExp && t_RewardExp->transform()->parent()) t_RewardExp->transform()->parent()->gameObject()->SetActive(true);
   // The "Con_" picks are shown as they will be granted.
@@ -90,9 +127,17 @@ void Item_Task::CreatHeadIcon() {
 
 void Item_Task::RefreshMainLineNeedItems() {
   if (!taskData.taskDefinition) return;
+  RefreshNeeds(taskData.taskDefinition->needItemList, false);
+}
+
+void Item_Task::RefreshBranchNeedItems() {
+  if (!branchDefinition) return;
+  RefreshNeeds(branchDefinition->needItemList, true);
+}
+
+void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool branch) {
   isComplete = true;
   auto& reg = MergeLevelManager::Instance();
-  const auto& needs = taskData.taskDefinition->needItemList;
   for (size_t i = 0; i < needs.size() && i < slots.size(); ++i) {
     Slot& s = slots[i];
     std::string name = needs[i].ShowRewardPrefabName();
@@ -107,7 +152,7 @@ void Item_Task::RefreshMainLineNeedItems() {
       s.NeedItemBg->gameObject()->SetActive(true);
       if (met) s.NeedItemBg->SetAsFirstSibling();
     }
-    std::string count = std::to_string(have) + "/" + std::to_string(needs[i].num);
+    std::string count = branch ? "x" + std::to_string(needs[i].num) : std::to_string(have) + "/" + std::to_string(needs[i].num);
     if (s.t_ItemNum) {
       s.t_ItemNum->text = count;
       s.t_ItemNum->gameObject()->SetActive(!met);
@@ -122,15 +167,17 @@ void Item_Task::RefreshMainLineNeedItems() {
   for (size_t i = needs.size(); i < slots.size(); ++i)
     if (slots[i].NeedItemBg) slots[i].NeedItemBg->gameObject()->SetActive(false);
   if (completeBg) completeBg->SetActive(isComplete);
-  if (btn_Complete_M) btn_Complete_M->gameObject()->SetActive(isComplete);
-  if (btn_NotComplete_M) btn_NotComplete_M->gameObject()->SetActive(!isComplete);
+  engine::Button* done = branch ? btn_Complete_B : btn_Complete_M;
+  engine::Button* notDone = branch ? btn_NotComplete_B : btn_NotComplete_M;
+  if (done) done->gameObject()->SetActive(isComplete);
+  if (notDone) notDone->gameObject()->SetActive(!isComplete);
   if (t_Reward) {
     t_Reward->text = GameTerms::Get("Obj/Chain/Orders_Rewards");
     t_Reward->color = isComplete ? engine::Color{68 / 255.f, 123 / 255.f, 56 / 255.f, 1} : engine::Color{128 / 255.f, 55 / 255.f, 31 / 255.f, 1};
   }
   std::string button = GameTerms::Get("Obj/Chain/Orders_Button3");
-  if (t_Complete_M) t_Complete_M->text = button;
-  if (t_NotComplete_M) t_NotComplete_M->text = button;
+  for (engine::Text* t : {t_Complete_M, t_NotComplete_M, t_Complete_B, t_NotComplete_B})
+    if (t) t->text = button;
 }
 
 void Item_Task::CompleteBtnClick() {
@@ -139,7 +186,13 @@ void Item_Task::CompleteBtnClick() {
   if (btn_Complete_M)
     if (Transform* s = btn_Complete_M->transform()->Find("Star")) star = s->position();
   std::string id = taskId;
-  if (UIPanel_Task* panel = uiPanel_Task.get()) panel->RefreshTaskView(id, star);
+  if (branchDefinition) {
+    engine::Vector3 from = t_RewardPoint ? t_RewardPoint->transform()->position() : transform()->position();
+    if (UIPanel_BranchTask* panel = uiPanel_BranchTask.get())
+      panel->RefreshTaskView(MergeLevelManager::Instance().CurrentLevelType, id, from);
+  } else if (UIPanel_Task* panel = uiPanel_Task.get()) {
+    panel->RefreshTaskView(id, star);
+  }
   core::AudioHooks::Play("finishTaskAndGetStar");
   AssetSystem::Instance()->DestoryGameObject("Item_Task", gameObject());
 }

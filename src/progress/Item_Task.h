@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "progress/TaskGoalsDefinition.h"
+#include "progress/branch/BranchDefinitions.h"
 
 namespace engine {
 class Button;
@@ -15,6 +17,7 @@ class Text;
 class Transform;
 }  // namespace engine
 class UIPanel_Task;
+class UIPanel_BranchTask;
 
 // One order in the order panel's list: its needs with the counts on the board, its rewards, the
 // asker's head and the deliver button that hands the order to the panel.
@@ -44,6 +47,12 @@ class Item_Task : public engine::MonoBehaviour {
   engine::Button* btn_NotComplete_M = nullptr;
   engine::Text* t_NotComplete_M = nullptr;
   engine::GameObject* branchRoot = nullptr;
+  engine::Transform* rewardRoot_B = nullptr;
+  engine::Text* t_RewardPoint = nullptr;
+  engine::Button* btn_Complete_B = nullptr;
+  engine::Text* t_Complete_B = nullptr;
+  engine::Button* btn_NotComplete_B = nullptr;
+  engine::Text* t_NotComplete_B = nullptr;
 
   TaskData taskData;
   bool isComplete = false;
@@ -51,12 +60,18 @@ class Item_Task : public engine::MonoBehaviour {
   std::vector<engine::Ref<engine::GameObject>> saveNeedItem;
   std::string taskId;
   engine::Ref<UIPanel_Task> uiPanel_Task;
+  engine::Ref<UIPanel_BranchTask> uiPanel_BranchTask;
+  std::optional<BranchDefinition> branchDefinition;
+  MergeLevelType branchType = MergeLevelType::none;
 
   static void Register();
   void Awake() override;
 
   void InitMainLineNeedItems(const std::string& id, UIPanel_Task* panel);
   void RefreshMainLineNeedItems();
+  // A task of a branch or festival branch board, listed by the branch task panel.
+  void InitBranchNeedItems(MergeLevelType levelType, const std::string& id, UIPanel_BranchTask* panel);
+  void RefreshBranchNeedItems();
   bool IsCompleteTask() const { return isComplete; }
   bool IsCompletePart() const { return isCompletePart; }
   void CompleteBtnClick();
@@ -64,4 +79,5 @@ class Item_Task : public engine::MonoBehaviour {
  private:
   void CreatReward();
   void CreatHeadIcon();
+  void RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool branch);
 };

@@ -9,6 +9,7 @@
 #include "game/GameConfig.h"
 #include "progress/branch/BranchRedeemCell.h"
 #include "progress/branch/UIPanel_ActiveReward.h"
+#include "progress/branch/UIPanel_BranchTask.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/Branch_Slider.h"
 #include "progress/branch/FestivalLinks.h"
@@ -24,6 +25,7 @@ void BranchSetup::RegisterScripts() {
   BranchRedeemCell::Register();
   BranchRedeemRewardItem::Register();
   UIPanel_ActiveReward::Register();
+  UIPanel_BranchTask::Register();
 }
 
 void BranchSetup::Install() {

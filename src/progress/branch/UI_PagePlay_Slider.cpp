@@ -110,6 +110,7 @@ bool UI_PagePlay_Slider::CheckRefreshUI() {
   if (startIcon)
     if (auto s = engine::Sprites::TryLoad(IsPointBranch(mergeLevel) ? "Icons[exp]" : "Icons[star]")) startIcon->sprite = s;
   goalPoint = static_cast<float>(b->GetCurrentBranchDef()->goalPoint);
+  wanted_ = true;
   if (is_init && currentPoint > last_point) {
     Vector3 from = flyStartPos ? flyStartPos->position() : transform()->position();
     FlyPoints(static_cast<int32_t>(currentPoint - last_point), from);
@@ -149,6 +150,7 @@ void UI_PagePlay_Slider::RefreshUI(float c, float g) {
 }
 
 void UI_PagePlay_Slider::Hide() {
+  wanted_ = false;
   if (!gameObject()->activeSelf()) {
     shown_ = false;
     return;
@@ -201,6 +203,8 @@ void UI_PagePlay_Slider::FlyPoints(int32_t p, Vector3 from) {
       if (iconRef) engine::Object::Destroy(iconRef.get());
       if (!self) return;
       self->flyPointCount -= static_cast<float>(share);
+      // A strip hidden meanwhile (every milestone claimed) stays hidden.
+      if (!self->wanted_) return;
       self->BarStep();
       self->RefreshUI(self->currentPoint - self->flyPointCount, self->goalPoint);
     });

@@ -75,4 +75,5 @@ class UI_PagePlay_Slider : public UIPanelBase, public engine::IPointerDownHandle
   void BarStep();
   engine::Transform* BarHandle() const;
   bool shown_ = false;
+  bool wanted_ = false;
 };
