@@ -1,0 +1,32 @@
+#include "progress/collection/CollectionSetup.h"
+
+#include "board/model/MergeItemDefinition.h"
+#include "core/StartupSteps.h"
+#include "game/BoardHooks.h"
+#include "engine/prefab/Prefab.h"
+#include "progress/collection/BookSaveSystem.h"
+#include "progress/collection/CollectionItems.h"
+#include "progress/collection/CollectionsFrame.h"
+#include "progress/collection/UIPanel_Collection.h"
+#include "ui/UIDrag_Collection.h"
+
+void CollectionSetup::Install() {
+  RegisterScripts();
+  core::StartupSteps::Get().steps["BookSaveSystem.LoadData"] = [] { BookSaveSystem::Instance()->LoadData(); };
+  BoardHooks& g = BoardHooks::Get();
+  g.discoveryState = [](const std::string& name) -> int32_t {
+    if (!MergeItemDefinition::Find(name)) return -1;
+    return static_cast<int32_t>(BookSaveSystem::Instance()->StateOf(name));
+  };
+  g.recordDiscovery = [](const std::string& name) {
+    BookSaveSystem::Instance()->SaveData(name, MergeItemDiscoveryState::Unlock);
+  };
+}
+
+void CollectionSetup::RegisterScripts() {
+  UIPanel_Collection::Register();
+  CollectionsFrame::Register();
+  CollectionItems::Register();
+  if (!engine::ScriptRegistry::Find("UIDrag_Collection"))
+    engine::ScriptRegistry::Register<UIDrag_Collection>("UIDrag_Collection");
+}
