@@ -7,6 +7,10 @@
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/CollectionItems.h"
 #include "progress/collection/CollectionsFrame.h"
+#include "progress/collection/DailyTaskSystem.h"
+#include "progress/collection/UIPanel_DailyTask.h"
+#include "progress/collection/UI_DailyTaskItem.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "progress/collection/UIPanel_Collection.h"
 #include "ui/UIDrag_Collection.h"
 
@@ -21,12 +25,19 @@ void CollectionSetup::Install() {
   g.recordDiscovery = [](const std::string& name) {
     BookSaveSystem::Instance()->SaveData(name, MergeItemDiscoveryState::Unlock);
   };
+  // The board's and the storage's mark on an item that a daily task collects (none while the
+  // daily tasks are not started).
+  BoardPanelLinks::Get().isDailyTaskItem = [](const std::string& name) {
+    return DailyTaskSystem::Instance()->IsCollectTarget(name);
+  };
 }
 
 void CollectionSetup::RegisterScripts() {
   UIPanel_Collection::Register();
   CollectionsFrame::Register();
   CollectionItems::Register();
+  UIPanel_DailyTask::Register();
+  UI_DailyTaskItem::Register();
   if (!engine::ScriptRegistry::Find("UIDrag_Collection"))
     engine::ScriptRegistry::Register<UIDrag_Collection>("UIDrag_Collection");
 }
