@@ -1,6 +1,5 @@
 #include "progress/collection/CollectionItems.h"
 
-#include <mutex>
 
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
@@ -32,8 +31,8 @@ std::vector<engine::GameObject*> Badges(engine::Transform* root, const std::stri
 }  // namespace
 
 void CollectionItems::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  if (engine::ScriptRegistry::Find("CollectionItems")) return;
+  {
     engine::ScriptRegistry::Register<CollectionItems>("CollectionItems")
         .Bind("itemNameText", &CollectionItems::itemNameText)
         .Bind("undiscoveredGO", &CollectionItems::undiscoveredGO)
@@ -45,7 +44,7 @@ void CollectionItems::Register() {
         .Bind("boxParticle", &CollectionItems::boxParticle)
         .Bind("arrowGO", &CollectionItems::arrowGO)
         .Bind("silhouette", &CollectionItems::silhouette);
-  });
+  }
 }
 
 void CollectionItems::Awake() {

@@ -1,6 +1,5 @@
 #include "progress/collection/CollectionsFrame.h"
 
-#include <mutex>
 
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
@@ -14,15 +13,15 @@
 #include "progress/collection/UIPanel_Collection.h"
 
 void CollectionsFrame::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  if (engine::ScriptRegistry::Find("CollectionsFrame")) return;
+  {
     engine::ScriptRegistry::Register<CollectionsFrame>("CollectionsFrame")
         .Bind("fullDiscoveredIcon", &CollectionsFrame::fullDiscoveredIcon)
         .Bind("frameTitle", &CollectionsFrame::frameTitle)
         .Bind("frameBackGround", &CollectionsFrame::frameBackGround)
         .Bind("discoveredProgress", &CollectionsFrame::discoveredProgress)
         .Bind("itemParentTF", &CollectionsFrame::itemParentTF);
-  });
+  }
 }
 
 engine::Vector3 CollectionsFrame::CalculateItemPositionByCount(int32_t k) {

@@ -1,7 +1,6 @@
 #include "progress/collection/UIPanel_Collection.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
@@ -47,13 +46,13 @@ engine::Event<>& UIPanel_Collection::RefreshRedPointState() {
 }
 
 void UIPanel_Collection::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  if (engine::ScriptRegistry::Find("UIPanel_Collection")) return;
+  {
     engine::ScriptRegistry::Register<UIPanel_Collection>("UIPanel_Collection")
         .Bind("propRoot", &UIPanel_Collection::propRoot)
         .Bind("propScrollRect", &UIPanel_Collection::propScrollRect)
         .Bind("wrapContent", &UIPanel_Collection::wrapContent);
-  });
+  }
 }
 
 UIPanel_Collection* UIPanel_Collection::Instance() { return PageRef().get(); }

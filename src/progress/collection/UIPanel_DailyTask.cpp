@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "board/model/MergeLevelManager.h"
 #include "core/AssetSystem.h"
@@ -30,8 +29,8 @@ void Show(engine::GameObject* go, bool on) {
 }  // namespace
 
 void UIPanel_DailyTask::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  if (engine::ScriptRegistry::Find("UIPanel_DailyTask")) return;
+  {
     engine::ScriptRegistry::Register<UIPanel_DailyTask>("UIPanel_DailyTask")
         .Bind("btn_Close", &UIPanel_DailyTask::btn_Close)
         .Bind("t_Title", &UIPanel_DailyTask::t_Title)
@@ -46,7 +45,7 @@ void UIPanel_DailyTask::Register() {
         .Bind("redPoint", &UIPanel_DailyTask::redPoint)
         .Bind("effect_SliderFull", &UIPanel_DailyTask::effect_SliderFull)
         .Bind("emptyTip", &UIPanel_DailyTask::emptyTip);
-  });
+  }
 }
 
 void UIPanel_DailyTask::OnInitUI() {

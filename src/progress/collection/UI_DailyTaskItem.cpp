@@ -1,6 +1,5 @@
 #include "progress/collection/UI_DailyTaskItem.h"
 
-#include <mutex>
 
 #include "board/model/MergeLevelManager.h"
 #include "core/GameTerms.h"
@@ -39,14 +38,14 @@ engine::Color Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255
 }  // namespace
 
 void UI_DailyTaskItem::Register() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+  if (engine::ScriptRegistry::Find("UI_DailyTaskItem")) return;
+  {
     engine::ScriptRegistry::Register<UI_DailyTaskItem>("UI_DailyTaskItem")
         .Bind("hasClaimTag", &UI_DailyTaskItem::hasClaimTag)
         .Bind("t_TaskDesc", &UI_DailyTaskItem::t_TaskDesc)
         .Bind("targetTrans", &UI_DailyTaskItem::targetTrans)
         .Bind("t_Progress", &UI_DailyTaskItem::t_Progress);
-  });
+  }
 }
 
 void UI_DailyTaskItem::Awake() {
