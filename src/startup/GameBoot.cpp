@@ -5,6 +5,7 @@
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "startup/BoardOrdersWiring.h"
+#include "startup/CollectionWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
@@ -16,6 +17,7 @@
 #include "progress/ProgressSetup.h"
 #include "progress/branch/BranchSetup.h"
 #include "startup/BranchWiring.h"
+#include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -31,6 +33,7 @@ void GameBoot::RegisterScripts() {
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   BranchSetup::RegisterScripts();
+  CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
 }
 
@@ -50,8 +53,10 @@ void GameBoot::InstallSubsystems() {
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
   BranchSetup::Install();
+  CollectionSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  CollectionWiring::Install();
   LinkProgressToShell();
   BranchWiring::Install();
 }
