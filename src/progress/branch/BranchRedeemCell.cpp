@@ -156,8 +156,8 @@ void BranchRedeemCell::RefreshUI() {
   View v = Compute(P, G, Q, hasPrev, Claimed(G));
 
   bool pointBoard = IsPointBranch(curLevelType);
-  auto reachedSprite = engine::Sprites::TryLoad(pointBoard ? "Icons[exp]" : "Icons[star]");
-  auto belowSprite = engine::Sprites::TryLoad("Icons[Lock]");
+  auto reachedSprite = engine::Sprites::Load(pointBoard ? "Icons[exp]" : "Icons[star]");
+  auto belowSprite = engine::Sprites::Load("Icons[Lock]");
   for (size_t i = 0; i < jointMarks.size(); ++i)
     if (jointMarks[i]) jointMarks[i]->sprite = i == 0 ? belowSprite : reachedSprite;
   for (auto* m : lastMarks)

@@ -108,7 +108,7 @@ bool UI_PagePlay_Slider::CheckRefreshUI() {
   endTime = b->Branch_EndTime;
   currentPoint = static_cast<float>(b->branchPoint);
   if (startIcon)
-    if (auto s = engine::Sprites::TryLoad(IsPointBranch(mergeLevel) ? "Icons[exp]" : "Icons[star]")) startIcon->sprite = s;
+    if (auto s = engine::Sprites::Load(IsPointBranch(mergeLevel) ? "Icons[exp]" : "Icons[star]")) startIcon->sprite = s;
   goalPoint = static_cast<float>(b->GetCurrentBranchDef()->goalPoint);
   wanted_ = true;
   if (is_init && currentPoint > last_point) {
@@ -135,7 +135,7 @@ void UI_PagePlay_Slider::RefreshUI(float c, float g) {
   if (slider) slider->set_value(g > 0 ? c / g : 1.0f);
   bool complete = g <= c;
   if (img_Bg)
-    if (auto s = engine::Sprites::TryLoad(complete ? "UI[BtnYellow]" : "UI[Panel]")) img_Bg->sprite = s;
+    if (auto s = engine::Sprites::Load(complete ? "UI[BtnYellow]" : "UI[Panel]")) img_Bg->sprite = s;
   if (giftIcon) {
     tw::Kill(giftIcon);
     if (complete) {
