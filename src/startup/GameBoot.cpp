@@ -19,6 +19,7 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -29,6 +30,7 @@ void GameBoot::RegisterScripts() {
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
+  CloudSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -48,6 +50,7 @@ void GameBoot::InstallSubsystems() {
   ProgressSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  CloudSetup::Install();
   LinkProgressToShell();
 }
 

@@ -36,7 +36,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu"};
+                                        "shell/menu", "cloud save"};
 
 struct Slot {
   const char* name;
@@ -162,9 +162,9 @@ std::vector<Slot> Table() {
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
-      STEP("Black_Board.CheckBlockAccountData", "social"),
+      STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop"),
-      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
+      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
