@@ -19,6 +19,7 @@
 #include "game/TimeManager.h"
 #include "progress/AchievementManager.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/collection/BookSaveSystem.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -277,8 +278,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   for (auto& [type, items] : RewardBoxManager::Instance().GetSaveDataToFirestore())
     if (const char* name = MergeLevelTypeName(type); name && *name) box[name] = items;
   d["rewardItemDic"] = std::move(box);
-  // The collection book joins when it is built.
-  d["bookUnlockState"] = nullptr;
+  d["bookUnlockState"] = FromNode(BookSaveSystem::Instance()->GetSaveDataToFirestore());
   d["storeDic"] = FromNode(StoreManager::Instance().GetSaveDataToFirestore());
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
@@ -436,6 +436,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   auto& boards = MergeLevelManager::Instance();
   for (const char* key : {"totalMapDataDict", "totalMapDataDict2", "totalMapDataDict3", "totalMapDataDict4"})
     if (const ordered_json* b = ObjectOf(f, key)) boards.SetSaveDataFromFirestore(ToNode(*b));
+  if (const ordered_json* b = ObjectOf(f, "bookUnlockState")) BookSaveSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* t = ObjectOf(f, "mainLineTask")) TaskGoalsManager::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* r = ObjectOf(f, "rewardItemDic")) {
     RewardBoxManager::RewardDic box;
