@@ -3,6 +3,7 @@
 #include "CloudTestSupport.h"
 #include "game/PlayerData.h"
 #include "board/model/RewardBoxManager.h"
+#include "progress/collection/BookSaveSystem.h"
 
 namespace kastel::test {
 namespace {
@@ -54,6 +55,7 @@ TEST_F(CloudDocumentTest, ARoundTripRestoresWhatWasSavedAndAMissingKeyKeepsTheLo
   SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
   SaveUtils::SetBool("Tutorial_KivTask", true);
   RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine] = {"Desserts_1"};
+  BookSaveSystem::Instance()->SaveData("Desserts_3", MergeItemDiscoveryState::Discovered);
   const engine::DateTimeOffset monthly = engine::DateTimeOffset::UtcNow();
   PlayerData::BuyMonthlyCardTime() = monthly;
   ordered_json saved = PlayerFirestoreData::LocalDocument();
@@ -65,6 +67,7 @@ TEST_F(CloudDocumentTest, ARoundTripRestoresWhatWasSavedAndAMissingKeyKeepsTheLo
   gm->playerData->AddExperience(100);
   SaveUtils::SetBool("Tutorial_KivEndLevel2", false);
   RewardBoxManager::Instance().rewardItemDic.clear();
+  BookSaveSystem::Instance()->SaveData("Desserts_3", MergeItemDiscoveryState::Unlock);
   PlayerData::BuyEnergyTime() = engine::DateTimeOffset::UtcNow();
   std::string error;
   auto record = PlayerFirestoreData::Parse(saved.dump(), error);
@@ -77,6 +80,7 @@ TEST_F(CloudDocumentTest, ARoundTripRestoresWhatWasSavedAndAMissingKeyKeepsTheLo
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_TRUE(SaveUtils::GetBool("Tutorial_KivEndLevel2", false));
   EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine], std::vector<std::string>{"Desserts_1"});
+  EXPECT_EQ(BookSaveSystem::Instance()->StateOf("Desserts_3"), MergeItemDiscoveryState::Discovered);
   EXPECT_EQ(PlayerFirestoreData::DateText(PlayerData::BuyMonthlyCardTime()), PlayerFirestoreData::DateText(monthly))
       << "\"\" keeps the local date";
   EXPECT_EQ(PlayerData::BuyEnergyTime(), engine::DateTimeOffset::MinValue()) << "the minimum date's text is a date";
