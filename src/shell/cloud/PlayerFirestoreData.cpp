@@ -20,6 +20,7 @@
 #include "progress/AchievementManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/collection/BookSaveSystem.h"
+#include "progress/collection/DailyTaskSystem.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -300,7 +301,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["battlePass"] = nullptr;
   // The shop joins when it is built.
   d["shopSystem"] = nullptr;
-  d["dailyTask"] = nullptr;
+  d["dailyTask"] = FromNode(DailyTaskSystem::Instance()->GetSaveDataToFirestore());
   d["festivalDic"] = nullptr;
   d["chooseSkinDic"] = nullptr;
   ordered_json achievements = ordered_json::object();
@@ -450,6 +451,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
     RewardBoxManager::Instance().SetSaveDataFromFirestore(&box);
   }
   if (const ordered_json* s = ObjectOf(f, "storeDic")) StoreManager::Instance().SetSaveDataFromFirestore(ToNode(*s));
+  if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())

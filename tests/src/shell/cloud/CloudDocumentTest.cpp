@@ -36,7 +36,7 @@ TEST_F(CloudDocumentTest, TheDocumentHasEveryKeyInOrderAndDatesInTheirForms) {
   std::vector<std::string> keys;
   for (auto& [k, v] : doc.items()) keys.push_back(k);
   EXPECT_EQ(keys, kDocumentKeys);
-  for (const char* never : {"lastShopRefreshData", "battlePass", "dailyTask"}) EXPECT_TRUE(doc[never].is_null()) << never;
+  for (const char* never : {"lastShopRefreshData", "battlePass"}) EXPECT_TRUE(doc[never].is_null()) << never;
   // Never bought: the month card and the ad removal are "", the energy purchase the minimum date.
   const std::string minText = engine::DateTimeOffset::MinValue().ToString();
   for (const char* k : {"BuyMonthlyTime", "ReceiveMonthlyTime", "BuyADTime"}) EXPECT_EQ(doc[k], "") << k;
