@@ -26,8 +26,9 @@
 #include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
 #include "progress/branch/FestivalLinks.h"
-#include "sdk/PushNotificationSystem.h"
+#include "progress/collection/DailyTaskLinks.h"
 #include "shell/ShellNeighbours.h"
+#include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
@@ -39,7 +40,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "collection book",
+                                        "shell/menu", "collection book", "cloud save",
                                         "progress/branch"};
 
 struct Slot {
@@ -106,6 +107,18 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
       SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
+      SLOT(BoardPanelLinks::Get().isDailyTaskItem, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionClaimableCount, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionPageEntered, "collection book"),
+      SLOT(DailyTaskLinks::Get().openEnergyPopup, "collection book"),
+      SLOT(DailyTaskLinks::Get().refreshDailyTaskRedPoint, "collection book"),
+      SLOT(DailyTaskLinks::Get().totalExp, "events"),
+      SLOT(DailyTaskLinks::Get().curExpLevel, "events"),
+      SLOT(DailyTaskLinks::Get().maxStage, "events"),
+      SLOT(DailyTaskLinks::Get().stageRow, "events"),
+      SLOT(DailyTaskLinks::Get().addExpByCompleteDailyTask, "events"),
+      SLOT(DailyTaskLinks::Get().hasRewardCanClaim, "events"),
+      SLOT(DailyTaskLinks::Get().seasonFinishDate, "events"),
       SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
       SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),
@@ -185,9 +198,9 @@ std::vector<Slot> Table() {
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
-      STEP("Black_Board.CheckBlockAccountData", "social"),
+      STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop"),
-      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
+      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
