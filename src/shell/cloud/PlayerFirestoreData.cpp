@@ -19,6 +19,7 @@
 #include "game/TimeManager.h"
 #include "progress/AchievementManager.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/branch/BranchSystem.h"
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
 #include "sdk/FirebaseSystem.h"
@@ -283,8 +284,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["storeDic"] = FromNode(StoreManager::Instance().GetSaveDataToFirestore());
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
-  // Side boards and gift packages join when they are built.
-  d["branchTask"] = nullptr;
+  d["branchTask"] = FromNode(BranchSystem::Instance()->GetSaveDataToFirestore());
+  // Dungeons and gift packages join when they are built.
   d["dungeonSystem"] = nullptr;
   d["giftPackage"] = nullptr;
   d["SpinTime"] = DateText(PlayerData::SpinWheelFreeTime());
@@ -439,6 +440,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
     if (const ordered_json* b = ObjectOf(f, key)) boards.SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* b = ObjectOf(f, "bookUnlockState")) BookSaveSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* t = ObjectOf(f, "mainLineTask")) TaskGoalsManager::Instance()->SetSaveDataFromFirestore(ToNode(*t));
+  if (const ordered_json* b = ObjectOf(f, "branchTask")) BranchSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* r = ObjectOf(f, "rewardItemDic")) {
     RewardBoxManager::RewardDic box;
     for (auto& [name, items] : r->items()) {
