@@ -1,6 +1,7 @@
 #include "shell/ShellSetup.h"
 
 #include "board/model/BoardServices.h"
+#include "progress/dungeon/Page_Dungeon.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -28,6 +29,7 @@ void RegisterBannerScripts();
 void ShellSetup::RegisterScripts() {
   UI_MainMenu::Register();
   Page_Play::Register();
+  Page_Dungeon::Register();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();

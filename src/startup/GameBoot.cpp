@@ -14,6 +14,8 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "progress/dungeon/SideBoardSetup.h"
+#include "startup/SideBoardsWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -28,6 +30,7 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  SideBoardSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
 }
 
@@ -46,9 +49,11 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  SideBoardSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   LinkProgressToShell();
+  SideBoardsWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {
