@@ -141,7 +141,8 @@ void DailyActiveSystem::PushNextDailyActive() {
   Score = 0;
   lastRefreshDateTime = TimeManager::ServerUtcNow();
   AnalyticsUtil::trackActivityStart(Name(Daily_Type), "");
-  MergeLevelManager::Instance().TryDeleteMapDataByDungeonType(Daily_Type);
+  // A stored kind that is no daily board stays as it is; its board is someone else's to keep.
+  if (MergeLevelManager::IsDailyActive(Daily_Type)) MergeLevelManager::Instance().TryDeleteMapDataByDungeonType(Daily_Type);
 }
 
 void DailyActiveSystem::PushNextDailyType() {

@@ -36,8 +36,22 @@ void UI_TaskItem::OpenGoalPopup() {
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_DungeonTask>(Current()));
 }
 
+// A score row shows the love picture above its count.
+static void ShowLovePicture(UI_TaskItem& row) {
+  if (!row.breathRoot || row.breathRoot->transform()->Find("LovePicture")) return;
+  if (GameObject* pic = ProgressArt::Picture("love", row.breathRoot->transform(), 90)) {
+    pic->set_name("LovePicture");
+    pic->transform()->set_localPosition({60, 30, 0});
+  }
+  if (row.t_LoveNum) {
+    if (auto* r = dynamic_cast<engine::RectTransform*>(row.t_LoveNum->transform())) r->anchoredPosition = {60, -55};
+    row.t_LoveNum->gameObject()->SetActive(true);
+  }
+}
+
 void UI_TaskItem::InitLoveDungeonTaskItem(const MergeRewardItem&) {
   SetItemBg(ItemBgType::loveDungeon);
+  ShowLovePicture(*this);
   for (auto& s : slots) {
     Show(s.completeTag, false);
     Show(s.noCompleteTag, false);
@@ -47,6 +61,7 @@ void UI_TaskItem::InitLoveDungeonTaskItem(const MergeRewardItem&) {
 
 void UI_TaskItem::InitLoveDailyTaskItem(const MergeRewardItem&) {
   SetItemBg(ItemBgType::loveDaily);
+  ShowLovePicture(*this);
   for (auto& s : slots) {
     Show(s.completeTag, false);
     Show(s.noCompleteTag, false);
@@ -81,6 +96,7 @@ void UI_TaskItem::ShowLoveScore(int32_t score, int32_t goal, bool dungeon) {
   Show(bg_Complete1, dungeon && reached);
   if (!dungeon) Show(bg_Complete1, false);
   for (GameObject* g : {bg_Complete2, NotCompleteBg1, NotCompleteBg2}) Show(g, false);
+  // The slots strip holds no item on a score row.
   if (slots[1].root) slots[1].root->SetActive(false);
   if (slots[0].root) slots[0].root->SetActive(false);
   Show(btn_Complete, false);

@@ -8,6 +8,7 @@
 #include "game/TimeManager.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
+#include "progress/dungeon/DungeonDefinition.h"
 #include "progress/dungeon/SideBoardSetup.h"
 #include "sdk/RemoteConfigSystem.h"
 
@@ -153,6 +154,40 @@ TEST_F(DailyEventTest, ASaveOnALaterDayKeepsTheEventsOwnDay) {
   StartOn(Day(15, 2));
   EXPECT_EQ(daily().Daily_Type, T::daily2);
   EXPECT_EQ(daily().Score, 0);
+}
+
+// A stored kind that is no daily board is left as it is, and so is that board.
+TEST_F(DailyEventTest, ARotationLeavesOtherBoardsAlone) {
+  SaveUtils::SetString(DailyActiveSystem::kSaveKey,
+                       R"({"ItemRewardList":[],"LastRewardList":[],"Daily_Type":2,"LastDailyType":0,"IsComplete":false,"Score":0})");
+  auto& reg = MergeLevelManager::Instance();
+  reg.InitManager();
+  MergeMapData* dungeon = reg.GetMapData(T::dungeon1);
+  ASSERT_NE(dungeon, nullptr);
+  dungeon->ChangeItemData({4, 5}, Item("Flower_6", {4, 5}));
+  StartOn(Day(14));
+  EXPECT_EQ(daily().Daily_Type, T::dungeon1);
+  EXPECT_EQ(reg.GetMapData(T::dungeon1), dungeon);
+  ASSERT_TRUE(dungeon->itemDataDict.count({4, 5}));
+  EXPECT_EQ(dungeon->itemDataDict.at({4, 5})->PrefabName, "Flower_6");
+}
+
+// What the event and the dungeons pay is either a currency or an item of the catalogue, so that
+// it reaches the board's reward box.
+TEST_F(DailyEventTest, EveryRewardIsACurrencyOrACatalogueItem) {
+  std::vector<MergeRewardItem> all = daily().GuaranteedRewards;
+  for (int32_t seed = 1; seed < 200; ++seed) {
+    engine::SystemRandom r(seed);
+    std::string a = DailyActiveSystem::GetRewardStr(r, 200), b = DailyActiveSystem::GetRewardStr(r, 200);
+    for (T t : {T::daily1, T::daily2, T::daily3, T::daily4, T::daily5, T::daily6, T::daily7})
+      for (auto& x : DailyActiveSystem::RewardsOf(t, a, b)) all.push_back(x);
+  }
+  DungeonDefinition::LoadDungeonDefinitions(Shipped("MergeDungeonSummary"));
+  ASSERT_EQ(DungeonDefinition::DungeonDefDic().size(), 3u);
+  for (auto& [t, d] : DungeonDefinition::DungeonDefDic())
+    for (auto& x : d.ItemRewardList) all.push_back(x);
+  for (auto& x : all)
+    EXPECT_TRUE(x.IsCurrency() || MergeItemDefinition::Find(x.name)) << x.name;
 }
 
 TEST_F(DailyEventTest, EveryEntryOfTheRandomListCanBeDrawn) {
