@@ -5,6 +5,7 @@
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "startup/BoardOrdersWiring.h"
+#include "startup/CollectionWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
@@ -14,8 +15,12 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+<<<<<<< HEAD
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
+=======
+#include "progress/collection/CollectionSetup.h"
+>>>>>>> main
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -30,7 +35,11 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+<<<<<<< HEAD
   SideBoardSetup::RegisterScripts();
+=======
+  CollectionSetup::RegisterScripts();
+>>>>>>> main
   ShellSetup::RegisterScripts();
 }
 
@@ -49,9 +58,14 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+<<<<<<< HEAD
   SideBoardSetup::Install();
+=======
+  CollectionSetup::Install();
+>>>>>>> main
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  CollectionWiring::Install();
   LinkProgressToShell();
   SideBoardsWiring::Install();
 }

@@ -40,7 +40,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "progress/daily", "progress/dungeon"};
+                                        "shell/menu", "collection book", "progress/daily", "progress/dungeon"};
 
 struct Slot {
   const char* name;
