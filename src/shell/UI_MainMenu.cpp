@@ -174,15 +174,11 @@ void UI_MainMenu::RefreshLanguage() {
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-<<<<<<< HEAD
-  // The shop, collection and league pages give their vertical lists once they exist.
-  if (pageIndex == kDungeon && pageDungeon)
-    if (auto* dungeon = pageDungeon->GetComponent<Page_Dungeon>()) return dungeon->dungeonScroll;
-=======
-  // The shop, league and dungeon pages give their vertical lists once they exist.
+  // The shop and league pages give their vertical lists once they exist.
   if (pageIndex == kCollection)
     if (UIPanel_Collection* c = CollectionPage()) return c->propScrollRect;
->>>>>>> main
+  if (pageIndex == kDungeon && pageDungeon)
+    if (auto* dungeon = pageDungeon->GetComponent<Page_Dungeon>()) return dungeon->dungeonScroll;
   return nullptr;
 }
 

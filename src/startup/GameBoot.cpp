@@ -15,12 +15,9 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
-<<<<<<< HEAD
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
-=======
 #include "progress/collection/CollectionSetup.h"
->>>>>>> main
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -35,11 +32,8 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
-<<<<<<< HEAD
   SideBoardSetup::RegisterScripts();
-=======
   CollectionSetup::RegisterScripts();
->>>>>>> main
   ShellSetup::RegisterScripts();
 }
 
@@ -58,11 +52,8 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
-<<<<<<< HEAD
   SideBoardSetup::Install();
-=======
   CollectionSetup::Install();
->>>>>>> main
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   CollectionWiring::Install();
