@@ -1,5 +1,5 @@
 // A level-9 player, played by the real executable: from the dungeon page into the daily event's
-// board, two merges of each aim and the row's complete button; then into the first dungeon, its
+// board, two merges of each aim (a first-found item's popup closed after each) and the row's complete button; then into the first dungeon, its
 // target merged, the goal popup's complete button, and back on the dungeon page as it finishes.
 // Only cell and object commands. The store must then hold both completions and their rewards once.
 #include <gtest/gtest.h>
@@ -60,17 +60,29 @@ screenshot SHOTS/1-dungeon-page.png
 tapobject btn_enter
 wait 3
 dragcell 2 4 3 4 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 5 4 6 4 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 3 4 6 4 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 2 6 3 6 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 5 6 6 6 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 3 6 6 6 0.5
 wait 1.5
+tap 540 1540
+wait 1
 screenshot SHOTS/2-daily-goal-met.png
 tapobject btn_Complete
 wait 2.5
@@ -81,11 +93,17 @@ wait 1.5
 tapobject btn_enter
 wait 3
 dragcell 2 4 3 4 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 5 4 6 4 0.5
+wait 1.5
+tap 540 1540
 wait 1
 dragcell 3 4 6 4 0.5
-wait 2
+wait 1.5
+tap 540 1540
+wait 1
 screenshot SHOTS/3-dungeon-goal.png
 tapobject btn_Complete
 wait 1
