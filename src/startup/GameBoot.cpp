@@ -23,6 +23,7 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -35,6 +36,7 @@ void GameBoot::RegisterScripts() {
   SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
+  CloudSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -57,6 +59,7 @@ void GameBoot::InstallSubsystems() {
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   CollectionWiring::Install();
+  CloudSetup::Install();
   LinkProgressToShell();
   SideBoardsWiring::Install();
 }

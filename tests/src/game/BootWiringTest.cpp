@@ -28,6 +28,8 @@
 #include "progress/ProgressLinks.h"
 #include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/SideBoardLinks.h"
+#include "progress/collection/DailyTaskLinks.h"
+#include "shell/ShellNeighbours.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
@@ -40,7 +42,8 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "collection book", "progress/daily", "progress/dungeon"};
+                                        "shell/menu", "collection book", "cloud save", "progress/daily",
+                                        "progress/dungeon"};
 
 struct Slot {
   const char* name;
@@ -106,6 +109,18 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
       SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
+      SLOT(BoardPanelLinks::Get().isDailyTaskItem, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionClaimableCount, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionPageEntered, "collection book"),
+      SLOT(DailyTaskLinks::Get().openEnergyPopup, "collection book"),
+      SLOT(DailyTaskLinks::Get().refreshDailyTaskRedPoint, "collection book"),
+      SLOT(DailyTaskLinks::Get().totalExp, "events"),
+      SLOT(DailyTaskLinks::Get().curExpLevel, "events"),
+      SLOT(DailyTaskLinks::Get().maxStage, "events"),
+      SLOT(DailyTaskLinks::Get().stageRow, "events"),
+      SLOT(DailyTaskLinks::Get().addExpByCompleteDailyTask, "events"),
+      SLOT(DailyTaskLinks::Get().hasRewardCanClaim, "events"),
+      SLOT(DailyTaskLinks::Get().seasonFinishDate, "events"),
       SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
       SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),
@@ -183,9 +198,9 @@ std::vector<Slot> Table() {
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
-      STEP("Black_Board.CheckBlockAccountData", "social"),
+      STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop"),
-      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
+      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
