@@ -49,10 +49,8 @@ bool AtLevelNine(const std::string& dbPath) {
   return ok;
 }
 
-const char* kScript = R"(# the first board opens by itself at start; back to the menu
-wait 26
-tapobject btn_Close
-wait 3
+const char* kScript = R"(# the main menu once loading is done
+wait 20
 tapobject Tab4
 wait 1.5
 screenshot SHOTS/1-dungeon-page.png
