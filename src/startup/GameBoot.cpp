@@ -19,6 +19,8 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shop/ShopSetup.h"
+#include "startup/ShopShellWiring.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -46,8 +48,10 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  ShopSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  ShopShellWiring::Install();
   LinkProgressToShell();
 }
 

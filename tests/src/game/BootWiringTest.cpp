@@ -36,7 +36,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu"};
+                                        "shell/menu", "shop/stock", "shop/billing"};
 
 struct Slot {
   const char* name;
@@ -116,7 +116,7 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
       SLOT(ShopHooks::Get().openInternalShop, "shop"),
-      SLOT(ShopHooks::Get().refreshShopAction, "shop"),
+      SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
@@ -163,7 +163,7 @@ std::vector<Slot> Table() {
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "social"),
-      STEP("Billing.QueryOrder", "shop"),
+      STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
@@ -179,7 +179,7 @@ std::vector<Slot> Table() {
       STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
-      STEP("ShopSystem.InitSystem", "shop"),
+      STEP("ShopSystem.InitSystem", "shop/stock"),
       STEP("AssetSystem.PreloadMergeItems", "board/view"),
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),
