@@ -36,7 +36,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "shop/stock", "shop/billing"};
+                                        "shell/menu", "collection book", "shop/stock", "shop/billing"};
 
 struct Slot {
   const char* name;
