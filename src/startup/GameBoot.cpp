@@ -23,6 +23,7 @@
 #include "shell/ShellSetup.h"
 #include "shop/ShopSetup.h"
 #include "startup/ShopShellWiring.h"
+#include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -34,6 +35,7 @@ void GameBoot::RegisterScripts() {
   ProgressSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
+  CloudSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -57,6 +59,7 @@ void GameBoot::InstallSubsystems() {
   ShellSetup::Install();
   ShopShellWiring::Install();
   CollectionWiring::Install();
+  CloudSetup::Install();
   LinkProgressToShell();
 }
 

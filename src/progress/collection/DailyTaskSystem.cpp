@@ -35,11 +35,13 @@ nlohmann::ordered_json ProgressJson(const std::vector<std::pair<DailyTaskType, i
 }  // namespace
 
 void DailyTaskSystem::InitSystem(std::function<void()> showUICB) {
+  // The answer may come after a reset of the process-wide state: it starts whichever instance is current.
   TimeManager::TryExcuteWithServerUtc(
-      [this, showUICB] {
-        hasInitDailyTaskSuccess = true;
-        InitDailyTaskEvent();
-        LoadData();
+      [showUICB] {
+        DailyTaskSystem* self = Instance();
+        self->hasInitDailyTaskSuccess = true;
+        self->InitDailyTaskEvent();
+        self->LoadData();
         if (showUICB) showUICB();
       },
       nullptr, 0);

@@ -52,10 +52,11 @@ void UI_DailyTaskItem::Awake() {
   engine::Transform* root = transform();
   taskBgs.clear();
   t_Btns.clear();
+  const char* const buttons[] = {"/btn_Goto", "/btn_Claim", ""};
   for (int i = 0; i < 3; ++i) {
     std::string bg = "taskBg" + std::to_string(i);
     taskBgs.push_back(Named<engine::GameObject>(root, bg));
-    t_Btns.push_back(Named<engine::Text>(root, bg + "/t_Btn"));
+    t_Btns.push_back(Named<engine::Text>(root, bg + buttons[i] + "/t_Btn"));
   }
   taskBtns = {Named<engine::Button>(root, "taskBg0/btn_Goto"), Named<engine::Button>(root, "taskBg1/btn_Claim")};
   rewardTran.clear();
@@ -91,7 +92,7 @@ void UI_DailyTaskItem::InitItem(std::shared_ptr<DailyTaskDefinition> definition,
     const MergeRewardItem& r = d.rewardItemList[i];
     std::string picName = r.name == DailyTaskDefinition::kBattlePassScore ? "Icon_Reward_BPScore" : r.name;
     if (rewardTran[i])
-      if (engine::GameObject* pic = ProgressArt::Picture(picName, rewardTran[i], 120)) {
+      if (engine::GameObject* pic = ProgressArt::Picture(picName, rewardTran[i], 90)) {
         pic->transform()->SetAsFirstSibling();
         pic->transform()->set_localScale({0.7f, 0.7f, 1});
       }
