@@ -15,6 +15,8 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "progress/dungeon/SideBoardSetup.h"
+#include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
@@ -33,6 +35,7 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
@@ -53,6 +56,7 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  SideBoardSetup::Install();
   ShopSetup::Install();
   CollectionSetup::Install();
   BoardOrdersWiring::Install();
@@ -61,6 +65,7 @@ void GameBoot::InstallSubsystems() {
   CollectionWiring::Install();
   CloudSetup::Install();
   LinkProgressToShell();
+  SideBoardsWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -21,6 +21,7 @@
 #include "progress/TaskGoalsManager.h"
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
+#include "progress/dungeon/DungeonSystem.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -283,9 +284,9 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["storeDic"] = FromNode(StoreManager::Instance().GetSaveDataToFirestore());
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
-  // Side boards and gift packages join when they are built.
+  // Branch seasons and gift packages join when they are built.
   d["branchTask"] = nullptr;
-  d["dungeonSystem"] = nullptr;
+  d["dungeonSystem"] = FromNode(DungeonSystem::Instance()->GetSaveDataToFirestore());
   d["giftPackage"] = nullptr;
   d["SpinTime"] = DateText(PlayerData::SpinWheelFreeTime());
   d["SpinWheelItemDic"] = ordered_json::object();
@@ -452,6 +453,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   }
   if (const ordered_json* s = ObjectOf(f, "storeDic")) StoreManager::Instance().SetSaveDataFromFirestore(ToNode(*s));
   if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
+  if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
