@@ -23,6 +23,8 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shop/ShopSetup.h"
+#include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -55,9 +57,11 @@ void GameBoot::InstallSubsystems() {
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
   SideBoardSetup::Install();
+  ShopSetup::Install();
   CollectionSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  ShopShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
   LinkProgressToShell();
