@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/GameManager.h"
+#include "progress/collection/UIPanel_Collection.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
@@ -148,8 +149,10 @@ engine::Routine UI_MainMenu::InitUI() {
       },
       "RefreshEvent_ResetCheckActivity");
   co_await engine::NextFrame{};
-  // The shop and collection pages init here once they exist (least form: nothing to init).
+  // The shop page inits here once it exists (least form: nothing to init).
   co_await engine::NextFrame{};
+  if (self)
+    if (UIPanel_Collection* c = self->CollectionPage()) c->OnInitUI();
   co_await engine::NextFrame{};
   if (self && self->pagePlay) self->pagePlay->OnInitUI();
   co_await engine::NextFrame{};
@@ -163,13 +166,19 @@ engine::Routine UI_MainMenu::InitUI() {
 
 void UI_MainMenu::RefreshLanguage() {
   // Shop, collection, play, dungeon and league in that order; the least-form pages have fixed titles.
+  if (UIPanel_Collection* c = CollectionPage()) c->RefreshLanguageText();
   if (pagePlay) pagePlay->RefreshLanguageText();
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-  // The shop, collection, league and dungeon pages give their vertical lists once they exist.
-  (void)pageIndex;
+  // The shop, league and dungeon pages give their vertical lists once they exist.
+  if (pageIndex == kCollection)
+    if (UIPanel_Collection* c = CollectionPage()) return c->propScrollRect;
   return nullptr;
+}
+
+UIPanel_Collection* UI_MainMenu::CollectionPage() {
+  return pageCollection ? pageCollection->GetComponent<UIPanel_Collection>() : nullptr;
 }
 
 void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {

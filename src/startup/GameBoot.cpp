@@ -5,6 +5,7 @@
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "startup/BoardOrdersWiring.h"
+#include "startup/CollectionWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
@@ -14,11 +15,13 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -28,7 +31,9 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
+  CloudSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -46,8 +51,11 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  CollectionSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  CollectionWiring::Install();
+  CloudSetup::Install();
   LinkProgressToShell();
 }
 
