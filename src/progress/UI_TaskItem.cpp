@@ -151,6 +151,10 @@ void UI_TaskItem::OpenTaskPanel() {
     UISystem::Instance()->ShowUI(data);
     return;
   }
+  if (MergeLevelManager::IsDailyActive(t) || MergeLevelManager::IsDungeon(t)) {
+    OpenGoalPopup();
+    return;
+  }
   if (t != MergeLevelType::mainLine) return;
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
 }
@@ -358,8 +362,11 @@ engine::Task<void> UI_TaskItem::CompleteBtnClick() {
     tw::Scale(btn_Complete->transform(), 0.0f, 0.3f);
   }
   co_await engine::Delay{100};
-  if (MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::mainLine)
+  MergeLevelType t = MergeLevelManager::Instance().CurrentLevelType;
+  if (t == MergeLevelType::mainLine)
     co_await FinishTask_Mainline(taskId, transform()->position());
+  else if (MergeLevelManager::IsDailyActive(t))
+    co_await FinishTask_Daily(t);
   core::AudioHooks::Play("finishTaskAndGetStar");
 }
 

@@ -2,6 +2,7 @@
 
 #include "progress/collection/CollectionSetup.h"
 #include "board/model/BoardServices.h"
+#include "progress/dungeon/Page_Dungeon.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -34,6 +35,7 @@ void ShellSetup::RegisterScripts() {
   Page_Play::Register();
   // The play page's points strip and the reward flight's points bar sit in the UI root.
   BranchSetup::RegisterScripts();
+  Page_Dungeon::Register();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();

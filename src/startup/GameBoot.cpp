@@ -17,12 +17,16 @@
 #include "progress/ProgressSetup.h"
 #include "progress/branch/BranchSetup.h"
 #include "startup/BranchWiring.h"
+#include "progress/dungeon/SideBoardSetup.h"
+#include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shop/ShopSetup.h"
+#include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -34,6 +38,7 @@ void GameBoot::RegisterScripts() {
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   BranchSetup::RegisterScripts();
+  SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
@@ -55,13 +60,17 @@ void GameBoot::InstallSubsystems() {
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
   BranchSetup::Install();
+  SideBoardSetup::Install();
+  ShopSetup::Install();
   CollectionSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  ShopShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
+  SideBoardsWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -22,6 +22,7 @@
 #include "progress/branch/BranchSystem.h"
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
+#include "progress/dungeon/DungeonSystem.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -285,8 +286,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
   d["branchTask"] = FromNode(BranchSystem::Instance()->GetSaveDataToFirestore());
-  // Dungeons and gift packages join when they are built.
-  d["dungeonSystem"] = nullptr;
+  // Gift packages join when they are built.
+  d["dungeonSystem"] = FromNode(DungeonSystem::Instance()->GetSaveDataToFirestore());
   d["giftPackage"] = nullptr;
   d["SpinTime"] = DateText(PlayerData::SpinWheelFreeTime());
   d["SpinWheelItemDic"] = ordered_json::object();
@@ -455,6 +456,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   if (const ordered_json* s = ObjectOf(f, "storeDic")) StoreManager::Instance().SetSaveDataFromFirestore(ToNode(*s));
   if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
+  if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

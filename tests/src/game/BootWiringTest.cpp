@@ -26,6 +26,9 @@
 #include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
 #include "progress/branch/FestivalLinks.h"
+#include "progress/ProgressLinks.h"
+#include "progress/daily/UI_Panel_Daily.h"
+#include "progress/dungeon/SideBoardLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "sdk/PushNotificationSystem.h"
@@ -40,8 +43,8 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "collection book", "cloud save",
-                                        "progress/branch"};
+                                        "shell/menu", "collection book", "cloud save", "progress/daily",
+                                        "progress/dungeon", "shop/stock", "shop/billing", "progress/branch"};
 
 struct Slot {
   const char* name;
@@ -80,8 +83,8 @@ std::vector<Slot> Table() {
       SLOT(PushNotificationSystem::sources().boxOpenSeconds, "board"),
       SLOT(PushNotificationSystem::sources().branchIsOpen, "progress/branch"),
       SLOT(PushNotificationSystem::sources().branchEndTime, "progress/branch"),
-      SLOT(PushNotificationSystem::sources().dailyNoComplete, "events"),
-      SLOT(PushNotificationSystem::sources().dailyType, "events"),
+      SLOT(PushNotificationSystem::sources().dailyNoComplete, "progress/daily"),
+      SLOT(PushNotificationSystem::sources().dailyType, "progress/daily"),
       SLOT(BoardServices::Get().getConfig, "game"),
       SLOT(BoardServices::Get().utcNow, "game"),
       SLOT(BoardServices::Get().isBattlePassPaid, "game"),
@@ -133,7 +136,7 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
       SLOT(ShopHooks::Get().openInternalShop, "shop"),
-      SLOT(ShopHooks::Get().refreshShopAction, "shop"),
+      SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
@@ -141,8 +144,8 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
       SLOT(EventsHooks::Get().isBattlePassPaid, "events"),
       SLOT(EventsHooks::Get().battlePassBought, "events"),
-      SLOT(EventsHooks::Get().addDailyLoveScore, "events"),
-      SLOT(EventsHooks::Get().addDungeonScore, "events"),
+      SLOT(EventsHooks::Get().addDailyLoveScore, "progress/daily"),
+      SLOT(EventsHooks::Get().addDungeonScore, "progress/dungeon"),
       SLOT(EventsHooks::Get().addBranchPoint, "progress/branch"),
       SLOT(EventsHooks::Get().isBranchTaskPanelActive, "progress/branch"),
       SLOT(EventsHooks::Get().branchSlider, "progress/branch"),
@@ -185,6 +188,23 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell/menu"),
       SLOT(ShellHooks::Get().showRewardsPopup, "shell/menu"),
       SLOT(ShellHooks::Get().openExitGame, "shell"),
+      SLOT(ProgressLinks::Get().tryInitDailyActiveSystem, "progress/daily"),
+      SLOT(ProgressLinks::Get().checkDungeon, "progress/dungeon"),
+      SLOT(BoardPanelLinks::Get().boardGoals, "progress/dungeon"),
+      SLOT(SideBoardLinks::Get().setReturnPage, "progress/dungeon"),
+      SLOT(SideBoardLinks::Get().branchBoard, "progress/branch"),
+      SLOT(SideBoardLinks::Get().branchIsOpen, "progress/branch"),
+      SLOT(SideBoardLinks::Get().branchIsActive, "progress/branch"),
+      SLOT(SideBoardLinks::Get().branchClaimedAllTask, "progress/branch"),
+      SLOT(SideBoardLinks::Get().branchEndTime, "progress/branch"),
+      SLOT(SideBoardLinks::Get().branchEnterGame, "progress/branch"),
+      SLOT(SideBoardLinks::Get().festivalIsOpen, "events"),
+      SLOT(SideBoardLinks::Get().festivalIsActive, "events"),
+      SLOT(SideBoardLinks::Get().festivalClaimedAll, "events"),
+      SLOT(SideBoardLinks::Get().festivalEndTime, "events"),
+      SLOT(DailyPanelBranchEnd::Get().lastRewardList, "progress/branch"),
+      SLOT(DailyPanelBranchEnd::Get().guaranteedRewards, "progress/branch"),
+      SLOT(DailyPanelBranchEnd::Get().lastTitleKey, "progress/branch"),
       // Named start-up steps, in the loader's order.
       STEP("SDKHelper.Instance", "sdk"),
       STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
@@ -199,7 +219,7 @@ std::vector<Slot> Table() {
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "cloud save"),
-      STEP("Billing.QueryOrder", "shop"),
+      STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
@@ -209,13 +229,14 @@ std::vector<Slot> Table() {
       STEP("StoreManager.LoadData", "board"),
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
-      STEP("DungeonSystem.InitDungeonSystem", "events"),
+      STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
       STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
-      STEP("ShopSystem.InitSystem", "shop"),
+      STEP("ShopSystem.InitSystem", "shop/stock"),
+      STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily"),
       STEP("AssetSystem.PreloadMergeItems", "board/view"),
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),

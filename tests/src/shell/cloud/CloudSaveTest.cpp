@@ -2,6 +2,7 @@
 // forced download with its kept local state, failures that are reported, and kills mid-replace.
 #include "CloudTestSupport.h"
 #include "game/PlayerData.h"
+#include "sdk/SaveData/SaveUtils.h"
 #include "shell/cloud/Black_Board.h"
 
 namespace kastel::test {
@@ -103,6 +104,29 @@ TEST_F(CloudSaveTest, AFailedUploadIsReportedAndTriedAgainAtTheNextSave) {
   ASSERT_TRUE(RunUntil([&] { return CloudCopy().value("dataDate", "") != before; }, 5));
   RunFrames(3);
   EXPECT_EQ(PlayerFirestoreData::ParseDate(CloudCopy()["dataDate"]), PlayerFirestoreData::FirestoreDataDate());
+}
+
+// A new player signing in on this device to an account whose cloud copy has progress gets it during
+// start-up, with no prompt, and the loader does not sit out its ten seconds.
+TEST_F(CloudSaveTest, AFirstStartTakesARicherCloudCopyAtOnce) {
+  ASSERT_TRUE(Boot());
+  Planted({{"Experience", 50}, {"currencies", {{"Coins", 321}}}});
+  Torvel::SaveData::SaveUtils::DeleteKey(Torvel::Firebase::FirebaseSystem::kSaveFirebaseId);
+  Restart();
+  std::vector<std::string> lines;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  EXPECT_EQ(GameManager::Instance()->playerData->Experience, 50);
+  EXPECT_EQ(Currencies::Coins(), 321);
+  EXPECT_TRUE(GameLoader::IsOldPlayerFirstEnter);
+  EXPECT_FALSE(PanelOpen("UI_NewFiling"));
+  bool finished = false;
+  for (auto& l : lines) {
+    EXPECT_EQ(l.find("gave up on the account check"), std::string::npos) << l;
+    finished = finished || l.find("the account check finished") != std::string::npos;
+  }
+  EXPECT_TRUE(finished);
 }
 
 // The account switch or the server's message replaces the local state; the replaced state is kept in
