@@ -1,5 +1,7 @@
 #include "shell/UI_MainMenu.h"
 
+#include "shop/page/Page_Shop.h"
+
 #include "core/SystemMonoEvent.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -148,7 +150,9 @@ engine::Routine UI_MainMenu::InitUI() {
       },
       "RefreshEvent_ResetCheckActivity");
   co_await engine::NextFrame{};
-  // The shop and collection pages init here once they exist (least form: nothing to init).
+  if (self && self->pageShop)
+    if (auto* shop = self->pageShop->GetComponent<Page_Shop>()) shop->OnInitUI();
+  // The collection page inits here once it exists (least form: nothing to init).
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
   if (self && self->pagePlay) self->pagePlay->OnInitUI();
@@ -163,12 +167,15 @@ engine::Routine UI_MainMenu::InitUI() {
 
 void UI_MainMenu::RefreshLanguage() {
   // Shop, collection, play, dungeon and league in that order; the least-form pages have fixed titles.
+  if (pageShop)
+    if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->RefreshLanguageText();
   if (pagePlay) pagePlay->RefreshLanguageText();
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-  // The shop, collection, league and dungeon pages give their vertical lists once they exist.
-  (void)pageIndex;
+  // The collection, league and dungeon pages give their vertical lists once they exist.
+  if (pageIndex == kShop && pageShop)
+    if (auto* shop = pageShop->GetComponent<Page_Shop>()) return shop->scrollView;
   return nullptr;
 }
 

@@ -19,6 +19,8 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shop/ShopSetup.h"
+#include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -28,6 +30,7 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  ShopPageSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
 }
 
@@ -46,6 +49,8 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  ShopSetup::Install();
+  ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   LinkProgressToShell();

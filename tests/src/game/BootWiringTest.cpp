@@ -36,7 +36,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu"};
+                                        "shell/menu", "shop/page"};
 
 struct Slot {
   const char* name;
@@ -114,11 +114,11 @@ std::vector<Slot> Table() {
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
       SLOT(ProgressHooks::Get().refreshTaskItem, "board/panels"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
-      SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
-      SLOT(ShopHooks::Get().openInternalShop, "shop"),
+      SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
+      SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop"),
-      SLOT(ShopHooks::Get().monthlyCardPack, "shop"),
-      SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop"),
+      SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
+      SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
       SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
       SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),

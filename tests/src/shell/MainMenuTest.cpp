@@ -44,8 +44,8 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
   EXPECT_EQ(TextOf(root, "text_startGame"), "Level 1");
   EXPECT_EQ(TextOf(Find(root, "Tab2"), "Label"), "Play");
   EXPECT_EQ(TextOf(Find(root, "Tab0"), "Label"), "Shop");
-  // Later subsystems' pages are empty titled pages, nothing more.
-  EXPECT_EQ(TextOf(Find(root, "Page0"), "Title"), "Shop");
+  // The shop page holds the shop; later subsystems' pages are empty titled pages, nothing more.
+  EXPECT_TRUE(Find(Find(root, "Page0"), "scrollView"));
   EXPECT_EQ(Find(root, "Page4")->childCount(), 1u);
   TopResourceManager* bar = TopResourceManager::Instance();
   ASSERT_NE(bar, nullptr);
