@@ -228,8 +228,8 @@ def offer_item():
         node("img_bg", stretch(8, 8, 8, 8), [image("UI[List]", sliced=True)]),
         node("img_tag", rect(460, 80, 0, 240), [image("UI[Ribbon]", sliced=True)]),
         *tags,
-        node("go_discount", rect(120, 60, 170, 180), [image("UI[Badge]", sliced=True)],
-             [label("text_discount", "", 120, 60, 0, 0, 28, WHITE, bold=True)], active=False),
+        node("go_discount", rect(130, 56, 165, 180), [image("UI[Badge]", sliced=True)],
+             [label("text_discount", "", 130, 56, 0, 0, 28, WHITE, bold=True)], active=False),
         pic("img_gem", "Shop_Gems3", 120, 120, -110, 140),
         label("text_num", "", 200, 70, 60, 140, 50, DARK, "MiddleLeft", True),
         *slots,
@@ -311,7 +311,8 @@ def scroll_view(name, r):
                    [container(), {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}, script("UI_ShopContainer")])
     return node(name, r, [{"type": "ScrollRect", "content": "Viewport/Content", "viewport": "Viewport", "horizontal": False,
                            "vertical": True, "movementType": "Clamped", "inertia": True}],
-                [node("Viewport", stretch(), [image(color="#00000001", ray=True), {"type": "RectMask2D"}], [content])])
+                [node("Viewport", dict(stretch(), pivot=[0, 1]), [image(color="#00000001", ray=True), {"type": "RectMask2D"}],
+                      [content])])
 
 
 def page_shop():
