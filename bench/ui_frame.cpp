@@ -1,6 +1,7 @@
 // What a frame of the UI costs on a board-like canvas: cells of two images and a text in a grid.
 // Each case reports CPU time per frame (min, median, max) and heap allocations per frame (per run).
-//   unchanged/N   nothing changes between frames (headless: layout, pointer, canvas order)
+//   unchanged/N   nothing changes between frames (headless: layout, pointer, canvas order);
+//                 raycasts_per_frame is 0 once the still pointer has been cast
 //   one_moved/63  one cell's item slides every frame, as under a drag
 //   offscreen/63  the whole canvas drawn offscreen at 1080x1920 in the software renderer
 //   window_idle   a window (logical 1080x1920 in 540x960) with nothing changing
@@ -21,6 +22,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UI.h"
@@ -93,17 +95,25 @@ struct Board {
   ~Board() { engine::UI::Detach(); }
 
   void Step() { scratch.runtime->Step(); }
+  uint64_t Casts() const { return engine::UI::eventSystem() ? engine::UI::eventSystem()->raycasts() : 0; }
   // One cell's item slides back and forth, as under a drag.
   void MoveOne(int frame) {
     items[items.size() / 2]->anchoredPosition = {static_cast<float>(frame % 40) - 20.0f, 0};
   }
 };
 
+// Pointer casts per frame: a still pointer over an unchanged tree is not cast again.
+void ReportCasts(benchmark::State& state, const Board& b, uint64_t before, const Samples& st) {
+  if (!st.us.empty()) state.counters["raycasts_per_frame"] = static_cast<double>(b.Casts() - before) / st.us.size();
+}
+
 void BM_UnchangedFrame(benchmark::State& state) {
   Board b(static_cast<int>(state.range(0)), false);
   Samples st;
+  uint64_t casts = b.Casts();
   for (auto _ : state) st.Measure([&] { b.Step(); });
   st.Report(state, "", true, true);
+  ReportCasts(state, b, casts, st);
   state.counters["cells"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_UnchangedFrame)->Arg(63)->Arg(126)->Arg(300)->Unit(benchmark::kMicrosecond);
@@ -111,12 +121,14 @@ BENCHMARK(BM_UnchangedFrame)->Arg(63)->Arg(126)->Arg(300)->Unit(benchmark::kMicr
 void BM_OneCellMovedFrame(benchmark::State& state) {
   Board b(63, false);
   Samples st;
+  uint64_t casts = b.Casts();
   int frame = 0;
   for (auto _ : state) st.Measure([&] {
       b.MoveOne(++frame);
       b.Step();
     });
   st.Report(state, "", true, true);
+  ReportCasts(state, b, casts, st);
 }
 BENCHMARK(BM_OneCellMovedFrame)->Unit(benchmark::kMicrosecond);
 

@@ -7,12 +7,18 @@
 #include "engine/Scene.h"
 
 namespace engine {
+namespace {
+uint64_t gComponents = 1;
+}  // namespace
+
+uint64_t GameObject::componentsVersion() { return gComponents; }
 
 GameObject::GameObject(std::string name, bool ui) : Object(std::move(name)) {
   std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
   t->gameObject_ = this;
   transform_ = t.get();
   components_.push_back(std::move(t));
+  ++gComponents;
 }
 
 GameObject::~GameObject() {
@@ -63,6 +69,7 @@ void GameObject::UseRectTransform() {
   for (auto& c : rt->children_) c->transform_->parent_ = rt.get();
   transform_ = rt.get();
   components_[0] = std::move(rt);
+  ++gComponents;
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c, Component::Cloner cloner) {
@@ -70,6 +77,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, Component::
   raw->gameObject_ = this;
   raw->cloner_ = cloner;
   components_.push_back(std::move(c));
+  ++gComponents;
   raw->OnAttached();
   if (live_) {
     if (auto* mb = dynamic_cast<MonoBehaviour*>(raw)) mb->Refresh(activeInHierarchy_);
@@ -82,6 +90,7 @@ void GameObject::RemoveComponent(Component* c) {
     if (components_[i].get() == c) {
       auto keep = std::move(components_[i]);
       components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+      ++gComponents;
       return;
     }
   }

@@ -60,9 +60,14 @@ uint64_t Transform::recomputations() { return gStamp; }
 uint64_t Transform::hierarchyVersion() { return gHierarchy; }
 void Transform::TouchHierarchy() { ++gHierarchy; }
 
-const Transform::Cache& Transform::Fresh() const {
+const Transform::Cache& Transform::Fresh() const { return FreshUnder(parent_ ? parent_->Fresh().stamp : 0); }
+
+uint64_t Transform::cacheStampBelowFresh() const {
+  return FreshUnder(parent_ ? parent_->cache_.stamp : 0).stamp;
+}
+
+const Transform::Cache& Transform::FreshUnder(uint64_t ps) const {
   const Transform* p = parent_;
-  uint64_t ps = p ? p->Fresh().stamp : 0;
   float key[kKeySize];
   key[0] = localPosition_.x;
   key[1] = localPosition_.y;

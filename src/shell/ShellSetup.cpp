@@ -1,5 +1,6 @@
 #include "shell/ShellSetup.h"
 
+#include "progress/collection/CollectionSetup.h"
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "engine/GameObject.h"
@@ -30,6 +31,8 @@ void RegisterBannerScripts();
 
 void ShellSetup::RegisterScripts() {
   UI_MainMenu::Register();
+  // The menu's page 1 is the collection page.
+  CollectionSetup::RegisterScripts();
   Page_Play::Register();
   TopResourceManager::Register();
   TopPopup::Register();

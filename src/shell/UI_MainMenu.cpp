@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/GameManager.h"
+#include "progress/collection/UIPanel_Collection.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
@@ -152,8 +153,9 @@ engine::Routine UI_MainMenu::InitUI() {
   co_await engine::NextFrame{};
   if (self && self->pageShop)
     if (auto* shop = self->pageShop->GetComponent<Page_Shop>()) shop->OnInitUI();
-  // The collection page inits here once it exists (least form: nothing to init).
   co_await engine::NextFrame{};
+  if (self)
+    if (UIPanel_Collection* c = self->CollectionPage()) c->OnInitUI();
   co_await engine::NextFrame{};
   if (self && self->pagePlay) self->pagePlay->OnInitUI();
   co_await engine::NextFrame{};
@@ -169,14 +171,21 @@ void UI_MainMenu::RefreshLanguage() {
   // Shop, collection, play, dungeon and league in that order; the least-form pages have fixed titles.
   if (pageShop)
     if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->RefreshLanguageText();
+  if (UIPanel_Collection* c = CollectionPage()) c->RefreshLanguageText();
   if (pagePlay) pagePlay->RefreshLanguageText();
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-  // The collection, league and dungeon pages give their vertical lists once they exist.
+  // The league and dungeon pages give their vertical lists once they exist.
   if (pageIndex == kShop && pageShop)
     if (auto* shop = pageShop->GetComponent<Page_Shop>()) return shop->scrollView;
+  if (pageIndex == kCollection)
+    if (UIPanel_Collection* c = CollectionPage()) return c->propScrollRect;
   return nullptr;
+}
+
+UIPanel_Collection* UI_MainMenu::CollectionPage() {
+  return pageCollection ? pageCollection->GetComponent<UIPanel_Collection>() : nullptr;
 }
 
 void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {

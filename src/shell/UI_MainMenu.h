@@ -15,6 +15,7 @@ class RectTransform;
 }  // namespace engine
 class HVPageView;
 class Page_Play;
+class UIPanel_Collection;
 
 // The screen between boards: a five-page pager (0 shop, 1 collection, 2 play, 3 league, 4 dungeon)
 // with its tab bar, the tab red points, and the checks that run each time a board is left.
@@ -41,6 +42,7 @@ class UI_MainMenu : public UIPanelBase {
   void OnInitUI() override {}
   engine::Routine InitUI();
   HVPageView* PageView();
+  UIPanel_Collection* CollectionPage();
 
   void LocateShopCoinsOrGems(int32_t topResourceType);
   void CheckActivityOpen();

@@ -5,6 +5,7 @@
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "startup/BoardOrdersWiring.h"
+#include "startup/CollectionWiring.h"
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
@@ -14,6 +15,7 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -30,6 +32,7 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  CollectionSetup::RegisterScripts();
   ShopPageSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
 }
@@ -49,10 +52,12 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  CollectionSetup::Install();
   ShopSetup::Install();
   ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  CollectionWiring::Install();
   LinkProgressToShell();
 }
 

@@ -2,8 +2,8 @@
 #include "engine/Component.h"
 
 // Least forms of the row views that the drag lists create through their owners' callbacks; the
-// collection book and the battle pass derive their real rows from these.
-class CollectionsFrame : public engine::MonoBehaviour {
+// collection book (its CollectionsFrame) and the battle pass derive their real rows from these.
+class CollectionsFrameBase : public engine::MonoBehaviour {
  public:
   virtual void RefreshLaguageText() {}
 };

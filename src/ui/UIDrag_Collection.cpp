@@ -18,9 +18,9 @@ float ViewCentreIn(engine::RectTransform* view, engine::Transform* content) {
 }  // namespace
 
 void UIDrag_Collection::Init(engine::GameObject* scrollView, std::vector<CollectionFrameData> frames,
-                             std::function<CollectionsFrame*(const std::string&, engine::Transform*)> create,
-                             std::function<void(CollectionsFrame*, int32_t)> refresh,
-                             std::function<void(const std::string&, CollectionsFrame*)> destroy) {
+                             std::function<CollectionsFrameBase*(const std::string&, engine::Transform*)> create,
+                             std::function<void(CollectionsFrameBase*, int32_t)> refresh,
+                             std::function<void(const std::string&, CollectionsFrameBase*)> destroy) {
   mTrans = transform();
   mScrollRect = scrollView ? scrollView->GetComponent<engine::ScrollRect>() : nullptr;
   mPanel = mScrollRect ? mScrollRect->viewRect() : (scrollView ? scrollView->rectTransform() : nullptr);
@@ -45,13 +45,13 @@ void UIDrag_Collection::WrapContent() {
     bool near = std::fabs(f.localPos.y - c) <= kWindow;
     if (near && !f.item) {
       if (!onCreate) continue;
-      CollectionsFrame* view = onCreate("UI_CollectionsFrame", mTrans.get());
+      CollectionsFrameBase* view = onCreate("UI_CollectionsFrame", mTrans.get());
       if (!view) continue;
       f.item = view;
       view->transform()->set_localPosition(f.localPos);
       UpdateItem(view, static_cast<int32_t>(i));
     } else if (!near && f.item) {
-      CollectionsFrame* view = f.item.get();
+      CollectionsFrameBase* view = f.item.get();
       f.item.reset();
       if (onDestory) onDestory("UI_CollectionsFrame", view);
     }
@@ -96,6 +96,6 @@ void UIDrag_Collection::RefreshCurrentContent() {
     if (f.item) f.item->RefreshLaguageText();
 }
 
-void UIDrag_Collection::UpdateItem(CollectionsFrame* frame, int32_t index) {
+void UIDrag_Collection::UpdateItem(CollectionsFrameBase* frame, int32_t index) {
   if (onRefresh) onRefresh(frame, index);
 }

@@ -18,8 +18,8 @@ class Transform;
 struct CollectionFrameData {
   std::string chain;
   int32_t id = 0;
-  engine::Ref<CollectionsFrame> item;
-  int32_t _frameTile = 0;
+  engine::Ref<CollectionsFrameBase> item;
+  std::string _frameTile;  // the chain name key: the frame's identity
   int32_t itemTotalCount = 0;
   engine::Vector3 localPos;
   int32_t height = 0;
@@ -30,9 +30,9 @@ struct CollectionFrameData {
 class UIDrag_Collection : public engine::MonoBehaviour {
  public:
   static constexpr float kWindow = 3000;
-  std::function<CollectionsFrame*(const std::string&, engine::Transform*)> onCreate;
-  std::function<void(CollectionsFrame*, int32_t)> onRefresh;
-  std::function<void(const std::string&, CollectionsFrame*)> onDestory;
+  std::function<CollectionsFrameBase*(const std::string&, engine::Transform*)> onCreate;
+  std::function<void(CollectionsFrameBase*, int32_t)> onRefresh;
+  std::function<void(const std::string&, CollectionsFrameBase*)> onDestory;
   std::vector<CollectionFrameData> frameDataArray;
   engine::Ref<engine::Transform> mTrans;
   engine::Ref<engine::RectTransform> mPanel;
@@ -42,14 +42,14 @@ class UIDrag_Collection : public engine::MonoBehaviour {
   int32_t updateWrapFrameCount = 0;
 
   void Init(engine::GameObject* scrollView, std::vector<CollectionFrameData> frames,
-            std::function<CollectionsFrame*(const std::string&, engine::Transform*)> create,
-            std::function<void(CollectionsFrame*, int32_t)> refresh,
-            std::function<void(const std::string&, CollectionsFrame*)> destroy);
+            std::function<CollectionsFrameBase*(const std::string&, engine::Transform*)> create,
+            std::function<void(CollectionsFrameBase*, int32_t)> refresh,
+            std::function<void(const std::string&, CollectionsFrameBase*)> destroy);
   void SpringToItem(int32_t itemIndex, bool act);
   // Target content y of SpringToItem.
   float SpringTarget(int32_t itemIndex) const;
   void RefreshCurrentContent();
-  void UpdateItem(CollectionsFrame* frame, int32_t index);
+  void UpdateItem(CollectionsFrameBase* frame, int32_t index);
   void WrapContent();
   void Update() override;
 

@@ -32,7 +32,7 @@ void UI_CheckBox::Set(bool value, bool sendCallback, bool checkValueChange) {
   }
   if (m_CheckBoxShowType == CheckBoxShowType::eSpine) {
     if (m_SkeletonGraphic && m_SkeletonDataAsset) {
-      auto* g = m_SkeletonGraphic;
+      auto* g = m_SkeletonGraphic.get();
       if (g->skeletonDataAsset != m_SkeletonDataAsset) {
         g->skeletonDataAsset = m_SkeletonDataAsset;
         g->Initialize(false);
@@ -59,7 +59,7 @@ void UI_CheckBox::Set(bool value, bool sendCallback, bool checkValueChange) {
 }
 
 void UI_CheckBox::SetToggleGroup(UI_CheckBoxGroup* newGroup, bool setMemberValue) {
-  UI_CheckBoxGroup* old = m_Group;
+  UI_CheckBoxGroup* old = m_Group.get();
   if (old && old != newGroup) old->UnregisterToggle(this);
   if (setMemberValue) m_Group = newGroup;
   if (newGroup && isActiveAndEnabled()) newGroup->RegisterToggle(this);
@@ -71,7 +71,7 @@ engine::RectTransform* UI_CheckBox::prototypeObjectTransform() {
     const char* n = m_CheckBoxShowType == CheckBoxShowType::eSpine ? CheckBoxSpineNodeName : CheckBoxSpriteNodeName;
     if (auto* t = transform()->Find(n)) m_PrototypeObjectTransform = dynamic_cast<engine::RectTransform*>(t);
   }
-  return m_PrototypeObjectTransform;
+  return m_PrototypeObjectTransform.get();
 }
 
 void UI_CheckBox::SynchronousRectTransformToChild() {
@@ -107,20 +107,20 @@ void UI_CheckBox::GenerateByShowType() {
     go->rectTransform()->SetSizeWithCurrentAnchors(0, 100);
     go->rectTransform()->SetSizeWithCurrentAnchors(1, 30);
     m_SkeletonGraphic = go->AddComponent<engine::anim::SkeletonUIView>();
-    targetGraphic = m_SkeletonGraphic;
+    targetGraphic = m_SkeletonGraphic.get();
     go->rectTransform()->anchoredPosition = {0, 0};
   }
 }
 
 void UI_CheckBox::Awake() {
   Selectable::Awake();
-  if (m_Group) SetToggleGroup(m_Group, false);
+  if (m_Group) SetToggleGroup(m_Group.get(), false);
   Set(m_IsChecked, false, false);
 }
 
 void UI_CheckBox::OnEnable() {
   Selectable::OnEnable();
-  SetToggleGroup(m_Group, false);
+  SetToggleGroup(m_Group.get(), false);
 }
 
 void UI_CheckBox::OnDisable() {
@@ -152,40 +152,38 @@ void UI_CheckBox::OnPointerUp(engine::PointerEventData& e) {
   engine::tween::Scale(transform(), engine::Vector3{1, 1, 1}, 0.3f);
 }
 
-UI_CheckBoxGroup::~UI_CheckBoxGroup() {
-  for (auto* cb : m_CheckBoxes)
-    if (cb && cb->m_Group == this) cb->m_Group = nullptr;
-}
-
 void UI_CheckBoxGroup::RegisterToggle(UI_CheckBox* cb) {
-  if (cb && !IsCheckBoxRegisted(cb)) m_CheckBoxes.push_back(cb);
+  if (cb && !IsCheckBoxRegisted(cb)) m_CheckBoxes.emplace_back(cb);
 }
-void UI_CheckBoxGroup::UnregisterToggle(UI_CheckBox* cb) { std::erase(m_CheckBoxes, cb); }
+void UI_CheckBoxGroup::UnregisterToggle(UI_CheckBox* cb) {
+  std::erase_if(m_CheckBoxes, [cb](const engine::Ref<UI_CheckBox>& m) { return !m || m.get() == cb; });
+}
 bool UI_CheckBoxGroup::IsCheckBoxRegisted(UI_CheckBox* cb) const {
-  return std::find(m_CheckBoxes.begin(), m_CheckBoxes.end(), cb) != m_CheckBoxes.end();
+  return cb && std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(), [cb](const engine::Ref<UI_CheckBox>& m) { return m.get() == cb; });
 }
 
 void UI_CheckBoxGroup::NotifyToggleOn(UI_CheckBox* cb) {
-  if (cb && !IsCheckBoxRegisted(cb)) m_CheckBoxes.push_back(cb);
+  if (cb && !IsCheckBoxRegisted(cb)) m_CheckBoxes.emplace_back(cb);
   auto members = m_CheckBoxes;
-  for (auto* m : members)
-    if (m != cb && IsCheckBoxRegisted(m)) m->Set(false, true, true);
+  for (auto& m : members)
+    if (m && m.get() != cb && IsCheckBoxRegisted(m.get())) m->Set(false, true, true);
 }
 
 bool UI_CheckBoxGroup::AnyTogglesOn() const {
-  return std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(), [](UI_CheckBox* c) { return c->isChecked(); });
+  return std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(), [](const engine::Ref<UI_CheckBox>& c) { return c && c->isChecked(); });
 }
 
 std::vector<UI_CheckBox*> UI_CheckBoxGroup::ActiveToggles() const {
   std::vector<UI_CheckBox*> out;
-  for (auto* c : m_CheckBoxes)
-    if (c->isChecked()) out.push_back(c);
+  for (auto& c : m_CheckBoxes)
+    if (c && c->isChecked()) out.push_back(c.get());
   return out;
 }
 
 void UI_CheckBoxGroup::SetAllTogglesOff() {
   auto members = m_CheckBoxes;
-  for (auto* m : members) m->Set(false, true, true);
+  for (auto& m : members)
+    if (m) m->Set(false, true, true);
 }
 
 }  // namespace TorvelCore::UI

@@ -51,9 +51,9 @@ class UI_CheckBox : public engine::Selectable, public engine::IPointerClickHandl
   engine::UIEvent<bool> onValueChanged;
   bool m_IsChecked = true;
   bool m_PrototypeObjectSizeSynchronousChange = true;
-  UI_CheckBoxGroup* m_Group = nullptr;
+  engine::Ref<UI_CheckBoxGroup> m_Group;
   CheckBoxShowType m_CheckBoxShowType = CheckBoxShowType::eSprite;
-  engine::RectTransform* m_PrototypeObjectTransform = nullptr;
+  engine::Ref<engine::RectTransform> m_PrototypeObjectTransform;
   std::shared_ptr<engine::Sprite> m_checkedSprite, m_unCheckedSprite;
   bool m_useSpriteAdvanceOptions = false;
   ImageOptions m_CheckSpriteOptions, m_UnCheckSpriteOptions;
@@ -63,14 +63,14 @@ class UI_CheckBox : public engine::Selectable, public engine::IPointerClickHandl
   std::string m_SpineCheckedAnimationName, m_SpineUnCheckedAnimationName;
   bool m_useSpineAdvanceOptions = false;
   SpineOptions m_CheckedSpineOptions, m_UnCheckedSpineOptions;
-  engine::anim::SkeletonUIView* m_SkeletonGraphic = nullptr;
+  engine::Ref<engine::anim::SkeletonUIView> m_SkeletonGraphic;
 
   ~UI_CheckBox() override;
   bool isChecked() const { return m_IsChecked; }
   void set_isChecked(bool v) { Set(v, true, true); }
   void Set(bool value, bool sendCallback = true, bool checkValueChange = true);
   void Refresh() { Set(m_IsChecked, false, false); }
-  UI_CheckBoxGroup* group() const { return m_Group; }
+  UI_CheckBoxGroup* group() const { return m_Group.get(); }
   void set_group(UI_CheckBoxGroup* g) { SetToggleGroup(g, true); }
   void SetToggleGroup(UI_CheckBoxGroup* newGroup, bool setMemberValue);
   engine::RectTransform* prototypeObjectTransform();
@@ -93,10 +93,10 @@ class UI_CheckBox : public engine::Selectable, public engine::IPointerClickHandl
 class UI_CheckBoxGroup : public engine::MonoBehaviour {
  public:
   bool m_AllowSwitchOff = false;
-  // Members in joining order (the set is unordered; joining order is one fixed order).
-  std::vector<UI_CheckBox*> m_CheckBoxes;
+  // Members in joining order (the set is unordered; joining order is one fixed order). Weak: a
+  // member destroyed without leaving (one handed to NotifyToggleOn, say) drops out by itself.
+  std::vector<engine::Ref<UI_CheckBox>> m_CheckBoxes;
 
-  ~UI_CheckBoxGroup() override;
   bool allowSwitchOff() const { return m_AllowSwitchOff; }
   void set_allowSwitchOff(bool v) { m_AllowSwitchOff = v; }
   void RegisterToggle(UI_CheckBox* cb);

@@ -61,6 +61,8 @@ class GameObject : public Object {
   void GetComponents(std::vector<T*>& out) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Bumped whenever any object's component list changes (added, removed or replaced).
+  static uint64_t componentsVersion();
 
   // Delivers a named message to this object's behaviours; false when none answered.
   bool SendMessage(const std::string& method, const std::string& arg);

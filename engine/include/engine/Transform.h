@@ -56,6 +56,7 @@ struct UiComponents {
   int32_t elementCount = 0;
   bool moreElements = false;
   uint64_t key = 0;            // the component list these were found in
+  uint64_t version = 0;        // GameObject::componentsVersion() when last checked
 };
 
 // Position, rotation about z and scale, in a tree. A transform owns the objects of its children.
@@ -107,6 +108,9 @@ class Transform : public Component {
   const Affine2D& worldMatrix() const { return Fresh().world; }
   // Changes whenever the cached matrix (or rectangle) of this transform is recomputed.
   uint64_t cacheStamp() const { return Fresh().stamp; }
+  // The same, for a walk down the tree that has just refreshed the parent: one check instead of
+  // one per ancestor. Wrong if the parent's cache is stale.
+  uint64_t cacheStampBelowFresh() const;
   // Count of cache recomputations of every transform so far: unchanged means nothing moved.
   static uint64_t recomputations();
   // Bumped when objects join, leave, move in the tree or change activity.
@@ -138,6 +142,7 @@ class Transform : public Component {
     }
   };
   const Cache& Fresh() const;
+  const Cache& FreshUnder(uint64_t parentStamp) const;
   mutable Cache cache_;
   mutable UiComponents ui_;
 

@@ -1,7 +1,9 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -61,6 +63,79 @@ struct HitWalker {
       best.camera = cam;
       best.screenPosition = point;
     }
+  }
+};
+
+bool Raycastable(const Canvas* c);
+
+// Everything a cast of a still pointer reads, gathered without the hit tests: whether any
+// transform on the way was recomputed since `ceiling` (a stamp only grows), and a hash of the
+// switches that decide what can be hit. Walks exactly where HitWalker walks.
+struct HitStateWalker {
+  uint64_t ceiling = 0;
+  bool moved = false;
+  uint64_t h = 1469598103934665603ull;
+
+  void Add(uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  }
+  void AddFloat(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    Add(b);
+  }
+  void Stamp(uint64_t s) {
+    if (s > ceiling) moved = true;
+  }
+
+  void Canvases() {
+    Add(static_cast<uint64_t>(Screen::width()) << 32 | static_cast<uint32_t>(Screen::height()));
+    for (Canvas* c : Canvas::SortedCanvases()) {
+      bool castable = Raycastable(c);
+      Transform* parent = c->transform()->parent();
+      bool blocked = parent && !CanvasGroup::BlocksRaycasts(parent->gameObject());
+      Add(reinterpret_cast<uintptr_t>(c));
+      Add(uint64_t(castable) | uint64_t(blocked) << 1 | static_cast<uint64_t>(c->sortingOrder()) << 2);
+      if (!castable || blocked) continue;
+      if (const Camera* cam = c->eventCamera()) {
+        Add(reinterpret_cast<uintptr_t>(cam));
+        AddFloat(cam->orthographicSize);
+        Stamp(cam->transform()->cacheStamp());
+      }
+      Node(*c->gameObject(), true);
+    }
+  }
+
+  void Node(GameObject& go, bool isRoot) {
+    Add(go.activeSelf());
+    if (!go.activeSelf()) return;
+    Transform* t = go.transform();
+    const UiComponents& ui = t->uiComponents();
+    if (!isRoot)
+      if (auto* c = HitWalker::Live(ui.canvas); c && c->enabled() && c->overrideSorting) return;
+    if (auto* g = HitWalker::Live(ui.group)) {
+      Add(uint64_t(g->enabled()) | uint64_t(g->blocksRaycasts) << 1);
+      if (g->enabled() && !g->blocksRaycasts) return;
+    }
+    Stamp(isRoot ? t->cacheStamp() : t->cacheStampBelowFresh());
+    if (go.rectTransform()) {
+      if (auto* m = HitWalker::Live(ui.mask)) Add(m->enabled() ? 2 : 3);
+      if (auto* m = HitWalker::Live(ui.rectMask)) Add(m->enabled() ? 4 : 5);
+      if (ui.moreGraphics) {
+        for (auto& comp : go.components())
+          if (auto* gr = dynamic_cast<engine::Graphic*>(comp.get())) AddGraphic(*gr);
+      } else {
+        for (int32_t i = 0; i < ui.graphicCount; ++i) AddGraphic(*ui.graphics[i]);
+      }
+    }
+    for (auto& child : t->children()) Node(*child, false);
+  }
+
+  void AddGraphic(const Graphic& gr) {
+    Add(reinterpret_cast<uintptr_t>(&gr));
+    Add(uint64_t(gr.enabled()) | uint64_t(gr.destroyRequested()) << 1 | uint64_t(gr.raycastTarget) << 2);
+    for (float p : {gr.raycastPadding.x, gr.raycastPadding.y, gr.raycastPadding.z, gr.raycastPadding.w}) AddFloat(p);
   }
 };
 
@@ -129,9 +204,20 @@ void EventSystem::Process() {
   pointer_.delta = hasPointer_ ? pos - lastPos_ : Vector2{};
   pointer_.position = pos;
   pointer_.scrollDelta = Input::mouseScrollDelta();
+  bool moved = !hasPointer_ || pos.x != lastPos_.x || pos.y != lastPos_.y;
   hasPointer_ = true;
   lastPos_ = pos;
-  pointer_.pointerCurrentRaycast = RaycastAt(pos);
+  // A still pointer over an unchanged tree hits what it hit last frame: no cast.
+  HitStateWalker state;
+  state.ceiling = castStamp_;
+  state.Canvases();
+  if (moved || pressed || released || state.moved || state.h != castState_ ||
+      (pointer_.pointerCurrentRaycast.gameObject && !hit_)) {
+    pointer_.pointerCurrentRaycast = RaycastAt(pos);
+    castState_ = state.h;
+    castStamp_ = Transform::recomputations();
+    ++raycasts_;
+  }
   hit_ = pointer_.pointerCurrentRaycast.gameObject;
   ProcessPress(pressed, released);
   // A press or click handler may have destroyed the object under the pointer.

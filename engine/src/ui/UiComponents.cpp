@@ -11,15 +11,22 @@ namespace engine {
 // any component, in any order, finds the kinds again; destroyed-but-not-yet-removed components
 // are skipped by the readers.
 const UiComponents& Transform::uiComponents() const {
+  // No list anywhere changed since the last look: nothing to hash.
+  uint64_t version = GameObject::componentsVersion();
+  if (ui_.version == version && ui_.key != 0) return ui_;
   const auto& comps = gameObject()->components();
   uint64_t key = 1469598103934665603ull ^ comps.size();
   for (auto& c : comps) {
     key ^= static_cast<uint64_t>(static_cast<uint32_t>(c->GetInstanceID()));
     key *= 1099511628211ull;
   }
-  if (key == ui_.key && key != 0) return ui_;
+  if (key == ui_.key && key != 0) {
+    ui_.version = version;
+    return ui_;
+  }
   UiComponents u;
   u.key = key;
+  u.version = version;
   for (auto& c : comps) {
     Component* p = c.get();
     if (auto* g = dynamic_cast<Graphic*>(p)) {

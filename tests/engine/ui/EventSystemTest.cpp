@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,131 @@ TEST_F(UITest, InputKeepsOnePressAndReleasePerFrame) {
   EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
   RunFrames(1);
   EXPECT_FALSE(Input::anyKeyDown());
+}
+
+// Logs "enter <name>" and "exit <name>" into a list shared by several objects.
+class Hover : public MonoBehaviour, public IPointerEnterHandler, public IPointerExitHandler {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnPointerEnter(PointerEventData&) override { log->push_back("enter " + gameObject()->name()); }
+  void OnPointerExit(PointerEventData&) override { log->push_back("exit " + gameObject()->name()); }
+};
+
+// A still pointer over a cell, with a background below it and a hidden cover above it.
+class StillPointer : public UITest {
+ public:
+  void Build() {
+    if (canvas) Object::DestroyImmediate(canvas);
+    if (loose) Object::DestroyImmediate(loose);
+    log.clear();
+    canvas = MakeCanvas();
+    back = Hovered(Target(canvas, "Back", {0, 0}, {800, 800}));
+    holder = Box(canvas, "Holder", {0, 0}, {400, 400});
+    group = holder->AddComponent<CanvasGroup>();
+    cell = Hovered(Target(holder, "Cell", {0, 0}, {200, 200}));
+    cover = Hovered(Target(holder, "Cover", {0, 0}, {300, 300}));
+    cover->SetActive(false);
+    loose = GameObject::Create("Loose");
+    MoveTo({540, 960});
+    RunFrames(2);
+    log.clear();
+  }
+  GameObject* Hovered(GameObject* go) {
+    go->AddComponent<Hover>()->log = &log;
+    return go;
+  }
+  uint64_t Casts() const { return UI::eventSystem()->raycasts(); }
+  void Frames(int n) { RunFrames(n); }
+  std::string Joined() const {
+    std::string s;
+    for (auto& l : log) s += (s.empty() ? "" : ", ") + l;
+    return s;
+  }
+
+  std::vector<std::string> log;
+  GameObject *canvas = nullptr, *back = nullptr, *holder = nullptr, *cell = nullptr, *cover = nullptr;
+  GameObject* loose = nullptr;
+  CanvasGroup* group = nullptr;
+};
+
+TEST_F(StillPointer, ChangesUnderAStillPointerCastItAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(StillPointer&)> change;
+    const char* events;
+  };
+  const Case cases[] = {
+      {"hovered object deactivated", [](StillPointer& t) { t.cell->SetActive(false); }, "enter Back"},
+      {"object above it activated", [](StillPointer& t) { t.cover->SetActive(true); }, "exit Cell, enter Cover"},
+      {"hovered object moved away",
+       [](StillPointer& t) { t.cell->rectTransform()->anchoredPosition = {300, 0}; }, "exit Cell, enter Back"},
+      {"its parent moved away",
+       [](StillPointer& t) { t.holder->rectTransform()->anchoredPosition = {0, 350}; }, "exit Cell, enter Back"},
+      {"touch area narrowed off the pointer",
+       [](StillPointer& t) { t.cell->GetComponent<Image>()->raycastPadding = Vector4(110, 0, 0, 0); },
+       "exit Cell, enter Back"},
+      {"hovered object destroyed", [](StillPointer& t) { Object::Destroy(t.cell); }, "enter Back"},
+      {"a blocker appears",
+       [](StillPointer& t) { t.Hovered(Target(t.canvas, "Blocker", {0, 0}, {100, 100})); },
+       "exit Cell, enter Blocker"},
+      {"no longer a target",
+       [](StillPointer& t) { t.cell->GetComponent<Image>()->raycastTarget = false; }, "exit Cell, enter Back"},
+      {"graphic disabled",
+       [](StillPointer& t) { t.cell->GetComponent<Image>()->set_enabled(false); }, "exit Cell, enter Back"},
+      {"group stops blocking", [](StillPointer& t) { t.group->blocksRaycasts = false; }, "exit Cell, enter Back"},
+      {"graphic removed",
+       [](StillPointer& t) { Object::DestroyImmediate(t.cell->GetComponent<Image>()); }, "exit Cell, enter Back"},
+      {"raycaster disabled",
+       [](StillPointer& t) { t.canvas->GetComponent<GraphicRaycaster>()->set_enabled(false); }, "exit Cell"},
+      {"object moved under it",
+       [](StillPointer& t) {
+         t.cell->rectTransform()->anchoredPosition = {300, 0};
+         t.Frames(2);
+         t.log.clear();
+         t.cell->rectTransform()->anchoredPosition = {0, 0};
+       },
+       "exit Back, enter Cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build();
+    ASSERT_EQ(UI::eventSystem()->pointer().pointerEnter, cell);
+    c.change(*this);
+    uint64_t before = Casts();
+    RunFrames(2);  // a deferred destroy happens at the end of the first
+    EXPECT_GT(Casts(), before);
+    EXPECT_EQ(Joined(), c.events);
+    before = Casts();
+    RunFrames(3);
+    EXPECT_EQ(Casts(), before) << "kept casting once settled";
+  }
+}
+
+TEST_F(StillPointer, ChangesThatCannotMoveAHitCastNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(StillPointer&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](StillPointer&) {}},
+      {"colour of the hovered object", [](StillPointer& t) { t.cell->GetComponent<Image>()->color = Color(1, 0, 0, 1); }},
+      {"group faded out", [](StillPointer& t) { t.group->set_alpha(0); }},
+      {"an object outside the canvases moved", [](StillPointer& t) { t.loose->transform()->set_localPosition({5, 5, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build();
+    uint64_t before = Casts();
+    c.change(*this);
+    RunFrames(3);
+    EXPECT_EQ(Casts(), before);
+    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(UI::eventSystem()->pointer().pointerEnter, cell);
+    // A press still casts, and lands on what is there.
+    Tap({540, 960});
+    EXPECT_GT(Casts(), before);
+    EXPECT_EQ(UI::eventSystem()->pointer().pointerPressRaycast.gameObject, cell);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "game/ShellHooks.h"
 #include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
+#include "board/panels/BoardPanelLinks.h"
+#include "progress/collection/DailyTaskLinks.h"
+#include "shell/ShellNeighbours.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
@@ -36,7 +39,7 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "shop/page"};
+                                        "shell/menu", "collection book", "shop/page"};
 
 struct Slot {
   const char* name;
@@ -102,6 +105,18 @@ std::vector<Slot> Table() {
       SLOT(BoardHooks::Get().commitByQuitGame, "board/play"),
       SLOT(BoardHooks::Get().discoveryState, "collection book"),
       SLOT(BoardHooks::Get().recordDiscovery, "collection book"),
+      SLOT(BoardPanelLinks::Get().isDailyTaskItem, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionClaimableCount, "collection book"),
+      SLOT(ShellNeighbours::Get().collectionPageEntered, "collection book"),
+      SLOT(DailyTaskLinks::Get().openEnergyPopup, "collection book"),
+      SLOT(DailyTaskLinks::Get().refreshDailyTaskRedPoint, "collection book"),
+      SLOT(DailyTaskLinks::Get().totalExp, "events"),
+      SLOT(DailyTaskLinks::Get().curExpLevel, "events"),
+      SLOT(DailyTaskLinks::Get().maxStage, "events"),
+      SLOT(DailyTaskLinks::Get().stageRow, "events"),
+      SLOT(DailyTaskLinks::Get().addExpByCompleteDailyTask, "events"),
+      SLOT(DailyTaskLinks::Get().hasRewardCanClaim, "events"),
+      SLOT(DailyTaskLinks::Get().seasonFinishDate, "events"),
       SLOT(BoardPanelHooks::Get().isMergePanelActive, "board/panels"),
       SLOT(BoardPanelHooks::Get().showMainBoard, "board/panels"),
       SLOT(BoardPanelHooks::Get().mergePanelNeedleCounter, "board/panels"),

@@ -80,13 +80,40 @@ TEST_F(CheckBoxTest, DisabledMemberKeepsItsGroupButIsNotTurnedOff) {
   b->Set(true);
   EXPECT_TRUE(a->isChecked());
   auto* other = canvas->AddComponent<UI_CheckBoxGroup>();
-  auto* c = Box("c", false, other);
+  auto* c = Box("c", true, other);
   events.clear();
   b->set_group(other);  // checked: the new group's other members go off
   EXPECT_FALSE(group->IsCheckBoxRegisted(b));
   EXPECT_TRUE(other->IsCheckBoxRegisted(b));
+  EXPECT_EQ(events, (std::vector<std::string>{"c-"}));
+  EXPECT_TRUE(b->isChecked());
   c->Set(true);
   EXPECT_FALSE(b->isChecked());
+}
+
+// A box handed to the group that is not one of its members joins it before the others go off.
+TEST_F(CheckBoxTest, NotifyWithAStrangerAddsItAndLinksNeverDangle) {
+  auto* a = Box("a", true, group);
+  auto* loose = Box("loose", true, nullptr);
+  events.clear();
+  group->NotifyToggleOn(loose);
+  EXPECT_TRUE(group->IsCheckBoxRegisted(loose));
+  EXPECT_EQ(events, (std::vector<std::string>{"a-"}));
+  EXPECT_TRUE(loose->isChecked());
+  group->NotifyToggleOn(nullptr);  // nothing to add; every member goes off
+  EXPECT_FALSE(group->IsCheckBoxRegisted(nullptr));
+  EXPECT_FALSE(loose->isChecked());
+  // Neither side outlives the other by a dangling link: a destroyed stranger drops out of the
+  // set, and a box whose group is destroyed is left without one.
+  a->Set(true);
+  engine::Object::DestroyImmediate(loose->gameObject());
+  EXPECT_EQ(group->ActiveToggles(), (std::vector<UI_CheckBox*>{a}));
+  engine::Object::DestroyImmediate(group);
+  EXPECT_FALSE(a->group());
+  a->gameObject()->SetActive(false);
+  a->gameObject()->SetActive(true);
+  Click(a);
+  EXPECT_FALSE(a->isChecked());
 }
 
 }  // namespace

@@ -178,10 +178,19 @@ TEST_F(HVPageViewTest, VerticalListIsDrivenAndResetOnEnter) {
   (void)shopRefreshed;
 }
 
-TEST(HVPageViewStatic, SkipToPageWithoutPagerDoesNothing) {
-  HVPageView::current.reset();
-  HVPageView::SkipToPage(3);
-  SUCCEED();
+// SkipToPage turns the last created pager, clamped, with its events; once that pager is gone it
+// does nothing, neither to an older pager nor by reaching the destroyed one.
+TEST_F(HVPageViewTest, SkipToPageTurnsTheCurrentPagerOnlyWhileItExists) {
+  HVPageView::SkipToPage(9);
+  EXPECT_EQ(pager->CurrentPage(), 4);
+  EXPECT_EQ(order, (std::vector<std::string>{"enter 4", "exit 2"}));
+  auto* second = Child(canvas, "Second")->AddComponent<HVPageView>();
+  ASSERT_EQ(HVPageView::current.get(), second);
+  engine::Object::DestroyImmediate(second->gameObject());
+  EXPECT_FALSE(HVPageView::current);
+  HVPageView::SkipToPage(1);
+  EXPECT_EQ(pager->CurrentPage(), 4);
+  EXPECT_EQ(order.size(), 2u);
 }
 
 }  // namespace

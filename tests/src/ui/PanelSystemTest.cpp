@@ -142,6 +142,49 @@ TEST_F(PanelSystemTest, APanelDestroyedWhileShowingLetsTheQueueAndItsOwnNextShow
   EXPECT_TRUE(Open("UIPanel_Test"));
 }
 
+// A layout without a panel class is refused whole: nothing is left in the layer, nothing opens and
+// the queue goes on.
+TEST_F(PanelSystemTest, ALayoutWithoutAPanelComponentIsRefused) {
+  engine::Transform* layer = ui->GetUIParent(UIShowLayer::Popup);
+  const int32_t before = layer->childCount();
+  ui->ShowUI(Req("Test_Prefab"));
+  ui->AddToWaitShowList(Req("UIPanel_TestBase"));
+  Settle();
+  EXPECT_TRUE(Logged("Test_Prefab has no panel component"));
+  EXPECT_FALSE(layer->Find("Test_Prefab"));
+  EXPECT_FALSE(Open("Test_Prefab"));
+  EXPECT_TRUE(ui->CurrentShowingUIUniqueID().empty());
+  EXPECT_TRUE(Open("UIPanel_TestBase"));
+  EXPECT_EQ(layer->childCount(), before + 1);
+}
+
+// The show and hide routines belong to the panel: a panel switched off mid-step takes its routine
+// with it, so no step of it runs on a panel that is gone.
+TEST_F(PanelSystemTest, PanelRoutinesEndWithThePanel) {
+  struct Case {
+    const char* name;
+    bool hide;
+  } cases[] = {{"show", false}, {"hide", true}};
+  for (auto c : cases) {
+    ui->ShowUI(Req("UIPanel_Test"));
+    if (c.hide) Settle();
+    RunFrames(1);
+    UIPanelBase* p = Open("UIPanel_Test");
+    ASSERT_TRUE(p) << c.name;
+    if (c.hide) {
+      ui->HideUI(p);
+    }
+    const engine::Coroutine& r = c.hide ? p->HideRoutine : p->ShowRoutine;
+    ASSERT_TRUE(r.running()) << c.name;
+    const engine::Coroutine mine = r;
+    p->gameObject()->SetActive(false);
+    EXPECT_FALSE(mine.running()) << c.name;
+    engine::Object::DestroyImmediate(p->gameObject());
+    Settle();
+    EXPECT_TRUE(ui->CurrentShowingUIUniqueID().empty()) << c.name;
+  }
+}
+
 TEST_F(PanelSystemTest, OpeningClosesAPopupOnTopUnlessItIsATip) {
   struct Case {
     const char* below;

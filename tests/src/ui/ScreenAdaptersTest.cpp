@@ -4,10 +4,14 @@
 
 #include "UITestSupport.h"
 #include "engine/ui/ScrollRect.h"
+#include "core/EventManager.h"
 #include "ui/ScreenAdapters.h"
+#include "ui/UIHooks.h"
 
 namespace kastel::test {
 namespace {
+
+using BusManager = Torvel::EventManager::EventManager;
 
 class ScreenAdaptersTest : public UITest {};
 
@@ -37,20 +41,41 @@ TEST_F(ScreenAdaptersTest, NestedListScrollsTheOneThatFitsTheGesture) {
   }
 }
 
+// With the banner showing (180 high), enabling the adapter again or repeating the refresh must not
+// lift the content a second time; turning the banner off restores only the bottom area.
 TEST_F(ScreenAdaptersTest, BottomAdapterAppliesItsOffsetsOnce) {
+  UIHooks::Get().isShowBannerAD = [] { return true; };
+  UIHooks::Get().bottomAdaptY = [] { return 180.0f; };
   auto* canvas = MakeCanvas();
   auto* content = Child(canvas, "Content", {100, 100});
+  auto* area = Child(canvas, "Area", {100, 100});
+  auto* bg = Child(canvas, "Bg", {100, 100});
   auto* go = Child(canvas, "Adapter");
   go->SetActive(false);
   auto* a = go->AddComponent<UI_BottomAdapter>();
   a->mRectTransform_.push_back(content->rectTransform());
-  go->SetActive(true);  // no banner: nothing moves
-  float y0 = content->rectTransform()->offsetMin().y;
+  a->mRectTransform_.push_back(nullptr);  // a missing entry is skipped
+  a->BottomArea = area->rectTransform();
+  a->BottomBG = bg->rectTransform();
+  const float content0 = content->rectTransform()->offsetMin().y;
+  const float bg0 = bg->rectTransform()->offsetMin().y;
+  go->SetActive(true);
+  go->SetActive(false);
+  go->SetActive(true);
   a->Refresh(true);
-  a->Refresh(true);
-  EXPECT_FLOAT_EQ(content->rectTransform()->offsetMin().y, y0);  // no game manager: Y is 0
+  BusManager::ExecuteEvent("refresh_showBottomAD", true);
   EXPECT_TRUE(a->isShowing);
-  a->Refresh(false);
+  EXPECT_FLOAT_EQ(content->rectTransform()->offsetMin().y, content0 + 180);
+  EXPECT_FLOAT_EQ(bg->rectTransform()->offsetMin().y, bg0 - 180);
+  EXPECT_FLOAT_EQ(area->rectTransform()->offsetMin().y, 0);
+  EXPECT_FLOAT_EQ(area->rectTransform()->offsetMax().y, 180);
+  BusManager::ExecuteEvent("refresh_showBottomAD", false);
+  EXPECT_FALSE(a->isShowing);
+  EXPECT_FLOAT_EQ(area->rectTransform()->offsetMax().y, 0);
+  EXPECT_FLOAT_EQ(content->rectTransform()->offsetMin().y, content0 + 180);
+  // A disabled adapter no longer listens.
+  go->SetActive(false);
+  BusManager::ExecuteEvent("refresh_showBottomAD", true);
   EXPECT_FALSE(a->isShowing);
 }
 

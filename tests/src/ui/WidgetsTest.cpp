@@ -25,9 +25,9 @@ class DragListTest : public UITest {
     content->rectTransform()->anchorMin = content->rectTransform()->anchorMax = {0.5f, 1};
     sr->content = content->rectTransform();
   }
-  CollectionsFrame* Create(engine::Transform* parent) {
+  CollectionsFrameBase* Create(engine::Transform* parent) {
     ++created;
-    return engine::GameObject::CreateChild(parent, "Frame", true)->AddComponent<CollectionsFrame>();
+    return engine::GameObject::CreateChild(parent, "Frame", true)->AddComponent<CollectionsFrameBase>();
   }
   engine::GameObject* canvas = nullptr;
   engine::GameObject* view = nullptr;
@@ -48,8 +48,8 @@ TEST_F(DragListTest, CollectionFramesLiveOnlyNearTheViewportCentre) {
         EXPECT_EQ(name, "UI_CollectionsFrame");
         return Create(p);
       },
-      [&](CollectionsFrame*, int32_t i) { refreshed.push_back(i); },
-      [&](const std::string&, CollectionsFrame* f) {
+      [&](CollectionsFrameBase*, int32_t i) { refreshed.push_back(i); },
+      [&](const std::string&, CollectionsFrameBase* f) {
         ++handedBack;
         engine::Object::Destroy(f->gameObject());
       });

@@ -184,6 +184,9 @@ class EventSystem {
   // Topmost hit at a screen point, or an invalid result.
   RaycastResult RaycastAt(Vector2 screenPoint) const;
   const PointerEventData& pointer() const { return pointer_; }
+  // Casts of the pointer made by Process: none on a frame where neither the pointer nor anything
+  // it could hit changed.
+  uint64_t raycasts() const { return raycasts_; }
 
   // One frame of pointer processing from Input (called by the input stage).
   void Process();
@@ -198,6 +201,9 @@ class EventSystem {
   Ref<GameObject> hit_;  // this frame's raycast object, watched while handlers run
   bool hasPointer_ = false;
   Vector2 lastPos_;
+  uint64_t raycasts_ = 0;
+  uint64_t castState_ = 0;  // what the last cast read (HitStateWalker's hash)
+  uint64_t castStamp_ = 0;  // transform stamps up to this were seen by the last cast
 };
 
 }  // namespace engine
