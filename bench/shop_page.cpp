@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/SystemMonoEvent.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
@@ -60,7 +61,8 @@ struct Game {
   // Starts the page's rebuild and steps until it has ended.
   void Rebuild(UI_ShopContainer* c) {
     int32_t before = c->RebuildCount();
-    c->StartCoroutine(c->RefreshShopUI(0));
+    // On the shared host, as the page does: the page may be out of view (the game opens on a board).
+    Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(c->RefreshShopUI(0));
     for (int i = 0; i < 10 && c->RebuildCount() == before; ++i) rt->Step();
   }
 };
