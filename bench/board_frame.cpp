@@ -126,11 +126,20 @@ void BM_FullBoardFrameWithDragAndHint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBoardFrameWithDragAndHint)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
+// Nothing is done to the board, but its own animations still start now and then (a boxed item's
+// jump, the merge hint): building those tweens is what allocates. quiet_frames is the share of
+// frames that allocated nothing.
 void BM_FullBoardFrameNothingChanges(benchmark::State& state) {
   Board b;
   Samples frame;
-  for (auto _ : state) frame.Measure([&] { b.runtime->Step(1.0 / 60.0); });
+  long quiet = 0;
+  for (auto _ : state) {
+    long before = kastel::bench::Allocations().load(std::memory_order_relaxed);
+    frame.Measure([&] { b.runtime->Step(1.0 / 60.0); });
+    quiet += kastel::bench::Allocations().load(std::memory_order_relaxed) == before;
+  }
   frame.Report(state, "frame_", true, true);
+  if (!frame.us.empty()) state.counters["quiet_frames"] = static_cast<double>(quiet) / frame.us.size();
 }
 BENCHMARK(BM_FullBoardFrameNothingChanges)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

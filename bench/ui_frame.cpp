@@ -6,7 +6,8 @@
 //   offscreen/63  the whole canvas drawn offscreen at 1080x1920 in the software renderer
 //   window_idle   a window (logical 1080x1920 in 540x960) with nothing changing
 //   window_moved  the same window with one cell moving, so every frame is drawn
-// The window cases need a display (xvfb-run -a, or SDL_VIDEODRIVER=dummy) and are skipped without.
+// The window cases need a display (xvfb-run -a) and are skipped without; they draw with SDL's
+// software renderer unless SDL_RENDER_DRIVER names another.
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,9 +145,11 @@ void BM_OffscreenDraw(benchmark::State& state) {
 BENCHMARK(BM_OffscreenDraw)->Unit(benchmark::kMicrosecond);
 
 void WindowFrames(benchmark::State& state, bool move) {
+  // The goal is set for SDL's software renderer; a driver named by the caller wins.
+  setenv("SDL_RENDER_DRIVER", "software", 0);
   Board b(63, true);
   if (!b.windowed) {
-    state.SkipWithError("no display (run under xvfb-run -a or SDL_VIDEODRIVER=dummy)");
+    state.SkipWithError("no window could be opened (run under xvfb-run -a)");
     for (auto _ : state) {
     }
     return;

@@ -136,7 +136,12 @@ void UI_TaskItem::OnDestroy() {
 }
 
 void UI_TaskItem::OpenTaskPanel() {
-  if (MergeLevelManager::Instance().CurrentLevelType != MergeLevelType::mainLine) return;
+  MergeLevelType t = MergeLevelManager::Instance().CurrentLevelType;
+  if (MergeLevelManager::IsDailyActive(t) || MergeLevelManager::IsDungeon(t)) {
+    OpenGoalPopup();
+    return;
+  }
+  if (t != MergeLevelType::mainLine) return;
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
 }
 
@@ -321,8 +326,11 @@ engine::Task<void> UI_TaskItem::CompleteBtnClick() {
     tw::Scale(btn_Complete->transform(), 0.0f, 0.3f);
   }
   co_await engine::Delay{100};
-  if (MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::mainLine)
+  MergeLevelType t = MergeLevelManager::Instance().CurrentLevelType;
+  if (t == MergeLevelType::mainLine)
     co_await FinishTask_Mainline(taskId, transform()->position());
+  else if (MergeLevelManager::IsDailyActive(t))
+    co_await FinishTask_Daily(t);
   core::AudioHooks::Play("finishTaskAndGetStar");
 }
 

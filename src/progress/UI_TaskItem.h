@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/model/MergeLevelManager.h"
 #include "board/panels/UI_TaskItemBase.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Component.h"
@@ -81,6 +82,19 @@ class UI_TaskItem : public UI_TaskItemBase {
 
   void InitMainLineItem(const std::string& id) override;
   void RefreshMainLineItem() override;
+  // Daily event and dungeon rows (UI_TaskItem_SideBoards.cpp).
+  void InitLoveDungeonTaskItem(const MergeRewardItem& goal) override;
+  void InitCommonDungeonTaskItem(const MergeRewardItem& need) override;
+  void InitLoveDailyTaskItem(const MergeRewardItem& goal) override;
+  void InitNormalDailyTaskItem(const std::vector<MergeRewardItem>& aims) override;
+  void RefreshLoveDungeonItem() override;
+  void RefreshCommonDungeonItem() override;
+  void RefreshLoveDailyItem() override;
+  void RefreshCommonDailyItem() override;
+  // The goal popup of a daily or dungeon row has been shown.
+  bool isLastStepConplete = false;
+  MergeRewardItem needItem;
+  std::vector<MergeRewardItem> dailyAims;
 
   bool IsCompleteTask() const { return isComplete; }
   bool IsCompleteTaskBeforeRefresh() const { return isCompletebeforeRefresh; }
@@ -100,9 +114,12 @@ class UI_TaskItem : public UI_TaskItemBase {
 
   engine::Task<void> CompleteBtnClick();
   engine::Task<void> FinishTask_Mainline(std::string id, engine::Vector3 startPos);
+  engine::Task<void> FinishTask_Daily(MergeLevelType levelType);
 
  private:
   void FillSlots(const std::vector<MergeRewardItem>& needs);
+  void OpenGoalPopup();
+  void ShowLoveScore(int32_t score, int32_t goal, bool dungeon);
   void OpenTaskPanel();
   void FlyRemovedItems(const std::vector<std::pair<std::string, engine::Vector3>>& removed);
   void Burst();

@@ -2,6 +2,7 @@
 
 #include "progress/collection/CollectionSetup.h"
 #include "board/model/BoardServices.h"
+#include "progress/dungeon/Page_Dungeon.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -34,6 +35,7 @@ void ShellSetup::RegisterScripts() {
   // The menu's page 1 is the collection page.
   CollectionSetup::RegisterScripts();
   Page_Play::Register();
+  Page_Dungeon::Register();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();

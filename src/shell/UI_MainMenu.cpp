@@ -16,6 +16,7 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "progress/dungeon/Page_Dungeon.h"
 #include "shell/Page_Play.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/TopResourceManager.h"
@@ -160,6 +161,8 @@ engine::Routine UI_MainMenu::InitUI() {
   if (self && self->pagePlay) self->pagePlay->OnInitUI();
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};  // dungeon page
+  if (self && self->pageDungeon)
+    if (auto* dungeon = self->pageDungeon->GetComponent<Page_Dungeon>()) dungeon->OnInitUI();
   co_await engine::NextFrame{};  // league page
   if (self) self->RefreshLeagueRedPoint();
   co_await engine::NextFrame{};
@@ -176,11 +179,13 @@ void UI_MainMenu::RefreshLanguage() {
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-  // The league and dungeon pages give their vertical lists once they exist.
+  // The league page gives its vertical list once it exists.
   if (pageIndex == kShop && pageShop)
     if (auto* shop = pageShop->GetComponent<Page_Shop>()) return shop->scrollView;
   if (pageIndex == kCollection)
     if (UIPanel_Collection* c = CollectionPage()) return c->propScrollRect;
+  if (pageIndex == kDungeon && pageDungeon)
+    if (auto* dungeon = pageDungeon->GetComponent<Page_Dungeon>()) return dungeon->dungeonScroll;
   return nullptr;
 }
 

@@ -15,12 +15,15 @@
 #include "game/GameScripts.h"
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
+#include "progress/dungeon/SideBoardSetup.h"
+#include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
@@ -32,9 +35,11 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
   ShopPageSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
+  CloudSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -52,13 +57,16 @@ void GameBoot::InstallSubsystems() {
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
+  SideBoardSetup::Install();
   CollectionSetup::Install();
   ShopSetup::Install();
   ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   CollectionWiring::Install();
+  CloudSetup::Install();
   LinkProgressToShell();
+  SideBoardsWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

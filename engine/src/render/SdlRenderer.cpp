@@ -41,12 +41,84 @@ SDL_FRect Snapped(float x, float y, float w, float h) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A software renderer stretches with a truncated position and size: the logical value that lands
+// on output pixel `o` (or spans `o` pixels).
+float LandsOn(int o, float scale) { return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale; }
+
+// The `src` part of an RGBA picture resampled to `w` x `h`, as RGBA: each output pixel averages
+// the source area it covers (at least one pixel wide, which is linear interpolation when
+// enlarging), weighted by alpha so see-through pixels lend no colour to the edges.
+void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h, std::vector<uint8_t>& out) {
+  // The source pixels one output pixel reads along one axis; a very large reduction reads every
+  // `stride`-th pixel of its area (at most kTaps).
+  static constexpr int kTaps = 64;
+  struct Tap {
+    int first = 0, count = 0, stride = 1;
+    float weight[kTaps];
+  };
+  auto taps = [](int from, int n, int outN, std::vector<Tap>& t) {
+    t.resize(size_t(outN));
+    float step = static_cast<float>(n) / static_cast<float>(outN);
+    float half = std::max(step, 1.0f) / 2;
+    for (int o = 0; o < outN; ++o) {
+      float c = (static_cast<float>(o) + 0.5f) * step;
+      float lo = std::max(0.0f, c - half), hi = std::min(static_cast<float>(n), c + half);
+      int i0 = std::min(n - 1, static_cast<int>(lo)), i1 = std::max(i0 + 1, std::min(n, static_cast<int>(std::ceil(hi))));
+      Tap& tp = t[size_t(o)];
+      tp.stride = (i1 - i0 + kTaps - 1) / kTaps;
+      tp.count = (i1 - i0 + tp.stride - 1) / tp.stride;
+      tp.first = from + i0;
+      for (int k = 0; k < tp.count; ++k) {
+        float p0 = static_cast<float>(i0 + k * tp.stride), p1 = p0 + static_cast<float>(tp.stride);
+        tp.weight[k] = std::max(1e-4f, std::min(hi, p1) - std::max(lo, p0));
+      }
+    }
+  };
+  static std::vector<Tap> xs, ys;
+  taps(src.x, src.w, w, xs);
+  taps(src.y, src.h, h, ys);
+  out.resize(size_t(w) * size_t(h) * 4);
+  for (int oy = 0; oy < h; ++oy) {
+    const Tap& ty = ys[size_t(oy)];
+    for (int ox = 0; ox < w; ++ox) {
+      const Tap& tx = xs[size_t(ox)];
+      float r = 0, g = 0, b = 0, a = 0, wsum = 0;
+      for (int j = 0; j < ty.count; ++j) {
+        const uint8_t* row = px + size_t(ty.first + j * ty.stride) * size_t(pitchPx) * 4;
+        for (int i = 0; i < tx.count; ++i) {
+          float wt = ty.weight[j] * tx.weight[i];
+          const uint8_t* q = row + size_t(tx.first + i * tx.stride) * 4;
+          float qa = q[3] * wt;
+          r += q[0] * qa;
+          g += q[1] * qa;
+          b += q[2] * qa;
+          a += qa;
+          wsum += wt;
+        }
+      }
+      uint8_t* o = &out[(size_t(oy) * size_t(w) + size_t(ox)) * 4];
+      if (a <= 0) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        continue;
+      }
+      o[0] = static_cast<uint8_t>(std::min(255.0f, r / a + 0.5f));
+      o[1] = static_cast<uint8_t>(std::min(255.0f, g / a + 0.5f));
+      o[2] = static_cast<uint8_t>(std::min(255.0f, b / a + 0.5f));
+      o[3] = static_cast<uint8_t>(std::min(255.0f, a / wsum + 0.5f));
+    }
+  }
+}
+
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
-      : window_(window), surface_(surface), r_(r), w_(w), h_(h) {}
+      : window_(window), surface_(surface), r_(r), w_(w), h_(h) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  }
   ~SdlRenderer() override {
     for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
+    for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -60,6 +132,8 @@ class SdlRenderer : public Renderer {
 
   void Begin(Color c) override {
     ++frame_;
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
+    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
@@ -91,8 +165,7 @@ class SdlRenderer : public Renderer {
 
   void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
     Tex* slot = texture ? Slot(*texture) : nullptr;
-    SDL_Texture* tex = slot ? slot->tex : nullptr;
-    if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
@@ -104,14 +177,43 @@ class SdlRenderer : public Renderer {
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
     SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
+    // A software renderer stretches anew at every draw (through a scratch surface when it also
+    // blends): a picture is drawn 1:1 from a copy kept at the size it is shown at, placed on
+    // whole output pixels.
+    bool exact = false;
+    int ox0 = 0, oy0 = 0;
+    if (software_) {
+      ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
+      oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
+      int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
+      int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
+      if (ow <= 0 || oh <= 0) return;
+      if (ow != src.w || oh != src.h) {
+        if (Tex* fit = Fitted(*texture, src, ow, oh)) {
+          slot = fit;
+          src = {0, 0, ow, oh};
+        }
+      }
+      exact = ow == src.w && oh == src.h;
+    }
+    SDL_Texture* tex = slot->tex;
+    float sy = dst.h / static_cast<float>(src.h);
+    // Where source rows [from, to) land.
+    auto place = [&](int from, int to) {
+      if (exact)
+        return SDL_FRect{LandsOn(ox0, scaleX_), LandsOn(oy0 + from - src.y, scaleY_), LandsOn(src.w, scaleX_),
+                         LandsOn(to - from, scaleY_)};
+      return Snapped(dst.x, dst.y + static_cast<float>(from - src.y) * sy, dst.w, static_cast<float>(to - from) * sy);
+    };
     SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(tex, Byte(c.a));
     // Where the picture is opaque (the inside of a panel, the middle of a 9-slice) it is copied
     // instead of blended: most of the pixels of a board are such.
     bool solid = Byte(c.a) == 255;
     if (solid && slot->Opaque(src)) {
+      SDL_FRect d = place(src.y, src.y + src.h);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-      SDL_RenderCopyF(r_, tex, &src, &dst);
+      SDL_RenderCopyF(r_, tex, &src, &d);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       return;
     }
@@ -120,11 +222,10 @@ class SdlRenderer : public Renderer {
     // the output is left out between them.
     int b0 = std::max(slot->bandY0, src.y), b1 = std::min(slot->bandY1, src.y + src.h);
     if (solid && b1 - b0 >= 8) {
-      float sy = dst.h / static_cast<float>(src.h);
       auto rows = [&](int from, int to, SDL_BlendMode mode) {
         if (to <= from) return;
         SDL_Rect sr{src.x, from, src.w, to - from};
-        SDL_FRect dr = Snapped(dst.x, dst.y + (from - src.y) * sy, dst.w, (to - from) * sy);
+        SDL_FRect dr = place(from, to);
         SDL_SetTextureBlendMode(tex, mode);
         SDL_RenderCopyF(r_, tex, &sr, &dr);
       };
@@ -134,7 +235,8 @@ class SdlRenderer : public Renderer {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       return;
     }
-    SDL_RenderCopyF(r_, tex, &src, &dst);
+    SDL_FRect d = place(src.y, src.y + src.h);
+    SDL_RenderCopyF(r_, tex, &src, &d);
   }
 
   void SetClip(const Rect* clip) override {
@@ -158,6 +260,18 @@ class SdlRenderer : public Renderer {
       if (frame_ - it->second.lastUsed > 600) {
         SDL_DestroyTexture(it->second.tex);
         it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Sized copies go sooner (a tween makes a new size every frame), at once over the budget.
+    bool over = fittedBytes_ > kFittedBudget;
+    if (!over && frame_ % 30 != 0) return;
+    for (auto it = fitted_.begin(); it != fitted_.end();) {
+      if (frame_ - it->second.lastUsed > (over ? 0u : 120u)) {
+        SDL_DestroyTexture(it->second.tex);
+        fittedBytes_ -= it->second.bytes;
+        it = fitted_.erase(it);
       } else {
         ++it;
       }
@@ -288,15 +402,63 @@ class SdlRenderer : public Renderer {
       slot.tex = nullptr;
     }
     if (!slot.tex) {
-      slot.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+      slot.tex = Make(t.pixels().data(), t.width(), t.height());
       if (!slot.tex) return nullptr;
-      SDL_UpdateTexture(slot.tex, nullptr, t.pixels().data(), t.width() * 4);
-      SDL_SetTextureBlendMode(slot.tex, SDL_BLENDMODE_BLEND);
       slot.version = t.version();
-      slot.CountSeeThrough(t);
+      slot.CountSeeThrough(t.pixels().data(), t.width(), t.height());
     }
     slot.lastUsed = frame_;
     return &slot;
+  }
+
+  // A texture of RGBA pixels; software renderers get their blitters' fastest format.
+  SDL_Texture* Make(const uint8_t* rgba, int w, int h) {
+    Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+      SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
+    } else {
+      converted_.resize(size_t(w) * size_t(h) * 4);
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, converted_.data(), w * 4);
+      SDL_UpdateTexture(tex, nullptr, converted_.data(), w * 4);
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+  }
+
+  struct FitKey {
+    uint64_t id;
+    uint32_t version;
+    int32_t x, y, w, h, ow, oh;
+    bool operator==(const FitKey&) const = default;
+  };
+  struct FitHash {
+    size_t operator()(const FitKey& k) const {
+      uint64_t h = k.id * 0x9e3779b97f4a7c15ull ^ k.version;
+      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+      return static_cast<size_t>(h);
+    }
+  };
+  static constexpr size_t kFittedBudget = 64u << 20;
+
+  // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
+  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
+    if (int64_t(w) * h > 2048 * 2048) return nullptr;
+    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
+    auto it = fitted_.find(key);
+    if (it == fitted_.end()) {
+      Resample(t.pixels().data(), t.width(), src, w, h, resampled_);
+      Tex fit;
+      fit.tex = Make(resampled_.data(), w, h);
+      if (!fit.tex) return nullptr;
+      fit.CountSeeThrough(resampled_.data(), w, h);
+      fit.bytes = size_t(w) * size_t(h) * 4;
+      fittedBytes_ += fit.bytes;
+      it = fitted_.emplace(key, std::move(fit)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
   }
 
   struct Tex {
@@ -307,15 +469,14 @@ class SdlRenderer : public Renderer {
     std::vector<uint32_t> seeThrough;
     int32_t w = 0;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
-    void CountSeeThrough(const Texture2D& t) {
+    size_t bytes = 0;  // of a sized copy
+    void CountSeeThrough(const uint8_t* px, int32_t width, int32_t h) {
       seeThrough.clear();
       w = 0;
       bandY0 = bandY1 = 0;
-      if (int64_t(t.width()) * t.height() > 1024 * 1024) return;  // big pictures: always blended
-      w = t.width();
-      int32_t h = t.height();
+      if (int64_t(width) * h > 1024 * 1024) return;  // big pictures: always blended
+      w = width;
       seeThrough.assign(size_t(w + 1) * (h + 1), 0);
-      const uint8_t* px = t.pixels().data();
       for (int32_t y = 0; y < h; ++y) {
         uint32_t row = 0;
         for (int32_t x = 0; x < w; ++x) {
@@ -346,6 +507,11 @@ class SdlRenderer : public Renderer {
   int32_t w_, h_;
   uint64_t frame_ = 0;
   std::unordered_map<uint64_t, Tex> textures_;
+  std::unordered_map<FitKey, Tex, FitHash> fitted_;
+  size_t fittedBytes_ = 0;
+  std::vector<uint8_t> resampled_, converted_;
+  bool software_ = false;
+  float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
   bool pictureLost_ = false;
 };

@@ -36,14 +36,14 @@ Renderer* EnsureRenderer() {
   return gState->renderer.get();
 }
 
-// The camera is looked up again when the tree changed, and once a second for a camera added to
-// an object already there (a search allocates; a frame should not).
+// The camera is looked up again only when the tree or some object's components changed (a
+// search allocates; a frame should not).
 Color ClearColor() {
   static Ref<Camera> camera;
-  static uint64_t seen = 0;
-  static uint32_t frames = 0;
-  if (seen != Transform::hierarchyVersion() || ++frames % 60 == 0) {
-    seen = Transform::hierarchyVersion();
+  static uint64_t seenTree = 0, seenComponents = 0;
+  if (seenTree != Transform::hierarchyVersion() || seenComponents != GameObject::componentsVersion()) {
+    seenTree = Transform::hierarchyVersion();
+    seenComponents = GameObject::componentsVersion();
     camera = FindObjectOfType<Camera>();
   }
   if (Camera* cam = camera.get()) return cam->backgroundColor;

@@ -155,6 +155,22 @@ TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
   EXPECT_EQ(direct->texture->pixels(), sprite->texture->pixels());
 }
 
+// The clear colour is the camera's, found again when one is added to an object already there.
+TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
+  TempDir tmp;
+  auto shot = [&](const char* name) {
+    std::string path = tmp.path() + "/" + name;
+    EXPECT_TRUE(UI::SaveScreenshot(path));
+    auto png = Texture2D::LoadFile(path);
+    return png ? png->pixels()[0] : -1;  // red of the top-left pixel, outside every rectangle
+  };
+  EXPECT_LT(shot("before.png"), 40);
+  GameObject* holder = GameObject::Create("Holder");
+  RunFrames(1);
+  holder->AddComponent<Camera>()->backgroundColor = Color(1, 0, 0, 1);
+  EXPECT_GT(shot("after.png"), 240);
+}
+
 // With a window, a frame that would look the same is not drawn again.
 class WindowDirtyTest : public UITest {
  protected:

@@ -112,12 +112,12 @@ TEST_F(RegistryTest, NotificationTimesAndFirstEntry) {
   std::vector<std::string> events, found;
   BoardServices::Get().trackEvent = [&](const std::string& e, const std::string&) { events.push_back(e); };
   BoardServices::Get().tryNewDiscoveryItem = [&](const std::string& n) { found.push_back(n); };
-  reg().ChangeMergeLevelByDungeonType(T::dungeon2);
+  reg().ChangeMergeLevelByDungeonType(T::dungeon4);
   reg().TryNewDiscoveryItemByEnterNewDungeon();
-  EXPECT_EQ(events, (std::vector<std::string>{"event_unlock_MergeDungeon2Config"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"event_unlock_MergeDungeon4Config"}));
   EXPECT_EQ(found, (std::vector<std::string>{"Coin_1", "Blender_4"}));  // the locked and boxed pieces are not
   reg().CloseMapData();
-  reg().ChangeMergeLevelByDungeonType(T::dungeon2);
+  reg().ChangeMergeLevelByDungeonType(T::dungeon4);
   reg().TryNewDiscoveryItemByEnterNewDungeon();
   EXPECT_EQ(events.size(), 1u);
 }

@@ -88,12 +88,14 @@ TEST_F(BootTest, SignsInThroughTheCloudLayerAndStartsTheConnectedServices) {
                                           "CombinatieGiftManager.Init"};
   std::vector<std::string> order;
   for (const std::string& s : expected) core::StartupSteps::Get().steps[s] = [&order, s] { order.push_back(s); };
-  // The sign-in answer hands over to the cloud save layer in one of three ways.
+  // The sign-in answer hands over to the cloud save layer in one of three ways; recorded here in
+  // place of the cloud layer's own steps, once the installs have run.
   std::vector<std::string> answers;
+  GameBoot::Start();
   for (const char* s : {"CloudSystem.ForceDownloadCloudData", "CloudSystem.JustifyFirestorePlayerData:auto",
                         "CloudSystem.JustifyFirestorePlayerData:manual"})
     core::StartupSteps::Get().steps[s] = [&answers, s] { answers.push_back(s); };
-  ASSERT_TRUE(Boot());
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
   auto& cloud = Torvel::Firebase::FirebaseSystem::Instance();
   EXPECT_TRUE(cloud.IsFirebaseLinked());
   ASSERT_EQ(answers.size(), 1u);

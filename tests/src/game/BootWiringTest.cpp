@@ -25,6 +25,9 @@
 #include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "progress/ProgressLinks.h"
+#include "progress/daily/UI_Panel_Daily.h"
+#include "progress/dungeon/SideBoardLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "sdk/PushNotificationSystem.h"
@@ -39,7 +42,8 @@ namespace {
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
-                                        "shell/menu", "collection book", "shop/page"};
+                                        "shell/menu", "collection book", "cloud save", "progress/daily",
+                                        "progress/dungeon", "shop/page"};
 
 struct Slot {
   const char* name;
@@ -78,8 +82,8 @@ std::vector<Slot> Table() {
       SLOT(PushNotificationSystem::sources().boxOpenSeconds, "board"),
       SLOT(PushNotificationSystem::sources().branchIsOpen, "events"),
       SLOT(PushNotificationSystem::sources().branchEndTime, "events"),
-      SLOT(PushNotificationSystem::sources().dailyNoComplete, "events"),
-      SLOT(PushNotificationSystem::sources().dailyType, "events"),
+      SLOT(PushNotificationSystem::sources().dailyNoComplete, "progress/daily"),
+      SLOT(PushNotificationSystem::sources().dailyType, "progress/daily"),
       SLOT(BoardServices::Get().getConfig, "game"),
       SLOT(BoardServices::Get().utcNow, "game"),
       SLOT(BoardServices::Get().isBattlePassPaid, "game"),
@@ -139,8 +143,8 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
       SLOT(EventsHooks::Get().isBattlePassPaid, "events"),
       SLOT(EventsHooks::Get().battlePassBought, "events"),
-      SLOT(EventsHooks::Get().addDailyLoveScore, "events"),
-      SLOT(EventsHooks::Get().addDungeonScore, "events"),
+      SLOT(EventsHooks::Get().addDailyLoveScore, "progress/daily"),
+      SLOT(EventsHooks::Get().addDungeonScore, "progress/dungeon"),
       SLOT(EventsHooks::Get().addBranchPoint, "events"),
       SLOT(EventsHooks::Get().isBranchTaskPanelActive, "events"),
       SLOT(EventsHooks::Get().branchSlider, "events"),
@@ -164,6 +168,23 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().showTopNoticeBarADReady, "shell/menu"),
       SLOT(ShellHooks::Get().showRewardsPopup, "shell/menu"),
       SLOT(ShellHooks::Get().openExitGame, "shell"),
+      SLOT(ProgressLinks::Get().tryInitDailyActiveSystem, "progress/daily"),
+      SLOT(ProgressLinks::Get().checkDungeon, "progress/dungeon"),
+      SLOT(BoardPanelLinks::Get().boardGoals, "progress/dungeon"),
+      SLOT(SideBoardLinks::Get().setReturnPage, "progress/dungeon"),
+      SLOT(SideBoardLinks::Get().branchBoard, "branch"),
+      SLOT(SideBoardLinks::Get().branchIsOpen, "branch"),
+      SLOT(SideBoardLinks::Get().branchIsActive, "branch"),
+      SLOT(SideBoardLinks::Get().branchClaimedAllTask, "branch"),
+      SLOT(SideBoardLinks::Get().branchEndTime, "branch"),
+      SLOT(SideBoardLinks::Get().branchEnterGame, "branch"),
+      SLOT(SideBoardLinks::Get().festivalIsOpen, "events"),
+      SLOT(SideBoardLinks::Get().festivalIsActive, "events"),
+      SLOT(SideBoardLinks::Get().festivalClaimedAll, "events"),
+      SLOT(SideBoardLinks::Get().festivalEndTime, "events"),
+      SLOT(DailyPanelBranchEnd::Get().lastRewardList, "branch"),
+      SLOT(DailyPanelBranchEnd::Get().guaranteedRewards, "branch"),
+      SLOT(DailyPanelBranchEnd::Get().lastTitleKey, "branch"),
       // Named start-up steps, in the loader's order.
       STEP("SDKHelper.Instance", "sdk"),
       STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
@@ -177,9 +198,9 @@ std::vector<Slot> Table() {
       STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
-      STEP("Black_Board.CheckBlockAccountData", "social"),
+      STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop"),
-      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "social"),
+      STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
@@ -188,13 +209,14 @@ std::vector<Slot> Table() {
       STEP("StoreManager.LoadData", "board"),
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
-      STEP("DungeonSystem.InitDungeonSystem", "events"),
+      STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "events"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
       STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
       STEP("ShopSystem.InitSystem", "shop"),
+      STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily"),
       STEP("AssetSystem.PreloadMergeItems", "board/view"),
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),

@@ -35,7 +35,7 @@ std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std
 const char* kScript = R"(# loading, then the first board opens by itself
 wait 1
 screenshot SHOTS/1-loading.png
-wait 23
+wait 13
 screenshot SHOTS/2-first-board.png
 # two cupcakes make the first order's level-2 cupcake
 dragcell 2 7 3 7 0.5
@@ -79,7 +79,9 @@ tapcell 5 8
 wait 1
 tapcell 5 8
 wait 1
-dragcell 4 7 6 7 0.5
+tapcell 5 8
+wait 1
+dragcell 4 6 6 7 0.5
 wait 1.5
 tapobject btn_Complete
 wait 4

@@ -44,9 +44,9 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
   EXPECT_EQ(TextOf(root, "text_startGame"), "Level 1");
   EXPECT_EQ(TextOf(Find(root, "Tab2"), "Label"), "Play");
   EXPECT_EQ(TextOf(Find(root, "Tab0"), "Label"), "Shop");
-  // The shop page holds the shop; later subsystems' pages are empty titled pages, nothing more.
+  // Page 0 holds the shop in its scroll view; page 4 is the dungeon page.
   EXPECT_TRUE(Find(Find(root, "Page0"), "scrollView"));
-  EXPECT_EQ(Find(root, "Page4")->childCount(), 1u);
+  EXPECT_TRUE(Find(Find(root, "Page4"), "dungeonScroll"));
   TopResourceManager* bar = TopResourceManager::Instance();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(TextOf(bar->gO_Coin->transform(), "lbl_Count"), "100");

@@ -1,0 +1,26 @@
+#include "progress/dungeon/SideBoardLinks.h"
+
+#include "core/Resettable.h"
+
+SideBoardLinks& SideBoardLinks::Get() {
+  static SideBoardLinks h;
+  static bool registered = false;
+  core::EnsureReset(&h, registered, [] {
+    SideBoardLinks& l = Get();
+    l.branchBoard = {};
+    l.branchIsOpen = {};
+    l.branchIsActive = {};
+    l.branchClaimedAllTask = {};
+    l.branchUnlockLevel = {};
+    l.branchEndTime = {};
+    l.branchEnterGame = {};
+    l.refreshBranchEvent.Clear();
+    l.festivalIsOpen = {};
+    l.festivalIsActive = {};
+    l.festivalClaimedAll = {};
+    l.festivalEndTime = {};
+    l.refreshFestival.Clear();
+    l.setReturnPage = {};
+  });
+  return h;
+}

@@ -1,0 +1,61 @@
+#include "progress/dungeon/SideBoardSetup.h"
+
+#include "board/panels/BoardPanelLinks.h"
+#include "core/StartupSteps.h"
+#include "game/EventsHooks.h"
+#include "game/GameConfig.h"
+#include "progress/ProgressLinks.h"
+#include "progress/daily/DailyActiveSystem.h"
+#include "progress/daily/DailyDefinition.h"
+#include "progress/daily/UI_Panel_Daily.h"
+#include "progress/dungeon/DungeonSystem.h"
+#include "progress/dungeon/Page_Dungeon.h"
+#include "progress/dungeon/UIPanel_DungeonTask.h"
+#include "sdk/PushNotificationSystem.h"
+
+void SideBoardSetup::RegisterScripts() {
+  UIPanel_DungeonTask::Register();
+  UI_Panel_Daily::Register();
+  DailyItem::Register();
+  DailyGoItem::Register();
+  Page_Dungeon::Register();
+}
+
+void SideBoardSetup::Install() {
+  RegisterScripts();
+  GameConfig::SetLoader(2, "DungeonDefinition.LoadDungeonDefinitions", [] { DungeonDefinition::LoadDungeonDefinitions(); });
+  GameConfig::SetLoader(2, "DailyDefinition.LoadDailyDefinitions", [] { DailyDefinition::LoadDailyDefinitions(); });
+  auto& steps = core::StartupSteps::Get().steps;
+  steps["DungeonSystem.InitDungeonSystem"] = [] { DungeonSystem::Instance()->InitDungeonSystem(); };
+  steps["DailyActiveSystem.TryInitDailyActiveSystem"] = [] { DailyActiveSystem::Instance()->TryInitDailyActiveSystem(); };
+
+  auto& ev = EventsHooks::Get();
+  ev.addDailyLoveScore = [](int32_t num) { DailyActiveSystem::Instance()->AddDailyLoveScore(num); };
+  ev.addDungeonScore = [](int32_t t, int32_t num) {
+    DungeonSystem::Instance()->AddDungeonScore(static_cast<MergeLevelType>(t), num);
+  };
+
+  auto& p = ProgressLinks::Get();
+  p.tryInitDailyActiveSystem = [] { DailyActiveSystem::Instance()->TryInitDailyActiveSystem(); };
+  p.checkDungeon = [] { DungeonSystem::Instance()->CheckDungeon(); };
+
+  BoardPanelLinks::Get().boardGoals = [](int32_t lt, std::vector<MergeRewardItem>& score,
+                                         std::vector<MergeRewardItem>& goals) {
+    auto t = static_cast<MergeLevelType>(lt);
+    if (const DailyDefinition* d = DailyDefinition::Find(t)) {
+      score = {d->Score};
+      goals = d->AmiMergeItems;
+      return true;
+    }
+    if (const DungeonDefinition* d = DungeonDefinition::Find(t)) {
+      score = d->Score;
+      goals = d->AmiMergeItems;
+      return true;
+    }
+    return false;
+  };
+
+  auto& push = PushNotificationSystem::sources();
+  push.dailyNoComplete = [] { return DailyActiveSystem::Instance()->GetNoComplete(); };
+  push.dailyType = [] { return static_cast<int32_t>(DailyActiveSystem::Instance()->Daily_Type); };
+}

@@ -1,0 +1,135 @@
+// A picture drawn at another size than its own: the software renderer keeps a copy at the size
+// shown, which must follow the picture's pixels and show only the part asked for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+
+namespace kastel::test {
+namespace {
+
+void Fill(Texture2D& t, const std::function<Color(int x, int y)>& at) {
+  auto& px = t.pixels();
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x) {
+      Color c = at(x, y);
+      uint8_t* p = &px[(size_t(y) * t.width() + x) * 4];
+      p[0] = static_cast<uint8_t>(c.r * 255);
+      p[1] = static_cast<uint8_t>(c.g * 255);
+      p[2] = static_cast<uint8_t>(c.b * 255);
+      p[3] = static_cast<uint8_t>(c.a * 255);
+    }
+  t.Apply();
+}
+
+bool Near(Color a, Color b) {
+  return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
+}
+
+const Color kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1), kGreen(0, 1, 0, 1), kWhite(1, 1, 1, 1);
+
+TEST(ScaledDraw, ResampledCopiesShowTheRightPixels) {
+  auto r = Renderer::CreateOffscreen(128, 64);
+  ASSERT_TRUE(r);
+  Texture2D halves(64, 64);  // red left, blue right
+  Fill(halves, [](int x, int) { return x < 32 ? kRed : kBlue; });
+  // Opaque white and see-through black pixels in a fine checker.
+  Texture2D checker(64, 64);
+  Fill(checker, [](int x, int y) { return (x + y) % 2 ? kWhite : Color(0, 0, 0, 0); });
+  auto frame = [&](const std::function<void()>& draw) {
+    r->Begin(kWhite);
+    draw();
+    r->End();
+  };
+  struct Probe {
+    int x, y;
+    Color expected;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"halved", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
+       {{2, 16, kRed}, {14, 16, kRed}, {17, 16, kBlue}, {30, 16, kBlue}, {40, 16, kWhite}}},
+      {"the same picture at two sizes in one frame",
+       [&] {
+         r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite);
+         r->DrawTexturedRect(&halves, Rect(40, 0, 80, 40), Rect(0, 0, 1, 1), kWhite);
+       },
+       {{14, 16, kRed}, {17, 16, kBlue}, {78, 20, kRed}, {82, 20, kBlue}, {118, 20, kBlue}}},
+      // The right half alone, squeezed: nothing of the red beside it bleeds into its edge.
+      {"part of a picture", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 8, 32), Rect(0.5f, 0, 0.5f, 1), kWhite); },
+       {{0, 16, kBlue}, {7, 16, kBlue}, {9, 16, kWhite}}},
+      {"enlarged", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 128, 64), Rect(0, 0, 1, 1), kWhite); },
+       {{0, 0, kRed}, {60, 30, kRed}, {68, 30, kBlue}, {127, 63, kBlue}}},
+      // See-through pixels have no colour to lend: over white the checker stays white.
+      {"see-through pixels halved", [&] { r->DrawTexturedRect(&checker, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
+       {{5, 5, kWhite}, {16, 16, kWhite}}},
+      {"tinted", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), Color(0, 0, 0, 1)); },
+       {{2, 16, Color(0, 0, 0, 1)}, {30, 16, Color(0, 0, 0, 1)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then reused
+      frame(c.draw);
+      for (const Probe& p : c.probes) {
+        Color got = r->ReadPixel(p.x, p.y);
+        EXPECT_TRUE(Near(got, p.expected)) << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " "
+                                           << got.g << " " << got.b;
+      }
+    }
+  }
+  // New pixels in the picture show at once at the size already kept.
+  Fill(halves, [](int, int) { return kGreen; });
+  frame([&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); });
+  EXPECT_TRUE(Near(r->ReadPixel(2, 16), kGreen));
+  EXPECT_TRUE(Near(r->ReadPixel(30, 16), kGreen));
+}
+
+// Turned or cut shapes are drawn as triangles from the same texture.
+TEST(ScaledDraw, TrianglesReadTheTextureToo) {
+  auto r = Renderer::CreateOffscreen(64, 64);
+  ASSERT_TRUE(r);
+  Texture2D halves(16, 16);
+  Fill(halves, [](int x, int) { return x < 8 ? kRed : kBlue; });
+  std::vector<RenderVertex> v = {{0, 0, kWhite, 0, 0}, {32, 0, kWhite, 1, 0}, {32, 32, kWhite, 1, 1}, {0, 32, kWhite, 0, 1}};
+  r->Begin(kWhite);
+  r->DrawTriangles(&halves, v, {0, 1, 2, 0, 2, 3});
+  r->End();
+  EXPECT_TRUE(Near(r->ReadPixel(4, 16), kRed));
+  EXPECT_TRUE(Near(r->ReadPixel(28, 16), kBlue));
+  EXPECT_TRUE(Near(r->ReadPixel(40, 16), kWhite));
+}
+
+// Rectangles sharing an edge cover it once: no seam, no overlap, whatever the fractions.
+TEST(ScaledDraw, NeighboursShareTheirEdgeWithoutASeam) {
+  auto r = Renderer::CreateOffscreen(64, 8);
+  ASSERT_TRUE(r);
+  Texture2D red(4, 4), blue(4, 4);
+  Fill(red, [](int, int) { return kRed; });
+  Fill(blue, [](int, int) { return kBlue; });
+  for (float edge : {10.0f, 10.4f, 10.5f, 10.6f, 33.3f}) {
+    SCOPED_TRACE(edge);
+    r->Begin(kWhite);
+    r->DrawTexturedRect(&red, Rect(0.7f, 0, edge - 0.7f, 8), Rect(0, 0, 1, 1), kWhite);
+    r->DrawTexturedRect(&blue, Rect(edge, 0, 50 - edge, 8), Rect(0, 0, 1, 1), kWhite);
+    r->End();
+    int x = 1;
+    while (x < 64 && Near(r->ReadPixel(x, 4), kRed)) ++x;
+    int firstBlue = x;
+    while (x < 64 && Near(r->ReadPixel(x, 4), kBlue)) ++x;
+    EXPECT_GT(firstBlue, 5);
+    EXPECT_EQ(x, 50) << "a gap or stray pixel after the red ended at " << firstBlue;
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test

@@ -1,0 +1,183 @@
+// Two profiles sharing one cloud file, signed in with the same Play Games player, are two devices of
+// one account: played by the real executable, progress made on one reaches the other, first by the
+// account switch (whose replaced progress is kept) and then by the check at the next start.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "SessionSupport.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+std::map<std::string, std::string> Store(const std::string& profile) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((profile + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, type, number, text FROM kv", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const unsigned char* t = sqlite3_column_text(st, 3);
+    out[key] = sqlite3_column_int(st, 1) == 4 ? (t ? reinterpret_cast<const char*>(t) : "")
+                                              : std::to_string(sqlite3_column_int64(st, 2));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// The account's cloud copy of the player document (there is one account in the file).
+nlohmann::json CloudCopy(const std::string& cloudFile) {
+  nlohmann::json doc = nlohmann::json::object();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(cloudFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return doc;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT json FROM documents WHERE collection = 'player_data'", -1, &st, nullptr) ==
+      SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto d = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), nullptr, false);
+      if (d.is_object() && d.value("Experience", 0) >= doc.value("Experience", -1)) doc = d;
+    }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return doc;
+}
+
+// Device A: level 1 played, then the account panel from the settings button: tie Play Games, save.
+const char* kFirstOnA = R"(wait 14
+dragcell 2 7 3 7 0.5
+wait 1.5
+tapobject btn_Complete
+wait 4
+tapcell 5 8
+wait 0.5
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+dragcell 5 7 4 7 0.5
+wait 1.5
+tapobject btn_Complete
+wait 4
+tapobject btn_OpenTask
+wait 1.5
+tapobject completeBtn
+wait 2.5
+tapobject btnClose
+wait 10.5
+tapobject btn_Continue
+wait 3
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Google
+wait 3
+tapobject btn_Save
+wait 3
+)";
+
+// Device B, a new player: leaves the first board, ties the same Play Games player, which belongs to
+// A's account, and accepts the switch.
+const char* kSwitchOnB = R"(wait 16
+tapobject btn_Close
+wait 3
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Google
+wait 3
+tapobject btn_OK
+wait 8
+)";
+
+// Device A again: level 2's first order, then save from the account panel.
+const char* kMoreOnA = R"(wait 8
+tapobject Btn_Start
+wait 3
+tapcell 5 8
+wait 0.5
+tapcell 5 8
+wait 1
+tapcell 5 8
+wait 1
+dragcell 5 7 6 7 0.5
+wait 1.5
+tapobject btn_Complete
+wait 4
+tapobject btn_Close
+wait 3
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Save
+wait 3
+)";
+
+// Device B again: the start-up check finds the cloud copy ahead and asks; the player takes it.
+const char* kCheckOnB = R"(wait 8
+tapobject btnOK
+wait 8
+)";
+
+TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
+  TempDir dir;
+  const std::string cloud = dir.path() + "/shared-cloud.db";
+  const std::string a = dir.path() + "/A", b = dir.path() + "/B";
+  for (const std::string& p : {a, b}) {
+    std::filesystem::create_directories(p);
+    std::ofstream(p + "/native.json") << nlohmann::json{{"cloud", {{"file", cloud}}},
+                                                         {"sign_in", {{"play_games_id", "gp-shared-1"}}}}
+                                             .dump();
+  }
+  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  auto play = [&](const std::string& profile, const char* script, const std::string& name) {
+    std::ofstream(dir.path() + "/" + name + ".txt") << script;
+    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                  dir.path() + "/" + name + ".txt"},
+                                 env, dir.path() + "/" + name + ".err");
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
+  };
+  auto same = [](const std::map<std::string, std::string>& x, const std::map<std::string, std::string>& y) {
+    for (const char* k : {"PlayerData_Exp", "Currency_Coins", "Currency_Gems", "GoalsTask"})
+      EXPECT_EQ(x.count(k) ? x.at(k) : "-", y.count(k) ? y.at(k) : "-") << k;
+  };
+
+  play(a, kFirstOnA, "a1");
+  const auto a1 = Store(a);
+  ASSERT_EQ(a1.at("PlayerData_Exp"), "6");
+  EXPECT_EQ(CloudCopy(cloud).value("Experience", -1), 6) << "A saved level 1 to the cloud";
+
+  play(b, kSwitchOnB, "b1");
+  const auto b1 = Store(b);
+  same(b1, a1);
+  // The new player's own start was kept and can be brought back.
+  auto kept = nlohmann::json::parse(b1.count("CloudSave_ReplacedLocalData") ? b1.at("CloudSave_ReplacedLocalData") : "",
+                                    nullptr, false);
+  ASSERT_TRUE(kept.is_object());
+  EXPECT_EQ(kept["Experience"], 0);
+  EXPECT_EQ(kept["user_level"], 1);
+
+  play(a, kMoreOnA, "a2");
+  const auto a2 = Store(a);
+  ASSERT_EQ(a2.at("PlayerData_Exp"), "10");
+  EXPECT_EQ(CloudCopy(cloud).value("Experience", -1), 10);
+
+  play(b, kCheckOnB, "b2");
+  same(Store(b), a2);
+}
+
+}  // namespace
+}  // namespace kastel::test
