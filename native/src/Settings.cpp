@@ -50,6 +50,38 @@ const json& Section(const json& j, const char* name) {
 
 }  // namespace
 
+json Settings::DefaultPrices() {
+  // Pay id -> store data; a pay id not listed answers with default_price.
+  return json{
+      {"21", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "100 Gems"}, {"descStr", ""}}},
+      {"22", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "550 Gems"}, {"descStr", ""}}},
+      {"23", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "1200 Gems"}, {"descStr", ""}}},
+      {"24", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "2500 Gems"}, {"descStr", ""}}},
+      {"25", {{"price", "$49.99"}, {"usd", 49.99}, {"title", "6500 Gems"}, {"descStr", ""}}},
+      {"26", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "14000 Gems"}, {"descStr", ""}}},
+      {"27", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "5000 Coins"}, {"descStr", ""}}},
+      {"28", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "15000 Coins"}, {"descStr", ""}}},
+      {"29", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "40000 Coins"}, {"descStr", ""}}},
+      {"32", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "First-time offer"}, {"descStr", ""}}},
+      {"34", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Simple offer"}, {"descStr", ""}}},
+      {"33", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Elegant offer"}, {"descStr", ""}}},
+      {"35", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "Silver offer"}, {"descStr", ""}}},
+      {"36", {{"price", "$29.99"}, {"usd", 29.99}, {"title", "Golden offer"}, {"descStr", ""}}},
+      {"37", {{"price", "$69.99"}, {"usd", 69.99}, {"title", "High roller offer"}, {"descStr", ""}}},
+      {"38", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "Lavish offer"}, {"descStr", ""}}},
+      {"46", {{"price", "$14.99"}, {"usd", 14.99}, {"title", "Remove adverts"}, {"descStr", ""}}},
+      {"40", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
+      {"41", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Random bag"}, {"descStr", ""}}},
+      {"42", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Random bag"}, {"descStr", ""}}},
+      {"43", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
+      {"13", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
+      {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
+      {"15", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+      {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+      {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}}};
+}
+
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},

@@ -23,6 +23,7 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
+#include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/page/ShopPageSetup.h"
@@ -63,6 +64,7 @@ void GameBoot::InstallSubsystems() {
   ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
+  ShopShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
   LinkProgressToShell();

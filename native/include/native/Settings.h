@@ -29,12 +29,15 @@ struct Settings {
   uint32_t passwordIterations = 100000;
   // billing
   std::string billingOutcome = "success";  // success | failure | cancel
-  nlohmann::json prices = nlohmann::json::object();  // billing id -> store data object
+  nlohmann::json prices = DefaultPrices();  // billing id -> store data object
   nlohmann::json defaultPrice = {{"price", "$0.99"}, {"usd", 0.99}, {"title", ""}, {"descStr", ""}};
   // ads
   bool rewardedFill = true, interstitialFill = true, bannerFill = true;
   int32_t adShowMs = 0;                // time an ad stays on screen before it ends
   int32_t offerwallCredits = 0;        // total credited so far by the offer wall
+
+  // The store data of every pack the shipped tables sell.
+  static nlohmann::json DefaultPrices();
 
   nlohmann::json ToJson() const;
   // Missing or mistyped members keep their defaults; a mistyped member is reported in `problems`.

@@ -233,6 +233,7 @@ std::shared_ptr<MergeItemDefinition> MergeItemDefinition::ReadRow(const JSONNode
   ReadInt(row, "ResetCDCost", d->FinishChargeCost);
   ReadInt(row, "ShopRandomBagID", d->ShopRandomBagID);
   ReadInt(row, "GemsRandomBagID", d->GemsRandomBagID);
+  ReadInt(row, "CoinsRandomBagID", d->CoinsRandomBagID);
   if (auto c = Cell(row, "Bubble_equl")) {
     float f = 0;
     if (BoardText::TryFloat(TextOf(c), f)) d->BubbleEqul = f;

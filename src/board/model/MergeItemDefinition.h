@@ -110,6 +110,7 @@ class MergeItemDefinition {
   MergeItemChain* ChainObj = nullptr;
   int32_t ShopRandomBagID = 0;
   int32_t GemsRandomBagID = 0;
+  int32_t CoinsRandomBagID = 0;
   std::string KeyGiftName;
 
   // Halved while the battle pass is bought (integer division).

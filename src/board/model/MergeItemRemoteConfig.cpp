@@ -137,6 +137,7 @@ void ApplyRow(MergeItemDefinition& d, const JSONNode& row) {
   intField("ShopRandomBagID", d.ShopRandomBagID);
   if (text("SameKind", t)) d.SameKind = t;
   intField("GemsRandomBagID", d.GemsRandomBagID);
+  intField("CoinsRandomBagID", d.CoinsRandomBagID);
   if (text("LoopTime", t)) d.ReadLoopTime(t);
   if (text("LoopCD", t)) d.ReadLoopCD(t);
   if (text("DieCreate", t)) d.DieCreatePrefab = t;

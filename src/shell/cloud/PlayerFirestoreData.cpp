@@ -453,8 +453,8 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   }
   if (const ordered_json* s = ObjectOf(f, "storeDic")) StoreManager::Instance().SetSaveDataFromFirestore(ToNode(*s));
   if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
-  if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
+  if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

@@ -43,7 +43,7 @@ namespace {
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
-                                        "progress/dungeon", "shop/page"};
+                                        "progress/dungeon", "shop/stock", "shop/billing", "shop/page"};
 
 struct Slot {
   const char* name;
@@ -135,7 +135,7 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
       SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
-      SLOT(ShopHooks::Get().refreshShopAction, "shop"),
+      SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
@@ -199,7 +199,7 @@ std::vector<Slot> Table() {
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "cloud save"),
-      STEP("Billing.QueryOrder", "shop"),
+      STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
       STEP("AdManager.ManualEnterMergePanel", "shop"),
@@ -215,7 +215,7 @@ std::vector<Slot> Table() {
       STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
-      STEP("ShopSystem.InitSystem", "shop"),
+      STEP("ShopSystem.InitSystem", "shop/stock"),
       STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily"),
       STEP("AssetSystem.PreloadMergeItems", "board/view"),
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
