@@ -7,9 +7,11 @@
 #include "core/GameLog.h"
 #include "core/NumberText.h"
 #include "core/PlatformHooks.h"
+#include "core/Resettable.h"
 #include "core/TimerSystem.h"
 #include "engine/Application.h"
 #include "engine/Random.h"
+#include "engine/assets/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Layout.h"
 
@@ -199,9 +201,28 @@ std::string ExtensionTool::BtnSpriteName(MergeUIBtnType btnType) {
   return std::string("Btn") + (k >= 0 && k < 16 ? names[k] : "Green2");
 }
 
+namespace {
+struct BtnAtlasState {
+  std::shared_ptr<engine::assets::SpriteAtlas> atlas;
+  bool registered = false;
+};
+BtnAtlasState& BtnAtlas() {
+  static BtnAtlasState s;
+  core::EnsureReset(&s, s.registered, [] { BtnAtlas().atlas.reset(); });
+  return s;
+}
+}  // namespace
+
 std::shared_ptr<engine::Sprite> ExtensionTool::GetBtnSprite(MergeUIBtnType btnType) {
-  // The atlas "ProfileBtnSprite" is a sprite folder here: "ProfileBtnSprite[BtnBlue0]" and so on.
-  return engine::Sprites::Load("ProfileBtnSprite[" + BtnSpriteName(btnType) + "]");
+  auto& s = BtnAtlas();
+  if (!s.atlas) {
+    // Loaded once and kept: the handle's reference is never given back.
+    auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::SpriteAtlas>("ProfileBtnSprite");
+    h.WaitForCompletion();
+    s.atlas = h.SharedResult();
+  }
+  if (!s.atlas) return nullptr;
+  return s.atlas->GetSprite(BtnSpriteName(btnType));
 }
 
 engine::Color ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType textType) {

@@ -6,6 +6,7 @@
 #include "core/GameLog.h"
 #include "core/Resettable.h"
 #include "core/TMP_FontAsset.h"
+#include "engine/render/Font.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/l10n/Localization.h"
@@ -99,6 +100,8 @@ void LanguageManager::CheckFontFallBack() {
     if (language) list->push_back(language);
     normal->fallbackFontAssetTable = list;
     if (bold) bold->fallbackFontAssetTable = list;
+    // Labels draw with the shared normal font: its faces, then its fallbacks'.
+    engine::Font::SetDefaultFaces(normal->ToFont()->files);
   }
   if (language) assets->Release(hLanguage);
   if (normal) assets->Release(hNormal);

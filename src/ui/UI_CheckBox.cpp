@@ -1,9 +1,11 @@
 #include "ui/UI_CheckBox.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/GameObject.h"
 #include "engine/anim/Skeleton.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
 
 namespace TorvelCore::UI {
@@ -17,6 +19,48 @@ void ImageOptions::SynchronousToImage(engine::Image* img) const {
   img->fillOrigin = m_FillOrigin;
   img->fillClockwise = m_Clockwise;
   img->set_fillAmount(m_FillAmount);
+}
+
+namespace {
+// Reads an object's members by name; an unknown member or a bad value fails the whole object.
+template <class O>
+bool ReadMembers(O& out, const nlohmann::json& v,
+                 const std::vector<std::pair<const char*, std::function<bool(O&, const nlohmann::json&)>>>& members) {
+  if (!v.is_object()) return false;
+  O read = out;
+  for (auto& [k, value] : v.items()) {
+    bool known = false;
+    for (auto& [name, set] : members)
+      if (k == name) {
+        if (!set(read, value)) return false;
+        known = true;
+      }
+    if (!known) return false;
+  }
+  out = read;
+  return true;
+}
+template <class O, class M>
+std::pair<const char*, std::function<bool(O&, const nlohmann::json&)>> Member(const char* name, M O::*m) {
+  return {name, [m](O& o, const nlohmann::json& v) { return engine::ScriptRegistry::AssignScalar(o.*m, v); }};
+}
+}  // namespace
+
+bool FromPrefabJson(ImageOptions& out, const nlohmann::json& v) {
+  return ReadMembers<ImageOptions>(
+      out, v,
+      {Member("m_Color", &ImageOptions::m_Color), Member("m_Material", &ImageOptions::m_Material),
+       Member("m_ImageType", &ImageOptions::m_ImageType), Member("m_PreserveAspect", &ImageOptions::m_PreserveAspect),
+       Member("m_FillMethod", &ImageOptions::m_FillMethod), Member("m_FillOrigin", &ImageOptions::m_FillOrigin),
+       Member("m_FillAmount", &ImageOptions::m_FillAmount), Member("m_Clockwise", &ImageOptions::m_Clockwise)});
+}
+
+bool FromPrefabJson(SpineOptions& out, const nlohmann::json& v) {
+  return ReadMembers<SpineOptions>(
+      out, v,
+      {Member("m_Color", &SpineOptions::m_Color), Member("m_Loop", &SpineOptions::m_Loop),
+       Member("m_TimeScale", &SpineOptions::m_TimeScale), Member("m_UnScaleTime", &SpineOptions::m_UnScaleTime),
+       Member("m_Freeze", &SpineOptions::m_Freeze)});
 }
 
 UI_CheckBox::~UI_CheckBox() {

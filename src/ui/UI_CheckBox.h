@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/render/Texture.h"
@@ -39,6 +41,10 @@ class SpineOptions {
   bool m_UnScaleTime = false;
   bool m_Freeze = false;
 };
+
+// Prefab fields of these types are objects of their members ({"m_Color": "#FF0000", ...}).
+bool FromPrefabJson(ImageOptions& out, const nlohmann::json& v);
+bool FromPrefabJson(SpineOptions& out, const nlohmann::json& v);
 
 // A two-state control that shows its state by sprite or by skeletal skin and animation, and may
 // belong to a group that keeps one member checked.

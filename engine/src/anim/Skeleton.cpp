@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Time.h"
+#include "engine/assets/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UIRenderer.h"
 
@@ -17,6 +18,18 @@ bool SkeletonData::HasSkin(const std::string& n) const {
 float SkeletonData::Duration(const std::string& n) const {
   auto it = animations.find(n);
   return it == animations.end() ? 0.0f : it->second;
+}
+
+bool FromPrefabJson(std::shared_ptr<const SkeletonData>& out, const nlohmann::json& v) {
+  if (v.is_null()) {
+    out = nullptr;
+    return true;
+  }
+  if (!v.is_string()) return false;
+  auto h = assets::Loader::LoadAssetAsync<SkeletonData>(v.get<std::string>());
+  h.WaitForCompletion();
+  out = h.SharedResult();
+  return out != nullptr;
 }
 
 void from_json(const nlohmann::json& j, SkeletonData& d) {

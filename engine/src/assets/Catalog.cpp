@@ -20,6 +20,7 @@ AssetType ParseAssetType(const std::string& t) {
   if (t == "data") return AssetType::Data;
   if (t == "audio") return AssetType::Audio;
   if (t == "font") return AssetType::Font;
+  if (t == "atlas") return AssetType::Atlas;
   return AssetType::Unknown;
 }
 
@@ -32,6 +33,7 @@ const char* AssetTypeName(AssetType t) {
     case AssetType::Data: return "data";
     case AssetType::Audio: return "audio";
     case AssetType::Font: return "font";
+    case AssetType::Atlas: return "atlas";
     case AssetType::Unknown: break;
   }
   return "unknown";
@@ -76,6 +78,7 @@ bool ReadEntry(const std::string& key, const nlohmann::json& j, CatalogEntry& e,
   e.deps = Strings(j, "deps");
   e.size = j.value("size", static_cast<int64_t>(-1));
   e.files = Strings(j, "files");
+  e.sprites = Strings(j, "sprites");
   for (auto& f : e.files)
     if (!IsAllowedFontFile(f)) {
       error = "catalogue entry " + key + " names a font outside the assets and system font folders: " + f;
@@ -151,6 +154,13 @@ bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, st
             if (!folderKeys) continue;
             e.key = prefix + rel;
             e.path = (fs::path(dir) / (rel + ".png")).generic_string();
+            std::error_code lec;
+            for (auto& f : fs::directory_iterator(p, lec)) {
+              std::string ext = f.path().extension().string();
+              if (f.is_regular_file(lec) && (exts.empty() || std::find(exts.begin(), exts.end(), ext) != exts.end()))
+                e.sprites.push_back(f.path().stem().string());
+            }
+            std::sort(e.sprites.begin(), e.sprites.end());
           } else if (dit->is_regular_file()) {
             std::string ext = p.extension().string();
             if (!exts.empty() && std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;

@@ -449,6 +449,43 @@ std::shared_ptr<void> AssetMaker<Texture2D>::Make(const LoadContext& c) {
   return tex;
 }
 
+bool SpriteAtlas::Contains(const std::string& name) const {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
+  if (!Contains(name)) return nullptr;
+  if (auto it = made_.find(name); it != made_.end()) return it->second;
+  std::shared_ptr<Sprite> s;
+  if (!folder.empty()) {
+    std::error_code ec;
+    for (const char* ext : {".png", ".jpg"}) {
+      fs::path file = fs::path(folder) / (name + ext);
+      if (fs::is_regular_file(file, ec) && (s = Sprites::LoadFile(file.string()))) break;
+    }
+    if (s) s->name = name;
+  }
+  if (!s) s = Sprites::Load(key + "[" + name + "]");  // the art table's picture, else the placeholder
+  made_[name] = s;
+  return s;
+}
+
+std::shared_ptr<void> AssetMaker<SpriteAtlas>::Make(const LoadContext& c) {
+  if (!Expect(c, {AssetType::Atlas, AssetType::Sprite})) return nullptr;
+  if (c.entry->type == AssetType::Sprite && c.entry->sprites.empty()) {
+    *c.error = "The key " + c.address + " is a single picture, not an atlas";
+    return nullptr;
+  }
+  auto a = std::make_shared<SpriteAtlas>();
+  a->key = c.entry->key;
+  a->names = c.entry->sprites;
+  const std::string png = ".png";
+  if (c.entry->type == AssetType::Sprite && c.path.size() > png.size() &&
+      c.path.compare(c.path.size() - png.size(), png.size(), png) == 0)
+    a->folder = c.path.substr(0, c.path.size() - png.size());
+  return a;
+}
+
 std::shared_ptr<void> AssetMaker<Sprite>::Make(const LoadContext& c) {
   auto ref = std::static_pointer_cast<SpriteAsset>(AssetMaker<SpriteAsset>::Make(c));
   if (!ref) return nullptr;

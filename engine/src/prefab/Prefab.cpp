@@ -54,6 +54,10 @@ GameObject* FindDescendant(GameObject* go, const std::string& name) {
 }
 }  // namespace
 
+std::shared_ptr<Sprite> ScriptRegistry::LoadSprite(const std::string& key) {
+  return key.empty() ? nullptr : Sprites::Load(key);
+}
+
 std::string ScriptRegistry::ClassInfo::CloneProblem() const {
   if (copyable || setOnly.empty()) return {};
   return name + " has no copy constructor, so clones get its registered fields one by one, but '" +
@@ -774,6 +778,23 @@ bool FinishScripts(Ctx& ctx) {
     const ojson* paths = def.contains("bind") ? &def["bind"] : nullptr;
     if (paths && !paths->is_object()) return ctx.Fail("'bind' of " + info->name + " must be an object");
     for (auto& b : info->binds) {
+      if (b.bindList) {
+        if (!paths || !paths->contains(b.field)) continue;
+        const ojson& list = (*paths)[b.field];
+        if (!list.is_array()) return ctx.Fail("bind paths for the list " + b.field + " must be a list of texts");
+        std::vector<GameObject*> targets;
+        for (auto& pv : list) {
+          std::string p;
+          if (!Str(pv, p)) return ctx.Fail("bind paths for the list " + b.field + " must be a list of texts");
+          GameObject* t = ResolvePath(ctx, go, p);
+          if (!t) return ctx.Fail(info->name + "." + b.field + " needs an object at '" + p + "' of " + Where(go));
+          targets.push_back(t);
+        }
+        if (!b.bindList(*comp, targets))
+          return ctx.Fail(info->name + "." + b.field + " needs a " + b.widgetType + " on every object it lists (on " +
+                          Where(go) + ")");
+        continue;
+      }
       GameObject* target = nullptr;
       std::string how;
       if (paths && paths->contains(b.field)) {
@@ -784,6 +805,7 @@ bool FinishScripts(Ctx& ctx) {
       } else {
         target = FindDescendant(&go, b.field);
         how = "on a child named '" + b.field + "'";
+        if (!target && b.optional) continue;
       }
       if (!b.bind(*comp, target))
         return ctx.Fail(info->name + "." + b.field + " needs a " + b.widgetType + " " + how + " of " + Where(go) +

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/Debug.h"
+#include "engine/Singletons.h"
 
 namespace engine {
 namespace {
@@ -125,17 +127,46 @@ bool ParseTag(const std::vector<uint32_t>& cps, size_t i, size_t& end, std::stri
 
 }  // namespace
 
-std::shared_ptr<Font> Font::Default() {
-  static std::shared_ptr<Font> def = [] {
+const std::vector<std::string>& Font::BuiltInFaces() {
+  static const std::vector<std::string> faces = [] {
     std::vector<std::string> files{kDejaVu};
     for (const char* n : kNotoCandidates)
       if (std::filesystem::exists(n)) {
         files.push_back(n);
         break;
       }
-    return FromFiles("DejaVuSans", files);
+    return files;
   }();
+  return faces;
+}
+
+std::shared_ptr<Font> Font::Default() {
+  static std::shared_ptr<Font> def = FromFiles("DejaVuSans", BuiltInFaces());
   return def;
+}
+
+void Font::SetDefaultFaces(const std::vector<std::string>& faces) {
+  std::vector<std::string> files;
+  auto add = [&](const std::string& f) {
+    if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+  };
+  for (auto& f : faces) add(f);
+  for (auto& f : BuiltInFaces()) add(f);
+  Font& def = *Default();
+  if (def.files == files) return;
+  def.files = std::move(files);
+  ++def.version;
+  // A run's reset (tests, a restart) goes back to the built-in faces.
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    SingletonRegistry::Register(&def, [] {
+      registered = false;
+      Font& d = *Default();
+      d.files = BuiltInFaces();
+      ++d.version;
+    });
+  }
 }
 
 std::shared_ptr<Font> Font::FromFiles(std::string name, std::vector<std::string> files) {

@@ -263,14 +263,15 @@ int32_t Text::EffectiveFontSize() const {
   if (!resizeTextForBestFit || !rt || text.empty()) return fontSize;
   Rect r = rt->rect();
   BestFit& b = bestFit_;
-  if (b.text == text && b.w == r.width && b.h == r.height && b.lo == resizeTextMinSize && b.hi == resizeTextMaxSize)
+  const Font& f = font ? *font : *Font::Default();
+  if (b.text == text && b.w == r.width && b.h == r.height && b.lo == resizeTextMinSize && b.hi == resizeTextMaxSize &&
+      b.font == &f && b.fontVersion == f.version)
     return b.size;
   float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
   TextSettings s;
   s.lineSpacing = lineSpacing;
   s.wrapWidth = wrap;
   s.richText = supportRichText;
-  const Font& f = font ? *font : *Font::Default();
   auto fits = [&](int32_t size) {
     s.fontSize = size;
     TextLayout l = TextEngine::Layout(f, text, s);
@@ -284,15 +285,15 @@ int32_t Text::EffectiveFontSize() const {
       else hi = mid - 1;
     }
   }
-  b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo};
+  b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo, &f, f.version};
   return lo;
 }
 
 const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
   Cached& c = cache_[wrapWidth > 0 ? 0 : 1];
   const Font* f = font ? font.get() : Font::Default().get();
-  if (c.text != text || c.font != f || c.size != size || c.spacing != lineSpacing || c.wrap != wrapWidth ||
-      c.rich != supportRichText) {
+  if (c.text != text || c.font != f || c.fontVersion != f->version || c.size != size || c.spacing != lineSpacing ||
+      c.wrap != wrapWidth || c.rich != supportRichText) {
     TextSettings s;
     s.fontSize = size;
     s.lineSpacing = lineSpacing;
@@ -302,6 +303,7 @@ const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
     ++layoutVersion_;
     c.text = text;
     c.font = f;
+    c.fontVersion = f->version;
     c.size = size;
     c.spacing = lineSpacing;
     c.wrap = wrapWidth;

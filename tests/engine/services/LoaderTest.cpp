@@ -59,7 +59,8 @@ class LoaderTest : public kastel::test::EngineTest {
         "List": {"type": "data", "path": "data/List.json"},
         "PackA": {"type": "data", "path": "pack/a.json", "group": "remote", "size": 302,
                   "labels": ["preload"], "deps": ["PackB"]},
-        "PackB": {"type": "data", "path": "pack/b.json", "group": "remote", "size": 102}
+        "PackB": {"type": "data", "path": "pack/b.json", "group": "remote", "size": 102},
+        "Buttons": {"type": "atlas", "sprites": ["BtnRed3", "BtnBlue0"]}
       }})");
     previous = Loader::prefabFactory();
     Loader::SetPrefabFactory([this](const std::string& key, const std::string& path) {
@@ -258,6 +259,34 @@ TEST_F(LoaderTest, SpriteAddressesAndLocations) {
   auto empty = Loader::LoadResourceLocationsAsync("Nothing").WaitForCompletion();
   ASSERT_NE(empty, nullptr);
   EXPECT_TRUE(empty->empty());
+}
+
+// An atlas answers for the names it holds, whatever else could draw a picture for a name.
+TEST_F(LoaderTest, AtlasesAnswerOnlyForTheirOwnSprites) {
+  struct Case {
+    const char* atlas;
+    const char* name;
+    bool held;
+  } const cases[] = {
+      {"Icons", "coin", true},      // a folder of pictures
+      {"Icons", "gem", false},      // the art table knows it, the folder does not hold it
+      {"Buttons", "BtnRed3", true}, // a listed atlas, drawn from the art table
+      {"Buttons", "BtnRed9", false},
+      {"Buttons", "btnred3", false},
+  };
+  for (auto& c : cases) {
+    auto* atlas = Loader::LoadAssetAsync<SpriteAtlas>(c.atlas).WaitForCompletion();
+    ASSERT_NE(atlas, nullptr) << c.atlas;
+    auto sprite = atlas->GetSprite(c.name);
+    EXPECT_EQ(sprite != nullptr, c.held) << c.atlas << " " << c.name;
+    if (sprite) EXPECT_EQ(atlas->GetSprite(c.name), sprite) << "made once";
+  }
+  EXPECT_EQ(Loader::LoadAssetAsync<SpriteAtlas>("Icons").WaitForCompletion()->names, std::vector<std::string>{"coin"});
+  for (const char* notAtlas : {"Icons/coin", "Shop", "NoSuchAtlas"}) {
+    auto h = Loader::LoadAssetAsync<SpriteAtlas>(notAtlas);
+    EXPECT_EQ(h.WaitForCompletion(), nullptr) << notAtlas;
+    EXPECT_FALSE(h.OperationException().empty()) << notAtlas;
+  }
 }
 
 TEST_F(LoaderTest, RemoteGroupDownloadsFromAFolderIntoTheCache) {

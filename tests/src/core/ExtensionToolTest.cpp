@@ -6,6 +6,8 @@
 #include "board/model/LootTable.h"
 #include "core/ExtensionTool.h"
 #include "core/PlatformHooks.h"
+#include "engine/assets/Assets.h"
+#include "engine/render/Texture.h"
 #include "harness/Harness.h"
 
 namespace {
@@ -92,6 +94,44 @@ TEST_F(ExtensionToolTest, DateTests) {
   EXPECT_LT(ExtensionTool::RemainTime(now.AddSeconds(-5)).TotalSeconds(), 0.0);
 }
 
+// Button sprites come from the shipped atlas through the asset loader; a name the atlas lacks, or
+// no atlas at all, answers nothing.
+TEST_F(ExtensionToolTest, ButtonSpritesComeFromTheAtlas) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> atlas;  // empty: the shipped one
+    bool present = true;             // false: no atlas under the key
+    std::vector<std::pair<MergeUIBtnType, const char*>> want;  // null: nothing
+  } const cases[] = {
+      {"shipped", {}, true,
+       {{MergeUIBtnType::Red3, "BtnRed3"}, {MergeUIBtnType::Purple3, "BtnPerple3"},
+        {static_cast<MergeUIBtnType>(40), "BtnGreen2"}}},
+      {"lacking", {"BtnBlue0"}, true, {{MergeUIBtnType::Blue0, "BtnBlue0"}, {MergeUIBtnType::Red3, nullptr}}},
+      {"missing", {}, false, {{MergeUIBtnType::Red3, nullptr}}},
+  };
+  for (auto& c : cases) {
+    Restart();
+    if (!c.atlas.empty() || !c.present) {
+      engine::assets::CatalogEntry e;
+      e.key = "ProfileBtnSprite";
+      e.type = c.present ? engine::assets::AssetType::Atlas : engine::assets::AssetType::Data;
+      e.path = c.present ? "" : "data/NoSuch.json";
+      e.sprites = c.atlas;
+      engine::assets::Loader::catalog().Add(e);
+    }
+    for (auto& [type, sprite] : c.want) {
+      auto got = ExtensionTool::GetBtnSprite(type);
+      if (!sprite) {
+        EXPECT_EQ(got, nullptr) << c.name;
+      } else {
+        ASSERT_NE(got, nullptr) << c.name << " " << sprite;
+        EXPECT_EQ(got->name, sprite) << c.name;
+        EXPECT_FALSE(got->placeholder) << c.name << " " << sprite;
+      }
+    }
+  }
+}
+
 TEST_F(ExtensionToolTest, IdsNamesAndColours) {
   std::string a = ExtensionTool::GenerateUniqueID(), b = ExtensionTool::GenerateUniqueID();
   std::string ms = std::to_string(DateTimeOffset::UtcNow().ToUnixTimeMilliseconds());
@@ -104,7 +144,6 @@ TEST_F(ExtensionToolTest, IdsNamesAndColours) {
   EXPECT_EQ(ExtensionTool::BtnSpriteName(MergeUIBtnType::Purple3), "BtnPerple3");
   EXPECT_EQ(ExtensionTool::BtnSpriteName(MergeUIBtnType::Blue0), "BtnBlue0");
   EXPECT_EQ(ExtensionTool::BtnSpriteName(static_cast<MergeUIBtnType>(40)), "BtnGreen2");
-  EXPECT_NE(ExtensionTool::GetBtnSprite(MergeUIBtnType::Red3), nullptr);
   EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Red2), engine::Color(10 / 255.0f, 99 / 255.0f, 5 / 255.0f));
   EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Cyan), engine::Color(83 / 255.0f, 101 / 255.0f, 131 / 255.0f));
   auto& hooks = core::PlatformHooks::Get();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -8,6 +9,12 @@
 #include "core/TMP_FontAsset.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Application.h"
+#include "engine/render/Font.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UI.h"
 #include "engine/assets/Assets.h"
 #include "engine/l10n/Localization.h"
 #include "harness/Harness.h"
@@ -150,4 +157,97 @@ TEST_F(LanguageTest, LineSpacingFollowsTheLanguage) {
   fix->set_enabled(false);
   LanguageManager::SetNewLanguage("中文");
   EXPECT_FLOAT_EQ(text->lineSpacing, LanguageChangeFIx::ToEngineLineSpacing(-30)) << "a disabled fix does not react";
+}
+
+// A label drawn offscreen, black on white, read back as a map of inked pixels.
+class LanguageLabelTest : public LanguageTest {
+ protected:
+  void OnRuntimeCreated() override {
+    engine::Screen::SetSize(640, 360);
+    engine::UIOptions ui;
+    ui.window = false;
+    ui.logicalWidth = 640;
+    ui.logicalHeight = 360;
+    engine::UI::Attach(runtime(), ui);
+  }
+  void OnRuntimeDestroying() override { engine::UI::Detach(); }
+  void SetUp() override {
+    LanguageTest::SetUp();
+    auto* canvas = engine::GameObject::Create("Canvas", true);
+    canvas->AddComponent<engine::Canvas>()->UpdateRootRect();
+    auto* bg = engine::GameObject::CreateChild(canvas->transform(), "Bg", true);
+    bg->rectTransform()->anchorMin = {0, 0};
+    bg->rectTransform()->anchorMax = {1, 1};
+    bg->rectTransform()->sizeDelta = {0, 0};
+    bg->AddComponent<engine::Image>()->color = engine::Color::white();
+    auto* go = engine::GameObject::CreateChild(canvas->transform(), "Label", true);
+    go->rectTransform()->sizeDelta = {kW, kH};
+    label = go->AddComponent<engine::Text>();
+    label->fontSize = 96;
+    label->color = engine::Color(0, 0, 0, 1);
+    label->alignment = engine::TextAnchor::MiddleLeft;
+  }
+  // One dark/light flag per pixel of the label's box.
+  std::vector<bool> Ink(const std::string& text) {
+    label->text = text;
+    RunFrames(1);
+    std::vector<bool> ink;
+    if (!engine::UI::SaveScreenshot(profileDir() + "/label.png")) return ink;  // draws the frame offscreen
+    auto* r = engine::UI::renderer();
+    const int x0 = (640 - kW) / 2, y0 = (360 - kH) / 2;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ink.push_back(r->ReadPixel(x0 + x, y0 + y).r < 0.5f);
+    return ink;
+  }
+  static int Count(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
+  static constexpr int kW = 320, kH = 120;
+  engine::Text* label = nullptr;
+};
+
+// Each script's label draws real glyphs: inked, different per character, and never the box a
+// face draws for a character it lacks (every such box is alike).
+TEST_F(LanguageLabelTest, JapaneseKoreanAndChineseLabelsDrawTheirGlyphs) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> chars;
+  } const cases[] = {
+      {"ja_JP.UTF-8", {"日", "本", "語"}},
+      {"ko_KR.UTF-8", {"한", "국", "어"}},
+      {"zh_CN.UTF-8", {"中", "文", "字"}},
+  };
+  const std::vector<bool> tofu = Ink("\uE000"), tofu2 = Ink("\uE001");
+  ASSERT_EQ(tofu, tofu2) << "a missing character draws the same box whatever it is";
+  for (auto& c : cases) {
+    Device(c.device);
+    LanguageManager::SelectStartupLanguage();
+    std::vector<std::vector<bool>> seen;
+    for (auto& ch : c.chars) {
+      auto ink = Ink(ch);
+      EXPECT_GT(Count(ink), 300) << c.device << " " << ch;
+      EXPECT_NE(ink, tofu) << c.device << " " << ch;
+      for (auto& other : seen) EXPECT_NE(ink, other) << c.device << " " << ch;
+      seen.push_back(ink);
+    }
+  }
+}
+
+// The language's font list is what labels draw with: a Korean font of its own (a serif face here)
+// changes the drawn Korean glyphs, and going back to English drops it again.
+TEST_F(LanguageLabelTest, TheLanguageFontListReachesTheDrawnLabel) {
+  engine::assets::CatalogEntry ko;
+  ko.key = "TMPFont_ko";
+  ko.type = engine::assets::AssetType::Font;
+  ko.files = {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"};
+  ko.path = ko.files.front();
+  engine::assets::Loader::catalog().Add(ko);
+  LanguageManager::SetNewLanguage("English");
+  const auto sans = Ink("한국어");
+  LanguageManager::SetNewLanguage("한국어");
+  ASSERT_EQ(LanguageManager::CurrentLangaugeCode(), "ko");
+  EXPECT_EQ(engine::Font::Default()->files.at(1), ko.files.front());
+  const auto serif = Ink("한국어");
+  EXPECT_GT(Count(serif), 300);
+  EXPECT_NE(serif, sans);
+  LanguageManager::SetNewLanguage("English");
+  EXPECT_EQ(Ink("한국어"), sans);
 }

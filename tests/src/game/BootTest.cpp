@@ -4,9 +4,11 @@
 #include "core/StartupSteps.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/BoardHooks.h"
 #include "game/Currencies.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
+#include "game/TutorialHooks.h"
 #include "game/UIPanel_Loading.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/SaveUtils.h"
@@ -60,6 +62,45 @@ TEST_F(BootTest, FreshProfileBootsIntoTheMainBoardWithTheBarInOrder) {
   RunFrames(3);
   EXPECT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p));  // hidden on entry
   EXPECT_FALSE(Logged("Data not exist!LevelAndReward"));
+}
+
+// The first entry opens the main board and asks for the guide once the board has shown and the
+// loading panel is gone; a later first-run entry (no saved board, flag set) asks for none.
+TEST_F(BootTest, FirstEntryOpensTheBoardAndAsksForTheGuideOnce) {
+  struct Ask {  // the guide's requests (the board panel asks for tutorials of its own)
+    std::string name;
+    bool loadingOpen, boardShown;
+  };
+  std::vector<Ask> asked;
+  auto listen = [&] {
+    TutorialHooks::Get().runTutorWithName = [&](const std::string& n) {
+      UIPanelBase* p = nullptr;
+      // The loading panel is on its way out (its hide has begun) by then.
+      bool loading = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsHiding;
+      bool board = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing;
+      if (n == "KivGuide") asked.push_back({n, loading, board});
+    };
+  };
+  GameBoot::Start();
+  listen();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  RunFrames(3);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].name, "KivGuide");
+  EXPECT_FALSE(asked[0].loadingOpen);
+  EXPECT_TRUE(asked[0].boardShown);
+  EXPECT_TRUE(SaveUtils::GetBool("Tutorial_KivGuide", false));
+
+  Restart();
+  asked.clear();
+  GameBoot::Start();
+  listen();
+  BoardHooks::Get().savedMainBoard = [] { return std::string(); };
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  RunFrames(3);
+  UIPanelBase* p = nullptr;
+  EXPECT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p));
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(BootTest, ASecondBootFindsTheSavedValues) {

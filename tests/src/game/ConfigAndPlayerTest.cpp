@@ -135,6 +135,32 @@ TEST_F(ConfigTest, LevelRowsAndRewardCells) {
   EXPECT_FALSE(p.CollectedExpOneLevel());
 }
 
+// A cell that does not convert is skipped alone: the row keeps its other cells and the table the
+// rest of its rows, whatever kind of value the bad cell holds.
+TEST_F(ConfigTest, ACellThatFailsToConvertIsSkippedAlone) {
+  const char* badCells[] = {R"("1.5")", "1.5", R"("7abc")", R"("")", "99999999999", "-99999999999",
+                            "true", "null", "[1]", R"({"v":1,"w":2})"};
+  std::string rows;
+  int32_t level = 1;
+  for (const char* bad : badCells) {
+    rows += "\"" + std::to_string(level) + "\":{\"Level\":" + std::to_string(level) + ",\"IntervalEXP\":" + bad +
+            ",\"SumEXP\":5,\"Reward1\":" + bad + ",\"Reward2\":\"gems,2\"},";
+    ++level;
+  }
+  rows += "\"" + std::to_string(level) + "\":{\"Level\":" + std::to_string(level) + ",\"IntervalEXP\":7,\"SumEXP\":5}";
+  Use({{"LevelAndReward", "{\"S\":{" + rows + "}}"}});
+  MergeLevelDefinition::Init();
+  for (int32_t i = 1; i < level; ++i) {
+    const MergeLevelDefinition* d = MergeLevelDefinition::Find(i);
+    ASSERT_NE(d, nullptr) << badCells[i - 1];
+    EXPECT_EQ(d->CountExp, 0) << badCells[i - 1];
+    EXPECT_EQ(d->AllExp, 5) << badCells[i - 1];
+    EXPECT_EQ(d->levelRewardList, std::vector<MergeRewardItem>{MergeRewardItem("gems", 2)}) << badCells[i - 1];
+  }
+  ASSERT_NE(MergeLevelDefinition::Find(level), nullptr);
+  EXPECT_EQ(MergeLevelDefinition::Find(level)->CountExp, 7);
+}
+
 using PlayerDataTest = GameTest;
 
 TEST_F(PlayerDataTest, FreshInstallDefaultsAndTheirSaves) {

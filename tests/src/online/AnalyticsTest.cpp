@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "OnlineTestSupport.h"
+#include "engine/NativeBridge.h"
 #include "sdk/AnalyticsUtils.h"
 
 namespace kastel::test {
@@ -69,6 +73,46 @@ TEST_F(AnalyticsTest, CurrencyAndProgressCalls) {
   EXPECT_EQ(CallsOf("earnVirtualCurrency")[0], (json{"Gems", "order", 5, 15}));
   EXPECT_EQ(CallsOf("trackRetentionStep")[0], (json{3, "tutor_merge"}));
   EXPECT_EQ(CallsOf("trackMainLine")[0], (json{"level", 4}));
+}
+
+// A native side that fails every call: analytics keeps its errors from the game, except the calls
+// whose errors go on to their caller.
+TEST_F(AnalyticsTest, NativeFailuresAreDroppedExceptByThePassingCalls) {
+  engine::NativeBridge::Install([](const std::string& m, const std::vector<engine::NativeValue>&) -> engine::NativeValue {
+    throw std::runtime_error("native " + m + " failed");
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    bool passesOn;
+  } const cases[] = {
+      {"event with a table", [] { AnalyticsUtil::TrackEvent("finish_level", EventParams{{"level", "5"}}); }, false},
+      {"sdk event with a table", [] { AnalyticsUtils::TrackEvent("finish_level", EventParams{{"level", "5"}}); }, false},
+      {"event with a text", [] { AnalyticsUtil::TrackEvent("level_start", std::string("5")); }, true},
+      {"sdk event with a text", [] { AnalyticsUtils::TrackEvent("level_start", std::string("5")); }, true},
+      {"four-value event", [] { AnalyticsUtil::TrackEvent("shop", "buy", "pack1", 3); }, true},
+      // Passed on, but the facade guards this native call itself.
+      {"retention step", [] { AnalyticsUtil::TrackRetentionStep(3, "tutor_merge"); }, false},
+      {"main line", [] { AnalyticsUtil::trackMainLine("level", 4); }, false},
+      {"core action", [] { AnalyticsUtil::recordCoreAction("merge", 1); }, false},
+      {"core commit", [] { AnalyticsUtil::commitCoreAction("merge"); }, false},
+      {"activity start", [] { AnalyticsUtil::trackActivityStart("festival", "a"); }, false},
+      {"activity step", [] { AnalyticsUtil::trackActivityStep("festival", 2); }, false},
+      {"activity end", [] { AnalyticsUtil::trackActivityEnd("festival"); }, false},
+      {"activity event", [] { AnalyticsUtil::trackActivityEvent("festival", "shop", 1.0f, true); }, false},
+      {"sdk activity start", [] { AnalyticsUtils::TrackActivityStart("festival", "a"); }, false},
+      {"sdk activity step", [] { AnalyticsUtils::TrackActivityStep("festival", 2); }, false},
+      {"sdk activity end", [] { AnalyticsUtils::TrackActivityEnd("festival"); }, false},
+      {"sdk activity event", [] { AnalyticsUtils::TrackActivityEvent("festival", "shop", 1.0f, true); }, false},
+      {"spend", [] { AnalyticsUtil::spendVirtualCurrency("Coins", "item_1", 10, 90); }, false},
+      {"earn", [] { AnalyticsUtil::earnVirtualCurrency("Gems", "order", 5, 15); }, false},
+      {"screen start", [] { AnalyticsUtil::trackScreenStart("board"); }, false},
+      {"screen end", [] { AnalyticsUtil::trackScreenEnd("board"); }, false},
+  };
+  for (auto& c : cases) {
+    if (c.passesOn) EXPECT_THROW(c.call(), std::runtime_error) << c.name;
+    else EXPECT_NO_THROW(c.call()) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "../../engine/services/LoopbackServer.h"
 #include "OnlineTestSupport.h"
+#include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "sdk/SDKHelper.h"
@@ -269,6 +270,43 @@ TEST_F(HttpTest, WebFunctionsPostBase64JsonAndAnswerOnlyWithAResult) {
   EXPECT_EQ(fn.requests(), 2);
   EXPECT_EQ(AmazonawsConnect::Base64(R"({"a":"1"})"), "eyJhIjoiMSJ9");
   EXPECT_EQ(AmazonawsConnect::Base64("ab"), "YWI=");
+}
+
+// Answers may carry tokens, cookies or a player's messages: whatever a request does (answered,
+// refused, malformed, polled), neither the answer nor a header reaches the log or the native side.
+TEST_F(HttpTest, AnswersAndHeadersNeverReachALog) {
+  std::vector<std::string> lines;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  const std::string secret = "S3CRET-ANSWER";
+  LoopbackServer fn([&](HttpExchange& ex) {
+    ex.extraHeaders = "Set-Cookie: sid=S3CRET-COOKIE\r\n";
+    if (ex.path == "/code500") ex.status = 500;
+    if (ex.path == "/date") ex.reply = R"({"result":")" + secret + R"("})";
+    else if (ex.path == "/support")
+      ex.reply = R"({"result":"ok","response":{"success":true,"hasnew":true,"content":")" + secret + R"("}})";
+    else ex.reply = "not json " + secret;
+  });
+  AmazonawsConnect::LambdaHttpUrls()["date"] = fn.url("/date");
+  AmazonawsConnect::LambdaHttpUrls()["plain"] = fn.url("/plain");
+  AmazonawsConnect::encryptionToken() = "S3CRET-TOKEN";
+  int answered = 0;
+  auto count = [&](const auto&) { ++answered; };
+  http().MakeRequest(fn.url("/ok"), count, {{"password", "S3CRET-FIELD"}});
+  http().MakeRequest(fn.url("/code500"), count, {});
+  http().GetRequest(fn.url("/q"), {{"a", "1"}}, count);
+  AmazonawsConnect::CallLambdaFunction("date", AmazonawsConnect::Field{{"a", "1"}}, count);
+  AmazonawsConnect::CallLambdaFunction("plain", AmazonawsConnect::Field{{"a", "1"}}, count);
+  SDKHelper::supportEndpoint() = fn.url("/support");
+  SDKHelper::HelpEngagement("p1", "u1", R"({"name":"a"})", [&](bool, bool, const Answer&) { ++answered; });
+  Advance(64.0, 0.1);
+  ASSERT_TRUE(RunRealtimeUntil([&] { return answered >= 5 && fn.requests() >= 6; }));
+  RunRealtimeUntil([] { return false; }, 0.2);
+  SDKHelper::StopHelpEngagement();
+  ASSERT_FALSE(lines.empty());  // the web functions do log their size
+  for (const char* s : {"S3CRET-ANSWER", "S3CRET-COOKIE", "S3CRET-TOKEN", "S3CRET-FIELD"}) {
+    for (auto& l : lines) EXPECT_EQ(l.find(s), std::string::npos) << l;
+    for (auto& c : calls()) EXPECT_EQ(c.args.dump().find(s), std::string::npos) << c.method;
+  }
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ class OnlineTest : public EngineTest {
     return out;
   }
   void ClearCalls() { calls_.clear(); }
+  const std::vector<BridgeCall>& calls() const { return calls_; }
 
   // Merges a JSON object into a file of the profile (native.json, remote_config.json).
   void PatchProfileFile(const std::string& name, const std::string& patch) {

@@ -1,6 +1,8 @@
 #include <cstdlib>
 
 #include "ShellTestSupport.h"
+#include "game/ShopHooks.h"
+#include "sdk/NuvaSdkListener.h"
 #include "shell/DownloadPanels.h"
 #include "shell/UIPanel_TopNoticeBar.h"
 
@@ -50,6 +52,50 @@ TEST_F(NoticeAndWaitingTest, AdReadyNoticeNamesTheRewardSlidesInAndClosesOnlyAft
       Advance(1.0);
     }
   }
+}
+
+// A rewarded advert that failed remembers its rewards; once an advert has loaded ("2") the notice
+// bar offers them again, and watching it grants the last remembered list once.
+TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoads) {
+  GameManager* gm = GameManager::Instance();
+  bool canShow = false;
+  ShopHooks::Get().canShowEnergyAd = [&] { return canShow; };
+  std::vector<int32_t> played;
+  std::vector<MergeRewardItem> reduced;
+  ShellNeighbours::Get().playAd = [&](engine::Vector3, int32_t tag, std::function<void()> done, std::function<void()>) {
+    played.push_back(tag);
+    done();
+  };
+  ShellNeighbours::Get().shopRefreshDailyDataByReduceCount = [&](const std::vector<MergeRewardItem>& r) { reduced = r; };
+  auto barOpen = [&] {
+    RunFrames(3);
+    return OpenPanel<UIPanel_TopNoticeBar>("UIPanel_TopNoticeBar");
+  };
+  gm->PlayAdFail({{"gems", 2}}, 20);
+  gm->PlayAdFail({{"coins", 40}, {"gems", 3}}, 19);  // the later failure replaces the earlier
+  EXPECT_EQ(gm->adTag, 19);
+  canShow = true;
+  Torvel::NuvaSdkListener::OnAdLoaded().Invoke("1");  // another kind of advert loaded
+  EXPECT_EQ(barOpen(), nullptr);
+  canShow = false;
+  Torvel::NuvaSdkListener::OnAdLoaded().Invoke("2");  // loaded, but no rewarded advert left today
+  EXPECT_EQ(barOpen(), nullptr);
+  canShow = true;
+  Torvel::NuvaSdkListener::OnAdLoaded().Invoke("2");
+  auto* bar = barOpen();
+  ASSERT_NE(bar, nullptr);
+  const int32_t coins = Currencies::Coins(), gems = Currencies::Gems();
+  bar->GotoBtnClick(0);
+  EXPECT_EQ(played, std::vector<int32_t>{19});
+  EXPECT_EQ(Currencies::Coins(), coins + 40);
+  EXPECT_EQ(Currencies::Gems(), gems + 3);
+  ASSERT_EQ(reduced.size(), 2u);
+  Advance(2.0);
+  EXPECT_EQ(barOpen(), nullptr);
+  // Taken: a later loaded advert offers nothing more.
+  Torvel::NuvaSdkListener::OnAdLoaded().Invoke("2");
+  EXPECT_EQ(barOpen(), nullptr);
+  EXPECT_EQ(Currencies::Coins(), coins + 40);
 }
 
 TEST_F(NoticeAndWaitingTest, WaitingScreenSpinsAndNeverStaysLongerThanFiveSeconds) {

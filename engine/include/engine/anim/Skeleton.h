@@ -26,6 +26,8 @@ struct SkeletonData {
   float Duration(const std::string& n) const;
 };
 void from_json(const nlohmann::json& j, SkeletonData& d);
+// A prefab field holding skeleton data: its asset key (null clears it).
+bool FromPrefabJson(std::shared_ptr<const SkeletonData>& out, const nlohmann::json& v);
 
 struct TrackEntry {
   int32_t trackIndex = 0;

@@ -2,6 +2,7 @@
 // The addressable asset loader: keys of the catalogue to loaded assets, instances, downloads.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,6 +30,20 @@ struct SpriteAsset {
   std::string subName;  // "coin"; empty for a plain key
   std::string path;     // absolute file path; may not exist
   bool fileExists = false;
+};
+
+// A named set of sprites: an "atlas" entry listing its names, or a folder of pictures. Each sprite
+// is drawn as the address "key[name]" is (its picture file, else the art table).
+struct SpriteAtlas {
+  std::string key;
+  std::vector<std::string> names;
+  std::string folder;  // absolute; the pictures of a folder atlas, empty otherwise
+  bool Contains(const std::string& name) const;
+  // Null for a name the atlas does not hold. Sprites are made once per atlas.
+  std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
+
+ private:
+  mutable std::map<std::string, std::shared_ptr<Sprite>> made_;
 };
 
 struct TextAsset {
@@ -91,6 +106,7 @@ struct AssetMaker {
 template <> struct AssetMaker<GameObject> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<SpriteAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<TextAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
+template <> struct AssetMaker<SpriteAtlas> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<DataAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<FontAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
 template <> struct AssetMaker<AudioClip> { static std::shared_ptr<void> Make(const LoadContext& c); };

@@ -6,7 +6,7 @@
 
 namespace engine::assets {
 
-enum class AssetType : int32_t { Prefab, Sprite, Texture, Text, Data, Audio, Font, Unknown };
+enum class AssetType : int32_t { Prefab, Sprite, Texture, Text, Data, Audio, Font, Atlas, Unknown };
 
 AssetType ParseAssetType(const std::string& text);
 const char* AssetTypeName(AssetType t);
@@ -21,6 +21,7 @@ struct CatalogEntry {
   std::vector<std::string> deps;    // keys that must be downloaded with this one
   int64_t size = -1;                // download size in bytes; -1: ask the source
   std::vector<std::string> files;   // fonts: faces in fallback order (relative, or system fonts)
+  std::vector<std::string> sprites; // atlases (and picture folders): the sprite names held
   bool remote() const { return group == "remote"; }
 };
 

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 
 namespace engine {
+
+class Sprite;
 
 // Script components by registered class name, with their scalar fields and widget bindings.
 //
@@ -26,10 +29,14 @@ class ScriptRegistry {
   using Remapper = std::function<void(Component&, const ObjectRemap&)>;
   using Copier = std::function<void(const Component& from, Component& to)>;
 
+  // Binds a list field from the objects at the paths a prefab gives.
+  using ListBinder = std::function<bool(Component&, const std::vector<GameObject*>& targets)>;
   struct BindSpec {
     std::string field;
     std::string widgetType;  // for messages
     Binder bind;
+    bool optional = false;   // nothing named so: the field stays empty
+    ListBinder bindList;     // set for list fields, which are bound only from "bind" paths
   };
   struct ClassInfo {
     std::string name;
@@ -76,7 +83,7 @@ class ScriptRegistry {
                                 W* w = Resolve<W>(target);
                                 static_cast<T&>(c).*member = w;
                                 return w != nullptr;
-                              }});
+                              }, false, nullptr});
       info_->copies.push_back([member](const Component& from, Component& to) {
         static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
       });
@@ -92,13 +99,66 @@ class ScriptRegistry {
                                 W* w = Resolve<W>(target);
                                 static_cast<T&>(c).*member = Ref<W>(w);
                                 return w != nullptr;
-                              }});
+                              }, false, nullptr});
       info_->copies.push_back([member](const Component& from, Component& to) {
         static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
       });
       info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
         auto& f = static_cast<T&>(c).*member;
         f = m(f);
+      });
+      return *this;
+    }
+
+    // Like Bind, for a widget an asset may leave out: with no such child the field stays empty.
+    template <class M>
+    Entry& BindOptional(const std::string& name, M T::*member) {
+      Bind(name, member);
+      info_->binds.back().optional = true;
+      return *this;
+    }
+    // A list of widgets, from "bind": {"Pages": ["Page0", "Page1"]}; left as it is when not given.
+    template <class W>
+    Entry& BindList(const std::string& name, std::vector<Ref<W>> T::*member) {
+      BindSpec spec{name, WidgetName<W>(), nullptr, true, nullptr};
+      spec.bindList = [member](Component& c, const std::vector<GameObject*>& targets) {
+        std::vector<Ref<W>> out;
+        for (GameObject* t : targets) {
+          W* w = Resolve<W>(t);
+          if (!w) return false;
+          out.emplace_back(w);
+        }
+        static_cast<T&>(c).*member = std::move(out);
+        return true;
+      };
+      info_->binds.push_back(std::move(spec));
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
+      info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
+        for (auto& f : static_cast<T&>(c).*member) f = m(f);
+      });
+      return *this;
+    }
+    template <class W>
+    Entry& BindList(const std::string& name, std::vector<W*> T::*member) {
+      BindSpec spec{name, WidgetName<W>(), nullptr, true, nullptr};
+      spec.bindList = [member](Component& c, const std::vector<GameObject*>& targets) {
+        std::vector<W*> out;
+        for (GameObject* t : targets) {
+          W* w = Resolve<W>(t);
+          if (!w) return false;
+          out.push_back(w);
+        }
+        static_cast<T&>(c).*member = std::move(out);
+        return true;
+      };
+      info_->binds.push_back(std::move(spec));
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
+      info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
+        for (auto& f : static_cast<T&>(c).*member) f = m(f);
       });
       return *this;
     }
@@ -142,13 +202,55 @@ class ScriptRegistry {
     } else if constexpr (std::is_same_v<M, std::string>) {
       if (!v.is_string()) return false;
       out = v.get<std::string>();
+    } else if constexpr (requires { FromPrefabJson(out, v); }) {
+      // A type of its own reads itself: `bool FromPrefabJson(M&, const nlohmann::json&)`, found
+      // beside the type.
+      return FromPrefabJson(out, v);
+    } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3>) {
+      constexpr size_t n = std::is_same_v<M, Vector2> ? 2 : 3;
+      if (!v.is_array() || v.size() != n) return false;
+      float f[3] = {0, 0, 0};
+      for (size_t i = 0; i < n; ++i) {
+        if (!v[i].is_number()) return false;
+        f[i] = v[i].get<float>();
+      }
+      if constexpr (n == 2) out = Vector2{f[0], f[1]};
+      else out = Vector3{f[0], f[1], f[2]};
+    } else if constexpr (std::is_same_v<M, Color>) {
+      if (v.is_string()) return Color::TryParseHtmlString(v.get<std::string>().c_str(), out);
+      if (!v.is_array() || v.size() != 4) return false;
+      for (auto& c : v)
+        if (!c.is_number()) return false;
+      out = Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>());
+    } else if constexpr (std::is_same_v<M, std::shared_ptr<Sprite>>) {
+      // A sprite key, drawn as an Image's sprite key is; null clears it.
+      if (v.is_null()) {
+        out = nullptr;
+        return true;
+      }
+      if (!v.is_string()) return false;
+      out = LoadSprite(v.get<std::string>());
+    } else if constexpr (IsVector<M>::value) {
+      if (!v.is_array()) return false;
+      M list;
+      for (auto& e : v) {
+        typename M::value_type item{};
+        if (!AssignScalar(item, e)) return false;
+        list.push_back(std::move(item));
+      }
+      out = std::move(list);
     } else {
-      static_assert(sizeof(M) == 0, "only scalar fields can be set from a prefab");
+      static_assert(sizeof(M) == 0, "only scalars, vectors, colours, sprites and lists of them can be set from a prefab");
     }
     return true;
   }
 
  private:
+  template <class X>
+  struct IsVector : std::false_type {};
+  template <class X, class A>
+  struct IsVector<std::vector<X, A>> : std::true_type {};
+  static std::shared_ptr<Sprite> LoadSprite(const std::string& key);
   static ClassInfo* Add(const std::string& name, std::type_index type, Factory f);
   template <class W>
   static W* Resolve(GameObject* go) {

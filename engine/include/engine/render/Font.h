@@ -14,9 +14,15 @@ class Font {
  public:
   std::string name;
   std::vector<std::string> files;  // primary first, then fallbacks
+  uint64_t version = 0;            // bumped when `files` change in place: laid-out text is redone
 
-  // DejaVu Sans for Latin and Cyrillic, then Noto Sans CJK for Chinese, Japanese and Korean.
+  // The font of every label that has none of its own: the faces set by SetDefaultFaces, then the
+  // built-in ones (DejaVu Sans for Latin and Cyrillic, Noto Sans CJK for Chinese, Japanese and
+  // Korean) for what those lack.
   static std::shared_ptr<Font> Default();
+  // The game's text font with its fallbacks, in order; the built-in faces stay behind them.
+  static void SetDefaultFaces(const std::vector<std::string>& faces);
+  static const std::vector<std::string>& BuiltInFaces();
   static std::shared_ptr<Font> FromFiles(std::string name, std::vector<std::string> files);
 };
 

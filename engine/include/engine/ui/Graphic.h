@@ -118,6 +118,7 @@ class Text : public MaskableGraphic, public ILayoutElement {
   struct Cached {
     std::string text;
     const Font* font = nullptr;
+    uint64_t fontVersion = 0;
     int32_t size = 0;
     float spacing = 0, wrap = -2;
     bool rich = true;
@@ -140,6 +141,8 @@ class Text : public MaskableGraphic, public ILayoutElement {
     std::string text;
     float w = -1, h = -1;
     int32_t lo = 0, hi = 0, size = 0;
+    const Font* font = nullptr;
+    uint64_t fontVersion = 0;
   };
   mutable BestFit bestFit_;
 };
