@@ -23,9 +23,10 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
-#include "shop/ShopSetup.h"
 #include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
+#include "shop/ShopSetup.h"
+#include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -37,6 +38,7 @@ void GameBoot::RegisterScripts() {
   ProgressSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
+  ShopPageSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
 }
@@ -57,8 +59,9 @@ void GameBoot::InstallSubsystems() {
   BoardControllerAdapter::Install();
   ProgressSetup::Install();
   SideBoardSetup::Install();
-  ShopSetup::Install();
   CollectionSetup::Install();
+  ShopSetup::Install();
+  ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
