@@ -23,6 +23,9 @@
 #include "shell/UIPanel_TopNoticeBar.h"
 #include "shell/UI_MainMenu.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/page/Page_Shop.h"
+#include "shop/page/UI_Shop_StockSections.h"
+#include "core/SystemMonoEvent.h"
 #include "ui/HVPageView.h"
 #include "ui/UISystem.h"
 
@@ -106,6 +109,16 @@ void ShellSetup::Install() {
     engine::Transform* tab = m ? m->transform()->Find("PageView/Tabbar/Tab2") : nullptr;
     return tab ? tab->Find("IconPlayBg") : nullptr;
   };
+  // The shop page scrolls itself; its daily deals tell the shop tab whether a deal is left.
+  ShellNeighbours::Get().shopLocalPosition = [](int32_t type, bool wait) {
+    if (Page_Shop* page = Page_Shop::Instance())
+      if (auto* host = Torvel::Common::SystemMonoEvent::Instance()) host->StartCoroutine(page->LocalPosition(type, wait));
+  };
+  static bool redPointLinked = [] {
+    UI_Shop_Daily::RefreshRedPointState().AddPermanent([](bool left) { ShellNeighbours::Get().shopDailyRedPoint.Invoke(left); });
+    return true;
+  }();
+  (void)redPointLinked;
   h.isShopPageShown = [] { return HVPageView::current && HVPageView::current->CurrentPage() == UI_MainMenu::kShop; };
   h.showTopNoticeBarADReady = [] {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_TopNoticeBar>(TopNoticeType::ADReady));

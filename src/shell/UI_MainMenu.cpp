@@ -1,5 +1,7 @@
 #include "shell/UI_MainMenu.h"
 
+#include "shop/page/Page_Shop.h"
+
 #include "core/SystemMonoEvent.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -150,7 +152,8 @@ engine::Routine UI_MainMenu::InitUI() {
       },
       "RefreshEvent_ResetCheckActivity");
   co_await engine::NextFrame{};
-  // The shop page inits here once it exists (least form: nothing to init).
+  if (self && self->pageShop)
+    if (auto* shop = self->pageShop->GetComponent<Page_Shop>()) shop->OnInitUI();
   co_await engine::NextFrame{};
   if (self)
     if (UIPanel_Collection* c = self->CollectionPage()) c->OnInitUI();
@@ -169,12 +172,16 @@ engine::Routine UI_MainMenu::InitUI() {
 
 void UI_MainMenu::RefreshLanguage() {
   // Shop, collection, play, dungeon and league in that order; the least-form pages have fixed titles.
+  if (pageShop)
+    if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->RefreshLanguageText();
   if (UIPanel_Collection* c = CollectionPage()) c->RefreshLanguageText();
   if (pagePlay) pagePlay->RefreshLanguageText();
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {
-  // The shop and league pages give their vertical lists once they exist.
+  // The league page gives its vertical list once it exists.
+  if (pageIndex == kShop && pageShop)
+    if (auto* shop = pageShop->GetComponent<Page_Shop>()) return shop->scrollView;
   if (pageIndex == kCollection)
     if (UIPanel_Collection* c = CollectionPage()) return c->propScrollRect;
   if (pageIndex == kDungeon && pageDungeon)

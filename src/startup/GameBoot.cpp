@@ -25,9 +25,10 @@
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
-#include "shop/ShopSetup.h"
 #include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
+#include "shop/ShopSetup.h"
+#include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
 
@@ -40,6 +41,7 @@ void GameBoot::RegisterScripts() {
   BranchSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
+  ShopPageSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
 }
@@ -61,8 +63,9 @@ void GameBoot::InstallSubsystems() {
   ProgressSetup::Install();
   BranchSetup::Install();
   SideBoardSetup::Install();
-  ShopSetup::Install();
   CollectionSetup::Install();
+  ShopSetup::Install();
+  ShopPageSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();

@@ -24,6 +24,7 @@
 #include "progress/collection/DailyTaskSystem.h"
 #include "progress/dungeon/DungeonSystem.h"
 #include "sdk/FirebaseSystem.h"
+#include "shop/ShopSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
@@ -301,8 +302,13 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["levelReward"] = SaveUtils::GetInt(kLevelReward, 0);
   d["starReward"] = SaveUtils::GetInt(kStarReward, 0);
   d["battlePass"] = nullptr;
-  // The shop joins when it is built.
-  d["shopSystem"] = nullptr;
+  ordered_json shop = ordered_json::object();
+  try {
+    shop = FromNode(ShopSystem::Instance().GetSaveDataToFirestore());
+  } catch (...) {
+    shop = ordered_json::object();
+  }
+  d["shopSystem"] = std::move(shop);
   d["dailyTask"] = FromNode(DailyTaskSystem::Instance()->GetSaveDataToFirestore());
   d["festivalDic"] = nullptr;
   d["chooseSkinDic"] = nullptr;
@@ -439,6 +445,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   auto& boards = MergeLevelManager::Instance();
   for (const char* key : {"totalMapDataDict", "totalMapDataDict2", "totalMapDataDict3", "totalMapDataDict4"})
     if (const ordered_json* b = ObjectOf(f, key)) boards.SetSaveDataFromFirestore(ToNode(*b));
+  if (const ordered_json* s = ObjectOf(f, "shopSystem")) ShopSystem::Instance().SetSaveDataFromFirestore(ToNode(*s));
   if (const ordered_json* b = ObjectOf(f, "bookUnlockState")) BookSaveSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* t = ObjectOf(f, "mainLineTask")) TaskGoalsManager::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* b = ObjectOf(f, "branchTask")) BranchSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));

@@ -44,7 +44,8 @@ namespace {
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
-                                        "progress/dungeon", "shop/stock", "shop/billing", "progress/branch"};
+                                        "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
+                                        "progress/branch"};
 
 struct Slot {
   const char* name;
@@ -134,11 +135,11 @@ std::vector<Slot> Table() {
       SLOT(ProgressHooks::Get().updateAchievement, "progress"),
       SLOT(ProgressHooks::Get().refreshTaskItem, "board/panels"),
       SLOT(ShopHooks::Get().addSavingPot, "shop"),
-      SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop"),
-      SLOT(ShopHooks::Get().openInternalShop, "shop"),
+      SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
+      SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
-      SLOT(ShopHooks::Get().monthlyCardPack, "shop"),
-      SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop"),
+      SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
+      SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
       SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
       SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),

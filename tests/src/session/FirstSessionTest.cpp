@@ -3,7 +3,6 @@
 // main menu, Start again and level 2's first order. Only cell and object commands, never pixels.
 // The store is then read as a player's machine holds it, and a second start must find it as it was.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,23 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-// Every value of the profile's key-value store, as text.
-std::map<std::string, std::string> ReadStore(const std::string& dbPath) {
-  std::map<std::string, std::string> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT key, type, number, text FROM kv", -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    bool isText = sqlite3_column_int(st, 1) == 4;
-    out[key] = isText ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3))
-                      : std::to_string(sqlite3_column_int64(st, 2));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
 
 std::pair<int, int> Cell(int x, int y) { return {x, y}; }
 

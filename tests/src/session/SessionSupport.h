@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real kastel executable as a player's machine would, and reads what it leaves behind.
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,24 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   r.err = FileText(errFile);
   return r;
+}
+
+// Every value of the profile's key-value store, as text.
+inline std::map<std::string, std::string> ReadStore(const std::string& dbPath) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, type, number, text FROM kv", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    bool isText = sqlite3_column_int(st, 1) == 4;
+    out[key] = isText ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3))
+                      : std::to_string(sqlite3_column_int64(st, 2));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
 }
 
 }  // namespace kastel::test

@@ -44,8 +44,8 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
   EXPECT_EQ(TextOf(root, "text_startGame"), "Level 1");
   EXPECT_EQ(TextOf(Find(root, "Tab2"), "Label"), "Play");
   EXPECT_EQ(TextOf(Find(root, "Tab0"), "Label"), "Shop");
-  // Later subsystems' pages are empty titled pages, nothing more; page 4 is the dungeon page.
-  EXPECT_EQ(TextOf(Find(root, "Page0"), "Title"), "Shop");
+  // Page 0 holds the shop in its scroll view; page 4 is the dungeon page.
+  EXPECT_TRUE(Find(Find(root, "Page0"), "scrollView"));
   EXPECT_TRUE(Find(Find(root, "Page4"), "dungeonScroll"));
   TopResourceManager* bar = TopResourceManager::Instance();
   ASSERT_NE(bar, nullptr);

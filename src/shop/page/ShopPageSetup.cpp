@@ -1,0 +1,62 @@
+#include "shop/page/ShopPageSetup.h"
+
+#include "core/SystemMonoEvent.h"
+#include "game/ShopHooks.h"
+#include "shop/GiftPackageDefinition.h"
+#include "shop/page/Page_Shop.h"
+#include "shop/page/ShopPageWidgets.h"
+#include "shop/page/UI_ShopContainer.h"
+#include "shop/page/UI_Shop_BagSections.h"
+#include "shop/page/UI_Shop_NormalItem.h"
+#include "shop/page/UI_Shop_PurchaseSections.h"
+#include "shop/page/UI_Shop_StockSections.h"
+#include "ui/HVPageView.h"
+
+namespace {
+constexpr int32_t kShopPage = 0;
+}
+
+void ShopPageSetup::RegisterScripts() {
+  UI_Shop_NormalItem::Register();
+  UI_Shop_Daily::Register();
+  UI_Shop_MainLineTask::Register();
+  UI_Shop_Discount::Register();
+  UI_Shop_Packages::Register();
+  UI_Shop_AD::Register();
+  UI_Shop_MonthlyCard::Register();
+  UI_Shop_OfferItem::Register();
+  UI_Shop_Offer::Register();
+  UI_Shop_GemsOrCoins::Register();
+  UI_Shop_Personal::Register();
+  UI_Shop_Dungeon::Register();
+  UI_Shop_Dungeon1::Register();
+  UI_ShopContainer::Register();
+  Page_Shop::Register();
+  UI_InternalShop::Register();
+}
+
+void ShopPageSetup::Install() {
+  ShopHooks& h = ShopHooks::Get();
+  h.openInternalShop = [](int32_t type) { UI_InternalShop::Open(type); };
+  // Lacking coins or gems on the shop page: scroll there (after the pager's turn when it is
+  // elsewhere) and turn the pager to the shop.
+  h.locateShopCoinsOrGems = [](int32_t type) {
+    bool wait = !HVPageView::current || HVPageView::current->CurrentPage() != kShopPage;
+    if (Page_Shop* page = Page_Shop::Instance())
+      if (auto* host = Torvel::Common::SystemMonoEvent::Instance()) host->StartCoroutine(page->LocalPosition(type, wait));
+    HVPageView::SkipToPage(kShopPage);
+  };
+  h.refreshMonthlyCardButtons = [] {
+    Page_Shop* page = Page_Shop::Instance();
+    if (page && page->uI_ShopContainer && page->uI_ShopContainer->shop_MonthlyCard)
+      page->uI_ShopContainer->shop_MonthlyCard->RefreshBtnActive();
+  };
+  if (!h.monthlyCardPack)
+    h.monthlyCardPack = [](std::vector<MergeRewardItem>& rewards) {
+      const GiftPackageDefinition* card = GiftPackageDefinition::Find(UI_Shop_MonthlyCard::kCardPackage);
+      if (!card) return false;
+      rewards = card->CoinOrGemRewardList;
+      rewards.insert(rewards.end(), card->ItemRewardList.begin(), card->ItemRewardList.end());
+      return true;
+    };
+}
