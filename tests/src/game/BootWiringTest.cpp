@@ -44,8 +44,8 @@ namespace {
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
-                                        "progress/dungeon", "shop/stock", "shop/billing", "progress/branch",
-                                        "shop/page"};
+                                        "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
+                                        "progress/branch"};
 
 struct Slot {
   const char* name;
