@@ -24,6 +24,7 @@
 #include "shell/UI_MainMenu.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/page/Page_Shop.h"
+#include "shop/page/ShopPageSetup.h"
 #include "shop/page/UI_Shop_StockSections.h"
 #include "core/SystemMonoEvent.h"
 #include "ui/HVPageView.h"
@@ -39,6 +40,8 @@ void ShellSetup::RegisterScripts() {
   // The play page's points strip and the reward flight's points bar sit in the UI root.
   BranchSetup::RegisterScripts();
   Page_Dungeon::Register();
+  // Page 0 is the shop page.
+  ShopPageSetup::RegisterScripts();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();
