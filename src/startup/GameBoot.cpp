@@ -42,10 +42,8 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
-  BranchSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
-  CollectionSetup::RegisterScripts();
-  ShopPageSetup::RegisterScripts();
+  // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
 }
