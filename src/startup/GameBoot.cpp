@@ -2,6 +2,8 @@
 
 #include "board/model/BoardModelSetup.h"
 #include "board/model/BoardServices.h"
+#include "board/model/MapEditSystem.h"
+#include "board/model/NewBehaviourScript.h"
 #include "board/panels/BoardPanels.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "startup/BoardOrdersWiring.h"
@@ -35,13 +37,13 @@
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
+  MapEditGrid::Register();
+  NewBehaviourScript::Register();
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
-  BranchSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
-  CollectionSetup::RegisterScripts();
-  ShopPageSetup::RegisterScripts();
+  // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
 }

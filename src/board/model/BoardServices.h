@@ -63,6 +63,9 @@ struct BoardServices {
   std::function<std::string(const std::string& term)> localize;
   // Instantiates an addressable asset under a parent (the asset system); null when it fails.
   std::function<engine::GameObject*(const std::string& key, engine::Transform* parent)> instantiateAsset;
+  // The board view's item view of a catalogue item, shown under a parent for display only (no
+  // ticks, no taps); null when the name is no item or its art cannot be made.
+  std::function<engine::GameObject*(const std::string& itemName, engine::Transform* parent)> buildItemView;
   // The current board controller, or null.
   std::function<MergeControllerLink*()> currentController;
 

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "board/model/BoardServices.h"
 #include "core/Resettable.h"
 #include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
@@ -22,6 +24,17 @@ std::string MapEditSystem::configPath() {
 }
 
 std::string MapEditSystem::MapKey() const { return std::filesystem::path(fileFullPath).stem().string(); }
+
+void MapEditGrid::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::ScriptRegistry::Register<MapEditGrid>("MapEditGrid")
+        .Bind("itemRoot", &MapEditGrid::itemRoot)
+        .Bind("txt_grid", &MapEditGrid::txt_grid)
+        .Bind("lockIcon", &MapEditGrid::lockIcon)
+        .Bind("InBox", &MapEditGrid::InBox);
+  });
+}
 
 void MapEditGrid::Awake() {
   if (auto* b = gameObject()->GetComponent<engine::Button>()) b->onClick.AddListener([this] { OnClickGrid(); });
@@ -46,8 +59,11 @@ void MapEditGrid::RefreshPrefab(const MapEditGridData& data, std::function<void(
       prefab.reset();
     }
     if (!prefab) {
+      // An item name gets the view the board draws for that item; any other name is an asset.
       auto& h = BoardServices::Get();
-      if (h.instantiateAsset) prefab = h.instantiateAsset(data.prefabName, itemRoot.get());
+      engine::GameObject* view = h.buildItemView ? h.buildItemView(data.prefabName, itemRoot.get()) : nullptr;
+      if (!view && h.instantiateAsset) view = h.instantiateAsset(data.prefabName, itemRoot.get());
+      prefab = view;
     }
   } else if (prefab) {
     engine::Object::DestroyImmediate(prefab.get());

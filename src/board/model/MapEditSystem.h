@@ -53,6 +53,9 @@ class MapEditGrid : public engine::MonoBehaviour {
   engine::Ref<engine::GameObject> prefab;
   std::function<void()> setGridDataCB;
 
+  // Registers the class with the prefab loader (once per process).
+  static void Register();
+
   void Awake() override;
   void OnClickGrid();
   void RefreshPrefab(const MapEditGridData& data, std::function<void()> setGridData);

@@ -1,7 +1,15 @@
 #include "board/model/NewBehaviourScript.h"
 
 #include "engine/GameObject.h"
+#include <mutex>
+
+#include "engine/prefab/Prefab.h"
 #include "engine/ui/Input.h"
+
+void NewBehaviourScript::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] { engine::ScriptRegistry::Register<NewBehaviourScript>("NewBehaviourScript"); });
+}
 
 void NewBehaviourScript::Start() {
   skeletonAnimation = gameObject()->GetComponent<engine::anim::SkeletonWorldView>();

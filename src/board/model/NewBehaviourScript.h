@@ -7,6 +7,8 @@
 class NewBehaviourScript : public engine::MonoBehaviour {
  public:
   engine::Ref<engine::anim::SkeletonWorldView> skeletonAnimation;
+  // Registers the class with the prefab loader (once per process).
+  static void Register();
   void Start() override;
   void Update() override;
 };

@@ -46,6 +46,17 @@ void BoardViewSetup::RegisterScripts() {
   StoreItem::Register();
 }
 
+engine::GameObject* BoardViewSetup::BuildItemView(const std::string& itemName, engine::Transform* parent) {
+  if (itemName.empty() || !MergeItemDefinition::Find(itemName)) return nullptr;
+  MergeItem* view = AssetSystem::Instance()->SpawnMergeItem(itemName, parent);
+  if (!view) return nullptr;
+  // Shown for looking at only: a disabled view neither ticks nor takes taps, so the tap reaches
+  // whatever holds it.
+  view->set_enabled(false);
+  view->gameObject()->SetActive(true);
+  return view->gameObject();
+}
+
 void BoardViewSetup::Install() {
   RegisterScripts();
   // Idle item views for the main board are made while the loading screen still shows.
@@ -56,6 +67,9 @@ void BoardViewSetup::Install() {
   engine::ScriptPlayer::SetTargets(&cells);
 
   BoardServices::Get().currentController = []() -> MergeControllerLink* { return MergeController::Current(); };
+  BoardServices::Get().buildItemView = [](const std::string& itemName, engine::Transform* parent) {
+    return BoardViewSetup::BuildItemView(itemName, parent);
+  };
   BoardHooks::Get().commitByQuitGame = [] {
     if (MergeController* c = MergeController::Current()) c->CommitByQuitGame();
   };

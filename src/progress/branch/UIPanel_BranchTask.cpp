@@ -5,7 +5,6 @@
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
-#include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
@@ -17,6 +16,7 @@
 #include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"
+#include "progress/branch/PointsFlight.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
@@ -162,40 +162,15 @@ void UIPanel_BranchTask::RefreshTaskView(MergeLevelType board, const std::string
 }
 
 void UIPanel_BranchTask::FlyPoints(int32_t p, Vector3 from) {
-  flyPointCount += p;
   engine::Transform* handle = slider ? (slider->handleRect ? slider->handleRect : slider->transform()) : nullptr;
-  if (!handle) {
-    flyPointCount -= p;
-    return;
-  }
-  Vector3 L = handle->InverseTransformPoint(from);
-  float d = 0;
+  if (!handle) return;
+  flyPointCount += p;
   engine::Ref<UIPanel_BranchTask> self(this);
-  for (int32_t i = 0; i < p; ++i) {
-    engine::GameObject* icon = AssetSystem::Instance()->Instantiate("Icon_Reward_Points", handle);
-    if (!icon) {
-      --flyPointCount;
-      continue;
-    }
-    engine::Transform* t = icon->transform();
-    t->set_localPosition(L);
-    t->set_localEulerAngles({0, 0, 0});
-    float a = static_cast<float>(engine::Random::Range(-60, 60));
-    float b = static_cast<float>(engine::Random::Range(-60, 60));
-    int32_t k = engine::Random::Range(1, 3);
-    engine::Ref<engine::GameObject> iconRef(icon);
-    auto seq = tw::NewSequence();
-    seq.AppendInterval(d);
-    seq.Append(tw::Scale(t, 0.7f, 0.3f).SetEase(tw::Ease::OutBack));
-    seq.Insert(d, tw::MoveLocal(t, L + Vector3{a, b, 0}, 0.3f));
-    seq.Append(tw::MoveLocal(t, Vector3{0, 0, 0}, 0.5f).SetEase(tw::Ease::InOutSine));
-    seq.AppendCallback([self, iconRef] {
-      if (iconRef) engine::Object::Destroy(iconRef.get());
-      if (!self) return;
-      --self->flyPointCount;
-      self->RefreshSlider(true);
-    });
-    seq.SetTarget(t);
-    d += static_cast<float>(k) * 0.1f;
-  }
+  PointsFlight::Launch(
+      handle, from, std::vector<int32_t>(static_cast<size_t>(p), 1), [this](int32_t) { --flyPointCount; },
+      [self](int32_t) {
+        if (!self) return;
+        --self->flyPointCount;
+        self->RefreshSlider(true);
+      });
 }

@@ -6,7 +6,6 @@
 #include "core/AudioHooks.h"
 #include "core/Resettable.h"
 #include "engine/GameObject.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/MyTimer.h"
 #include "progress/branch/BranchSystem.h"
+#include "progress/branch/PointsFlight.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
 #include "ui/UISystem.h"
 
@@ -178,39 +178,17 @@ void UI_PagePlay_Slider::FlyPoints(int32_t p, Vector3 from) {
     RefreshUI(currentPoint, goalPoint);
     return;
   }
-  Vector3 L = handle->InverseTransformPoint(from);
-  float d = 0;
   engine::Ref<UI_PagePlay_Slider> self(this);
-  for (int32_t share : Shares(p)) {
-    engine::GameObject* icon = AssetSystem::Instance()->Instantiate("Icon_Reward_Points", handle);
-    if (!icon) {
-      flyPointCount -= static_cast<float>(share);
-      continue;
-    }
-    engine::Transform* t = icon->transform();
-    t->set_localPosition(L);
-    t->set_localEulerAngles({0, 0, 0});
-    float a = static_cast<float>(engine::Random::Range(-60, 60));
-    float b = static_cast<float>(engine::Random::Range(-60, 60));
-    int32_t k = engine::Random::Range(1, 3);
-    engine::Ref<engine::GameObject> iconRef(icon);
-    auto seq = tw::NewSequence();
-    seq.AppendInterval(d);
-    seq.Append(tw::Scale(t, 0.7f, 0.3f).SetEase(tw::Ease::OutBack));
-    seq.Insert(d, tw::MoveLocal(t, L + Vector3{a, b, 0}, 0.3f));
-    seq.Append(tw::MoveLocal(t, Vector3{0, 0, 0}, 0.5f).SetEase(tw::Ease::InOutSine));
-    seq.AppendCallback([self, iconRef, share] {
-      if (iconRef) engine::Object::Destroy(iconRef.get());
-      if (!self) return;
-      self->flyPointCount -= static_cast<float>(share);
-      // A strip hidden meanwhile (every milestone claimed) stays hidden.
-      if (!self->wanted_) return;
-      self->BarStep();
-      self->RefreshUI(self->currentPoint - self->flyPointCount, self->goalPoint);
-    });
-    seq.SetTarget(t);
-    d += static_cast<float>(k) * 0.1f;
-  }
+  PointsFlight::Launch(
+      handle, from, Shares(p), [this](int32_t share) { flyPointCount -= static_cast<float>(share); },
+      [self](int32_t share) {
+        if (!self) return;
+        self->flyPointCount -= static_cast<float>(share);
+        // A strip hidden meanwhile (every milestone claimed) stays hidden.
+        if (!self->wanted_) return;
+        self->BarStep();
+        self->RefreshUI(self->currentPoint - self->flyPointCount, self->goalPoint);
+      });
 }
 
 void UI_PagePlay_Slider::BarStep() {

@@ -1,6 +1,12 @@
 #include "BoardTestSupport.h"
 #include "board/model/MapEditSystem.h"
+#include "board/view/BoardViewSetup.h"
+#include "board/view/MergeItem.h"
+#include "core/AssetSystem.h"
+#include "game/GameScripts.h"
 #include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
@@ -8,6 +14,90 @@ namespace kastel::test {
 namespace {
 
 class MapEditTest : public BoardTest {};
+
+// The authored cell template, with the board view's item views and the asset loader behind it.
+class MapEditCellTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    LoadShipped();
+    GameScripts::RegisterAll();
+    MapEditGrid::Register();
+    BoardServices::Get().buildItemView = &BoardViewSetup::BuildItemView;
+    BoardServices::Get().instantiateAsset = [](const std::string& key, engine::Transform* parent) {
+      return AssetSystem::Instance()->Instantiate(key, parent);
+    };
+    std::string error;
+    engine::GameObject* go = engine::PrefabLoader::Instantiate("MapEditGrid", nullptr, &error);
+    ASSERT_TRUE(go) << error;
+    cell = go->GetComponent<MapEditGrid>();
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->itemRoot && cell->txt_grid && cell->lockIcon && cell->InBox);
+  }
+  MapEditGrid* cell = nullptr;
+};
+
+TEST_F(MapEditCellTest, ItemNameShowsTheBoardsItemViewAndEmptyNameRemovesIt) {
+  int clicks = 0;
+  cell->RefreshPrefab({{2, 5}, true, "Desserts_1", false, false}, [&] { ++clicks; });
+  ASSERT_TRUE(cell->prefab);
+  engine::GameObject* view = cell->prefab.get();
+  engine::Ref<engine::GameObject> first(view);
+  EXPECT_EQ(view->transform()->parent(), cell->itemRoot.get());
+  EXPECT_TRUE(view->activeInHierarchy());
+  auto* item = view->GetComponent<MergeItem>();
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(item->mainIconSprite);
+  auto* picture = item->mainIconSprite->GetComponent<engine::Image>();
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->sprite);
+  // The view only shows the item: a tap on its picture goes to the cell's button.
+  EXPECT_EQ(engine::ExecuteEvents::GetEventHandler<engine::IPointerClickHandler>(item->mainIconSprite.get()),
+            cell->gameObject());
+  cell->gameObject()->GetComponent<engine::Button>()->onClick.Invoke();
+  EXPECT_EQ(clicks, 1);
+
+  // A new name replaces the view at once; an empty one removes it.
+  cell->RefreshPrefab({{2, 5}, true, "Candy_2", false, false}, nullptr);
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(cell->prefab);
+  EXPECT_EQ(cell->prefab->GetComponent<MergeItem>()->mainIconSprite->name(), "Candy_2");
+  EXPECT_EQ(cell->itemRoot->childCount(), 1u);
+  cell->RefreshPrefab({{2, 5}, true, "", false, false}, nullptr);
+  EXPECT_FALSE(cell->prefab);
+  EXPECT_EQ(cell->itemRoot->childCount(), 0u);
+
+  // A name that is no item is an asset of the loader; an unknown one shows nothing.
+  cell->RefreshPrefab({{2, 5}, true, "Icon_Reward_Coins", false, false}, nullptr);
+  ASSERT_TRUE(cell->prefab);
+  EXPECT_FALSE(cell->prefab->GetComponent<MergeItem>());
+  cell->RefreshPrefab({{2, 5}, true, "No_Such_Item", false, false}, nullptr);
+  EXPECT_FALSE(cell->prefab);
+  EXPECT_EQ(cell->itemRoot->childCount(), 0u);
+}
+
+TEST_F(MapEditCellTest, GreyLevelMarkersAndLabelFollowTheCell) {
+  struct Case {
+    bool active, locked, inBox;
+    float grey;
+  } cases[] = {
+      {false, true, true, 0.0f}, {true, true, true, 0.4f}, {true, false, true, 0.4f},
+      {true, true, false, 0.7f}, {true, false, false, 1.0f},
+  };
+  auto* image = cell->gameObject()->GetComponent<engine::Image>();
+  ASSERT_TRUE(image);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "active " << c.active << " locked " << c.locked << " in box " << c.inBox);
+    cell->RefreshPrefab({{-1, 12}, c.active, "", c.locked, c.inBox}, nullptr);
+    EXPECT_FLOAT_EQ(image->color.r, c.grey);
+    EXPECT_FLOAT_EQ(image->color.g, c.grey);
+    EXPECT_FLOAT_EQ(image->color.b, c.grey);
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    EXPECT_EQ(cell->lockIcon->activeSelf(), c.locked);
+    EXPECT_EQ(cell->InBox->activeSelf(), c.inBox);
+    EXPECT_EQ(cell->txt_grid->text, "(-1,12)");
+  }
+}
 
 TEST_F(MapEditTest, CellShowsItsDataAndRebuildsItsItem) {
   auto* go = engine::GameObject::Create("cell");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/model/MapEditSystem.h"
 #include "board/panels/UIPanel_TestMap.h"
 #include "engine/GameObject.h"
 #include "engine/prefab/Prefab.h"
@@ -15,6 +16,7 @@ class TestMapPanelTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     UIPanel_TestMap::Register();
+    MapEditGrid::Register();
   }
 };
 
@@ -27,6 +29,11 @@ TEST_F(TestMapPanelTest, ShippedLayoutBindsEveryField) {
   EXPECT_TRUE(p->img_MapBg && p->dropdown_Map && p->btn_Restart && p->btn_Edit && p->btn_Create);
   EXPECT_TRUE(p->input_GridX && p->input_GridY && p->editGrid && p->gridTemplate && p->input_ItemName);
   EXPECT_TRUE(p->toggle_Active && p->toggle_Lock && p->toggle_InBox && p->btn_Reset && p->btn_Confirm);
+  // The cell template is the editor's cell view, hidden until cells are made from it.
+  auto* cell = p->gridTemplate->GetComponent<MapEditGrid>();
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->itemRoot && cell->txt_grid && cell->lockIcon && cell->InBox);
+  EXPECT_FALSE(p->gridTemplate->activeSelf());
   // The fields of a clone point into the clone, not into the cached template.
   EXPECT_EQ(p->btn_Confirm->gameObject()->transform()->parent(), go->transform());
   EXPECT_FALSE(p->mergeController);  // set by a board controller, none here

@@ -102,6 +102,7 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().haptic, "core"),
       SLOT(BoardServices::Get().localize, "core"),
       SLOT(BoardServices::Get().instantiateAsset, "core"),
+      SLOT(BoardServices::Get().buildItemView, "board/view"),
       SLOT(BoardServices::Get().currentController, "board/play"),
       SLOT(BoardHooks::Get().saveCurrentMap, "board"),
       SLOT(BoardHooks::Get().addRewardItem, "board"),

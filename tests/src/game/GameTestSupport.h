@@ -6,11 +6,15 @@
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UI.h"
+#include "game/GameLoader.h"
 #include "harness/Harness.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "startup/GameBoot.h"
+#include "ui/UISystem.h"
 
 namespace kastel::test {
 
@@ -44,6 +48,43 @@ class GameTest : public EngineTest {
   }
   std::vector<std::string> errors_;
   engine::Subscription logSub_;
+};
+
+// The whole game booted on the shipped data with a drawing UI (no window), on the virtual clock.
+class BootedGameTest : public GameTest {
+ protected:
+  void OnRuntimeCreated() override {
+    engine::Screen::SetSize(1080, 1920);
+    engine::UIOptions ui;
+    ui.window = false;
+    engine::UI::Attach(runtime(), ui);
+    GameTest::OnRuntimeCreated();
+  }
+  void OnRuntimeDestroying() override {
+    GameTest::OnRuntimeDestroying();
+    engine::UI::Detach();
+  }
+  bool BootGame() {
+    GameBoot::Start();
+    return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
+  }
+  // The panel of that name when it is open and showing.
+  template <class P>
+  P* Shown(const std::string& name) {
+    UIPanelBase* p = nullptr;
+    if (!UISystem::Instance()->TryGetUIOnlyOpen(name, p) || !p->gameObject()->activeInHierarchy()) return nullptr;
+    return dynamic_cast<P*>(p);
+  }
+  // Shows a panel, waits for it, then lets its opening animation play out.
+  template <class P>
+  P* Open(std::shared_ptr<UIPanelDataBase> data, int settleFrames = 30) {
+    std::string name = data->UIPrefabName;
+    UISystem::Instance()->ShowUI(data);
+    P* panel = nullptr;
+    RunUntil([&] { return (panel = Shown<P>(name)) != nullptr; }, 5);
+    RunFrames(settleFrames);
+    return panel;
+  }
 };
 
 }  // namespace kastel::test

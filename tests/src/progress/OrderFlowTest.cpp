@@ -35,27 +35,14 @@
 namespace kastel::test {
 namespace {
 
-// The whole game booted on the shipped data, with a drawing UI, on the virtual clock.
-class OrderFlowTest : public GameTest {
+class OrderFlowTest : public BootedGameTest {
  protected:
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-    GameTest::OnRuntimeCreated();
-  }
-  void OnRuntimeDestroying() override {
-    GameTest::OnRuntimeDestroying();
-    engine::UI::Detach();
-  }
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(Boot());
   }
   bool Boot() {
-    GameBoot::Start();
-    if (!RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0)) return false;
+    if (!BootGame()) return false;
     RunFrames(5);
     return MergeLevelManager::Instance().ChangeMergeLevelByDungeonType(MergeLevelType::mainLine);
   }
@@ -82,18 +69,8 @@ class OrderFlowTest : public GameTest {
     return row;
   }
   template <class T>
-  T* Shown(const std::string& name) {
-    UIPanelBase* p = nullptr;
-    if (!UISystem::Instance()->TryGetUIOnlyOpen(name, p)) return nullptr;
-    return dynamic_cast<T*>(p);
-  }
-  template <class T>
   T* Show(const std::string& name, UIShowLayer layer) {
-    UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, layer));
-    T* panel = nullptr;
-    RunUntil([&] { return (panel = Shown<T>(name)) != nullptr; }, 5);
-    RunFrames(30);
-    return panel;
+    return Open<T>(std::make_shared<UIPanelDataBase>(name, layer));
   }
   static void Click(engine::Button* b) {
     ASSERT_TRUE(b);

@@ -24,44 +24,17 @@ namespace {
 using T = MergeLevelType;
 
 // The booted game of a level-9 player with the daily event running, with a drawing UI.
-class SideBoardPanelsTest : public GameTest {
+class SideBoardPanelsTest : public BootedGameTest {
  protected:
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-    GameTest::OnRuntimeCreated();
-  }
-  void OnRuntimeDestroying() override {
-    GameTest::OnRuntimeDestroying();
-    engine::UI::Detach();
-  }
   void SetUp() override {
     GameTest::SetUp();
-    GameBoot::Start();
-    ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+    ASSERT_TRUE(BootGame());
     TaskGoalsManager::Instance()->curLevelIndex = 9;
     ProgressLinks::Get().tryInitDailyActiveSystem();
     ASSERT_EQ(daily().Daily_Type, T::daily1);
     RunFrames(5);
   }
   static DailyActiveSystem& daily() { return *DailyActiveSystem::Instance(); }
-  template <class P>
-  P* Shown(const std::string& name) {
-    UIPanelBase* p = nullptr;
-    if (!UISystem::Instance()->TryGetUIOnlyOpen(name, p)) return nullptr;
-    return dynamic_cast<P*>(p);
-  }
-  template <class P>
-  P* Open(std::shared_ptr<UIPanelDataBase> data) {
-    std::string name = data->UIPrefabName;
-    UISystem::Instance()->ShowUI(data);
-    P* panel = nullptr;
-    RunUntil([&] { return (panel = Shown<P>(name)) != nullptr; }, 5);
-    RunFrames(30);
-    return panel;
-  }
   static std::vector<std::string> MainBox() { return RewardBoxManager::Instance().rewardItemDic[T::mainLine]; }
   static bool Active(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
   static bool Active(engine::GameObject* g) { return g && g->activeInHierarchy(); }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -32,45 +33,11 @@ std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std
   return cells;
 }
 
-const char* kScript = R"(# loading, then the first board opens by itself
-wait 1
-screenshot SHOTS/1-loading.png
-wait 13
-screenshot SHOTS/2-first-board.png
-# two cupcakes make the first order's level-2 cupcake
-dragcell 2 7 3 7 0.5
-wait 1.5
-screenshot SHOTS/3-merge.png
-tapobject btn_Complete
-wait 4
-# the tool box makes garden tools; two of them make the second order's
-tapcell 5 8
-wait 0.5
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-dragcell 5 7 4 7 0.5
-wait 1.5
-tapobject btn_Complete
-wait 4
-# every order delivered: the order panel completes the level
-tapobject btn_OpenTask
-wait 1.5
-tapobject completeBtn
-wait 2.5
-# the level reward, already credited, shows in the rewards popup first; its button closes it
-tapobject btnClose
-wait 2.5
-screenshot SHOTS/4-level-complete.png
-# the popup celebrates, then hands over to the chapter jigsaw
-wait 8
-tapobject btn_Continue
-wait 3
-screenshot SHOTS/5-main-menu.png
-# Start again, and level 2's first order: two auxiliary tools
+// Loading, then the first board opens by itself; level 1 played; Start again, and level 2's first order:
+// two auxiliary tools.
+std::string Script(const std::string& shots) {
+  return "wait 1\nscreenshot " + shots + "/1-loading.png\nwait 13\nscreenshot " + shots + "/2-first-board.png\n" +
+         SessionScript("level-one.script", shots) + "screenshot " + shots + R"(/5-main-menu.png
 tapobject Btn_Start
 wait 3
 tapcell 5 8
@@ -86,6 +53,7 @@ wait 1.5
 tapobject btn_Complete
 wait 4
 )";
+}
 
 TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   TempDir dir;
@@ -93,9 +61,7 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   // The five moments are kept beside the test program for a look by eye.
   const std::string shots = std::filesystem::absolute("session-shots").string();
   std::filesystem::create_directories(shots);
-  std::string script = kScript;
-  for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
-  std::ofstream(dir.path() + "/session.txt") << script;
+  std::ofstream(dir.path() + "/session.txt") << Script(shots);
 
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -51,32 +52,8 @@ nlohmann::json CloudCopy(const std::string& cloudFile) {
 }
 
 // Device A: level 1 played, then the account panel from the settings button: tie Play Games, save.
-const char* kFirstOnA = R"(wait 14
-dragcell 2 7 3 7 0.5
-wait 1.5
-tapobject btn_Complete
-wait 4
-tapcell 5 8
-wait 0.5
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-dragcell 5 7 4 7 0.5
-wait 1.5
-tapobject btn_Complete
-wait 4
-tapobject btn_OpenTask
-wait 1.5
-tapobject completeBtn
-wait 2.5
-tapobject btnClose
-wait 10.5
-tapobject btn_Continue
-wait 3
-tapobject Btn_Setting
+std::string FirstOnA() {
+  return "wait 14\n" + SessionScript("level-one.script") + R"(tapobject Btn_Setting
 wait 1.5
 tapobject btn_Login
 wait 1.5
@@ -85,6 +62,7 @@ wait 3
 tapobject btn_Save
 wait 3
 )";
+}
 
 // Device B, a new player: leaves the first board, ties the same Play Games player, which belongs to
 // A's account, and accepts the switch.
@@ -142,7 +120,7 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
                                              .dump();
   }
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  auto play = [&](const std::string& profile, const char* script, const std::string& name) {
+  auto play = [&](const std::string& profile, const std::string& script, const std::string& name) {
     std::ofstream(dir.path() + "/" + name + ".txt") << script;
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                                   dir.path() + "/" + name + ".txt"},
@@ -155,7 +133,7 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
       EXPECT_EQ(x.count(k) ? x.at(k) : "-", y.count(k) ? y.at(k) : "-") << k;
   };
 
-  play(a, kFirstOnA, "a1");
+  play(a, FirstOnA(), "a1");
   const auto a1 = Store(a);
   ASSERT_EQ(a1.at("PlayerData_Exp"), "6");
   EXPECT_EQ(CloudCopy(cloud).value("Experience", -1), 6) << "A saved level 1 to the cloud";

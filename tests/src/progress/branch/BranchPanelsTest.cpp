@@ -32,41 +32,19 @@ namespace {
 
 // The whole game booted on the shipped data with a drawing UI; the player has reached the branch
 // quest's unlock level.
-class BranchPanelsTest : public GameTest {
+class BranchPanelsTest : public BootedGameTest {
  protected:
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-    GameTest::OnRuntimeCreated();
-  }
-  void OnRuntimeDestroying() override {
-    GameTest::OnRuntimeDestroying();
-    engine::UI::Detach();
-  }
   void SetUp() override {
     GameTest::SetUp();
-    GameBoot::Start();
-    ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+    ASSERT_TRUE(BootGame());
     RunFrames(5);
     TaskGoalsManager::Instance()->curLevelIndex = 10;
   }
   static BranchSystem& branch() { return *BranchSystem::Instance(); }
-  template <class T>
-  T* Shown(const std::string& name) {
-    UIPanelBase* p = nullptr;
-    if (!UISystem::Instance()->TryGetUIOnlyOpen(name, p) || !p->gameObject()->activeInHierarchy()) return nullptr;
-    return dynamic_cast<T*>(p);
-  }
+  // The ladder's cells slide in over 40 frames.
   template <class T>
   T* Open(std::shared_ptr<UIPanelDataBase> data) {
-    std::string name = data->UIPrefabName;
-    UISystem::Instance()->ShowUI(data);
-    T* panel = nullptr;
-    RunUntil([&] { return (panel = Shown<T>(name)) != nullptr; }, 5);
-    RunFrames(40);
-    return panel;
+    return BootedGameTest::Open<T>(std::move(data), 40);
   }
   static void Click(engine::Button* b) {
     ASSERT_TRUE(b);
