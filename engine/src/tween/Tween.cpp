@@ -23,6 +23,15 @@ void Fire(const std::function<void()>& fn) {
   }
 }
 
+void FireCompletion(Core& c) {
+  // Held outside the tween while it runs (the callback may kill the tween or set another one), and
+  // moved rather than copied so that a tween kept for replay completes without allocating.
+  std::function<void()> fn = std::move(c.onComplete);
+  c.onComplete = nullptr;
+  Fire(fn);
+  if (c.active && !c.onComplete) c.onComplete = std::move(fn);
+}
+
 // --- Core ------------------------------------------------------------------------------------
 
 bool Core::GotoPosition(float pos, bool callbacks) {
@@ -290,8 +299,7 @@ void Update(float scaledDelta, float unscaledDelta) {
     c->elapsed += c->ignoreTimeScale ? unscaledDelta : scaledDelta;
     if (c->elapsed < c->delay) continue;
     if (c->GotoPosition(c->elapsed - c->delay, true) && c->active) {
-      auto fn = c->onComplete;
-      detail::Fire(fn);
+      detail::FireCompletion(*c);
       if (c->active && c->autoKill) detail::KillCore(*c, false);
     }
   }

@@ -13,6 +13,10 @@ namespace engine::tween::detail {
 // Runs a user callback; a throwing callback is logged and the tween goes on.
 void Fire(const std::function<void()>& fn);
 
+class Core;
+// Runs a tween's completion callback; a live tween keeps it afterwards unless the callback set another.
+void FireCompletion(Core& c);
+
 class Core : public std::enable_shared_from_this<Core> {
  public:
   virtual ~Core() = default;

@@ -216,6 +216,9 @@ void MergeController::InitMapInfo(UIMergeBase* panel) {
     engine::Debug::LogError("Map Resouces Error!");
     return;
   }
+  // The hint scan's lists, sized for this board before it runs every few seconds.
+  itemList.reserve(map->gridDataDict.size());
+  hintTaskMarks_.reserve(map->gridDataDict.size());
   auto* layout = gridRoot->gameObject()->GetComponent<engine::GridLayoutGroup>();
   if (layout) layout->set_enabled(true);
   std::vector<GameObject*> toHide;

@@ -71,6 +71,8 @@ class MergeController : public engine::MonoBehaviour, public MergeControllerLink
   bool isRevoking = false;
   float countDownTime = 0;
   std::vector<std::shared_ptr<MergeItemData>> itemList;
+  // The hint scan's order marks per item of `itemList`, kept between scans.
+  std::vector<int8_t> hintTaskMarks_;
   std::shared_ptr<MergeItemData> hintItemData;
   bool hasFound = false;
   engine::tween::Sequence selectBoxSequence;

@@ -1,4 +1,5 @@
 // The frame step (merge hint, counters), the order refresh, and the taps on the selected item.
+#include <algorithm>
 #include <cmath>
 
 #include "board/model/LootTable.h"
@@ -66,6 +67,8 @@ void MergeController::HintScan() {
   hasFound = false;
   itemList.clear();
   if (!map) return;
+  // Sized for a full board once, so later scans on an idle board allocate nothing.
+  itemList.reserve(std::max(map->gridDataDict.size(), map->itemDataDict.size()));
   for (auto& [pos, r] : map->itemDataDict)
     if (r) itemList.push_back(r);
   int32_t best = 0;
@@ -73,7 +76,8 @@ void MergeController::HintScan() {
   MergeItem* bb = nullptr;
   std::shared_ptr<MergeItemData> first;
   // Order marks are read once per view per scan, not once per pair.
-  std::vector<int8_t> task(itemList.size(), -1);
+  std::vector<int8_t>& task = hintTaskMarks_;
+  task.assign(itemList.size(), -1);
   auto isTask = [&](size_t i, MergeItem* v) {
     if (task[i] < 0) task[i] = v->IsTaskItem() ? 1 : 0;
     return task[i] == 1;

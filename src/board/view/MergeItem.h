@@ -167,6 +167,9 @@ class MergeItem : public MergeItemBase,
   void ShowClock(bool show, float value = 0);
   void ApplyCharge(int outcome, engine::DateTimeOffset end = {}, float period = 1);
   ItemTweenSequence& Entry(MergeItemTweenType kind);
+  // Plays the kept sequence of a kind again from its start; false when there is none to replay (a
+  // running one counts only with `endRunning`, which completes it first).
+  bool Replay(MergeItemTweenType kind, bool endRunning);
   bool PointerWorld(const engine::PointerEventData& e, engine::Vector3& out) const;
   void StartFlight(engine::Vector3 target);
   void EndFlight(engine::Vector3 target);

@@ -209,9 +209,25 @@ void MergeItem::PlayTween_Selected() {
   }
 }
 
+bool MergeItem::Replay(K kind, bool endRunning) {
+  auto it = sequenceDict.find(kind);
+  if (it == sequenceDict.end() || !it->second.sequence.IsActive()) return false;
+  tw::Sequence& s = it->second.sequence;
+  if (!s.IsComplete()) {
+    if (!endRunning) return false;
+    s.Complete();
+    if (!s.IsActive()) return false;
+  }
+  s.Restart();
+  return true;
+}
+
 void MergeItem::PlayTween_CanMerge() {
   if (!spriteRootTran) return;
   transform()->SetAsLastSibling();
+  // The hint comes back every few seconds on an idle board: the finished bounce is played again
+  // instead of being built anew (a running one is ended first, as a new one would end it).
+  if (Replay(K::CanMergeTween, true)) return;
   auto& e = Entry(K::CanMergeTween);
   Transform* sr = spriteRootTran.get();
   engine::Ref<Transform> srr(sr);
@@ -229,6 +245,7 @@ void MergeItem::PlayTween_CanMerge() {
     srr->set_localScale(Vector3{1, 1, 1});
     srr->set_localPosition(Vector3{0, 0, 0});
   });
+  s.SetAutoKill(false);
   s.SetTarget(this);
   e.sequence = s;
 }
@@ -247,17 +264,21 @@ void MergeItem::KillPlayTween_CanMerge() {
 
 void MergeItem::StopPlayTweenCanMergeShader() {
   auto it = sequenceDict.find(K::CanMergeTween);
-  if (it != sequenceDict.end() && it->second.sequence) it->second.sequence.Rewind();
+  // A finished bounce is only kept for replay: it has nothing to rewind.
+  if (it != sequenceDict.end() && it->second.sequence && !it->second.sequence.IsComplete())
+    it->second.sequence.Rewind();
   if (_SpawnEffect) _SpawnEffect->SetActive(false);
 }
 
 void MergeItem::PlayTween_BoxJump() {
   if (IsBoxJump || !spriteRootTran) return;
   IsBoxJump = true;
-  auto& e = Entry(K::BoxJump);
   Transform* sr = spriteRootTran.get();
   sr->set_localScale(Vector3{1, 1, 1});
   sr->set_localPosition(Vector3{0, 0, 0});
+  // A box jumps again every few seconds: its finished jump is replayed rather than rebuilt.
+  if (Replay(K::BoxJump, false)) return;
+  auto& e = Entry(K::BoxJump);
   const float st = 0.1875f;
   tw::Sequence s = tw::NewSequence();
   s.Append(tw::ScaleX(sr, 1.15f, st).SetEase(Ease::OutQuad));
@@ -277,6 +298,7 @@ void MergeItem::PlayTween_BoxJump() {
     }
     self->IsBoxJump = false;
   });
+  s.SetAutoKill(false);
   s.SetTarget(this);
   e.sequence = s;
 }

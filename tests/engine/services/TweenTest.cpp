@@ -212,6 +212,35 @@ TEST_F(TweenTest, KillByTargetAndAutoKillOff) {
   EXPECT_NEAR(other->transform()->localScale().x, 1.5f, 1e-4f);
 }
 
+// A tween kept for replay (auto-kill off) runs its completion every time it ends; a completion
+// that installs another or kills its own tween has the last word.
+TEST_F(TweenTest, AKeptTweenCompletesOnEveryReplay) {
+  std::vector<std::string> calls;
+  auto kept = tw::MoveLocalX(go->transform(), 4.0f, 0.5f).SetAutoKill(false);
+  kept.OnComplete([&] { calls.push_back("kept"); });
+  auto swapping = tw::Delay(0.5f).SetAutoKill(false);
+  swapping.OnComplete([&, swapping]() mutable {
+    calls.push_back("first");
+    swapping.OnComplete([&] { calls.push_back("second"); });
+  });
+  auto killing = tw::Delay(0.5f).SetAutoKill(false);
+  killing.OnComplete([&, killing]() mutable {
+    calls.push_back("killing");
+    killing.Kill();
+  });
+  for (int round = 0; round < 2; ++round) {
+    Run(0.6);
+    kept.Restart();
+    swapping.Restart();
+    killing.Restart();
+  }
+  Run(0.6);
+  EXPECT_EQ(calls, (std::vector<std::string>{"kept", "first", "killing", "kept", "second", "kept", "second"}));
+  EXPECT_TRUE(kept.IsActive());
+  EXPECT_FALSE(killing.IsActive());
+  EXPECT_NEAR(go->transform()->localPosition().x, 4.0f, 1e-4f);
+}
+
 TEST_F(TweenTest, ATweenOnADestroyedTargetNeverTouchesIt) {
   bool completed = false;
   auto seqHost = engine::GameObject::Create("host");
