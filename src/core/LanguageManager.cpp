@@ -100,8 +100,10 @@ void LanguageManager::CheckFontFallBack() {
     if (language) list->push_back(language);
     normal->fallbackFontAssetTable = list;
     if (bold) bold->fallbackFontAssetTable = list;
-    // Labels draw with the shared normal font: its faces, then its fallbacks'.
+    // Labels draw with the shared normal font: its faces, then its fallbacks'; bold labels with the
+    // shared bold font and the same fallbacks.
     engine::Font::SetDefaultFaces(normal->ToFont()->files);
+    if (bold) engine::Font::SetDefaultBoldFaces(bold->ToFont()->files);
   }
   if (language) assets->Release(hLanguage);
   if (normal) assets->Release(hNormal);

@@ -1,5 +1,6 @@
 // Reward flights: small icons fly from where a reward was earned to the counter that receives it.
 #include <cmath>
+#include <filesystem>
 
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
@@ -10,10 +11,12 @@
 #include "engine/Transform.h"
 #include "engine/anim/Particles.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/Texture.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/UiTargets.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "game/BoardPanelHooks.h"
 #include "game/Currencies.h"
 #include "game/EventsHooks.h"
@@ -54,7 +57,19 @@ tw::Tween BezierFlight(engine::Transform* t, Vector2 q0, Vector2 q1, Vector2 p2,
 engine::GameObject* MakeIcon(const std::string& key, Vector3 at) {
   if (key.empty()) return nullptr;
   engine::Transform* parent = UISystem::Instance()->topRootTran();
-  engine::GameObject* go = engine::PrefabLoader::Instantiate(key, parent, nullptr);
+  engine::GameObject* go = nullptr;
+  std::error_code ec;
+  if (std::filesystem::exists(engine::PrefabLoader::PathForKey(key), ec)) {
+    go = engine::PrefabLoader::Instantiate(key, parent, nullptr);
+  } else {
+    // Item kinds have pictures, not layouts of their own.
+    go = engine::GameObject::CreateChild(parent, key, true);
+    go->rectTransform()->sizeDelta = engine::Vector2{120, 120};
+    auto* img = go->AddComponent<engine::Image>();
+    img->sprite = engine::Sprites::Load(key);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+  }
   if (!go) return nullptr;
   go->set_name(key);
   go->transform()->set_position(at);

@@ -24,8 +24,9 @@ std::string GameManager::LimitStringLengthWithTextGenerator(const std::string& s
   s.fontSize = t.fontSize;
   s.lineSpacing = t.lineSpacing;
   s.richText = t.supportRichText;
+  s.bold = t.IsBold();
   s.wrapWidth = t.horizontalOverflow == engine::HorizontalWrapMode::Wrap ? std::max(1.0f, width) : 0;
-  const engine::Font& font = t.font ? *t.font : *engine::Font::Default();
+  const engine::Font& font = t.DrawnFont();
   std::vector<size_t> starts = CodePointStarts(str);
   const size_t total = starts.size() - 1;
   // The generator shows whole lines only: a prefix is visible when its lines fit the box height.

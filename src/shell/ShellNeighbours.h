@@ -102,7 +102,8 @@ struct ShellNeighbours {
     float cost = 0;
   };
   std::function<std::vector<CoinBag>()> coinsRandomBagList;
-  std::function<void(size_t index)> removeCoinsRandomBag;
+  // Removes that bag (matched by save id and rewards) from the shop's list.
+  std::function<void(const CoinBag& bag)> removeCoinsRandomBag;
   // Lowers the shop's daily count of the deal that gave these rewards.
   std::function<void(const std::vector<MergeRewardItem>& rewards)> shopRefreshDailyDataByReduceCount;
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/AssetSystem.h"
 #include "core/TransformExtension.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
+#include "progress/ProgressArt.h"
 #include "core/GameTerms.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
@@ -192,16 +192,15 @@ void UI_BannerItem::Init() {
   inited = true;
   ItemParents.clear();
   t_ItemNum.clear();
-  for (int i = 0; i < 3; ++i) {
-    if (engine::Transform* p = FindDeep(transform(), "ItemParent" + std::to_string(i))) ItemParents.push_back(p);
-    if (engine::Transform* l = FindDeep(transform(), "t_ItemNum" + std::to_string(i)))
-      if (auto* t = l->gameObject()->GetComponent<engine::Text>()) t_ItemNum.push_back(t);
-  }
-  // Only the coin-bag slots carry prices.
-  auto textNamed = [this](const char* name) -> engine::Text* {
+  auto textNamed = [this](const std::string& name) -> engine::Text* {
     engine::Transform* t = FindDeep(transform(), name);
     return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
   };
+  for (int i = 0; i < 3; ++i) {
+    if (engine::Transform* p = FindDeep(transform(), "ItemParent" + std::to_string(i))) ItemParents.emplace_back(p);
+    if (engine::Text* t = textNamed("t_ItemNum" + std::to_string(i))) t_ItemNum.emplace_back(t);
+  }
+  // Only the coin-bag slots carry prices.
   t_OriginalPrice = textNamed("t_OriginalPrice");
   t_DiscountPrice = textNamed("t_DiscountPrice");
   t_DiscountOff = textNamed("t_DiscountOff");
@@ -238,20 +237,29 @@ void UI_BannerItem::Refresh() {
 
 void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {
   for (size_t i = 0; i < pack.rewards.size() && i < ItemParents.size(); ++i) {
-    TransformExtension::DestoryAllChildren(ItemParents[i]);
-    if (engine::GameObject* go = AssetSystem::Instance()->Instantiate(pack.rewards[i].ShowRewardPrefabName(), ItemParents[i])) {
+    engine::Transform* holder = ItemParents[i].get();
+    if (!holder) continue;
+    engine::Text* count = i < t_ItemNum.size() ? t_ItemNum[i].get() : nullptr;
+    // The count label stands inside the holder: only the previous picture goes, the label stays.
+    engine::Transform* keep = count ? count->transform() : nullptr;
+    TransformExtension::DestoryAllChildren(holder, 0, [keep](engine::Transform* child) {
+      return !keep || !keep->IsChildOf(child);
+    });
+    // Item kinds and currencies have pictures rather than layouts of their own.
+    if (engine::GameObject* go = ProgressArt::Picture(pack.rewards[i].ShowRewardPrefabName(), holder, 150)) {
       go->transform()->set_localPosition({0, 0, 0});
       go->transform()->set_localEulerAngles({0, 0, 0});
       go->transform()->set_localScale({0.6f, 0.6f, 1});
+      go->transform()->SetAsFirstSibling();  // drawn under its count
     }
-    if (i < t_ItemNum.size()) SetText(t_ItemNum[i], "x" + std::to_string(pack.rewards[i].num));
+    SetText(count, "x" + std::to_string(pack.rewards[i].num));
   }
-  SetText(t_OriginalPrice, pack.prePrice);
+  SetText(t_OriginalPrice.get(), pack.prePrice);
   char cost[32];
   std::snprintf(cost, sizeof cost, "%g", pack.cost);
-  SetText(t_DiscountPrice, cost);
+  SetText(t_DiscountPrice.get(), cost);
   double pre = std::strtod(pack.prePrice.c_str(), nullptr);
-  if (pre > 0) SetText(t_DiscountOff, GameManager::GetDiscountStrWhith_N(pack.cost / pre));
+  if (pre > 0) SetText(t_DiscountOff.get(), GameManager::GetDiscountStrWhith_N(pack.cost / pre));
 }
 
 void UI_BannerItem::OnGoto() {
@@ -272,8 +280,9 @@ void UI_BannerItem::OnGoto() {
       size_t i = static_cast<size_t>(index - 10);
       if (bags.size() <= i || !n.tryMakePurchase) break;
       const auto& b = bags[i];
-      n.tryMakePurchase(b.saveId, b.payId, b.rewards, b.cost, {0, 0, 0}, [i] {
-        if (auto& rm = ShellNeighbours::Get().removeCoinsRandomBag) rm(i);
+      // The bought bag is removed by what it is: the list may have moved on by the time the store answers.
+      n.tryMakePurchase(b.saveId, b.payId, b.rewards, b.cost, {0, 0, 0}, [b] {
+        if (auto& rm = ShellNeighbours::Get().removeCoinsRandomBag) rm(b);
         UIPanel_TopBanner::RaiseRefreshBanner();
       });
       break;

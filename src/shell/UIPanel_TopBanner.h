@@ -23,9 +23,11 @@ class UI_BannerItem : public engine::MonoBehaviour {
   engine::Text* t_Desc = nullptr;
   engine::Button* btn_Goto = nullptr;
   engine::Text* t_Goto = nullptr;
-  std::vector<engine::Transform*> ItemParents;
-  std::vector<engine::Text*> t_ItemNum;
-  engine::Text *t_OriginalPrice = nullptr, *t_DiscountPrice = nullptr, *t_DiscountOff = nullptr;
+  // Found by name under the item; held as references because a reward picture is rebuilt beside the
+  // count label inside the same holder.
+  std::vector<engine::Ref<engine::Transform>> ItemParents;
+  std::vector<engine::Ref<engine::Text>> t_ItemNum;
+  engine::Ref<engine::Text> t_OriginalPrice, t_DiscountPrice, t_DiscountOff;
   bool inited = false;
 
   // Package ids of the two promoted apps of slots 5 and 6.

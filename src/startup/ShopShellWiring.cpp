@@ -2,12 +2,38 @@
 
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
+#include "shop/Billing.h"
 #include "shop/ShopSystem.h"
 
 void ShopShellWiring::Install() {
   ShopSystem::Instance().refreshBannerAction = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
   auto& n = ShellNeighbours::Get();
+  n.coinsRandomBagList = [] {
+    std::vector<ShellNeighbours::CoinBag> out;
+    for (auto& p : ShopSystem::Instance().CoinsRandomBagList)
+      if (p) out.push_back({p->SaveID, p->UnityID, p->prePrice, p->RewardItems, p->Cost});
+    return out;
+  };
+  n.removeCoinsRandomBag = [](const ShellNeighbours::CoinBag& bag) {
+    auto& list = ShopSystem::Instance().CoinsRandomBagList;
+    for (auto& p : list)
+      if (p && p->SaveID == bag.saveId && p->RewardItems == bag.rewards) {
+        auto keep = p;  // the list entry goes while it is removed
+        ShopSystem::Instance().RemoveCoinsRandomBagList(keep);
+        return;
+      }
+  };
   n.shopRefreshDailyDataByReduceCount = [](const std::vector<MergeRewardItem>& rewards) {
     ShopSystem::Instance().RefreshDailyDataByReduceCount(rewards);
+  };
+  n.tryMakePurchase = [](const std::string& saveId, const std::string& payId, const std::vector<MergeRewardItem>& rewards,
+                         float cost, engine::Vector3 from, std::function<void()> done) {
+    auto pack = PayPackDefinition::Find(saveId);
+    // The caller's rewards are what it showed; a registered pack with others is not that offer.
+    if (!pack || pack->UnityID != payId || pack->RewardItems != rewards)
+      pack = std::make_shared<PayPackDefinition>(saveId, payId, rewards, cost, "", 0, "");
+    Billing::Instance().TryMakePurchase(pack, from, [done](const std::shared_ptr<PayPackDefinition>&) {
+      if (done) done();
+    });
   };
 }

@@ -279,7 +279,8 @@ void ToggleView::ShowToggle(int32_t page) {
 
 // --- AutoMoveScrollView ------------------------------------------------------------------------
 
-float AutoMoveScrollView::ValueOf(float page) const { return (page - 1) / (countPage - 1); }
+// A single page (an asset that leaves the count out) sits at the start instead of at 0/0.
+float AutoMoveScrollView::ValueOf(float page) const { return countPage > 1 ? (page - 1) / (countPage - 1) : 0; }
 float AutoMoveScrollView::BarValue() const { return m_Scrollbar ? m_Scrollbar->value() : 0; }
 void AutoMoveScrollView::SetBar(float v) {
   if (m_Scrollbar) m_Scrollbar->set_value(v);

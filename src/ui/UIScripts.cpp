@@ -16,6 +16,7 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UI_Base.h"
 #include "ui/UI_CheckBox.h"
+#include "ui/UI_InputText.h"
 #include "ui/UI_TextTip.h"
 #include "ui/UI_Window.h"
 
@@ -47,6 +48,7 @@ void ButtonScaleFields(ScriptRegistry::Entry<B> e) {
 void RegisterUIScripts() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterInputText();
     PanelFields(ScriptRegistry::Register<UIPanelBase>("UIPanelBase"));
     PanelFields(ScriptRegistry::Register<UI_TextTip>("UI_TextTip")).Bind("t_Tip", &UI_TextTip::t_Tip);
     ScriptRegistry::Register<TorvelCore::UI_Base>("UI_Base")
@@ -122,6 +124,8 @@ void RegisterUIScripts() {
         .Field("pageCount", &ToggleView::pageCount)
         .Field("nowPage", &ToggleView::nowPage);
     ScriptRegistry::Register<AutoScrollWindow>("AutoScrollWindow")
+        .Field("CellSize", &AutoScrollWindow::CellSize)
+        .Field("Spacing", &AutoScrollWindow::Spacing)
         .Field("MoveAxis", &AutoScrollWindow::MoveAxis)
         .Field("TweenStepCount", &AutoScrollWindow::TweenStepCount)
         .Field("AutoLoop", &AutoScrollWindow::AutoLoop)
@@ -130,8 +134,34 @@ void RegisterUIScripts() {
         .Field("Drag", &AutoScrollWindow::Drag);
     ScriptRegistry::Register<TorvelCore::UI::UI_CheckBoxGroup>("UI_CheckBoxGroup")
         .Field("m_AllowSwitchOff", &TorvelCore::UI::UI_CheckBoxGroup::m_AllowSwitchOff);
+    ScriptRegistry::Register<AutoMoveScrollView>("AutoMoveScrollView")
+        .BindOptional("m_Scrollbar", &AutoMoveScrollView::m_Scrollbar)
+        .BindOptional("m_ScrollRect", &AutoMoveScrollView::m_ScrollRect)
+        .Field("mTargetValue", &AutoMoveScrollView::mTargetValue)
+        .Field("mNeedMove", &AutoMoveScrollView::mNeedMove)
+        .Field("mMoveSpeed", &AutoMoveScrollView::mMoveSpeed)
+        .Field("currentTime", &AutoMoveScrollView::currentTime)
+        .Field("autoPlay", &AutoMoveScrollView::autoPlay)
+        .Field("currentPage", &AutoMoveScrollView::currentPage)
+        .Field("countPage", &AutoMoveScrollView::countPage)
+        .Field("startPage", &AutoMoveScrollView::startPage)
+        .Field("endPage", &AutoMoveScrollView::endPage)
+        .Field("intervalTime", &AutoMoveScrollView::intervalTime)
+        .Field("isMoved", &AutoMoveScrollView::isMoved)
+        .Field("downScorllBarValue", &AutoMoveScrollView::downScorllBarValue)
+        .BindList("ToggleList", &AutoMoveScrollView::ToggleList);
+    ScriptRegistry::Register<AutoRectScale>("AutoRectScale")
+        .BindOptional("adaptRectTrans", &AutoRectScale::adaptRectTrans)
+        .Field("useBig", &AutoRectScale::useBig);
+    // Acts on the drop-down of its own object.
     ScriptRegistry::Register<MenuDropDown>("MenuDropDown");
-    ScriptRegistry::Register<UI_NotchAdapter>("UI_NotchAdapter");
+    using NA = UI_NotchAdapter::UI_NA_Data;
+    ScriptRegistry::Register<UI_NotchAdapter>("UI_NotchAdapter")
+        .Records("mAdaptDatas_", &UI_NotchAdapter::mAdaptDatas_,
+                 ScriptRegistry::Record<NA>()
+                     .Widget("mRectTransform_", &NA::mRectTransform_)
+                     .Field("mAdapterType_", &NA::mAdapterType_));
+    ScriptRegistry::Register<TextLabelExtend>("TextLabelExtend").BindOptional("text", &TextLabelExtend::text);
     ScriptRegistry::Register<UI_BottomAdapter>("UI_BottomAdapter")
         .BindList("mRectTransform_", &UI_BottomAdapter::mRectTransform_)
         .BindOptional("BottomArea", &UI_BottomAdapter::BottomArea)

@@ -70,6 +70,12 @@ const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::st
   return nullptr;
 }
 
+const ScriptRegistry::RecordSetter* ScriptRegistry::ClassInfo::FindRecords(const std::string& f) const {
+  for (auto& [n, s] : records)
+    if (n == f) return &s;
+  return nullptr;
+}
+
 ScriptRegistry::ClassInfo* ScriptRegistry::Add(const std::string& name, std::type_index type, Factory f) {
   Component::cloneRemapHook = &RemapHook;
   Component::cloneFieldsHook = &CopyFieldsHook;
@@ -765,6 +771,13 @@ bool FinishScripts(Ctx& ctx) {
       } else if (k == "fields") {
         if (!v.is_object()) return ctx.Fail("'fields' of " + info->name + " on " + Where(go) + " must be an object");
         for (auto& [f, fv] : v.items()) {
+          if (const ScriptRegistry::RecordSetter* rs = info->FindRecords(f)) {
+            std::string why;
+            auto resolve = [&ctx, &go](const std::string& p) { return ResolvePath(ctx, go, p); };
+            if (!(*rs)(*comp, nlohmann::json::parse(fv.dump()), resolve, why))
+              return ctx.Fail(info->name + "." + f + " on " + Where(go) + ": " + why);
+            continue;
+          }
           const ScriptRegistry::Setter* s = info->FindField(f);
           if (!s) return ctx.Fail(info->name + " has no registered field '" + f + "' (on " + Where(go) + ")");
           if (!(*s)(*comp, nlohmann::json::parse(fv.dump())))

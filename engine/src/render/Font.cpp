@@ -35,14 +35,23 @@ struct Face {
   std::unordered_map<uint32_t, Glyph> glyphs;
 };
 
+struct FaceKey {
+  std::string file;
+  int32_t size = 0;
+  bool embolden = false;
+  auto operator<=>(const FaceKey&) const = default;
+};
+
 struct Cache {
   bool ready = false;
-  std::map<std::pair<std::string, int32_t>, Face> faces;
+  std::map<FaceKey, Face> faces;
+  std::map<std::string, bool> boldByDesign;
   ~Cache() { Clear(); }
   void Clear() {
     for (auto& [k, f] : faces)
       if (f.font) TTF_CloseFont(f.font);
     faces.clear();
+    boldByDesign.clear();
   }
 };
 Cache& C() {
@@ -54,8 +63,19 @@ Cache& C() {
   return c;
 }
 
-Face* GetFace(const std::string& file, int32_t size) {
-  auto key = std::make_pair(file, size);
+bool StyleNameIsBold(TTF_Font* font) {
+  const char* style = TTF_FontFaceStyleName(font);
+  if (!style) return false;
+  std::string s = style;
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s.find("bold") != std::string::npos || s.find("black") != std::string::npos ||
+         s.find("heavy") != std::string::npos;
+}
+
+// `bold`: the face is wanted bold; one that is not bold by design is emboldened as it renders.
+Face* GetFace(const std::string& file, int32_t size, bool bold) {
+  bool embolden = bold && !Font::FaceIsBold(file);
+  FaceKey key{file, size, embolden};
   auto& faces = C().faces;
   auto it = faces.find(key);
   if (it != faces.end()) return it->second.font ? &it->second : nullptr;
@@ -64,6 +84,7 @@ Face* GetFace(const std::string& file, int32_t size) {
   if (!f.font) {
     Debug::LogWarning("Text: can't open font '" + file + "': " + TTF_GetError());
   } else {
+    if (embolden) TTF_SetFontStyle(f.font, TTF_STYLE_BOLD);
     f.ascent = TTF_FontAscent(f.font);
     f.height = TTF_FontHeight(f.font);
     f.lineSkip = TTF_FontLineSkip(f.font);
@@ -145,28 +166,60 @@ std::shared_ptr<Font> Font::Default() {
   return def;
 }
 
-void Font::SetDefaultFaces(const std::vector<std::string>& faces) {
+std::shared_ptr<Font> Font::DefaultBold() {
+  static std::shared_ptr<Font> def = [] {
+    auto f = FromFiles("DejaVuSans Bold", BuiltInFaces());
+    f->bold = true;
+    return f;
+  }();
+  return def;
+}
+
+namespace {
+// `faces` then the built-in ones, without repeats; a run's reset (tests, a restart) goes back to
+// the built-in faces.
+void SetFaces(Font& def, const std::vector<std::string>& faces, bool& registered) {
   std::vector<std::string> files;
   auto add = [&](const std::string& f) {
     if (!f.empty() && std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
   };
   for (auto& f : faces) add(f);
-  for (auto& f : BuiltInFaces()) add(f);
-  Font& def = *Default();
+  for (auto& f : Font::BuiltInFaces()) add(f);
   if (def.files == files) return;
   def.files = std::move(files);
   ++def.version;
-  // A run's reset (tests, a restart) goes back to the built-in faces.
-  static bool registered = false;
   if (!registered) {
     registered = true;
-    SingletonRegistry::Register(&def, [] {
-      registered = false;
-      Font& d = *Default();
-      d.files = BuiltInFaces();
-      ++d.version;
+    Font* d = &def;
+    bool* r = &registered;
+    SingletonRegistry::Register(d, [d, r] {
+      *r = false;
+      d->files = Font::BuiltInFaces();
+      ++d->version;
     });
   }
+}
+}  // namespace
+
+void Font::SetDefaultFaces(const std::vector<std::string>& faces) {
+  static bool registered = false;
+  SetFaces(*Default(), faces, registered);
+}
+
+void Font::SetDefaultBoldFaces(const std::vector<std::string>& faces) {
+  static bool registered = false;
+  SetFaces(*DefaultBold(), faces, registered);
+}
+
+bool Font::FaceIsBold(const std::string& file) {
+  auto& known = C().boldByDesign;
+  if (auto it = known.find(file); it != known.end()) return it->second;
+  bool bold = false;
+  if (TTF_Font* f = TTF_OpenFontIndex(file.c_str(), 12, 0)) {
+    bold = StyleNameIsBold(f);
+    TTF_CloseFont(f);
+  }
+  return known[file] = bold;
 }
 
 std::shared_ptr<Font> Font::FromFiles(std::string name, std::vector<std::string> files) {
@@ -205,9 +258,10 @@ std::vector<uint32_t> TextEngine::DecodeUtf8(const std::string& s) {
 TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const TextSettings& s) {
   TextLayout out;
   if (font.files.empty() || s.fontSize <= 0) return out;
+  const bool bold = s.bold || font.bold;
   std::vector<Face*> faces;
   for (auto& f : font.files)
-    if (Face* face = GetFace(f, s.fontSize)) faces.push_back(face);
+    if (Face* face = GetFace(f, s.fontSize, bold)) faces.push_back(face);
   if (faces.empty()) return out;
   Face* primary = faces[0];
   float lineH = primary->lineSkip * s.lineSpacing;

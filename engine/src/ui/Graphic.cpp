@@ -258,20 +258,28 @@ void RawImage::SetNativeSize() {
 
 const TextLayout& Text::Layout(float wrapWidth) const { return LayoutAt(fontSize, wrapWidth); }
 
+const Font& Text::DrawnFont() const {
+  const Font* f = font ? font.get() : Font::Default().get();
+  if (IsBold() && f == Font::Default().get()) return *Font::DefaultBold();
+  return *f;
+}
+
 int32_t Text::EffectiveFontSize() const {
   auto* rt = rectTransform();
   if (!resizeTextForBestFit || !rt || text.empty()) return fontSize;
   Rect r = rt->rect();
   BestFit& b = bestFit_;
-  const Font& f = font ? *font : *Font::Default();
+  const Font& f = DrawnFont();
+  const bool bold = IsBold();
   if (b.text == text && b.w == r.width && b.h == r.height && b.lo == resizeTextMinSize && b.hi == resizeTextMaxSize &&
-      b.font == &f && b.fontVersion == f.version)
+      b.font == &f && b.fontVersion == f.version && b.bold == bold)
     return b.size;
   float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
   TextSettings s;
   s.lineSpacing = lineSpacing;
   s.wrapWidth = wrap;
   s.richText = supportRichText;
+  s.bold = bold;
   auto fits = [&](int32_t size) {
     s.fontSize = size;
     TextLayout l = TextEngine::Layout(f, text, s);
@@ -285,25 +293,28 @@ int32_t Text::EffectiveFontSize() const {
       else hi = mid - 1;
     }
   }
-  b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo, &f, f.version};
+  b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo, &f, f.version, bold};
   return lo;
 }
 
 const TextLayout& Text::LayoutAt(int32_t size, float wrapWidth) const {
   Cached& c = cache_[wrapWidth > 0 ? 0 : 1];
-  const Font* f = font ? font.get() : Font::Default().get();
-  if (c.text != text || c.font != f || c.fontVersion != f->version || c.size != size || c.spacing != lineSpacing ||
-      c.wrap != wrapWidth || c.rich != supportRichText) {
+  const Font* f = &DrawnFont();
+  const bool bold = IsBold();
+  if (c.text != text || c.font != f || c.fontVersion != f->version || c.bold != bold || c.size != size ||
+      c.spacing != lineSpacing || c.wrap != wrapWidth || c.rich != supportRichText) {
     TextSettings s;
     s.fontSize = size;
     s.lineSpacing = lineSpacing;
     s.wrapWidth = wrapWidth;
     s.richText = supportRichText;
+    s.bold = bold;
     c.layout = TextEngine::Layout(*f, text, s);
     ++layoutVersion_;
     c.text = text;
     c.font = f;
     c.fontVersion = f->version;
+    c.bold = bold;
     c.size = size;
     c.spacing = lineSpacing;
     c.wrap = wrapWidth;

@@ -19,18 +19,22 @@ void Shadow::Draw(UIDrawContext& ctx) {
   Rect r = rt->rect();
   float wrap = t->horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
   int32_t size = t->EffectiveFontSize();
-  const Font* font = t->font ? t->font.get() : Font::Default().get();
+  const Font* font = &t->DrawnFont();
+  const bool bold = t->IsBold();
   Cached& c = cache_;
-  if (c.text != t->text || c.font != font || c.size != size || c.spacing != t->lineSpacing || c.wrap != wrap ||
-      c.rich != t->supportRichText || c.anchor != t->alignment || c.w != r.width || c.h != r.height) {
+  if (c.text != t->text || c.font != font || c.fontVersion != font->version || c.bold != bold || c.size != size ||
+      c.spacing != t->lineSpacing || c.wrap != wrap || c.rich != t->supportRichText || c.anchor != t->alignment ||
+      c.w != r.width || c.h != r.height) {
     TextSettings s;
     s.fontSize = size;
     s.lineSpacing = t->lineSpacing;
     s.wrapWidth = wrap;
     s.richText = t->supportRichText;
+    s.bold = bold;
     c.layout = TextEngine::Layout(*font, t->text, s);
     TextEngine::Align(c.layout, t->alignment, r.width, r.height);
-    c = {t->text, font, size, t->lineSpacing, wrap, r.width, r.height, t->supportRichText, t->alignment, std::move(c.layout)};
+    c = {t->text,  font,    font->version,         bold,          size, t->lineSpacing, wrap, r.width, r.height,
+         t->supportRichText, t->alignment, std::move(c.layout)};
   }
   const TextLayout& lay = c.layout;
   auto visible = [&](const PlacedGlyph& g) {

@@ -18,6 +18,46 @@
 
 using namespace shoppage;
 
+namespace {
+// A cell out of view: hidden and kept under the section's parking parent.
+void ParkCell(UI_Shop_NormalItem* cell, engine::Transform* parking) {
+  Show(cell, false);
+  cell->transform()->SetParent(parking, false);
+}
+
+void ClearIcons(const std::vector<UI_Shop_NormalItem*>& cells) {
+  for (auto* c : cells)
+    if (c) c->ClearIcon();
+}
+
+// A real-money bag in a cell: bought through billing, and taken out by the section once bought or
+// when its time runs out.
+template <class Section>
+void ShowPayBag(Section* section, UI_Shop_NormalItem* cell, const std::shared_ptr<PayPackDefinition>& bag) {
+  engine::Ref<Section> self(section);
+  engine::Ref<UI_Shop_NormalItem> cellRef(cell);
+  cell->SetItemInfo(bag, [self, cellRef](const std::shared_ptr<PayPackDefinition>& pack, engine::Vector3 at) {
+    Billing::Instance().TryMakePurchase(pack, at, [self, cellRef, pack](const std::shared_ptr<PayPackDefinition>&) {
+      if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);
+    });
+  });
+  cell->SetRemain();
+  cell->timeOutCB = [self, cellRef, bag] {
+    if (self && cellRef) self->TimeOutCB(cellRef.get(), bag);
+  };
+}
+
+// Buys the list's entry of the pack a cell shows (the list may have changed since it was shown);
+// short of the price, the shop opens on that currency.
+void BuyListed(std::vector<ShopPackData>& list, ShopTag tag, const ShopPackData& shown, engine::Vector3 at,
+               std::function<void()> done) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const ShopPackData& p) { return p.saveID == shown.saveID; });
+  if (it == list.end()) return;
+  CurrencyID currency = shown.currencyID;
+  ShopSystem::Instance().BuyShopItem(tag, *it, at, std::move(done), [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
+}
+}  // namespace
+
 // --- personal bags ------------------------------------------------------------------------------
 
 void UI_Shop_Personal::Register() {
@@ -34,10 +74,7 @@ void UI_Shop_Personal::Awake() {
   normalItemArray = FindShopCells(this);
 }
 
-void UI_Shop_Personal::Park(UI_Shop_NormalItem* cell) {
-  Show(cell, false);
-  cell->transform()->SetParent(itemList, false);
-}
+void UI_Shop_Personal::Park(UI_Shop_NormalItem* cell) { ParkCell(cell, itemList); }
 
 void UI_Shop_Personal::Place(UI_Shop_NormalItem* cell) {
   Show(cell, true);
@@ -48,7 +85,6 @@ void UI_Shop_Personal::Place(UI_Shop_NormalItem* cell) {
 
 void UI_Shop_Personal::RefreshUIData(const std::vector<std::shared_ptr<PayPackDefinition>>& bags) {
   SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part2Text"));
-  engine::Ref<UI_Shop_Personal> self(this);
   for (size_t i = 0; i < normalItemArray.size(); ++i) {
     UI_Shop_NormalItem* cell = normalItemArray[i];
     if (!cell) continue;
@@ -57,17 +93,7 @@ void UI_Shop_Personal::RefreshUIData(const std::vector<std::shared_ptr<PayPackDe
       continue;
     }
     Place(cell);
-    engine::Ref<UI_Shop_NormalItem> cellRef(cell);
-    std::shared_ptr<PayPackDefinition> bag = bags[i];
-    cell->SetItemInfo(bag, [self, cellRef](const std::shared_ptr<PayPackDefinition>& pack, engine::Vector3 at) {
-      Billing::Instance().TryMakePurchase(pack, at, [self, cellRef, pack](const std::shared_ptr<PayPackDefinition>&) {
-        if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);
-      });
-    });
-    cell->SetRemain();
-    cell->timeOutCB = [self, cellRef, bag] {
-      if (self && cellRef) self->TimeOutCB(cellRef.get(), bag);
-    };
+    ShowPayBag(this, cell, bags[i]);
   }
 }
 
@@ -83,15 +109,9 @@ void UI_Shop_Personal::RefreshUIData(const std::vector<ShopPackData>& bags) {
     }
     engine::Ref<UI_Shop_NormalItem> cellRef(cell);
     cell->SetItemInfo(&bags[i], [self, cellRef](const ShopPackData& shown, engine::Vector3 at) {
-      auto& list = ShopSystem::Instance().ShopRandomBagList;
-      auto it = std::find_if(list.begin(), list.end(), [&](const ShopPackData& p) { return p.saveID == shown.saveID; });
-      if (it == list.end()) return;
-      ShopSystem::Instance().BuyShopItem(
-          ShopTag::personal, *it, at,
-          [self, cellRef, shown] {
-            if (self && cellRef) self->TimeOutCB(cellRef.get(), shown);
-          },
-          [shown] { Currencies::NotEnoughCoinsOrGems(shown.currencyID); });
+      BuyListed(ShopSystem::Instance().ShopRandomBagList, ShopTag::personal, shown, at, [self, cellRef, shown] {
+        if (self && cellRef) self->TimeOutCB(cellRef.get(), shown);
+      });
     });
     Place(cell);
     ShopPackData bag = bags[i];
@@ -122,10 +142,7 @@ void UI_Shop_Personal::TimeOutCB(UI_Shop_NormalItem* cell, const ShopPackData&) 
 
 void UI_Shop_Personal::RefreshText() { SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part1")); }
 
-void UI_Shop_Personal::HideUI() {
-  for (auto* c : normalItemArray)
-    if (c) c->ClearIcon();
-}
+void UI_Shop_Personal::HideUI() { ClearIcons(normalItemArray); }
 
 // --- dungeon bags -------------------------------------------------------------------------------
 
@@ -159,30 +176,18 @@ std::vector<std::shared_ptr<PayPackDefinition>>* DungeonList(MergeLevelType t) {
 void UI_Shop_Dungeon::RefreshUIData(const std::vector<std::shared_ptr<PayPackDefinition>>* bags) {
   if (!bags || bags->empty()) return;
   SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part2Text"));
-  engine::Ref<UI_Shop_Dungeon> self(this);
   for (size_t i = 0; i < normalItemArray.size(); ++i) {
     UI_Shop_NormalItem* cell = normalItemArray[i];
     if (!cell) continue;
     if (i >= bags->size()) {
-      Show(cell, false);
-      cell->transform()->SetParent(itemList, false);
+      ParkCell(cell, itemList);
       continue;
     }
     Show(cell, true);
     if (Container) Container->AddChild(cell->gameObject()->rectTransform());
     cell->transform()->set_localPosition({0, 0, 0});
     cell->transform()->set_localScale({1, 1, 1});
-    engine::Ref<UI_Shop_NormalItem> cellRef(cell);
-    std::shared_ptr<PayPackDefinition> bag = (*bags)[i];
-    cell->SetItemInfo(bag, [self, cellRef](const std::shared_ptr<PayPackDefinition>& pack, engine::Vector3 at) {
-      Billing::Instance().TryMakePurchase(pack, at, [self, cellRef, pack](const std::shared_ptr<PayPackDefinition>&) {
-        if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);
-      });
-    });
-    cell->SetRemain();
-    cell->timeOutCB = [self, cellRef, bag] {
-      if (self && cellRef) self->TimeOutCB(cellRef.get(), bag);
-    };
+    ShowPayBag(this, cell, (*bags)[i]);
   }
   LoopScroll();
   if (toggleView) toggleView->RefreshToggles(Container, static_cast<int32_t>(bags->size()));
@@ -201,10 +206,7 @@ void UI_Shop_Dungeon::RemoveData(const std::shared_ptr<PayPackDefinition>& bag) 
 }
 
 void UI_Shop_Dungeon::TimeOutCB(UI_Shop_NormalItem* cell, const std::shared_ptr<PayPackDefinition>& bag) {
-  if (cell) {
-    Show(cell, false);
-    cell->transform()->SetParent(itemList, false);
-  }
+  if (cell) ParkCell(cell, itemList);
   RemoveData(bag);
 }
 
@@ -212,10 +214,7 @@ void UI_Shop_Dungeon::LoopScroll() {
   if (Container) Container->resizeChildren();
 }
 
-void UI_Shop_Dungeon::HideUI() {
-  for (auto* c : normalItemArray)
-    if (c) c->ClearIcon();
-}
+void UI_Shop_Dungeon::HideUI() { ClearIcons(normalItemArray); }
 
 // --- dungeon-1 function shop --------------------------------------------------------------------
 
@@ -268,15 +267,9 @@ void UI_Shop_Dungeon1::RefreshShopItem(const ShopPackData& pack, UI_Shop_NormalI
   engine::Ref<UI_Shop_Dungeon1> self(this);
   engine::Ref<UI_Shop_NormalItem> cellRef(cell);
   cell->SetItemInfo(&pack, [self](const ShopPackData& shown, engine::Vector3 at) {
-    auto& list = DungeonShopSystem::Instance().dungeon1FuncDataList;
-    auto it = std::find_if(list.begin(), list.end(), [&](const ShopPackData& p) { return p.saveID == shown.saveID; });
-    if (it == list.end()) return;
-    ShopSystem::Instance().BuyShopItem(
-        ShopTag::dungeon1Func, *it, at,
-        [self] {
-          if (self) self->RefreshUIData(DungeonShopSystem::Instance().dungeon1FuncDataList);
-        },
-        [shown] { Currencies::NotEnoughCoinsOrGems(shown.currencyID); });
+    BuyListed(DungeonShopSystem::Instance().dungeon1FuncDataList, ShopTag::dungeon1Func, shown, at, [self] {
+      if (self) self->RefreshUIData(DungeonShopSystem::Instance().dungeon1FuncDataList);
+    });
   });
   cell->timeOutCB = [self, cellRef, pack] {
     if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);

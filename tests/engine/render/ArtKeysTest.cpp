@@ -56,9 +56,11 @@ class ArtKeysTest : public EngineTest {
   nlohmann::json Items() const {
     return nlohmann::json::parse(ReadAll(assets() / "config" / "MergeObjectConfig.json"))["MergeObjectConfig"];
   }
+  Found NamedKeys() const;
 };
 
-TEST_F(ArtKeysTest, EveryNamedKeyDrawsAPicture) {
+// Every sprite key the prefabs, the configuration tables and the game's code name.
+Found ArtKeysTest::NamedKeys() const {
   Found keys;
   for (auto& f : fs::directory_iterator(assets() / "prefabs")) {
     // Test_* prefabs are the engine tests' own fixtures, not game content.
@@ -97,6 +99,11 @@ TEST_F(ArtKeysTest, EveryNamedKeyDrawsAPicture) {
     for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
       keys.emplace((*it)[1].str(), "code " + fs::relative(f.path(), src).string());
   }
+  return keys;
+}
+
+TEST_F(ArtKeysTest, EveryNamedKeyDrawsAPicture) {
+  const Found keys = NamedKeys();
   ASSERT_GT(keys.size(), 100u);
 
   std::string fallbacks;
@@ -106,6 +113,23 @@ TEST_F(ArtKeysTest, EveryNamedKeyDrawsAPicture) {
   }
   EXPECT_TRUE(fallbacks.empty()) << "keys drawn as placeholders:" << fallbacks;
   EXPECT_TRUE(ArtBook::Errors().empty()) << ArtBook::Errors()[0];
+}
+
+// An icon is a picture: a key of the icon atlas that a shape pattern catches (a name holding "tab"
+// and "on", say) would draw a button or bar shape where the player expects a symbol.
+TEST_F(ArtKeysTest, IconsDrawPicturesNotInterfaceShapes) {
+  std::string shapes;
+  size_t icons = 0;
+  for (auto& [key, where] : NamedKeys()) {
+    if (key.rfind("Icons[", 0) != 0 || fs::exists(assets() / "sprites" / "Icons" / (key.substr(6, key.size() - 7) + ".png")))
+      continue;
+    ++icons;
+    const ArtEntry* e = ArtBook::Find(key);
+    if (!e || !e->style.empty() || (e->layers.empty() && e->pick.empty()))
+      shapes += "\n  " + key + " (" + where + "): " + (e ? "style '" + e->style + "' from " + e->where : "no entry");
+  }
+  EXPECT_GT(icons, 20u);
+  EXPECT_TRUE(shapes.empty()) << "icons drawn as shapes:" << shapes;
 }
 
 // A chain is one theme with a different glyph per level, and its backings grow with the item

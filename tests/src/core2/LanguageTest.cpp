@@ -251,3 +251,42 @@ TEST_F(LanguageLabelTest, TheLanguageFontListReachesTheDrawnLabel) {
   LanguageManager::SetNewLanguage("English");
   EXPECT_EQ(Ink("한국어"), sans);
 }
+
+// Bold labels draw the shared bold font with the same fallbacks: its own face leads the list, its
+// strokes ink clearly more than the normal face, and a bold Japanese label still draws its glyphs
+// (its fallback face has no bold design, so it is emboldened as it renders).
+TEST_F(LanguageLabelTest, BoldLabelsDrawTheBoldFontWithTheSameFallbacks) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> chars;
+  } const cases[] = {
+      {"en_US.UTF-8", {"Bold", "Hi"}},
+      {"ja_JP.UTF-8", {"日", "本", "語"}},
+  };
+  const std::vector<bool> tofu = Ink("\uE000");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    engine::PlayerPrefs::DeleteKey(Localization::kLanguagePrefsKey);
+    Device(c.device);
+    LanguageManager::SelectStartupLanguage();
+    auto bold = Font(LanguageManager::kFontNormalBold);
+    ASSERT_TRUE(bold);
+    const auto& drawn = engine::Font::DefaultBold()->files;
+    auto expected = bold->ToFont()->files;
+    ASSERT_GE(drawn.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), drawn.begin())) << "the bold font, then its fallbacks";
+    EXPECT_TRUE(engine::Font::FaceIsBold(drawn.front()));
+    std::vector<std::vector<bool>> seen;
+    for (auto& ch : c.chars) {
+      label->fontStyle = engine::FontStyle::Normal;
+      const auto normal = Ink(ch);
+      label->fontStyle = engine::FontStyle::Bold;
+      const auto heavy = Ink(ch);
+      EXPECT_GT(Count(heavy), Count(normal) * 11 / 10) << ch;
+      EXPECT_NE(heavy, tofu) << ch;
+      for (auto& other : seen) EXPECT_NE(heavy, other) << ch;
+      seen.push_back(heavy);
+    }
+  }
+  label->fontStyle = engine::FontStyle::Normal;
+}

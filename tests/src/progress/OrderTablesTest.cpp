@@ -121,7 +121,7 @@ class RandomRewardTest : public ProgressTest {
     LoadGoals(R"({
       "a": {"Goal_ID": "3_1", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "coins,5", "Rewards_2": "Con_3,9"},
       "b": {"Goal_ID": "3_2", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "Con_0,1", "Rewards_2": "exp,2"},
-      "c": {"Goal_ID": "3_3", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "Con_9,1"}
+      "c": {"Goal_ID": "3_3", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "Con_10,1"}
     })");
     goals().curLevelIndex = 3;
     PlayBoard();
@@ -162,15 +162,15 @@ TEST_F(RandomRewardTest, CandidatesFollowLevelChainSizeAndBoard) {
   // A level below 1 grants nothing and says so; the other rewards stay.
   EXPECT_EQ(TaskGoalsDefinition::Find("3_2")->GetMyReward(), (List{R("exp", 2)}));
   EXPECT_EQ(log.Count("Con_0"), 1);
-  // No producer chain is nine long: the fallback pays.
+  // No producer chain is ten long: the fallback pays.
   EXPECT_EQ(TaskGoalsDefinition::Find("3_3")->GetMyReward(), (List{R("energy", 10)}));
   // Producers open at a later level are no candidates.
   goals().curLevelIndex = 0;
   EXPECT_EQ(TaskGoalsDefinition::GetRandomConRewardItem("Con_2"), R("energy", 10));
   goals().curLevelIndex = 3;
   // The last candidate whose top item is on the main board drops out; the first never does.
-  Put(MergeLevelManager::Instance().CurrentMapData, "ToolBox_6", 1, {1, 1});
-  Put(MergeLevelManager::Instance().CurrentMapData, "Blender_6", 1, {2, 1});
+  Put(MergeLevelManager::Instance().CurrentMapData, "ToolBox_9", 1, {1, 1});
+  Put(MergeLevelManager::Instance().CurrentMapData, "Blender_9", 1, {2, 1});
   for (int seed = 0; seed < 8; ++seed) {
     engine::Random::InitState(seed);
     EXPECT_EQ(TaskGoalsDefinition::GetRandomConRewardItem("Con_2"), R("Blender_2", 1));

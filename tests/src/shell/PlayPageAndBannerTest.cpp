@@ -7,7 +7,10 @@
 #include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
+#include "board/model/RewardBoxManager.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/PayPackDefinition.h"
+#include "shop/ShopSystem.h"
 
 namespace kastel::test {
 namespace {
@@ -144,6 +147,7 @@ class BannerTest : public PlayPageTest {
 
 TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
   auto& n = ShellNeighbours::Get();
+  ShopSystem::Instance().CoinsRandomBagList.clear();  // the coin-bag slots have a test of their own
   size_t mails = 1;
   n.showEmailCount = [&] { return mails; };
   std::vector<int32_t> queue{1001};
@@ -188,6 +192,53 @@ TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
     int32_t now = OnShow(s);
     EXPECT_TRUE(now == 5 || now == 6) << now;
   }
+}
+
+// A discounted coin bag of the shop: its slot shows the bag's rewards and prices, keeps showing them
+// when it comes round again, and its button buys the bag, which then leaves the shop's list.
+TEST_F(BannerTest, ACoinBagSlotShowsTheBagAndBuysIt) {
+  native::StandIn::Current()->settings().billingOutcome = "success";
+  auto& bags = ShopSystem::Instance().CoinsRandomBagList;
+  auto bag = PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99",
+                                       TimeManager::UtcNow().ToUnixTimeSeconds() + 10800, "Energy");
+  bags = {bag};
+  UIPanel_TopBanner* s = Strip();
+  s->gameObject()->SetActive(false);  // stepped by hand
+  UIPanel_TopBanner::RaiseRefreshBanner();
+  ASSERT_TRUE(UIPanel_TopBanner::SlotListed(10));
+  EXPECT_FALSE(UIPanel_TopBanner::SlotListed(11));
+  UI_BannerItem* item = s->itemArray.at(10).get();
+  engine::Transform* slot = item->transform();
+  auto comeRound = [&] {
+    for (int i = 0; i < 14 && OnShow(s) != 10; ++i) s->Tick(s->countDownTime + 0.01f);
+    ASSERT_EQ(OnShow(s), 10);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    s->Tick(s->countDownTime + 0.01f);
+    comeRound();
+    RunFrames(3);  // pictures replaced by the refresh are gone now
+    EXPECT_EQ(TextOf(slot, "t_ItemNum0"), "x1");
+    EXPECT_EQ(TextOf(slot, "t_ItemNum1"), "x40");
+    EXPECT_EQ(TextOf(slot, "t_ItemNum2"), "x40");
+    EXPECT_EQ(TextOf(slot, "t_OriginalPrice"), "3.99");
+    EXPECT_EQ(TextOf(slot, "t_DiscountPrice"), "1.99");
+    EXPECT_NE(TextOf(slot, "t_DiscountOff"), "");
+    engine::Transform* holder = Find(slot, "ItemParent0");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->childCount(), 2) << "one picture under its count label";
+    EXPECT_EQ(holder->GetChild(1)->name(), "t_ItemNum0") << "the count is drawn over the picture";
+  }
+  int32_t gems = Currencies::Gems();
+  auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine];
+  size_t inBox = box.size();
+  Click(slot, "btn_Goto");
+  ASSERT_TRUE(RunUntil([&] { return Currencies::Gems() == gems + 40; }, 5));
+  EXPECT_EQ(box.size(), inBox + 1);
+  EXPECT_TRUE(bags.empty());
+  EXPECT_EQ(SaveUtils::GetString(ShopSystem::kCoinsRandomBagList, "?").find("Energy_2"), std::string::npos);
+  EXPECT_FALSE(UIPanel_TopBanner::SlotListed(10));
+  EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
 }
 
 }  // namespace

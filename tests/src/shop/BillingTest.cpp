@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <set>
+
 #include "ShopTestSupport.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/model/RewardBoxManager.h"
 #include "game/PlayerData.h"
 #include "native/StandIn.h"
 #include "shop/Billing.h"
+#include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
+#include "shop/RandomBagConfig.h"
+#include "shop/ShopPackDefinition.h"
 
 namespace kastel::test {
 namespace {
@@ -105,6 +114,85 @@ TEST_F(BillingTest, PricesComeFromTheStandInsDefaults) {
   Billing::Instance().SearchPriceInfoAsync_One(Pack("gems_3"), action);
   EXPECT_EQ(4u, got.size()) << "a known price answers at once";
   EXPECT_FALSE(Billing::Instance().tryGetPriceText("99999"));
+}
+
+// Every reward the pay, shop, bag and gift tables and the fixed offers of every level bracket name
+// is a currency or a board item: anything else would be paid for and then silently dropped.
+TEST_F(BillingTest, EveryRewardTheShopSellsIsACurrencyOrABoardItem) {
+  std::vector<std::pair<std::string, std::string>> named;  // where, name
+  auto add = [&](const std::string& where, const std::vector<MergeRewardItem>& rewards) {
+    for (auto& r : rewards) named.emplace_back(where, r.name);
+  };
+  for (auto& p : PayPackDefinition::Definitions()) add("pay " + p->SaveID, p->RewardItems);
+  for (auto& p : ShopPackDefinition::Definitions())
+    if (!p->PrefabName.empty()) named.emplace_back("shop " + p->SaveID, p->PrefabName);
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict()) add("bag " + std::to_string(id), {bag.RandomReward2, bag.FixedReward});
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) {
+    add("gift " + std::to_string(id), gift.CoinOrGemRewardList);
+    add("gift " + std::to_string(id), gift.ItemRewardList);
+  }
+  for (int32_t level : {1, 16, 31, 46, 61, 76, 91, 106}) {
+    goals().curLevelIndex = level;
+    shop().InitOfferList();
+    for (auto& o : shop().OfferList) add("offer " + o->SaveID + " at level " + std::to_string(level), o->RewardItems);
+  }
+  ASSERT_GT(named.size(), 100u);
+  static const std::set<std::string> currencies = {"coins", "gems", "energy", "exp", "needle"};
+  for (auto& [where, name] : named) {
+    if (name.empty()) continue;
+    std::string lower = name;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(currencies.count(lower) || MergeItemDefinition::Find(name)) << where << " names " << name;
+  }
+  // The rows the store replays without a payload carry the offers' own rewards.
+  goals().curLevelIndex = 1;
+  shop().InitOfferList();
+  for (auto& o : shop().OfferList) EXPECT_EQ(o->RewardItems, Pack(o->SaveID)->RewardItems) << o->SaveID;
+}
+
+// Buying a fixed offer: its currencies are credited and its items wait in the main board's reward
+// box, both saved in the frame of the grant.
+TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
+  struct Case {
+    int32_t level;
+    size_t offer;  // place in the offer list
+    std::string saveId;
+    int32_t gems;
+    std::map<std::string, int> items;
+  } cases[] = {
+      {1, 0, "shopPackage_0", 140,
+       {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}}},
+      {106, 6, "shopPackage_6", 7500,
+       {{"FancyChest_3", 3}, {"BrownChest_3", 3}, {"Cupboard_8", 1}, {"Fishing_8", 1}, {"BroomCabinet_8", 1}, {"Tree_9", 1}}},
+  };
+  Outcome("success");
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.saveId);
+    goals().curLevelIndex = c.level;
+    shop().InitOfferList();
+    auto offer = shop().OfferList.at(c.offer);
+    ASSERT_EQ(c.saveId, offer->SaveID);
+    auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine];
+    box.clear();
+    RewardBoxManager::Instance().SaveData();
+    int32_t gems = Currencies::Gems();
+    std::string savedBox;
+    int32_t savedGems = -1;
+    auto g = Billing::Instance().purchaseGranted.Add([&](auto&) {
+      savedBox = SaveUtils::GetString(RewardBoxManager::kSaveKey, "");
+      savedGems = SavedGems();
+    });
+    bool bought = false;
+    Billing::Instance().TryMakePurchase(offer, {}, [&](auto&) { bought = true; });
+    ASSERT_TRUE(RunUntil([&] { return bought; }, 5));
+    EXPECT_EQ(gems + c.gems, Currencies::Gems());
+    EXPECT_EQ(gems + c.gems, savedGems);
+    std::map<std::string, int> inBox;
+    for (auto& n : box) ++inBox[n];
+    EXPECT_EQ(c.items, inBox);
+    auto saved = RewardBoxManager::FromJson(savedBox)[MergeLevelType::mainLine];
+    EXPECT_EQ(box, saved) << "the reward box was saved in the frame of the grant";
+  }
 }
 
 }  // namespace

@@ -115,6 +115,36 @@ TEST_F(CarouselTest, AutoMoveScrollViewClampsPagesAndIgnoresSmallReleases) {
   EXPECT_EQ(v->isMoved, dir);
 }
 
+// An asset that leaves the page count at one keeps its bar at the start, not at a value of 0/0.
+TEST_F(CarouselTest, AutoMoveScrollViewWithOnePageStaysAtTheStart) {
+  auto* canvas = MakeCanvas();
+  auto* v = Child(canvas, "Pager")->AddComponent<AutoMoveScrollView>();
+  v->m_Scrollbar = Child(canvas, "Bar")->AddComponent<engine::Scrollbar>();
+  v->m_Scrollbar->set_value(0.5f);
+  v->autoPlay = true;
+  v->intervalTime = 0.5f;
+  Advance(2);
+  EXPECT_FLOAT_EQ(v->m_Scrollbar->value(), 0);
+  EXPECT_FLOAT_EQ(v->currentPage, 1);
+}
+
+TEST_F(CarouselTest, RectScaleCoversOrFitsItsTarget) {
+  struct Case {
+    bool useBig;
+    float scale;
+  } const cases[] = {{true, 4}, {false, 2}};
+  for (auto c : cases) {
+    auto* canvas = MakeCanvas();
+    auto* target = Child(canvas, "Target", {400, 400});
+    auto* go = Child(canvas, "Picture", {200, 100});
+    auto* s = go->AddComponent<AutoRectScale>();
+    s->adaptRectTrans = target->rectTransform();
+    s->useBig = c.useBig;
+    RunFrames(1);
+    EXPECT_EQ(go->transform()->localScale(), Vector3(c.scale, c.scale, c.scale)) << c.useBig;
+  }
+}
+
 TEST(AnimWidgets, ScreenScaleCoversOtherShapes) {
   AutoScreenScale plain;
   Vector3 s;

@@ -9,6 +9,7 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "ui/AnimationWidgets.h"
 #include "ui/AutoScrollWindow.h"
@@ -80,7 +81,32 @@ constexpr const char* kWidgets = R"({
       "children": [ { "name": "Face" } ] },
     { "name": "Bottom", "components": [ { "script": "UI_BottomAdapter",
         "bind": { "mRectTransform_": ["Content"], "BottomArea": "Area" } } ],
-      "children": [ { "name": "Content" }, { "name": "Area" } ] }
+      "children": [ { "name": "Content" }, { "name": "Area" } ] },
+    { "name": "Notch", "components": [ { "script": "UI_NotchAdapter",
+        "fields": { "mAdaptDatas_": [ { "mRectTransform_": "Header", "mAdapterType_": 1 },
+                                      { "mRectTransform_": "/Notch/Body", "mAdapterType_": 3 },
+                                      { "mAdapterType_": 2 } ] } } ],
+      "children": [ { "name": "Header" }, { "name": "Body" } ] },
+    { "name": "Carousel", "components": [ { "script": "AutoScrollWindow",
+        "fields": { "CellSize": [200, 100], "Spacing": [10, 4], "MoveAxis": 1, "TweenStepCount": 6, "AutoLoop": true,
+                    "LoopSpace": 2.5, "LoopDir": -1, "Drag": false } } ] },
+    { "name": "Slides",
+      "components": [ { "type": "ScrollRect" },
+        { "script": "AutoMoveScrollView",
+          "fields": { "mTargetValue": 0.25, "mNeedMove": false, "mMoveSpeed": 0.5, "currentTime": 0.1, "autoPlay": true,
+                      "currentPage": 2, "countPage": 4, "startPage": 1, "endPage": 3, "intervalTime": 3,
+                      "isMoved": true, "downScorllBarValue": 0.75 },
+          "bind": { "m_Scrollbar": "Bar", "m_ScrollRect": ".", "ToggleList": ["Pages/P0", "Pages/P1"] } } ],
+      "children": [ { "name": "Bar", "components": [ { "type": "Scrollbar" } ] },
+        { "name": "Pages", "children": [ { "name": "P0", "components": [ { "type": "Toggle", "isOn": false } ] },
+                                         { "name": "P1", "components": [ { "type": "Toggle", "isOn": false } ] } ] } ] },
+    { "name": "Fit", "rect": { "sizeDelta": [100, 50] },
+      "components": [ { "script": "AutoRectScale", "fields": { "useBig": false }, "bind": { "adaptRectTrans": "Frame" } } ],
+      "children": [ { "name": "Frame", "rect": { "sizeDelta": [200, 200] } } ] },
+    { "name": "Menu", "components": [ { "type": "Dropdown", "options": ["Sort", "By name", "By level"] },
+                                      { "script": "MenuDropDown" } ] },
+    { "name": "Caption", "components": [ { "type": "Text", "text": "Hi" },
+                                         { "script": "TextLabelExtend", "bind": { "text": "." } } ] }
   ]
 })";
 
@@ -114,6 +140,7 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
   struct Case {
     const char* what;
     Check check;
+    bool started = false;  // checked once both copies have run their first frame
   } const cases[] = {
       {"pager", [](engine::GameObject* r) {
          auto* p = r->transform()->Find("Pager")->gameObject()->GetComponent<HVPageView>();
@@ -243,11 +270,86 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_TRUE(Inside(a->BottomArea, r, "Bottom/Area"));
          EXPECT_EQ(a->BottomBG, nullptr);
        }},
+      {"notch adapter", [](engine::GameObject* r) {
+         using Type = UI_NotchAdapter::AdapterType;
+         auto* a = r->transform()->Find("Notch")->gameObject()->GetComponent<UI_NotchAdapter>();
+         ASSERT_TRUE(a);
+         ASSERT_EQ(a->mAdaptDatas_.size(), 3u);
+         EXPECT_TRUE(Inside(a->mAdaptDatas_[0].mRectTransform_, r, "Notch/Header"));
+         EXPECT_EQ(a->mAdaptDatas_[0].mAdapterType_, Type::eOffsetMaxY_Minus_AdaptY);
+         EXPECT_TRUE(Inside(a->mAdaptDatas_[1].mRectTransform_, r, "Notch/Body"));
+         EXPECT_EQ(a->mAdaptDatas_[1].mAdapterType_, Type::eSizeDeltaY_Minus_AdaptY);
+         EXPECT_EQ(a->mAdaptDatas_[2].mRectTransform_, nullptr);  // a record without its rectangle
+         EXPECT_EQ(a->mAdaptDatas_[2].mAdapterType_, Type::eSizeDeltaY_Set_AdaptY);
+       }},
+      {"carousel", [](engine::GameObject* r) {
+         auto* w = r->transform()->Find("Carousel")->gameObject()->GetComponent<AutoScrollWindow>();
+         ASSERT_TRUE(w);
+         EXPECT_EQ(w->CellSize, engine::Vector2(200, 100));
+         EXPECT_EQ(w->Spacing, engine::Vector2(10, 4));
+         EXPECT_EQ(w->MoveAxis, AutoScrollWindow::Axis::Horizontal);
+         EXPECT_EQ(w->Step(), engine::Vector2(210, 0));
+         EXPECT_EQ(w->TweenStepCount, 6);
+         EXPECT_TRUE(w->AutoLoop);
+         EXPECT_FLOAT_EQ(w->LoopSpace, 2.5f);
+         EXPECT_EQ(w->LoopDir, -1);
+         EXPECT_FALSE(w->Drag);
+         EXPECT_TRUE(Inside(w->viewRectTran.get(), r, "Carousel"));
+       }},
+      {"page scroller", [](engine::GameObject* r) {
+         auto* v = r->transform()->Find("Slides")->gameObject()->GetComponent<AutoMoveScrollView>();
+         ASSERT_TRUE(v);
+         EXPECT_TRUE(Inside(v->m_Scrollbar, r, "Slides/Bar"));
+         EXPECT_TRUE(Inside(v->m_ScrollRect, r, "Slides"));
+         ASSERT_EQ(v->ToggleList.size(), 2u);
+         EXPECT_TRUE(Inside(v->ToggleList[0], r, "Slides/Pages/P0"));
+         EXPECT_TRUE(Inside(v->ToggleList[1], r, "Slides/Pages/P1"));
+         EXPECT_FLOAT_EQ(v->mMoveSpeed, 0.5f);
+         EXPECT_TRUE(v->autoPlay);
+         EXPECT_FLOAT_EQ(v->countPage, 4);
+         EXPECT_FLOAT_EQ(v->startPage, 1);
+         EXPECT_FLOAT_EQ(v->endPage, 3);
+         EXPECT_FLOAT_EQ(v->intervalTime, 3);
+         EXPECT_TRUE(v->isMoved);
+         EXPECT_FLOAT_EQ(v->downScorllBarValue, 0.75f);
+         // Started on its authored page, with its own toggles listening.
+         EXPECT_FLOAT_EQ(v->currentPage, 2);
+         EXPECT_NEAR(v->m_Scrollbar->value(), 1.0f / 3, 1e-4);
+         EXPECT_FALSE(v->mNeedMove);
+         v->ToggleList[0]->set_isOn(true);
+         EXPECT_FLOAT_EQ(v->currentPage, 1);
+         EXPECT_FLOAT_EQ(v->mTargetValue, 0);
+         EXPECT_TRUE(v->mNeedMove);
+       }, true},
+      {"cover scale", [](engine::GameObject* r) {
+         auto* f = r->transform()->Find("Fit")->gameObject()->GetComponent<AutoRectScale>();
+         ASSERT_TRUE(f);
+         EXPECT_FALSE(f->useBig);
+         EXPECT_TRUE(Inside(f->adaptRectTrans, r, "Fit/Frame"));
+         EXPECT_EQ(f->transform()->localScale(), engine::Vector3(2, 2, 2));  // fits: the smaller ratio
+       }, true},
+      {"menu drop-down", [](engine::GameObject* r) {
+         auto* go = r->transform()->Find("Menu")->gameObject();
+         ASSERT_TRUE(go->GetComponent<MenuDropDown>());
+         auto* dd = go->GetComponent<engine::Dropdown>();
+         ASSERT_TRUE(dd);
+         dd->set_value(2);
+         EXPECT_EQ(dd->value(), 0) << "every choice shows the first entry again";
+       }, true},
+      {"label reference", [](engine::GameObject* r) {
+         auto* x = r->transform()->Find("Caption")->gameObject()->GetComponent<TextLabelExtend>();
+         ASSERT_TRUE(x);
+         EXPECT_TRUE(Inside(x->text, r, "Caption"));
+       }},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.check(first);
-    c.check(root);
+  for (bool started : {false, true}) {
+    if (started) RunFrames(1);
+    for (auto& c : cases) {
+      if (c.started != started) continue;
+      SCOPED_TRACE(c.what);
+      c.check(first);
+      c.check(root);
+    }
   }
 }
 
@@ -264,6 +366,14 @@ TEST_F(PrefabWidgetsTest, BadWidgetFieldsAreNamedAtLoad) {
        "m_CheckSpriteOptions"},
       {R"({"components": [{"script": "UI_CheckBox", "bind": {"m_Group": "."}}]})", "m_Group"},
       {R"({"components": [{"script": "RedPointAnimation", "fields": {"position": [1]}}]})", "position"},
+      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": {"mAdapterType_": 1}}}]})",
+       "list of records"},
+      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mRectTransform_": "Nowhere"}]}}]})",
+       "Nowhere"},
+      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mRectTransfrom_": "."}]}}]})",
+       "mRectTransfrom_"},
+      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mAdapterType_": "top"}]}}]})",
+       "mAdapterType_"},
   };
   for (auto& c : cases) {
     std::string error;

@@ -7,6 +7,8 @@
 #include "core/EventManager.h"
 #include "ui/ScreenAdapters.h"
 #include "ui/UIHooks.h"
+#include "ui/UIScripts.h"
+#include "engine/prefab/Prefab.h"
 
 namespace kastel::test {
 namespace {
@@ -77,6 +79,52 @@ TEST_F(ScreenAdaptersTest, BottomAdapterAppliesItsOffsetsOnce) {
   go->SetActive(false);
   BusManager::ExecuteEvent("refresh_showBottomAD", true);
   EXPECT_FALSE(a->isShowing);
+}
+
+// A notch adapter authored in a prefab applies each record's change by its type with the notch
+// height, and only when the safe area is shorter than the screen and the game core takes the height.
+TEST_F(ScreenAdaptersTest, NotchAdapterAppliesItsRecordsBelowACutOut) {
+  Torvel::UI::RegisterUIScripts();
+  constexpr const char* kNotch = R"({"name": "Top", "components": [{"script": "UI_NotchAdapter", "fields": {
+      "mAdaptDatas_": [{"mRectTransform_": "Pos", "mAdapterType_": 0}, {"mRectTransform_": "Max", "mAdapterType_": 1},
+                       {"mRectTransform_": "Set", "mAdapterType_": 2}, {"mRectTransform_": "Less", "mAdapterType_": 3},
+                       {"mAdapterType_": 0}]}}],
+    "children": [{"name": "Pos", "rect": {"sizeDelta": [100, 100]}}, {"name": "Max", "rect": {"sizeDelta": [100, 100]}},
+                 {"name": "Set", "rect": {"sizeDelta": [100, 100]}}, {"name": "Less", "rect": {"sizeDelta": [100, 100]}}]})";
+  std::string error;
+  auto tpl = engine::PrefabLoader::BuildFromJson(kNotch, "Top", error);
+  ASSERT_TRUE(tpl) << error;
+  struct Case {
+    const char* what;
+    engine::Rect safe;
+    bool gameCore;
+    float stored;  // -1: the game core is not told
+    float pos, offsetMax, set, less;
+  } const cases[] = {
+      {"cut-out of 80", engine::Rect(0, 0, 1080, 1840), true, 80, -80, -80, 80, 20},
+      {"whole screen safe", engine::Rect(0, 0, 1080, 1920), true, -1, 0, 0, 100, 100},
+      {"no game core", engine::Rect(0, 0, 1080, 1840), false, -1, 0, 0, 100, 100},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Screen::SetSafeArea(c.safe);
+    float stored = -1;
+    UIHooks::Get().setNotchAdaptY = c.gameCore ? std::function<bool(float)>([&](float a) {
+      stored = a;
+      return true;
+    })
+                                               : nullptr;
+    auto* go = engine::GameObject::Instantiate(*tpl, MakeCanvas()->transform());
+    auto rect = [&](const char* n) { return go->transform()->Find(n)->gameObject()->rectTransform(); };
+    const float offsetMax0 = rect("Max")->offsetMax().y;
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(stored, c.stored);
+    EXPECT_FLOAT_EQ(rect("Pos")->localPosition().y, c.pos);
+    EXPECT_FLOAT_EQ(rect("Max")->offsetMax().y - offsetMax0, c.offsetMax);
+    EXPECT_FLOAT_EQ(rect("Set")->sizeDelta.y, c.set);
+    EXPECT_FLOAT_EQ(rect("Less")->sizeDelta.y, c.less);
+  }
+  engine::Screen::SetSafeArea(engine::Rect(0, 0, 1080, 1920));
 }
 
 }  // namespace

@@ -38,10 +38,15 @@ class ScriptRegistry {
     bool optional = false;   // nothing named so: the field stays empty
     ListBinder bindList;     // set for list fields, which are bound only from "bind" paths
   };
+  // Resolves a path from the script's object (a leading '/' from the prefab root); null when absent.
+  using PathResolver = std::function<GameObject*(const std::string& path)>;
+  // Sets a list of records from a prefab value; false with `why` set when it does not fit.
+  using RecordSetter = std::function<bool(Component&, const nlohmann::json&, const PathResolver&, std::string& why)>;
   struct ClassInfo {
     std::string name;
     Factory factory;
     std::vector<std::pair<std::string, Setter>> fields;
+    std::vector<std::pair<std::string, RecordSetter>> records;
     std::vector<BindSpec> binds;
     std::vector<Remapper> remaps;
     // A class without a copy constructor (it holds a Subscription, say) is cloned by default
@@ -50,8 +55,82 @@ class ScriptRegistry {
     std::vector<Copier> copies;
     std::vector<std::string> setOnly;  // fields set by a function: a field-by-field clone can't carry them
     const Setter* FindField(const std::string& f) const;
+    const RecordSetter* FindRecords(const std::string& f) const;
     // Empty when a clone keeps every registered field; otherwise why it can't.
     std::string CloneProblem() const;
+  };
+
+  // The members of a record kept in a list field: scalars by value, widgets by path.
+  //   Record<UI_NA_Data>().Widget("mRectTransform_", &UI_NA_Data::mRectTransform_)
+  //                       .Field("mAdapterType_", &UI_NA_Data::mAdapterType_)
+  template <class R>
+  class Record {
+   public:
+    template <class M>
+    Record& Field(const std::string& name, M R::*member) {
+      members_.push_back({name, {}, [member](R& r, const nlohmann::json& v, const PathResolver&) {
+                            return AssignScalar(r.*member, v);
+                          }, nullptr});
+      return *this;
+    }
+    // A raw pointer to a component, GameObject, Transform or RectTransform; the value is a path.
+    template <class W>
+    Record& Widget(const std::string& name, W* R::*member) {
+      members_.push_back({name, WidgetName<W>(), [member](R& r, const nlohmann::json& v, const PathResolver& resolve) {
+                            if (!v.is_string()) return false;
+                            W* w = Resolve<W>(resolve(v.get<std::string>()));
+                            r.*member = w;
+                            return w != nullptr;
+                          }, [member](R& r, const ObjectRemap& m) { r.*member = m(r.*member); }});
+      return *this;
+    }
+    // A list of objects; members left out keep their defaults.
+    bool Parse(const nlohmann::json& v, const PathResolver& resolve, std::vector<R>& out, std::string& why) const {
+      if (!v.is_array()) {
+        why = "must be a list of records";
+        return false;
+      }
+      std::vector<R> list;
+      for (size_t i = 0; i < v.size(); ++i) {
+        const nlohmann::json& e = v[i];
+        std::string at = "record " + std::to_string(i);
+        if (!e.is_object()) {
+          why = at + " must be an object";
+          return false;
+        }
+        R r{};
+        for (auto& [k, mv] : e.items()) {
+          const Member* m = nullptr;
+          for (auto& mm : members_)
+            if (mm.name == k) m = &mm;
+          if (!m) {
+            why = at + " has no member '" + k + "'";
+            return false;
+          }
+          if (!m->set(r, mv, resolve)) {
+            why = at + "." + k + (m->widgetType.empty() ? " has a bad value " + mv.dump()
+                                                         : " needs a " + m->widgetType + " at " + mv.dump());
+            return false;
+          }
+        }
+        list.push_back(std::move(r));
+      }
+      out = std::move(list);
+      return true;
+    }
+    void Remap(R& r, const ObjectRemap& m) const {
+      for (auto& mm : members_)
+        if (mm.remap) mm.remap(r, m);
+    }
+
+   private:
+    struct Member {
+      std::string name;
+      std::string widgetType;  // empty for scalars
+      std::function<bool(R&, const nlohmann::json&, const PathResolver&)> set;
+      std::function<void(R&, const ObjectRemap&)> remap;
+    };
+    std::vector<Member> members_;
   };
 
   template <class T>
@@ -159,6 +238,24 @@ class ScriptRegistry {
       });
       info_->remaps.push_back([member](Component& c, const ObjectRemap& m) {
         for (auto& f : static_cast<T&>(c).*member) f = m(f);
+      });
+      return *this;
+    }
+
+    // A list of records, given in "fields" as objects whose widget members are paths from this
+    // object: "mAdaptDatas_": [{"mRectTransform_": "Top/Bar", "mAdapterType_": 1}].
+    template <class R>
+    Entry& Records(const std::string& name, std::vector<R> T::*member, Record<R> record) {
+      auto rec = std::make_shared<const Record<R>>(std::move(record));
+      info_->records.emplace_back(name, [member, rec](Component& c, const nlohmann::json& v, const PathResolver& resolve,
+                                                      std::string& why) {
+        return rec->Parse(v, resolve, static_cast<T&>(c).*member, why);
+      });
+      info_->copies.push_back([member](const Component& from, Component& to) {
+        static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+      });
+      info_->remaps.push_back([member, rec](Component& c, const ObjectRemap& m) {
+        for (auto& r : static_cast<T&>(c).*member) rec->Remap(r, m);
       });
       return *this;
     }

@@ -15,6 +15,7 @@ class Font {
   std::string name;
   std::vector<std::string> files;  // primary first, then fallbacks
   uint64_t version = 0;            // bumped when `files` change in place: laid-out text is redone
+  bool bold = false;               // drawn bold: faces that are not bold by design are emboldened
 
   // The font of every label that has none of its own: the faces set by SetDefaultFaces, then the
   // built-in ones (DejaVu Sans for Latin and Cyrillic, Noto Sans CJK for Chinese, Japanese and
@@ -22,6 +23,12 @@ class Font {
   static std::shared_ptr<Font> Default();
   // The game's text font with its fallbacks, in order; the built-in faces stay behind them.
   static void SetDefaultFaces(const std::vector<std::string>& faces);
+  // The font of bold labels that have none of their own: the bold faces set by SetDefaultBoldFaces,
+  // then the built-in ones, each emboldened unless it is bold by design.
+  static std::shared_ptr<Font> DefaultBold();
+  static void SetDefaultBoldFaces(const std::vector<std::string>& faces);
+  // The face's own style says bold (a bold font file), so it is drawn as it is.
+  static bool FaceIsBold(const std::string& file);
   static const std::vector<std::string>& BuiltInFaces();
   static std::shared_ptr<Font> FromFiles(std::string name, std::vector<std::string> files);
 };
@@ -54,6 +61,7 @@ struct TextSettings {
   float lineSpacing = 1.0f;
   float wrapWidth = 0;  // <= 0: no wrapping
   bool richText = true;
+  bool bold = false;  // as a bold font: faces that are not bold by design are emboldened
 };
 
 // Lays text out glyph by glyph from a cache of rendered glyphs per face and size.

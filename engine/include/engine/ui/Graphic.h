@@ -113,12 +113,16 @@ class Text : public MaskableGraphic, public ILayoutElement {
   const TextLayout& Layout(float wrapWidth) const;
   // The size drawn: fontSize, or with best fit the largest size in range that fits the rectangle.
   int32_t EffectiveFontSize() const;
+  bool IsBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
+  // The font drawn: the label's own, or the shared bold one for a bold label of the shared font.
+  const Font& DrawnFont() const;
 
  private:
   struct Cached {
     std::string text;
     const Font* font = nullptr;
     uint64_t fontVersion = 0;
+    bool bold = false;
     int32_t size = 0;
     float spacing = 0, wrap = -2;
     bool rich = true;
@@ -143,6 +147,7 @@ class Text : public MaskableGraphic, public ILayoutElement {
     int32_t lo = 0, hi = 0, size = 0;
     const Font* font = nullptr;
     uint64_t fontVersion = 0;
+    bool bold = false;
   };
   mutable BestFit bestFit_;
 };

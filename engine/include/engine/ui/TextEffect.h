@@ -27,6 +27,8 @@ class Shadow : public Graphic {
   struct Cached {
     std::string text;
     const Font* font = nullptr;
+    uint64_t fontVersion = 0;
+    bool bold = false;
     int32_t size = 0;
     float spacing = 0, wrap = 0, w = 0, h = 0;
     bool rich = true;

@@ -6,6 +6,7 @@
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
 #include "native/Settings.h"
+#include "shell/UI_MainMenu.h"
 #include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopPackDefinition.h"
@@ -300,6 +301,51 @@ TEST_F(ShopPageTest, EachContainerPricesEveryPackItShows) {
     ASSERT_TRUE(known.has_value()) << payId;
     EXPECT_EQ(offer->txt_Paycost->text, *known);
   }
+}
+
+// The shop tab's badge on the main menu: up while a free or advert deal is left and the shop page is
+// not in view; buying the last such deal takes it down.
+TEST_F(ShopPageTest, TheShopTabBadgeShowsWhileAFreeOrAdvertDealIsLeft) {
+  UI_MainMenu* menu = UI_MainMenu::Instance();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->curPageIndex, UI_MainMenu::kShop);
+  auto badge = [&] { return menu->redPoint.at(UI_MainMenu::kShop)->activeSelf(); };
+  auto soldOut = [](ShopPackData p) {
+    p.todayBuyCount = p.countLimit;
+    return p;
+  };
+  const ShopPackData free("free", {{"coins", 50}}, 1, 0, CurrencyID::Free);
+  const ShopPackData advert("advert", {{"gems", 5}}, 2, 0, CurrencyID::AD);
+  const ShopPackData coins("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins);
+  struct Row {
+    const char* what;
+    std::vector<ShopPackData> daily;
+    bool badge;
+  };
+  const Row rows[] = {
+      {"a free deal left", {free, coins}, true},
+      {"an advert deal left", {soldOut(free), advert}, true},
+      {"free and advert deals sold out", {soldOut(free), soldOut(advert), coins}, false},
+      {"only priced deals", {coins}, false},
+  };
+  for (const Row& r : rows) {
+    Stock(r.daily);
+    Rebuild();
+    EXPECT_EQ(badge(), r.badge) << r.what;
+  }
+  // Buying the only free deal left takes the badge down at once.
+  Stock({free, coins});
+  Rebuild();
+  ASSERT_TRUE(badge());
+  Press(DailyCell(0)->btn_buy);
+  EXPECT_FALSE(badge());
+  // On the shop page it stays down; leaving the page shows what the deals said last.
+  Stock({free});
+  HVPageView::SkipToPage(UI_MainMenu::kShop);
+  Rebuild();
+  EXPECT_FALSE(badge());
+  HVPageView::SkipToPage(UI_MainMenu::kPlay);
+  EXPECT_TRUE(badge());
 }
 
 // The weekly card is active for seven days from its purchase, whatever weekday it was bought on.
