@@ -16,6 +16,7 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UI_Base.h"
 #include "ui/UI_CheckBox.h"
+#include "ui/UI_InputText.h"
 #include "ui/UI_TextTip.h"
 #include "ui/UI_Window.h"
 
@@ -47,6 +48,7 @@ void ButtonScaleFields(ScriptRegistry::Entry<B> e) {
 void RegisterUIScripts() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterInputText();
     PanelFields(ScriptRegistry::Register<UIPanelBase>("UIPanelBase"));
     PanelFields(ScriptRegistry::Register<UI_TextTip>("UI_TextTip")).Bind("t_Tip", &UI_TextTip::t_Tip);
     ScriptRegistry::Register<TorvelCore::UI_Base>("UI_Base")

@@ -343,6 +343,7 @@ class SdlRenderer : public Renderer {
   }
 
   void PumpEvents() override {
+    if (window_) SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -367,6 +368,9 @@ class SdlRenderer : public Renderer {
           if (e.key.repeat) break;
           if (KeyCode k = FromSdlKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
           break;
+        case SDL_TEXTINPUT:
+          Input::QueueText(e.text.text);
+          break;
         case SDL_APP_LOWMEMORY:
           if (Runtime* rt = Runtime::Current()) rt->LowMemory();
           break;
@@ -386,6 +390,15 @@ class SdlRenderer : public Renderer {
   }
 
  private:
+  // SDL sends text events only between its start and stop of text input (and starts it with the
+  // window); it follows what the focused text field asked for.
+  static void SyncTextInput() {
+    const bool want = Input::textInputActive();
+    if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
   SDL_Texture* Upload(const Texture2D& t) {

@@ -11,11 +11,19 @@ namespace engine {
 namespace {
 
 struct QueuedEvent {
-  enum Kind { Move, Button, Key, Scroll } kind;
+  enum Kind { Move, Button, Key, Scroll, Text } kind;
   Vector2 pos;
   int32_t code = 0;
   bool down = false;
+  std::string text;
 };
+
+// Keys that edit typed text: text and these keys never share a frame, so a field applies them in
+// the order they were typed.
+bool EditsText(int32_t code) {
+  return code == static_cast<int32_t>(KeyCode::Backspace) || code == static_cast<int32_t>(KeyCode::Delete) ||
+         code == static_cast<int32_t>(KeyCode::Return);
+}
 
 struct State {
   Vector2 mouse;
@@ -25,6 +33,8 @@ struct State {
   bool up[3] = {false, false, false};
   std::set<int32_t> keys, keysDown, keysUp;
   Vector2 scroll;
+  std::string text;
+  bool textInput = false;
   std::deque<QueuedEvent> queue;
   bool touchBegan = false, touchEnded = false;
   bool registered = false;
@@ -81,6 +91,10 @@ bool Input::anyKeyDown() {
   auto& s = S();
   return !s.keysDown.empty() || s.down[0] || s.down[1] || s.down[2];
 }
+const std::string& Input::inputString() { return S().text; }
+void Input::StartTextInput() { S().textInput = true; }
+void Input::StopTextInput() { S().textInput = false; }
+bool Input::textInputActive() { return S().textInput; }
 bool Input::multiTouchEnabled() { return Screen::multiTouchEnabled(); }
 void Input::set_multiTouchEnabled(bool v) { Screen::set_multiTouchEnabled(v); }
 
@@ -102,15 +116,18 @@ Touch Input::GetTouch(int32_t index) {
   return t;
 }
 
-void Input::QueueMouseMove(Vector2 p) { S().queue.push_back({QueuedEvent::Move, p, 0, false}); }
+void Input::QueueMouseMove(Vector2 p) { S().queue.push_back({QueuedEvent::Move, p, 0, false, {}}); }
 void Input::QueueMouseButton(int32_t b, bool down) {
   if (b < 0 || b > 2) return;
-  S().queue.push_back({QueuedEvent::Button, {}, b, down});
+  S().queue.push_back({QueuedEvent::Button, {}, b, down, {}});
 }
 void Input::QueueKey(KeyCode k, bool down) {
-  S().queue.push_back({QueuedEvent::Key, {}, static_cast<int32_t>(k), down});
+  S().queue.push_back({QueuedEvent::Key, {}, static_cast<int32_t>(k), down, {}});
 }
-void Input::QueueScroll(Vector2 d) { S().queue.push_back({QueuedEvent::Scroll, d, 0, false}); }
+void Input::QueueScroll(Vector2 d) { S().queue.push_back({QueuedEvent::Scroll, d, 0, false, {}}); }
+void Input::QueueText(const std::string& utf8) {
+  if (!utf8.empty()) S().queue.push_back({QueuedEvent::Text, {}, 0, false, utf8});
+}
 bool Input::hasQueuedEvents() { return !S().queue.empty(); }
 
 void Input::Sample() {
@@ -120,8 +137,10 @@ void Input::Sample() {
   s.keysDown.clear();
   s.keysUp.clear();
   s.scroll = {};
+  s.text.clear();
   bool changed[3] = {false, false, false};
   std::set<int32_t> keyChanged;
+  bool editKeyChanged = false;
   while (!s.queue.empty()) {
     QueuedEvent e = s.queue.front();
     if (e.kind == QueuedEvent::Button) {
@@ -134,13 +153,18 @@ void Input::Sample() {
       bool held = s.keys.count(e.code) > 0;
       if (held == e.down) { s.queue.pop_front(); continue; }
       if (keyChanged.count(e.code)) break;
+      if (EditsText(e.code) && !s.text.empty()) break;
       keyChanged.insert(e.code);
+      editKeyChanged = editKeyChanged || EditsText(e.code);
       if (e.down) { s.keys.insert(e.code); s.keysDown.insert(e.code); }
       else { s.keys.erase(e.code); s.keysUp.insert(e.code); }
     } else if (e.kind == QueuedEvent::Move) {
       // A move after a button change this frame waits, so the press is seen where it happened.
       if (changed[0] || changed[1] || changed[2]) break;
       s.mouse = e.pos;
+    } else if (e.kind == QueuedEvent::Text) {
+      if (editKeyChanged) break;
+      s.text += e.text;
     } else {
       s.scroll += e.pos;
     }

@@ -92,6 +92,12 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
       c.kind = Command::Key;
       if (!(ls >> c.text) || !rest()) return bad("expected 'key NAME'");
       if (KeyCodeFromName(c.text) == KeyCode::None) return bad("unknown key '" + c.text + "'");
+    } else if (word == "type") {
+      // The rest of the line, inner blanks kept, as typed text.
+      c.kind = Command::Type;
+      std::getline(ls >> std::ws, c.text);
+      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+      if (c.text.empty()) return bad("expected 'type TEXT'");
     } else if (word == "wait") {
       c.kind = Command::Wait;
       if (!(ls >> c.seconds) || !rest() || c.seconds < 0) return bad("expected 'wait SECONDS'");
@@ -201,6 +207,14 @@ void ScriptPlayer::Step(float dt) {
           KeyCode k = KeyCodeFromName(c.text);
           Input::QueueKey(k, true);
           Input::QueueKey(k, false);
+          phase_ = 1;
+          return;
+        }
+        if (Input::hasQueuedEvents()) return;
+        break;
+      case Command::Type:
+        if (phase_ == 0) {
+          Input::QueueText(c.text);
           phase_ = 1;
           return;
         }

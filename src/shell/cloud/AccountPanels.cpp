@@ -5,7 +5,6 @@
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
@@ -62,10 +61,6 @@ void RegisterAccountPanels() {
       .Bind("lbl_Title", &UIPanel_LoginTip::lbl_Title)
       .Bind("lbl_Body", &UIPanel_LoginTip::lbl_Body)
       .Bind("lbl_OK", &UIPanel_LoginTip::lbl_OK);
-  ScriptRegistry::Register<UI_InputText>("UI_InputText")
-      .Bind("textComponent", &UI_InputText::textComponent)
-      .Bind("placeholder", &UI_InputText::placeholder)
-      .Field("isPassword", &UI_InputText::isPassword);
   ScriptRegistry::Register<UIPanel_AccountLogin>("UIPanel_AccountLogin")
       .Bind("btn_Close", &UIPanel_AccountLogin::btn_Close)
       .Bind("btn_Copy", &UIPanel_AccountLogin::btn_Copy)
@@ -135,48 +130,6 @@ void UIPanel_LoginTip::OnOK() {
   okCB = nullptr;
   if (ok) ok();
   UISystem::Instance()->HideUI(this);
-}
-
-// --- text field ----------------------------------------------------------------------------------
-
-void UI_InputText::set_text(const std::string& v) {
-  text_ = v;
-  Refresh();
-}
-
-void UI_InputText::Start() {
-  // The field itself is the button that takes the keys.
-  if (!button) button = gameObject()->GetComponent<engine::Button>();
-  if (button) {
-    engine::Ref<UI_InputText> self(this);
-    button->onClick.AddListener([self] {
-      if (self) self->isFocused = true;
-    });
-  }
-  Refresh();
-}
-
-void UI_InputText::Update() {
-  if (!isFocused) return;
-  using engine::Input;
-  using engine::KeyCode;
-  bool changed = false;
-  if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Escape)) isFocused = false;
-  if (Input::GetKeyDown(KeyCode::Backspace) && !text_.empty()) {
-    text_.pop_back();
-    changed = true;
-  }
-  for (int32_t k = static_cast<int32_t>(KeyCode::A); k <= static_cast<int32_t>(KeyCode::Z); ++k)
-    if (Input::GetKeyDown(static_cast<KeyCode>(k))) text_ += static_cast<char>(k), changed = true;
-  for (int32_t k = static_cast<int32_t>(KeyCode::Alpha0); k <= static_cast<int32_t>(KeyCode::Alpha9); ++k)
-    if (Input::GetKeyDown(static_cast<KeyCode>(k))) text_ += static_cast<char>(k), changed = true;
-  if (Input::GetKeyDown(KeyCode::Space)) text_ += ' ', changed = true;
-  if (changed) Refresh();
-}
-
-void UI_InputText::Refresh() {
-  if (textComponent) textComponent->text = isPassword ? std::string(text_.size(), '*') : text_;
-  ShowObject(placeholder, text_.empty());
 }
 
 // --- account panel -------------------------------------------------------------------------------

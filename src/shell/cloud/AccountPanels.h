@@ -7,6 +7,7 @@
 #include "engine/DateTime.h"
 #include "engine/Routine.h"
 #include "ui/UIPanelBase.h"
+#include "ui/UI_InputText.h"
 
 namespace engine {
 class Button;
@@ -36,26 +37,6 @@ class UIPanel_LoginTip : public UIPanelBase {
   void OnInitUI() override;
   engine::Routine OnShowUI() override;
   void OnOK();
-};
-
-// A one-line text field: a tap gives it the keys, which type letters, digits and blanks; backspace
-// deletes, return ends the typing. A password field shows dots.
-class UI_InputText : public engine::MonoBehaviour {
- public:
-  engine::Text* textComponent = nullptr;
-  engine::Text* placeholder = nullptr;
-  engine::Button* button = nullptr;
-  bool isPassword = false;
-  bool isFocused = false;
-
-  const std::string& text() const { return text_; }
-  void set_text(const std::string& v);
-  void Start() override;
-  void Update() override;
-
- private:
-  void Refresh();
-  std::string text_;
 };
 
 // Ties the account to sign-in providers, shows the account and the age of the last cloud save, saves

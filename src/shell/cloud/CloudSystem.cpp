@@ -10,6 +10,8 @@
 #include "game/ShopHooks.h"
 #include "game/UIPanel_Loading.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/branch/FestivalLinks.h"
+#include "progress/dungeon/DungeonSystem.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -49,6 +51,7 @@ void CloudSystem::ResetStatics() {
   isStartResetData = false;
   isTryGetPlayerBaseData = false;
   downloadActivityData() = nullptr;
+  reinitActivities() = nullptr;
 }
 
 void CloudSystem::Awake() {
@@ -59,6 +62,11 @@ void CloudSystem::Awake() {
 
 std::function<void(std::function<void(bool)>)>& CloudSystem::downloadActivityData() {
   static std::function<void(std::function<void(bool)>)> f;
+  return f;
+}
+
+std::function<void()>& CloudSystem::reinitActivities() {
+  static std::function<void()> f;
   return f;
 }
 
@@ -399,7 +407,7 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
   return true;
 }
 
-engine::Routine CloudSystem::AfterApply() {
+engine::Routine CloudSystem::AfterApply(bool withLoading) {
   if (UI_MainMenu* m = UI_MainMenu::Instance()) {
     m->pageToIndex = UI_MainMenu::kPlay;
     HVPageView::SkipToPage(UI_MainMenu::kPlay);
@@ -407,7 +415,15 @@ engine::Routine CloudSystem::AfterApply() {
   co_await GameManager::Instance()->LoadGameData();
   CloseTutor();
   if (auto& f = ShopHooks::Get().refreshShopAction) f();
+  DungeonSystem* dungeons = DungeonSystem::Instance();
+  dungeons->CheckDungeonEventByComplete.Invoke();
+  // Under the start-up loading screen the opening check comes last, after the festivals.
+  if (withLoading) dungeons->CheckDungeon();
+  if (auto& f = reinitActivities()) f();
   UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
+  if (withLoading) UISystem::Instance()->HideUI(kLoading);
+  if (auto& f = FestivalLinks::Get().refreshFestival) f();
+  if (!withLoading) dungeons->CheckDungeon();
 }
 
 void CloudSystem::EndReplaceFailed(const std::string& logText, bool hidePanels) {
@@ -449,8 +465,7 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
   }
   Bar(1, 0.1f);
   co_await engine::NextFrame{};
-  co_await AfterApply();
-  UISystem::Instance()->HideUI(kLoading);
+  co_await AfterApply(true);
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;
@@ -484,7 +499,7 @@ engine::Routine CloudSystem::ReplaceWithoutLoading(std::shared_ptr<PlayerFiresto
                               [](const std::string&) {}, nullptr);
   }
   co_await engine::NextFrame{};
-  co_await AfterApply();
+  co_await AfterApply(false);
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;

@@ -25,6 +25,9 @@ class CloudSystem : public SingletonMono<CloudSystem> {
   // Downloads the activities' cloud data before a replace and answers true on success; unset:
   // nothing to download.
   static std::function<void(std::function<void(bool)>)>& downloadActivityData();
+  // Starts the activity system again with a new default opening configuration after a replace;
+  // unset: there is no activity system.
+  static std::function<void()>& reinitActivities();
 
   void TryUploadToFirestoreData();
   void JustifyFirestorePlayerData(bool autoSignInCheck);
@@ -76,7 +79,8 @@ class CloudSystem : public SingletonMono<CloudSystem> {
   // Applies the record, keeping the local state it replaces; on failure the local state is put
   // back and false returned.
   bool ApplyKeepingBackup(const PlayerFirestoreData& data);
-  engine::Routine AfterApply();
+  // Reloads the game on the applied data and tells the systems that show it.
+  engine::Routine AfterApply(bool withLoading);
   void EndReplaceFailed(const std::string& logText, bool hidePanels);
   bool offerRestoreAfterForced_ = false;
 };

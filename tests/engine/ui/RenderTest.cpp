@@ -237,7 +237,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
               C{"key Hyper\n", "script line 1: unknown key 'Hyper'"},
               C{"drag 1 2 3 4\n", "script line 1: expected 'drag X1 Y1 X2 Y2 SECONDS'"},
               C{"wait -1\n", "script line 1: expected 'wait SECONDS'"},
-              C{"screenshot\n", "script line 1: expected 'screenshot FILE'"}}) {
+              C{"screenshot\n", "script line 1: expected 'screenshot FILE'"},
+              C{"type   # nothing to type\n", "script line 1: expected 'type TEXT'"}}) {
     ScriptPlayer p;
     std::string error;
     EXPECT_FALSE(p.LoadText(c.text, error));
@@ -245,9 +246,11 @@ TEST(ScriptParse, ErrorsNameTheLine) {
   }
   ScriptPlayer ok;
   std::string error;
-  ASSERT_TRUE(ok.LoadText("# comment\n\ntap 1 2 # trailing\nkey escape\nscreenshot out dir/x.png\n", error));
-  ASSERT_EQ(ok.commands().size(), 3u);
+  ASSERT_TRUE(ok.LoadText(
+      "# comment\n\ntap 1 2 # trailing\nkey escape\nscreenshot out dir/x.png\ntype  Ann Lee+1@ex.org  # who\r\n", error));
+  ASSERT_EQ(ok.commands().size(), 4u);
   EXPECT_EQ(ok.commands()[2].text, "out dir/x.png");
+  EXPECT_EQ(ok.commands()[3].text, "Ann Lee+1@ex.org");
 }
 
 TEST(KastelCommand, RendersAPrefabHeadless) {

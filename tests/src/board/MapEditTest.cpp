@@ -1,12 +1,15 @@
 #include "BoardTestSupport.h"
 #include "board/model/MapEditSystem.h"
+#include "board/model/NewBehaviourScript.h"
 #include "board/view/BoardViewSetup.h"
 #include "board/view/MergeItem.h"
 #include "core/AssetSystem.h"
 #include "game/GameScripts.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/anim/Skeleton.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
@@ -134,6 +137,43 @@ TEST_F(MapEditTest, CellShowsItsDataAndRebuildsItsItem) {
   EXPECT_EQ(MapEditSystem::Instance().MapKey(), "Level_3");
   EXPECT_EQ(MapEditSystem::configPath(), "Assets/TestConfigs/DebugMap");
   EXPECT_EQ(MapEditSystem::Instance().CurrentMapGridCount, (Vector2Int{7, 7}));
+}
+
+// The skin test component: releasing Q or W puts on its skin and resets the pose; a press alone
+// or another key changes nothing.
+TEST_F(MapEditTest, SkinSwapFollowsReleasedKeys) {
+  auto data = std::make_shared<engine::anim::SkeletonData>();
+  data->animations = {{"idle", 1.0f}};
+  data->skins = {"default", "brick_color", "bomb_cross"};
+  auto* go = engine::GameObject::Create("skin-test");
+  auto* view = go->AddComponent<engine::anim::SkeletonWorldView>();
+  view->skeletonDataAsset = data;
+  view->Initialize(true);
+  go->AddComponent<NewBehaviourScript>();
+  RunFrames(1);
+  auto* skeleton = view->skeleton();
+  ASSERT_TRUE(skeleton);
+  struct Step {
+    engine::KeyCode key;
+    bool down;
+    const char* skin;
+    int poses;
+  } steps[] = {
+      {engine::KeyCode::Q, true, "", 0},          {engine::KeyCode::Q, false, "brick_color", 1},
+      {engine::KeyCode::W, true, "brick_color", 1}, {engine::KeyCode::W, false, "bomb_cross", 2},
+      {engine::KeyCode::E, true, "bomb_cross", 2}, {engine::KeyCode::E, false, "bomb_cross", 2},
+  };
+  int base = skeleton->setupPoseCount();
+  for (const Step& s : steps) {
+    // Input is sampled by the UI layer's stage, which these tests do not attach: one frame sees the key.
+    engine::Input::QueueKey(s.key, s.down);
+    engine::Input::Sample();
+    RunFrames(1);
+    engine::Input::Sample();
+    RunFrames(1);
+    EXPECT_EQ(skeleton->skinName(), s.skin) << "after key " << static_cast<int>(s.key) << (s.down ? " down" : " up");
+    EXPECT_EQ(skeleton->setupPoseCount() - base, s.poses);
+  }
 }
 
 }  // namespace

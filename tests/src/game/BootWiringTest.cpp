@@ -31,6 +31,7 @@
 #include "progress/dungeon/SideBoardLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
 #include "shell/ShellNeighbours.h"
+#include "shell/cloud/CloudSystem.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
@@ -210,6 +211,8 @@ std::vector<Slot> Table() {
       SLOT(DailyPanelBranchEnd::Get().lastRewardList, "progress/branch"),
       SLOT(DailyPanelBranchEnd::Get().guaranteedRewards, "progress/branch"),
       SLOT(DailyPanelBranchEnd::Get().lastTitleKey, "progress/branch"),
+      SLOT(CloudSystem::downloadActivityData(), "events"),
+      SLOT(CloudSystem::reinitActivities(), "events"),
       // Named start-up steps, in the loader's order.
       STEP("SDKHelper.Instance", "sdk"),
       STEP("GameActionManager.InitWhenEngineStart", "tutorial"),
@@ -251,6 +254,8 @@ std::vector<Slot> Table() {
       STEP("LeagueManager.InitLeagueManager", "social"),
       STEP("SavingPotManager.Init", "shop"),
       STEP("CombinatieGiftManager.Init", "shop"),
+      // Steps run outside the start-up: the cloud restore closes the tutorial.
+      STEP("UI_TutorManager.CloseTutor", "tutorial/guide"),
   };
 }
 

@@ -40,6 +40,13 @@ class Input {
   static bool GetKeyDown(KeyCode k);
   static bool GetKeyUp(KeyCode k);
   static bool anyKeyDown();
+  // The text typed this frame (UTF-8); empty when nothing was typed.
+  static const std::string& inputString();
+  // Whether typed text is wanted: a text field with focus starts it and stops it when it loses focus.
+  // The window delivers text events only while it is on.
+  static void StartTextInput();
+  static void StopTextInput();
+  static bool textInputActive();
   static int32_t touchCount();
   static Touch GetTouch(int32_t index);
   static bool touchSupported() { return true; }
@@ -53,6 +60,8 @@ class Input {
   static void QueueMouseButton(int32_t button, bool down);
   static void QueueKey(KeyCode k, bool down);
   static void QueueScroll(Vector2 delta);
+  // Typed text (UTF-8), as the window's text events or a script give it; read back as inputString.
+  static void QueueText(const std::string& utf8);
   // Applies the queued events for this frame (called by the input stage).
   static void Sample();
   static bool hasQueuedEvents();

@@ -10,6 +10,7 @@ namespace engine {
 //   tap X Y                      press and release at a point
 //   drag X1 Y1 X2 Y2 SECONDS     press, move in a straight line over the time, release
 //   key NAME                     press and release a key (Escape is the back key)
+//   type TEXT                    type the rest of the line into the focused text field
 //   wait SECONDS                 let the game run
 //   screenshot FILE              save the frame as PNG
 //   tapcell C R                  tap the centre of a cell of the open board (1-based, row 1 at the top)
@@ -31,7 +32,7 @@ class ScriptTargets {
 class ScriptPlayer {
  public:
   struct Command {
-    enum Kind { Tap, Drag, Key, Wait, Screenshot, TapCell, DragCell, TapObject } kind;
+    enum Kind { Tap, Drag, Key, Type, Wait, Screenshot, TapCell, DragCell, TapObject } kind;
     Vector2 a, b;
     float seconds = 0;
     std::string text;

@@ -2,6 +2,8 @@
 // forced download with its kept local state, failures that are reported, and kills mid-replace.
 #include "CloudTestSupport.h"
 #include "game/PlayerData.h"
+#include "progress/branch/FestivalLinks.h"
+#include "progress/dungeon/DungeonSystem.h"
 #include "sdk/SaveData/SaveUtils.h"
 #include "shell/cloud/Black_Board.h"
 
@@ -204,6 +206,72 @@ TEST_F(CloudSaveTest, AFailedRestoreEndsWithAMessageAndChangesNothing) {
   CloudSystem::Instance()->TryUploadToFirestoreData();
   ASSERT_TRUE(RunUntil([] { return PanelOpen("UI_NewFiling"); }, 5));
   EXPECT_EQ(CloudCopy()["Experience"], 500);
+}
+
+// After a replace the systems that show the data hear of it, on the data just applied: the dungeon
+// page's completion and opening checks, the activities and the festivals. Under the start-up loading
+// screen the opening check comes last.
+TEST_F(CloudSaveTest, AReplaceRefreshesTheDungeonsActivitiesAndFestivalsOnTheNewData) {
+  struct Case {
+    const char* name;
+    bool atStartUp;
+    MergeLevelType dungeon;  // done in the cloud copy only
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a first start's takeover", true, MergeLevelType::dungeon1,
+       {"complete: done", "activities", "festivals", "open: done"}},
+      {"a forced download", false, MergeLevelType::dungeon2,
+       {"complete: done, loading", "open: done, loading", "activities", "festivals: no loading"}},
+  };
+  ASSERT_TRUE(Boot());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(DungeonSystem::Instance()->IsCompleted(c.dungeon));
+    Planted({{"Experience", 60}, {"dungeonSystem", {{"completeDungeonList", {MergeLevelTypeName(c.dungeon)}}}}});
+    if (c.atStartUp) {
+      Torvel::SaveData::SaveUtils::DeleteKey(Torvel::Firebase::FirebaseSystem::kSaveFirebaseId);
+      Restart();
+    }
+    std::vector<std::string> seen;
+    auto loading = [&c] {
+      if (c.atStartUp) return std::string();
+      UIPanelBase* p = nullptr;
+      const bool shown = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsHiding;
+      return shown ? std::string(", loading") : std::string(": no loading");
+    };
+    auto done = [&c] { return DungeonSystem::Instance()->IsCompleted(c.dungeon) ? ": done" : ": not done"; };
+    engine::Subscription byComplete = DungeonSystem::Instance()->CheckDungeonEventByComplete.Add(
+        [&] { seen.push_back(std::string("complete") + done() + loading()); });
+    engine::Subscription byOpen = DungeonSystem::Instance()->CheckDungeonEventByOpen.Add(
+        [&] { seen.push_back(std::string("open") + done() + loading()); });
+    // Only what follows the completion check is the replace's own (the game's load raises some too).
+    CloudSystem::reinitActivities() = [&] {
+      if (!seen.empty()) seen.push_back("activities");
+    };
+    FestivalLinks::Get().refreshFestival = [&] {
+      if (!seen.empty()) seen.push_back("festivals" + loading());
+    };
+    if (c.atStartUp) {
+      GameBoot::Start();
+      ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+      ASSERT_TRUE(GameLoader::IsOldPlayerFirstEnter);
+    } else {
+      FB().SetDownloadCloudDataFinish(false);
+      CloudSystem::Instance()->ForceDownloadCloudData();
+      ASSERT_TRUE(RunUntil([] { return CloudSystem::isStartResetData; }, 5));
+    }
+    ASSERT_TRUE(RestoreDone());
+    RunFrames(5);
+    EXPECT_EQ(GameManager::Instance()->playerData->Experience, 60);
+    EXPECT_EQ(seen, c.expected);
+    byComplete = {};
+    byOpen = {};
+    CloudSystem::reinitActivities() = nullptr;
+    FestivalLinks::Get().refreshFestival = nullptr;
+    UISystem::Instance()->HideAllUI();
+    RunFrames(30);
+  }
 }
 
 // A kill leaves on disk what the last frame committed. Every frame of a replace must leave the whole
