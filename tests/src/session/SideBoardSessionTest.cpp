@@ -19,23 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-std::map<std::string, std::string> Store(const std::string& dbPath) {
-  std::map<std::string, std::string> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT key, type, number, text FROM kv", -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    bool isText = sqlite3_column_int(st, 1) == 4;
-    out[key] = isText ? reinterpret_cast<const char*>(sqlite3_column_text(st, 3))
-                      : std::to_string(sqlite3_column_int64(st, 2));
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
-
 // Moves a fresh profile's player to level 9, as a player who got there has it stored.
 bool AtLevelNine(const std::string& dbPath) {
   sqlite3* db = nullptr;
@@ -134,7 +117,7 @@ TEST(SideBoardSessionTest, ALevelNinePlayerFinishesTheDailyEventAndTheFirstDunge
   for (const char* shot : {"1-dungeon-page", "2-daily-goal-met", "3-dungeon-goal", "4-dungeon-finished"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + shot + ".png")) << shot;
 
-  const auto store = Store(profile + "/native.db");
+  const auto store = ReadStore(profile + "/native.db");
   json daily = json::parse(store.at("Save_Key_DailyActiveSystem"), nullptr, false);
   EXPECT_EQ(daily["Daily_Type"], 13) << daily.dump();
   EXPECT_EQ(daily["IsComplete"], true) << daily.dump();
