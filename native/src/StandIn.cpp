@@ -496,6 +496,11 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
 // A client's own document written whole (replace) or merged at the top level; "messages" takes only
 // what a client may change there. False when the write could not be made.
 bool StandIn::WriteOwnDocument(const std::string& collection, const std::string& text, bool replace) {
+  if (text.size() > LocalCloud::kMaxDocumentBytes) {
+    engine::Debug::LogError("native: a document of " + std::to_string(text.size()) + " bytes to " + collection +
+                            " refused: a document holds at most " + std::to_string(LocalCloud::kMaxDocumentBytes));
+    return false;
+  }
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
   if (!IsValidId(collection) || !online() || uid.empty() || !data.is_object()) return false;
@@ -594,7 +599,14 @@ void StandIn::PollCloud(bool force) {
   std::string uid = accounts_->uid();
   for (auto& [collection, l] : snapshots_) {
     if (uid.empty()) continue;
-    auto d = cloud_.Get(collection, uid);
+    std::optional<LocalCloud::Document> d;
+    try {
+      d = cloud_.Get(collection, uid);
+    } catch (const std::exception& e) {
+      // Heard again only when the file changes; the other listeners are served meanwhile.
+      engine::Debug::LogError(std::string("native: a snapshot of ") + collection + " can't be sent: " + e.what());
+      continue;
+    }
     int64_t version = d ? d->version : 0;
     if (!l.fresh && l.uid == uid && l.version == version) continue;
     // A client's own writes are not echoed back to it: that would answer every write-back of
