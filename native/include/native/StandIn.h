@@ -94,6 +94,7 @@ class StandIn {
   void AnswerSignIn(const Accounts::Result& r);
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
   void ShowFullAd(const std::string& tag);
+  void DeliverInAppMessages();
 
   std::string profileDir_, assetsDir_, cloudPath_, session_;
   Settings settings_;
