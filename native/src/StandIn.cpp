@@ -1,11 +1,15 @@
 #include "native/StandIn.h"
 
+#include "native/RedemptionCodes.h"
+
+#include <algorithm>
 #include <filesystem>
 
 #include "DiskFull.h"
 #include "Sqlite.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
@@ -194,6 +198,12 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   startedAt_ = Now();
   UpdateDisk();
   LoadRemoteConfig();
+  RedemptionCodes::Register();
+  try {
+    RedemptionCodes::SeedIfEmpty(cloud_, engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds());
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: the sample redemption codes could not be written: ") + e.what());
+  }
   BuildTable();
 }
 
@@ -292,6 +302,7 @@ void StandIn::BuildTable() {
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
     if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    DeliverInAppMessages();
   });
   t["onStart"] = none([](const Args&) {});
   t["onResume"] = none([](const Args&) {});
@@ -336,6 +347,7 @@ void StandIn::BuildTable() {
     int32_t code = I(a, 0);
     if (code == 9) return engine::Application::version();
     if (code == 10) return settings_.storeId;
+    if (code == 20) return settings_.crossPromotionUrl.empty() ? std::string("_") : settings_.crossPromotionUrl;
     return std::string("_");
   };
   t["hasNotch"] = [this](const Args&) -> NativeValue { return settings_.hasNotch; };
@@ -356,8 +368,13 @@ void StandIn::BuildTable() {
                         "trackScreenEnd", "setUserProperty", "trackRetentionStep", "trackEngagement",
                         "pushLocalMessage", "cancelLocalMessage", "showGoogleLeaderBoards",
                         "showGoogleAchievements", "getApp", "displayUrl", "openUrl", "openPromoteUrl", "copyText",
-                        "displayOfferwall", "crossPromotionResPrepared", "crossPromotionFinished", "closeBanner"})
+                        "displayOfferwall", "crossPromotionFinished", "closeBanner"})
     t[m] = logged(m);
+  // The SDK shows the wall a while after its pictures are ready.
+  t["crossPromotionResPrepared"] = none([this](const Args& a) {
+    LogCall("crossPromotionResPrepared", a);
+    Send("onCrossPromotionDisplayed", "", settings_.crossPromotionDisplayedMs);
+  });
   t["updateGoogleLeaderBoard"] = none([this](const Args& a) {
     LogCall("updateGoogleLeaderBoard", a);
     std::string id = S(a, 0);
@@ -460,6 +477,25 @@ void StandIn::BuildTable() {
     cloudDirty_ = true;
   });
   t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
+}
+
+// Each listed message is delivered once per profile, like a campaign the player has been shown.
+void StandIn::DeliverInAppMessages() {
+  json delivered = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);
+  if (!delivered.is_array()) delivered = json::array();
+  bool changed = false;
+  for (const auto& entry : settings_.inAppMessages) {
+    if (!entry.is_object()) continue;
+    auto msg = entry.find("message");
+    if (msg == entry.end() || !msg->is_object()) continue;
+    std::string id = msg->value("id", std::string());
+    if (id.empty() || std::find(delivered.begin(), delivered.end(), json(id)) != delivered.end()) continue;
+    int64_t delay = entry.value("delay_ms", static_cast<int64_t>(0));
+    Send("onInAppMessageDisplayed", msg->dump(), std::max<int64_t>(0, delay));
+    delivered.push_back(id);
+    changed = true;
+  }
+  if (changed) store_.SetMeta("iam_delivered", delivered.dump());
 }
 
 void StandIn::AnswerSignIn(const Accounts::Result& r) {

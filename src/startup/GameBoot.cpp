@@ -22,6 +22,8 @@
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
+#include "promo/PromoSetup.h"
+#include "startup/PromoWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -46,6 +48,7 @@ void GameBoot::RegisterScripts() {
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  PromoSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -68,6 +71,7 @@ void GameBoot::InstallSubsystems() {
   CollectionSetup::Install();
   ShopSetup::Install();
   ShopPageSetup::Install();
+  PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
@@ -76,6 +80,7 @@ void GameBoot::InstallSubsystems() {
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
+  PromoWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -38,6 +38,13 @@ struct Settings {
   bool rewardedFill = true, interstitialFill = true, bannerFill = true;
   int32_t adShowMs = 0;                // time an ad stays on screen before it ends
   int32_t offerwallCredits = 0;        // total credited so far by the offer wall
+  // promotions
+  // In-app messages delivered once per profile, each `delay_ms` after start: [{"delay_ms", "message"}].
+  nlohmann::json inAppMessages = DefaultInAppMessages();
+  std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
+  int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
+
+  static nlohmann::json DefaultInAppMessages();
 
   // The store data of every pack the shipped tables sell.
   static nlohmann::json DefaultPrices();

@@ -97,6 +97,7 @@ class StandIn {
   void AnswerSignIn(const Accounts::Result& r);
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
   void ShowFullAd(const std::string& tag);
+  void DeliverInAppMessages();
 
   // The simulated full disk of native.json, switched by the game clock.
   void UpdateDisk();
