@@ -268,6 +268,7 @@ void StandIn::UpdateDisk() {
 
 void StandIn::EndFrame() {
   UpdateDisk();
+  billing_->EndFrame();
   store_.Commit();
   try {
     PollCloud(false);
@@ -301,7 +302,8 @@ void StandIn::BuildTable() {
     LoadRemoteConfig();
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
-    if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+    else if (settings_.rewardedFill) Send("onAdLoaded", "2");
     DeliverInAppMessages();
   });
   t["onStart"] = none([](const Args&) {});
@@ -387,7 +389,7 @@ void StandIn::BuildTable() {
   });
 
   // Ads.
-  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill; };
+  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill && rewardedReady_; };
   t["showRewardAd"] = none([this](const Args& a) { ShowRewardAd(S(a, 0), I(a, 1)); });
   t["showFullAd"] = none([this](const Args& a) { ShowFullAd(S(a, 0)); });
   t["showBanner"] = none([this](const Args& a) {
@@ -682,16 +684,37 @@ void StandIn::PollCloud(bool force) {
   }
 }
 
+void StandIn::LoadRewardAdLater() {
+  rewardedReady_ = false;
+  std::weak_ptr<bool> alive = alive_;
+  engine::MainThread::Post(
+      [this, alive] {
+        auto a = alive.lock();
+        if (!a || !*a || !settings_.rewardedFill) return;
+        rewardedReady_ = true;
+        engine::SendMessage(kListener, "onAdLoaded", "2");
+      },
+      settings_.rewardedLoadMs);
+}
+
 void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
   if (!Answerable(tag)) return;
-  if (!settings_.rewardedFill) {
+  std::string outcome = "reward";
+  if (!settings_.rewardedOutcomes.empty()) {
+    outcome = settings_.rewardedOutcomes.front();
+    settings_.rewardedOutcomes.erase(settings_.rewardedOutcomes.begin());
+  }
+  if (!settings_.rewardedFill || !rewardedReady_ || outcome == "fail") {
     Send("onReceiveReward", "1|-1|" + tag);
     return;
   }
+  const std::string reward = "0|" + std::to_string(rewardId) + "|" + tag;
   Send("onAdShow", "2|" + tag);
-  Send("onReceiveReward", "0|" + std::to_string(rewardId) + "|" + tag, settings_.adShowMs);
+  if (outcome != "closed") Send("onReceiveReward", reward, settings_.adShowMs);
+  if (outcome == "twice") Send("onReceiveReward", reward, settings_.adShowMs);
   Send("onVideoAdClosed", tag, settings_.adShowMs);
-  Send("onAdLoaded", "2", settings_.adShowMs);
+  if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+  else Send("onAdLoaded", "2", settings_.adShowMs);
 }
 
 void StandIn::ShowFullAd(const std::string& tag) {

@@ -48,7 +48,11 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
+<<<<<<< HEAD
                                         "progress/branch", "promo"};
+=======
+                                        "progress/branch", "shop/ads"};
+>>>>>>> h/billing
 
 struct Slot {
   const char* name;
@@ -147,7 +151,16 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
       SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
-      SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
+      SLOT(ShopHooks::Get().canShowEnergyAd, "shop/ads"),
+      SLOT(ShellNeighbours::Get().canShowADNormal, "shop/ads"),
+      SLOT(ShellNeighbours::Get().leftWatchADTime, "shop/ads"),
+      SLOT(ShellNeighbours::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(ProgressLinks::Get().playAd, "shop/ads"),
       SLOT(ShellNeighbours::Get().coinsRandomBagList, "shop/stock"),
       SLOT(ShellNeighbours::Get().removeCoinsRandomBag, "shop/stock"),
       SLOT(ShellNeighbours::Get().tryMakePurchase, "shop/billing"),
@@ -250,20 +263,21 @@ std::vector<Slot> Table() {
       STEP("CloudSystem.ForceDownloadCloudData", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:auto", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
-      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
+      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop/ads"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
-      STEP("AdManager.ManualEnterMergePanel", "shop"),
+      STEP("AdManager.ManualEnterMergePanel", "shop/ads"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
       STEP("RewardBoxManager.LoadData", "board"),
       STEP("BookSaveSystem.LoadData", "collection book"),
       STEP("StoreManager.LoadData", "board"),
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
+      STEP("InterstitialADManager.Init", "shop/ads"),
       STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
