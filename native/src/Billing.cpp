@@ -50,11 +50,18 @@ void Billing::Pay(int32_t billingId, const std::string& itemId, const std::strin
   p.token = PasswordHash::Hex(PasswordHash::NewSalt(24));
   p.itemId = itemId;
   p.payload = payload;
-  // Written at once: a bought item must survive any crash that follows.
-  sql::Stmt s(profile_.db(),
-              "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  s.Bind(1, p.orderId).Bind(2, p.token).Bind(3, static_cast<int64_t>(p.payId)).Bind(4, p.itemId).Bind(5, p.payload);
-  s.Bind(6, EventLog::NowUnixMs()).Run();
+  // Written at once: a bought item must survive any crash that follows. A purchase that can't be
+  // recorded (a full disk) is not made: the store answers it as failed and takes no money.
+  try {
+    sql::Stmt s(profile_.db(),
+                "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    s.Bind(1, p.orderId).Bind(2, p.token).Bind(3, static_cast<int64_t>(p.payId)).Bind(4, p.itemId).Bind(5, p.payload);
+    s.Bind(6, EventLog::NowUnixMs()).Run();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("native: purchase of pack " + id + " failed: it could not be recorded (" + e.what() + ")");
+    send_("onPaymentFailure", id);
+    return;
+  }
   send_("onPaymentSuccessWithPurchase", p.Record());
 }
 

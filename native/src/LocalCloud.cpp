@@ -23,7 +23,11 @@ void LocalCloud::Open(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  I.db.Open(path, 5000, {"accounts", "providers", "documents", "chat"});
+  I.db.Open(path, 5000,
+            {{"accounts", {"uid", "created_ms"}},
+             {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},
+             {"documents", {"collection", "id", "json", "version", "writer"}},
+             {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}}});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS providers (provider TEXT NOT NULL, credential TEXT NOT NULL,"

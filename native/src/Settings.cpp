@@ -119,6 +119,8 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(d, "device", "notch_height", notchHeight, problems, 0);
   Read(d, "device", "push_token", pushToken, problems);
   Read(d, "device", "loading_promotion", loadingPromotion, problems);
+  Read(d, "device", "disk_full_from_ms", diskFullFromMs, problems, -1);
+  Read(d, "device", "disk_full_until_ms", diskFullUntilMs, problems, -1);
   if (auto it = d.find("installed_apps"); it != d.end()) {
     if (it->is_array()) {
       installedApps.clear();

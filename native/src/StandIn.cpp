@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "DiskFull.h"
 #include "Sqlite.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
@@ -90,6 +91,12 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
 
 // The team server's own records; no client reads or writes them.
 bool ServerOnly(const std::string& collection) { return collection.rfind("srv-", 0) == 0; }
+
+bool EmptyFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 std::string Unusable(const std::string& path, const std::string& reason) {
   return "can't use " + path + ": " + reason +
          ". It was left as it is. Move it away or repair it, or start with another --profile folder.";
@@ -124,16 +131,19 @@ void Install(const std::string& profileDir, const InstallOptions& options) {
   }
 }
 
-void Uninstall() {
+bool Uninstall() {
   auto& g = G();
-  if (!g.standIn) return;
+  if (!g.standIn) return true;
   if (g.runtime && engine::Runtime::Current() == g.runtime) g.runtime->RemoveStageHook(g.hook);
   g.pause.Unsubscribe();
   g.quit.Unsubscribe();
   g.runtime = nullptr;
   g.hook = 0;
   NativeBridge::Uninstall();
+  g.standIn->Close();
+  const bool saved = !g.standIn->store().lastCommitFailed();
   g.standIn.reset();
+  return saved;
 }
 
 StandIn* StandIn::Current() { return G().standIn.get(); }
@@ -144,31 +154,47 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   std::error_code ec;
   std::filesystem::create_directories(profileDir_, ec);
   const std::string storePath = profileDir_ + "/native.db";
+  // Every read of the store at start stays inside: a damaged file is a start error, never a crash.
   try {
-    store_.Open(storePath);
+    const bool wasEmpty = EmptyFile(storePath);
+    store_.Open(storePath, disk::VfsName());
+    if (wasEmpty)
+      engine::Debug::LogWarning("native: " + storePath + " was an empty file; a new store was made there");
+    std::string device = store_.GetMeta("device_id");
+    if (device.empty()) {
+      device = PasswordHash::Hex(PasswordHash::NewSalt(8));
+      store_.SetMeta("device_id", device);
+    }
+    deviceId_ = device;
   } catch (const std::exception& e) {
+    store_.Close();
     throw StartError(Unusable(storePath, e.what()));
   }
-  std::string device = store_.GetMeta("device_id");
-  if (device.empty()) {
-    device = PasswordHash::Hex(PasswordHash::NewSalt(8));
-    store_.SetMeta("device_id", device);
-  }
   session_ = "client-" + PasswordHash::Hex(PasswordHash::NewSalt(8));
-  settings_ = Settings::Load(profileDir_ + "/native.json", device);
+  settings_ = Settings::Load(profileDir_ + "/native.json", deviceId_);
   if (settings_.storeId.empty()) settings_.storeId = engine::Application::identifier();
   std::filesystem::path cloud(settings_.cloudFile.empty() ? "cloud.db" : settings_.cloudFile);
   cloudPath_ = (cloud.is_absolute() ? cloud : std::filesystem::path(profileDir_) / cloud).string();
   try {
+    const bool wasEmpty = EmptyFile(cloudPath_);
     cloud_.Open(cloudPath_);
+    if (wasEmpty)
+      engine::Debug::LogWarning("native: " + cloudPath_ + " was an empty file; a new cloud file was made there");
   } catch (const std::exception& e) {
+    cloud_.Close();
     store_.Close();
     throw StartError(Unusable(cloudPath_, e.what()));
   }
   log_.Open(profileDir_ + "/native_events.jsonl");
-  accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);
-  billing_ = std::make_unique<Billing>(store_, settings_,
-                                       [this](const std::string& cb, const std::string& text) { Send(cb, text); });
+  try {
+    accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);
+    billing_ = std::make_unique<Billing>(store_, settings_,
+                                         [this](const std::string& cb, const std::string& text) { Send(cb, text); });
+  } catch (const std::exception& e) {
+    cloud_.Close();
+    store_.Close();
+    throw StartError(Unusable(storePath, e.what()));
+  }
   league_ = std::make_unique<LeagueServer>(cloud_, settings_);
   league_->RegisterFunctions();
   try {
@@ -176,17 +202,23 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("native: seeding the teams failed: ") + e.what());
   }
+  startedAt_ = Now();
+  UpdateDisk();
   LoadRemoteConfig();
   BuildTable();
 }
 
-StandIn::~StandIn() {
+StandIn::~StandIn() { Close(); }
+
+void StandIn::Close() {
   *alive_ = false;
   league_.reset();
   Flush();
   log_.Close();
   cloud_.Close();
+  // Its own flush is the last save: it retries what an earlier one could not write.
   store_.Close();
+  disk::SetFull(false);
 }
 
 void StandIn::Send(const std::string& callback, const std::string& text, int64_t extraDelayMs) {
@@ -226,7 +258,18 @@ engine::NativeValue StandIn::Call(const std::string& method, const Args& args) {
   }
 }
 
+void StandIn::UpdateDisk() {
+  if (settings_.diskFullFromMs < 0) return;
+  const double ms = (Now() - startedAt_) * 1000.0;
+  const bool full = ms >= static_cast<double>(settings_.diskFullFromMs) &&
+                    (settings_.diskFullUntilMs < 0 || ms < static_cast<double>(settings_.diskFullUntilMs));
+  if (full != disk::full())
+    engine::Debug::LogWarning(std::string("native: the simulated disk is ") + (full ? "full now" : "no longer full"));
+  disk::SetFull(full);
+}
+
 void StandIn::EndFrame() {
+  UpdateDisk();
   store_.Commit();
   try {
     PollCloud(false);
@@ -243,7 +286,10 @@ void StandIn::EndFrame() {
   }
 }
 
-void StandIn::Flush() { store_.Flush(); }
+void StandIn::Flush() {
+  UpdateDisk();
+  store_.Flush();
+}
 
 void StandIn::BuildTable() {
   auto& t = table_;

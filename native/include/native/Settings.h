@@ -28,6 +28,9 @@ struct Settings {
   std::string pushToken;
   std::vector<std::string> installedApps;
   std::string loadingPromotion;
+  // A simulated full disk for the profile's store: every write fails from this many milliseconds of
+  // game time after start (-1: never) until that many (-1: to the end of the run).
+  int64_t diskFullFromMs = -1, diskFullUntilMs = -1;
   // sign-in
   std::string playGamesId, playGamesName = "Player";
   std::string facebookId, facebookName = "Player";

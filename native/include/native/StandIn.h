@@ -39,8 +39,9 @@ struct StartError : std::runtime_error {
 void Install(const std::string& profileDir, const InstallOptions& options = {});
 // The last save of the key-value store failed; its writes are kept and retried every frame.
 bool SavesFailing();
-// Commits everything, closes the files and removes the bridge handler.
-void Uninstall();
+// Commits everything, closes the files and removes the bridge handler. False when the last save
+// failed, so what was pending is lost.
+bool Uninstall();
 
 class StandIn {
  public:
@@ -59,6 +60,8 @@ class StandIn {
   void EndFrame();
   // Commit and checkpoint (pause, quit, exit).
   void Flush();
+  // The last flush, then every file closed; the store tells whether that flush saved everything.
+  void Close();
 
   KeyValueStore& store() { return store_; }
   LocalCloud& cloud() { return cloud_; }
@@ -97,7 +100,11 @@ class StandIn {
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
   void ShowFullAd(const std::string& tag);
 
-  std::string profileDir_, assetsDir_, cloudPath_, session_;
+  // The simulated full disk of native.json, switched by the game clock.
+  void UpdateDisk();
+
+  std::string profileDir_, assetsDir_, cloudPath_, session_, deviceId_;
+  double startedAt_ = 0;
   Settings settings_;
   KeyValueStore store_;
   LocalCloud cloud_;

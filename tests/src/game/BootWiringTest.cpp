@@ -9,6 +9,7 @@
 #include "board/model/BoardServices.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/view/BoardViewServices.h"
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
@@ -98,6 +99,7 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
       SLOT(BoardServices::Get().showMergePanel, "board/panels"),
       SLOT(BoardServices::Get().setMainViewAnimation, "shell/menu"),
+      SLOT(BoardViewServices::Get().showEnergyPopup, "shell/menu"),
       SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
       SLOT(BoardServices::Get().haptic, "core"),
       SLOT(BoardServices::Get().localize, "core"),
