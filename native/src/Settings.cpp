@@ -112,6 +112,8 @@ bool Settings::IsRewardedOutcome(const std::string& s) {
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
+      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
+                  {"bot_help_ms", botHelpMs}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
        {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
@@ -138,6 +140,11 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(c, "cloud", "online", online, problems);
   Read(c, "cloud", "poll_ms", pollMs, problems, 1);
   Read(c, "cloud", "chat_history", chatHistory, problems, 0);
+  const json& lg = Section(j, "league");
+  Read(lg, "league", "chat_url", leagueChatUrl, problems);
+  Read(lg, "league", "seed", leagueSeed, problems);
+  Read(lg, "league", "bot_join_answer_ms", botJoinAnswerMs, problems, 0);
+  Read(lg, "league", "bot_help_ms", botHelpMs, problems, 0);
   Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems, 0);
   const json& d = Section(j, "device");
   Read(d, "device", "store_id", storeId, problems);

@@ -16,6 +16,7 @@
 #include "engine/Runtime.h"
 #include "native/CloudFunctions.h"
 #include "native/Ids.h"
+#include "native/MailDocuments.h"
 #include "native/PasswordHash.h"
 
 namespace native {
@@ -91,6 +92,9 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
       engine::Debug::LogWarning("native: a client write of the command '" + it.key() + "' to messages was dropped");
   return out;
 }
+
+// The team server's own records; no client reads or writes them.
+bool ServerOnly(const std::string& collection) { return collection.rfind("srv-", 0) == 0; }
 
 bool EmptyFile(const std::string& path) {
   std::error_code ec;
@@ -195,6 +199,13 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
     store_.Close();
     throw StartError(Unusable(storePath, e.what()));
   }
+  league_ = std::make_unique<LeagueServer>(cloud_, settings_);
+  league_->RegisterFunctions();
+  try {
+    league_->SeedIfEmpty();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: seeding the teams failed: ") + e.what());
+  }
   startedAt_ = Now();
   UpdateDisk();
   LoadRemoteConfig();
@@ -211,6 +222,7 @@ StandIn::~StandIn() { Close(); }
 
 void StandIn::Close() {
   *alive_ = false;
+  league_.reset();
   Flush();
   log_.Close();
   cloud_.Close();
@@ -274,6 +286,14 @@ void StandIn::EndFrame() {
     PollCloud(false);
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("native: looking for cloud changes failed: ") + e.what());
+  }
+  if (double now = Now(); online() && now - lastBotLook_ >= settings_.pollMs / 1000.0) {
+    lastBotLook_ = now;
+    try {
+      league_->RunDueBotActs();
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
+    }
   }
 }
 
@@ -519,6 +539,7 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
     Send("onFirestoreReadFail", head + ErrorJson(code, message));
   };
   if (!IsValidId(collection) || (docId && !IsValidId(*docId))) return fail("invalid-argument", "bad collection or document id");
+  if (ServerOnly(collection)) return fail("permission-denied", "the collection belongs to the server");
   if (!online()) return fail("unavailable", "the client is offline");
   std::string id = docId ? *docId : accounts_->uid();
   if (id.empty()) return fail("unauthenticated", "not signed in");
@@ -541,9 +562,18 @@ bool StandIn::WriteOwnDocument(const std::string& collection, const std::string&
   }
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
-  if (!IsValidId(collection) || !online() || uid.empty() || !data.is_object()) return false;
+  if (!IsValidId(collection) || ServerOnly(collection) || !online() || uid.empty() || !data.is_object()) return false;
   try {
-    if (collection == kMessages) {
+    if (mail::IsMailCollection(collection)) {
+      sql::Transaction tx(cloud_.db());
+      auto cur = cloud_.Get(collection, uid);
+      auto notices = cloud_.Get(mail::kNotices, mail::kNoticesDoc);
+      cloud_.Set(collection, uid,
+                 mail::ClientWrite(collection, cur ? cur->data : json::object(), data,
+                                   notices ? notices->data : json::object()),
+                 session_);
+      tx.Commit();
+    } else if (collection == kMessages) {
       sql::Transaction tx(cloud_.db());
       auto cur = cloud_.Get(collection, uid);
       cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, replace), session_);
@@ -619,7 +649,17 @@ void StandIn::SendChat(const std::string& url, const std::string& path, const st
     engine::Debug::LogWarning("native: offline, chat message to " + path + " not sent");
     return;
   }
-  cloud_.PostChat(url, path, std::move(msg));
+  bool teamRoom = false;
+  json row = league_->ClientChatRow(url, path, accounts_->uid(), msg, teamRoom);
+  if (teamRoom) {
+    if (row.is_null()) {
+      engine::Debug::LogWarning("native: a chat message to " + path + " from a player outside the team was refused");
+      return;
+    }
+    league_->RowPosted(path, cloud_.PostChat(url, path, std::move(row)));
+  } else {
+    cloud_.PostChat(url, path, std::move(msg));
+  }
   cloudDirty_ = true;
 }
 
