@@ -48,11 +48,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-<<<<<<< HEAD
-                                        "progress/branch", "promo"};
-=======
-                                        "progress/branch", "shop/ads"};
->>>>>>> h/billing
+                                        "progress/branch", "promo", "shop/ads"};
 
 struct Slot {
   const char* name;
