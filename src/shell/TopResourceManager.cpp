@@ -1,5 +1,7 @@
 #include "shell/TopResourceManager.h"
 
+#include "engine/ui/SystemNotice.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -80,6 +82,9 @@ void TopResourceManager::Awake() {
   UIPanelBase::Awake();
   BarRef() = this;
   Fetch();
+  // The program's own banner (a save that keeps failing) hangs below the bar, never over the counters.
+  if (engine::RectTransform* rt = rectTransform())
+    engine::SystemNotice::SetTopInset(rt->pivot.y * rt->sizeDelta.y - rt->anchoredPosition.y);
   engine::Ref<TopResourceManager> self(this);
   auto reg = [&](const char* group, std::function<void(const std::string&)> fn) {
     UI_Manager::RegisterRefreshEvent(
