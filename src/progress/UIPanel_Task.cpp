@@ -118,8 +118,10 @@ void UIPanel_Task::SetupLanguageText() {
   if (text_Title) text_Title->text = GameTerms::Get("Obj/Chain/Game_Orders");
   if (text_CompleteAllTask) text_CompleteAllTask->text = GameTerms::Get("Obj/Chain/Orders_Button1");
   std::string complete = GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(lv));
-  for (engine::Text* t : {notCompleteText, doubleCompleteText_C, singleCompleteText, completeText})
+  for (engine::Text* t : {notCompleteText, singleCompleteText, completeText})
     if (t) t->text = complete;
+  // The advert button says that it doubles (beside its advert icon).
+  if (doubleCompleteText_C) doubleCompleteText_C->text = GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(lv));
 }
 
 void UIPanel_Task::RefreshBtnActive() {
@@ -148,7 +150,7 @@ void UIPanel_Task::RefreshBtnState(bool canWatch) {
   if (!canWatch && doubleCompleteText_N) doubleCompleteText_N->text = GameTerms::Get("Obj/Chain/WatchVideo_Text5");
   if (canWatch && doubleCompleteText_C)
     doubleCompleteText_C->text =
-        GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
+        GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
 }
 
 void UIPanel_Task::RefreshTaskItem() {
