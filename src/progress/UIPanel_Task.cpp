@@ -103,12 +103,7 @@ void UIPanel_Task::RefreshFinalReward() {
   if (!fin) return;
   rewardList = fin->rewardItemList;
   for (const auto& r : rewardList) {
-    GameObject* icon = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardGrid, 100);
-    if (icon && r.name == "exp")
-      if (Transform* c = icon->transform()->Find("Count")) {
-        if (auto* t = c->gameObject()->GetComponent<engine::Text>()) t->text = std::to_string(r.num);
-        c->gameObject()->SetActive(true);
-      }
+    GameObject* icon = ProgressArt::RewardPicture(r, rewardGrid, 100);
     saveRewardList.emplace_back(icon);
   }
 }

@@ -188,11 +188,23 @@ TEST_F(OrderFlowTest, TheAdvertCompletionButtonSaysItDoubles) {
   ASSERT_TRUE(panel);
   ASSERT_TRUE(panel->doubleCompleteBtn_C->gameObject()->activeInHierarchy());
   EXPECT_EQ(panel->singleCompleteText->text, "Complete level 3");
-  EXPECT_EQ(panel->doubleCompleteText_C->text, "Level 3 reward x2");
+  EXPECT_EQ(panel->doubleCompleteText_C->text, "Reward x2");
   engine::Transform* icon = panel->doubleCompleteBtn_C->transform()->Find("Icon_AD");
   ASSERT_TRUE(icon);
   EXPECT_TRUE(icon->gameObject()->activeInHierarchy());
   Screenshot("order_panel_double.png");
+}
+
+// The level reward at the top of the order panel shows each reward with its count.
+TEST_F(OrderFlowTest, TheLevelRewardShowsItsCounts) {
+  auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);
+  ASSERT_TRUE(panel);
+  std::vector<std::string> counts;
+  for (auto& icon : panel->saveRewardList)
+    if (icon)
+      if (engine::Transform* c = icon->transform()->Find("Count"))
+        if (auto* t = c->gameObject()->GetComponent<engine::Text>()) counts.push_back(t->text);
+  EXPECT_EQ(counts, (std::vector<std::string>{"30", "2", "20"})) << "1_final: 30 coins, 2 gems, 20 energy";
 }
 
 TEST_F(OrderFlowTest, LevelOnePlayedThroughToTheJigsawAndLevelTwo) {
