@@ -112,6 +112,8 @@ bool Settings::IsRewardedOutcome(const std::string& s) {
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
+      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
+                  {"bot_help_ms", botHelpMs}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
        {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
@@ -126,6 +128,9 @@ json Settings::ToJson() const {
        {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
         {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
         {"offerwall_credits", offerwallCredits}}},
+      {"promotion",
+       {{"in_app_messages", inAppMessages}, {"cross_promotion_url", crossPromotionUrl},
+        {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
   };
 }
 
@@ -135,6 +140,11 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(c, "cloud", "online", online, problems);
   Read(c, "cloud", "poll_ms", pollMs, problems, 1);
   Read(c, "cloud", "chat_history", chatHistory, problems, 0);
+  const json& lg = Section(j, "league");
+  Read(lg, "league", "chat_url", leagueChatUrl, problems);
+  Read(lg, "league", "seed", leagueSeed, problems);
+  Read(lg, "league", "bot_join_answer_ms", botJoinAnswerMs, problems, 0);
+  Read(lg, "league", "bot_help_ms", botHelpMs, problems, 0);
   Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems, 0);
   const json& d = Section(j, "device");
   Read(d, "device", "store_id", storeId, problems);
@@ -183,6 +193,34 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(a, "ads", "banner_fill", bannerFill, problems);
   Read(a, "ads", "show_ms", adShowMs, problems, 0);
   Read(a, "ads", "offerwall_credits", offerwallCredits, problems, 0);
+  const json& p = Section(j, "promotion");
+  if (auto it = p.find("in_app_messages"); it != p.end()) {
+    if (it->is_array()) inAppMessages = *it;
+    else problems.push_back("promotion.in_app_messages: not a list");
+  }
+  Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
+  Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
+}
+
+json Settings::DefaultInAppMessages() {
+  auto message = [](int32_t delayMs, const char* id, const char* title, const char* body, const char* action) {
+    return json{{"delay_ms", delayMs},
+                {"message", {{"id", id}, {"catalog", "offers"}, {"title", title}, {"body", body}, {"action", action}}}};
+  };
+  return json::array({
+      message(4000, "iam_free_welcome", "Welcome gift", "A little something to start with.",
+              "game://inappmessage?type=free&lt=3600&rewards=gems:50,coins:100&flag=free"),
+      message(4500, "iam_gems_energy", "Energy crate", "Energy and coins for a few gems.",
+              "game://inappmessage?type=gems&num=30&lt=7200&rewards=energy:50,coins:300"),
+      message(5000, "iam_pay_starter", "Starter bundle", "Gems, coins and energy at a special price.",
+              "game://inappmessage?type=iap&payid=34&lt=86400&discount=1.5&rewards=gems:300,coins:2000,energy:100"),
+      message(5500, "iam_ad_coins", "Coins for a video", "Watch a short video for coins.",
+              "game://inappmessage?type=ad&lt=3600&rewards=coins:200"),
+      message(6000, "iam_cross_promo", "Another game from us", "Install it and get a reward.",
+              "game://crosspromotion?package=com.brelvo.tilequest"),
+      message(6500, "iam_cycle_gift", "Cycle gift", "A gift every day.",
+              "game://cyclegift?remote_key=activity_cycle_gift&display_name=Cycle"),
+  });
 }
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {

@@ -22,6 +22,8 @@
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
+#include "promo/PromoSetup.h"
+#include "startup/PromoWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -48,6 +50,7 @@ void GameBoot::RegisterScripts() {
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
+  PromoSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -71,6 +74,7 @@ void GameBoot::InstallSubsystems() {
   ShopSetup::Install();
   AdsSetup::Install();
   ShopPageSetup::Install();
+  PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
@@ -79,6 +83,7 @@ void GameBoot::InstallSubsystems() {
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
+  PromoWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

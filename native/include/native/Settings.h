@@ -14,6 +14,11 @@ struct Settings {
   bool online = true;
   int32_t pollMs = 250;                // how often other processes' cloud changes are looked for
   int32_t chatHistory = 100;           // messages replayed when a chat path is first listened
+  // team server
+  std::string leagueChatUrl = "https://teams.kastel.local";  // the team rooms' database address
+  bool leagueSeed = true;              // an empty cloud file gets the seeded teams and their bots
+  int32_t botJoinAnswerMs = 3000;      // a bot leader answers a join request after this long
+  int32_t botHelpMs = 4000;            // a bot member helps a help request after this long
   // callbacks
   int32_t callbackDelayMs = 0;         // extra delay before each answer (answers always wait a frame)
   // device
@@ -54,6 +59,13 @@ struct Settings {
   std::vector<std::string> rewardedOutcomes;
   int32_t adShowMs = 0;                // time an ad stays on screen before it ends
   int32_t offerwallCredits = 0;        // total credited so far by the offer wall
+  // promotions
+  // In-app messages delivered once per profile, each `delay_ms` after start: [{"delay_ms", "message"}].
+  nlohmann::json inAppMessages = DefaultInAppMessages();
+  std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
+  int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
+
+  static nlohmann::json DefaultInAppMessages();
 
   // The store data of every pack the shipped tables sell.
   static nlohmann::json DefaultPrices();

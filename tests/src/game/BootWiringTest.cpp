@@ -31,6 +31,7 @@
 #include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/SideBoardLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
+#include "promo/PromoLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/cloud/CloudSystem.h"
 #include "sdk/PushNotificationSystem.h"
@@ -47,7 +48,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "shop/ads"};
+                                        "progress/branch", "promo", "shop/ads"};
 
 struct Slot {
   const char* name;
@@ -190,6 +191,30 @@ std::vector<Slot> Table() {
       SLOT(FestivalLinks::Get().refreshFestival, "events"),
       SLOT(PromoHooks::Get().loadingPromotion, "promo"),
       SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
+      SLOT(ShellNeighbours::Get().inAppMessage, "promo"),
+      SLOT(ShellNeighbours::Get().crossPromotion, "promo"),
+      SLOT(PromoLinks::Get().showLoginTip, "cloud save"),
+      SLOT(PromoLinks::Get().cycleGiftConfigState, "events"),
+      SLOT(PromoLinks::Get().cycleGiftState, "events"),
+      SLOT(PromoLinks::Get().cycleGiftHasGift, "events"),
+      SLOT(PromoLinks::Get().cycleGiftSaveNewPack, "events"),
+      SLOT(PromoLinks::Get().crossPromotionState, "events"),
+      SLOT(PromoLinks::Get().crossPromotionHasPromotion, "events"),
+      SLOT(PromoLinks::Get().crossPromotionIsPromotionAppID, "events"),
+      SLOT(PromoLinks::Get().crossPromotionSaveNewPromotion, "events"),
+      SLOT(PromoLinks::Get().crossPromotionIconUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionBgUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionBannerUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionPackageID, "events"),
+      SLOT(PromoLinks::Get().crossPromotionPackageName, "events"),
+      SLOT(PromoLinks::Get().crossPromotionCheckInstalled, "events"),
+      SLOT(PromoLinks::Get().crossPromotionClaimed, "events"),
+      SLOT(PromoLinks::Get().crossPromotionEndDate, "events"),
+      SLOT(PromoLinks::Get().crossPromotionTryClaimRewards, "events"),
+      SLOT(PromoLinks::Get().crossPromotionOpenUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionInstalledRewards, "events"),
+      SLOT(PromoLinks::Get().crossPromotionConfiguredApps, "events"),
+      SLOT(PromoLinks::Get().crossPromotionGetMoreGameApp, "events"),
       SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
       SLOT(TutorialHooks::Get().runTutorWithName, "tutorial/guide"),
       SLOT(ShellHooks::Get().isShopPageShown, "shell/menu"),
@@ -252,7 +277,7 @@ std::vector<Slot> Table() {
       STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
-      STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
+      STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
       STEP("ShopSystem.InitSystem", "shop/stock"),
@@ -261,7 +286,7 @@ std::vector<Slot> Table() {
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),
       STEP("ActivitySystem.InitSystemAsync", "events"),
-      STEP("InAppMessageSystem.InitSystem", "sdk/messages"),
+      STEP("InAppMessageSystem.InitSystem", "promo"),
       STEP("Activity_CycleGift3.InitActivity", "shop"),
       STEP("LeagueManager.InitLeagueManager", "social"),
       STEP("SavingPotManager.Init", "shop"),
