@@ -209,6 +209,19 @@ bool LocalCloud::RemoveChat(const std::string& url, const std::string& path, con
   return true;
 }
 
+std::optional<nlohmann::json> LocalCloud::ChatGet(const std::string& url, const std::string& path,
+                                                  const std::string& id) {
+  auto& s = impl_->chatFind;
+  s.Bind(1, url).Bind(2, path).Bind(3, id);
+  std::optional<nlohmann::json> out;
+  if (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
+    if (j.is_object()) out = std::move(j);
+  }
+  s.Reset();
+  return out;
+}
+
 std::vector<LocalCloud::ChatMessage> LocalCloud::ChatLatest(const std::string& url, const std::string& path,
                                                             int32_t count) {
   impl_->chatLatest.Bind(1, url).Bind(2, path).Bind(3, static_cast<int64_t>(std::max(count, 0)));

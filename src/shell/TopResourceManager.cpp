@@ -292,14 +292,9 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
       case TopResourceType::Exp:
         ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp));
         break;
-      case TopResourceType::Energy: {
-        auto& n = ShellNeighbours::Get();
-        if (n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0)
-          SaveUtils::SetString(kLeagueEnergyKey, TimeManager::UtcNow().ToString());
-        if (auto& f = RefreshEnergyRedPoint()) f();
-        ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
+      case TopResourceType::Energy:
+        ShowEnergyPopup();
         break;
-      }
       case TopResourceType::Coin:
       case TopResourceType::Gem:
         if (onBoard) {
@@ -314,6 +309,17 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
     }
   } catch (...) {
   }
+}
+
+void TopResourceBar::ShowEnergyPopup() {
+  UISystem* ui = UISystem::Instance();
+  UIPanelBase* open = nullptr;
+  if (ui->TryGetUIOnlyOpen("UIPanel_TopPopup", open)) return;
+  auto& n = ShellNeighbours::Get();
+  if (n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0)
+    SaveUtils::SetString(kLeagueEnergyKey, TimeManager::UtcNow().ToString());
+  if (auto& f = RefreshEnergyRedPoint()) f();
+  ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
 }
 
 void TopResourceBar::RefreshOrCreateShopPanel(TopResourceType type) {
