@@ -70,9 +70,12 @@ TEST_F(CloudSaveTest, AnUploadNeverOverwritesACloudCopyWithMoreProgress) {
     ordered_json changes;
     bool overwritten;
   };
+  // A later level is one the copy's main line has reached too.
+  ordered_json laterMainLine = PlayerFirestoreData::LocalDocument()["mainLineTask"];
+  laterMainLine["level"] = 9;
   const Case cases[] = {
       {"more experience", {{"Experience", 900}}, false},
-      {"a later level", {{"user_level", 9}}, false},
+      {"a later level", {{"user_level", 9}, {"mainLineTask", laterMainLine}}, false},
       {"marked for download", {{"needDownload", true}}, false},
       {"moved on, same progress", ordered_json::object(), true},
   };
