@@ -87,6 +87,10 @@ void UI_InAppMessageReward::SetData(const MergeRewardItem& reward) {
   } else if (reward.name == "coins") {
     SetText(text_kind, GameTerms::Get("Obj/Chain/Coins"));
     Show(btn_InfoTips, false);
+  } else {
+    // A reused cell would otherwise keep the caption of the reward it showed before.
+    SetText(text_kind, "");
+    Show(btn_InfoTips, false);
   }
   if (hasReward && rewardItem.name == reward.name && rewardItem.num == reward.num) return;
   if (ItemContainer) {
