@@ -239,8 +239,10 @@ def wall():
                     dict({"prefab": "UI_CrossPromotionAD_Tab", "name": "tabPrefab"}, active=False),
                 ]),
             ]),
-            label("txt_close", "", 700, 70, -40, -120, 36, WHITE, "MiddleRight", True, True, ax=1, ay=1),
-            close_button(),
+            label("txt_close", "", 700, 70, -40, -200, 36, WHITE, "MiddleRight", True, True, ax=1, ay=1),
+            # Below the top resource bar, which lies over popups.
+            node("btn_close", rect(110, 110, -40, -180, 1, 1), [image("UI[BtnRed]", sliced=True, ray=True), {"type": "Button"}],
+                 [label("Label", "X", 90, 100, size=56, color=WHITE, bold=True)]),
         ]),
     ])
 

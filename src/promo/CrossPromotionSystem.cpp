@@ -1,5 +1,7 @@
 #include "promo/CrossPromotionSystem.h"
 
+#include "promo/PromoInstance.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -57,8 +59,7 @@ int64_t NowMs() { return TimerSystem::UtcNow().ToUnixTimeMilliseconds(); }
 }  // namespace
 
 CrossPromotionSystem& CrossPromotionSystem::Instance() {
-  static CrossPromotionSystem* s = new CrossPromotionSystem();
-  return *s;
+  return promo::Instance<CrossPromotionSystem>();
 }
 
 const std::string& CrossPromotionSystem::BuiltInList() {

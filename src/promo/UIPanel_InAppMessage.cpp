@@ -1,5 +1,7 @@
 #include "promo/UIPanel_InAppMessage.h"
 
+#include "promo/PromoInstance.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,8 +54,7 @@ bool IsGems(const std::string& name) {
 // --- the game's queue --------------------------------------------------------------------------------
 
 InAppMessageSystem& InAppMessageSystem::Instance() {
-  static InAppMessageSystem* s = new InAppMessageSystem();
-  return *s;
+  return promo::Instance<InAppMessageSystem>();
 }
 
 bool InAppMessageSystem::TryShowPackUIAuto() {
