@@ -1,6 +1,7 @@
 #include "startup/GameBoot.h"
 
 #include "board/model/BoardModelSetup.h"
+#include "social/SocialSetup.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MapEditSystem.h"
 #include "board/model/NewBehaviourScript.h"
@@ -73,6 +74,7 @@ void GameBoot::InstallSubsystems() {
   ShopShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
+  SocialSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
