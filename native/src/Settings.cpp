@@ -42,6 +42,22 @@ void Read(const json& obj, const char* section, const char* key, T& out, std::ve
   }
 }
 
+// A list of texts each of which `valid` accepts; other entries are reported and left out.
+void ReadList(const json& obj, const char* section, const char* key, std::vector<std::string>& out,
+              bool (*valid)(const std::string&), std::vector<std::string>& problems) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return;
+  if (!it->is_array()) {
+    problems.push_back(std::string(section) + "." + key + ": not a list");
+    return;
+  }
+  out.clear();
+  for (auto& e : *it) {
+    if (e.is_string() && valid(e.get<std::string>())) out.push_back(e.get<std::string>());
+    else problems.push_back(std::string(section) + "." + key + ": " + e.dump() + " is not a known outcome");
+  }
+}
+
 const json& Section(const json& j, const char* name) {
   static const json empty = json::object();
   auto it = j.find(name);
@@ -77,9 +93,20 @@ json Settings::DefaultPrices() {
       {"13", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
       {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
       {"15", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
+      {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
       {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
       {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
       {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}}};
+}
+
+bool Settings::IsBillingOutcome(const std::string& s) {
+  return s == "success" || s == "failure" || s == "cancel" || s == "no_answer" || s == "consume_error" ||
+         s == "twice";
+}
+
+bool Settings::IsRewardedOutcome(const std::string& s) {
+  return s == "reward" || s == "closed" || s == "twice" || s == "fail";
 }
 
 json Settings::ToJson() const {
@@ -94,10 +121,16 @@ json Settings::ToJson() const {
       {"sign_in",
        {{"play_games_id", playGamesId}, {"play_games_name", playGamesName}, {"facebook_id", facebookId},
         {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
-      {"billing", {{"outcome", billingOutcome}, {"prices", prices}, {"default_price", defaultPrice}}},
+      {"billing",
+       {{"outcome", billingOutcome}, {"outcomes", billingOutcomes}, {"kill_at", billingKillAt},
+        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"prices", prices}, {"default_price", defaultPrice}}},
       {"ads",
-       {{"rewarded_fill", rewardedFill}, {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill},
-        {"show_ms", adShowMs}, {"offerwall_credits", offerwallCredits}}},
+       {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
+        {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
+        {"offerwall_credits", offerwallCredits}}},
+      {"promotion",
+       {{"in_app_messages", inAppMessages}, {"cross_promotion_url", crossPromotionUrl},
+        {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
   };
 }
 
@@ -138,18 +171,56 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(s, "sign_in", "password_iterations", passwordIterations, problems, 1);
   const json& b = Section(j, "billing");
   Read(b, "billing", "outcome", billingOutcome, problems);
-  if (billingOutcome != "success" && billingOutcome != "failure" && billingOutcome != "cancel") {
-    problems.push_back("billing.outcome: '" + billingOutcome + "' is not success, failure or cancel");
+  if (!IsBillingOutcome(billingOutcome)) {
+    problems.push_back("billing.outcome: '" + billingOutcome +
+                       "' is not success, failure, cancel, no_answer, consume_error or twice");
     billingOutcome = "success";
   }
+  ReadList(b, "billing", "outcomes", billingOutcomes, &Settings::IsBillingOutcome, problems);
+  Read(b, "billing", "kill_at", billingKillAt, problems);
+  if (!billingKillAt.empty() && billingKillAt != "consume" && billingKillAt != "consumed") {
+    problems.push_back("billing.kill_at: '" + billingKillAt + "' is not consume or consumed");
+    billingKillAt.clear();
+  }
+  Read(b, "billing", "kill_frames_after_pay", billingKillFramesAfterPay, problems, 0);
   if (auto it = b.find("prices"); it != b.end() && it->is_object()) prices = *it;
   if (auto it = b.find("default_price"); it != b.end()) defaultPrice = *it;
   const json& a = Section(j, "ads");
   Read(a, "ads", "rewarded_fill", rewardedFill, problems);
+  Read(a, "ads", "rewarded_load_ms", rewardedLoadMs, problems, 0);
+  ReadList(a, "ads", "rewarded_outcomes", rewardedOutcomes, &Settings::IsRewardedOutcome, problems);
   Read(a, "ads", "interstitial_fill", interstitialFill, problems);
   Read(a, "ads", "banner_fill", bannerFill, problems);
   Read(a, "ads", "show_ms", adShowMs, problems, 0);
   Read(a, "ads", "offerwall_credits", offerwallCredits, problems, 0);
+  const json& p = Section(j, "promotion");
+  if (auto it = p.find("in_app_messages"); it != p.end()) {
+    if (it->is_array()) inAppMessages = *it;
+    else problems.push_back("promotion.in_app_messages: not a list");
+  }
+  Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
+  Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
+}
+
+json Settings::DefaultInAppMessages() {
+  auto message = [](int32_t delayMs, const char* id, const char* title, const char* body, const char* action) {
+    return json{{"delay_ms", delayMs},
+                {"message", {{"id", id}, {"catalog", "offers"}, {"title", title}, {"body", body}, {"action", action}}}};
+  };
+  return json::array({
+      message(4000, "iam_free_welcome", "Welcome gift", "A little something to start with.",
+              "game://inappmessage?type=free&lt=3600&rewards=gems:50,coins:100&flag=free"),
+      message(4500, "iam_gems_energy", "Energy crate", "Energy and coins for a few gems.",
+              "game://inappmessage?type=gems&num=30&lt=7200&rewards=energy:50,coins:300"),
+      message(5000, "iam_pay_starter", "Starter bundle", "Gems, coins and energy at a special price.",
+              "game://inappmessage?type=iap&payid=34&lt=86400&discount=1.5&rewards=gems:300,coins:2000,energy:100"),
+      message(5500, "iam_ad_coins", "Coins for a video", "Watch a short video for coins.",
+              "game://inappmessage?type=ad&lt=3600&rewards=coins:200"),
+      message(6000, "iam_cross_promo", "Another game from us", "Install it and get a reward.",
+              "game://crosspromotion?package=com.brelvo.tilequest"),
+      message(6500, "iam_cycle_gift", "Cycle gift", "A gift every day.",
+              "game://cyclegift?remote_key=activity_cycle_gift&display_name=Cycle"),
+  });
 }
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {

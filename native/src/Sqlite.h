@@ -192,6 +192,7 @@ class Stmt {
     sqlite3_clear_bindings(st_);
   }
   int64_t Int(int col) const { return sqlite3_column_int64(st_, col); }
+  size_t Bytes(int col) const { return static_cast<size_t>(sqlite3_column_bytes(st_, col)); }
   bool IsNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
   std::string Text(int col) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));

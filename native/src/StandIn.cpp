@@ -1,11 +1,15 @@
 #include "native/StandIn.h"
 
+#include "native/RedemptionCodes.h"
+
+#include <algorithm>
 #include <filesystem>
 
 #include "DiskFull.h"
 #include "Sqlite.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
@@ -205,6 +209,12 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   startedAt_ = Now();
   UpdateDisk();
   LoadRemoteConfig();
+  RedemptionCodes::Register();
+  try {
+    RedemptionCodes::SeedIfEmpty(cloud_, engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds());
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: the sample redemption codes could not be written: ") + e.what());
+  }
   BuildTable();
 }
 
@@ -270,6 +280,7 @@ void StandIn::UpdateDisk() {
 
 void StandIn::EndFrame() {
   UpdateDisk();
+  billing_->EndFrame();
   store_.Commit();
   try {
     PollCloud(false);
@@ -311,7 +322,9 @@ void StandIn::BuildTable() {
     LoadRemoteConfig();
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
-    if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+    else if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    DeliverInAppMessages();
   });
   t["onStart"] = none([](const Args&) {});
   t["onResume"] = none([](const Args&) {});
@@ -356,6 +369,7 @@ void StandIn::BuildTable() {
     int32_t code = I(a, 0);
     if (code == 9) return engine::Application::version();
     if (code == 10) return settings_.storeId;
+    if (code == 20) return settings_.crossPromotionUrl.empty() ? std::string("_") : settings_.crossPromotionUrl;
     return std::string("_");
   };
   t["hasNotch"] = [this](const Args&) -> NativeValue { return settings_.hasNotch; };
@@ -376,8 +390,13 @@ void StandIn::BuildTable() {
                         "trackScreenEnd", "setUserProperty", "trackRetentionStep", "trackEngagement",
                         "pushLocalMessage", "cancelLocalMessage", "showGoogleLeaderBoards",
                         "showGoogleAchievements", "getApp", "displayUrl", "openUrl", "openPromoteUrl", "copyText",
-                        "displayOfferwall", "crossPromotionResPrepared", "crossPromotionFinished", "closeBanner"})
+                        "displayOfferwall", "crossPromotionFinished", "closeBanner"})
     t[m] = logged(m);
+  // The SDK shows the wall a while after its pictures are ready.
+  t["crossPromotionResPrepared"] = none([this](const Args& a) {
+    LogCall("crossPromotionResPrepared", a);
+    Send("onCrossPromotionDisplayed", "", settings_.crossPromotionDisplayedMs);
+  });
   t["updateGoogleLeaderBoard"] = none([this](const Args& a) {
     LogCall("updateGoogleLeaderBoard", a);
     std::string id = S(a, 0);
@@ -390,7 +409,7 @@ void StandIn::BuildTable() {
   });
 
   // Ads.
-  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill; };
+  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill && rewardedReady_; };
   t["showRewardAd"] = none([this](const Args& a) { ShowRewardAd(S(a, 0), I(a, 1)); });
   t["showFullAd"] = none([this](const Args& a) { ShowFullAd(S(a, 0)); });
   t["showBanner"] = none([this](const Args& a) {
@@ -482,6 +501,25 @@ void StandIn::BuildTable() {
   t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
 }
 
+// Each listed message is delivered once per profile, like a campaign the player has been shown.
+void StandIn::DeliverInAppMessages() {
+  json delivered = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);
+  if (!delivered.is_array()) delivered = json::array();
+  bool changed = false;
+  for (const auto& entry : settings_.inAppMessages) {
+    if (!entry.is_object()) continue;
+    auto msg = entry.find("message");
+    if (msg == entry.end() || !msg->is_object()) continue;
+    std::string id = msg->value("id", std::string());
+    if (id.empty() || std::find(delivered.begin(), delivered.end(), json(id)) != delivered.end()) continue;
+    int64_t delay = entry.value("delay_ms", static_cast<int64_t>(0));
+    Send("onInAppMessageDisplayed", msg->dump(), std::max<int64_t>(0, delay));
+    delivered.push_back(id);
+    changed = true;
+  }
+  if (changed) store_.SetMeta("iam_delivered", delivered.dump());
+}
+
 void StandIn::AnswerSignIn(const Accounts::Result& r) {
   if (r.ok) {
     Send("onFirestoreConnected", accounts_->uid());
@@ -517,6 +555,11 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
 // A client's own document written whole (replace) or merged at the top level; "messages" takes only
 // what a client may change there. False when the write could not be made.
 bool StandIn::WriteOwnDocument(const std::string& collection, const std::string& text, bool replace) {
+  if (text.size() > LocalCloud::kMaxDocumentBytes) {
+    engine::Debug::LogError("native: a document of " + std::to_string(text.size()) + " bytes to " + collection +
+                            " refused: a document holds at most " + std::to_string(LocalCloud::kMaxDocumentBytes));
+    return false;
+  }
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
   if (!IsValidId(collection) || ServerOnly(collection) || !online() || uid.empty() || !data.is_object()) return false;
@@ -634,7 +677,14 @@ void StandIn::PollCloud(bool force) {
   std::string uid = accounts_->uid();
   for (auto& [collection, l] : snapshots_) {
     if (uid.empty()) continue;
-    auto d = cloud_.Get(collection, uid);
+    std::optional<LocalCloud::Document> d;
+    try {
+      d = cloud_.Get(collection, uid);
+    } catch (const std::exception& e) {
+      // Heard again only when the file changes; the other listeners are served meanwhile.
+      engine::Debug::LogError(std::string("native: a snapshot of ") + collection + " can't be sent: " + e.what());
+      continue;
+    }
     int64_t version = d ? d->version : 0;
     if (!l.fresh && l.uid == uid && l.version == version) continue;
     // A client's own writes are not echoed back to it: that would answer every write-back of
@@ -674,16 +724,37 @@ void StandIn::PollCloud(bool force) {
   }
 }
 
+void StandIn::LoadRewardAdLater() {
+  rewardedReady_ = false;
+  std::weak_ptr<bool> alive = alive_;
+  engine::MainThread::Post(
+      [this, alive] {
+        auto a = alive.lock();
+        if (!a || !*a || !settings_.rewardedFill) return;
+        rewardedReady_ = true;
+        engine::SendMessage(kListener, "onAdLoaded", "2");
+      },
+      settings_.rewardedLoadMs);
+}
+
 void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
   if (!Answerable(tag)) return;
-  if (!settings_.rewardedFill) {
+  std::string outcome = "reward";
+  if (!settings_.rewardedOutcomes.empty()) {
+    outcome = settings_.rewardedOutcomes.front();
+    settings_.rewardedOutcomes.erase(settings_.rewardedOutcomes.begin());
+  }
+  if (!settings_.rewardedFill || !rewardedReady_ || outcome == "fail") {
     Send("onReceiveReward", "1|-1|" + tag);
     return;
   }
+  const std::string reward = "0|" + std::to_string(rewardId) + "|" + tag;
   Send("onAdShow", "2|" + tag);
-  Send("onReceiveReward", "0|" + std::to_string(rewardId) + "|" + tag, settings_.adShowMs);
+  if (outcome != "closed") Send("onReceiveReward", reward, settings_.adShowMs);
+  if (outcome == "twice") Send("onReceiveReward", reward, settings_.adShowMs);
   Send("onVideoAdClosed", tag, settings_.adShowMs);
-  Send("onAdLoaded", "2", settings_.adShowMs);
+  if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+  else Send("onAdLoaded", "2", settings_.adShowMs);
 }
 
 void StandIn::ShowFullAd(const std::string& tag) {

@@ -39,8 +39,12 @@ class LocalCloud {
   void Close();
   bool open() const;
 
+  // The largest document text kept or read.
+  static constexpr size_t kMaxDocumentBytes = 1 << 20;
+
+  // Throws when the stored document is larger than that or is not JSON.
   std::optional<Document> Get(const std::string& collection, const std::string& id);
-  // Replaces the document.
+  // Replaces the document; throws for one larger than kMaxDocumentBytes.
   void Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
            const std::string& writer);
   // Top-level merge: members of `fields` replace those of the document (which is created if missing).

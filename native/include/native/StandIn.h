@@ -100,7 +100,11 @@ class StandIn {
   void SendChat(const std::string& url, const std::string& path, const std::string& json);
   void AnswerSignIn(const Accounts::Result& r);
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
+  // No rewarded advert until "rewarded_load_ms" from now, then "onAdLoaded" "2".
+  void LoadRewardAdLater();
+  bool rewardedReady_ = true;
   void ShowFullAd(const std::string& tag);
+  void DeliverInAppMessages();
 
   // The simulated full disk of native.json, switched by the game clock.
   void UpdateDisk();

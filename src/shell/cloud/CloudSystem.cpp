@@ -16,6 +16,7 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/StoreJournal.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/AccountPanels.h"
 #include "shell/cloud/Black_Board.h"
@@ -87,12 +88,15 @@ bool CloudSystem::CloudIsAhead(const PlayerFirestoreData& cloud, const Progress&
 CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, const Progress& local,
                                           bool autoSignInCheck, bool cloudVersionNewer) {
   if (!cloud) return Decision::UploadLocal;
+  // A copy written by a newer app version may hold what this one can't read back: it is neither
+  // applied nor written over, whatever its progress.
+  if (cloudVersionNewer) return Decision::ForbidUpload;
   if (CloudIsAhead(*cloud, local)) {
     if (autoSignInCheck && local.experience <= 0 && local.experience < cloud->Experience())
       return Decision::ReplaceAtOnce;
     return Decision::Prompt;
   }
-  return cloudVersionNewer ? Decision::ForbidUpload : Decision::AllowUpload;
+  return Decision::AllowUpload;
 }
 
 std::optional<std::vector<int32_t>> CloudSystem::GetAppVersion(const std::string& version) {
@@ -259,8 +263,11 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
 void CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   lastSeen = {true, cloud->dataDate()};
   const Progress local = LocalProgress();
-  const bool ahead = CloudIsAhead(*cloud, local);
-  const Decision d = Decide(cloud.get(), local, autoSignInCheck, !ahead && CloudIsLargerThanLocalVersion(cloud->app_version()));
+  const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
+  const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer);
+  if (newer)
+    engine::Debug::LogWarning("[CloudSystem] the cloud copy was written by a newer app version (" + cloud->app_version() +
+                              "); the local state is kept and the cloud copy is not written over");
   FB().SetCheckCloudDataFinish(true);
   switch (d) {
     case Decision::ReplaceAtOnce:
@@ -389,11 +396,15 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] the local state could not be kept", e);
     return false;
   }
+  // Every key the apply writes is noted first, so a failure puts the store back exactly.
+  Torvel::StoreJournal journal;
   try {
     data.FirestoreDataToLocalData();
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error]", e);
     engine::Debug::LogWarning(std::string("[DownloadFirestoreData error] ") + e.what() + "; the local state is put back");
+    // The systems' own copies in memory come back from the kept document; the store, which the
+    // reload that follows reads, gets its own values back from the journal.
     PlayerFirestoreData restore;
     restore.fields = std::move(before);
     try {
@@ -401,6 +412,7 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     } catch (const std::exception& again) {
       Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] putting the local state back failed", again);
     }
+    journal.Undo();
     return false;
   }
   SaveUtils::SetString(kBackupKey, before.dump());
