@@ -5,6 +5,7 @@
 #include "core/Resettable.h"
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "engine/MainThread.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -422,19 +423,22 @@ void MailSystem::SetMailReceived(const MailPtr& mail, Callback success, Callback
         json pending{{"id", id}, {"system", system}, {"gift", RewardPackContainer::ContainerToJArray(held->gift.get())}};
         SaveUtils::SetString(kPendingClaimKey, pending.dump());
         const std::string translation = "receive_" + id;
-        Torvel::Firebase::FirebaseSystem::Instance().UpdateFirestoreAsync(
-            collection, translation, text,
-            [mail, held, success, finish](const std::string&) {
-              held->SetReceive();
-              mail->SetReceive();
-              if (grantGift() && held->gift) grantGift()(*held->gift);
-              SaveUtils::DeleteKey(kPendingClaimKey);
-              finish(true, success);
-            },
-            [finish, fail](const std::string&) {
-              SaveUtils::DeleteKey(kPendingClaimKey);
-              finish(false, fail);
-            });
+        // The cloud write waits for the next frame, so the pending record is on disk before it.
+        engine::MainThread::Post([collection, translation, text, mail, held, success, fail, finish] {
+          Torvel::Firebase::FirebaseSystem::Instance().UpdateFirestoreAsync(
+              collection, translation, text,
+              [mail, held, success, finish](const std::string&) {
+                held->SetReceive();
+                mail->SetReceive();
+                if (grantGift() && held->gift) grantGift()(*held->gift);
+                SaveUtils::DeleteKey(kPendingClaimKey);
+                finish(true, success);
+              },
+              [finish, fail](const std::string&) {
+                SaveUtils::DeleteKey(kPendingClaimKey);
+                finish(false, fail);
+              });
+        });
       },
       [finish, fail](const std::string&) { finish(false, fail); });
 }

@@ -6,6 +6,7 @@
 #include "progress/ProgressLinks.h"
 #include "social/LeagueManager.h"
 #include "social/MailSystem.h"
+#include "social/UIPanel_Mail.h"
 
 void SocialSetup::Install() {
   auto& st = core::StartupSteps::Get();
@@ -20,3 +21,5 @@ void SocialSetup::Install() {
     if (auto* gm = GameManager::Instance()) gm->GiveRewardItem(rewards, "mail", 1, false, nullptr, false);
   };
 }
+
+void SocialSetup::RegisterScripts() { UIPanel_Mail::RegisterScripts(); }

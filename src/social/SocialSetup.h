@@ -4,4 +4,5 @@
 // mail gift's grant.
 struct SocialSetup {
   static void Install();
+  static void RegisterScripts();
 };
