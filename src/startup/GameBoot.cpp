@@ -31,6 +31,7 @@
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
 #include "startup/ShopShellWiring.h"
+#include "startup/SocialShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
@@ -80,6 +81,7 @@ void GameBoot::InstallSubsystems() {
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
   SocialSetup::Install();
