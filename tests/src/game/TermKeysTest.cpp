@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -59,6 +60,67 @@ TEST(TermKeysTest, EveryLiteralKeyInTheCodeHasAnEnglishText) {
     }
   }
   EXPECT_GT(seen, 100) << "the scan found the code's keys";
+}
+
+}  // namespace
+}  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+// An item drawn with a glyph of the art table's keyword list is named with one of its words, so
+// the name, the picture and the order card show the same thing; every item an order asks for is
+// drawn with a listed glyph.
+TEST(TermKeysTest, ItemNamesSayWhatTheirPicturesShow) {
+  const std::string assets = KASTEL_DEFAULT_ASSETS;
+  nlohmann::json art = nlohmann::json::parse(Text(assets + "/art/art.json"), nullptr, false);
+  ASSERT_TRUE(art.is_object() && art.contains("keywords") && art.contains("chains"));
+  nlohmann::json items = nlohmann::json::parse(Text(assets + "/config/MergeObjectConfig.json"), nullptr, false);
+  nlohmann::json orders = nlohmann::json::parse(Text(assets + "/config/Goals_Main.json"), nullptr, false);
+  ASSERT_TRUE(items.is_object() && orders.is_object());
+  std::map<std::string, std::string> names;  // item -> English name
+  for (auto& e : std::filesystem::directory_iterator(assets + "/l10n")) {
+    std::string f = e.path().filename().string();
+    if (f.size() < 8 || f.substr(f.size() - 8) != ".en.json") continue;
+    nlohmann::json j = nlohmann::json::parse(Text(e.path()), nullptr, false);
+    if (!j.is_object()) continue;
+    for (auto& [row, r] : items.begin()->items()) {
+      std::string key = r.value("Key - Name", "");
+      std::string item = r.value("PrefabName", "");
+      if (j.contains(key) && !names.count(item)) names[item] = j[key].get<std::string>();
+    }
+  }
+  auto lower = [](std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  std::map<std::string, std::string> glyphOf;  // item -> its one glyph
+  for (auto& [chain, c] : art["chains"].items())
+    for (size_t i = 0; i < c["levels"].size(); ++i) {
+      const auto& l = c["levels"][i];
+      // A composed picture is named after its first (largest) glyph.
+      std::string g = l.is_string() ? l.get<std::string>() : l.value("glyph", "");
+      if (g.empty() && l.is_object() && l.contains("glyphs") && !l["glyphs"].empty())
+        g = l["glyphs"][0].is_string() ? l["glyphs"][0].get<std::string>() : l["glyphs"][0].value("glyph", "");
+      if (!g.empty()) glyphOf[chain + "_" + std::to_string(i + 1)] = g;
+    }
+  int checked = 0;
+  for (auto& [item, glyph] : glyphOf) {
+    if (!art["keywords"].contains(glyph) || !names.count(item)) continue;
+    ++checked;
+    bool said = false;
+    for (auto& w : art["keywords"][glyph]) said = said || lower(names[item]).find(w.get<std::string>()) != std::string::npos;
+    EXPECT_TRUE(said) << item << " is drawn as " << glyph << " but named \"" << names[item] << "\"";
+  }
+  for (auto& [row, o] : orders.begin()->items())
+    for (const char* cell : {"TargetPrefab_1", "TargetPrefab_2"}) {
+      std::string need = o.value(cell, "");
+      need = need.substr(0, need.find(','));
+      if (need.empty()) continue;
+      EXPECT_TRUE(glyphOf.count(need) && art["keywords"].contains(glyphOf[need]))
+          << "order " << row << " asks for " << need << ", whose picture has no keywords";
+    }
+  EXPECT_GT(checked, 30);
 }
 
 }  // namespace
