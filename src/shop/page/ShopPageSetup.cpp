@@ -3,6 +3,7 @@
 #include "core/SystemMonoEvent.h"
 #include "game/ShopHooks.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/ShopSystem.h"
 #include "shop/page/Page_Shop.h"
 #include "shop/page/ShopPageWidgets.h"
 #include "shop/page/UI_ShopContainer.h"
@@ -11,6 +12,7 @@
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
 #include "ui/HVPageView.h"
+#include "ui/UINeighbours.h"
 
 namespace {
 constexpr int32_t kShopPage = 0;
@@ -36,6 +38,8 @@ void ShopPageSetup::RegisterScripts() {
 }
 
 void ShopPageSetup::Install() {
+  // The pager shows the shop page: its sections read the stock afresh.
+  UINeighbours::refreshShopAction = [] { ShopSystem::Instance().refreshShopAction.Invoke(); };
   ShopHooks& h = ShopHooks::Get();
   h.openInternalShop = [](int32_t type) { UI_InternalShop::Open(type); };
   // Lacking coins or gems on the shop page: scroll there (after the pager's turn when it is
