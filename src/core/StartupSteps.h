@@ -37,7 +37,7 @@ namespace core {
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
   STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
-  STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop")                                               \
+  STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
   STEP("FestivalSystem.InitSystem", "events")                                                         \
   STEP("BattlePassSystem.InitSystem", "events")                                                       \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
@@ -46,7 +46,7 @@ namespace core {
   STEP("UI_MainMenu.CheckActivityOpen", "shell/menu")                                                 \
   STEP("MailSystem.InitSystem", "social")                                                             \
   STEP("ActivitySystem.InitSystemAsync", "events")                                                    \
-  STEP("InAppMessageSystem.InitSystem", "sdk/messages")                                               \
+  STEP("InAppMessageSystem.InitSystem", "promo")                                                      \
   STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
   STEP("SavingPotManager.Init", "shop")                                                               \

@@ -20,6 +20,7 @@
 #include "progress/collection/DailyTaskLinks.h"
 #include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/SideBoardLinks.h"
+#include "promo/PromoLinks.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "shell/ShellNeighbours.h"
@@ -52,6 +53,7 @@
   X(DailyPanelBranchEnd)           \
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
+  X(PromoLinks)                    \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {

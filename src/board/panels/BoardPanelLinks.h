@@ -92,7 +92,7 @@ struct BoardPanelLinks {
   SLOT(getItemPrice, int32_t(const std::string& itemName), "shop/stock", 0)                                            \
   /* Buys the pack holding the item; the rewards fly from `worldPos`. `failed` runs when it can't be paid. */          \
   SLOT(buyMainTaskItem, void(const std::string& itemName, engine::Vector3 worldPos, std::function<void()> done, std::function<void()> failed), "shop/stock", void()) \
-  /* Rewarded adverts by tag (ADTag numbers). Unset: the SDK facade's rewarded ad, no quota limit. */                  \
+  /* Rewarded adverts by tag (ADTag numbers), through the advert manager. Unset: none may play. */                     \
   SLOT(canShowADNormal, bool(int32_t tag), "shop/ads", false)                                                          \
   SLOT(playAd, void(engine::Vector3 worldPos, int32_t tag, std::function<void()> completed, const std::string& adKey, std::function<void()> failed), "shop/ads", void()) \
   /* Interstitial moments (enterMerge 1, backMainMenu 2, finishOrder 3, activeExit 7); unset: none plays. */           \

@@ -38,7 +38,7 @@ void ShopPageSetup::RegisterScripts() {
 }
 
 void ShopPageSetup::Install() {
-  // The pager shows the shop page: its sections read the stock afresh.
+  // The pager turning to the shop: the page is rebuilt on the live stock each time it comes into view.
   UINeighbours::refreshShopAction = [] { ShopSystem::Instance().refreshShopAction.Invoke(); };
   ShopHooks& h = ShopHooks::Get();
   h.openInternalShop = [](int32_t type) { UI_InternalShop::Open(type); };
