@@ -6,8 +6,12 @@ names in step. Run it again after a change: python3 tools/gen_shop_prefabs.py
 """
 import json
 import os
+import sys
 
+# The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+if __name__ == "__main__" and len(sys.argv) > 1:
+    OUT = sys.argv[1]
 BROWN, WHITE, CREAM, DARK = "#5A3C28", "#FFFFFF", "#FFF6E4", "#3A2A1E"
 
 

@@ -160,7 +160,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
       s.t_CompleteNum->gameObject()->SetActive(met);
     }
     if (s.showItemInfos)
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.showItemInfos, name, false);
+      ProgressLinks::Get().bindItemInfo(s.showItemInfos, name, false);
   }
   for (size_t i = needs.size(); i < slots.size(); ++i)
     if (slots[i].NeedItemBg) slots[i].NeedItemBg->gameObject()->SetActive(false);
@@ -179,7 +179,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
 }
 
 void Item_Task::CompleteBtnClick() {
-  if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishOrder", 1.5f);
+  ProgressLinks::Get().tryPlayInterstitialAD("finishOrder", 1.5f);
   engine::Vector3 star = transform()->position();
   if (btn_Complete_M)
     if (Transform* s = btn_Complete_M->transform()->Find("Star")) star = s->position();

@@ -149,7 +149,7 @@ void TaskGoalsManager::ChangeToNextLevel() {
   });
   changeLevelAction().Invoke(curLevelIndex);
   AddTaskToList();
-  if (auto& f = ProgressLinks::Get().refreshBanner) f();
+  ProgressLinks::Get().refreshBanner();
 }
 
 void TaskGoalsManager::AddTaskToList() {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -45,7 +46,7 @@ void TrackText(const std::string& name, const std::string& text) {
   }
 }
 void RunTutor(const std::string& name) {
-  if (auto& f = TutorialHooks::Get().runTutorWithName) f(name);
+  TutorialHooks::Get().runTutorWithName(name);
 }
 void Show(engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
@@ -82,7 +83,7 @@ void UIPanel_Task::Register() {
 void UIPanel_Task::OnInitUI() {
   UIPanelBase::OnInitUI();
   auto plain = [this] {
-    if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishLevel", 0);
+    ProgressLinks::Get().tryPlayInterstitialAD("finishLevel", 0);
     AllTaskCompleteBtnClick();
   };
   if (completeBtn) completeBtn->onClick.AddListener(plain);
@@ -131,8 +132,7 @@ void UIPanel_Task::RefreshBtnActive() {
   if (goals.curLevelIndex > 2) {
     Show(completeBtn, false);
     if (doubleRewardRoot) doubleRewardRoot->SetActive(true);
-    auto& can = ProgressLinks::Get().canShowADNormal;
-    RefreshBtnState(can && can(0));
+    RefreshBtnState(BoardPanelLinks::CanShowAD(0));
   } else {
     Show(completeBtn, true);
     if (doubleRewardRoot) doubleRewardRoot->SetActive(false);
@@ -233,7 +233,7 @@ void UIPanel_Task::RefreshTaskView(const std::string& id, Vector3 startPos) {
   if (links.tryTweenTaskBack) links.tryTweenTaskBack();
   auto& reg = MergeLevelManager::Instance();
   reg.RemoveDateFromMap(reg.CurrentLevelType, &def->needItemList, true);
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   if (links.destroyTaskItemById) links.destroyTaskItemById(id);
   if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
   Vector3 handle = slider && slider->handleRect ? slider->handleRect->position() : transform()->position();
@@ -300,10 +300,10 @@ bool UIPanel_Task::CompleteLevel(bool doubled, std::vector<MergeRewardItem>& gra
     if (gm) gm->GiveRewardItemNoAni(fin->ChapterRewardList, "CompleteChapter", GameManager::kMainLine);
     TrackText("phase_unlock_" + std::to_string(fin->levelIndex / 15 + 1), "");
   }
-  if (auto& gift = ProgressLinks::Get().completeTaskGift) gift(level);
+  ProgressLinks::Get().completeTaskGift(level);
   goals.ChangeToNextLevel();
   // Currencies and the reward box save as they are credited; the board's map too, for items.
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   return true;
 }
 
@@ -324,13 +324,11 @@ void UIPanel_Task::AllTaskCompleteBtnClick() {
 
 void UIPanel_Task::DoubleRewardBtnClick() {
   if (completing_) return;
-  auto& play = ProgressLinks::Get().playAd;
   Vector3 pos = doubleCompleteBtn_C ? doubleCompleteBtn_C->transform()->position() : Vector3{0, 0, 0};
   int32_t level = TaskGoalsManager::Instance()->curLevelIndex;
   engine::Ref<UIPanel_Task> self(this);
   Hide();
-  if (!play) return;
-  play(pos, kTaskDoubleRewardTag, [self, level] {
+  BoardPanelLinks::PlayAd(pos, kTaskDoubleRewardTag, [self, level] {
     // A late or repeated answer for a level that moved on completes nothing.
     if (TaskGoalsManager::Instance()->curLevelIndex != level) return;
     std::vector<MergeRewardItem> granted;
@@ -338,7 +336,7 @@ void UIPanel_Task::DoubleRewardBtnClick() {
     if (!CompleteLevel(true, granted, source)) return;
     if (self) self->ShowGrantedThenContinue(std::move(granted), source);
     else CheckGiftOrActivityStatic();
-  }, [] {});
+  }, "", [] {});
 }
 
 void UIPanel_Task::ShowGrantedThenContinue(std::vector<MergeRewardItem> granted, const std::string& source) {

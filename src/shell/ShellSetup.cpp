@@ -131,6 +131,11 @@ void ShellSetup::Install() {
   };
 
   // Orders, chests and tutorials as the shell reads them.
+  // The board's energy button opens the popup the top bar's energy counter opens.
+  BoardViewServices& view = BoardViewServices::Get();
+  view.showEnergyPopup = [] { UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy)); };
+  view.refreshDailyTaskRedPoint = [] { Page_Play::refreshDailyTaskRedPoint().Invoke(); };
+
   auto& n = ShellNeighbours::Get();
   n.curLevelIndex = [] { return TaskGoalsManager::Instance()->curLevelIndex; };
   n.yellowStarNum = [] { return TaskGoalsManager::Instance()->YellowStarNum; };
@@ -147,7 +152,7 @@ void ShellSetup::Install() {
     return row != nullptr;
   };
   n.runTutorWithName = [](const std::string& name) {
-    if (auto& f = TutorialHooks::Get().runTutorWithName) f(name);
+    TutorialHooks::Get().runTutorWithName(name);
   };
   n.isTutoring = [] {
     auto& f = TutorialHooks::Get().isTutoring;

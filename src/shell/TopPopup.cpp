@@ -202,7 +202,7 @@ engine::Routine TopPopup::RefreshUI() {
     if (tutorialFree) {
       SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);
-      if (auto& f = ShellNeighbours::Get().runTutorWithName) f("KivUseEnergy");
+      ShellNeighbours::Get().runTutorWithName("KivUseEnergy");
     }
   } else if (openType == TopResourceType::Exp) {
     Show(expGO, true);
@@ -301,7 +301,7 @@ void TopPopup::GetEnergy() {
 
 void TopPopup::RefreshAdCountDown() {
   auto& n = ShellNeighbours::Get();
-  bool can = TimeManager::IsGetServerUtcSuccess() && n.canShowADNormal && n.canShowADNormal(kEnergyAdTag);
+  bool can = TimeManager::IsGetServerUtcSuccess() && n.canShowADNormal(kEnergyAdTag);
   if (btn_AD) btn_AD->set_interactable(can);
   Show(Go(btn_AD), can);
   Show(Go(btn_noAD), !can);
@@ -441,7 +441,7 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    if (auto& f = ShellNeighbours::Get().runTutorWithName) f("KivLevelReward2");
+    ShellNeighbours::Get().runTutorWithName("KivLevelReward2");
     SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }

@@ -90,7 +90,7 @@ void UI_ShowTip_Item::RefreshChain(const MergeItemDefinition& def, int32_t index
     SaveChainPrefab = PanelAssets::ItemIcon(def.PrefabName, m_ItemRoot.get());
     SaveChainPrefabName = def.PrefabName;
     Show(m_UnDiscoveredTag, false);
-    bool buy = isShowBuy && links.chickItemCanBuy && links.chickItemCanBuy(def.PrefabName);
+    bool buy = isShowBuy && links.chickItemCanBuy(def.PrefabName);
     if (btn_buy) btn_buy->gameObject()->SetActive(buy);
     if (text_buy) text_buy->text = std::to_string(links.getItemPrice ? links.getItemPrice(def.PrefabName) : 0);
   } else {

@@ -77,7 +77,7 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
   Select(p, nullptr);
   EXPECT_FALSE(On(p->btn_ItemTips.get()));
   EXPECT_FALSE(On(p->btnLayout.get()));
-  EXPECT_EQ(p->showTip_ItemDescribe->text, "Obj/Eliminate/Mainl/Text");
+  EXPECT_EQ(p->showTip_ItemDescribe->text, "Tap an item to see what it is.");
 }
 
 TEST_F(ItemBarTest, NeedlePriceIsAFifthOfTheGemPriceRoundedUpAndAtLeastOne) {
@@ -255,9 +255,7 @@ class ItemBarAdTest : public ItemBarTest {
 };
 
 TEST_F(ItemBarAdTest, AdvertWithFillShortensTheCoolDownByTheRemoteAmount) {
-  BoardServices::Get().remoteConfigString = [](const std::string& key) {
-    return key == "loopcd_reducetime" ? std::string("120") : std::string();
-  };
+  PatchRemoteConfig(R"({"loopcd_reducetime": "120"})");
   UIPanel_Merge* p = OpenPanel();
   std::shared_ptr<MergeItemData> r;
   Cooling(p, r);
@@ -273,6 +271,7 @@ TEST_F(ItemBarAdTest, AdvertWithoutFillChangesNothing) {
   RestartAndReload();
   GameBoot::RegisterScripts();
   BoardPanels::Install();
+  AdsSetup::Install();
   BoardPanelLinks::Get().controller = [this] { return &ctrl; };
   Currencies::Init();
   map = PlayBoard();

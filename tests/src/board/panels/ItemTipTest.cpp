@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "game/BoardHooks.h"
 #include "board/model/LootTable.h"
 #include "board/panels/ItemTipData.h"
 #include "board/panels/ItemTipPanels.h"
@@ -62,7 +63,7 @@ TEST_F(ItemTipTest, ChainCellsArrowsNumbersAndMasks) {
   }
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(cells[i]->m_ArrowGO->activeSelf(), i != 3 && i != 7 && i != 9) << i;
-  BoardServices::Get().discoveryState = [](const std::string& n) { return n == "Desserts_1" ? 3 : 1; };
+  BoardHooks::Get().discoveryState = [](const std::string& n) { return n == "Desserts_1" ? 3 : 1; };
   cells[0]->RefreshChain(*Def("Desserts_1"), 0, true, false, false);
   cells[1]->RefreshChain(*Def("Desserts_2"), 1, false, false, false);
   EXPECT_EQ(cells[0]->m_Index->text, "1");
