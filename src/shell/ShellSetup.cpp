@@ -54,8 +54,6 @@ void ShellSetup::RegisterScripts() {
 void ShellSetup::Install() {
   RegisterScripts();
   GameConfig::SetLoader(2, "GiftPackageDefinition.Init", [] { GiftPackageDefinition::Init(); });
-  // A producer tapped without energy opens the same popup as the energy counter.
-  BoardViewServices::Get().showEnergyPopup = [] { TopResourceBar::ShowEnergyPopup(); };
 
   auto& st = core::StartupSteps::Get();
   st.routines["UI_MainMenu.InitUI"] = []() -> engine::Routine {
