@@ -346,7 +346,8 @@ class CustomJSON::Parser {
   JSONNode ParseNumber() {
     const char* at = p_;
     std::string_view w = NextWord();
-    const bool fraction = w.find('.') != std::string_view::npos;
+    // A point or an exponent makes a real ("1E-05" as the platform writes it).
+    const bool fraction = w.find_first_of(".eE") != std::string_view::npos;
     try {
       if (fraction) return New<CustomJSONObject>(core::NumberText::ParseDouble(w));
       return New<CustomJSONObject>(core::NumberText::ParseInt64(w));
@@ -354,9 +355,7 @@ class CustomJSON::Parser {
       // Said in the table's terms, where it is: the number's own text and what is wrong with it.
       p_ = at;
       std::string why = e.what();
-      if (!fraction && w.find_first_of("eE") != std::string_view::npos)
-        why = "a number without a decimal point is read as a whole number, and this one has an exponent";
-      else if (dynamic_cast<const core::OverflowException*>(&e))
+      if (dynamic_cast<const core::OverflowException*>(&e))
         why = fraction ? "it is too large for a fraction" : "it is too large for a whole number";
       const std::string details = GetParseErrorDetails();
       throw CustomJSONException("Invalid JSON: the number " + Escaped(w) + " at " + details.substr(0, details.find(' ')) +
@@ -511,13 +510,8 @@ class CustomJSON::Serializer {
   std::string builder;
 
  private:
-  // A double whose text has an exponent but no point gets one, so it reads back as a double
-  // instead of failing as an integer ("1E+20" -> "1.0E+20").
-  void Real(std::string t) {
-    size_t e = t.find('E');
-    if (e != std::string::npos && t.find('.') == std::string::npos) t.insert(e, ".0");
-    builder += t;
-  }
+  // Reals as the platform writes them ("1E-05"); the reader takes an exponent for a real.
+  void Real(const std::string& t) { builder += t; }
   void Escape(uint32_t unit) {
     static const char* hex = "0123456789abcdef";
     char b[6] = {'\\', 'u', hex[(unit >> 12) & 15], hex[(unit >> 8) & 15], hex[(unit >> 4) & 15], hex[unit & 15]};

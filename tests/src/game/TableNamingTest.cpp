@@ -96,8 +96,7 @@ TEST_F(TableNamingTest, ANumberTheReaderCantTakeIsNamedForWhatItIs) {
     const char* says;
   };
   const Case cases[] = {
-      {R"({"S":{"a":{"Level":1e300}}})", "the number 1e300 at (1:19) can't be read: a number without a decimal point "
-                                         "is read as a whole number, and this one has an exponent"},
+      {R"({"S":{"a":{"Level":1e999}}})", "the number 1e999 at (1:19) can't be read: it is too large for a fraction"},
       {R"({"S":{"a":{"Level":99999999999999999999}}})",
        "the number 99999999999999999999 at (1:19) can't be read: it is too large for a whole number"},
       {R"({"S":{"a":{"Level":1.5e999}}})", "can't be read: it is too large for a fraction"},
