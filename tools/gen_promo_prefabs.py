@@ -266,9 +266,10 @@ def resume_sheet():
     return node("KestraneUI_ResumePromotion", stretch(), [{"type": "Canvas", "sortingOrder": 500}, script("KestraneUI_ResumePromotion")], [
         node("_canvasGroup", stretch(), [{"type": "CanvasGroup"}], [
             node("btn_Bg", stretch(), [image(None, "#00000099", ray=True), {"type": "Button", "transition": "None"}]),
-            node("_tweenRectTran", rect(1080, 900, 0, -400, 0.5, 0, 0.5, 0), [image("UI[Window]", sliced=True, ray=True)], [
+            # Centred on the bottom edge at 400: it slides up from -400, below the screen.
+            node("_tweenRectTran", rect(1080, 800, 0, -400, 0.5, 0, 0.5, 0.5), [image("UI[Window]", sliced=True, ray=True)], [
                 close_button(),
-                node("bottomScroller", rect(1000, 760, 0, -40, 0.5, 1, 0.5, 1), [script("BottomScroll")], [
+                node("bottomScroller", rect(1000, 740, 0, -30, 0.5, 1, 0.5, 1), [script("BottomScroll")], [
                     label("txt_Title", "", 800, 90, 0, 0, 48, DARK, bold=True, ay=1),
                     node("viewport", rect(1000, 640, 0, 0, 0.5, 0, 0.5, 0), [{"type": "Mask"}, image(None, "#FFFFFF01")], [
                         node("content", stretch()),
