@@ -79,8 +79,19 @@ std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collectio
   std::optional<Document> out;
   if (s.Step()) {
     Document d;
+    // A stored document that can't be read is a failed read, never an empty document that an
+    // upload would then write over.
+    if (s.Bytes(0) > kMaxDocumentBytes) {
+      std::string size = std::to_string(s.Bytes(0));
+      s.Reset();
+      throw sql::Error("the stored document " + collection + "/" + id + " is " + size + " bytes, more than the " +
+                       std::to_string(kMaxDocumentBytes) + " a document may hold");
+    }
     d.data = nlohmann::json::parse(s.Text(0), nullptr, false);
-    if (d.data.is_discarded()) d.data = nlohmann::json::object();
+    if (d.data.is_discarded()) {
+      s.Reset();
+      throw sql::Error("the stored document " + collection + "/" + id + " is not JSON");
+    }
     d.version = s.Int(1);
     d.writer = s.Text(2);
     out = std::move(d);
@@ -91,7 +102,11 @@ std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collectio
 
 void LocalCloud::Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
                      const std::string& writer) {
-  impl_->put.Bind(1, collection).Bind(2, id).Bind(3, data.dump()).Bind(4, writer).Run();
+  std::string text = data.dump();
+  if (text.size() > kMaxDocumentBytes)
+    throw sql::Error("the document is " + std::to_string(text.size()) + " bytes, more than the " +
+                     std::to_string(kMaxDocumentBytes) + " a document may hold");
+  impl_->put.Bind(1, collection).Bind(2, id).Bind(3, text).Bind(4, writer).Run();
 }
 
 void LocalCloud::Merge(const std::string& collection, const std::string& id, const nlohmann::json& fields,
@@ -192,6 +207,19 @@ bool LocalCloud::RemoveChat(const std::string& url, const std::string& path, con
   I.chatSet.Bind(1, seq).Bind(2, json).Bind(3, rev).Bind(4, int64_t{1}).Run();
   tx.Commit();
   return true;
+}
+
+std::optional<nlohmann::json> LocalCloud::ChatGet(const std::string& url, const std::string& path,
+                                                  const std::string& id) {
+  auto& s = impl_->chatFind;
+  s.Bind(1, url).Bind(2, path).Bind(3, id);
+  std::optional<nlohmann::json> out;
+  if (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
+    if (j.is_object()) out = std::move(j);
+  }
+  s.Reset();
+  return out;
 }
 
 std::vector<LocalCloud::ChatMessage> LocalCloud::ChatLatest(const std::string& url, const std::string& path,

@@ -192,6 +192,7 @@ class Stmt {
     sqlite3_clear_bindings(st_);
   }
   int64_t Int(int col) const { return sqlite3_column_int64(st_, col); }
+  size_t Bytes(int col) const { return static_cast<size_t>(sqlite3_column_bytes(st_, col)); }
   bool IsNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
   std::string Text(int col) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
@@ -222,22 +223,27 @@ inline int64_t Db::DataVersion() {
 // Rolls back unless committed, so a failure mid-way leaves nothing half written.
 class Transaction {
  public:
-  explicit Transaction(Db& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+  // Inside another transaction of the same connection it becomes a savepoint, so a step that
+  // takes its own transaction can run as part of a larger one.
+  explicit Transaction(Db& db) : db_(db), nested_(sqlite3_get_autocommit(db.get()) == 0) {
+    db_.Exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+  }
   ~Transaction() {
     if (!done_) {
       try {
-        db_.Exec("ROLLBACK");
+        db_.Exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
       } catch (...) {
       }
     }
   }
   void Commit() {
-    db_.Exec("COMMIT");
+    db_.Exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
   }
 
  private:
   Db& db_;
+  bool nested_ = false;
   bool done_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/Runtime.h"
 #include "native/CloudFunctions.h"
 #include "native/Ids.h"
+#include "native/MailDocuments.h"
 #include "native/PasswordHash.h"
 
 namespace native {
@@ -91,6 +92,9 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
       engine::Debug::LogWarning("native: a client write of the command '" + it.key() + "' to messages was dropped");
   return out;
 }
+
+// The team server's own records; no client reads or writes them.
+bool ServerOnly(const std::string& collection) { return collection.rfind("srv-", 0) == 0; }
 
 bool EmptyFile(const std::string& path) {
   std::error_code ec;
@@ -195,6 +199,13 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
     store_.Close();
     throw StartError(Unusable(storePath, e.what()));
   }
+  league_ = std::make_unique<LeagueServer>(cloud_, settings_);
+  league_->RegisterFunctions();
+  try {
+    league_->SeedIfEmpty();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: seeding the teams failed: ") + e.what());
+  }
   startedAt_ = Now();
   UpdateDisk();
   LoadRemoteConfig();
@@ -211,6 +222,7 @@ StandIn::~StandIn() { Close(); }
 
 void StandIn::Close() {
   *alive_ = false;
+  league_.reset();
   Flush();
   log_.Close();
   cloud_.Close();
@@ -268,11 +280,20 @@ void StandIn::UpdateDisk() {
 
 void StandIn::EndFrame() {
   UpdateDisk();
+  billing_->EndFrame();
   store_.Commit();
   try {
     PollCloud(false);
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("native: looking for cloud changes failed: ") + e.what());
+  }
+  if (double now = Now(); online() && now - lastBotLook_ >= settings_.pollMs / 1000.0) {
+    lastBotLook_ = now;
+    try {
+      league_->RunDueBotActs();
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
+    }
   }
 }
 
@@ -301,7 +322,8 @@ void StandIn::BuildTable() {
     LoadRemoteConfig();
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
-    if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+    else if (settings_.rewardedFill) Send("onAdLoaded", "2");
     DeliverInAppMessages();
   });
   t["onStart"] = none([](const Args&) {});
@@ -387,7 +409,7 @@ void StandIn::BuildTable() {
   });
 
   // Ads.
-  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill; };
+  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill && rewardedReady_; };
   t["showRewardAd"] = none([this](const Args& a) { ShowRewardAd(S(a, 0), I(a, 1)); });
   t["showFullAd"] = none([this](const Args& a) { ShowFullAd(S(a, 0)); });
   t["showBanner"] = none([this](const Args& a) {
@@ -517,6 +539,7 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
     Send("onFirestoreReadFail", head + ErrorJson(code, message));
   };
   if (!IsValidId(collection) || (docId && !IsValidId(*docId))) return fail("invalid-argument", "bad collection or document id");
+  if (ServerOnly(collection)) return fail("permission-denied", "the collection belongs to the server");
   if (!online()) return fail("unavailable", "the client is offline");
   std::string id = docId ? *docId : accounts_->uid();
   if (id.empty()) return fail("unauthenticated", "not signed in");
@@ -532,11 +555,25 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
 // A client's own document written whole (replace) or merged at the top level; "messages" takes only
 // what a client may change there. False when the write could not be made.
 bool StandIn::WriteOwnDocument(const std::string& collection, const std::string& text, bool replace) {
+  if (text.size() > LocalCloud::kMaxDocumentBytes) {
+    engine::Debug::LogError("native: a document of " + std::to_string(text.size()) + " bytes to " + collection +
+                            " refused: a document holds at most " + std::to_string(LocalCloud::kMaxDocumentBytes));
+    return false;
+  }
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
-  if (!IsValidId(collection) || !online() || uid.empty() || !data.is_object()) return false;
+  if (!IsValidId(collection) || ServerOnly(collection) || !online() || uid.empty() || !data.is_object()) return false;
   try {
-    if (collection == kMessages) {
+    if (mail::IsMailCollection(collection)) {
+      sql::Transaction tx(cloud_.db());
+      auto cur = cloud_.Get(collection, uid);
+      auto notices = cloud_.Get(mail::kNotices, mail::kNoticesDoc);
+      cloud_.Set(collection, uid,
+                 mail::ClientWrite(collection, cur ? cur->data : json::object(), data,
+                                   notices ? notices->data : json::object()),
+                 session_);
+      tx.Commit();
+    } else if (collection == kMessages) {
       sql::Transaction tx(cloud_.db());
       auto cur = cloud_.Get(collection, uid);
       cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, replace), session_);
@@ -612,7 +649,17 @@ void StandIn::SendChat(const std::string& url, const std::string& path, const st
     engine::Debug::LogWarning("native: offline, chat message to " + path + " not sent");
     return;
   }
-  cloud_.PostChat(url, path, std::move(msg));
+  bool teamRoom = false;
+  json row = league_->ClientChatRow(url, path, accounts_->uid(), msg, teamRoom);
+  if (teamRoom) {
+    if (row.is_null()) {
+      engine::Debug::LogWarning("native: a chat message to " + path + " from a player outside the team was refused");
+      return;
+    }
+    league_->RowPosted(path, cloud_.PostChat(url, path, std::move(row)));
+  } else {
+    cloud_.PostChat(url, path, std::move(msg));
+  }
   cloudDirty_ = true;
 }
 
@@ -630,7 +677,14 @@ void StandIn::PollCloud(bool force) {
   std::string uid = accounts_->uid();
   for (auto& [collection, l] : snapshots_) {
     if (uid.empty()) continue;
-    auto d = cloud_.Get(collection, uid);
+    std::optional<LocalCloud::Document> d;
+    try {
+      d = cloud_.Get(collection, uid);
+    } catch (const std::exception& e) {
+      // Heard again only when the file changes; the other listeners are served meanwhile.
+      engine::Debug::LogError(std::string("native: a snapshot of ") + collection + " can't be sent: " + e.what());
+      continue;
+    }
     int64_t version = d ? d->version : 0;
     if (!l.fresh && l.uid == uid && l.version == version) continue;
     // A client's own writes are not echoed back to it: that would answer every write-back of
@@ -670,16 +724,37 @@ void StandIn::PollCloud(bool force) {
   }
 }
 
+void StandIn::LoadRewardAdLater() {
+  rewardedReady_ = false;
+  std::weak_ptr<bool> alive = alive_;
+  engine::MainThread::Post(
+      [this, alive] {
+        auto a = alive.lock();
+        if (!a || !*a || !settings_.rewardedFill) return;
+        rewardedReady_ = true;
+        engine::SendMessage(kListener, "onAdLoaded", "2");
+      },
+      settings_.rewardedLoadMs);
+}
+
 void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
   if (!Answerable(tag)) return;
-  if (!settings_.rewardedFill) {
+  std::string outcome = "reward";
+  if (!settings_.rewardedOutcomes.empty()) {
+    outcome = settings_.rewardedOutcomes.front();
+    settings_.rewardedOutcomes.erase(settings_.rewardedOutcomes.begin());
+  }
+  if (!settings_.rewardedFill || !rewardedReady_ || outcome == "fail") {
     Send("onReceiveReward", "1|-1|" + tag);
     return;
   }
+  const std::string reward = "0|" + std::to_string(rewardId) + "|" + tag;
   Send("onAdShow", "2|" + tag);
-  Send("onReceiveReward", "0|" + std::to_string(rewardId) + "|" + tag, settings_.adShowMs);
+  if (outcome != "closed") Send("onReceiveReward", reward, settings_.adShowMs);
+  if (outcome == "twice") Send("onReceiveReward", reward, settings_.adShowMs);
   Send("onVideoAdClosed", tag, settings_.adShowMs);
-  Send("onAdLoaded", "2", settings_.adShowMs);
+  if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+  else Send("onAdLoaded", "2", settings_.adShowMs);
 }
 
 void StandIn::ShowFullAd(const std::string& tag) {

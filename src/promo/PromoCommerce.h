@@ -7,7 +7,6 @@
 #include "engine/Math.h"
 
 class PayPackDefinition;
-struct BillingPriceInfo;
 
 // The one place where promotions reach purchases and rewarded adverts, so the door can move when
 // billing moves.

@@ -32,6 +32,7 @@
 #include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
+#include "shop/ads/AdsSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -48,6 +49,7 @@ void GameBoot::RegisterScripts() {
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  AdsSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
 }
 
@@ -70,6 +72,7 @@ void GameBoot::InstallSubsystems() {
   SideBoardSetup::Install();
   CollectionSetup::Install();
   ShopSetup::Install();
+  AdsSetup::Install();
   ShopPageSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();

@@ -14,6 +14,7 @@
 #include "native/Billing.h"
 #include "native/EventLog.h"
 #include "native/KeyValueStore.h"
+#include "native/LeagueServer.h"
 #include "native/LocalCloud.h"
 #include "native/RemoteConfig.h"
 #include "native/Settings.h"
@@ -66,6 +67,7 @@ class StandIn {
   LocalCloud& cloud() { return cloud_; }
   Accounts& accounts() { return *accounts_; }
   Billing& billing() { return *billing_; }
+  LeagueServer& league() { return *league_; }
   Settings& settings() { return settings_; }
   EventLog& log() { return log_; }
   const RemoteConfig& remoteConfig() const { return remote_; }
@@ -96,6 +98,9 @@ class StandIn {
   void SendChat(const std::string& url, const std::string& path, const std::string& json);
   void AnswerSignIn(const Accounts::Result& r);
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
+  // No rewarded advert until "rewarded_load_ms" from now, then "onAdLoaded" "2".
+  void LoadRewardAdLater();
+  bool rewardedReady_ = true;
   void ShowFullAd(const std::string& tag);
   void DeliverInAppMessages();
 
@@ -111,6 +116,8 @@ class StandIn {
   RemoteConfig remote_;
   std::unique_ptr<Accounts> accounts_;
   std::unique_ptr<Billing> billing_;
+  std::unique_ptr<LeagueServer> league_;
+  double lastBotLook_ = -1e9;
   std::unordered_map<std::string, Handler> table_;
   std::set<std::string> unknownLogged_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

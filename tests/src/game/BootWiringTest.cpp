@@ -38,6 +38,7 @@
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
+#include "ui/UINeighbours.h"
 
 namespace kastel::test {
 namespace {
@@ -48,7 +49,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo"};
+                                        "progress/branch", "promo", "shop/ads"};
 
 struct Slot {
   const char* name;
@@ -143,11 +144,21 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
       SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
+      SLOT(UINeighbours::refreshShopAction, "shop/page"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
       SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
-      SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
+      SLOT(ShopHooks::Get().canShowEnergyAd, "shop/ads"),
+      SLOT(ShellNeighbours::Get().canShowADNormal, "shop/ads"),
+      SLOT(ShellNeighbours::Get().leftWatchADTime, "shop/ads"),
+      SLOT(ShellNeighbours::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(ProgressLinks::Get().playAd, "shop/ads"),
       SLOT(ShellNeighbours::Get().coinsRandomBagList, "shop/stock"),
       SLOT(ShellNeighbours::Get().removeCoinsRandomBag, "shop/stock"),
       SLOT(ShellNeighbours::Get().tryMakePurchase, "shop/billing"),
@@ -250,20 +261,21 @@ std::vector<Slot> Table() {
       STEP("CloudSystem.ForceDownloadCloudData", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:auto", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
-      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
+      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop/ads"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
-      STEP("AdManager.ManualEnterMergePanel", "shop"),
+      STEP("AdManager.ManualEnterMergePanel", "shop/ads"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
       STEP("RewardBoxManager.LoadData", "board"),
       STEP("BookSaveSystem.LoadData", "collection book"),
       STEP("StoreManager.LoadData", "board"),
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
+      STEP("InterstitialADManager.Init", "shop/ads"),
       STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
