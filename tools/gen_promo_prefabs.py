@@ -262,6 +262,13 @@ def resume_cell_root():
     return node("KestraneUI_ResumePromotion_BottomItemRoot", rect(1000, 640), [script("KestraneUI_ResumePromotion_BottomItemRoot")])
 
 
+def resume_middle_item():
+    return node("KestraneUI_ResumePromotion_MiddleItem", rect(600, 110), [script("KestraneUI_ResumePromotion_MiddleItem")], [
+        node("btn", stretch(), [image("UI[BtnBlue]", sliced=True, ray=True), {"type": "Button"}], [
+            label("txt_Name", "", 560, 100, 0, 0, 44, WHITE, bold=True, outline=True)]),
+    ])
+
+
 def resume_sheet():
     return node("KestraneUI_ResumePromotion", stretch(), [{"type": "Canvas", "sortingOrder": 500}, script("KestraneUI_ResumePromotion")], [
         node("_canvasGroup", stretch(), [{"type": "CanvasGroup"}], [
@@ -300,6 +307,7 @@ def main():
     write("UIPanel_CrossPromotionAD", wall())
     write("KestranePrefabs/KestraneUI_ResumePromotion", resume_sheet())
     write("KestranePrefabs/KestraneUI_ResumePromotion_BottomItemRoot", resume_cell_root())
+    write("KestranePrefabs/KestraneUI_ResumePromotion_MiddleItem", resume_middle_item())
     for i, (colour, art) in enumerate(CARDS):
         write("KestranePrefabs/ResumeCard_%d" % (i + 1), resume_card("ResumeCard_%d" % (i + 1), colour, art))
 

@@ -97,6 +97,15 @@ TEST_F(RemoteGiftTest, TheRemoteValueSwitchesTimesAndFillsTheGift) {
   EXPECT_TRUE(g.Remote_IsOpen) << "an unreadable value changes nothing";
 }
 
+TEST_F(RemoteGiftTest, TheShippedDefaultsHoldAGift) {
+  Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict().erase("push_gift");
+  auto& g = RemoteGiftSystem::Instance();
+  g.LoadRemoteConfig();
+  EXPECT_TRUE(g.Remote_IsOpen);
+  EXPECT_EQ(g.Remote_Rewards, (std::vector<MergeRewardItem>{{"gems", 60}, {"energy", 30}, {"coins", 500}}));
+  EXPECT_GT(g.Remote_EndTime, g.Remote_StartTime);
+}
+
 class ResumePromotionTest : public GameTest {
  protected:
   CrossPromotionSystem& Sys(const std::string& ownId = "com.brelvo.kastel") {
