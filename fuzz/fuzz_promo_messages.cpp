@@ -19,17 +19,24 @@ struct Reader : InAppMessageSystemBase {
   bool TryShowPackUIAuto() override { return false; }
 };
 
+// A stored pack reads back; after one more round its stored form no longer changes (the first
+// round may normalise: float texts, reward lists the text form cannot hold).
 void Stable(const InAppMessagePackData& pack) {
   auto once = InAppMessagePackDataJsonConverter::WriteJson(&pack);
   if (once.is_null()) return;
-  auto back = InAppMessagePackDataJsonConverter::ReadJson(nlohmann::json::parse(once.dump()));
-  if (!back) {
-    std::fprintf(stderr, "a stored pack does not read back:\n%s\n", once.dump().c_str());
-    std::abort();
+  std::string last = once.dump();
+  std::string previous;
+  for (int round = 0; round < 2; ++round) {
+    auto back = InAppMessagePackDataJsonConverter::ReadJson(nlohmann::json::parse(last));
+    if (!back) {
+      std::fprintf(stderr, "a stored pack does not read back:\n%s\n", last.c_str());
+      std::abort();
+    }
+    previous = last;
+    last = InAppMessagePackDataJsonConverter::WriteJson(back.get()).dump();
   }
-  auto twice = InAppMessagePackDataJsonConverter::WriteJson(back.get());
-  if (once.dump() != twice.dump()) {
-    std::fprintf(stderr, "unstable stored pack:\n%s\n%s\n", once.dump().c_str(), twice.dump().c_str());
+  if (previous != last) {
+    std::fprintf(stderr, "unstable stored pack:\n%s\n%s\n", previous.c_str(), last.c_str());
     std::abort();
   }
 }
