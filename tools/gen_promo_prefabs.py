@@ -151,15 +151,17 @@ def in_app_message():
 
 # --- redemption code panel -------------------------------------------------------------------------
 def reward_code():
+    title = header("txt_title", 800)
+    title["children"][0]["components"][0]["text"] = "Whoops!"
     return panel("UIPanel_RewardCode", 860, 640, [
-        header("txt_title", 800),
+        title,
         close_button("_btn_close"),
         node("_inputField", rect(720, 110, 0, 30), [image("UI[Slot]", sliced=True, ray=True), {"type": "Button", "transition": "None"},
                                                   script("UI_InputText", {"characterLimit": 32})], [
             node("textComponent", rect(680, 100), [text("", 44, BROWN, "MiddleLeft")]),
             node("placeholder", rect(680, 100), [text("", 44, "#A08C78", "MiddleLeft")]),
         ]),
-        button("btn_ok", 340, 110, 0, 80, "UI[BtnGreen]", [label("txt_ok", "", 320, 100, 0, 0, 44, WHITE, bold=True, outline=True)],
+        button("btn_ok", 340, 110, 0, 80, "UI[BtnGreen]", [label("txt_ok", "OK", 320, 100, 0, 0, 44, WHITE, bold=True, outline=True)],
                ay=0),
     ])
 
