@@ -301,6 +301,12 @@ TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
     ASSERT_TRUE(RunUntil([&] { return paid.size() == before + 1; }, 5));
     EXPECT_EQ(paid.back(), st.payId) << "paid for another bag than the one shown";
     EXPECT_EQ(Currencies::Gems(), gems + st.gems);
+    // A pack with a pay id from 13 shows its rewards in a popup: the player closes it.
+    UIPanelBase* rewards = nullptr;
+    if (RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards) && !rewards->IsShowing; }, 2)) {
+      TapOn(rewards->transform(), "btnClose");
+      RunUntil([&] { return !UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards); }, 3);
+    }
     RunFrames(3);
   }
   EXPECT_TRUE(bags.empty());
