@@ -296,7 +296,6 @@ CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cl
       const std::string date = cloud->dataDate();
       // Keeping the local progress over a copy with no more progress is the player's say: that copy
       // may then be written over. A copy with more progress stays pending, as before.
-      const bool ahead = CloudIsAhead(*cloud, local);
       std::function<void()> declined;
       if (!ahead)
         declined = [self, date] {
