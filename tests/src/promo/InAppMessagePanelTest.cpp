@@ -128,6 +128,17 @@ TEST_F(InAppMessagePanelTest, TooFewCoinsBuyNothingAndAPriceOfNothingSpendsNothi
   EXPECT_EQ(Currencies::Energy(), energy + 10);
 }
 
+TEST_F(InAppMessagePanelTest, AnAdvertOfferGrantsOnceTheAdvertWasWatched) {
+  auto* p = Deliver("advert", "type=ad&lt=600&rewards=coins:200");
+  ASSERT_NE(p, nullptr);
+  int32_t coins = Currencies::Coins();
+  Play("tapobject btn_Buy\nwait 3\n");
+  UISystem::Instance()->HideAllUI();
+  RunFrames(30);
+  EXPECT_EQ(Currencies::Coins(), coins + 200);
+  EXPECT_EQ(InAppMessageSystem::Instance().CurrentPackData(), nullptr) << "collected";
+}
+
 TEST_F(InAppMessagePanelTest, AMessageWithoutAPurchaseEndsWhenItsButtonIsPressed) {
   auto* p = Deliver("notice", "type=ui&lt=600&rewards=gems:10");
   ASSERT_NE(p, nullptr);
