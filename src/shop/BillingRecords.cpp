@@ -1,6 +1,7 @@
 #include "shop/BillingRecords.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "core/BoardText.h"
 
@@ -83,6 +84,12 @@ BillingInfo BillingInfo::FromJson(const nlohmann::json& j) {
 }
 
 namespace Torvel::Purchase {
+
+std::string FloatText(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
 
 std::string WriteConsumeStore(const ConsumeOrderStore& store) {
   std::string out;
