@@ -38,6 +38,7 @@
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
+#include "ui/UINeighbours.h"
 
 namespace kastel::test {
 namespace {
@@ -48,7 +49,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads"};
+                                        "progress/branch", "promo", "shop/ads", "social"};
 
 struct Slot {
   const char* name;
@@ -143,6 +144,7 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
       SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
+      SLOT(UINeighbours::refreshShopAction, "shop/page"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
@@ -232,6 +234,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().openExitGame, "shell"),
       SLOT(ProgressLinks::Get().tryInitDailyActiveSystem, "progress/daily"),
       SLOT(ProgressLinks::Get().checkDungeon, "progress/dungeon"),
+      SLOT(ProgressLinks::Get().initLeagueManager, "social"),
       SLOT(BoardPanelLinks::Get().boardGoals, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().setReturnPage, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().branchBoard, "progress/branch"),
