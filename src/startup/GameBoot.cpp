@@ -22,6 +22,8 @@
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
+#include "promo/PromoSetup.h"
+#include "startup/PromoWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -30,6 +32,7 @@
 #include "startup/ShopShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
+#include "shop/ads/AdsSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -46,6 +49,8 @@ void GameBoot::RegisterScripts() {
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  AdsSetup::RegisterScripts();
+  PromoSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -67,7 +72,9 @@ void GameBoot::InstallSubsystems() {
   SideBoardSetup::Install();
   CollectionSetup::Install();
   ShopSetup::Install();
+  AdsSetup::Install();
   ShopPageSetup::Install();
+  PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
@@ -76,6 +83,7 @@ void GameBoot::InstallSubsystems() {
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
+  PromoWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

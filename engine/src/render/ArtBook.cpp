@@ -563,21 +563,10 @@ bool DrawGlyph(Texture2D& tex, const std::string& glyph, float cx, float cy, flo
   return true;
 }
 
-std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_t px) {
-  if (!e.style.empty()) {
-    auto it = B().styles.find(e.style);
-    if (it == B().styles.end()) return nullptr;
-    float border = 0;
-    auto tex = ShapePainter::NineSlice(it->second, border);
-    tex->name = "art:" + key;
-    auto s = Sprite::Create(tex, render_detail::SpriteName(key));
-    s->border = Vector4(border, border, border, border);
-    // Glyphs on a style (an icon on a button shape) sit in its middle.
-    return s;
-  }
-  auto tex = std::make_shared<Texture2D>(px, px);
-  float n = static_cast<float>(px);
-  if (e.backing != ArtBacking::None) DrawBacking(*tex, e);
+// Paints the picture of `e` into the square `tex`; false when a glyph can't be drawn.
+bool Paint(Texture2D& tex, const ArtEntry& e, const std::string& key) {
+  float n = static_cast<float>(tex.width());
+  if (e.backing != ArtBacking::None) DrawBacking(tex, e);
   float inner = n * (e.backing != ArtBacking::None ? 0.66f : 0.9f);
   std::vector<ArtLayer> layers = e.layers;
   if (!e.pick.empty()) {
@@ -588,28 +577,59 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
   for (auto& l : layers) {
     float cx = n / 2 + l.x * n, cy = n / 2 + l.y * n, box = inner * l.scale;
     if (!l.glyph.empty()) {
-      if (!DrawGlyph(*tex, l.glyph, cx, cy, box, true)) return nullptr;
+      if (!DrawGlyph(tex, l.glyph, cx, cy, box, true)) return false;
     } else {
-      DrawText(*tex, l.text, cx, cy, box, box * 0.42f, l.color);
+      DrawText(tex, l.text, cx, cy, box, box * 0.42f, l.color);
     }
   }
   if (e.hasBadge) {
     float br = n * 0.16f;
     float bx = (e.badge.corner % 2 == 1) ? n - br - n * 0.03f : br + n * 0.03f;
     float by = (e.badge.corner >= 2) ? n - br - n * 0.03f : br + n * 0.03f;
-    ShapePainter::Halo(*tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y - n * 0.01f, bx, by, br); },
+    ShapePainter::Halo(tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y - n * 0.01f, bx, by, br); },
                        Color(0, 0, 0, 0.25f), n * 0.025f);
     ShapePainter::Paint(
-        *tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y, bx, by, br); },
+        tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y, bx, by, br); },
         [&](float, float) { return e.badge.color; }, Darker(e.badge.color, 0.35f), n * 0.015f);
     if (!e.badge.glyph.empty()) {
-      if (!DrawGlyph(*tex, e.badge.glyph, bx, by, br * 1.45f, false)) return nullptr;
+      if (!DrawGlyph(tex, e.badge.glyph, bx, by, br * 1.45f, false)) return false;
     } else {
-      DrawText(*tex, e.badge.text, bx, by, br * 1.6f, br * 1.1f, Color::white());
+      DrawText(tex, e.badge.text, bx, by, br * 1.6f, br * 1.1f, Color::white());
     }
+  }
+  return true;
+}
+
+// Every glyph the picture needs is in the font: known without drawing anything.
+bool GlyphsDrawable(const ArtEntry& e) {
+  for (auto& l : e.layers)
+    if (!l.glyph.empty() && !EmojiGlyphs::Has(l.glyph)) return false;
+  for (auto& g : e.pick)
+    if (!EmojiGlyphs::Has(g)) return false;
+  return !(e.hasBadge && !e.badge.glyph.empty() && !EmojiGlyphs::Has(e.badge.glyph));
+}
+
+// The sprite of a picture, its pixels painted when first drawn or read: a prefab that loads a
+// whole shop page of pictures but shows none of them costs no painting.
+std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_t px) {
+  std::shared_ptr<Texture2D> tex;
+  float border = 0;
+  if (!e.style.empty()) {
+    auto it = B().styles.find(e.style);
+    if (it == B().styles.end()) return nullptr;
+    int32_t w = 0, h = 0;
+    ShapePainter::NineSliceSize(it->second, border, w, h);
+    tex = Texture2D::Deferred(w, h, [style = it->second](Texture2D& t) { ShapePainter::PaintNineSlice(t, style); });
+  } else {
+    if (!GlyphsDrawable(e)) return nullptr;
+    // The entry is copied: the table may be replaced before the picture is first drawn.
+    tex = Texture2D::Deferred(px, px, [entry = e, key](Texture2D& t) {
+      if (!Paint(t, entry, key)) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
+    });
   }
   tex->name = "art:" + key;
   auto s = Sprite::Create(tex, render_detail::SpriteName(key));
+  s->border = Vector4(border, border, border, border);
   return s;
 }
 

@@ -146,17 +146,27 @@ void ShapePainter::StyledRect(Texture2D& tex, float x, float y, float w, float h
   }
 }
 
-std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& border) {
+void ShapePainter::NineSliceSize(const ShapeStyle& s, float& border, int32_t& w, int32_t& h) {
   // The shadow reaches below the shape, so every side keeps room for it.
   float pad = std::ceil(s.shadow);
   float corner = std::max({s.radius, s.outlineWidth + 2, 4.0f});
   border = pad + corner + 1;
-  int32_t n = static_cast<int32_t>(2 * border + 8);
+  w = static_cast<int32_t>(2 * border + 8);
   // A gradient keeps enough rows in the stretched middle that large panels show no bands.
   bool flat = s.top == s.bottom && !s.gloss;
-  int32_t h = flat ? n : static_cast<int32_t>(2 * border + 160);
-  auto tex = std::make_shared<Texture2D>(n, h);
-  StyledRect(*tex, pad, pad, n - 2 * pad, h - 2 * pad, s);
+  h = flat ? w : static_cast<int32_t>(2 * border + 160);
+}
+
+void ShapePainter::PaintNineSlice(Texture2D& tex, const ShapeStyle& s) {
+  float pad = std::ceil(s.shadow);
+  StyledRect(tex, pad, pad, tex.width() - 2 * pad, tex.height() - 2 * pad, s);
+}
+
+std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& border) {
+  int32_t w = 0, h = 0;
+  NineSliceSize(s, border, w, h);
+  auto tex = std::make_shared<Texture2D>(w, h);
+  PaintNineSlice(*tex, s);
   return tex;
 }
 

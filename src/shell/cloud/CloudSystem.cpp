@@ -16,6 +16,7 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/StoreJournal.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/AccountPanels.h"
 #include "shell/cloud/Black_Board.h"
@@ -97,6 +98,9 @@ bool CloudSystem::CloudIsAhead(const PlayerFirestoreData& cloud, const Progress&
 CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, const Progress& local,
                                           bool autoSignInCheck, bool cloudVersionNewer, bool unseenChange) {
   if (!cloud) return Decision::UploadLocal;
+  // A copy written by a newer app version may hold what this one can't read back: it is neither
+  // applied nor written over, whatever its progress.
+  if (cloudVersionNewer) return Decision::ForbidUpload;
   if (CloudIsAhead(*cloud, local)) {
     if (autoSignInCheck && local.experience <= 0 && local.experience < cloud->Experience())
       return Decision::ReplaceAtOnce;
@@ -105,7 +109,7 @@ CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, cons
   // Equal progress says nothing of purchases: a copy another device saved since is asked about,
   // never silently written over.
   if (unseenChange) return Decision::Prompt;
-  return cloudVersionNewer ? Decision::ForbidUpload : Decision::AllowUpload;
+  return Decision::AllowUpload;
 }
 
 std::optional<std::vector<int32_t>> CloudSystem::GetAppVersion(const std::string& version) {
@@ -269,8 +273,11 @@ CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cl
   const Progress local = LocalProgress();
   const bool ahead = CloudIsAhead(*cloud, local);
   const bool unseen = IsUnseenChange(*cloud);
-  const Decision d = Decide(cloud.get(), local, autoSignInCheck,
-                            !ahead && CloudIsLargerThanLocalVersion(cloud->app_version()), unseen);
+  const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
+  const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
+  if (newer)
+    engine::Debug::LogWarning("[CloudSystem] the cloud copy was written by a newer app version (" + cloud->app_version() +
+                              "); the local state is kept and the cloud copy is not written over");
   // A copy the player is asked about counts as seen once the player answered.
   if (d != Decision::Prompt) SetSeen(cloud->dataDate());
   FB().SetCheckCloudDataFinish(true);
@@ -417,11 +424,15 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] the local state could not be kept", e);
     return false;
   }
+  // Every key the apply writes is noted first, so a failure puts the store back exactly.
+  Torvel::StoreJournal journal;
   try {
     data.FirestoreDataToLocalData();
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error]", e);
     engine::Debug::LogWarning(std::string("[DownloadFirestoreData error] ") + e.what() + "; the local state is put back");
+    // The systems' own copies in memory come back from the kept document; the store, which the
+    // reload that follows reads, gets its own values back from the journal.
     PlayerFirestoreData restore;
     restore.fields = std::move(before);
     try {
@@ -429,6 +440,7 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     } catch (const std::exception& again) {
       Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] putting the local state back failed", again);
     }
+    journal.Undo();
     return false;
   }
   SaveUtils::SetString(kBackupKey, before.dump());

@@ -5,7 +5,10 @@
 #include <functional>
 
 #include "UIFixture.h"
+#include "engine/render/ArtBook.h"
+#include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shapes.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -153,6 +156,59 @@ TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
   // The same picture as one made at once.
   auto direct = Sprites::Placeholder("Nowhere[Unknown_7]");
   EXPECT_EQ(direct->texture->pixels(), sprite->texture->pixels());
+}
+
+// Art-table pictures too are painted when first drawn, not when looked up: a loaded page of
+// pictures that is never shown costs no painting. Their size and slices are known at once.
+TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
+  if (!EmojiGlyphs::Available()) GTEST_SKIP() << "no colour emoji font";
+  ASSERT_TRUE(ArtBook::LoadText(R"({
+    "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4, "radius": 24, "shadow": 6}},
+    "sprites": [
+      {"key": "Apple", "glyph": "🍎", "backing": "circle", "tint": "#FFD090"},
+      {"key": "Sale", "glyphs": [{"text": "SALE"}], "backing": "square", "badge": {"glyph": "⭐", "corner": "tr"}},
+      {"key": "Btn*", "style": "pill"}
+    ]})", "lazy"))
+      << ArtBook::Errors()[0];
+  struct Case {
+    const char* key;
+    bool sliced;
+  };
+  const Case cases[] = {{"Items[Apple]", false}, {"Tags[Sale]", false}, {"UI[BtnGreen]", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Sprites::ClearCache();
+    ArtBook::ClearCache();
+    auto sprite = Sprites::Load(c.key);
+    ASSERT_TRUE(sprite && !sprite->placeholder);
+    auto* img = Box(canvas, std::string("Art") + c.key, {0, 0}, {300, 300})->AddComponent<Image>();
+    img->sprite = sprite;
+    img->type = c.sliced ? Image::Type::Sliced : Image::Type::Simple;
+    RunFrames(2);
+    EXPECT_FALSE(sprite->texture->realized());
+    int32_t w = sprite->texture->width(), h = sprite->texture->height();
+    EXPECT_GT(w, 0);
+    EXPECT_EQ(c.sliced, sprite->border.x > 0);
+    TempDir tmp;
+    ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/a.png"));
+    ASSERT_TRUE(sprite->texture->realized());
+    EXPECT_EQ(sprite->texture->width(), w);
+    EXPECT_EQ(sprite->texture->height(), h);
+    size_t opaque = 0;
+    const auto& px = sprite->texture->pixels();
+    for (size_t i = 3; i < px.size(); i += 4) opaque += px[i] > 128;
+    EXPECT_GT(opaque, px.size() / 4 / 5) << "painted almost nothing";
+    if (c.sliced) {
+      // The same pixels and slices as a style texture painted at once.
+      float border = 0;
+      auto direct = ShapePainter::NineSlice(*ArtBook::Style("pill"), border);
+      EXPECT_EQ(sprite->border.x, border);
+      EXPECT_EQ(direct->pixels(), px);
+    }
+    Object::DestroyImmediate(img->gameObject());
+  }
+  ArtBook::Reset();
+  Sprites::ClearCache();
 }
 
 // The clear colour is the camera's, found again when one is added to an object already there.

@@ -39,6 +39,9 @@ class ShapePainter {
   // A texture of a style made for nine-slice drawing: corners and shadow sit in the borders, the
   // middle row and column are flat, so any drawn size stays sharp. `border` gets the slice widths.
   static std::shared_ptr<Texture2D> NineSlice(const ShapeStyle& s, float& border);
+  // The size and slice widths of that texture, known without painting; then its pixels.
+  static void NineSliceSize(const ShapeStyle& s, float& border, int32_t& w, int32_t& h);
+  static void PaintNineSlice(Texture2D& tex, const ShapeStyle& s);
 
   static float RoundRectSdf(float px, float py, float x, float y, float w, float h, float r);
   static float CircleSdf(float px, float py, float cx, float cy, float r);

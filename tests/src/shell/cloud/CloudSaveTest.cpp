@@ -33,7 +33,7 @@ TEST(CloudDecisionTest, TheCheckDecidesByProgressVersionAndStartUp) {
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::ForbidUpload},
       {R"({"Experience":10,"user_level":2})", 1200, 4, true, false, D::AllowUpload},
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, false, D::Prompt, true},
-      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::Prompt, true},
+      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::ForbidUpload, true},
       {R"({"Experience":10,"user_level":2})", 1200, 4, false, false, D::Prompt, true},
       {R"({"Experience":50,"user_level":1})", 0, 1, true, false, D::ReplaceAtOnce, true},
       {nullptr, 0, 1, false, false, D::UploadLocal, true},
@@ -77,9 +77,12 @@ TEST_F(CloudSaveTest, AnUploadNeverOverwritesACloudCopyWithMoreProgress) {
     ordered_json changes;
     bool overwritten;
   };
+  // A later level is one the copy's main line has reached too.
+  ordered_json laterMainLine = PlayerFirestoreData::LocalDocument()["mainLineTask"];
+  laterMainLine["level"] = 9;
   const Case cases[] = {
       {"more experience", {{"Experience", 900}}, false},
-      {"a later level", {{"user_level", 9}}, false},
+      {"a later level", {{"user_level", 9}, {"mainLineTask", laterMainLine}}, false},
       {"marked for download", {{"needDownload", true}}, false},
       {"moved on, same progress", ordered_json::object(), false},
   };
