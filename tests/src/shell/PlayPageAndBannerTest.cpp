@@ -329,5 +329,29 @@ TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
   EXPECT_EQ(paid.size(), 2u);
 }
 
+// The chapter chest's banner follows the chest: "Go" opens the ready chest, and once the player has
+// opened it the banner leaves the strip instead of offering a chest that is not ready.
+TEST_F(BannerTest, TheChestBannerLeavesOnceTheChestIsOpened) {
+  ShopSystem::Instance().CoinsRandomBagList.clear();
+  TaskGoalsManager::Instance()->curLevelIndex = 2;  // the first chapter's chest is ready
+  ASSERT_TRUE(UIPanel_TopBanner::SlotListed(8));
+  UIPanel_TopBanner* s = Strip();
+  UIPanel_TopBanner::RaiseRefreshBanner();
+  for (int i = 0; i < 14 && OnShow(s) != 8; ++i) s->Tick(s->countDownTime + 0.01f);
+  ASSERT_EQ(OnShow(s), 8);
+  s->countDownTime = 1000;
+  RunFrames(3);
+  TapOn(s->itemArray.at(8)->transform(), "btn_Goto");
+  UIPanelBase* chest = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_LevelRewards", chest) && chest && !chest->IsShowing; }, 5));
+  TapOn(chest->transform(), "btnOpen");
+  Advance(4.0);
+  EXPECT_EQ(SaveUtils::GetInt("ChapterRewardLastGotId", 0), 1) << "the chest was not opened";
+  UISystem::Instance()->HideUI(chest);
+  RunFrames(60);
+  EXPECT_FALSE(UIPanel_TopBanner::SlotListed(8));
+  EXPECT_NE(OnShow(s), 8) << "the banner still offers the opened chest";
+}
+
 }  // namespace
 }  // namespace kastel::test
