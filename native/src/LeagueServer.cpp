@@ -655,7 +655,8 @@ void LeagueServer::SeedIfEmpty() {
   tx.Commit();
 }
 
-void LeagueServer::RunDueBotActs() {
+int LeagueServer::RunDueBotActs() {
+  int done = 0;
   const int64_t now = NowMs();
   for (auto& [id, act] : impl_->cloud.List(kBotActs)) {
     if (act.value("due", int64_t{0}) > now) continue;
@@ -666,7 +667,9 @@ void LeagueServer::RunDueBotActs() {
     impl_->RunAct(cur->data);
     impl_->cloud.Remove(kBotActs, id, kServer);
     tx.Commit();
+    ++done;
   }
+  return done;
 }
 
 void LeagueServer::RegisterFunctions() {

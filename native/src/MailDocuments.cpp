@@ -23,6 +23,19 @@ std::string IdOf(const json& m) {
   if (it->is_string()) return it->get<std::string>();
   return "";
 }
+// A gift as the game writes it: name, num and a target only when set.
+json Gift(const json& m) {
+  json out = json::array();
+  auto it = m.find("gift");
+  if (it == m.end() || !it->is_array()) return out;
+  for (auto& g : *it) {
+    if (!g.is_object()) continue;
+    json e{{"name", g.value("name", json())}, {"num", g.value("num", json())}};
+    if (g.contains("target") && g["target"] != "") e["target"] = g["target"];
+    out.push_back(e);
+  }
+  return out;
+}
 bool On(const json& m, const char* key) {
   auto it = m.find(key);
   return it != m.end() && it->is_boolean() && it->get<bool>();
@@ -47,7 +60,7 @@ json ClientWrite(const std::string& collection, const json& current, const json&
     if (!held && collection == kSystem && notices.is_object()) {
       // Only a notice that exists, with its own gift, may be copied in.
       for (auto it = notices.begin(); it != notices.end(); ++it)
-        if (IdOf(*it) == id && it->value("gift", json()) == m.value("gift", json())) {
+        if (IdOf(*it) == id && Gift(*it) == Gift(m)) {
           json copy = *it;
           copy["type"] = "system";
           for (auto f : {"is_read", "is_delete", "received"}) copy[f] = false;

@@ -290,7 +290,7 @@ void StandIn::EndFrame() {
   if (double now = Now(); online() && now - lastBotLook_ >= settings_.pollMs / 1000.0) {
     lastBotLook_ = now;
     try {
-      league_->RunDueBotActs();
+      if (league_->RunDueBotActs() > 0) cloudDirty_ = true;
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
     }

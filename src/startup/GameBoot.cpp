@@ -1,6 +1,7 @@
 #include "startup/GameBoot.h"
 
 #include "board/model/BoardModelSetup.h"
+#include "social/SocialSetup.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MapEditSystem.h"
 #include "board/model/NewBehaviourScript.h"
@@ -30,6 +31,7 @@
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
 #include "startup/ShopShellWiring.h"
+#include "startup/SocialShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
@@ -47,6 +49,7 @@ void GameBoot::RegisterScripts() {
   ProgressSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
+  SocialSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
@@ -78,8 +81,10 @@ void GameBoot::InstallSubsystems() {
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
+  SocialSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();

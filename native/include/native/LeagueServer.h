@@ -42,7 +42,8 @@ class LeagueServer {
   void SeedIfEmpty();
   // Runs the bots' acts that are due; each act is taken in a transaction, so with two processes on
   // the file it is done once.
-  void RunDueBotActs();
+  // The number of acts done.
+  int RunDueBotActs();
 
   // Server time as the functions stamp it.
   static int64_t NowMs();

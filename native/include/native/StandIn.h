@@ -78,6 +78,8 @@ class StandIn {
   bool online() const { return settings_.online && cloud_.open(); }
   // Identifies this client as the writer of its own documents.
   const std::string& session() const { return session_; }
+  // The native progress indicator is up.
+  bool progressShown() const { return progressShown_; }
 
   // Sends one callback text to the listener a frame or more later.
   void Send(const std::string& callback, const std::string& text, int64_t extraDelayMs = 0);

@@ -49,7 +49,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads"};
+                                        "progress/branch", "promo", "shop/ads", "social"};
 
 struct Slot {
   const char* name;
@@ -237,6 +237,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().openExitGame, "shell"),
       SLOT(ProgressLinks::Get().tryInitDailyActiveSystem, "progress/daily"),
       SLOT(ProgressLinks::Get().checkDungeon, "progress/dungeon"),
+      SLOT(ProgressLinks::Get().initLeagueManager, "social"),
       SLOT(BoardPanelLinks::Get().boardGoals, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().setReturnPage, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().branchBoard, "progress/branch"),
