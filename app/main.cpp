@@ -206,10 +206,14 @@ int main(int argc, char** argv) {
   ui.window = !opts.runtime.headless && opts.prefabKey.empty();
   engine::UI::Attach(runtime, ui);
   if (ui.window && !(engine::UI::renderer() && engine::UI::renderer()->windowed())) {
+    // Named as the player started it: ./run says so, and the plain executable is rarely on the PATH.
+    const char* launcher = std::getenv("KASTEL_LAUNCHER");
+    const std::string self = launcher && *launcher ? launcher : "kastel";
     std::fprintf(stderr,
                  "kastel: no display: a window can't be opened here (is DISPLAY or WAYLAND_DISPLAY set?).\n"
-                 "  Run without a window: kastel --headless [--virtual-time --frames N --screenshot FILE]\n"
-                 "  or under a virtual display: xvfb-run -a kastel\n");
+                 "  Run without a window: %s --headless [--virtual-time --frames N --screenshot FILE]\n"
+                 "  or under a virtual display: xvfb-run -a %s\n",
+                 self.c_str(), self.c_str());
     engine::UI::Detach();
     return 1;
   }

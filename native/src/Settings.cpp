@@ -202,26 +202,6 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
 }
 
-json Settings::DefaultInAppMessages() {
-  auto message = [](int32_t delayMs, const char* id, const char* title, const char* body, const char* action) {
-    return json{{"delay_ms", delayMs},
-                {"message", {{"id", id}, {"catalog", "offers"}, {"title", title}, {"body", body}, {"action", action}}}};
-  };
-  return json::array({
-      message(4000, "iam_free_welcome", "Welcome gift", "A little something to start with.",
-              "game://inappmessage?type=free&lt=3600&rewards=gems:50,coins:100&flag=free"),
-      message(4500, "iam_gems_energy", "Energy crate", "Energy and coins for a few gems.",
-              "game://inappmessage?type=gems&num=30&lt=7200&rewards=energy:50,coins:300"),
-      message(5000, "iam_pay_starter", "Starter bundle", "Gems, coins and energy at a special price.",
-              "game://inappmessage?type=iap&payid=34&lt=86400&discount=1.5&rewards=gems:300,coins:2000,energy:100"),
-      message(5500, "iam_ad_coins", "Coins for a video", "Watch a short video for coins.",
-              "game://inappmessage?type=ad&lt=3600&rewards=coins:200"),
-      message(6000, "iam_cross_promo", "Another game from us", "Install it and get a reward.",
-              "game://crosspromotion?package=com.brelvo.tilequest"),
-      message(6500, "iam_cycle_gift", "Cycle gift", "A gift every day.",
-              "game://cyclegift?remote_key=activity_cycle_gift&display_name=Cycle"),
-  });
-}
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {
   Settings s;

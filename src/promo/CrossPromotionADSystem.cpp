@@ -1,5 +1,7 @@
 #include "promo/CrossPromotionADSystem.h"
 
+#include "promo/PromoInstance.h"
+
 #include <exception>
 #include <memory>
 
@@ -34,8 +36,7 @@ engine::Routine RequestFromURL(std::string url, std::function<void(const std::st
 }  // namespace
 
 CrossPromotionADSystem& CrossPromotionADSystem::Instance() {
-  static CrossPromotionADSystem* s = new CrossPromotionADSystem();
-  return *s;
+  return promo::Instance<CrossPromotionADSystem>();
 }
 
 std::string CrossPromotionADSystem::LambdaUrl_date() const {
@@ -82,7 +83,7 @@ void CrossPromotionADSystem::ParseConfig(const std::string& text) {
     }
     CrossPromotionADInfos = list;
     pending_ = static_cast<int32_t>(list.size());
-    auto prepared = [] {
+    auto prepared = [this] {
       initSuccess = true;
       if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->CrossPromotionResPrepared();
     };

@@ -21,8 +21,8 @@ class CrossPromotionADSystem {
 
   static CrossPromotionADSystem& Instance();
 
-  static inline bool initSuccess = false;
-  static inline bool hasAddListener = false;
+  bool initSuccess = false;
+  bool hasAddListener = false;
   std::optional<std::vector<CrossPromotionADInfo>> CrossPromotionADInfos;
 
   // The service address followed by "?package_name="; empty when no service is configured.

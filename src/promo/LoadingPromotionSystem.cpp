@@ -1,5 +1,7 @@
 #include "promo/LoadingPromotionSystem.h"
 
+#include "promo/PromoInstance.h"
+
 #include <nlohmann/json.hpp>
 
 #include "sdk/AnalyticsUtils.h"
@@ -28,8 +30,7 @@ bool ReadInt(const nlohmann::json& v, int32_t& out) {
 }  // namespace
 
 LoadingPromotionSystem& LoadingPromotionSystem::Instance() {
-  static LoadingPromotionSystem* s = new LoadingPromotionSystem();
-  return *s;
+  return promo::Instance<LoadingPromotionSystem>();
 }
 
 void LoadingPromotionSystem::InitSystem() {

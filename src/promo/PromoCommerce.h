@@ -7,10 +7,6 @@
 #include "engine/Math.h"
 
 class PayPackDefinition;
-namespace Torvel::Purchase {
-struct BillingPriceInfo;
-}
-using Torvel::Purchase::BillingPriceInfo;
 
 // The one place where promotions reach purchases and rewarded adverts, so the door can move when
 // billing moves.

@@ -3,6 +3,7 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "promo/CrossPromotionSystem.h"
 #include "promo/RewardCodeSystem.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "promo/UIPanel_CrossPromotionAD.h"
@@ -13,6 +14,7 @@ void PromoPanels::Register() {
   using engine::ScriptRegistry;
   UIPanel_InAppMessage::Register();
   UIPanel_CrossPromotion::Register();
+  Torvel::Common::RegisterResumePromotionScripts();
   if (ScriptRegistry::Find("UIPanel_RewardCode")) return;
   ScriptRegistry::Register<UIPanel_RewardCode>("UIPanel_RewardCode")
       .Bind("_btn_close", &UIPanel_RewardCode::_btn_close)

@@ -1,5 +1,7 @@
 #include "promo/RewardCodeSystem.h"
 
+#include "promo/PromoInstance.h"
+
 #include <exception>
 #include <stdexcept>
 
@@ -48,8 +50,7 @@ std::shared_ptr<RewardPackContainer> NewContainer() { return std::make_shared<Re
 }  // namespace
 
 RewardCodeSystem& RewardCodeSystem::Instance() {
-  static RewardCodeSystem* s = new RewardCodeSystem();
-  return *s;
+  return promo::Instance<RewardCodeSystem>();
 }
 
 void RewardCodeSystem::CollectRewardCodeAsync(const std::string& code, Completion completed) {

@@ -1,5 +1,7 @@
 #include "promo/UIPanel_InAppMessage.h"
 
+#include "promo/PromoInstance.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,8 +54,7 @@ bool IsGems(const std::string& name) {
 // --- the game's queue --------------------------------------------------------------------------------
 
 InAppMessageSystem& InAppMessageSystem::Instance() {
-  static InAppMessageSystem* s = new InAppMessageSystem();
-  return *s;
+  return promo::Instance<InAppMessageSystem>();
 }
 
 bool InAppMessageSystem::TryShowPackUIAuto() {
@@ -86,6 +87,10 @@ void UI_InAppMessageReward::SetData(const MergeRewardItem& reward) {
     Show(btn_InfoTips, def->CategoryType != MergeItemCategoryType::used);
   } else if (reward.name == "coins") {
     SetText(text_kind, GameTerms::Get("Obj/Chain/Coins"));
+    Show(btn_InfoTips, false);
+  } else {
+    // A reused cell would otherwise keep the caption of the reward it showed before.
+    SetText(text_kind, "");
     Show(btn_InfoTips, false);
   }
   if (hasReward && rewardItem.name == reward.name && rewardItem.num == reward.num) return;

@@ -197,6 +197,7 @@ void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
     else gm->GiveRewardItem(p->RewardItems, "Billing", fly_pos, type);
   }
   AfterPurchase(*p);
+  purchaseGranted.Invoke(p);
 }
 
 void Billing::AfterPurchase(const PayPackDefinition& pack) {

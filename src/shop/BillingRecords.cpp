@@ -4,8 +4,6 @@
 
 #include "core/BoardText.h"
 
-namespace Torvel::Purchase {
-
 namespace {
 
 void Quoted(std::string& out, const std::string& s) {
@@ -83,6 +81,8 @@ BillingInfo BillingInfo::FromJson(const nlohmann::json& j) {
   r.consumeFail = MemberInt(j, "consumeFail");
   return r;
 }
+
+namespace Torvel::Purchase {
 
 std::string WriteConsumeStore(const ConsumeOrderStore& store) {
   std::string out;

@@ -8,8 +8,7 @@
 #include "core/OrderedDict.h"
 #include "engine/DateTime.h"
 
-namespace Torvel::Purchase {
-
+// The billing records live at the top level, where the callers of every folder name them.
 enum class BillingRewardGiveType : int32_t { NormalGive = 0, CallBackGive = 1 };
 
 // A pack as billing sees it: what it is called in the game, what the store calls it, its price.
@@ -45,12 +44,6 @@ struct BillingInfo {
   static BillingInfo FromJson(const nlohmann::json& j);
 };
 
-// The consumed-order store: token -> record, in the order the tokens were first seen.
-using ConsumeOrderStore = OrderedDict<BillingInfo>;
-std::string WriteConsumeStore(const ConsumeOrderStore& store);
-// Adds every token of `text` (a JSON object of token -> record) that `store` does not hold yet.
-// False when the text is not such an object; `store` is then untouched.
-bool ReadConsumeStore(const std::string& text, ConsumeOrderStore& store);
 
 // The store's price of one pay id.
 struct BillingPriceInfo {
@@ -65,9 +58,18 @@ struct BillingPriceInfo {
   std::string PayIdText() const { return UnityID(); }
 };
 
-}  // namespace Torvel::Purchase
+namespace Torvel::Purchase {
 
-using Torvel::Purchase::BillingDataBase;
-using Torvel::Purchase::BillingInfo;
-using Torvel::Purchase::BillingPriceInfo;
-using Torvel::Purchase::BillingRewardGiveType;
+using ::BillingDataBase;
+using ::BillingInfo;
+using ::BillingPriceInfo;
+using ::BillingRewardGiveType;
+
+// The consumed-order store: token -> record, in the order the tokens were first seen.
+using ConsumeOrderStore = OrderedDict<BillingInfo>;
+std::string WriteConsumeStore(const ConsumeOrderStore& store);
+// Adds every token of `text` (a JSON object of token -> record) that `store` does not hold yet.
+// False when the text is not such an object; `store` is then untouched.
+bool ReadConsumeStore(const std::string& text, ConsumeOrderStore& store);
+
+}  // namespace Torvel::Purchase

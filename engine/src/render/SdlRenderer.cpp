@@ -603,13 +603,13 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
                                                  int32_t logicalW, int32_t logicalH) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Debug::LogWarning(std::string("Renderer: no display: ") + SDL_GetError());
+    Debug::Log(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;
   }
   // Without a display SDL falls back to drivers that show nothing: that is no window.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    Debug::LogWarning(std::string("Renderer: no display (video driver '") + driver + "')");
+    Debug::Log(std::string("Renderer: no display (video driver '") + driver + "')");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }

@@ -61,11 +61,11 @@ struct Settings {
   int32_t offerwallCredits = 0;        // total credited so far by the offer wall
   // promotions
   // In-app messages delivered once per profile, each `delay_ms` after start: [{"delay_ms", "message"}].
-  nlohmann::json inAppMessages = DefaultInAppMessages();
+  // None by default; assets/data/in_app_messages.example.json holds a list to copy in.
+  nlohmann::json inAppMessages = nlohmann::json::array();
   std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
   int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
 
-  static nlohmann::json DefaultInAppMessages();
 
   // The store data of every pack the shipped tables sell.
   static nlohmann::json DefaultPrices();

@@ -4,7 +4,6 @@
 #include "core/StartupSteps.h"
 #include "game/ShopHooks.h"
 #include "progress/ProgressLinks.h"
-#include "shell/ShellNeighbours.h"
 #include "shop/ads/AdManager.h"
 #include "shop/ads/InterstitialADManager.h"
 #include "shop/ads/UIPanel_LoadingAD.h"
@@ -42,13 +41,6 @@ void AdsSetup::Install() {
   p.canShowADNormal = [](int32_t tag) { return AdManager::CanShowAD_Normal(Tag(tag)); };
   p.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> failed) {
     AdManager::PlayAd(pos, Tag(tag), std::move(done), "", std::move(failed));
-  };
-
-  auto& n = ShellNeighbours::Get();
-  n.canShowADNormal = [](int32_t tag) { return AdManager::CanShowAD_Normal(Tag(tag)); };
-  n.leftWatchADTime = [] { return AdManager::LeftWatchADTime(); };
-  n.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> fail) {
-    AdManager::PlayAd(pos, Tag(tag), std::move(done), "", std::move(fail));
   };
 
   ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };

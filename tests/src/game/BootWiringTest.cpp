@@ -38,6 +38,7 @@
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
+#include "ui/UINeighbours.h"
 
 namespace kastel::test {
 namespace {
@@ -143,6 +144,7 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
       SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
+      SLOT(UINeighbours::refreshShopAction, "shop/page"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),

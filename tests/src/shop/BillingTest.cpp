@@ -412,5 +412,30 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   EXPECT_FALSE(props["last_pay_days"].empty());
 }
 
+// Every pay id the game can send has a store price in the stand-in's defaults: no buy button is left
+// at "???" or "$0" once prices have arrived.
+TEST_F(BillingTest, EveryPayIdTheGameSendsHasAStorePrice) {
+  std::set<std::string> ids = {"46", "21", "19", "15", "13", "16"};
+  for (auto& p : PayPackDefinition::Definitions()) ids.insert(p->UnityID);
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) ids.insert(gift.UnityID);
+  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
+  std::set<std::string> saveIds;
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+  std::map<std::string, std::string> got;
+  std::vector<std::pair<std::shared_ptr<BillingDataBase>, Billing::PriceCB>> asks;
+  for (auto& id : ids) {
+    auto pack = std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
+    asks.emplace_back(pack, [&got, id](const BillingPriceInfo& info) { got[id] = info.Price; });
+  }
+  Billing::Instance().SearchPriceInfoAsync_List(asks);
+  RunUntil([&] { return got.size() == ids.size(); }, 5);
+  for (auto& id : ids) {
+    ASSERT_TRUE(got.count(id)) << "no price for pay id " << id;
+    EXPECT_EQ('$', got[id].front()) << id << ": " << got[id];
+    EXPECT_NE("$0", got[id]) << id;
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test
