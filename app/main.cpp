@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -183,6 +185,17 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  // The profile holds password hashes and purchases: only this user reads what the game creates.
+  ::umask(077);
+  // One process a profile: a second one would overwrite the first one's saves. The lock comes before
+  // any file of the profile is touched, the log's turn-over included.
+  if (opts.runtime.profileDir.empty()) opts.runtime.profileDir = engine::Runtime::DefaultProfileDir();
+  std::string problem;
+  native::ProfileLock lock;
+  if (!native::CheckProfileFolder(opts.runtime.profileDir, problem) ||
+      !lock.Acquire(opts.runtime.profileDir, problem))
+    return Fail(problem);
+
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
   // Without its content the game can only show a blank screen: say which file is wrong instead.
@@ -193,10 +206,14 @@ int main(int argc, char** argv) {
   ui.window = !opts.runtime.headless && opts.prefabKey.empty();
   engine::UI::Attach(runtime, ui);
   if (ui.window && !(engine::UI::renderer() && engine::UI::renderer()->windowed())) {
+    // Named as the player started it: ./run says so, and the plain executable is rarely on the PATH.
+    const char* launcher = std::getenv("KASTEL_LAUNCHER");
+    const std::string self = launcher && *launcher ? launcher : "kastel";
     std::fprintf(stderr,
                  "kastel: no display: a window can't be opened here (is DISPLAY or WAYLAND_DISPLAY set?).\n"
-                 "  Run without a window: kastel --headless [--virtual-time --frames N --screenshot FILE]\n"
-                 "  or under a virtual display: xvfb-run -a kastel\n");
+                 "  Run without a window: %s --headless [--virtual-time --frames N --screenshot FILE]\n"
+                 "  or under a virtual display: xvfb-run -a %s\n",
+                 self.c_str(), self.c_str());
     engine::UI::Detach();
     return 1;
   }
@@ -211,14 +228,6 @@ int main(int argc, char** argv) {
 
   if (script) engine::UI::PlayScript(std::move(script));
 
-  // One process a profile: a second one would overwrite the first one's saves.
-  std::string problem;
-  native::ProfileLock lock;
-  if (!native::CheckProfileFolder(runtime.options().profileDir, problem) ||
-      !lock.Acquire(runtime.options().profileDir, problem)) {
-    engine::UI::Detach();
-    return Fail(problem);
-  }
   // The desktop stand-in answers the game's native calls, as the phone's SDK would.
   try {
     native::Install(runtime.options().profileDir);
@@ -254,12 +263,11 @@ int main(int argc, char** argv) {
   if (!opts.screenshot.empty() && !engine::UI::SaveScreenshot(opts.screenshot)) status = 1;
   if (engine::UI::screenshotFailures() > 0) status = 1;
   runtime.Quit();
-  // The quit flush is the last save: when even it fails, the run ends with an error.
-  if (native::SavesFailing()) {
+  // The stand-in's closing flush is the last save: only its outcome decides what the player is told.
+  if (!native::Uninstall()) {
     engine::Debug::LogError("kastel: the last save failed; progress since the last good save is lost");
     status = 1;
   }
-  native::Uninstall();
   engine::UI::Detach();
   return status;
 }

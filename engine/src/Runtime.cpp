@@ -66,12 +66,7 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()), opti
   Time::Reset();
   Screen::Reset();
   if (options_.assetsDir.empty()) options_.assetsDir = KASTEL_DEFAULT_ASSETS;
-  if (options_.profileDir.empty()) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    options_.profileDir = xdg && *xdg ? std::string(xdg) + "/kastel"
-                                      : std::string(home ? home : ".") + "/.local/share/kastel";
-  }
+  if (options_.profileDir.empty()) options_.profileDir = DefaultProfileDir();
   std::error_code ec;
   std::filesystem::create_directories(options_.profileDir, ec);
   if (ec) Debug::LogError("Can't create the profile folder " + options_.profileDir + ": " + ec.message());
@@ -104,6 +99,12 @@ Runtime::~Runtime() {
   Debug::CloseLogFile();
   Clock::SetCurrent(nullptr);
   if (gCurrent == this) gCurrent = nullptr;
+}
+
+std::string Runtime::DefaultProfileDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  return xdg && *xdg ? std::string(xdg) + "/kastel" : std::string(home ? home : ".") + "/.local/share/kastel";
 }
 
 Runtime* Runtime::Current() { return gCurrent; }

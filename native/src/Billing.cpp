@@ -1,5 +1,7 @@
 #include "native/Billing.h"
 
+#include <csignal>
+
 #include "Sqlite.h"
 #include "engine/Debug.h"
 #include "native/EventLog.h"
@@ -22,24 +24,43 @@ std::string Billing::Purchase::Record() const {
   return std::to_string(payId) + "|" + orderId + "|" + token + "|" + payload;
 }
 
-Billing::Billing(KeyValueStore& profile, const Settings& settings, Send send)
+Billing::Billing(KeyValueStore& profile, Settings& settings, Send send)
     : profile_(profile), settings_(settings), send_(std::move(send)) {
   EnsureTable(profile_.db());
 }
 
+std::string Billing::NextOutcome() {
+  if (settings_.billingOutcomes.empty()) return settings_.billingOutcome;
+  std::string o = settings_.billingOutcomes.front();
+  settings_.billingOutcomes.erase(settings_.billingOutcomes.begin());
+  return o;
+}
+
+void Billing::Kill() const {
+  engine::Debug::LogWarning("native: crash drill, the process kills itself");
+  std::raise(SIGKILL);
+}
+
+void Billing::EndFrame() {
+  if (framesSincePay_ < 0 || settings_.billingKillFramesAfterPay <= 0) return;
+  if (++framesSincePay_ >= settings_.billingKillFramesAfterPay) Kill();
+}
+
 void Billing::Pay(int32_t billingId, const std::string& itemId, const std::string& payload) {
   std::string id = std::to_string(billingId);
+  framesSincePay_ = 0;
   // The record has exactly four '|'-separated fields; a payload with '|' would break it.
   if (payload.find('|') != std::string::npos) {
     engine::Debug::LogError("native: purchase of pack " + id + " refused: its payload contains '|'");
     send_("onPaymentFailure", id);
     return;
   }
-  if (settings_.billingOutcome == "failure") {
+  const std::string outcome = NextOutcome();
+  if (outcome == "failure") {
     send_("onPaymentFailure", id);
     return;
   }
-  if (settings_.billingOutcome == "cancel") {
+  if (outcome == "cancel") {
     send_("onPaymentCanceled", id);
     return;
   }
@@ -50,12 +71,22 @@ void Billing::Pay(int32_t billingId, const std::string& itemId, const std::strin
   p.token = PasswordHash::Hex(PasswordHash::NewSalt(24));
   p.itemId = itemId;
   p.payload = payload;
-  // Written at once: a bought item must survive any crash that follows.
-  sql::Stmt s(profile_.db(),
-              "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  s.Bind(1, p.orderId).Bind(2, p.token).Bind(3, static_cast<int64_t>(p.payId)).Bind(4, p.itemId).Bind(5, p.payload);
-  s.Bind(6, EventLog::NowUnixMs()).Run();
+  // Written at once: a bought item must survive any crash that follows. A purchase that can't be
+  // recorded (a full disk) is not made: the store answers it as failed and takes no money.
+  try {
+    sql::Stmt s(profile_.db(),
+                "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    s.Bind(1, p.orderId).Bind(2, p.token).Bind(3, static_cast<int64_t>(p.payId)).Bind(4, p.itemId).Bind(5, p.payload);
+    s.Bind(6, EventLog::NowUnixMs()).Run();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("native: purchase of pack " + id + " failed: it could not be recorded (" + e.what() + ")");
+    send_("onPaymentFailure", id);
+    return;
+  }
+  if (outcome == "no_answer") return;  // paid; only the next query tells
+  if (outcome == "consume_error") failConsumeOnce_.insert(p.token);
   send_("onPaymentSuccessWithPurchase", p.Record());
+  if (outcome == "twice") send_("onPaymentSuccessWithPurchase", p.Record());
 }
 
 std::vector<Billing::Purchase> Billing::Unconsumed() const {
@@ -73,10 +104,22 @@ void Billing::Query(int32_t billingId) {
 }
 
 void Billing::Consume(const std::string& token) {
+  if (settings_.billingKillAt == "consume") Kill();
+  // The consume error text: token | response code | message.
+  if (!profile_.Commit()) {
+    send_("onConsumeError", token + "|6|The game's saves could not be written; the purchase stays unconsumed");
+    return;
+  }
+  if (failConsumeOnce_.erase(token)) {
+    send_("onConsumeError", token + "|2|Service unavailable");
+    return;
+  }
   sql::Stmt s(profile_.db(), "UPDATE purchases SET consumed = 1 WHERE token = ?1 AND consumed = 0");
   s.Bind(1, token).Run();
-  if (sqlite3_changes(profile_.db().get()) > 0) send_("onConsumeSuccess", token);
-  else send_("onConsumeError", "Item not owned: no unconsumed purchase has this token");
+  bool consumed = sqlite3_changes(profile_.db().get()) > 0;
+  if (consumed && settings_.billingKillAt == "consumed") Kill();
+  if (consumed) send_("onConsumeSuccess", token);
+  else send_("onConsumeError", token + "|8|Item not owned");
 }
 
 std::string Billing::PaymentData(int32_t billingId) const {

@@ -21,7 +21,7 @@ constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 void EventLog::Open(const std::string& path) {
   Close();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     engine::Debug::LogError("native: can't open the event log " + path + ": " + std::strerror(errno));
     return;

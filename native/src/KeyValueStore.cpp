@@ -29,8 +29,8 @@ class Checkpointer {
   static constexpr int kPages = 2048;
   static constexpr int kCapPages = 8192;
 
-  void Start(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  void Start(const std::string& path, const char* vfs) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, vfs) != SQLITE_OK) {
       engine::Debug::LogError(std::string("native: the store's checkpoint thread can't open the file, so ") +
                               "checkpoints happen at pause and quit only: " + (db_ ? sqlite3_errmsg(db_) : "?"));
       sqlite3_close_v2(db_);
@@ -132,11 +132,15 @@ constexpr int kFlushBusyMs = 5000;
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
 KeyValueStore::~KeyValueStore() { Close(); }
 
-void KeyValueStore::Open(const std::string& path) {
+void KeyValueStore::Open(const std::string& path, const char* vfs) {
   Close();
   auto& I = *impl_;
   // The billing simulation keeps its purchases in the same file.
-  I.db.Open(path, 5000, {"kv", "meta", "purchases"});
+  I.db.Open(path, 5000,
+            {{"kv", {"collection", "key", "type", "number", "text"}},
+             {"meta", {"key", "value"}},
+             {"purchases", {"order_id", "token", "pay_id", "item_id", "payload", "consumed", "created_ms"}}},
+            vfs);
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -166,7 +170,7 @@ void KeyValueStore::Open(const std::string& path) {
   I.db.SetBusyTimeout(kFrameBusyMs);
   // Replaces SQLite's automatic checkpoint, which would run inside the commit of some frame.
   sqlite3_wal_hook(I.db.get(), &OnWalCommit, &I.checkpointer);
-  I.checkpointer.Start(path);
+  I.checkpointer.Start(path, vfs);
   I.open = true;
 }
 

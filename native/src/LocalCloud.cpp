@@ -23,7 +23,11 @@ void LocalCloud::Open(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  I.db.Open(path, 5000, {"accounts", "providers", "documents", "chat"});
+  I.db.Open(path, 5000,
+            {{"accounts", {"uid", "created_ms"}},
+             {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},
+             {"documents", {"collection", "id", "json", "version", "writer"}},
+             {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}}});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS providers (provider TEXT NOT NULL, credential TEXT NOT NULL,"
@@ -75,8 +79,19 @@ std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collectio
   std::optional<Document> out;
   if (s.Step()) {
     Document d;
+    // A stored document that can't be read is a failed read, never an empty document that an
+    // upload would then write over.
+    if (s.Bytes(0) > kMaxDocumentBytes) {
+      std::string size = std::to_string(s.Bytes(0));
+      s.Reset();
+      throw sql::Error("the stored document " + collection + "/" + id + " is " + size + " bytes, more than the " +
+                       std::to_string(kMaxDocumentBytes) + " a document may hold");
+    }
     d.data = nlohmann::json::parse(s.Text(0), nullptr, false);
-    if (d.data.is_discarded()) d.data = nlohmann::json::object();
+    if (d.data.is_discarded()) {
+      s.Reset();
+      throw sql::Error("the stored document " + collection + "/" + id + " is not JSON");
+    }
     d.version = s.Int(1);
     d.writer = s.Text(2);
     out = std::move(d);
@@ -87,7 +102,11 @@ std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collectio
 
 void LocalCloud::Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
                      const std::string& writer) {
-  impl_->put.Bind(1, collection).Bind(2, id).Bind(3, data.dump()).Bind(4, writer).Run();
+  std::string text = data.dump();
+  if (text.size() > kMaxDocumentBytes)
+    throw sql::Error("the document is " + std::to_string(text.size()) + " bytes, more than the " +
+                     std::to_string(kMaxDocumentBytes) + " a document may hold");
+  impl_->put.Bind(1, collection).Bind(2, id).Bind(3, text).Bind(4, writer).Run();
 }
 
 void LocalCloud::Merge(const std::string& collection, const std::string& id, const nlohmann::json& fields,
@@ -188,6 +207,19 @@ bool LocalCloud::RemoveChat(const std::string& url, const std::string& path, con
   I.chatSet.Bind(1, seq).Bind(2, json).Bind(3, rev).Bind(4, int64_t{1}).Run();
   tx.Commit();
   return true;
+}
+
+std::optional<nlohmann::json> LocalCloud::ChatGet(const std::string& url, const std::string& path,
+                                                  const std::string& id) {
+  auto& s = impl_->chatFind;
+  s.Bind(1, url).Bind(2, path).Bind(3, id);
+  std::optional<nlohmann::json> out;
+  if (s.Step()) {
+    auto j = nlohmann::json::parse(s.Text(1), nullptr, false);
+    if (j.is_object()) out = std::move(j);
+  }
+  s.Reset();
+  return out;
 }
 
 std::vector<LocalCloud::ChatMessage> LocalCloud::ChatLatest(const std::string& url, const std::string& path,

@@ -17,7 +17,7 @@ ProfileLock::~ProfileLock() {
 
 bool ProfileLock::Acquire(const std::string& profileDir, std::string& error) {
   const std::string path = profileDir + "/kastel.lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "can't make " + path + ": " + std::strerror(errno);
     return false;
@@ -54,6 +54,8 @@ bool CheckProfileFolder(const std::string& dir, std::string& error) {
       error = "can't make the profile folder " + dir + ": " + ec.message();
       return false;
     }
+    // Password hashes and purchases live here: the folder is this user's alone.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
     error = "the profile folder " + dir + " can't be written (" + std::strerror(errno) +

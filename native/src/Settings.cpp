@@ -42,6 +42,22 @@ void Read(const json& obj, const char* section, const char* key, T& out, std::ve
   }
 }
 
+// A list of texts each of which `valid` accepts; other entries are reported and left out.
+void ReadList(const json& obj, const char* section, const char* key, std::vector<std::string>& out,
+              bool (*valid)(const std::string&), std::vector<std::string>& problems) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return;
+  if (!it->is_array()) {
+    problems.push_back(std::string(section) + "." + key + ": not a list");
+    return;
+  }
+  out.clear();
+  for (auto& e : *it) {
+    if (e.is_string() && valid(e.get<std::string>())) out.push_back(e.get<std::string>());
+    else problems.push_back(std::string(section) + "." + key + ": " + e.dump() + " is not a known outcome");
+  }
+}
+
 const json& Section(const json& j, const char* name) {
   static const json empty = json::object();
   auto it = j.find(name);
@@ -77,14 +93,27 @@ json Settings::DefaultPrices() {
       {"13", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
       {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
       {"15", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
+      {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
       {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
       {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
       {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}}};
 }
 
+bool Settings::IsBillingOutcome(const std::string& s) {
+  return s == "success" || s == "failure" || s == "cancel" || s == "no_answer" || s == "consume_error" ||
+         s == "twice";
+}
+
+bool Settings::IsRewardedOutcome(const std::string& s) {
+  return s == "reward" || s == "closed" || s == "twice" || s == "fail";
+}
+
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
+      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
+                  {"bot_help_ms", botHelpMs}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
        {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
@@ -92,10 +121,16 @@ json Settings::ToJson() const {
       {"sign_in",
        {{"play_games_id", playGamesId}, {"play_games_name", playGamesName}, {"facebook_id", facebookId},
         {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
-      {"billing", {{"outcome", billingOutcome}, {"prices", prices}, {"default_price", defaultPrice}}},
+      {"billing",
+       {{"outcome", billingOutcome}, {"outcomes", billingOutcomes}, {"kill_at", billingKillAt},
+        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"prices", prices}, {"default_price", defaultPrice}}},
       {"ads",
-       {{"rewarded_fill", rewardedFill}, {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill},
-        {"show_ms", adShowMs}, {"offerwall_credits", offerwallCredits}}},
+       {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
+        {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
+        {"offerwall_credits", offerwallCredits}}},
+      {"promotion",
+       {{"in_app_messages", inAppMessages}, {"cross_promotion_url", crossPromotionUrl},
+        {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
   };
 }
 
@@ -105,6 +140,11 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(c, "cloud", "online", online, problems);
   Read(c, "cloud", "poll_ms", pollMs, problems, 1);
   Read(c, "cloud", "chat_history", chatHistory, problems, 0);
+  const json& lg = Section(j, "league");
+  Read(lg, "league", "chat_url", leagueChatUrl, problems);
+  Read(lg, "league", "seed", leagueSeed, problems);
+  Read(lg, "league", "bot_join_answer_ms", botJoinAnswerMs, problems, 0);
+  Read(lg, "league", "bot_help_ms", botHelpMs, problems, 0);
   Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems, 0);
   const json& d = Section(j, "device");
   Read(d, "device", "store_id", storeId, problems);
@@ -112,6 +152,8 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(d, "device", "notch_height", notchHeight, problems, 0);
   Read(d, "device", "push_token", pushToken, problems);
   Read(d, "device", "loading_promotion", loadingPromotion, problems);
+  Read(d, "device", "disk_full_from_ms", diskFullFromMs, problems, -1);
+  Read(d, "device", "disk_full_until_ms", diskFullUntilMs, problems, -1);
   if (auto it = d.find("installed_apps"); it != d.end()) {
     if (it->is_array()) {
       installedApps.clear();
@@ -129,19 +171,37 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(s, "sign_in", "password_iterations", passwordIterations, problems, 1);
   const json& b = Section(j, "billing");
   Read(b, "billing", "outcome", billingOutcome, problems);
-  if (billingOutcome != "success" && billingOutcome != "failure" && billingOutcome != "cancel") {
-    problems.push_back("billing.outcome: '" + billingOutcome + "' is not success, failure or cancel");
+  if (!IsBillingOutcome(billingOutcome)) {
+    problems.push_back("billing.outcome: '" + billingOutcome +
+                       "' is not success, failure, cancel, no_answer, consume_error or twice");
     billingOutcome = "success";
   }
+  ReadList(b, "billing", "outcomes", billingOutcomes, &Settings::IsBillingOutcome, problems);
+  Read(b, "billing", "kill_at", billingKillAt, problems);
+  if (!billingKillAt.empty() && billingKillAt != "consume" && billingKillAt != "consumed") {
+    problems.push_back("billing.kill_at: '" + billingKillAt + "' is not consume or consumed");
+    billingKillAt.clear();
+  }
+  Read(b, "billing", "kill_frames_after_pay", billingKillFramesAfterPay, problems, 0);
   if (auto it = b.find("prices"); it != b.end() && it->is_object()) prices = *it;
   if (auto it = b.find("default_price"); it != b.end()) defaultPrice = *it;
   const json& a = Section(j, "ads");
   Read(a, "ads", "rewarded_fill", rewardedFill, problems);
+  Read(a, "ads", "rewarded_load_ms", rewardedLoadMs, problems, 0);
+  ReadList(a, "ads", "rewarded_outcomes", rewardedOutcomes, &Settings::IsRewardedOutcome, problems);
   Read(a, "ads", "interstitial_fill", interstitialFill, problems);
   Read(a, "ads", "banner_fill", bannerFill, problems);
   Read(a, "ads", "show_ms", adShowMs, problems, 0);
   Read(a, "ads", "offerwall_credits", offerwallCredits, problems, 0);
+  const json& p = Section(j, "promotion");
+  if (auto it = p.find("in_app_messages"); it != p.end()) {
+    if (it->is_array()) inAppMessages = *it;
+    else problems.push_back("promotion.in_app_messages: not a list");
+  }
+  Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
+  Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
 }
+
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {
   Settings s;

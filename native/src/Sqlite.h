@@ -21,20 +21,33 @@ class Db {
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  // Opens (creating) the file in WAL mode; `busyMs` lets several processes share it. `ownTables`
-  // names every table the file may hold: a file holding others belongs to another program and is
-  // refused before anything is written to it.
-  void Open(const std::string& path, int busyMs = 5000, std::initializer_list<const char*> ownTables = {}) {
+  // A table this program keeps in a file, with every column it reads or writes.
+  struct TableShape {
+    const char* name;
+    std::initializer_list<const char*> columns;
+  };
+
+  // Opens (creating) the file in WAL mode; `busyMs` lets several processes share it. `own` names
+  // every table the file may hold with its columns: a file holding other tables, or one of these
+  // with a column missing, belongs to another program, and a file that fails SQLite's quick check
+  // is damaged; either is refused before anything is written to it. `vfs` picks a file layer other
+  // than SQLite's default (null: the default).
+  void Open(const std::string& path, int busyMs = 5000, std::initializer_list<TableShape> own = {},
+            const char* vfs = nullptr) {
     Close();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        vfs) != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
       Close();
       throw Error(msg);
     }
     sqlite3_busy_timeout(db_, busyMs);
     try {
-      if (ownTables.size()) RequireOwnTables(ownTables);
+      if (own.size()) {
+        RequireOwnTables(own);
+        RequireColumns(own);
+      }
+      RequireIntact();
     } catch (...) {
       Close();
       throw;
@@ -64,27 +77,66 @@ class Db {
     }
   }
   int64_t DataVersion();
-  void RequireOwnTables(std::initializer_list<const char*> own) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
-                           -1, &st, nullptr) != SQLITE_OK)
-      throw Error(sqlite3_errmsg(db_));
+  void RequireOwnTables(std::initializer_list<TableShape> own) {
     std::string foreign;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      bool mine = false;
-      for (const char* t : own) mine = mine || name == t;
-      if (!mine) foreign += (foreign.empty() ? "" : ", ") + name;
-    }
-    std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
-    sqlite3_finalize(st);
-    if (!err.empty()) throw Error(err);
+    ForEachRow("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", nullptr,
+               [&](sqlite3_stmt* st) {
+                 std::string name = ColumnText(st, 0);
+                 bool mine = false;
+                 for (const TableShape& t : own) mine = mine || name == t.name;
+                 if (!mine) foreign += (foreign.empty() ? "" : ", ") + name;
+               });
     if (!foreign.empty()) throw Error("it holds tables of another program (" + foreign + ")");
+  }
+  // Reads only: a table of ours that lacks a column we use is another program's.
+  void RequireColumns(std::initializer_list<TableShape> own) {
+    for (const TableShape& t : own) {
+      std::string have;
+      bool exists = false;
+      ForEachRow("SELECT name FROM pragma_table_info(?1)", t.name, [&](sqlite3_stmt* st) {
+        exists = true;
+        have += "," + ColumnText(st, 0) + ",";
+      });
+      if (!exists) continue;
+      std::string missing;
+      for (const char* c : t.columns)
+        if (have.find("," + std::string(c) + ",") == std::string::npos) missing += (missing.empty() ? "" : ", ") + std::string(c);
+      if (!missing.empty())
+        throw Error("its table " + std::string(t.name) + " is not this program's (no column " + missing + ")");
+    }
+  }
+  // SQLite's quick check: every page and every value's chain of pages is readable.
+  void RequireIntact() {
+    std::string problem;
+    ForEachRow("PRAGMA quick_check(5)", nullptr, [&](sqlite3_stmt* st) {
+      std::string line = ColumnText(st, 0);
+      if (line != "ok") problem += (problem.empty() ? "" : "; ") + line;
+    });
+    if (!problem.empty()) throw Error("it is damaged (SQLite's check says: " + problem + ")");
   }
   void Checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
 
  private:
+  static std::string ColumnText(sqlite3_stmt* st, int col) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+  }
+  // Runs a fixed statement with at most one text parameter; SQLite's error becomes an Error.
+  template <class Fn>
+  void ForEachRow(const char* sqlText, const char* param, Fn&& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sqlText, -1, &st, nullptr) != SQLITE_OK) {
+      std::string msg = sqlite3_errmsg(db_);
+      sqlite3_finalize(st);
+      throw Error(msg);
+    }
+    if (param) sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+    std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (!err.empty()) throw Error(err);
+  }
   sqlite3* db_ = nullptr;
 };
 
@@ -140,6 +192,7 @@ class Stmt {
     sqlite3_clear_bindings(st_);
   }
   int64_t Int(int col) const { return sqlite3_column_int64(st_, col); }
+  size_t Bytes(int col) const { return static_cast<size_t>(sqlite3_column_bytes(st_, col)); }
   bool IsNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
   std::string Text(int col) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
@@ -170,22 +223,27 @@ inline int64_t Db::DataVersion() {
 // Rolls back unless committed, so a failure mid-way leaves nothing half written.
 class Transaction {
  public:
-  explicit Transaction(Db& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+  // Inside another transaction of the same connection it becomes a savepoint, so a step that
+  // takes its own transaction can run as part of a larger one.
+  explicit Transaction(Db& db) : db_(db), nested_(sqlite3_get_autocommit(db.get()) == 0) {
+    db_.Exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+  }
   ~Transaction() {
     if (!done_) {
       try {
-        db_.Exec("ROLLBACK");
+        db_.Exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
       } catch (...) {
       }
     }
   }
   void Commit() {
-    db_.Exec("COMMIT");
+    db_.Exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
   }
 
  private:
   Db& db_;
+  bool nested_ = false;
   bool done_ = false;
 };
 

@@ -1,16 +1,22 @@
 #include "native/StandIn.h"
 
+#include "native/RedemptionCodes.h"
+
+#include <algorithm>
 #include <filesystem>
 
+#include "DiskFull.h"
 #include "Sqlite.h"
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Runtime.h"
 #include "native/CloudFunctions.h"
 #include "native/Ids.h"
+#include "native/MailDocuments.h"
 #include "native/PasswordHash.h"
 
 namespace native {
@@ -87,6 +93,14 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
   return out;
 }
 
+// The team server's own records; no client reads or writes them.
+bool ServerOnly(const std::string& collection) { return collection.rfind("srv-", 0) == 0; }
+
+bool EmptyFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 std::string Unusable(const std::string& path, const std::string& reason) {
   return "can't use " + path + ": " + reason +
          ". It was left as it is. Move it away or repair it, or start with another --profile folder.";
@@ -121,16 +135,19 @@ void Install(const std::string& profileDir, const InstallOptions& options) {
   }
 }
 
-void Uninstall() {
+bool Uninstall() {
   auto& g = G();
-  if (!g.standIn) return;
+  if (!g.standIn) return true;
   if (g.runtime && engine::Runtime::Current() == g.runtime) g.runtime->RemoveStageHook(g.hook);
   g.pause.Unsubscribe();
   g.quit.Unsubscribe();
   g.runtime = nullptr;
   g.hook = 0;
   NativeBridge::Uninstall();
+  g.standIn->Close();
+  const bool saved = !g.standIn->store().lastCommitFailed();
   g.standIn.reset();
+  return saved;
 }
 
 StandIn* StandIn::Current() { return G().standIn.get(); }
@@ -141,41 +158,77 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   std::error_code ec;
   std::filesystem::create_directories(profileDir_, ec);
   const std::string storePath = profileDir_ + "/native.db";
+  // Every read of the store at start stays inside: a damaged file is a start error, never a crash.
   try {
-    store_.Open(storePath);
+    const bool wasEmpty = EmptyFile(storePath);
+    store_.Open(storePath, disk::VfsName());
+    if (wasEmpty)
+      engine::Debug::LogWarning("native: " + storePath + " was an empty file; a new store was made there");
+    std::string device = store_.GetMeta("device_id");
+    if (device.empty()) {
+      device = PasswordHash::Hex(PasswordHash::NewSalt(8));
+      store_.SetMeta("device_id", device);
+    }
+    deviceId_ = device;
   } catch (const std::exception& e) {
+    store_.Close();
     throw StartError(Unusable(storePath, e.what()));
   }
-  std::string device = store_.GetMeta("device_id");
-  if (device.empty()) {
-    device = PasswordHash::Hex(PasswordHash::NewSalt(8));
-    store_.SetMeta("device_id", device);
-  }
   session_ = "client-" + PasswordHash::Hex(PasswordHash::NewSalt(8));
-  settings_ = Settings::Load(profileDir_ + "/native.json", device);
+  settings_ = Settings::Load(profileDir_ + "/native.json", deviceId_);
   if (settings_.storeId.empty()) settings_.storeId = engine::Application::identifier();
   std::filesystem::path cloud(settings_.cloudFile.empty() ? "cloud.db" : settings_.cloudFile);
   cloudPath_ = (cloud.is_absolute() ? cloud : std::filesystem::path(profileDir_) / cloud).string();
   try {
+    const bool wasEmpty = EmptyFile(cloudPath_);
     cloud_.Open(cloudPath_);
+    if (wasEmpty)
+      engine::Debug::LogWarning("native: " + cloudPath_ + " was an empty file; a new cloud file was made there");
   } catch (const std::exception& e) {
+    cloud_.Close();
     store_.Close();
     throw StartError(Unusable(cloudPath_, e.what()));
   }
   log_.Open(profileDir_ + "/native_events.jsonl");
-  accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);
-  billing_ = std::make_unique<Billing>(store_, settings_,
-                                       [this](const std::string& cb, const std::string& text) { Send(cb, text); });
+  try {
+    accounts_ = std::make_unique<Accounts>(cloud_, store_, settings_);
+    billing_ = std::make_unique<Billing>(store_, settings_,
+                                         [this](const std::string& cb, const std::string& text) { Send(cb, text); });
+  } catch (const std::exception& e) {
+    cloud_.Close();
+    store_.Close();
+    throw StartError(Unusable(storePath, e.what()));
+  }
+  league_ = std::make_unique<LeagueServer>(cloud_, settings_);
+  league_->RegisterFunctions();
+  try {
+    league_->SeedIfEmpty();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: seeding the teams failed: ") + e.what());
+  }
+  startedAt_ = Now();
+  UpdateDisk();
   LoadRemoteConfig();
+  RedemptionCodes::Register();
+  try {
+    RedemptionCodes::SeedIfEmpty(cloud_, engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds());
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("native: the sample redemption codes could not be written: ") + e.what());
+  }
   BuildTable();
 }
 
-StandIn::~StandIn() {
+StandIn::~StandIn() { Close(); }
+
+void StandIn::Close() {
   *alive_ = false;
+  league_.reset();
   Flush();
   log_.Close();
   cloud_.Close();
+  // Its own flush is the last save: it retries what an earlier one could not write.
   store_.Close();
+  disk::SetFull(false);
 }
 
 void StandIn::Send(const std::string& callback, const std::string& text, int64_t extraDelayMs) {
@@ -215,16 +268,39 @@ engine::NativeValue StandIn::Call(const std::string& method, const Args& args) {
   }
 }
 
+void StandIn::UpdateDisk() {
+  if (settings_.diskFullFromMs < 0) return;
+  const double ms = (Now() - startedAt_) * 1000.0;
+  const bool full = ms >= static_cast<double>(settings_.diskFullFromMs) &&
+                    (settings_.diskFullUntilMs < 0 || ms < static_cast<double>(settings_.diskFullUntilMs));
+  if (full != disk::full())
+    engine::Debug::LogWarning(std::string("native: the simulated disk is ") + (full ? "full now" : "no longer full"));
+  disk::SetFull(full);
+}
+
 void StandIn::EndFrame() {
+  UpdateDisk();
+  billing_->EndFrame();
   store_.Commit();
   try {
     PollCloud(false);
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("native: looking for cloud changes failed: ") + e.what());
   }
+  if (double now = Now(); online() && now - lastBotLook_ >= settings_.pollMs / 1000.0) {
+    lastBotLook_ = now;
+    try {
+      if (league_->RunDueBotActs() > 0) cloudDirty_ = true;
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
+    }
+  }
 }
 
-void StandIn::Flush() { store_.Flush(); }
+void StandIn::Flush() {
+  UpdateDisk();
+  store_.Flush();
+}
 
 void StandIn::BuildTable() {
   auto& t = table_;
@@ -246,7 +322,9 @@ void StandIn::BuildTable() {
     LoadRemoteConfig();
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
-    if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+    else if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    DeliverInAppMessages();
   });
   t["onStart"] = none([](const Args&) {});
   t["onResume"] = none([](const Args&) {});
@@ -291,6 +369,7 @@ void StandIn::BuildTable() {
     int32_t code = I(a, 0);
     if (code == 9) return engine::Application::version();
     if (code == 10) return settings_.storeId;
+    if (code == 20) return settings_.crossPromotionUrl.empty() ? std::string("_") : settings_.crossPromotionUrl;
     return std::string("_");
   };
   t["hasNotch"] = [this](const Args&) -> NativeValue { return settings_.hasNotch; };
@@ -311,8 +390,13 @@ void StandIn::BuildTable() {
                         "trackScreenEnd", "setUserProperty", "trackRetentionStep", "trackEngagement",
                         "pushLocalMessage", "cancelLocalMessage", "showGoogleLeaderBoards",
                         "showGoogleAchievements", "getApp", "displayUrl", "openUrl", "openPromoteUrl", "copyText",
-                        "displayOfferwall", "crossPromotionResPrepared", "crossPromotionFinished", "closeBanner"})
+                        "displayOfferwall", "crossPromotionFinished", "closeBanner"})
     t[m] = logged(m);
+  // The SDK shows the wall a while after its pictures are ready.
+  t["crossPromotionResPrepared"] = none([this](const Args& a) {
+    LogCall("crossPromotionResPrepared", a);
+    Send("onCrossPromotionDisplayed", "", settings_.crossPromotionDisplayedMs);
+  });
   t["updateGoogleLeaderBoard"] = none([this](const Args& a) {
     LogCall("updateGoogleLeaderBoard", a);
     std::string id = S(a, 0);
@@ -325,7 +409,7 @@ void StandIn::BuildTable() {
   });
 
   // Ads.
-  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill; };
+  t["hasRewardAd"] = [this](const Args&) -> NativeValue { return settings_.rewardedFill && rewardedReady_; };
   t["showRewardAd"] = none([this](const Args& a) { ShowRewardAd(S(a, 0), I(a, 1)); });
   t["showFullAd"] = none([this](const Args& a) { ShowFullAd(S(a, 0)); });
   t["showBanner"] = none([this](const Args& a) {
@@ -417,6 +501,25 @@ void StandIn::BuildTable() {
   t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
 }
 
+// Each listed message is delivered once per profile, like a campaign the player has been shown.
+void StandIn::DeliverInAppMessages() {
+  json delivered = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);
+  if (!delivered.is_array()) delivered = json::array();
+  bool changed = false;
+  for (const auto& entry : settings_.inAppMessages) {
+    if (!entry.is_object()) continue;
+    auto msg = entry.find("message");
+    if (msg == entry.end() || !msg->is_object()) continue;
+    std::string id = msg->value("id", std::string());
+    if (id.empty() || std::find(delivered.begin(), delivered.end(), json(id)) != delivered.end()) continue;
+    int64_t delay = entry.value("delay_ms", static_cast<int64_t>(0));
+    Send("onInAppMessageDisplayed", msg->dump(), std::max<int64_t>(0, delay));
+    delivered.push_back(id);
+    changed = true;
+  }
+  if (changed) store_.SetMeta("iam_delivered", delivered.dump());
+}
+
 void StandIn::AnswerSignIn(const Accounts::Result& r) {
   if (r.ok) {
     Send("onFirestoreConnected", accounts_->uid());
@@ -436,6 +539,7 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
     Send("onFirestoreReadFail", head + ErrorJson(code, message));
   };
   if (!IsValidId(collection) || (docId && !IsValidId(*docId))) return fail("invalid-argument", "bad collection or document id");
+  if (ServerOnly(collection)) return fail("permission-denied", "the collection belongs to the server");
   if (!online()) return fail("unavailable", "the client is offline");
   std::string id = docId ? *docId : accounts_->uid();
   if (id.empty()) return fail("unauthenticated", "not signed in");
@@ -451,11 +555,25 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
 // A client's own document written whole (replace) or merged at the top level; "messages" takes only
 // what a client may change there. False when the write could not be made.
 bool StandIn::WriteOwnDocument(const std::string& collection, const std::string& text, bool replace) {
+  if (text.size() > LocalCloud::kMaxDocumentBytes) {
+    engine::Debug::LogError("native: a document of " + std::to_string(text.size()) + " bytes to " + collection +
+                            " refused: a document holds at most " + std::to_string(LocalCloud::kMaxDocumentBytes));
+    return false;
+  }
   auto data = json::parse(text, nullptr, false);
   std::string uid = accounts_->uid();
-  if (!IsValidId(collection) || !online() || uid.empty() || !data.is_object()) return false;
+  if (!IsValidId(collection) || ServerOnly(collection) || !online() || uid.empty() || !data.is_object()) return false;
   try {
-    if (collection == kMessages) {
+    if (mail::IsMailCollection(collection)) {
+      sql::Transaction tx(cloud_.db());
+      auto cur = cloud_.Get(collection, uid);
+      auto notices = cloud_.Get(mail::kNotices, mail::kNoticesDoc);
+      cloud_.Set(collection, uid,
+                 mail::ClientWrite(collection, cur ? cur->data : json::object(), data,
+                                   notices ? notices->data : json::object()),
+                 session_);
+      tx.Commit();
+    } else if (collection == kMessages) {
       sql::Transaction tx(cloud_.db());
       auto cur = cloud_.Get(collection, uid);
       cloud_.Set(collection, uid, ClientMessagesWrite(cur ? cur->data : json::object(), data, replace), session_);
@@ -531,7 +649,17 @@ void StandIn::SendChat(const std::string& url, const std::string& path, const st
     engine::Debug::LogWarning("native: offline, chat message to " + path + " not sent");
     return;
   }
-  cloud_.PostChat(url, path, std::move(msg));
+  bool teamRoom = false;
+  json row = league_->ClientChatRow(url, path, accounts_->uid(), msg, teamRoom);
+  if (teamRoom) {
+    if (row.is_null()) {
+      engine::Debug::LogWarning("native: a chat message to " + path + " from a player outside the team was refused");
+      return;
+    }
+    league_->RowPosted(path, cloud_.PostChat(url, path, std::move(row)));
+  } else {
+    cloud_.PostChat(url, path, std::move(msg));
+  }
   cloudDirty_ = true;
 }
 
@@ -549,7 +677,14 @@ void StandIn::PollCloud(bool force) {
   std::string uid = accounts_->uid();
   for (auto& [collection, l] : snapshots_) {
     if (uid.empty()) continue;
-    auto d = cloud_.Get(collection, uid);
+    std::optional<LocalCloud::Document> d;
+    try {
+      d = cloud_.Get(collection, uid);
+    } catch (const std::exception& e) {
+      // Heard again only when the file changes; the other listeners are served meanwhile.
+      engine::Debug::LogError(std::string("native: a snapshot of ") + collection + " can't be sent: " + e.what());
+      continue;
+    }
     int64_t version = d ? d->version : 0;
     if (!l.fresh && l.uid == uid && l.version == version) continue;
     // A client's own writes are not echoed back to it: that would answer every write-back of
@@ -589,16 +724,37 @@ void StandIn::PollCloud(bool force) {
   }
 }
 
+void StandIn::LoadRewardAdLater() {
+  rewardedReady_ = false;
+  std::weak_ptr<bool> alive = alive_;
+  engine::MainThread::Post(
+      [this, alive] {
+        auto a = alive.lock();
+        if (!a || !*a || !settings_.rewardedFill) return;
+        rewardedReady_ = true;
+        engine::SendMessage(kListener, "onAdLoaded", "2");
+      },
+      settings_.rewardedLoadMs);
+}
+
 void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
   if (!Answerable(tag)) return;
-  if (!settings_.rewardedFill) {
+  std::string outcome = "reward";
+  if (!settings_.rewardedOutcomes.empty()) {
+    outcome = settings_.rewardedOutcomes.front();
+    settings_.rewardedOutcomes.erase(settings_.rewardedOutcomes.begin());
+  }
+  if (!settings_.rewardedFill || !rewardedReady_ || outcome == "fail") {
     Send("onReceiveReward", "1|-1|" + tag);
     return;
   }
+  const std::string reward = "0|" + std::to_string(rewardId) + "|" + tag;
   Send("onAdShow", "2|" + tag);
-  Send("onReceiveReward", "0|" + std::to_string(rewardId) + "|" + tag, settings_.adShowMs);
+  if (outcome != "closed") Send("onReceiveReward", reward, settings_.adShowMs);
+  if (outcome == "twice") Send("onReceiveReward", reward, settings_.adShowMs);
   Send("onVideoAdClosed", tag, settings_.adShowMs);
-  Send("onAdLoaded", "2", settings_.adShowMs);
+  if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
+  else Send("onAdLoaded", "2", settings_.adShowMs);
 }
 
 void StandIn::ShowFullAd(const std::string& tag) {

@@ -1,5 +1,7 @@
 #include "core/BoardText.h"
 
+#include <cstdio>
+
 #include <cctype>
 
 #include "core/NumberText.h"
@@ -54,6 +56,22 @@ std::string ToLower(std::string_view s) {
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string Printable(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size() && i < 60; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (s.size() > 60) out += "...";
+  return out;
+}
 
 std::string TextOf(const JSONNode& n) { return n && !n->isNull() ? n->s() : std::string(); }
 

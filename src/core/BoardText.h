@@ -20,6 +20,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 std::string ToLower(std::string_view s);
 bool StartsWith(std::string_view s, std::string_view prefix);
 
+// A table's text as the log may show it: control bytes as \xNN, cut after 60 characters.
+std::string Printable(std::string_view s);
+
 // The text form of a table cell or record value; empty for an absent node.
 std::string TextOf(const Sorvex::Utils::JSONNode& n);
 // The cell of a row, or null.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -343,10 +344,39 @@ class CustomJSON::Parser {
   }
 
   JSONNode ParseNumber() {
+    const char* at = p_;
     std::string_view w = NextWord();
-    if (w.find('.') != std::string_view::npos)
-      return New<CustomJSONObject>(core::NumberText::ParseDouble(w));
-    return New<CustomJSONObject>(core::NumberText::ParseInt64(w));
+    // A point or an exponent makes a real ("1E-05" as the platform writes it).
+    const bool fraction = w.find_first_of(".eE") != std::string_view::npos;
+    try {
+      if (fraction) return New<CustomJSONObject>(core::NumberText::ParseDouble(w));
+      return New<CustomJSONObject>(core::NumberText::ParseInt64(w));
+    } catch (const std::exception& e) {
+      // Said in the table's terms, where it is: the number's own text and what is wrong with it.
+      p_ = at;
+      std::string why = e.what();
+      if (dynamic_cast<const core::OverflowException*>(&e))
+        why = fraction ? "it is too large for a fraction" : "it is too large for a whole number";
+      const std::string details = GetParseErrorDetails();
+      throw CustomJSONException("Invalid JSON: the number " + Escaped(w) + " at " + details.substr(0, details.find(' ')) +
+                                " can't be read: " + why);
+    }
+  }
+
+  // Control bytes and bytes that are not printable text stand as \xNN, so a broken table never
+  // writes raw bytes into the log.
+  static std::string Escaped(std::string_view raw) {
+    std::string out;
+    for (unsigned char c : raw) {
+      if (c < 0x20 || c == 0x7f) {
+        char buf[5];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
   }
 
   std::string GetParseErrorDetails() const {
@@ -374,7 +404,7 @@ class CustomJSON::Parser {
       }
     if (from > to) from = to;
     return "(" + std::to_string(line) + ":" + std::to_string(column) + ") " +
-           std::string(begin_ + from, to - from);
+           Escaped(std::string_view(begin_ + from, to - from));
   }
 
   const char* begin_;
@@ -480,13 +510,8 @@ class CustomJSON::Serializer {
   std::string builder;
 
  private:
-  // A double whose text has an exponent but no point gets one, so it reads back as a double
-  // instead of failing as an integer ("1E+20" -> "1.0E+20").
-  void Real(std::string t) {
-    size_t e = t.find('E');
-    if (e != std::string::npos && t.find('.') == std::string::npos) t.insert(e, ".0");
-    builder += t;
-  }
+  // Reals as the platform writes them ("1E-05"); the reader takes an exponent for a real.
+  void Real(const std::string& t) { builder += t; }
   void Escape(uint32_t unit) {
     static const char* hex = "0123456789abcdef";
     char b[6] = {'\\', 'u', hex[(unit >> 12) & 15], hex[(unit >> 8) & 15], hex[(unit >> 4) & 15], hex[unit & 15]};

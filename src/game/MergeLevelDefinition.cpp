@@ -1,5 +1,6 @@
 #include "game/MergeLevelDefinition.h"
 
+#include "core/BoardText.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "game/GameConfig.h"
@@ -16,6 +17,23 @@ bool ParseInt(const std::string& text, int32_t& out) {
   } catch (...) {
     return false;
   }
+}
+// Names a cell of LevelAndReward that is left out or kept at its default.
+void Named(const std::string& levelText, const char* column, const std::string& cell, const std::string& why) {
+  engine::Debug::LogError("[MergeLevelDefinition.Init] LevelAndReward, level " + BoardText::Printable(levelText) + ": " +
+                          column + " \"" + BoardText::Printable(cell) + "\" " + why);
+}
+
+// Rewards a level can give: the currencies, or an item of the item table.
+bool KnownReward(const std::string& name, Sorvex::Utils::JSONNode& items) {
+  const std::string n = BoardText::ToLower(name);
+  for (const char* c : {"coins", "gems", "energy", "exp", "needle"})
+    if (n == c) return true;
+  if (!items) items = GameConfig::GetConfig("MergeObjectConfig");
+  if (auto* rows = GameConfig::Rows(items))
+    for (auto& [key, row] : *rows)
+      if (GameConfig::Cell(row, "PrefabName") == name) return true;
+  return false;
 }
 }  // namespace
 
@@ -35,6 +53,7 @@ void MergeLevelDefinition::Init() {
   auto* rows = GameConfig::Rows(table);
   if (!rows) return;
   auto& dict = LevelDefinitionDict();
+  Sorvex::Utils::JSONNode items;
   for (auto& [rowKey, row] : *rows) {
     bool has = false;
     std::string levelText = GameConfig::Cell(row, "Level", &has);
@@ -42,16 +61,44 @@ void MergeLevelDefinition::Init() {
     MergeLevelDefinition def;
     if (ParseInt(levelText, def.level)) {
       int32_t v = 0;
-      if (ParseInt(GameConfig::Cell(row, "IntervalEXP"), v)) def.CountExp = v;
-      if (ParseInt(GameConfig::Cell(row, "SumEXP"), v)) def.AllExp = v;
-      for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
-        std::string cell = GameConfig::Cell(row, col);
-        auto comma = cell.find(',');
-        if (comma == std::string::npos || cell.find(',', comma + 1) != std::string::npos) continue;
-        int32_t count = 0;
-        if (!ParseInt(cell.substr(comma + 1), count)) continue;
-        def.levelRewardList.emplace_back(cell.substr(0, comma), count);
+      bool present = false;
+      std::string step = GameConfig::Cell(row, "IntervalEXP", &present);
+      if (ParseInt(step, v)) {
+        def.CountExp = v;
+        if (v <= 0) Named(levelText, "IntervalEXP", step, "is not above 0, so the level takes no experience");
+      } else if (present) {
+        Named(levelText, "IntervalEXP", step, "is not a whole number; 0 is used");
       }
+      std::string sum = GameConfig::Cell(row, "SumEXP", &present);
+      if (ParseInt(sum, v)) def.AllExp = v;
+      else if (present) Named(levelText, "SumEXP", sum, "is not a whole number; 0 is used");
+      for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
+        std::string cell = GameConfig::Cell(row, col, &present);
+        if (!present || cell.empty()) continue;
+        auto comma = cell.find(',');
+        if (comma == std::string::npos || cell.find(',', comma + 1) != std::string::npos) {
+          Named(levelText, col, cell, "is not \"name,count\"; left out");
+          continue;
+        }
+        const std::string name = cell.substr(0, comma), countText = cell.substr(comma + 1);
+        int32_t count = 0;
+        if (!ParseInt(countText, count)) {
+          bool digits = !countText.empty() && countText.find_first_not_of("+-0123456789") == std::string::npos;
+          Named(levelText, col, cell, digits ? "has a count out of range; left out" : "has a count that is not a whole number; left out");
+          continue;
+        }
+        if (count <= 0) {
+          Named(levelText, col, cell, "has a count that is not above 0; left out");
+          continue;
+        }
+        if (!KnownReward(name, items)) {
+          Named(levelText, col, cell, "names neither a currency nor an item; left out");
+          continue;
+        }
+        def.levelRewardList.emplace_back(name, count);
+      }
+    } else {
+      Named(levelText, "Level", levelText, "is not a whole number");
     }
     // An authoring slip, not fatal: the later row wins, and the rest of the load goes on.
     if (dict.ContainsKey(levelText))

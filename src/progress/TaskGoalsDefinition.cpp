@@ -53,6 +53,21 @@ bool ParsePair(const std::string& text, MergeRewardItem& out) {
   return true;
 }
 
+// A need names a board item; a reward names an item, a currency or a random pick. An entry that names
+// nothing could never be delivered or granted, so it is logged with its order and left out.
+bool NamesSomething(const std::string& orderId, const MergeRewardItem& r, bool need) {
+  bool known = MergeItemDefinition::Find(r.name) != nullptr;
+  if (!need && !known) {
+    std::string low = BoardText::ToLower(r.name);
+    known = r.IsCurrency() || StartsWith(r.name, "Con_") || low == "needle" || low == "love" || low == "points" ||
+            low == "subexp";
+  }
+  if (!known)
+    engine::Debug::LogError("[TaskGoalsDefinition] order " + orderId + ": " + (need ? "need" : "reward") + " \"" +
+                            r.name + "\" names no item" + (need ? "" : " or currency") + "; left out");
+  return known;
+}
+
 std::shared_ptr<TaskGoalsDefinition> ReadRow(const JSONNode& row) {
   auto d = std::make_shared<TaskGoalsDefinition>();
   auto cell = [&](const char* c) { return GameConfig::Cell(row, c); };
@@ -64,15 +79,15 @@ std::shared_ptr<TaskGoalsDefinition> ReadRow(const JSONNode& row) {
   }
   MergeRewardItem r;
   std::string need1 = cell("TargetPrefab_1");
-  if (!need1.empty() && ParsePair(need1, r)) d->needItemList.push_back(r);
+  if (!need1.empty() && ParsePair(need1, r) && NamesSomething(d->taskId, r, true)) d->needItemList.push_back(r);
   std::string need2 = cell("TargetPrefab_2");
   if (!need2.empty()) {
-    if (ParsePair(need2, r)) d->needItemList.push_back(r);
-    else engine::Debug::LogError("data error!" + need2);
+    if (!ParsePair(need2, r)) engine::Debug::LogError("data error!" + need2);
+    else if (NamesSomething(d->taskId, r, true)) d->needItemList.push_back(r);
   }
   for (const char* c : {"Rewards_1", "Rewards_2", "Rewards_3", "Rewards_4"}) {
     std::string t = cell(c);
-    if (!t.empty() && ParsePair(t, r)) d->rewardItemList.push_back(r);
+    if (!t.empty() && ParsePair(t, r) && NamesSomething(d->taskId, r, false)) d->rewardItemList.push_back(r);
   }
   d->PictureName = cell("PictureName");
   d->CharacterPic = cell("CharacterPic");
@@ -83,7 +98,7 @@ std::shared_ptr<TaskGoalsDefinition> ReadRow(const JSONNode& row) {
     if (TryInt(p, a)) d->UnLockAreaIndexList.push_back(a);
   }
   for (const auto& p : Split(cell("ChapterRewards"), ';'))
-    if (ParsePair(p, r)) d->ChapterRewardList.push_back(r);
+    if (ParsePair(p, r) && NamesSomething(d->taskId, r, false)) d->ChapterRewardList.push_back(r);
   d->curChapterPic = cell("CurrentPic");
   d->previewChapterPic = cell("PreviewPic");
   d->downloadLabel = cell("DownloadLabel");
@@ -110,8 +125,8 @@ std::string ValueText(const nlohmann::ordered_json& v) {
 }
 
 // The positional override of needs or rewards: replace or append a pair, "null" removes.
-void OverrideList(std::vector<MergeRewardItem>& list, const nlohmann::ordered_json& values,
-                  const std::vector<std::string>& keys) {
+void OverrideList(const std::string& orderId, bool needs, std::vector<MergeRewardItem>& list,
+                  const nlohmann::ordered_json& values, const std::vector<std::string>& keys) {
   std::vector<size_t> removals;
   for (size_t p = 0; p < keys.size(); ++p) {
     auto it = values.find(keys[p]);
@@ -123,7 +138,7 @@ void OverrideList(std::vector<MergeRewardItem>& list, const nlohmann::ordered_js
       continue;
     }
     MergeRewardItem r;
-    if (!ParsePair(v, r)) continue;
+    if (!ParsePair(v, r) || !NamesSomething(orderId, r, needs)) continue;
     if (p < list.size()) list[p] = r;
     else list.push_back(r);
   }
@@ -214,16 +229,16 @@ void TaskGoalsDefinition::ApplyRemoteConfig(const std::string& text, const std::
         if (id.empty() || !values.is_object()) continue;
         auto def = Find(id);
         if (!def) continue;
-        if (!def->needItemList.empty()) OverrideList(def->needItemList, values, {"TargetPrefab_1", "TargetPrefab_2"});
+        if (!def->needItemList.empty()) OverrideList(id, true, def->needItemList, values, {"TargetPrefab_1", "TargetPrefab_2"});
         if (!def->rewardItemList.empty() && Split(id, '_').size() == 2)
-          OverrideList(def->rewardItemList, values, {"Rewards_1", "Rewards_2", "Rewards_3", "Rewards_4"});
+          OverrideList(id, false, def->rewardItemList, values, {"Rewards_1", "Rewards_2", "Rewards_3", "Rewards_4"});
         auto ch = values.find("ChapterRewards");
         if (ch != values.end()) {
           auto parts = Split(ValueText(*ch), ';');
           auto& list = def->ChapterRewardList;
           for (size_t k = 0; k < parts.size(); ++k) {
             MergeRewardItem r;
-            if (!ParsePair(parts[k], r)) continue;
+            if (!ParsePair(parts[k], r) || !NamesSomething(id, r, false)) continue;
             if (k < list.size()) list[k] = r;
             else list.push_back(r);
           }

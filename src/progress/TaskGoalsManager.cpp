@@ -12,6 +12,7 @@
 #include "game/PlayerData.h"
 #include "progress/AchievementManager.h"
 #include "progress/ProgressLinks.h"
+#include "progress/SavedRecord.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
@@ -79,6 +80,18 @@ void TaskGoalsManager::LoadData() {
     if (text.empty()) return StartAtFirstLevel("empty GoalsTask");
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return StartAtFirstLevel("unreadable GoalsTask");
+    using SavedRecord::Kind;
+    std::string why;
+    if (!SavedRecord::Readable(j,
+                               {{"curLevelIndex", Kind::Integer},
+                                {"finalTaskId", Kind::Text, true},
+                                {"YellowStarNum", Kind::Integer},
+                                {"leftTaskIdList", Kind::List},
+                                {"IsCompleteAllChapter", Kind::Boolean}},
+                               why))
+      return StartAtFirstLevel("unreadable GoalsTask: " + why);
+    if (auto l = j.find("leftTaskIdList"); l != j.end() && !SavedRecord::AllOf(*l, Kind::Text))
+      return StartAtFirstLevel("unreadable GoalsTask: leftTaskIdList holds a member that is not a text");
     int32_t level = j.value("curLevelIndex", 0);
     curLevelIndex = ClampLevel(level, "saved GoalsTask");
     auto ft = j.find("finalTaskId");
@@ -86,8 +99,7 @@ void TaskGoalsManager::LoadData() {
     YellowStarNum = std::max(0, j.value("YellowStarNum", 0));
     leftTaskIdList.clear();
     if (auto l = j.find("leftTaskIdList"); l != j.end() && l->is_array())
-      for (auto& id : *l)
-        if (id.is_string()) leftTaskIdList.push_back(id.get<std::string>());
+      for (auto& id : *l) leftTaskIdList.push_back(id.get<std::string>());
     IsCompleteAllChapter = j.value("IsCompleteAllChapter", false);
     if (level != curLevelIndex) SaveData();
     if (!IsCompleteAllChapter) return;

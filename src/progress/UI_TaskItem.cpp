@@ -2,6 +2,7 @@
 
 #include "core/AddressableSystem.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
@@ -26,6 +27,7 @@
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchSystem.h"
+#include "progress/branch/FestivalLinks.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/SaveUtils.h"
@@ -172,7 +174,8 @@ void UI_TaskItem::SetItemBg(ItemBgType type) {
   for (auto& s : slots) SetActive(s.bg_NoCompleteItem, false);
 }
 
-void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs) {
+void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs, const char* logPrefix, const char* fallback,
+                           bool recordFallback) {
   for (size_t i = 0; i < needs.size() && i < slots.size(); ++i) {
     Slot& s = slots[i];
     if (saveObjs[i] || !s.itemRoot) continue;
@@ -180,8 +183,8 @@ void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs) {
     bool known = ProgressArt::HasPicture(name);
     if (!known) {
       // Only the picture falls back: the order itself is left as the table gives it.
-      Torvel::LogUtils::LogErrorToSDK("预制体找不到" + name);
-      name = "Candy_9";
+      Torvel::LogUtils::LogErrorToSDK(logPrefix + name);
+      name = fallback;
     }
     GameObject* pic = ProgressArt::Picture(name, s.itemRoot);
     if (!pic) continue;
@@ -189,7 +192,7 @@ void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs) {
     pic->transform()->set_localScale(Vector3{0.7f, 0.7f, 0.7f});
     if (auto* img = pic->GetComponent<engine::Image>()) img->raycastTarget = false;
     pic->transform()->SetSiblingIndex(2);
-    if (known) saveObjs[i] = engine::Ref<GameObject>(pic);
+    if (known || recordFallback) saveObjs[i] = engine::Ref<GameObject>(pic);
   }
 }
 
@@ -204,8 +207,24 @@ void UI_TaskItem::InitMainLineItem(const std::string& id) {
 }
 
 void UI_TaskItem::RefreshMainLineItem() {
-  if (!taskData.taskDefinition) return;
-  const auto& needs = taskData.taskDefinition->needItemList;
+  if (taskData.taskDefinition) RefreshNeeds(taskData.taskDefinition->needItemList, true);
+}
+
+void UI_TaskItem::InitBranchItem(const std::string& id) {
+  taskId = id;
+  SetItemBg(ItemBgType::common);
+  const BranchDefinition* d = BranchDefinition::Find(MergeLevelManager::Instance().CurrentLevelType, id);
+  if (!d) return;
+  branchDefinition = *d;
+  FillSlots(branchDefinition->needItemList, "支线预制体找不到", kBranchFallback, true);
+  if (headIconBg_M) ProgressArt::Figure(branchDefinition->pictureName, headIconBg_M);
+}
+
+void UI_TaskItem::RefreshBranchItem() {
+  if (branchDefinition) RefreshNeeds(branchDefinition->needItemList, false);
+}
+
+void UI_TaskItem::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool mainLineRow) {
   isCompletebeforeRefresh = isComplete;
   isComplete = true;
   isCompletePart = false;
@@ -234,15 +253,25 @@ void UI_TaskItem::RefreshMainLineItem() {
     if (s.btn_ShowItemInfo) {
       SetActive(s.btn_ShowItemInfo, true);
       if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.btn_ShowItemInfo, name, mainLine);
-      if (met) s.btn_ShowItemInfo->set_interactable(!Tutoring());
+      if (met && mainLineRow) s.btn_ShowItemInfo->set_interactable(!Tutoring());
     }
-    if (!met) {
+    if (!mainLineRow) {
+      SetActive(s.trans_itemCanbuy, false);
+    } else if (!met) {
       auto& canBuy = ProgressLinks::Get().chickItemCanBuy;
       SetActive(s.trans_itemCanbuy, canBuy && canBuy(name));
     }
   }
   isCompletePart = someMet && !isComplete;
-  if (btn_Complete) {
+  if (btn_Complete && !mainLineRow) {
+    // Side-board rows show the button exactly while complete, without the entrance.
+    Transform* bt = btn_Complete->transform();
+    tw::Kill(bt);
+    bt->set_localScale(Vector3{1, 1, 1});
+    if (auto* group = btn_Complete->gameObject()->GetComponent<engine::CanvasGroup>()) group->set_alpha(1);
+    btn_Complete->gameObject()->SetActive(isComplete);
+    if (isComplete) btn_Complete->set_interactable(true);
+  } else if (btn_Complete) {
     Transform* bt = btn_Complete->transform();
     if (isComplete) {
       auto* group = btn_Complete->gameObject()->GetComponent<engine::CanvasGroup>();
@@ -326,19 +355,24 @@ void UI_TaskItem::TryBreath(bool start) {
 }
 
 std::string UI_TaskItem::ReturndDalogueText() {
+  if (branchDefinition) return branchDefinition->Text;
   return taskData.taskDefinition ? taskData.taskDefinition->Text : std::string();
 }
 
 std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() {
+  if (branchDefinition) return branchDefinition->rewardItemList;
   return taskData.taskDefinition ? taskData.taskDefinition->GetMyReward() : std::vector<MergeRewardItem>{};
 }
 
 std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() {
-  if (!taskData.taskDefinition || taskData.taskDefinition->CharacterPic.empty()) return nullptr;
+  std::string character = branchDefinition        ? branchDefinition->characterPic
+                          : taskData.taskDefinition ? taskData.taskDefinition->CharacterPic
+                                                    : std::string();
+  if (character.empty()) return nullptr;
   // The atlas load finishes before it returns, so the sprite (or none) is known here.
   std::shared_ptr<engine::Sprite> head;
   Torvel::Addressable::AddressableSystem::Instance()->LoadAsset<engine::Sprite>(
-      "HeadIconAtlas[" + taskData.taskDefinition->CharacterPic + "_Round]",
+      "HeadIconAtlas[" + character + "_Round]",
       [&head](std::shared_ptr<engine::Sprite> s) { head = std::move(s); });
   return head;
 }
@@ -367,28 +401,33 @@ engine::Task<void> UI_TaskItem::CompleteBtnClick() {
     co_await FinishTask_Mainline(taskId, transform()->position());
   else if (MergeLevelManager::IsDailyActive(t))
     co_await FinishTask_Daily(t);
+  else
+    co_await FinishTask_Branch(t, taskId, transform()->position());
   core::AudioHooks::Play("finishTaskAndGetStar");
 }
 
 void UI_TaskItem::FlyRemovedItems(const std::vector<std::pair<std::string, Vector3>>& removed) {
   Transform* top = UISystem::Instance()->topRootTran();
+  // A side-board task's items fly slowly into the row itself, keeping their size.
+  bool sideBoard = MergeLevelManager::Instance().CurrentLevelType != MergeLevelType::mainLine;
+  float seconds = sideBoard && branchDefinition ? 5.0f : 0.5f;
   for (const auto& [name, from] : removed) {
     GameObject* copy = ProgressArt::Picture(name, top);
     if (!copy) continue;
     Vector3 target = transform()->position();
     Vector3 scale{1, 1, 1};
     for (auto& o : saveObjs)
-      if (o && o->name() == name) {
+      if (!sideBoard && o && o->name() == name) {
         target = o->transform()->position();
         scale = o->transform()->localScale();
         break;
       }
     copy->transform()->set_position(from);
     engine::Ref<GameObject> ref(copy);
-    tw::Move(copy->transform(), target, 0.5f).OnComplete([ref] {
+    tw::Move(copy->transform(), target, seconds).OnComplete([ref] {
       if (ref) engine::Object::Destroy(ref.get());
     });
-    tw::Scale(copy->transform(), scale, 0.5f);
+    if (!sideBoard) tw::Scale(copy->transform(), scale, 0.5f);
   }
 }
 
@@ -454,4 +493,38 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   } else if (goals.curLevelIndex > 1) {
     SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
   }
+}
+
+engine::Task<void> UI_TaskItem::FinishTask_Branch(MergeLevelType levelType, std::string id, Vector3 startPos) {
+  const BranchDefinition* found = BranchDefinition::Find(levelType, id);
+  if (!found) co_return;
+  BranchDefinition def = *found;
+  bool branch = MergeLevelManager::IsBranch(levelType);
+  std::vector<std::string> open;
+  if (branch) open = BranchSystem::Instance()->CurTaskList;
+  else if (auto& f = FestivalLinks::Get().curTaskList) open = f(static_cast<int32_t>(levelType));
+  if (std::find(open.begin(), open.end(), id) == open.end()) co_return;  // a closed task pays nothing again
+
+  // One step closes the task, takes its items, credits its rewards and saves all of it; what
+  // follows only shows it.
+  if (branch) BranchSystem::Instance()->CompleteTask(id);
+  else if (auto& f = FestivalLinks::Get().completeTaskById) f(static_cast<int32_t>(levelType), id);
+  auto& reg = MergeLevelManager::Instance();
+  auto removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &def.needItemList, true);
+  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  if (GameManager::Exists())
+    GameManager::Instance()->GiveRewardItem(def.rewardItemList, "CompleteBranck", startPos, GameManager::kMainLine);
+
+  if (!removed.empty()) {
+    FlyRemovedItems(removed);
+    co_await engine::Delay{500};
+    Burst();
+  }
+  co_await engine::Delay{400};
+  co_await engine::Delay{800};
+  isShowCompletedTween() = false;
+  *ownsSequence_ = false;
+  auto& links = ProgressLinks::Get();
+  if (links.destroyTaskItemById) links.destroyTaskItemById(id);
+  if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/Task.h"
 #include "engine/tween/Tween.h"
 #include "progress/TaskGoalsDefinition.h"
+#include "progress/branch/BranchDefinitions.h"
 
 namespace engine {
 class Button;
@@ -31,6 +33,9 @@ class UI_TaskItem : public UI_TaskItemBase {
  public:
   enum class ItemBgType : int32_t { common = 0, loveDungeon = 1, loveDaily = 2, pointBranch = 3 };
   static constexpr int32_t kSlots = 2;
+  // Pictures drawn for a need whose own picture is missing; both name shipped items.
+  static constexpr const char* kMainLineFallback = "Candy_7";
+  static constexpr const char* kBranchFallback = "SpurStar_3";
 
   // One need slot of the row (children of "Slot_<i>").
   struct Slot {
@@ -68,6 +73,8 @@ class UI_TaskItem : public UI_TaskItemBase {
   // taskId, isComplete, isCompletePart, isCompletebeforeRefresh, loveItemTrans and pointBranchTrans
   // are the strip's view of the row (UI_TaskItemBase).
   TaskData taskData;
+  // The branch or festival task of the row (a copy: the tables outlive no reload).
+  std::optional<BranchDefinition> branchDefinition;
   std::array<engine::Ref<engine::GameObject>, kSlots> saveObjs;
   bool isPlayedCompeleteAnim = false;
   engine::tween::Sequence anim;
@@ -82,6 +89,9 @@ class UI_TaskItem : public UI_TaskItemBase {
 
   void InitMainLineItem(const std::string& id) override;
   void RefreshMainLineItem() override;
+  // A task row of a branch or festival board, from the branch tables under the board in play.
+  void InitBranchItem(const std::string& id) override;
+  void RefreshBranchItem() override;
   // The one row of a point-branch board: the season's points against the next milestone.
   void InitPiontBranchItem() override;
   void RefreshPiontBranchItem() override;
@@ -117,10 +127,14 @@ class UI_TaskItem : public UI_TaskItemBase {
 
   engine::Task<void> CompleteBtnClick();
   engine::Task<void> FinishTask_Mainline(std::string id, engine::Vector3 startPos);
+  engine::Task<void> FinishTask_Branch(MergeLevelType levelType, std::string id, engine::Vector3 startPos);
   engine::Task<void> FinishTask_Daily(MergeLevelType levelType);
 
  private:
-  void FillSlots(const std::vector<MergeRewardItem>& needs);
+  // A need whose picture is missing shows `fallback`; `recordFallback` keeps it as the slot's picture.
+  void FillSlots(const std::vector<MergeRewardItem>& needs, const char* logPrefix = "预制体找不到",
+                 const char* fallback = kMainLineFallback, bool recordFallback = false);
+  void RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool mainLineRow);
   void OpenGoalPopup();
   void ShowLoveScore(int32_t score, int32_t goal, bool dungeon);
   void OpenTaskPanel();

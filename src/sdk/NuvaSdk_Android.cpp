@@ -1,5 +1,7 @@
 #include "sdk/NuvaSdk_Android.h"
 
+#include "sdk/StoreJournal.h"
+
 #include <exception>
 #include <memory>
 
@@ -134,8 +136,12 @@ void NuvaSdk_Android::CopyText(const std::string& str) { Send("copyText", {str})
 std::string NuvaSdk_Android::GetPushToken() { return NativeBridge::AsString(Read("getPushToken"), ""); }
 
 void NuvaSdk_Android::MMKVWithId(const std::string& collectionName) { Send("mmkvWithId", {collectionName}); }
-void NuvaSdk_Android::MMRemoveKey(const std::string& key) { Send("mmRemoveKey", {key}); }
+void NuvaSdk_Android::MMRemoveKey(const std::string& key) {
+  StoreJournal::BeforeWrite("", key, StoreJournal::Kind::String);
+  Send("mmRemoveKey", {key});
+}
 void NuvaSdk_Android::MMRemoveKey2(const std::string& collectionName, const std::string& key) {
+  StoreJournal::BeforeWrite(collectionName, key, StoreJournal::Kind::String);
   Send("mmRemoveKey2", {collectionName, key});
 }
 bool NuvaSdk_Android::MMContainsKey(const std::string& key) {
@@ -145,10 +151,12 @@ bool NuvaSdk_Android::MMContainsKey2(const std::string& collectionName, const st
   return NativeBridge::AsBool(Read("mmContainsKey2", {collectionName, key}), false);
 }
 void NuvaSdk_Android::MMSetStringValue(const std::string& key, const std::string& value) {
+  StoreJournal::BeforeWrite("", key, StoreJournal::Kind::String);
   Send("mmSetStringValue", {key, value});
 }
 void NuvaSdk_Android::MMSetStringValue2(const std::string& collectionName, const std::string& key,
                                         const std::string& value) {
+  StoreJournal::BeforeWrite(collectionName, key, StoreJournal::Kind::String);
   Send("mmSetStringValue2", {collectionName, key, value});
 }
 std::string NuvaSdk_Android::MMGetStringValue(const std::string& key, const std::string& defaultValue) {
@@ -158,8 +166,12 @@ std::string NuvaSdk_Android::MMGetStringValue2(const std::string& collectionName
                                                const std::string& defaultValue) {
   return NativeBridge::AsString(Read("mmGetStringValue2", {collectionName, key, defaultValue}), defaultValue);
 }
-void NuvaSdk_Android::MMSetIntValue(const std::string& key, int32_t value) { Send("mmSetIntValue", {key, value}); }
+void NuvaSdk_Android::MMSetIntValue(const std::string& key, int32_t value) {
+  StoreJournal::BeforeWrite("", key, StoreJournal::Kind::Int);
+  Send("mmSetIntValue", {key, value});
+}
 void NuvaSdk_Android::MMSetIntValue2(const std::string& collectionName, const std::string& key, int32_t value) {
+  StoreJournal::BeforeWrite(collectionName, key, StoreJournal::Kind::Int);
   Send("mmSetIntValue2", {collectionName, key, value});
 }
 int32_t NuvaSdk_Android::MMGetIntValue(const std::string& key, int32_t defaultValue) {
@@ -169,8 +181,12 @@ int32_t NuvaSdk_Android::MMGetIntValue2(const std::string& collectionName, const
                                         int32_t defaultValue) {
   return NativeBridge::AsInt(Read("mmGetIntValue2", {collectionName, key, defaultValue}), defaultValue);
 }
-void NuvaSdk_Android::MMSetLongValue(const std::string& key, int64_t value) { Send("mmSetLongValue", {key, value}); }
+void NuvaSdk_Android::MMSetLongValue(const std::string& key, int64_t value) {
+  StoreJournal::BeforeWrite("", key, StoreJournal::Kind::Long);
+  Send("mmSetLongValue", {key, value});
+}
 void NuvaSdk_Android::MMSetLongValue2(const std::string& collectionName, const std::string& key, int64_t value) {
+  StoreJournal::BeforeWrite(collectionName, key, StoreJournal::Kind::Long);
   Send("mmSetLongValue2", {collectionName, key, value});
 }
 int64_t NuvaSdk_Android::MMGetLongValue(const std::string& key, int64_t defaultValue) {
@@ -180,8 +196,12 @@ int64_t NuvaSdk_Android::MMGetLongValue2(const std::string& collectionName, cons
                                          int64_t defaultValue) {
   return NativeBridge::AsLong(Read("mmGetLongValue2", {collectionName, key, defaultValue}), defaultValue);
 }
-void NuvaSdk_Android::MMSetBoolValue(const std::string& key, bool value) { Send("mmSetBoolValue", {key, value}); }
+void NuvaSdk_Android::MMSetBoolValue(const std::string& key, bool value) {
+  StoreJournal::BeforeWrite("", key, StoreJournal::Kind::Bool);
+  Send("mmSetBoolValue", {key, value});
+}
 void NuvaSdk_Android::MMSetBoolValue2(const std::string& collectionName, const std::string& key, bool value) {
+  StoreJournal::BeforeWrite(collectionName, key, StoreJournal::Kind::Bool);
   Send("mmSetBoolValue2", {collectionName, key, value});
 }
 bool NuvaSdk_Android::MMGetBoolValue(const std::string& key, bool defaultValue) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/NumberText.h"
+
 namespace Torvel {
 
 namespace {
@@ -59,41 +61,20 @@ bool SdkText::ParseBool(std::string_view text, bool& out) {
 
 bool SdkText::ParseFloat(std::string_view text, float& out) {
   std::string_view t = Trim(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return false;
-  // "Infinity" is what we write; "∞" is what older builds wrote, still read.
-  if (t == "Infinity" || t == "\xE2\x88\x9E") { out = INFINITY; return true; }
-  if (t == "-Infinity" || t == "-\xE2\x88\x9E") { out = -INFINITY; return true; }
+  // "∞" is what older builds wrote, still read.
+  if (t == "\xE2\x88\x9E" || t == "+\xE2\x88\x9E") { out = INFINITY; return true; }
+  if (t == "-\xE2\x88\x9E") { out = -INFINITY; return true; }
+  // Otherwise read as the platform reads a float: group separators, exponents, a value too small to
+  // hold as 0.
   float v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  if (!core::NumberText::TryParseFloat(t, v)) return false;
   out = v;
   return true;
 }
 
-std::string SdkText::FloatToText(float v) {
-  if (std::isnan(v)) return "NaN";
-  // The platform reads "Infinity", not the symbol; negative zero reads back as plain zero.
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  if (v == 0) return "0";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  // Exponents read as the usual "E+20" / "E-05" form.
-  auto e = s.find('e');
-  if (e != std::string::npos) {
-    std::string mant = s.substr(0, e);
-    std::string exp = s.substr(e + 1);
-    char sign = '+';
-    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) {
-      sign = exp[0];
-      exp.erase(0, 1);
-    }
-    while (exp.size() < 2) exp.insert(exp.begin(), '0');
-    s = mant + "E" + sign + exp;
-  }
-  return s;
-}
+// Written as the platform writes a float (7 significant digits, "1.234568E+07"), as core's number
+// texts are; "Infinity" rather than the symbol, and no negative zero.
+std::string SdkText::FloatToText(float v) { return core::NumberText::FormatFloat(v); }
 
 std::vector<std::string> SdkText::Split(std::string_view text, char sep) {
   std::vector<std::string> out;

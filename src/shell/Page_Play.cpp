@@ -396,7 +396,8 @@ void Page_Play::RefreshLevelChest() {
   }
   SetText(text_chapterBoxName, GameTerms::Get("Obj/Chain/LevelChest_Title"));
   if (slider_chapter) slider_chapter->set_value(static_cast<float>(idx) / static_cast<float>(chapter + 1));
-  SetText(text_curLevelCount, std::to_string(idx - 1));
+  // The count the bar shows, as in the page's first fill and at the end of the animated refresh.
+  SetText(text_curLevelCount, std::to_string(idx));
   SetText(text_goalLevelCount, std::to_string(chapter + 1));
   ChestCanOpen = false;
 }

@@ -4,6 +4,7 @@
 #include "board/model/BoardServices.h"
 #include "progress/dungeon/Page_Dungeon.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/BoardViewServices.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/GameConfig.h"
@@ -53,6 +54,8 @@ void ShellSetup::RegisterScripts() {
 void ShellSetup::Install() {
   RegisterScripts();
   GameConfig::SetLoader(2, "GiftPackageDefinition.Init", [] { GiftPackageDefinition::Init(); });
+  // A producer tapped without energy opens the same popup as the energy counter.
+  BoardViewServices::Get().showEnergyPopup = [] { TopResourceBar::ShowEnergyPopup(); };
 
   auto& st = core::StartupSteps::Get();
   st.routines["UI_MainMenu.InitUI"] = []() -> engine::Routine {

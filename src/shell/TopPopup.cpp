@@ -1,6 +1,7 @@
 #include "shell/TopPopup.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/model/MergeActionSystem.h"
 #include "board/model/MergeItemDefinition.h"
@@ -24,6 +25,7 @@
 #include "core/GameTerms.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
+#include "shop/Billing.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
@@ -348,6 +350,15 @@ void TopPopup::InitEnergyCostMoneyRewards() {
   char price[32];
   std::snprintf(price, sizeof price, "%g", pack->Cost);
   SetText(discountPrice, price);
+  // The store's own price text replaces the table price once it is known.
+  auto priced = std::make_shared<BillingDataBase>();
+  priced->SaveID = pack->SaveID;
+  priced->PayID = std::atoi(pack->UnityID.c_str());
+  priced->Cost = pack->Cost;
+  engine::Ref<TopPopup> self(this);
+  Billing::Instance().SearchPriceInfoAsync_One(priced, [self](const BillingPriceInfo& info) {
+    if (self && !info.Price.empty()) SetText(self->discountPrice, info.Price);
+  });
   SetText(t_SellOut, GameTerms::Get("Obj/Chain/Shop_soldout"));
   if (pack->OriginalPrice > 0) SetText(txtProportion, GameManager::GetDiscountStr(pack->Cost / pack->OriginalPrice));
   paySaveId = pack->SaveID;
@@ -412,12 +423,13 @@ engine::Routine TopPopup::RefreshExp() {
     for (const MergeRewardItem& r : rewards) {
       engine::GameObject* bg = AssetSystem::Instance()->Instantiate("UI_CommomItemBg", itemTF);
       if (!bg) continue;
+      // The cell's slot picture ships hidden; the reward sits in it, its amount under it.
       engine::Transform* holder = bg->transform()->Find("bg");
+      if (holder) holder->gameObject()->SetActive(true);
       engine::GameObject* view = AssetSystem::Instance()->Instantiate(r.ShowRewardPrefabName(), holder ? holder : bg->transform());
       if (engine::Transform* label = bg->transform()->Find("NeedItemNum")) {
-        auto* text = label->gameObject()->GetComponent<engine::Text>();
-        if (auto def = MergeItemDefinition::Find(r.name); def && text) text->text = GameTerms::Get(def->locKey_Chain);
-        else if (text) text->text = "x" + std::to_string(r.num);
+        label->gameObject()->SetActive(true);
+        if (auto* text = label->gameObject()->GetComponent<engine::Text>()) text->text = "x" + std::to_string(r.num);
       }
       saveBg.emplace_back(bg);
       if (view) {

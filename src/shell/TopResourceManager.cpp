@@ -1,5 +1,7 @@
 #include "shell/TopResourceManager.h"
 
+#include "engine/ui/SystemNotice.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -80,6 +82,9 @@ void TopResourceManager::Awake() {
   UIPanelBase::Awake();
   BarRef() = this;
   Fetch();
+  // The program's own banner (a save that keeps failing) hangs below the bar, never over the counters.
+  if (engine::RectTransform* rt = rectTransform())
+    engine::SystemNotice::SetTopInset(rt->pivot.y * rt->sizeDelta.y - rt->anchoredPosition.y);
   engine::Ref<TopResourceManager> self(this);
   auto reg = [&](const char* group, std::function<void(const std::string&)> fn) {
     UI_Manager::RegisterRefreshEvent(
@@ -287,14 +292,9 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
       case TopResourceType::Exp:
         ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp));
         break;
-      case TopResourceType::Energy: {
-        auto& n = ShellNeighbours::Get();
-        if (n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0)
-          SaveUtils::SetString(kLeagueEnergyKey, TimeManager::UtcNow().ToString());
-        if (auto& f = RefreshEnergyRedPoint()) f();
-        ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
+      case TopResourceType::Energy:
+        ShowEnergyPopup();
         break;
-      }
       case TopResourceType::Coin:
       case TopResourceType::Gem:
         if (onBoard) {
@@ -309,6 +309,17 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
     }
   } catch (...) {
   }
+}
+
+void TopResourceBar::ShowEnergyPopup() {
+  UISystem* ui = UISystem::Instance();
+  UIPanelBase* open = nullptr;
+  if (ui->TryGetUIOnlyOpen("UIPanel_TopPopup", open)) return;
+  auto& n = ShellNeighbours::Get();
+  if (n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0)
+    SaveUtils::SetString(kLeagueEnergyKey, TimeManager::UtcNow().ToString());
+  if (auto& f = RefreshEnergyRedPoint()) f();
+  ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
 }
 
 void TopResourceBar::RefreshOrCreateShopPanel(TopResourceType type) {

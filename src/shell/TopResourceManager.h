@@ -73,6 +73,8 @@ class TopResourceBar : public engine::MonoBehaviour {
 
   void Start() override;
   void OpenTopPopupPanel(TopResourceType type);
+  // The energy popup, as the energy counter opens it (also for a producer tapped without energy).
+  static void ShowEnergyPopup();
   void RefreshOrCreateShopPanel(TopResourceType type);
   engine::Routine ResetButtonEvent();
 

@@ -24,6 +24,7 @@
 #include "sdk/SaveUtils.h"
 #include "shell/TopResourceManager.h"
 #include "ui/UISystem.h"
+#include "ui/UI_Manager.h"
 
 namespace {
 using Torvel::RemoteConfig::RemoteConfigSystem;
@@ -126,6 +127,13 @@ void UIPanel_TopBanner::Awake() {
   refreshSub_ = refreshBanner().Add([self] {
     if (self) self->RefreshCurBannerList();
   });
+  // The chest slots follow the chests: an opened chest's banner leaves the strip at once.
+  for (const char* group : {"page_Play_RefreshChapterChest", "page_Play_RefreshStarChest"})
+    UI_Manager::RegisterRefreshEvent(
+        gameObject(), [self](const std::string&) {
+          if (self) self->RefreshCurBannerList();
+        },
+        group);
 }
 
 bool UIPanel_TopBanner::Listed(int32_t position) const {
@@ -144,7 +152,21 @@ void UIPanel_TopBanner::RefreshCurBannerList() {
     if (curIndex < static_cast<int32_t>(itemArray.size()) && itemArray[curIndex]) itemArray[curIndex]->Refresh();
     ShowBanner();
     isInit = false;
+    return;
   }
+  // The banner on show follows its data: redrawn while its slot stays listed (a coin-bag slot then
+  // shows the bag now at its place), replaced by the next listed one when its slot leaves.
+  if (curIndex < 0 || curIndex >= static_cast<int32_t>(itemArray.size()) || !itemArray[curIndex] ||
+      !itemArray[curIndex]->gameObject()->activeSelf())
+    return;
+  if (!Listed(curIndex)) {
+    ChangeIndex();
+    if (curIndex < static_cast<int32_t>(itemArray.size()) && itemArray[curIndex]) itemArray[curIndex]->Refresh();
+    ShowBanner();
+    countDownTime = SlotPeriod(curIndex);
+    return;
+  }
+  itemArray[curIndex]->Refresh();
 }
 
 void UIPanel_TopBanner::ChangeIndex() {
@@ -229,6 +251,7 @@ void UI_BannerItem::Refresh() {
       auto bags = Bags();
       size_t n = static_cast<size_t>(index - 10);
       if (bags.size() > n) ShowHotSaleInfo(bags[n]);
+      else shownBag.reset();
       break;
     }
     default: break;
@@ -236,6 +259,7 @@ void UI_BannerItem::Refresh() {
 }
 
 void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {
+  shownBag = pack;
   for (size_t i = 0; i < pack.rewards.size() && i < ItemParents.size(); ++i) {
     engine::Transform* holder = ItemParents[i].get();
     if (!holder) continue;
@@ -271,15 +295,26 @@ void UI_BannerItem::OnGoto() {
     case 5: Promote(kPromotedApp5); break;
     case 6: Promote(kPromotedApp6); break;
     case 7: UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp)); break;
-    case 8: Open("UIPanel_LevelRewards"); break;
-    case 9: Open("UIPanel_StarRewards"); break;
+    case 8:
+    case 9:
+      // "Go" opens only a chest that is ready now; otherwise the strip moves on.
+      if (!UIPanel_TopBanner::SlotListed(index)) UIPanel_TopBanner::RaiseRefreshBanner();
+      else Open(index == 8 ? "UIPanel_LevelRewards" : "UIPanel_StarRewards");
+      break;
     case 10:
     case 11:
     case 12: {
+      if (!shownBag || !n.tryMakePurchase) break;
       auto bags = Bags();
-      size_t i = static_cast<size_t>(index - 10);
-      if (bags.size() <= i || !n.tryMakePurchase) break;
-      const auto& b = bags[i];
+      const ShellNeighbours::CoinBag b = *shownBag;
+      bool listed = std::any_of(bags.begin(), bags.end(), [&](const ShellNeighbours::CoinBag& x) {
+        return x.saveId == b.saveId && x.payId == b.payId && x.rewards == b.rewards;
+      });
+      // A bag that left the shop's list is not sold; the strip moves on to what is there now.
+      if (!listed) {
+        UIPanel_TopBanner::RaiseRefreshBanner();
+        break;
+      }
       // The bought bag is removed by what it is: the list may have moved on by the time the store answers.
       n.tryMakePurchase(b.saveId, b.payId, b.rewards, b.cost, {0, 0, 0}, [b] {
         if (auto& rm = ShellNeighbours::Get().removeCoinsRandomBag) rm(b);

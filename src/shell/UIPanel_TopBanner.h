@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class UI_BannerItem : public engine::MonoBehaviour {
   std::vector<engine::Ref<engine::Text>> t_ItemNum;
   engine::Ref<engine::Text> t_OriginalPrice, t_DiscountPrice, t_DiscountOff;
   bool inited = false;
+  // The coin bag this slot draws; "Buy" buys exactly this one.
+  std::optional<ShellNeighbours::CoinBag> shownBag;
 
   // Package ids of the two promoted apps of slots 5 and 6.
   static inline const std::string kPromotedApp5 = "com.kastel.promo.gardens";

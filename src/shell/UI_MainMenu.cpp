@@ -176,6 +176,15 @@ void UI_MainMenu::RefreshLanguage() {
     if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->RefreshLanguageText();
   if (UIPanel_Collection* c = CollectionPage()) c->RefreshLanguageText();
   if (pagePlay) pagePlay->RefreshLanguageText();
+  // The dungeon page's cells, also those of a page not shown yet (their own refresh is registered
+  // only once they have started).
+  if (pageDungeon)
+    if (auto* dungeon = pageDungeon->GetComponent<Page_Dungeon>()) {
+      for (auto& item : dungeon->dungeonItemList)
+        if (item) item->RefreshLanguageText();
+      for (auto& [type, branch] : dungeon->saveBranchDic)
+        if (branch) branch->RefreshLanguageText();
+    }
 }
 
 engine::ScrollRect* UI_MainMenu::OnPageChange(int32_t pageIndex, bool) {

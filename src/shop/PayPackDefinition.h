@@ -9,16 +9,7 @@
 #include "core/CustomJSONObject.h"
 #include "core/MergeRewardItem.h"
 #include "core/OrderedDict.h"
-
-// What billing needs of anything sold for money.
-struct BillingDataBase {
-  std::string SaveID;
-  int32_t PayID = 0;
-  float Cost = 0;  // the table price in US dollars
-  virtual ~BillingDataBase() = default;
-  // The pay id as the store knows it.
-  virtual std::string PayIdText() const { return std::to_string(PayID); }
-};
+#include "shop/BillingRecords.h"
 
 // A real-money pack: a row of "MergeShopPayConfig" or one built in code by an offer.
 class PayPackDefinition : public BillingDataBase {

@@ -38,6 +38,10 @@ void ShopSetup::Install() {
       if (failed) failed();
       return;
     }
-    shop.BuyShopItem(ShopTag::mainLineTask, *pack, pos, std::move(done), std::move(failed));
+    auto refused = failed;
+    if (shop.BuyShopItem(ShopTag::mainLineTask, *pack, pos, std::move(done), std::move(failed)) ==
+            ShopPurchase::Refusal::SoldOut &&
+        refused)
+      refused();
   };
 }

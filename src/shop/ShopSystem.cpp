@@ -362,51 +362,57 @@ void ShopSystem::RefreshDailyDataByReduceCount(const std::vector<MergeRewardItem
 
 // --- buying --------------------------------------------------------------------------------------
 
-void ShopSystem::BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos, std::function<void()> success,
-                             std::function<void()> failure) {
-  if (pack.currencyID != CurrencyID::Free && pack.currencyID != CurrencyID::AD) {
-    if (!Currencies::CanAfford(pack.currencyID, pack.cost) ||
-        (pack.cost > 0 && !Currencies::Spend(pack.currencyID, pack.cost, "shop_buy"))) {
-      if (failure) failure();
-      return;
-    }
+ShopPurchase::Refusal ShopSystem::BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos,
+                                              std::function<void()> success, std::function<void()> failure) {
+  std::optional<int32_t> wallet;
+  auto& amounts = Currencies::CurrencyAmounts();
+  if (auto it = amounts.find(pack.currencyID); it != amounts.end()) wallet = it->second;
+  const ShopPurchase p = ShopPurchase::Decide(tag, pack, wallet, MergeLevelManager::Instance().CurrentLevelType);
+  if (p.refusal == ShopPurchase::Refusal::SoldOut) {
+    // The cell showed a stale copy: nothing is sold, and every shop view shows the live stock again.
+    refreshShopAction.Invoke();
+    return p.refusal;
   }
-  MergeLevelType board = MergeLevelManager::Instance().CurrentLevelType;
-  if (board == MergeLevelType::none) board = MergeLevelType::mainLine;
-  // The pack may be replaced by the bookkeeping below, so the grant works on a copy.
-  const std::vector<MergeRewardItem> rewards = pack.rewardItem;
+  if (!p.ok() || (p.pay > 0 && !Currencies::Spend(p.payCurrency, p.pay, "shop_buy"))) {
+    if (failure) failure();
+    return p.ok() ? ShopPurchase::Refusal::NotEnoughCurrency : p.refusal;
+  }
+  // Spend, bookkeeping and grant run here in one go: one frame, one store commit.
   switch (tag) {
     case ShopTag::personal: {
       const std::string id = pack.saveID;
       const int64_t refresh = pack.refreshTime;
-      std::erase_if(ShopRandomBagList, [&](const ShopPackData& p) { return &p == &pack || (p.saveID == id && p.refreshTime == refresh); });
+      std::erase_if(ShopRandomBagList, [&](const ShopPackData& q) { return &q == &pack || (q.saveID == id && q.refreshTime == refresh); });
       SavePersonalShopList();
       break;
     }
     case ShopTag::daily:
-      ++pack.todayBuyCount;
+      pack.todayBuyCount = p.buyCountAfter;
       SaveDailyData();
       break;
     case ShopTag::discount:
-      ++pack.todayBuyCount;
+      pack.todayBuyCount = p.buyCountAfter;
       SaveDiscountData();
       break;
     case ShopTag::boxpack:
-      ++pack.todayBuyCount;
+      pack.todayBuyCount = p.buyCountAfter;
       SaveBoxPackData();
       break;
     case ShopTag::mainLineTask:
-      ++pack.todayBuyCount;
+      pack.todayBuyCount = p.buyCountAfter;
       ChickMainLineShopSellOut();
       SaveMainLineTaskData();
       break;
     default:
-      ++pack.todayBuyCount;
+      pack.todayBuyCount = p.buyCountAfter;
       break;
   }
   core::AudioHooks::Play("Shop_Buy");
-  if (auto* gm = GameManager::Instance()) gm->GiveRewardItem(rewards, "shop_buy", screenPos, static_cast<int32_t>(board));
+  if (auto* gm = GameManager::Instance()) gm->GiveRewardItem(p.grant, "shop_buy", screenPos, static_cast<int32_t>(p.board));
   if (success) success();
+  // The stock changed: the shop page and the in-game shop show it wherever the purchase was made.
+  refreshShopAction.Invoke();
+  return ShopPurchase::Refusal::None;
 }
 
 // --- saving and the cloud ------------------------------------------------------------------------

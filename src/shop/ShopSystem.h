@@ -15,6 +15,7 @@
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopPackData.h"
 #include "shop/ShopPackDefinition.h"
+#include "shop/ShopPurchase.h"
 
 class MergeItemDefinition;
 
@@ -80,7 +81,8 @@ class ShopSystem {
 
   // --- buying --------------------------------------------------------------------------------------
   // Coin, gem, free and advert purchase of one pack (the pack is found in its list by identity).
-  void BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos, std::function<void()> success = nullptr,
+  // `failure` runs when the wallet is short; a sold-out pack is refused and the views rebuilt.
+  ShopPurchase::Refusal BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos, std::function<void()> success = nullptr,
                    std::function<void()> failure = nullptr);
 
   // --- saving and the cloud ------------------------------------------------------------------------

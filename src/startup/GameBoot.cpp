@@ -1,6 +1,7 @@
 #include "startup/GameBoot.h"
 
 #include "board/model/BoardModelSetup.h"
+#include "social/SocialSetup.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MapEditSystem.h"
 #include "board/model/NewBehaviourScript.h"
@@ -22,14 +23,18 @@
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
+#include "promo/PromoSetup.h"
+#include "startup/PromoWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "ui/UISystem.h"
 #include "shell/ShellSetup.h"
 #include "startup/ShopShellWiring.h"
+#include "startup/SocialShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
+#include "shop/ads/AdsSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UI_Manager.h"
@@ -44,8 +49,11 @@ void GameBoot::RegisterScripts() {
   ProgressSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
+  SocialSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  AdsSetup::RegisterScripts();
+  PromoSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -67,15 +75,20 @@ void GameBoot::InstallSubsystems() {
   SideBoardSetup::Install();
   CollectionSetup::Install();
   ShopSetup::Install();
+  AdsSetup::Install();
   ShopPageSetup::Install();
+  PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
+  SocialSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
+  PromoWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -127,10 +127,11 @@ void HVPageView::set_PageCount(int32_t count) {
   }
 }
 
-void HVPageView::ShowLabels(int32_t pageIndex) {
+void HVPageView::ShowLabels(int32_t) {
+  // Every tab keeps its label; the chosen one stands out by its size and place.
   for (size_t i = 0; i < Icons.size(); ++i)
     if (Icons[i])
-      if (auto* l = Icons[i]->transform()->Find("Label")) l->gameObject()->SetActive(static_cast<int32_t>(i) == pageIndex);
+      if (auto* l = Icons[i]->transform()->Find("Label")) l->gameObject()->SetActive(true);
 }
 
 void HVPageView::_SelectTab(int32_t pageIndex, bool animate) {
@@ -197,6 +198,7 @@ void HVPageView::set_CurrentPage(int32_t index) {
   }
   index = std::clamp(index, 0, static_cast<int32_t>(Pages.size()) - 1);
   if (index != _currentPage) {
+    if (_pressing) _pressTurnedPage = true;
     _isScollV = false;
     _dragSpeed = 0;
     _canMove = false;
@@ -234,6 +236,8 @@ void HVPageView::SkipToPage(int32_t index) {
 void HVPageView::OnMouseDown(Vector2 p) {
   mOldPosition = p;
   pressPosition_ = p;
+  _pressing = true;
+  _pressTurnedPage = false;
   _tapDontDragPageArea = _tapTabbar = false;
   for (auto& r : DontDragPageArea)
     if (Contains(r.get(), p)) {
@@ -299,6 +303,11 @@ void HVPageView::DragStep() {
 }
 
 void HVPageView::OnMouseUp(Vector2 p) {
+  _pressing = false;
+  if (_pressTurnedPage) {
+    _pressTurnedPage = false;
+    return;
+  }
   if (_tapTabbar && (p - pressPosition_).sqrMagnitude() < 100) {
     for (int32_t i = 0; i < static_cast<int32_t>(Icons.size()); ++i) {
       bool locked = i < static_cast<int32_t>(LockFlags.size()) && LockFlags[i];

@@ -40,6 +40,9 @@ class HVPageView : public engine::MonoBehaviour {
   engine::Ref<engine::ScrollRect> mVScrollRect;
   bool _isDownOnScrollV = true;
   bool _tapDontDragPageArea = false, _tapVDragPageArea = false, _tapTabbar = false;
+  // A press is down, and something it pressed (a top-bar counter) turned the page meanwhile: its
+  // release then settles nothing.
+  bool _pressing = false, _pressTurnedPage = false;
   bool _canMove = false;
   float _dragSpeed = 0;
 

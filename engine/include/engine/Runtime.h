@@ -47,6 +47,8 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   static Runtime* Current();
+  // Where saves live without --profile: $XDG_DATA_HOME/kastel, else ~/.local/share/kastel.
+  static std::string DefaultProfileDir();
   static Runtime& Get();
 
   const RuntimeOptions& options() const { return options_; }

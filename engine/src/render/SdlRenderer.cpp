@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/Application.h"
@@ -14,6 +18,50 @@
 #include "engine/ui/Input.h"
 
 namespace engine {
+
+namespace {
+// The picture is encoded in memory and written by us: SDL's file writer drops the error of its
+// closing flush, so a full device would leave an empty file behind a reported success.
+int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return -1;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+    auto* v = static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1);
+    const auto* b = static_cast<const unsigned char*>(p);
+    v->insert(v->end(), b, b + size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return IMG_SavePNG_RW(shot, rw, 1);
+}
+
+bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    Debug::LogError("Screenshot: can't write '" + path + "': " + std::strerror(errno));
+    return false;
+  }
+  int err = 0;
+  if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) err = errno ? errno : EIO;
+  if (std::fflush(f) != 0 && !err) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  const bool ok = err == 0;
+  if (!ok) {
+    Debug::LogError("Screenshot: writing '" + path + "' failed (" + std::strerror(err) + "); the picture is incomplete");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  }
+  return ok;
+}
+}  // namespace
 namespace {
 
 KeyCode FromSdlKey(SDL_Keycode k) {
@@ -311,10 +359,14 @@ class SdlRenderer : public Renderer {
       }
       owned = true;
     }
-    int rc = IMG_SavePNG(shot, path.c_str());
+    std::vector<unsigned char> png;
+    int rc = EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
-    if (rc != 0) Debug::LogError("Screenshot: can't write '" + path + "': " + IMG_GetError());
-    return rc == 0;
+    if (rc != 0) {
+      Debug::LogError("Screenshot: can't encode '" + path + "': " + IMG_GetError());
+      return false;
+    }
+    return WriteWhole(path, png);
   }
 
   Color ReadPixel(int32_t x, int32_t y) override {
@@ -552,13 +604,13 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
                                                  int32_t logicalW, int32_t logicalH) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Debug::LogWarning(std::string("Renderer: no display: ") + SDL_GetError());
+    Debug::Log(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;
   }
   // Without a display SDL falls back to drivers that show nothing: that is no window.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    Debug::LogWarning(std::string("Renderer: no display (video driver '") + driver + "')");
+    Debug::Log(std::string("Renderer: no display (video driver '") + driver + "')");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }

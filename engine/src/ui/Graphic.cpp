@@ -353,14 +353,82 @@ float Text::preferredHeight() const {
   return Layout(wrap).height;
 }
 
+const TextLayout* Text::Fitted(float w, float h) const {
+  if (resizeTextForBestFit || horizontalOverflow != HorizontalWrapMode::Wrap ||
+      verticalOverflow != VerticalWrapMode::Truncate || w < 1 || h < 1 || text.empty())
+    return nullptr;
+  const Font& f = DrawnFont();
+  const bool bold = IsBold();
+  Fit& c = fit_;
+  if (c.text == text && c.w == w && c.h == h && c.fontSize == fontSize && c.font == &f && c.fontVersion == f.version &&
+      c.bold == bold && c.rich == supportRichText && c.spacing == lineSpacing && c.anchor == alignment)
+    return c.active ? &c.layout : nullptr;
+  c.text = text;
+  c.w = w;
+  c.h = h;
+  c.fontSize = fontSize;
+  c.font = &f;
+  c.fontVersion = f.version;
+  c.bold = bold;
+  c.rich = supportRichText;
+  c.spacing = lineSpacing;
+  c.anchor = alignment;
+  TextSettings s;
+  s.lineSpacing = lineSpacing;
+  s.wrapWidth = w;
+  s.richText = supportRichText;
+  s.bold = bold;
+  auto fits = [&](const std::string& t, int32_t size) {
+    s.fontSize = size;
+    TextLayout l = TextEngine::Layout(f, t, s);
+    // One line always shows whole, as Draw truncates only further lines; wider than the box is not.
+    return (l.lines <= 1 || l.height <= h + 0.5f) && l.width <= w + 0.5f;
+  };
+  c.active = !fits(text, fontSize);
+  if (!c.active) return nullptr;
+  int32_t lo = std::max(1, (fontSize + 1) / 2), hi = fontSize - 1;
+  std::string shown = text;
+  if (fits(text, lo)) {
+    while (lo < hi) {  // largest size that fits
+      int32_t mid = (lo + hi + 1) / 2;
+      if (fits(text, mid)) lo = mid;
+      else hi = mid - 1;
+    }
+  } else {
+    // The longest start of the text (whole code points) that fits with the ellipsis after it.
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    std::vector<size_t> cuts;
+    for (size_t i = 1; i < text.size(); ++i)
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    size_t a = 0, b = cuts.size();  // number of cuts usable: the answer is in [0, b]
+    while (a < b) {
+      size_t mid = (a + b + 1) / 2;
+      if (fits(text.substr(0, cuts[mid - 1]) + kEllipsis, lo)) a = mid;
+      else b = mid - 1;
+    }
+    shown = (a == 0 ? std::string() : text.substr(0, cuts[a - 1])) + kEllipsis;
+  }
+  s.fontSize = lo;
+  c.layout = TextEngine::Layout(f, shown, s);
+  TextEngine::Align(c.layout, alignment, w, h);
+  return &c.layout;
+}
+
+const TextLayout& Text::DrawnLayout() const {
+  auto* rt = rectTransform();
+  Rect r = rt ? rt->rect() : Rect();
+  if (const TextLayout* fitted = Fitted(r.width, r.height)) return *fitted;
+  float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
+  return Aligned(EffectiveFontSize(), wrap, r.width, r.height);
+}
+
 void Text::Draw(UIDrawContext& ctx) {
   auto* rt = rectTransform();
   if (!rt || text.empty()) return;
   Color col = Final(*this, ctx);
   if (col.a <= 0) return;
   Rect r = rt->rect();
-  float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1.0f, r.width) : 0;
-  const TextLayout& lay = Aligned(EffectiveFontSize(), wrap, r.width, r.height);
+  const TextLayout& lay = DrawnLayout();
   for (auto& g : lay.glyphs) {
     // Truncate: lines that do not fit the rectangle are not drawn.
     if (verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&

@@ -123,6 +123,26 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
       std::getline(ls >> std::ws, c.text);
       while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
       if (c.text.empty()) return bad("expected 'tapobject NAME'");
+    } else if (word == "waitobject") {
+      // The name is every word but the last; the last is the longest wait.
+      c.kind = Command::WaitObject;
+      std::string restOfLine;
+      std::getline(ls >> std::ws, restOfLine);
+      while (!restOfLine.empty() && (restOfLine.back() == ' ' || restOfLine.back() == '\r')) restOfLine.pop_back();
+      size_t cut = restOfLine.find_last_of(' ');
+      bool ok = cut != std::string::npos;
+      if (ok) {
+        try {
+          size_t used = 0;
+          c.seconds = std::stof(restOfLine.substr(cut + 1), &used);
+          ok = used == restOfLine.size() - cut - 1 && c.seconds >= 0;
+        } catch (...) {
+          ok = false;
+        }
+        c.text = restOfLine.substr(0, cut);
+        while (!c.text.empty() && c.text.back() == ' ') c.text.pop_back();
+      }
+      if (!ok || c.text.empty()) return bad("expected 'waitobject NAME SECONDS'");
     } else {
       return bad("unknown command '" + word + "'");
     }
@@ -233,6 +253,23 @@ void ScriptPlayer::Step(float dt) {
       case Command::Screenshot:
         UI::RequestScreenshot(c.text);
         break;
+      case Command::WaitObject: {
+        if (phase_ == 0) {
+          phase_ = 1;
+          elapsed_ = 0;
+        } else {
+          elapsed_ += dt;
+        }
+        Vector2 at;
+        std::string error;
+        if (targets()->ObjectPoint(c.text, at, error)) break;
+        if (elapsed_ + 1e-6f < c.seconds) return;
+        std::string line = "script line " + std::to_string(c.line) + ": " + error + " after " +
+                           std::to_string(c.seconds) + " s";
+        errors_.push_back(line);
+        Debug::LogError(line);
+        break;
+      }
       case Command::TapCell:
       case Command::TapObject:
         if (phase_ == 0) {

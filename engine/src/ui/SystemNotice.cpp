@@ -11,6 +11,7 @@ namespace {
 
 struct State {
   std::string text;
+  float topInset = 0;
   Ref<GameObject> root;
   Ref<Text> label;
   bool registered = false;
@@ -51,8 +52,8 @@ void SystemNotice::Set(const std::string& text) {
     rt->anchorMin = {0, 1};
     rt->anchorMax = {1, 1};
     rt->pivot = {0.5f, 1};
-    rt->sizeDelta = {0, 150};
-    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {0, 110};
+    rt->anchoredPosition = {0, -s.topInset};
     Image* back = bar->AddComponent<Image>();
     back->color = Color(0.72f, 0.11f, 0.11f, 0.94f);
     back->raycastTarget = false;
@@ -64,7 +65,7 @@ void SystemNotice::Set(const std::string& text) {
     lr->set_offsetMax({-30, -10});
     Text* label = labelGo->AddComponent<Text>();
     label->color = Color::white();
-    label->fontSize = 40;
+    label->fontSize = 34;
     label->alignment = TextAnchor::MiddleCenter;
     label->raycastTarget = false;
     s.root = root;
@@ -74,5 +75,13 @@ void SystemNotice::Set(const std::string& text) {
 }
 
 const std::string& SystemNotice::text() { return S().text; }
+
+void SystemNotice::SetTopInset(float pixels) {
+  State& s = S();
+  s.topInset = pixels;
+  if (GameObject* root = s.root.get())
+    if (Transform* bar = root->transform()->Find("Bar"))
+      if (auto* rt = dynamic_cast<RectTransform*>(bar)) rt->anchoredPosition = {0, -pixels};
+}
 
 }  // namespace engine

@@ -102,10 +102,8 @@ bool UI::Attach(Runtime& runtime, const UIOptions& options) {
     Screen::SetSize(options.logicalWidth, options.logicalHeight);
     gState->renderer = Renderer::CreateWindow("Kastel", options.windowWidth, options.windowHeight, options.logicalWidth,
                                               options.logicalHeight);
-    if (!gState->renderer) {
-      Debug::LogWarning("No window could be opened; drawing offscreen.");
-      ok = false;
-    }
+    // The caller says what to do without a window; the renderer logged why.
+    if (!gState->renderer) ok = false;
   }
   gState->events = std::make_unique<EventSystem>();
   gState->hooks[0] = runtime.AddStageHook(Stage::Input, InputStage);

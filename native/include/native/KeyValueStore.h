@@ -30,8 +30,9 @@ class KeyValueStore {
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-  // Opens or creates the file and loads it. Throws on a file that can't be opened.
-  void Open(const std::string& path);
+  // Opens or creates the file and loads it. Throws on a file that can't be opened, is damaged or
+  // is another program's; nothing is written to such a file. `vfs`: see sql::Db::Open.
+  void Open(const std::string& path, const char* vfs = nullptr);
   // Commits what is pending, then closes.
   void Close();
   bool open() const;

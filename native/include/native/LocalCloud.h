@@ -39,8 +39,12 @@ class LocalCloud {
   void Close();
   bool open() const;
 
+  // The largest document text kept or read.
+  static constexpr size_t kMaxDocumentBytes = 1 << 20;
+
+  // Throws when the stored document is larger than that or is not JSON.
   std::optional<Document> Get(const std::string& collection, const std::string& id);
-  // Replaces the document.
+  // Replaces the document; throws for one larger than kMaxDocumentBytes.
   void Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
            const std::string& writer);
   // Top-level merge: members of `fields` replace those of the document (which is created if missing).
@@ -55,6 +59,8 @@ class LocalCloud {
   // Top-level merge into a message by its "_id" (server work such as filling a help request).
   bool UpdateChat(const std::string& url, const std::string& path, const std::string& id, const nlohmann::json& fields);
   bool RemoveChat(const std::string& url, const std::string& path, const std::string& id);
+  // One message that is not removed, by its "_id".
+  std::optional<nlohmann::json> ChatGet(const std::string& url, const std::string& path, const std::string& id);
   // The newest `count` messages that are not removed, oldest first.
   std::vector<ChatMessage> ChatLatest(const std::string& url, const std::string& path, int32_t count);
   // Every add, change and removal after `afterRev`, in the order they happened.

@@ -14,6 +14,7 @@
 #include "native/Billing.h"
 #include "native/EventLog.h"
 #include "native/KeyValueStore.h"
+#include "native/LeagueServer.h"
 #include "native/LocalCloud.h"
 #include "native/RemoteConfig.h"
 #include "native/Settings.h"
@@ -38,8 +39,9 @@ struct StartError : std::runtime_error {
 void Install(const std::string& profileDir, const InstallOptions& options = {});
 // The last save of the key-value store failed; its writes are kept and retried every frame.
 bool SavesFailing();
-// Commits everything, closes the files and removes the bridge handler.
-void Uninstall();
+// Commits everything, closes the files and removes the bridge handler. False when the last save
+// failed, so what was pending is lost.
+bool Uninstall();
 
 class StandIn {
  public:
@@ -58,11 +60,14 @@ class StandIn {
   void EndFrame();
   // Commit and checkpoint (pause, quit, exit).
   void Flush();
+  // The last flush, then every file closed; the store tells whether that flush saved everything.
+  void Close();
 
   KeyValueStore& store() { return store_; }
   LocalCloud& cloud() { return cloud_; }
   Accounts& accounts() { return *accounts_; }
   Billing& billing() { return *billing_; }
+  LeagueServer& league() { return *league_; }
   Settings& settings() { return settings_; }
   EventLog& log() { return log_; }
   const RemoteConfig& remoteConfig() const { return remote_; }
@@ -73,6 +78,8 @@ class StandIn {
   bool online() const { return settings_.online && cloud_.open(); }
   // Identifies this client as the writer of its own documents.
   const std::string& session() const { return session_; }
+  // The native progress indicator is up.
+  bool progressShown() const { return progressShown_; }
 
   // Sends one callback text to the listener a frame or more later.
   void Send(const std::string& callback, const std::string& text, int64_t extraDelayMs = 0);
@@ -93,9 +100,17 @@ class StandIn {
   void SendChat(const std::string& url, const std::string& path, const std::string& json);
   void AnswerSignIn(const Accounts::Result& r);
   void ShowRewardAd(const std::string& tag, int32_t rewardId);
+  // No rewarded advert until "rewarded_load_ms" from now, then "onAdLoaded" "2".
+  void LoadRewardAdLater();
+  bool rewardedReady_ = true;
   void ShowFullAd(const std::string& tag);
+  void DeliverInAppMessages();
 
-  std::string profileDir_, assetsDir_, cloudPath_, session_;
+  // The simulated full disk of native.json, switched by the game clock.
+  void UpdateDisk();
+
+  std::string profileDir_, assetsDir_, cloudPath_, session_, deviceId_;
+  double startedAt_ = 0;
   Settings settings_;
   KeyValueStore store_;
   LocalCloud cloud_;
@@ -103,6 +118,8 @@ class StandIn {
   RemoteConfig remote_;
   std::unique_ptr<Accounts> accounts_;
   std::unique_ptr<Billing> billing_;
+  std::unique_ptr<LeagueServer> league_;
+  double lastBotLook_ = -1e9;
   std::unordered_map<std::string, Handler> table_;
   std::set<std::string> unknownLogged_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

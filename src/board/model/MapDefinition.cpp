@@ -1,5 +1,7 @@
 #include "board/model/MapDefinition.h"
 
+#include <set>
+
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
@@ -70,7 +72,12 @@ void MapDefinition::LoadBaseData(MapDefinition& layout, const std::string&, cons
   if (prefab.empty()) return;
   auto def = MergeItemDefinition::Find(prefab);
   if (!def) {
-    engine::Debug::LogError("MergeObjectConfig表中没找到prefabName！" + prefab);
+    // Named once a name; a table that could not be read at all was named already.
+    static std::set<std::string> named;
+    static bool registered = false;
+    core::EnsureReset(&named, registered, [] { named.clear(); });
+    if (MergeItemDefinition::TableRead() && named.insert(prefab).second)
+      engine::Debug::LogError("MergeObjectConfig表中没找到prefabName！" + prefab);
     return;
   }
   using C = MergeItemCategoryType;

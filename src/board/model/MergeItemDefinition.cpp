@@ -93,7 +93,15 @@ std::shared_ptr<MergeItemDefinition> MergeItemDefinition::Find(const std::string
 
 void MergeItemDefinition::LoadDefinition() { LoadDefinition(BoardServices::GetConfig(k_DataResourceFileName)); }
 
+bool& MergeItemDefinition::TableRead() {
+  static bool read = false;
+  static bool registered = false;
+  core::EnsureReset(&read, registered, [] { read = false; });
+  return read;
+}
+
 void MergeItemDefinition::LoadDefinition(const JSONNode& table) {
+  TableRead() = BoardText::SheetRows(table) != nullptr;
   if (auto* rows = BoardText::SheetRows(table)) {
     for (auto& [key, row] : *rows) {
       if (!Cell(row, "PrefabName")) continue;
@@ -112,10 +120,17 @@ void MergeItemDefinition::LoadDefinition(const JSONNode& table) {
 
 namespace {
 
+// The row being read, for naming a cell that does not convert.
+std::string gRowName;
+
 void ReadInt(const JSONNode& row, const char* col, int32_t& field) {
   if (auto c = Cell(row, col)) {
     int32_t v = 0;
-    if (TryInt(TextOf(c), v)) field = v;
+    const std::string text = TextOf(c);
+    if (TryInt(text, v)) field = v;
+    else if (!text.empty())
+      engine::Debug::LogError("[MergeItemDefinition] MergeObjectConfig, item " + gRowName + ": " + col + " \"" +
+                              BoardText::Printable(text) + "\" is not a whole number; " + std::to_string(field) + " is used");
   }
 }
 void ReadText(const JSONNode& row, const char* col, std::string& field) {
@@ -218,6 +233,7 @@ void MergeItemDefinition::ReadParameters(const std::string& text) {
 std::shared_ptr<MergeItemDefinition> MergeItemDefinition::ReadRow(const JSONNode& row) {
   auto d = std::make_shared<MergeItemDefinition>();
   int32_t rarity = 0;
+  gRowName = TextOf(Cell(row, "PrefabName"));
   ReadInt(row, "ItemID", d->ItemId);
   ReadInt(row, "ContainerChain", d->ContainerChainLevel);
   ReadInt(row, "Level", d->Level);

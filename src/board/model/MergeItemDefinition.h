@@ -134,6 +134,8 @@ class MergeItemDefinition {
   // Table rows, then the remote overrides, then the chains.
   static void LoadDefinition();
   static void LoadDefinition(const Sorvex::Utils::JSONNode& table);
+  // The item table was read: while it was not (named in the log already), a missing item is no news.
+  static bool& TableRead();
   // Reads one table row into a fresh definition.
   static std::shared_ptr<MergeItemDefinition> ReadRow(const Sorvex::Utils::JSONNode& row);
   // The remote value "object_config", read and applied as one pass.

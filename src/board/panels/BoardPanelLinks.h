@@ -101,7 +101,7 @@ struct BoardPanelLinks {
                      std::function<void()> failed)>
       buyMainTaskItem;
 
-  // Rewarded adverts by tag (ADTag numbers). Unset: the SDK facade's rewarded ad, no quota limit.
+  // Rewarded adverts by tag (ADTag numbers), through the advert manager. Unset: none may play.
   std::function<bool(int32_t tag)> canShowADNormal;
   std::function<void(engine::Vector3 worldPos, int32_t tag, std::function<void()> completed, const std::string& adKey,
                      std::function<void()> failed)>

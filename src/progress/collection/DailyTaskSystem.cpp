@@ -1,4 +1,5 @@
 #include "progress/collection/DailyTaskSystem.h"
+#include "progress/SavedRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,17 @@ void DailyTaskSystem::LoadData() {
   }
   try {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return;
+    using SavedRecord::Kind;
+    std::string why;
+    if (!SavedRecord::Readable(j,
+                               {{"curSaveDateTime", Kind::Text, true},
+                                {"dailyTaskLocationData", Kind::Object, true},
+                                {"dailyTaskProgressDic", Kind::Object, true}},
+                               why)) {
+      engine::Debug::LogError("[DailyTaskSystem] saved daily tasks are not readable (" + why + "); starting afresh");
+      ResertDailyTaskData();
+      return;
+    }
     engine::DateTimeOffset date = engine::DateTimeOffset::MinValue();
     if (auto d = j.find("curSaveDateTime"); d != j.end() && d->is_string() && !engine::DateTimeOffset::TryParse(*d, date))
       return;
@@ -95,7 +106,13 @@ void DailyTaskSystem::LoadData() {
     if (auto s = j.find("dailyTaskLocationData"); s != j.end() && s->is_object())
       for (auto& [loc, v] : s->items()) {
         SaveDailytaskItemData item;
-        if (v.is_object()) {
+        if (!SavedRecord::Readable(v, {{"hasClaim", Kind::Boolean}, {"dailyTaskId", Kind::Text, true}}, why)) {
+          engine::Debug::LogError("[DailyTaskSystem] saved daily task " + loc + " is not readable (" + why +
+                                  "); starting afresh");
+          ResertDailyTaskData();
+          return;
+        }
+        {
           item.hasClaim = v.value("hasClaim", false);
           if (auto id = v.find("dailyTaskId"); id != v.end() && id->is_string()) item.dailyTaskId = *id;
         }

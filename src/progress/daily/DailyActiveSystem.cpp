@@ -1,4 +1,5 @@
 #include "progress/daily/DailyActiveSystem.h"
+#include "progress/SavedRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -88,13 +89,25 @@ void DailyActiveSystem::LoadData() {
       engine::Debug::LogError("[DailyActiveSystem] saved event is not readable; starting afresh");
       return;
     }
+    using SavedRecord::Kind;
+    std::string why;
+    if (!SavedRecord::Readable(j,
+                               {{"ItemRewardList", Kind::List},
+                                {"LastRewardList", Kind::List},
+                                {"Daily_Type", Kind::Integer},
+                                {"LastDailyType", Kind::Integer},
+                                {"IsComplete", Kind::Boolean},
+                                {"Score", Kind::Integer}},
+                               why)) {
+      engine::Debug::LogError("[DailyActiveSystem] saved event is not readable (" + why + "); starting afresh");
+      return;
+    }
     ItemRewardList = RewardsFrom(j.value("ItemRewardList", json::array()));
     LastRewardList = RewardsFrom(j.value("LastRewardList", json::array()));
     Daily_Type = KindFrom(j.value("Daily_Type", json(0)));
     LastDailyType = KindFrom(j.value("LastDailyType", json(0)));
-    IsComplete = j.value("IsComplete", json(false)).is_boolean() && j["IsComplete"].get<bool>();
-    auto s = j.value("Score", json(0));
-    Score = s.is_number_integer() ? std::max(0, s.get<int32_t>()) : 0;
+    IsComplete = j.value("IsComplete", false);
+    Score = std::max(0, j.value("Score", 0));
     int64_t ticks = SaveUtils::GetLong(kSaveKeyDate, 0);
     if (ticks < 0 || ticks > engine::DateTime::MaxTicks) ticks = 0;
     lastRefreshDateTime = DateTimeOffset(ticks, engine::TimeSpan(0));

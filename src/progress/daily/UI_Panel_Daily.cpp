@@ -136,7 +136,9 @@ engine::Routine UI_Panel_Daily::OnHideUI() {
 void UI_Panel_Daily::RefreshTopReward(DailyOpenType mode) {
   Show(img_bg1, mode == DailyOpenType::NORMAL);
   Show(img_bg2, mode != DailyOpenType::NORMAL);
+  // The consolation line heads the consolation rewards, which only the end modes show.
   SetText(text_awardDes, GameTerms::Get("Obj/DailyEvent/DailyEventParticipationRewards"));
+  Show(text_awardDes, mode != DailyOpenType::NORMAL);
   auto* d = DailyActiveSystem::Instance();
   std::vector<MergeRewardItem> list;
   std::string title;
@@ -157,7 +159,11 @@ void UI_Panel_Daily::RefreshTopReward(DailyOpenType mode) {
   Show(btn_enter, mode == DailyOpenType::NORMAL);
   Show(btn_award, mode != DailyOpenType::NORMAL);
   SetText(text_title, GameTerms::Get(title));
-  SetText(text_des, GameTerms::Get("Obj/DailyEvent/DailyEventRewards"));
+  // Worded for the moment: a board still to finish, or an event that is over.
+  const char* des = mode == DailyOpenType::NORMAL     ? "Obj/DailyEvent/DailyEventRewards"
+                    : mode == DailyOpenType::DAILYEND ? "Obj/DailyEvent/DailyEventEndRewards"
+                                                      : "Obj/DailyEvent/BranchEventEndRewards";
+  SetText(text_des, GameTerms::Get(des));
   for (size_t i = 0; i < list.size(); ++i) {
     if (dailyItems.size() < i + 1 && dailyItem) {
       GameObject* go = engine::GameObject::Instantiate(*dailyItem, rewardGrid);

@@ -42,9 +42,12 @@ void RegisterCloudPrompts() {
 
 void UI_NewFiling::OnInitUI() {
   UIPanelBase::OnInitUI();
-  HideOnClick(btnClose, this);
-  HideOnClick(btnCancel, this);
   engine::Ref<UI_NewFiling> self(this);
+  for (engine::Button* b : {btnClose, btnCancel})
+    if (b)
+      b->onClick.AddListener([self] {
+        if (self) self->OnDeclined();
+      });
   if (btnOK)
     btnOK->onClick.AddListener([self] {
       if (self) self->OnBtnOKClicked();
@@ -54,6 +57,7 @@ void UI_NewFiling::OnInitUI() {
 engine::Routine UI_NewFiling::OnShowUI() {
   auto data = std::dynamic_pointer_cast<UIPanelData_NewFiling>(UIPanelData);
   downloadDataCB = data ? data->DownloadDataCB : nullptr;
+  declinedCB = data ? data->DeclinedCB : nullptr;
   co_await UIPanelBase::OnShowUI();
   SetText(textTitle, "Obj/Chain/CunDangTitle");
   SetText(textDesc, "Obj/Chain/CunDangDescribe");
@@ -66,6 +70,15 @@ engine::Routine UI_NewFiling::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
 void UI_NewFiling::OnBtnOKClicked() {
   // Taken out first: a second press while the panel hides runs nothing.
   std::function<void()> action = std::move(downloadDataCB);
+  downloadDataCB = nullptr;
+  declinedCB = nullptr;
+  UISystem::Instance()->HideUI(this);
+  if (action) action();
+}
+
+void UI_NewFiling::OnDeclined() {
+  std::function<void()> action = std::move(declinedCB);
+  declinedCB = nullptr;
   downloadDataCB = nullptr;
   UISystem::Instance()->HideUI(this);
   if (action) action();

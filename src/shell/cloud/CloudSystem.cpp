@@ -16,6 +16,7 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/StoreJournal.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/AccountPanels.h"
 #include "shell/cloud/Black_Board.h"
@@ -58,6 +59,16 @@ void CloudSystem::Awake() {
   static bool registered = false;
   core::EnsureReset(&isStartResetData, registered, [] { ResetStatics(); });
   engine::SceneManager::DontDestroyOnLoad(gameObject());
+  if (SaveUtils::HasKey(kSeenCopyKey)) lastSeen = {true, SaveUtils::GetString(kSeenCopyKey, "")};
+}
+
+void CloudSystem::SetSeen(const std::string& dataDate) {
+  lastSeen = {true, dataDate};
+  SaveUtils::SetString(kSeenCopyKey, dataDate);
+}
+
+bool CloudSystem::IsUnseenChange(const PlayerFirestoreData& cloud) const {
+  return lastSeen.known && cloud.dataDate() != lastSeen.dataDate;
 }
 
 std::function<void(std::function<void(bool)>)>& CloudSystem::downloadActivityData() {
@@ -85,14 +96,20 @@ bool CloudSystem::CloudIsAhead(const PlayerFirestoreData& cloud, const Progress&
 }
 
 CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, const Progress& local,
-                                          bool autoSignInCheck, bool cloudVersionNewer) {
+                                          bool autoSignInCheck, bool cloudVersionNewer, bool unseenChange) {
   if (!cloud) return Decision::UploadLocal;
+  // A copy written by a newer app version may hold what this one can't read back: it is neither
+  // applied nor written over, whatever its progress.
+  if (cloudVersionNewer) return Decision::ForbidUpload;
   if (CloudIsAhead(*cloud, local)) {
     if (autoSignInCheck && local.experience <= 0 && local.experience < cloud->Experience())
       return Decision::ReplaceAtOnce;
     return Decision::Prompt;
   }
-  return cloudVersionNewer ? Decision::ForbidUpload : Decision::AllowUpload;
+  // Equal progress says nothing of purchases: a copy another device saved since is asked about,
+  // never silently written over.
+  if (unseenChange) return Decision::Prompt;
+  return Decision::AllowUpload;
 }
 
 std::optional<std::vector<int32_t>> CloudSystem::GetAppVersion(const std::string& version) {
@@ -178,12 +195,8 @@ void CloudSystem::OnUploadGuard(const std::string& answer, const std::string& te
   uploadInFlight = false;
   engine::Debug::Log("[CloudSystem] the cloud copy changed since it was last seen; checking it again");
   PlayerFirestoreData::FirestoreDataDate() = PlayerFirestoreData::ParseDate(cloud->dataDate());
-  Judge(cloud, false);
-  // A copy that moved without more progress may be written over now.
-  if (FB().CanUploadCloudData() && !CloudIsAhead(*cloud, LocalProgress())) {
-    uploadInFlight = true;
-    WriteDocument(text);
-  }
+  // Written over only when the check allows it: a copy first seen now, with no more progress.
+  if (Judge(cloud, false) == Decision::AllowUpload && FB().CanUploadCloudData()) WriteDocument(text);
 }
 
 void CloudSystem::WriteDocument(const std::string& text) {
@@ -198,7 +211,7 @@ void CloudSystem::WriteDocument(const std::string& text) {
         written->OnSetFirestoreSuccess();
         if (!self) return;
         self->uploadInFlight = false;
-        self->lastSeen = {true, written->dataDate()};
+        self->SetSeen(written->dataDate());
       },
       [self] {
         if (!self) return;
@@ -240,7 +253,7 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
   if (NoDocument(text)) {
     FB().SetCheckCloudDataFinish(true);
     FB().SaveFirebaseID(false);
-    lastSeen = {true, ""};
+    SetSeen("");
     UploadLocalWithoutGate();
     GameLoader::IsCheckingAccount = false;
     return;
@@ -256,11 +269,17 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
   Judge(cloud, autoSignInCheck);
 }
 
-void CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
-  lastSeen = {true, cloud->dataDate()};
+CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   const Progress local = LocalProgress();
+  const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
   const bool ahead = CloudIsAhead(*cloud, local);
-  const Decision d = Decide(cloud.get(), local, autoSignInCheck, !ahead && CloudIsLargerThanLocalVersion(cloud->app_version()));
+  const bool unseen = IsUnseenChange(*cloud);
+  const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
+  if (newer)
+    engine::Debug::LogWarning("[CloudSystem] the cloud copy was written by a newer app version (" + cloud->app_version() +
+                              "); the local state is kept and the cloud copy is not written over");
+  // A copy the player is asked about counts as seen once the player answered.
+  if (d != Decision::Prompt) SetSeen(cloud->dataDate());
   FB().SetCheckCloudDataFinish(true);
   switch (d) {
     case Decision::ReplaceAtOnce:
@@ -268,16 +287,31 @@ void CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSig
       CloseTutor();
       GameLoader::IsOldPlayerFirstEnter = true;
       TryChangeLocalDataFromFirestore_WithoutLoading(cloud);
-      return;
+      return d;
     case Decision::Prompt: {
       FB().SetDownloadCloudDataFinish(false);
       CloseTutor();
       GameLoader::IsCheckingAccount = false;
       engine::Ref<CloudSystem> self(this);
-      UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_NewFiling>(UIShowLayer::Top, [self, cloud] {
-        if (self) self->TryChangeLocalDataFromFirestore(cloud);
-      }));
-      return;
+      const std::string date = cloud->dataDate();
+      // Keeping the local progress over a copy with no more progress is the player's say: that copy
+      // may then be written over. A copy with more progress stays pending, as before.
+      std::function<void()> declined;
+      if (!ahead)
+        declined = [self, date] {
+          if (!self) return;
+          self->SetSeen(date);
+          FB().SetDownloadCloudDataFinish(true);
+        };
+      UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_NewFiling>(
+          UIShowLayer::Top,
+          [self, cloud] {
+            if (!self) return;
+            self->SetSeen(cloud->dataDate());
+            self->TryChangeLocalDataFromFirestore(cloud);
+          },
+          std::move(declined)));
+      return d;
     }
     case Decision::ForbidUpload:
       FB().SetForbidUploadCloudData(true);
@@ -286,6 +320,7 @@ void CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSig
       break;
   }
   GameLoader::IsCheckingAccount = false;
+  return d;
 }
 
 void CloudSystem::ForceDownloadCloudData() {
@@ -298,7 +333,7 @@ void CloudSystem::ForceDownloadCloudData() {
           FB().SetCheckCloudDataFinish(true);
           FB().SetDownloadCloudDataFinish(true);
           FB().SaveFirebaseID(false);
-          self->lastSeen = {true, ""};
+          self->SetSeen("");
           self->UploadLocalWithoutGate();
           GameLoader::IsCheckingAccount = false;
           return;
@@ -312,7 +347,7 @@ void CloudSystem::ForceDownloadCloudData() {
           return;
         }
         PlayerFirestoreData::FirestoreDataDate() = PlayerFirestoreData::ParseDate(cloud->dataDate());
-        self->lastSeen = {true, cloud->dataDate()};
+        self->SetSeen(cloud->dataDate());
         FB().SetCheckCloudDataFinish(true);
         FB().SetDownloadCloudDataFinish(false);
         CloseTutor();
@@ -340,7 +375,7 @@ void CloudSystem::RecoveryFirestorePlayerData() {
           return;
         }
         PlayerFirestoreData::FirestoreDataDate() = PlayerFirestoreData::ParseDate(cloud->dataDate());
-        self->lastSeen = {true, cloud->dataDate()};
+        self->SetSeen(cloud->dataDate());
         FB().SetDownloadCloudDataFinish(false);
         CloseTutor();
         UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_NewFiling>(UIShowLayer::Top, [self, cloud] {
@@ -389,11 +424,15 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] the local state could not be kept", e);
     return false;
   }
+  // Every key the apply writes is noted first, so a failure puts the store back exactly.
+  Torvel::StoreJournal journal;
   try {
     data.FirestoreDataToLocalData();
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error]", e);
     engine::Debug::LogWarning(std::string("[DownloadFirestoreData error] ") + e.what() + "; the local state is put back");
+    // The systems' own copies in memory come back from the kept document; the store, which the
+    // reload that follows reads, gets its own values back from the journal.
     PlayerFirestoreData restore;
     restore.fields = std::move(before);
     try {
@@ -401,6 +440,7 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     } catch (const std::exception& again) {
       Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error] putting the local state back failed", again);
     }
+    journal.Undo();
     return false;
   }
   SaveUtils::SetString(kBackupKey, before.dump());

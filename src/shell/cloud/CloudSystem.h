@@ -49,15 +49,22 @@ class CloudSystem : public SingletonMono<CloudSystem> {
 
   // What the check does with a cloud copy.
   enum class Decision : int32_t { UploadLocal, ReplaceAtOnce, Prompt, ForbidUpload, AllowUpload };
+  // `unseenChange`: the copy is not the one this device last read or wrote (another device of the
+  // account saved since); it is not written over without the player's say.
   static Decision Decide(const PlayerFirestoreData* cloud, const Progress& local, bool autoSignInCheck,
-                         bool cloudVersionNewer);
+                         bool cloudVersionNewer, bool unseenChange = false);
 
-  // The cloud copy this device last read or wrote; an upload writes only over that copy.
+  // The cloud copy this device last read or wrote; an upload writes only over that copy. Kept in
+  // the store, so a copy another device saved between two runs is still told apart.
   struct SeenCopy {
     bool known = false;
     std::string dataDate;
   };
+  static constexpr const char* kSeenCopyKey = "CloudSave_LastSeenDataDate";
   SeenCopy lastSeen;
+  void SetSeen(const std::string& dataDate);
+  // Whether a cloud copy differs from the one this device last read or wrote.
+  bool IsUnseenChange(const PlayerFirestoreData& cloud) const;
   bool uploadInFlight = false;
   // The last failure reported to the player (log and message box), for diagnostics.
   std::string lastFailure;
@@ -67,7 +74,7 @@ class CloudSystem : public SingletonMono<CloudSystem> {
 
  private:
   void OnCheckAnswer(const std::string& text, bool autoSignInCheck);
-  void Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck);
+  Decision Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck);
   void OnUploadGuard(const std::string& answer, const std::string& text);
   void WriteDocument(const std::string& text);
   void UploadLocalWithoutGate();

@@ -13,7 +13,9 @@
 #include "core/LanguageManager.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
+#include "engine/Debug.h"
 #include "game/Currencies.h"
+#include "game/MergeLevelDefinition.h"
 #include "game/GameManager.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
@@ -145,6 +147,53 @@ std::string PayTotalText(float v) {
   char buf[32];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, p) : "0";
+}
+
+// A number of a document as a whole number, however it was written; false when it is none.
+bool WholeNumber(const ordered_json& v, int64_t& out) {
+  if (v.is_number_unsigned()) {
+    out = v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v.get<uint64_t>());
+    return true;
+  }
+  if (v.is_number_integer()) {
+    out = v.get<int64_t>();
+    return true;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d)) return false;
+    out = d >= 9.2e18 ? INT64_MAX : d <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(d);
+    return true;
+  }
+  if (!v.is_string()) return false;
+  const std::string& t = v.get_ref<const std::string&>();
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (ec == std::errc::result_out_of_range) {
+    out = !t.empty() && t[0] == '-' ? INT64_MIN : INT64_MAX;
+    return true;
+  }
+  return ec == std::errc() && p == t.data() + t.size() && !t.empty();
+}
+
+// Puts a counter of the document into [lo, hi], saying so; one that is no number is taken out, so
+// the local value stays.
+void Bound(ordered_json& holder, const char* key, const std::string& name, int64_t lo, int64_t hi) {
+  auto it = holder.find(key);
+  if (it == holder.end() || it->is_null()) return;
+  int64_t n = 0;
+  if (!WholeNumber(*it, n)) {
+    engine::Debug::LogWarning("[PlayerFirestoreData] the cloud copy's " + name + " " + it->dump().substr(0, 40) +
+                              " is not a whole number; the local value is kept");
+    holder.erase(it);
+    return;
+  }
+  const int64_t bounded = std::clamp(n, lo, hi);
+  if (bounded != n)
+    engine::Debug::LogWarning("[PlayerFirestoreData] the cloud copy's " + name + " " + std::to_string(n) +
+                              " is outside " + std::to_string(lo) + ".." + std::to_string(hi) + "; " +
+                              std::to_string(bounded) + " is used");
+  // Counters keep the form they came in (the wallet's are read from their text).
+  if (bounded != n || !it->is_number_integer()) *it = it->is_string() ? ordered_json(std::to_string(bounded)) : ordered_json(bounded);
 }
 
 const char* kBuyLimitGift = "BuyLimitGift";
@@ -347,7 +396,41 @@ void PlayerFirestoreData::OnSetFirestoreSuccess() { FirestoreDataDate() = ParseD
 
 // --- reader ------------------------------------------------------------------------------------
 
+void PlayerFirestoreData::BoundCounters(ordered_json& j) {
+  if (auto c = j.find("currencies"); c != j.end() && c->is_object()) {
+    Bound(*c, "Coins", "currencies.Coins", 0, kMaxCoins);
+    Bound(*c, "Gems", "currencies.Gems", 0, kMaxGems);
+    Bound(*c, "Energy", "currencies.Energy", 0, kMaxEnergy);
+  }
+  Bound(j, "Experience", "Experience", 0, kMaxExperience);
+  // A level the table has, and one that the experience has reached: the level past the last is where
+  // a player who collected every level stands.
+  const auto& levels = MergeLevelDefinition::LevelDefinitionDict();
+  int64_t topExpLevel = INT32_MAX;
+  if (!levels.empty()) {
+    topExpLevel = 1;
+    int64_t exp = 0;
+    if (auto e = j.find("Experience"); e != j.end() && e->is_number_integer()) exp = e->get<int64_t>();
+    for (const auto& [key, row] : levels)
+      if (row.AllExp <= exp && row.level + 1 > topExpLevel) topExpLevel = row.level + 1;
+  }
+  Bound(j, "CurrentExpLevel", "CurrentExpLevel", 1, topExpLevel);
+  // The order level the check compares is never above the document's own main line, nor the game's last.
+  int64_t topLevel = TaskGoalsManager::PlayerMaxLevel() > 0 ? TaskGoalsManager::PlayerMaxLevel() : INT32_MAX;
+  if (auto m = j.find("mainLineTask"); m != j.end() && m->is_object())
+    if (auto l = m->find("level"); l != m->end()) {
+      int64_t own = 0;
+      if (WholeNumber(*l, own)) topLevel = std::clamp<int64_t>(own, 1, topLevel);
+    }
+  Bound(j, "user_level", "user_level", 0, topLevel);
+}
+
 std::shared_ptr<PlayerFirestoreData> PlayerFirestoreData::Parse(const std::string& text, std::string& error) {
+  if (text.size() > kMaxDocumentBytes) {
+    error = "the document is " + std::to_string(text.size()) + " bytes, more than the " +
+            std::to_string(kMaxDocumentBytes) + " a player document may hold";
+    return nullptr;
+  }
   ordered_json j = ordered_json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "the document is not a JSON object";
@@ -361,6 +444,7 @@ std::shared_ptr<PlayerFirestoreData> PlayerFirestoreData::Parse(const std::strin
       return nullptr;
     }
   }
+  BoundCounters(j);
   auto r = std::make_shared<PlayerFirestoreData>();
   r->fields = std::move(j);
   return r;

@@ -43,9 +43,21 @@ class PlayerFirestoreData {
   // An upload of this record completed.
   void OnSetFirestoreSuccess();
 
-  // A document text as a record. Null, with the reason, when it does not read completely: not a
-  // JSON object, or a known key holding a value of the wrong kind.
+  // A document text as a record. Null, with the reason, when it does not read completely: larger
+  // than a document may be, not a JSON object, or a known key holding a value of the wrong kind.
+  // Its counters are put into the ranges the game reaches (see BoundCounters).
   static std::shared_ptr<PlayerFirestoreData> Parse(const std::string& text, std::string& error);
+
+  // The largest document text read; the stand-in's cloud holds no larger one either.
+  static constexpr size_t kMaxDocumentBytes = 1 << 20;
+  // The most of each that play reaches; a cloud copy above is brought down to it.
+  static constexpr int64_t kMaxCoins = 999'999'999, kMaxGems = 99'999'999, kMaxEnergy = 99'999;
+  static constexpr int64_t kMaxExperience = 99'999'999;
+  // Wallet amounts and experience into 0..their maximum, the experience level into 1..the level
+  // that experience reaches in the level table, the order level into 0..the document's own main line
+  // level (and the game's last); each change is logged, and a counter that is no number is taken out
+  // so the local value stays.
+  static void BoundCounters(nlohmann::ordered_json& j);
 
   bool Has(const std::string& key) const;
   std::string dataDate() const;

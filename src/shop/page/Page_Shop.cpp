@@ -129,7 +129,8 @@ void UI_InternalShop::OnInitUI() {
     // A change announced while the popup is being opened goes to the section it is opened on.
     int32_t type = self->openUIType;
     if (auto* data = dynamic_cast<InternalShopData*>(self->UIPanelData.get())) type = data->openUIType;
-    self->StartCoroutine(self->RefreshShopUI(type, false));
+    if (type != self->openUIType) self->StartCoroutine(self->RefreshShopUI(type, false));
+    else self->StartCoroutine(self->RestockInPlace());
   });
   if (btn_Close)
     btn_Close->onClick.AddListener([self] {
@@ -160,6 +161,13 @@ engine::Routine UI_InternalShop::RefreshShopUI(int32_t type, bool) {
       },
       1.0f);
   self->openUIType = type;
+}
+
+engine::Routine UI_InternalShop::RestockInPlace() {
+  engine::Ref<UI_InternalShop> self(this);
+  if (!uI_ShopContainer) co_return;
+  co_await uI_ShopContainer->RefreshShopUI(openUIType);
+  if (self && self->uI_ShopContainer) co_await self->uI_ShopContainer->CalculateCoinsOrGemsPosition();
 }
 
 void UI_InternalShop::LocalPosition(int32_t topResource) {

@@ -67,6 +67,8 @@ class UI_InternalShop : public UIPanelBase {
   static void Open(int32_t type);
 
  private:
+  // A stock change while open: the sections show the live stock and the list stays where it is.
+  engine::Routine RestockInPlace();
   engine::Subscription adSub_, shopSub_;
 };
 

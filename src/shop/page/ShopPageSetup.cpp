@@ -10,7 +10,9 @@
 #include "shop/page/UI_Shop_NormalItem.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
+#include "shop/ShopSystem.h"
 #include "ui/HVPageView.h"
+#include "ui/UINeighbours.h"
 
 namespace {
 constexpr int32_t kShopPage = 0;
@@ -36,6 +38,8 @@ void ShopPageSetup::RegisterScripts() {
 }
 
 void ShopPageSetup::Install() {
+  // The pager turning to the shop: the page is rebuilt on the live stock each time it comes into view.
+  UINeighbours::refreshShopAction = [] { ShopSystem::Instance().refreshShopAction.Invoke(); };
   ShopHooks& h = ShopHooks::Get();
   h.openInternalShop = [](int32_t type) { UI_InternalShop::Open(type); };
   // Lacking coins or gems on the shop page: scroll there (after the pager's turn when it is

@@ -24,12 +24,13 @@
 using namespace shoppage;
 
 namespace {
-// The live pack of a list that a cell showed: same id, rewards and count first, then same id.
+// The live pack of a list that a cell showed: same id, rewards and bought count. A copy that no
+// longer matches (bought elsewhere, regenerated) buys nothing: the views are rebuilt on the live
+// stock instead, so the player sees what is left before paying.
 ShopPackData* FindLive(std::vector<ShopPackData>& list, const ShopPackData& shown) {
   for (auto& p : list)
     if (p.saveID == shown.saveID && p.rewardItem == shown.rewardItem && p.todayBuyCount == shown.todayBuyCount) return &p;
-  for (auto& p : list)
-    if (p.saveID == shown.saveID) return &p;
+  ShopSystem::Instance().refreshShopAction.Invoke();
   return nullptr;
 }
 
@@ -323,5 +324,6 @@ void UI_ShopContainer::Update() {
   timer -= 1;
   ShopSystem& s = ShopSystem::Instance();
   if (!ExtensionTool::IsDateBeforeToday(s.lastRefreshDateTime, TimeManager::ServerUtcNow())) return;
-  if (s.TryRefreshAllData()) StartCoroutine(RefreshShopUI(kTopNone));
+  // A new day's stock: every shop view rebuilds, not only this one.
+  if (s.TryRefreshAllData()) s.refreshShopAction.Invoke();
 }

@@ -47,12 +47,18 @@ void ShowPayBag(Section* section, UI_Shop_NormalItem* cell, const std::shared_pt
   };
 }
 
-// Buys the list's entry of the pack a cell shows (the list may have changed since it was shown);
+// Buys the list's entry of the pack a cell shows; a copy the list no longer holds buys nothing;
 // short of the price, the shop opens on that currency.
 void BuyListed(std::vector<ShopPackData>& list, ShopTag tag, const ShopPackData& shown, engine::Vector3 at,
                std::function<void()> done) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const ShopPackData& p) { return p.saveID == shown.saveID; });
-  if (it == list.end()) return;
+  auto it = std::find_if(list.begin(), list.end(), [&](const ShopPackData& p) {
+    return p.saveID == shown.saveID && p.rewardItem == shown.rewardItem && p.refreshTime == shown.refreshTime &&
+           p.todayBuyCount == shown.todayBuyCount;
+  });
+  if (it == list.end()) {
+    ShopSystem::Instance().refreshShopAction.Invoke();
+    return;
+  }
   CurrencyID currency = shown.currencyID;
   ShopSystem::Instance().BuyShopItem(tag, *it, at, std::move(done), [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
 }

@@ -180,7 +180,9 @@ void UI_Shop_NormalItem::RefreshItemUI() {
   auto onBuy = [self] {
     if (!self || !self->shopPackData || !self->buyCB) return;
     ShopPackData shown = *self->shopPackData;
-    self->buyCB(shown, self->SlotPosition());
+    // A copy: the purchase rebuilds the section, which hands this cell a new action.
+    BuyAction buy = self->buyCB;
+    buy(shown, self->SlotPosition());
   };
   switch (currencyID) {
     case CurrencyID::Coins:
@@ -239,7 +241,9 @@ void UI_Shop_NormalItem::RefreshItemUI() {
             BoardPanelLinks::PlayAd(
                 at, tag,
                 [self, shown, from] {
-                  if (self && self->buyCB) self->buyCB(shown, from);
+                  if (!self || !self->buyCB) return;
+                  BuyAction buy = self->buyCB;
+                  buy(shown, from);
                 },
                 "SaveAD_Daily",
                 [shown, tag] {

@@ -239,5 +239,55 @@ TEST_F(UITest, TextReportsPreferredSizeAndWrapsToItsWidth) {
   EXPECT_GT(TextEngine::Layout(*t->font, t->text, s).height, 50);
 }
 
+// A label that does not fit its box is drawn smaller, then cut with an ellipsis; it never draws
+// nothing, and what it draws stays inside the box.
+TEST_F(UITest, ALongLabelShrinksThenEndsWithAnEllipsisAndNeverVanishes) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Box(canvas, "Label", {0, 0}, {300, 44});
+  auto* t = go->AddComponent<Text>();
+  t->fontSize = 36;
+  t->alignment = TextAnchor::MiddleCenter;
+  struct Case {
+    const char* what;
+    std::string text;
+    bool smaller, cut;
+  } cases[] = {
+      {"fits as it is", "Linked", false, false},
+      {"shrinks to fit", "player@example.com", true, false},
+      {"two lines at a smaller size", "a.rather.long.address.of.someone@example.com(linked)", true, false},
+      {"cut at half size", "a.rather.long.address.of.someone.at.a.very.long.domain.example.com(linked)", true, true},
+      {"one long word", std::string(120, 'W'), true, true},
+  };
+  TextSettings ell;
+  ell.fontSize = 18;
+  const TextLayout ellipsis = TextEngine::Layout(*t->font, "\xE2\x80\xA6", ell);
+  ASSERT_EQ(ellipsis.glyphs.size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->text = c.text;
+    const TextLayout& drawn = t->DrawnLayout();
+    ASSERT_FALSE(drawn.glyphs.empty()) << "the label vanished";
+    for (const PlacedGlyph& g : drawn.glyphs) {
+      EXPECT_GE(g.x, -0.5f);
+      EXPECT_LE(g.x + g.w, 300.5f);
+      // Whole lines only: none is dropped by the truncation.
+      EXPECT_GE(g.y, -0.5f);
+      EXPECT_LE(g.y + drawn.lineHeight, 44.5f);
+    }
+    EXPECT_LE(drawn.width, 300.5f);
+    TextSettings full;
+    full.fontSize = 36;
+    EXPECT_EQ(drawn.lineHeight < TextEngine::Layout(*t->font, "Hg", full).lineHeight, c.smaller);
+    bool endsCut = drawn.glyphs.back().texture == ellipsis.glyphs.back().texture;
+    EXPECT_EQ(endsCut, c.cut);
+  }
+  // A label that may overflow keeps its size.
+  t->horizontalOverflow = HorizontalWrapMode::Overflow;
+  t->text = "player@example.com";
+  TextSettings full;
+  full.fontSize = 36;
+  EXPECT_FLOAT_EQ(t->DrawnLayout().width, TextEngine::Layout(*t->font, t->text, full).width);
+}
+
 }  // namespace
 }  // namespace kastel::test

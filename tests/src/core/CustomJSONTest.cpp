@@ -62,12 +62,21 @@ TEST(CustomJSONTest, StringWithoutClosingQuoteEndsAtTheEnd) {
 }
 
 TEST(CustomJSONTest, NumberWordsFailInBothModes) {
-  for (const char* t : {"[12abc]", "[-]", "[1e5]", "[99999999999999999999]", "[1#c\n]", "[1.5e]", "[.]"}) {
+  for (const char* t : {"[12abc]", "[-]", "[1e]", "[99999999999999999999]", "[1#c\n]", "[1.5e]", "[.]"}) {
     EXPECT_ANY_THROW(CustomJSON::Deserialize(t, true)) << t;
     EXPECT_ANY_THROW(CustomJSON::Deserialize(t, false)) << t;
   }
-  EXPECT_THROW(CustomJSON::Deserialize("[99999999999999999999]", true), core::OverflowException);
-  EXPECT_THROW(CustomJSON::Deserialize("[1.0e400]", true), core::OverflowException);
+  // Out of range is a parse error that says so, where it is.
+  for (const char* t : {"[99999999999999999999]", "[1.0e400]"}) {
+    try {
+      CustomJSON::Deserialize(t, true);
+      ADD_FAILURE() << t << " was read";
+    } catch (const CustomJSONException& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
+  // An exponent without a point is a real, so the writer's "1E-05" reads back.
+  EXPECT_DOUBLE_EQ(CustomJSON::Deserialize("[1e5]", false)->Get(0)->d(), 100000.0);
   EXPECT_EQ(P("[1.0e-400]")->Get(0)->d(), 0.0);
   EXPECT_THROW(CustomJSON::Deserialize(R"(["\u12)", true), core::FormatException);
   EXPECT_THROW(CustomJSON::Deserialize(R"(["\u12G4"])", true), core::FormatException);
@@ -113,7 +122,16 @@ TEST(CustomJSONTest, WriterEscapesAndUnicode) {
   EXPECT_EQ(P(W(e, true))->Get(1)->s(), "\xF0\x9F\x98\x80");
   // A lone surrogate survives a round trip.
   EXPECT_EQ(W(P(R"(["\ud800x"])"), true), R"(["\ud800x"])");
-  EXPECT_EQ(W(P("[1.0e20, 1.5e-7, 0.0001]")), "[1.0E+20,1.5E-07,0.0001]");
+  // Reals as the platform writes them, doubles and floats alike, and read back as reals.
+  EXPECT_EQ(W(P("[1.0e20, 1.5e-7, 0.0001, 1e-05]")), "[1E+20,1.5E-07,0.0001,1E-05]");
+  auto reals = CustomJSONObject::CreateList();
+  reals->Add(0.00001);
+  reals->Add(0.00001f);
+  EXPECT_EQ(W(reals), "[1E-05,1E-05]");
+  auto again = P(W(reals));
+  ASSERT_TRUE(again);
+  EXPECT_DOUBLE_EQ(again->Get(0)->d(), 0.00001);
+  EXPECT_EQ(W(again), "[1E-05,1E-05]");
   // A key with a stray byte stays apart from its correctly encoded twin after a round trip.
   auto twins = P("{\"\xC2\x96\":1,\"\x96\":2}");
   ASSERT_EQ(twins->count(), 2);

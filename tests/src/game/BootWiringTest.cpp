@@ -9,6 +9,7 @@
 #include "board/model/BoardServices.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/view/BoardViewServices.h"
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "core/StartupSteps.h"
@@ -30,12 +31,14 @@
 #include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/SideBoardLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
+#include "promo/PromoLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/cloud/CloudSystem.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "startup/GameBoot.h"
 #include "ui/UIHooks.h"
+#include "ui/UINeighbours.h"
 
 namespace kastel::test {
 namespace {
@@ -46,7 +49,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch"};
+                                        "progress/branch", "promo", "shop/ads", "social"};
 
 struct Slot {
   const char* name;
@@ -98,6 +101,7 @@ std::vector<Slot> Table() {
       SLOT(BoardServices::Get().trackEngagementTime, "sdk"),
       SLOT(BoardServices::Get().showMergePanel, "board/panels"),
       SLOT(BoardServices::Get().setMainViewAnimation, "shell/menu"),
+      SLOT(BoardViewServices::Get().showEnergyPopup, "shell/menu"),
       SLOT(BoardServices::Get().tryNewDiscoveryItem, "game"),
       SLOT(BoardServices::Get().haptic, "core"),
       SLOT(BoardServices::Get().localize, "core"),
@@ -140,11 +144,21 @@ std::vector<Slot> Table() {
       SLOT(ShopHooks::Get().locateShopCoinsOrGems, "shop/page"),
       SLOT(ShopHooks::Get().openInternalShop, "shop/page"),
       SLOT(ShopHooks::Get().refreshShopAction, "shop/stock"),
+      SLOT(UINeighbours::refreshShopAction, "shop/page"),
       SLOT(ShopHooks::Get().monthlyCardPack, "shop/page"),
       SLOT(ShopHooks::Get().refreshMonthlyCardButtons, "shop/page"),
       SLOT(ShopHooks::Get().cycleGift2Claim, "shop"),
       SLOT(ShopHooks::Get().cycleGift3Claim, "shop"),
-      SLOT(ShopHooks::Get().canShowEnergyAd, "shop"),
+      SLOT(ShopHooks::Get().canShowEnergyAd, "shop/ads"),
+      SLOT(ShellNeighbours::Get().canShowADNormal, "shop/ads"),
+      SLOT(ShellNeighbours::Get().leftWatchADTime, "shop/ads"),
+      SLOT(ShellNeighbours::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().playAd, "shop/ads"),
+      SLOT(BoardPanelLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().tryPlayInterstitialAD, "shop/ads"),
+      SLOT(ProgressLinks::Get().canShowADNormal, "shop/ads"),
+      SLOT(ProgressLinks::Get().playAd, "shop/ads"),
       SLOT(ShellNeighbours::Get().coinsRandomBagList, "shop/stock"),
       SLOT(ShellNeighbours::Get().removeCoinsRandomBag, "shop/stock"),
       SLOT(ShellNeighbours::Get().tryMakePurchase, "shop/billing"),
@@ -179,6 +193,30 @@ std::vector<Slot> Table() {
       SLOT(FestivalLinks::Get().refreshFestival, "events"),
       SLOT(PromoHooks::Get().loadingPromotion, "promo"),
       SLOT(PromoHooks::Get().loadingPromotionGetApp, "promo"),
+      SLOT(ShellNeighbours::Get().inAppMessage, "promo"),
+      SLOT(ShellNeighbours::Get().crossPromotion, "promo"),
+      SLOT(PromoLinks::Get().showLoginTip, "cloud save"),
+      SLOT(PromoLinks::Get().cycleGiftConfigState, "events"),
+      SLOT(PromoLinks::Get().cycleGiftState, "events"),
+      SLOT(PromoLinks::Get().cycleGiftHasGift, "events"),
+      SLOT(PromoLinks::Get().cycleGiftSaveNewPack, "events"),
+      SLOT(PromoLinks::Get().crossPromotionState, "events"),
+      SLOT(PromoLinks::Get().crossPromotionHasPromotion, "events"),
+      SLOT(PromoLinks::Get().crossPromotionIsPromotionAppID, "events"),
+      SLOT(PromoLinks::Get().crossPromotionSaveNewPromotion, "events"),
+      SLOT(PromoLinks::Get().crossPromotionIconUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionBgUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionBannerUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionPackageID, "events"),
+      SLOT(PromoLinks::Get().crossPromotionPackageName, "events"),
+      SLOT(PromoLinks::Get().crossPromotionCheckInstalled, "events"),
+      SLOT(PromoLinks::Get().crossPromotionClaimed, "events"),
+      SLOT(PromoLinks::Get().crossPromotionEndDate, "events"),
+      SLOT(PromoLinks::Get().crossPromotionTryClaimRewards, "events"),
+      SLOT(PromoLinks::Get().crossPromotionOpenUrl, "events"),
+      SLOT(PromoLinks::Get().crossPromotionInstalledRewards, "events"),
+      SLOT(PromoLinks::Get().crossPromotionConfiguredApps, "events"),
+      SLOT(PromoLinks::Get().crossPromotionGetMoreGameApp, "events"),
       SLOT(TutorialHooks::Get().isTutoring, "tutorial/guide"),
       SLOT(TutorialHooks::Get().runTutorWithName, "tutorial/guide"),
       SLOT(ShellHooks::Get().isShopPageShown, "shell/menu"),
@@ -196,6 +234,7 @@ std::vector<Slot> Table() {
       SLOT(ShellHooks::Get().openExitGame, "shell"),
       SLOT(ProgressLinks::Get().tryInitDailyActiveSystem, "progress/daily"),
       SLOT(ProgressLinks::Get().checkDungeon, "progress/dungeon"),
+      SLOT(ProgressLinks::Get().initLeagueManager, "social"),
       SLOT(BoardPanelLinks::Get().boardGoals, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().setReturnPage, "progress/dungeon"),
       SLOT(SideBoardLinks::Get().branchBoard, "progress/branch"),
@@ -223,24 +262,25 @@ std::vector<Slot> Table() {
       STEP("CloudSystem.ForceDownloadCloudData", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:auto", "cloud save"),
       STEP("CloudSystem.JustifyFirestorePlayerData:manual", "cloud save"),
-      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop"),
+      STEP("InterstitialADManager.TryPlayInterstitialAD:openGame", "shop/ads"),
       STEP("UIPanel_TopBanner.refreshBanner", "shell/menu"),
       STEP("UI_TutorManager.Instance", "tutorial/guide"),
       STEP("Black_Board.CheckBlockAccountData", "cloud save"),
       STEP("Billing.QueryOrder", "shop/billing"),
       STEP("FirebaseSystem.ReadFirestoreAsync:black_board", "cloud save"),
       STEP("CrossPromotionADSystem.InitSystem", "promo"),
-      STEP("AdManager.ManualEnterMergePanel", "shop"),
+      STEP("AdManager.ManualEnterMergePanel", "shop/ads"),
       STEP("UIPanel_TransitionAnimation.needTween:false", "shell/menu"),
       STEP("RewardBoxManager.LoadData", "board"),
       STEP("BookSaveSystem.LoadData", "collection book"),
       STEP("StoreManager.LoadData", "board"),
       STEP("TaskGoalsManager.LoadData", "progress"),
       STEP("GiftPackageManager.ManagerInit", "shop"),
+      STEP("InterstitialADManager.Init", "shop/ads"),
       STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon"),
       STEP("BranchSystem.InitBranchSystem", "progress/branch"),
       STEP("ChooseSkinSystem.InitSystem", "events"),
-      STEP("RemoteGiftSystem.InitRemoteGiftSystem", "shop"),
+      STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo"),
       STEP("FestivalSystem.InitSystem", "events"),
       STEP("BattlePassSystem.InitSystem", "events"),
       STEP("ShopSystem.InitSystem", "shop/stock"),
@@ -249,7 +289,7 @@ std::vector<Slot> Table() {
       STEP("UI_MainMenu.CheckActivityOpen", "shell/menu"),
       STEP("MailSystem.InitSystem", "social"),
       STEP("ActivitySystem.InitSystemAsync", "events"),
-      STEP("InAppMessageSystem.InitSystem", "sdk/messages"),
+      STEP("InAppMessageSystem.InitSystem", "promo"),
       STEP("Activity_CycleGift3.InitActivity", "shop"),
       STEP("LeagueManager.InitLeagueManager", "social"),
       STEP("SavingPotManager.Init", "shop"),

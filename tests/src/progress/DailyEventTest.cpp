@@ -263,3 +263,28 @@ TEST_F(DailyEventTest, SheetRowsOfOneKindMerge) {
 
 }  // namespace
 }  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+// A saved event with a member of the wrong type is not half read: the event starts afresh, logged.
+TEST_F(DailyEventTest, ASavedEventWithAMemberOfTheWrongTypeStartsAfresh) {
+  const std::string good =
+      R"({"ItemRewardList":[],"LastRewardList":[],"Daily_Type":13,"LastDailyType":0,"IsComplete":true,"Score":5})";
+  for (const char* member : {"", "Daily_Type", "IsComplete", "Score", "ItemRewardList"}) {
+    NewRun();
+    nlohmann::json j = nlohmann::json::parse(good);
+    if (*member) j[member] = "5";
+    SaveUtils::SetString(DailyActiveSystem::kSaveKey, j.dump());
+    ErrorLog log;
+    daily().LoadData();
+    bool spoilt = *member != 0;
+    EXPECT_EQ(daily().Score, spoilt ? 0 : 5) << member;
+    EXPECT_EQ(daily().IsComplete, !spoilt) << member;
+    EXPECT_EQ(daily().Daily_Type, spoilt ? T::none : T::daily1) << member;
+    EXPECT_EQ(log.Count("saved event is not readable"), spoilt ? 1 : 0) << member;
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test

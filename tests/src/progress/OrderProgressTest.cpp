@@ -46,6 +46,41 @@ TEST_F(OrderProgressTest, UnreadableSavesStartAtLevelOne) {
   }
 }
 
+TEST_F(OrderProgressTest, ARecordWithAMemberOfTheWrongTypeIsUnreadableAsAWhole) {
+  // Each member in turn spoilt: nothing of the record is kept, not even the members before it.
+  const std::string good =
+      R"({"curLevelIndex":7,"finalTaskId":"7_final","YellowStarNum":4,"IsCompleteAllChapter":false,"leftTaskIdList":["7_2"]})";
+  struct Case {
+    const char* member;
+    const char* spoilt;
+  };
+  const std::vector<Case> cases = {
+      {"curLevelIndex", R"("7")"},       {"curLevelIndex", "7.5"},         {"finalTaskId", "7"},
+      {"YellowStarNum", R"("4")"},       {"YellowStarNum", "true"},        {"IsCompleteAllChapter", R"("false")"},
+      {"IsCompleteAllChapter", "0"},     {"leftTaskIdList", R"("7_2")"},   {"leftTaskIdList", R"(["7_2",3])"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json j = nlohmann::json::parse(good);
+    j[c.member] = nlohmann::json::parse(c.spoilt);
+    ErrorLog log;
+    SaveUtils::SetString("GoalsTask", j.dump());
+    goals().LoadData();
+    std::string what = std::string(c.member) + " = " + c.spoilt;
+    EXPECT_EQ(goals().curLevelIndex, 1) << what;
+    EXPECT_EQ(goals().YellowStarNum, 0) << what;
+    EXPECT_EQ(goals().leftTaskIdList, (std::vector<std::string>{"1_1", "1_2"})) << what;
+    EXPECT_EQ(log.Count("unreadable GoalsTask"), 1) << what;
+  }
+  // The good record itself reads whole, a null final order included.
+  nlohmann::json j = nlohmann::json::parse(good);
+  j["finalTaskId"] = nullptr;
+  SaveUtils::SetString("GoalsTask", j.dump());
+  goals().LoadData();
+  EXPECT_EQ(goals().curLevelIndex, 7);
+  EXPECT_EQ(goals().YellowStarNum, 4);
+  EXPECT_EQ(goals().leftTaskIdList, std::vector<std::string>{"7_2"});
+}
+
 TEST_F(OrderProgressTest, AllChaptersDoneOpensALevelAddedSince) {
   SaveUtils::SetString("GoalsTask",
                        R"({"curLevelIndex":14,"finalTaskId":"14_final","YellowStarNum":2,"IsCompleteAllChapter":true,"leftTaskIdList":[]})");

@@ -59,6 +59,27 @@ TEST_F(OrderTablesTest, RowsBuildLevelsAndChapters) {
   EXPECT_EQ(*TaskGoalsDefinition::UnlockSkinDic().Find("PicA"), 13);
 }
 
+TEST_F(OrderTablesTest, EntriesNamingNothingAreLoggedAndLeftOut) {
+  ErrorLog log;
+  LoadGoals(R"({
+    "a": {"Goal_ID": "2_1", "TargetPrefab_1": "C9,1", "TargetPrefab_2": "Fruit_1,1", "Rewards_1": "coins,5",
+          "Rewards_2": "Candy_99,1", "Rewards_3": "Con_2,1", "Rewards_4": "energy,3"},
+    "b": {"Goal_ID": "2_2", "TargetPrefab_1": "gems,1"},
+    "c": {"Goal_ID": "2_final", "Rewards_1": "coins,9", "ChapterRewards": "gems,2;Nothing,1"}
+  })");
+  auto a = TaskGoalsDefinition::Find("2_1");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->needItemList, List{R("Fruit_1", 1)});
+  EXPECT_EQ(a->rewardItemList, (List{R("coins", 5), R("Con_2", 1), R("energy", 3)}));
+  // A need must lie on the board: a currency is no need.
+  EXPECT_TRUE(TaskGoalsDefinition::Find("2_2")->needItemList.empty());
+  EXPECT_EQ(TaskGoalsDefinition::Find("2_final")->ChapterRewardList, List{R("gems", 2)});
+  for (const char* entry : {"order 2_1: need \"C9\"", "order 2_1: reward \"Candy_99\"", "order 2_2: need \"gems\"",
+                            "order 2_final: reward \"Nothing\""})
+    EXPECT_EQ(log.Count(entry), 1) << entry;
+  EXPECT_EQ(log.lines.size(), 4u);
+}
+
 TEST_F(OrderTablesTest, ATableWithoutOneSheetLoadsNothing) {
   TaskGoalsDefinition::Clear();
   TaskGoalsDefinition::Init(Json(R"({"a": {}, "b": {}})"));
@@ -102,6 +123,9 @@ TEST_F(OrderTablesTest, RemoteOverrides) {
        "1_1", {R("Fruit_1", 1), R("Candy_1", 2)}, {R("gems", 6)}, {}},
       {"malformed text changes nothing", R"({"all": {"1_1": )", "1_1", {R("Fruit_1", 1), R("Candy_1", 2)},
        {R("coins", 5)}, {}},
+      {"a need or reward naming nothing is left out",
+       R"({"all": {"1_1": {"TargetPrefab_1": "C9,1", "Rewards_1": "Fruit_99,1"}, "1_final": {"ChapterRewards": "gemz,1"}}})",
+       "1_1", {R("Fruit_1", 1), R("Candy_1", 2)}, {R("coins", 5)}, {}},
   };
   for (const Case& c : cases) {
     LoadGoals(base);

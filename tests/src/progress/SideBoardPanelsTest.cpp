@@ -3,6 +3,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
@@ -65,6 +66,45 @@ TEST_F(SideBoardPanelsTest, OnlyTheConsolationPopupPaysWhenItCloses) {
   auto after = MainBox();
   after.erase(after.begin(), after.begin() + static_cast<long>(before.size()));
   EXPECT_EQ(after, (std::vector<std::string>{"Energy_3", "Coins_2"}));
+}
+
+// Each mode of the daily popup is worded for its moment, the consolation line shows only over
+// consolation rewards, and their counts stay clear of the Claim button.
+TEST_F(SideBoardPanelsTest, TheDailyPopupIsWordedForItsModeAndItsCountsAreNotCovered) {
+  daily().LastDailyType = T::daily1;
+  daily().LastRewardList = daily().ItemRewardList;
+  struct Case {
+    DailyOpenType mode;
+    const char* des;
+    bool consolation;
+  } cases[] = {
+      {DailyOpenType::NORMAL, "Finish today's board to win:", false},
+      {DailyOpenType::DAILYEND, "The daily board is over. It offered:", true},
+      {DailyOpenType::BRANCHEND, "The event is over. It offered:", true},
+  };
+  auto bounds = [](engine::Component* c) {
+    return engine::RectTransformUtility::ScreenBounds(c->gameObject()->rectTransform(), nullptr);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    auto* p = Open<UI_Panel_Daily>(std::make_shared<UIPanelData_Daily>(c.mode));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->text_des->text, c.des);
+    EXPECT_EQ(Active(p->text_awardDes), c.consolation);
+    if (c.mode == DailyOpenType::DAILYEND) EXPECT_FALSE(daily().GuaranteedRewards.empty());
+    engine::Rect button = bounds(c.consolation ? p->btn_award : p->btn_enter);
+    for (auto& cell : p->uINovicePackageItems) {
+      if (!cell || !cell->activeInHierarchy()) continue;
+      engine::Transform* num = cell->transform()->Find("ItemNum");
+      ASSERT_TRUE(num);
+      engine::Rect r = bounds(num->gameObject()->GetComponent<engine::Text>());
+      bool apart = r.yMax() <= button.yMin() || r.yMin() >= button.yMax() || r.xMax() <= button.xMin() ||
+                   r.xMin() >= button.xMax();
+      EXPECT_TRUE(apart) << "a consolation count sits under the button";
+    }
+    UISystem::Instance()->HideUI(p);
+    RunFrames(120);
+  }
 }
 
 // The love goal reached: the complete button pays once, the close button waits for the board to

@@ -42,32 +42,50 @@ TEST(SdkTextTest, StrictIntegersOfTheirWidth) {
   }
 }
 
-TEST(SdkTextTest, FloatsAsShortestTextThatReadsBack) {
-  EXPECT_EQ(SdkText::FloatToText(2.5f), "2.5");
-  EXPECT_EQ(SdkText::FloatToText(0.1f), "0.1");
-  EXPECT_EQ(SdkText::FloatToText(-3.0f), "-3");
-  EXPECT_EQ(SdkText::FloatToText(1e20f), "1E+20");
-  for (float v : {0.0f, 1.0f / 3.0f, -1.5e-7f, 123456.79f, std::numeric_limits<float>::max(),
-                  std::numeric_limits<float>::denorm_min(), INFINITY, -INFINITY}) {
-    float back = 0;
-    ASSERT_TRUE(SdkText::ParseFloat(SdkText::FloatToText(v), back)) << SdkText::FloatToText(v);
-    EXPECT_EQ(back, v) << SdkText::FloatToText(v);
+// The float store writes and reads floats as the platform does: 7 significant digits, and the
+// lenient reading of group separators and of values too small to hold.
+TEST(SdkTextTest, FloatsAsThePlatformWritesAndReadsThem) {
+  struct Written {
+    float v;
+    const char* text;
+  } written[] = {
+      {2.5f, "2.5"},
+      {0.1f, "0.1"},
+      {-3.0f, "-3"},
+      {1e20f, "1E+20"},
+      {1.0f / 3.0f, "0.3333333"},
+      {16777217.0f, "1.677722E+07"},
+      {12345678.0f, "1.234568E+07"},
+      {std::numeric_limits<float>::max(), "3.402823E+38"},
+      {0.00001f, "1E-05"},
+      {-0.0f, "0"},
+      {INFINITY, "Infinity"},
+      {-INFINITY, "-Infinity"},
+  };
+  for (const Written& w : written) EXPECT_EQ(SdkText::FloatToText(w.v), w.text) << w.text;
+  struct Read {
+    const char* text;
+    bool ok;
+    float v;
+  } read[] = {
+      {" 1e-05 ", true, 1e-05f},
+      {"1e-50", true, 0.0f},
+      {"1,000", true, 1000.0f},
+      {"0.3333333", true, 0.3333333f},
+      {"Infinity", true, INFINITY},
+      {"\xE2\x88\x9E", true, INFINITY},  // what earlier builds stored
+      {"-\xE2\x88\x9E", true, -INFINITY},
+      {"", false, 0},
+      {"abc", false, 0},
+  };
+  for (const Read& r : read) {
+    float f = 42;
+    EXPECT_EQ(SdkText::ParseFloat(r.text, f), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(f, r.v) << r.text;
   }
-  // The platform reads its own words for the infinities, and no negative zero.
-  EXPECT_EQ(SdkText::FloatToText(INFINITY), "Infinity");
-  EXPECT_EQ(SdkText::FloatToText(-INFINITY), "-Infinity");
-  EXPECT_EQ(SdkText::FloatToText(-0.0f), "0");
-  float old = 0;
-  EXPECT_TRUE(SdkText::ParseFloat("\xE2\x88\x9E", old));  // what earlier builds stored
-  EXPECT_EQ(old, INFINITY);
   float nan = 0;
   EXPECT_TRUE(SdkText::ParseFloat(SdkText::FloatToText(NAN), nan));
   EXPECT_TRUE(std::isnan(nan));
-  float f = 0;
-  EXPECT_TRUE(SdkText::ParseFloat(" 1e-05 ", f));
-  EXPECT_FALSE(SdkText::ParseFloat("1,5", f));
-  EXPECT_FALSE(SdkText::ParseFloat("", f));
-  EXPECT_FALSE(SdkText::ParseFloat("abc", f));
 }
 
 TEST(SdkTextTest, SplittingCountsEverySeparator) {

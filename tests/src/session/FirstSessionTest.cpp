@@ -94,6 +94,9 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
                                     "26"},
                                    env, dir.path() + "/err2.txt");
   ASSERT_EQ(again.status, 0) << again.err;
+  // A healthy start logs no error, and no localisation term is defined twice.
+  EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err;
+  EXPECT_EQ(again.err.find("differs from an earlier file"), std::string::npos) << again.err;
   const auto after = ReadStore(profile + "/native.db");
   for (const char* key : {"GoalsTask", "Currency_Coins", "Currency_Gems", "PlayerData_Exp"})
     EXPECT_EQ(after.count(key) ? after.at(key) : "", store.at(key)) << key;

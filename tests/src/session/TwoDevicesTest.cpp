@@ -1,6 +1,7 @@
 // Two profiles sharing one cloud file, signed in with the same Play Games player, are two devices of
 // one account: played by the real executable, progress made on one reaches the other, first by the
-// account switch (whose replaced progress is kept) and then by the check at the next start.
+// account switch (whose replaced progress is kept) and then by the check at the next start; a
+// purchase on one at equal progress is asked about on the other, never written over.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -109,6 +110,38 @@ tapobject btnOK
 wait 8
 )";
 
+// Device A again, now at B's progress: the smallest gem pack bought with simulated money on the
+// shop page, then saved from the account panel.
+const char* kPurchaseOnA = R"(wait 8
+tapobject Tab0
+wait 3
+tap 969 72
+wait 2
+tap 199 1104
+wait 3
+tapobject Tab2
+wait 3
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Save
+wait 3
+)";
+
+// Device B again, at the same experience and level: the cloud copy holds a purchase B has not seen,
+// so the start-up check asks before anything is written; the player takes it and saves.
+const char* kPurchaseCheckOnB = R"(wait 8
+tapobject btnOK
+wait 8
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Save
+wait 3
+)";
+
 TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   TempDir dir;
   const std::string cloud = dir.path() + "/shared-cloud.db";
@@ -155,6 +188,18 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
 
   play(b, kCheckOnB, "b2");
   same(Store(b), a2);
+
+  // Equal progress on both devices; a purchase on A must not be written over by B.
+  play(a, kPurchaseOnA, "a3");
+  const auto a3 = Store(a);
+  ASSERT_EQ(a3.at("PlayerData_Exp"), a2.at("PlayerData_Exp"));
+  ASSERT_GT(std::stoi(a3.at("Currency_Gems")), std::stoi(a2.at("Currency_Gems"))) << "A bought no gems";
+  EXPECT_EQ(CloudCopy(cloud)["currencies"].value("Gems", -1), std::stoi(a3.at("Currency_Gems")));
+
+  play(b, kPurchaseCheckOnB, "b3");
+  same(Store(b), a3);
+  EXPECT_EQ(CloudCopy(cloud)["currencies"].value("Gems", -1), std::stoi(a3.at("Currency_Gems")))
+      << "A's purchase is gone from the cloud copy";
 }
 
 }  // namespace

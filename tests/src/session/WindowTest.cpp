@@ -41,5 +41,25 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
   EXPECT_GT(colours.size(), 20u) << "the window's picture is nearly one colour";
 }
 
+// Without a display the game says how to run it, in the name it was started by (./run exports
+// it), and warns of nothing else on the way.
+TEST(WindowTest, WithoutADisplayTheMessageNamesTheWayItWasStarted) {
+  TempDir dir;
+  struct Case {
+    const char* launcher;
+    const char* named;
+  } cases[] = {{"./run", "./run --headless"}, {"", "kastel --headless"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--profile", dir.path() + "/profile", "--frames", "2"},
+                                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"KASTEL_LAUNCHER", c.launcher}},
+                                 dir.path() + "/err.txt");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test

@@ -4,11 +4,13 @@
 #include "ui/UI_Manager.h"
 #include "engine/Clock.h"
 #include "game/TimeManager.h"
+#include "progress/TaskGoalsManager.h"
 #include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "board/model/RewardBoxManager.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopSystem.h"
 
@@ -106,7 +108,8 @@ TEST_F(PlayPageTest, ChapterChestCountsAndTheStarChestComesBackWithANewRow) {
   };
   n.yellowStarNum = [&] { return stars; };
   page->RefrehView();
-  EXPECT_EQ(TextOf(root(), "text_curLevelCount"), "9");
+  // One count: the refresh shows the level index the bar uses, as the page's first fill does.
+  EXPECT_EQ(TextOf(root(), "text_curLevelCount"), "10");
   EXPECT_EQ(TextOf(root(), "text_goalLevelCount"), "15");
   EXPECT_NEAR(page->slider_chapter->value(), 10.0f / 15.0f, 1e-4);
   EXPECT_FALSE(page->ChestCanOpen);
@@ -122,6 +125,27 @@ TEST_F(PlayPageTest, ChapterChestCountsAndTheStarChestComesBackWithANewRow) {
   EXPECT_TRUE(Shown(root(), "Btn_StarChest"));
   EXPECT_TRUE(page->StarChestCanOpen);
   EXPECT_TRUE(Shown(root(), "starBoxReadyObj"));
+}
+
+// The level chest's count after a played level is the one a restart shows.
+TEST_F(PlayPageTest, TheLevelChestCountIsTheSameAfterARestart) {
+  auto count = [&] { return TextOf(root(), "text_curLevelCount") + "/" + TextOf(root(), "text_goalLevelCount"); };
+  // Level 1 played and its chest opened: the next chest waits for chapter 3.
+  SaveUtils::SetInt("ChapterRewardLastGotId", 1);
+  TaskGoalsManager::Instance()->curLevelIndex = 2;
+  page->RefrehView();
+  ASSERT_FALSE(page->ChestCanOpen);
+  const std::string before = count();
+  TaskGoalsManager::Instance()->SaveData();
+  Restart();
+  clock().SetUtcNow(DateTime(2026, 3, 14, 13, 0, 0, DateTimeKind::Utc));
+  ASSERT_TRUE(Boot());
+  RunFrames(20);
+  page = UI_MainMenu::Instance()->pagePlay.get();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(count(), before) << "the first fill";
+  page->RefrehView();
+  EXPECT_EQ(count(), before) << "the refresh";
 }
 
 TEST_F(PlayPageTest, FlyCopiesFollowTheRewardCount) {
@@ -239,6 +263,55 @@ TEST_F(BannerTest, ACoinBagSlotShowsTheBagAndBuysIt) {
   EXPECT_EQ(SaveUtils::GetString(ShopSystem::kCoinsRandomBagList, "?").find("Energy_2"), std::string::npos);
   EXPECT_FALSE(UIPanel_TopBanner::SlotListed(10));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
+}
+
+// Two coin bags bought in a row from the banner: each "Buy" pays for the bag its slot shows, and
+// the slot then shows the next bag, or leaves the strip with the last.
+TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
+  native::StandIn::Current()->settings().billingOutcome = "success";
+  const int64_t end = TimeManager::UtcNow().ToUnixTimeSeconds() + 10800;
+  auto& bags = ShopSystem::Instance().CoinsRandomBagList;
+  bags = {PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end, "Energy"),
+          PayPackDefinition::Create("12", "41", {{"Candy_3", 1}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end, "Candy")};
+  std::vector<std::string> paid;
+  auto sub = Billing::Instance().purchaseGranted.Add(
+      [&](const std::shared_ptr<PayPackDefinition>& p) { paid.push_back(p->UnityID); });
+  UIPanelBase* board = nullptr;
+  ASSERT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", board));
+  UIPanel_TopBanner* s = Strip();
+  UIPanel_TopBanner::RaiseRefreshBanner();
+  for (int i = 0; i < 14 && OnShow(s) != 10; ++i) s->Tick(s->countDownTime + 0.01f);
+  ASSERT_EQ(OnShow(s), 10);
+  s->countDownTime = 1000;  // no rotation while the player buys
+  engine::Transform* slot = s->itemArray.at(10)->transform();
+  RunFrames(3);
+  struct Step {
+    std::string shownGems, shownPrice, payId;
+    int32_t gems;
+  };
+  const Step steps[] = {{"x40", "1.99", "40", 40}, {"x90", "4.99", "41", 90}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.payId);
+    ASSERT_EQ(OnShow(s), 10);
+    EXPECT_EQ(TextOf(slot, "t_ItemNum1"), st.shownGems);
+    EXPECT_EQ(TextOf(slot, "t_DiscountPrice"), st.shownPrice);
+    int32_t gems = Currencies::Gems();
+    size_t before = paid.size();
+    TapOn(slot, "btn_Goto");
+    ASSERT_TRUE(RunUntil([&] { return paid.size() == before + 1; }, 5));
+    EXPECT_EQ(paid.back(), st.payId) << "paid for another bag than the one shown";
+    EXPECT_EQ(Currencies::Gems(), gems + st.gems);
+    // A pack with a pay id from 13 shows its rewards in a popup: the player closes it.
+    UIPanelBase* rewards = nullptr;
+    if (RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards) && !rewards->IsShowing; }, 2)) {
+      TapOn(rewards->transform(), "btnClose");
+      RunUntil([&] { return !UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards); }, 3);
+    }
+    RunFrames(3);
+  }
+  EXPECT_TRUE(bags.empty());
+  EXPECT_NE(OnShow(s), 10) << "the slot of the last bag stays after it was bought";
+  EXPECT_EQ(paid.size(), 2u);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/Application.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
@@ -80,6 +83,22 @@ class ShellTest : public EngineTest {
     ASSERT_TRUE(b) << name;
     b->onClick.Invoke();
   }
+  // A player's tap at the middle of a widget as it is on screen: press and release through the
+  // engine's input queue, so the event system and any pager in between see it.
+  void TapOn(engine::Transform* t) {
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->gameObject()->activeInHierarchy()) << t->name();
+    auto* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>();
+    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+    engine::Rect r = engine::RectTransformUtility::ScreenBounds(t->gameObject()->rectTransform(), cam);
+    engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
+    RunFrames(1);
+    engine::Input::QueueMouseButton(0, true);
+    RunFrames(1);
+    engine::Input::QueueMouseButton(0, false);
+    RunFrames(2);
+  }
+  void TapOn(engine::Transform* root, const std::string& name) { TapOn(Find(root, name)); }
   static bool Shown(engine::Transform* root, const std::string& name) {
     engine::Transform* t = Find(root, name);
     return t && t->gameObject()->activeInHierarchy();

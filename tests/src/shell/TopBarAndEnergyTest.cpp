@@ -5,6 +5,12 @@
 #include "game/TimeManager.h"
 #include "shell/TopPopup.h"
 #include "shell/TopResourceManager.h"
+#include "shell/UI_MainMenu.h"
+#include "native/Settings.h"
+#include "shop/GiftPackageDefinition.h"
+#include "shop/page/Page_Shop.h"
+#include "shop/page/UI_ShopContainer.h"
+#include "ui/HVPageView.h"
 
 namespace kastel::test {
 namespace {
@@ -99,6 +105,47 @@ TEST_F(TopBarTest, SlotTapsOpenThePopupOrMoveToTheShop) {
   EXPECT_EQ(shopRequests.size(), 1u);
 }
 
+// A player's tap on the coin or gem counter on the play page: the menu turns to the shop page and
+// the page scrolls to that section; the pager does not take the tap for a drag, so the shop stays,
+// the tab highlight sits on the shop tab and the tabs keep working.
+TEST_F(TopBarTest, ACounterTapLandsOnItsShopSection) {
+  struct Row {
+    const char* what;
+    engine::GameObject* TopResourceManager::*slot;
+    int32_t section;
+  } rows[] = {{"coins", &TopResourceManager::gO_Coin, 3}, {"gems", &TopResourceManager::gO_Gem, 4}};
+  engine::Transform* menu = UI_MainMenu::Instance()->transform();
+  engine::Transform* tabs = menu->Find("PageView/Tabbar");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TapOn(tabs, "Tab2");
+    Advance(1.5);
+    ASSERT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kPlay);
+    TapOn((bar->*r.slot)->transform());
+    Advance(1.5);
+    EXPECT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
+    EXPECT_EQ(UI_MainMenu::Instance()->curPageIndex, UI_MainMenu::kShop);
+    // The highlight over the shop tab, and the page's content at the shop page.
+    auto middle = [](engine::Transform* t) {
+      engine::Rect b = engine::RectTransformUtility::ScreenBounds(t->gameObject()->rectTransform(), nullptr);
+      return b.x + b.width / 2;
+    };
+    EXPECT_NEAR(middle(Find(tabs, "SelectTab")), middle(Find(tabs, "Tab0")), 40.0f);
+    Page_Shop* shop = Page_Shop::Instance();
+    ASSERT_NE(shop, nullptr);
+    UI_ShopContainer* c = shop->uI_ShopContainer;
+    EXPECT_GT(c->TargetFor(r.section, shop->scrollViewHeight), 0);
+    EXPECT_NEAR(c->transform()->localPosition().y, c->TargetFor(r.section, shop->scrollViewHeight), 1.0f);
+    // The tabs still answer.
+    TapOn(tabs, "Tab1");
+    Advance(1.5);
+    EXPECT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kCollection);
+    TapOn(tabs, "Tab0");
+    Advance(1.5);
+    EXPECT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
+  }
+}
+
 class EnergyPopupTest : public TopBarTest {
  protected:
   TopPopup* OpenEnergy() {
@@ -182,9 +229,14 @@ TEST_F(EnergyPopupTest, AnAdvertGivesFiftyEnergyThroughTheRewardsPopup) {
 }
 
 TEST_F(EnergyPopupTest, TheDailyPackShowsGiftPackOneThousandFour) {
+  const GiftPackageDefinition* pack = GiftPackageDefinition::Find(1004);
+  ASSERT_NE(pack, nullptr);
+  native::StandIn::Current()->settings().prices[pack->UnityID] = {
+      {"price", "1,09 €"}, {"usd", 0.99}, {"title", "Energy"}, {"descStr", ""}};
   TopPopup* p = OpenEnergy();
   EXPECT_EQ(p->txtKind->text, "Daily Energy Pack");
-  EXPECT_EQ(p->discountPrice->text, "0.99");
+  // The store's price text, not the table's dollars.
+  EXPECT_TRUE(RunUntil([&] { return p->discountPrice->text == "1,09 €"; }, 3)) << p->discountPrice->text;
   EXPECT_EQ(p->dailyPackItemLabels[0]->text, "+50");   // gems
   EXPECT_EQ(p->dailyPackItemLabels[1]->text, "+500");  // coins
   EXPECT_EQ(p->dailyPackItemLabels[2]->text, "+300");  // energy

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -10,6 +12,10 @@
 #include "game/PlayerData.h"
 #include "native/StandIn.h"
 #include "shop/Billing.h"
+#include "sdk/NuvaSdk.h"
+#include "sdk/NuvaSdkBase.h"
+#include "game/ShellHooks.h"
+#include "game/GameManager.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/RandomBagConfig.h"
@@ -25,36 +31,63 @@ class BillingTest : public ShopTest {
   static int32_t SavedGems() { return SaveUtils::GetInt(Currencies::kGemsKey, -1); }
 };
 
-// A purchase through the stand-in: granted once and saved on success, nothing on failure or cancel.
-TEST_F(BillingTest, APurchaseIsGrantedOnlyWhenTheStoreSaysItWasPaid) {
+// A purchase through the stand-in, one outcome per purchase: what is granted, whether the token
+// is recorded, whether the store still owes it (unconsumed), and the paid-order count.
+TEST_F(BillingTest, EachStoreOutcomeGrantsRecordsAndConsumesAsItShould) {
   struct Case {
     const char* outcome;
-    bool granted;
-  } cases[] = {{"success", true}, {"failure", false}, {"cancel", false}};
+    int32_t gems;
+    bool recorded, owed, callback;
+  } cases[] = {{"success", 100, true, false, true},   {"failure", 0, false, false, false},
+               {"cancel", 0, false, false, false},    {"no_answer", 0, false, true, false},
+               {"consume_error", 100, true, true, true}, {"twice", 100, true, false, true}};
   auto pack = Pack("gems_1");
   ASSERT_TRUE(pack);
   ASSERT_EQ((std::vector<MergeRewardItem>{{"gems", 100}}), pack->RewardItems);
+  auto& standIn = *native::StandIn::Current();
   for (auto& c : cases) {
-    Outcome(c.outcome);
+    SCOPED_TRACE(c.outcome);
+    for (auto& p : standIn.billing().Unconsumed()) standIn.billing().Consume(p.token);  // the last case's debt
+    RunFrames(20);
+    standIn.settings().billingOutcomes = {c.outcome};
     int32_t before = Currencies::Gems();
-    int succeeded = 0, ended = 0, savedAtGrant = -1;
-    auto g = Billing::Instance().purchaseGranted.Add([&](auto&) {
-      ++ended;
-      savedAtGrant = SavedGems();
-    });
-    auto f = Billing::Instance().purchaseFailed.Add([&](int32_t) { ++ended; });
-    auto x = Billing::Instance().purchaseCanceled.Add([&](int32_t) { ++ended; });
+    int32_t orders = GameManager::Instance()->playerData->Pay_Orders();
+    size_t tokens = Billing::Instance().consumePurchaseOrderDict().size();
+    int succeeded = 0, savedAtGrant = -1;
     Billing::Instance().TryMakePurchase(pack, {}, [&](auto& p) {
       ++succeeded;
+      savedAtGrant = SavedGems();
       EXPECT_EQ("gems_1", p->SaveID);
     });
-    ASSERT_TRUE(RunUntil([&] { return ended > 0; }, 5)) << c.outcome;
-    RunFrames(3);
-    EXPECT_EQ(c.granted ? 1 : 0, succeeded) << c.outcome;
-    EXPECT_EQ(c.granted ? before + 100 : before, Currencies::Gems()) << c.outcome;
-    if (c.granted) EXPECT_EQ(before + 100, savedAtGrant) << "saved in the frame of the grant";
-    EXPECT_TRUE(native::StandIn::Current()->billing().Unconsumed().empty()) << c.outcome;
+    Advance(2);
+    EXPECT_EQ(c.callback ? 1 : 0, succeeded);
+    EXPECT_EQ(before + c.gems, Currencies::Gems());
+    if (c.callback) EXPECT_EQ(before + c.gems, savedAtGrant) << "saved in the frame of the grant";
+    EXPECT_EQ(tokens + (c.recorded ? 1 : 0), Billing::Instance().consumePurchaseOrderDict().size());
+    EXPECT_EQ(c.owed, !standIn.billing().Unconsumed().empty());
+    EXPECT_EQ(orders + (c.gems ? 1 : 0), GameManager::Instance()->playerData->Pay_Orders());
+    for (auto& [token, record] : Billing::Instance().consumePurchaseOrderDict())
+      if (!record.IsConsumed()) EXPECT_EQ(0, record.consumeFail) << "an error for a token not yet confirmed is not counted";
   }
+}
+
+// Paid but never answered: the next start's query re-delivers it, granted once and consumed.
+TEST_F(BillingTest, APurchaseNeverAnsweredIsGrantedAtTheNextStart) {
+  native::StandIn::Current()->settings().billingOutcomes = {"no_answer"};
+  int32_t before = Currencies::Gems();
+  Billing::Instance().TryMakePurchase(Pack("gems_1"), {});
+  Advance(2);
+  EXPECT_EQ(before, Currencies::Gems());
+  RestartAt(engine::DateTime(2024, 3, 14, 12, 5, 0, engine::DateTimeKind::Utc));
+  ASSERT_TRUE(RunUntil([&] { return Currencies::Gems() == before + 100; }, 5));
+  Advance(2);
+  EXPECT_TRUE(native::StandIn::Current()->billing().Unconsumed().empty());
+  auto& store = Billing::Instance().consumePurchaseOrderDict();
+  ASSERT_EQ(1u, store.size());
+  EXPECT_TRUE(store.begin()->second.IsConsumed());
+  RestartAt(engine::DateTime(2024, 3, 14, 12, 10, 0, engine::DateTimeKind::Utc));
+  Advance(2);
+  EXPECT_EQ(before + 100, Currencies::Gems());
 }
 
 // A kill after the store took the money and before the grant: the next start grants it, once.
@@ -71,14 +104,16 @@ TEST_F(BillingTest, ARestartBetweenPaymentAndGrantGrantsOnce) {
   EXPECT_EQ(before + 550, Currencies::Gems());
 }
 
-// A purchase record delivered twice (the store re-delivering before the consume) pays once.
+// A purchase text delivered twice (the store re-delivering before the consume) pays once, and
+// asks the store to consume again.
 TEST_F(BillingTest, ARecordDeliveredTwiceGrantsOnce) {
   int32_t before = Currencies::Gems();
-  const std::string record = "21|GPA.0000-test|tok-1|{\"SaveID\":\"gems_1\",\"RewardItems\":[{\"name\":\"gems\",\"num\":100}]}";
-  Billing::Instance().OnPurchaseRecord(record);
-  Billing::Instance().OnPurchaseRecord(record);
+  const std::string record = "21|GPA.0000-test|tok-1|{\"saveid\":\"gems_1\",\"payid\":\"21\",\"cost\":0.99,"
+                             "\"rewarditems\":[{\"name\":\"gems\",\"num\":100}]}";
+  Billing::Instance().OnPaymentSuccessWithPurchase(record);
+  Billing::Instance().OnPaymentSuccessWithPurchase(record);
   EXPECT_EQ(before + 100, Currencies::Gems());
-  EXPECT_TRUE(Billing::Instance().IsOrderGranted("GPA.0000-test"));
+  EXPECT_TRUE(Billing::Instance().consumePurchaseOrderDict().ContainsKey("tok-1"));
 }
 
 // The two advert-removal packs share a save id; each purchase grants its own rewards.
@@ -178,12 +213,12 @@ TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
     int32_t gems = Currencies::Gems();
     std::string savedBox;
     int32_t savedGems = -1;
-    auto g = Billing::Instance().purchaseGranted.Add([&](auto&) {
+    bool bought = false;
+    Billing::Instance().TryMakePurchase(offer, {}, [&](auto&) {
+      bought = true;
       savedBox = SaveUtils::GetString(RewardBoxManager::kSaveKey, "");
       savedGems = SavedGems();
     });
-    bool bought = false;
-    Billing::Instance().TryMakePurchase(offer, {}, [&](auto&) { bought = true; });
     ASSERT_TRUE(RunUntil([&] { return bought; }, 5));
     EXPECT_EQ(gems + c.gems, Currencies::Gems());
     EXPECT_EQ(gems + c.gems, savedGems);
@@ -192,6 +227,213 @@ TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
     EXPECT_EQ(c.items, inBox);
     auto saved = RewardBoxManager::FromJson(savedBox)[MergeLevelType::mainLine];
     EXPECT_EQ(box, saved) << "the reward box was saved in the frame of the grant";
+  }
+}
+
+// The payload that travels with a purchase through the stand-in, against what the purchase grants
+// and whether it is consumed. A payload the game can't read, or one for another pay id, is neither
+// granted nor consumed: the store keeps offering it.
+TEST_F(BillingTest, ThePayloadDecidesWhatAPurchaseGrants) {
+  struct Case {
+    const char* name;
+    std::string payload;
+    int32_t gems;
+    bool consumed;
+  } cases[] = {
+      {"as written", R"j({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100}]})j", 100, true},
+      {"numbers as text", R"j({"saveid":"gems_1","payid":21,"cost":"0.99","rewarditems":[{"name":"gems","num":"100"}]})j", 100, true},
+      {"no rewarditems: the pack's own", R"j({"saveid":"gems_1","payid":"21","cost":0.99})j", 100, true},
+      {"a reward without a count", R"j({"saveid":"gems_1","payid":"21","rewarditems":[{"name":"gems"},{"name":"gems","num":5}]})j", 5, true},
+      {"another pay id", R"j({"saveid":"gems_1","payid":"26","cost":99.99,"rewarditems":[{"name":"gems","num":14000}]})j", 0, false},
+      {"no save id", R"j({"payid":"21","rewarditems":[{"name":"gems","num":100}]})j", 0, false},
+      {"not JSON", "gems_1&21&0.99&0&", 0, false},
+  };
+  auto& standIn = *native::StandIn::Current();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& p : standIn.billing().Unconsumed()) standIn.billing().Consume(p.token);
+    Advance(1);
+    int32_t before = Currencies::Gems();
+    Torvel::NuvaSdk::Instance()->PayWithPayload2(21, "gems_1", c.payload);
+    Advance(2);
+    EXPECT_EQ(before + c.gems, Currencies::Gems());
+    EXPECT_EQ(c.consumed, standIn.billing().Unconsumed().empty());
+  }
+  EXPECT_EQ((std::vector<MergeRewardItem>{{"gems", 100}}), Pack("gems_1")->RewardItems) << "the table's pack is as it was";
+}
+
+// The stored record form: an unconfirmed record has no consume date, one without errors no count,
+// and a pay id written as text reads like the number.
+TEST(BillingRecords, TheRecordFormLeavesOutWhatIsUnset) {
+  BillingInfo r;
+  r.payID = 12;
+  r.orderID = "o";
+  r.purchaseToken = "t";
+  r.purchaseDate = engine::DateTimeOffset(engine::DateTime(2024, 3, 14, 17, 7, 9, engine::DateTimeKind::Utc));
+  EXPECT_EQ(R"j({"payID":12,"orderID":"o","purchaseToken":"t","payload":"","purchaseDate":"3/14/2024 5:07:09 PM +00:00"})j",
+            r.ToJson());
+  struct Case {
+    const char* text;
+    int32_t payId;
+    bool consumed;
+    int32_t fails;
+  } cases[] = {{R"j({"payID":"12","consumeDate":"3/15/2024 1:00:00 AM +00:00","consumeFail":"2"})j", 12, true, 2},
+               {R"j({"payID":12,"consumeDate":"not a date"})j", 12, false, 0},
+               {R"j({"payID":"x"})j", 0, false, 0},
+               {"null", 0, false, 0}};
+  for (auto& c : cases) {
+    BillingInfo back = BillingInfo::FromJson(nlohmann::json::parse(c.text));
+    EXPECT_EQ(c.payId, back.payID) << c.text;
+    EXPECT_EQ(c.consumed, back.IsConsumed()) << c.text;
+    EXPECT_EQ(c.fails, back.consumeFail) << c.text;
+  }
+  Torvel::Purchase::ConsumeOrderStore store;
+  store.Set("t", r);
+  Torvel::Purchase::ConsumeOrderStore read;
+  ASSERT_TRUE(Torvel::Purchase::ReadConsumeStore(Torvel::Purchase::WriteConsumeStore(store), read));
+  ASSERT_TRUE(read.Find("t"));
+  EXPECT_EQ(r.ToJson(), read.Find("t")->ToJson());
+  EXPECT_FALSE(Torvel::Purchase::ReadConsumeStore("[1]", read));
+}
+
+// The purchase text: four fields, the first a number; anything else is dropped before it can grant.
+TEST(BillingRecords, PurchaseTextsNeedFourFieldsAndANumericPayId) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {{"21|o|t|{}", true}, {"21|o|t|{}|x", false}, {"21|o|t", false},
+               {"x|o|t|{}", false}, {"", false},            {"{}", false}};
+  for (auto& c : cases) {
+    BillingInfo out;
+    std::string error;
+    EXPECT_EQ(c.ok, Billing::ReadPurchaseText(c.text, out, error)) << c.text;
+    if (!c.ok) EXPECT_FALSE(error.empty()) << c.text;
+  }
+}
+
+// Store prices: a "0", "$0" or "???" price never reaches a callback; a missing price with a dollar
+// amount shows the amount; a trailing bracket of the title is cut.
+TEST(BillingRecords, PriceAnswersAreReadOrIgnored) {
+  struct Case {
+    const char* text;
+    bool used;
+    const char* price;
+    const char* title;
+  } cases[] = {{R"j(21|{"price":"$0.99","usd":0.99,"title":"100 Gems (Kastel)"})j", true, "$0.99", "100 Gems "},
+               {R"j(21|{"usd":2.5,"title":"(x)"})j", true, "US$2.5", "(x)"},
+               {R"j(21|{"price":"$0"})j", false, "", ""},
+               {R"j(21|{"price":"???"})j", false, "", ""},
+               {"21|", false, "", ""},
+               {"21|{}", false, "", ""},
+               {"x|{\"price\":\"1\"}", false, "", ""}};
+  for (auto& c : cases) {
+    BillingPriceInfo info;
+    ASSERT_EQ(c.used, Billing::ReadPriceText(c.text, info)) << c.text;
+    if (!c.used) continue;
+    EXPECT_EQ(c.price, info.Price) << c.text;
+    EXPECT_EQ(c.title, info.Title) << c.text;
+  }
+}
+
+// A pack numbered 13 or above shows its rewards in the rewards popup; below, or not a number, they
+// fly from the button. Either way they are credited at once.
+TEST_F(BillingTest, PacksFromThirteenUpOpenTheRewardsPopup) {
+  struct Case {
+    const char* unityId;
+    bool popup;
+  } cases[] = {{"12", false}, {"13", true}, {"abc", false}};
+  int popups = 0;
+  auto shell = ShellHooks::Get().showRewardsPopup;
+  ShellHooks::Get().showRewardsPopup = [&](auto& rewards, auto& source, int32_t type, bool dbl, auto cb, bool noUi) {
+    ++popups;
+    EXPECT_EQ("Billing", source);
+    if (shell) shell(rewards, source, type, dbl, cb, noUi);
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.unityId);
+    std::string id = std::string("test_pack_") + c.unityId;
+    auto pack = PayPackDefinition::Create(id, c.unityId, {{"coins", 7}}, 0.99f);
+    int32_t coins = Currencies::Coins();
+    int32_t flights = GameManager::Instance()->flightsStarted;
+    int popupsBefore = popups;
+    bool done = false;
+    Billing::Instance().TryMakePurchase(pack, {}, [&](auto&) { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }, 5));
+    EXPECT_EQ(coins + 7, Currencies::Coins());
+    EXPECT_EQ(c.popup ? 1 : 0, popups - popupsBefore);
+    EXPECT_EQ(!c.popup, GameManager::Instance()->flightsStarted > flights);
+    Advance(2);
+  }
+}
+
+// What some Save IDs book beside their rewards, and the paid totals with their user properties.
+TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
+  using engine::DateTimeOffset;
+  struct Case {
+    const char* saveId;
+    std::function<bool()> booked;
+  } cases[] = {
+      {"monthlyCard", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue(); }},
+      {"card_Weekly", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue(); }},
+      {"MonthCard", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() == DateTimeOffset::MinValue(); }},
+      {"CycleGift", [] { return SaveUtils::GetBool("CycleGift2_Buy", false); }},
+      {"CycleGift3", [] { return SaveUtils::GetBool("CycleGift3_Buy", false); }},
+      {"skipAd", [] { return PlayerData::buyADTime() != DateTimeOffset::MinValue(); }},
+  };
+  float cost = 0;
+  int32_t n = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.saveId);
+    PlayerData::BuyMonthlyCardTime() = PlayerData::ReceiveRewardsTime() = PlayerData::buyADTime() = DateTimeOffset::MinValue();
+    auto pack = PayPackDefinition::Create(c.saveId, "15", {}, 0);
+    bool done = false;
+    Billing::Instance().TryMakePurchase(pack, {}, [&](auto&) { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }, 5));
+    EXPECT_TRUE(c.booked());
+    cost += pack->Cost;
+    ++n;
+    EXPECT_FLOAT_EQ(4.99f, pack->Cost) << "the store's amount replaces the local price";
+  }
+  PlayerData& p = *GameManager::Instance()->playerData;
+  EXPECT_EQ(n, p.Pay_Orders());
+  EXPECT_FLOAT_EQ(cost, p.Pay_Totals());
+  EXPECT_EQ(n, SaveUtils::GetInt("player_pay_order", -1)) << "saved with the purchase";
+  // The user properties the native side was told, last value of each.
+  std::map<std::string, std::string> props;
+  std::ifstream log(native::StandIn::Current()->log().path());
+  for (std::string line; std::getline(log, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("method", "") == "setUserProperty" && j["args"].size() == 2)
+      props[j["args"][0].get<std::string>()] = j["args"][1].get<std::string>();
+  }
+  EXPECT_EQ(std::to_string(n), props["total_pay_num"]);
+  EXPECT_FLOAT_EQ(cost, std::stof(props["paid_total"]));
+  EXPECT_FLOAT_EQ(cost / static_cast<float>(n), std::stof(props["avg_order_price"]));
+  EXPECT_FALSE(props["last_pay_days"].empty());
+}
+
+// Every pay id the game can send has a store price in the stand-in's defaults: no buy button is left
+// at "???" or "$0" once prices have arrived.
+TEST_F(BillingTest, EveryPayIdTheGameSendsHasAStorePrice) {
+  std::set<std::string> ids = {"46", "21", "19", "15", "13", "16"};
+  for (auto& p : PayPackDefinition::Definitions()) ids.insert(p->UnityID);
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) ids.insert(gift.UnityID);
+  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
+  std::set<std::string> saveIds;
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+  std::map<std::string, std::string> got;
+  std::vector<std::pair<std::shared_ptr<BillingDataBase>, Billing::PriceCB>> asks;
+  for (auto& id : ids) {
+    auto pack = std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
+    asks.emplace_back(pack, [&got, id](const BillingPriceInfo& info) { got[id] = info.Price; });
+  }
+  Billing::Instance().SearchPriceInfoAsync_List(asks);
+  RunUntil([&] { return got.size() == ids.size(); }, 5);
+  for (auto& id : ids) {
+    ASSERT_TRUE(got.count(id)) << "no price for pay id " << id;
+    EXPECT_EQ('$', got[id].front()) << id << ": " << got[id];
+    EXPECT_NE("$0", got[id]) << id;
   }
 }
 

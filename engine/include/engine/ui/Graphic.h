@@ -116,6 +116,10 @@ class Text : public MaskableGraphic, public ILayoutElement {
   bool IsBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
   // The font drawn: the label's own, or the shared bold one for a bold label of the shared font.
   const Font& DrawnFont() const;
+  // What Draw places in the rectangle. A wrapped, truncated label that does not fit at its size is
+  // drawn smaller, down to half its size, and what still does not fit is cut with an ellipsis, so a
+  // long name or address never vanishes.
+  const TextLayout& DrawnLayout() const;
 
  private:
   struct Cached {
@@ -150,6 +154,19 @@ class Text : public MaskableGraphic, public ILayoutElement {
     bool bold = false;
   };
   mutable BestFit bestFit_;
+  struct Fit {
+    std::string text;
+    float w = -1, h = -1, spacing = 0;
+    int32_t fontSize = 0;
+    const Font* font = nullptr;
+    uint64_t fontVersion = 0;
+    bool bold = false, rich = true, active = false;
+    TextAnchor anchor = TextAnchor::UpperLeft;
+    TextLayout layout;
+  };
+  // The shrunk or cut layout, when the label needs one (else null).
+  const TextLayout* Fitted(float w, float h) const;
+  mutable Fit fit_;
 };
 
 // Clips its children to its rectangle (the graphic on the same object defines nothing more here).

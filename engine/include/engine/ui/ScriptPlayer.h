@@ -32,7 +32,7 @@ class ScriptTargets {
 class ScriptPlayer {
  public:
   struct Command {
-    enum Kind { Tap, Drag, Key, Type, Wait, Screenshot, TapCell, DragCell, TapObject } kind;
+    enum Kind { Tap, Drag, Key, Type, Wait, Screenshot, TapCell, DragCell, TapObject, WaitObject } kind;
     Vector2 a, b;
     float seconds = 0;
     std::string text;

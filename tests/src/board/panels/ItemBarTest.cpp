@@ -246,6 +246,7 @@ TEST_F(ItemBarAdTest, AdvertWithoutFillChangesNothing) {
   RestartAndReload();
   GameBoot::RegisterScripts();
   BoardPanels::Install();
+  AdsSetup::Install();
   BoardPanelLinks::Get().controller = [this] { return &ctrl; };
   Currencies::Init();
   map = PlayBoard();

@@ -102,6 +102,22 @@ TEST_F(DailyTaskTest, UntilStartedNothingIsDrawnOrCounted) {
   EXPECT_FALSE(sys().IsCollectTarget("Desserts_2"));
 }
 
+// A claimed slot saved with a text for its flag is no half-read record: the day's tasks start afresh.
+TEST_F(DailyTaskTest, ASavedSlotWithAMemberOfTheWrongTypeStartsTheDayAfresh) {
+  Start();
+  sys().dailyTaskLocationData.Find("A")->hasClaim = true;
+  sys().SaveData();
+  auto saved = nlohmann::json::parse(SaveUtils::GetString("SaveKey_DailyTask", ""));
+  saved["dailyTaskLocationData"]["A"]["hasClaim"] = "true";
+  SaveUtils::SetString("SaveKey_DailyTask", saved.dump());
+  RestartOn(engine::DateTime(2024, 3, 14, 23, 59, 0, engine::DateTimeKind::Utc));
+  ErrorLog log;
+  Start();
+  EXPECT_EQ(log.Count("saved daily task A is not readable"), 1);
+  ASSERT_TRUE(sys().dailyTaskLocationData.Find("A"));
+  EXPECT_FALSE(sys().dailyTaskLocationData.Find("A")->hasClaim);
+}
+
 TEST_F(DailyTaskTest, EachSlotDrawsByItsKindAndTheLevel) {
   struct Case {
     int32_t level;

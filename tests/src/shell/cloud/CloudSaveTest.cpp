@@ -20,6 +20,7 @@ TEST(CloudDecisionTest, TheCheckDecidesByProgressVersionAndStartUp) {
     int32_t localExp, localLevel;
     bool autoSignInCheck, cloudNewer;
     D expected;
+    bool unseen = false;  // another device saved the copy since this one last read or wrote it
   };
   const Case cases[] = {
       {nullptr, 0, 1, true, false, D::UploadLocal},
@@ -31,12 +32,17 @@ TEST(CloudDecisionTest, TheCheckDecidesByProgressVersionAndStartUp) {
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, false, D::AllowUpload},
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::ForbidUpload},
       {R"({"Experience":10,"user_level":2})", 1200, 4, true, false, D::AllowUpload},
+      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, false, D::Prompt, true},
+      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::Prompt, true},
+      {R"({"Experience":10,"user_level":2})", 1200, 4, false, false, D::Prompt, true},
+      {R"({"Experience":50,"user_level":1})", 0, 1, true, false, D::ReplaceAtOnce, true},
+      {nullptr, 0, 1, false, false, D::UploadLocal, true},
   };
   for (const Case& c : cases) {
     std::shared_ptr<PlayerFirestoreData> cloud;
     std::string error;
     if (c.doc) cloud = PlayerFirestoreData::Parse(c.doc, error);
-    EXPECT_EQ(CloudSystem::Decide(cloud.get(), {c.localExp, c.localLevel}, c.autoSignInCheck, c.cloudNewer),
+    EXPECT_EQ(CloudSystem::Decide(cloud.get(), {c.localExp, c.localLevel}, c.autoSignInCheck, c.cloudNewer, c.unseen),
               c.expected)
         << (c.doc ? c.doc : "no copy") << " local " << c.localExp << "/" << c.localLevel;
   }
@@ -61,7 +67,8 @@ TEST_F(CloudVersionTest, ALongerOrHigherCloudVersionIsNewer) {
 class CloudSaveTest : public CloudTest {};
 
 // Another device of the account moved the cloud copy on: an upload looks first and writes only over
-// the copy it last saw and only when it holds no more progress.
+// the copy it last saw. A moved copy is asked about, whatever its progress: equal progress says
+// nothing of what the other device bought.
 TEST_F(CloudSaveTest, AnUploadNeverOverwritesACloudCopyWithMoreProgress) {
   ASSERT_TRUE(Boot());
   ASSERT_TRUE(FB().CanUploadCloudData());
@@ -70,11 +77,14 @@ TEST_F(CloudSaveTest, AnUploadNeverOverwritesACloudCopyWithMoreProgress) {
     ordered_json changes;
     bool overwritten;
   };
+  // A later level is one the copy's main line has reached too.
+  ordered_json laterMainLine = PlayerFirestoreData::LocalDocument()["mainLineTask"];
+  laterMainLine["level"] = 9;
   const Case cases[] = {
       {"more experience", {{"Experience", 900}}, false},
-      {"a later level", {{"user_level", 9}}, false},
+      {"a later level", {{"user_level", 9}, {"mainLineTask", laterMainLine}}, false},
       {"marked for download", {{"needDownload", true}}, false},
-      {"moved on, same progress", ordered_json::object(), true},
+      {"moved on, same progress", ordered_json::object(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +100,22 @@ TEST_F(CloudSaveTest, AnUploadNeverOverwritesACloudCopyWithMoreProgress) {
     UISystem::Instance()->HideAllUI();
     RunFrames(30);
   }
+  // The player keeps the local progress: that copy may then be written over, by the next save.
+  FB().SetDownloadCloudDataFinish(true);
+  ordered_json planted = Planted(ordered_json::object());
+  CloudSystem::Instance()->TryUploadToFirestoreData();
+  ASSERT_TRUE(RunUntil([] { return PanelOpen("UI_NewFiling"); }, 5));
+  RunFrames(30);
+  UIPanelBase* prompt = nullptr;
+  ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UI_NewFiling", prompt));
+  TapOn(prompt->transform(), "btnCancel");
+  ASSERT_TRUE(RunUntil([] { return !PanelOpen("UI_NewFiling"); }, 5));
+  EXPECT_EQ(CloudCopy()["dataDate"], planted["dataDate"]) << "declining wrote at once";
+  CloudSystem::Instance()->TryUploadToFirestoreData();
+  ASSERT_TRUE(RunUntil([] { return !CloudSystem::Instance()->uploadInFlight; }, 5));
+  RunFrames(5);
+  EXPECT_NE(CloudCopy()["dataDate"], planted["dataDate"]) << "the kept progress was not saved after the player's say";
+  EXPECT_FALSE(PanelOpen("UI_NewFiling"));
 }
 
 TEST_F(CloudSaveTest, AFailedUploadIsReportedAndTriedAgainAtTheNextSave) {

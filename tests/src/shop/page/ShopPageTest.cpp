@@ -145,6 +145,54 @@ TEST_F(ShopPageTest, BuyingADailyDealWithEachCurrencyCreditsAndSavesAtOnce) {
   }
 }
 
+// A daily deal is sold at most up to its limit, wherever it is bought: bought out in the in-game
+// shop, the page shows it sold out; a page cell still showing an older copy sells nothing and the
+// page is rebuilt on the live stock.
+TEST_F(ShopPageTest, ADealBoughtOutElsewhereIsNeverSoldAgain) {
+  Stock({ShopPackData("deal", {{"coins", 50}}, 1, 30, CurrencyID::Coins)});
+  Rebuild();
+  ASSERT_FALSE(DailyCell(0)->sellOut);
+  UI_InternalShop::Open(shoppage::kTopNone);
+  UI_InternalShop* open = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UI_InternalShop", open) && open; }, 5));
+  Advance(1.0);
+  int32_t coins = Currencies::Coins();
+  Press(open->uI_ShopContainer->shop_Daily->normalItemArray.at(0)->btn_buy);
+  EXPECT_EQ(Currencies::Coins(), coins - 30 + 50);
+  open->CloseButton();
+  RunFrames(30);
+  EXPECT_TRUE(DailyCell(0)->sellOut) << "the page still offers the deal bought out in the in-game shop";
+  EXPECT_TRUE(DailyCell(0)->btn_noBuy->gameObject()->activeSelf());
+
+  // A cell showing a copy from before a change nobody announced.
+  auto& live = ShopSystem::Instance().dailyPackDataList;
+  live[0].todayBuyCount = 0;
+  Rebuild();
+  ASSERT_FALSE(DailyCell(0)->sellOut);
+  live[0].todayBuyCount = 1;
+  coins = Currencies::Coins();
+  Press(DailyCell(0)->btn_buy);
+  RunFrames(6);
+  EXPECT_EQ(Currencies::Coins(), coins) << "a sold-out deal was sold";
+  EXPECT_EQ(live[0].todayBuyCount, 1);
+  EXPECT_NE(SavedDaily().find("\"todayBuyCount\":1"), std::string::npos) << SavedDaily();
+  EXPECT_TRUE(DailyCell(0)->sellOut) << "the page kept the stale copy";
+}
+
+// The page shows the live stock whenever the pager brings it into view.
+TEST_F(ShopPageTest, ThePageIsRebuiltWhenItComesIntoView) {
+  Stock({ShopPackData("deal", {{"coins", 50}}, 2, 30, CurrencyID::Coins)});
+  Rebuild();
+  HVPageView::SkipToPage(UI_MainMenu::kPlay);
+  RunFrames(60);
+  ShopSystem::Instance().dailyPackDataList[0].todayBuyCount = 2;  // changed without a word
+  engine::Transform* tab = UI_MainMenu::Instance()->transform()->Find("PageView/Tabbar/Tab0");
+  TapOn(tab);
+  RunFrames(60);
+  ASSERT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
+  EXPECT_TRUE(DailyCell(0)->sellOut);
+}
+
 // An advert deal is granted once the advert has played, and only then.
 TEST_F(ShopPageTest, AnAdvertDealIsGrantedWhenTheAdvertEnds) {
   Stock({ShopPackData("ad", {{"gems", 5}}, 2, 0, CurrencyID::AD)});

@@ -1,0 +1,67 @@
+// kastel-cloud: the operator's door to a cloud file, for what the game's back end would do by
+// itself (a notice for everyone, a mail for one player, a server message).
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "native/LocalCloud.h"
+#include "native/MailDocuments.h"
+#include "native/Ids.h"
+#include "native/LeagueServer.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: kastel-cloud CLOUD_FILE notice MAIL_JSON\n"
+    "       kastel-cloud CLOUD_FILE mail UID MAIL_JSON\n"
+    "       kastel-cloud CLOUD_FILE message UID KEY [VALUE_JSON]\n"
+    "  notice   adds a notice every player may receive (global_notify/mails, under its id)\n"
+    "  mail     adds a mail to one player's user_mails and tells the player's game (mail_message)\n"
+    "  message  sets KEY of the player's messages document (default value: the time in Unix ms)\n"
+    "A mail is an object such as {\"id\":7,\"type\":\"system\",\"record_time\":1700000000000,\n"
+    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n";
+
+nlohmann::json ParseObject(const char* text, const char* what) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
+  return j;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string file = argv[1], verb = argv[2];
+  try {
+    native::LocalCloud cloud;
+    cloud.Open(file);
+    if (verb == "notice" && argc == 4) {
+      native::mail::AddNotice(cloud, ParseObject(argv[3], "MAIL_JSON"));
+    } else if ((verb == "mail" && argc == 5) || (verb == "message" && (argc == 5 || argc == 6))) {
+      const std::string uid = argv[3];
+      if (!native::IsValidId(uid)) throw std::invalid_argument("'" + uid + "' is not a player id");
+      if (verb == "mail") {
+        native::mail::AddUserMail(cloud, uid, ParseObject(argv[4], "MAIL_JSON"));
+      } else {
+        nlohmann::json value = std::to_string(native::LeagueServer::NowMs());
+        if (argc == 6) {
+          value = nlohmann::json::parse(argv[5], nullptr, false);
+          if (value.is_discarded()) throw std::invalid_argument("VALUE_JSON is not JSON");
+        }
+        native::mail::AddServerMessage(cloud, uid, argv[4], value);
+      }
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    cloud.Close();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kastel-cloud: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

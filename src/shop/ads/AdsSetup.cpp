@@ -1,0 +1,47 @@
+#include "shop/ads/AdsSetup.h"
+
+#include "board/panels/BoardPanelLinks.h"
+#include "core/StartupSteps.h"
+#include "game/ShopHooks.h"
+#include "progress/ProgressLinks.h"
+#include "shop/ads/AdManager.h"
+#include "shop/ads/InterstitialADManager.h"
+#include "shop/ads/UIPanel_LoadingAD.h"
+
+namespace {
+AdManager::ADTag Tag(int32_t t) { return static_cast<AdManager::ADTag>(t); }
+}  // namespace
+
+void AdsSetup::RegisterScripts() { UIPanel_LoadingAD::Register(); }
+
+void AdsSetup::Install() {
+  auto& steps = core::StartupSteps::Get().steps;
+  steps["InterstitialADManager.Init"] = [] { InterstitialADManager::Instance()->Init(); };
+  steps["InterstitialADManager.TryPlayInterstitialAD:openGame"] = [] {
+    InterstitialADManager::Instance()->TryPlayInterstitialAD(InterstitialADManager::Type::openGame, 1.0f);
+  };
+  steps["AdManager.ManualEnterMergePanel"] = [] { BoardPanelLinks::ManualEnterMergePanel = true; };
+
+  auto& b = BoardPanelLinks::Get();
+  b.canShowADNormal = [](int32_t tag) { return AdManager::CanShowAD_Normal(Tag(tag)); };
+  b.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> completed, const std::string& adKey,
+                std::function<void()> failed) {
+    AdManager::PlayAd(pos, Tag(tag), std::move(completed), adKey, std::move(failed));
+  };
+  b.tryPlayInterstitialAD = [](int32_t moment, float delay) {
+    return InterstitialADManager::Instance()->TryPlayInterstitialAD(static_cast<InterstitialADManager::Type>(moment),
+                                                                     delay);
+  };
+
+  auto& p = ProgressLinks::Get();
+  p.tryPlayInterstitialAD = [](const std::string& kind, float delay) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
+  };
+  p.canShowADNormal = [](int32_t tag) { return AdManager::CanShowAD_Normal(Tag(tag)); };
+  p.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> failed) {
+    AdManager::PlayAd(pos, Tag(tag), std::move(done), "", std::move(failed));
+  };
+
+  ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };
+}

@@ -1,0 +1,386 @@
+#include "social/LeagueSystem.h"
+
+#include "core/Resettable.h"
+#include "core/TimerSystem.h"
+#include "engine/Clock.h"
+#include "sdk/FirebaseSystem.h"
+
+namespace Torvel::League {
+
+using nlohmann::json;
+
+namespace {
+json T(const OptText& t) { return t ? json(*t) : json(); }
+void PutUnlessNull(json& j, const char* key, const OptText& t) {
+  if (t) j[key] = *t;
+}
+bool Filled(const OptText& t) { return t && !t->empty(); }
+}  // namespace
+
+json InitCloudFuncParams::ToJson() const {
+  json j{{"name", T(playerName)}};
+  PutUnlessNull(j, "avatar", playerAvatar);
+  j["score"] = score;
+  return j;
+}
+json SearchCloudFuncParams::ToJson() const { return json{{"key", T(leagueName)}, {"count", maxCount}}; }
+json RecommendCloudFuncParams::ToJson() const { return json{{"count", recommend_count}}; }
+json CreateCloudFuncParams::ToJson() const {
+  json j{{"name", T(leagueName)}};
+  PutUnlessNull(j, "flag", leagueFlag);
+  PutUnlessNull(j, "lang", leagueLanguage);
+  j["type"] = T(leagueType);
+  j["desc"] = T(leagueDescription);
+  j["count"] = maxCount;
+  j["limit"] = limitCount;
+  return j;
+}
+json UpdateCloudFuncParams::ToJson() const {
+  return json{{"name", T(playerName)}, {"avatar", T(playerAvatar)}, {"score", score}};
+}
+json ChangeLeagueInfoCloudFuncParams::ToJson() const {
+  json j = CreateCloudFuncParams{leagueName, leagueFlag, leagueLanguage, leagueType, leagueDescription, maxCount,
+                                 limitCount}
+               .ToJson();
+  j["league_id"] = T(leagueID);
+  return j;
+}
+json ChangeLeaderCloudFuncParams::ToJson() const {
+  return json{{"league_id", T(leagueID)}, {"member_uid", T(firebaseID)}};
+}
+json RemoveMemberCloudFuncParams::ToJson() const { return json{{"member_uid", T(firebaseID)}}; }
+json JoinCloudFuncParams::ToJson() const { return json{{"league_id", T(leagueID)}}; }
+json CancelJoinCloudFuncParams::ToJson() const { return json{{"league_id", T(leagueID)}}; }
+json ProcessJoinCloudFuncParams::ToJson() const {
+  return json{{"accept", acceptJoin}, {"join_id", T(player_id)}, {"league_id", T(league_id)}};
+}
+json AddHelpsParams::ToJson() const { return json{{"add_helps", add_helps}, {"message_id", T(message_id)}}; }
+json ClaimHelpsParams::ToJson() const { return json{{"message_id", T(message_id)}}; }
+json RequestOtherParams::ToJson() const { return json{{"league_id", T(league_id)}}; }
+
+LeagueSystem& LeagueSystem::Instance() {
+  static std::unique_ptr<LeagueSystem> s;
+  static bool registered = false;
+  core::EnsureReset(&s, registered, [] { s.reset(); });
+  if (!s) s.reset(new LeagueSystem());
+  return *s;
+}
+
+std::string LeagueSystem::NextRequestId() {
+  int64_t now = engine::Clock::Current().UtcNow().Ticks() / 10000 - 62135596800000LL;
+  // Two calls in one millisecond must not share an answer.
+  if (now <= lastRequestMs_) now = lastRequestMs_ + 1;
+  lastRequestMs_ = now;
+  return std::to_string(now);
+}
+
+void LeagueSystem::Send(const std::string& function, const json& params, std::function<void(const std::string&)> answer,
+                        FailCB fail) {
+  try {
+    Torvel::Firebase::FirebaseSystem::Instance().ExecuteCloudFunctionAsync(
+        function, params,
+        [answer](const std::string& text) {
+          try {
+            answer(text);
+          } catch (...) {
+          }
+        },
+        [fail](const std::string& text) {
+          if (fail) fail(text);
+        },
+        NextRequestId());
+  } catch (...) {
+  }
+}
+
+// --- parsing ---------------------------------------------------------------------------------------
+
+bool LeagueSystem::TryParseResultDataJson(const std::string& text, json& data) {
+  try {
+    json j = json::parse(text);
+    if (!j.is_object()) return false;
+    auto r = wire::Text(j, "result");
+    if (!r || *r != "ok" || !j.contains("data") || !j["data"].is_object()) return false;
+    data = j["data"];
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool LeagueSystem::TryParseMessageJson(const std::string& text, std::string& message) {
+  message.clear();
+  try {
+    json j = json::parse(text);
+    auto m = wire::Text(j, "message");
+    if (!m) return false;
+    message = *m;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool LeagueSystem::TryParsePlayerData(const json& data, PlayerPtr& player) {
+  player.reset();
+  if (!data.is_object() || !data.contains("player")) return false;
+  player = LeaguePlayerData::FromJson(data["player"]);
+  return player != nullptr;
+}
+bool LeagueSystem::TryParseLeagueData(const json& data, LeaguePtr& team) {
+  team.reset();
+  if (!data.is_object()) return false;
+  auto it = data.find("league");
+  if (it == data.end() || !it->is_object() || it->empty()) return false;
+  auto t = std::make_shared<LeagueData>();
+  if (!t->FromJObject(&*it)) return false;
+  team = t;
+  return true;
+}
+bool LeagueSystem::TryParseLeagueDataList(const json& data, std::vector<LeaguePtr>& teams) {
+  teams.clear();
+  if (!data.is_object()) return false;
+  auto it = data.find("leagues");
+  if (it == data.end() || !it->is_object()) return false;
+  for (auto e = it->begin(); e != it->end(); ++e) {
+    if (!e->is_object()) {
+      teams.clear();
+      return false;
+    }
+    if (e->empty()) continue;
+    auto t = std::make_shared<LeagueData>();
+    // A team that does not read is left out of the list.
+    if (t->FromJObject(&*e)) teams.push_back(t);
+  }
+  return true;
+}
+
+// --- operations --------------------------------------------------------------------------------------
+
+namespace {
+std::string TeamId(const PlayerPtr& p) { return p && p->LeagueID ? *p->LeagueID : ""; }
+std::string FailText(const std::string& text, const char* fallback) {
+  std::string m;
+  return LeagueSystem::TryParseMessageJson(text, m) ? m : fallback;
+}
+}  // namespace
+
+void LeagueSystem::InitLeagueAsync(const InitCloudFuncParams* p, const std::string& chatURL,
+                                   std::shared_ptr<Torvel::Chat::ChatSystem> chatModule, PlayerLeagueCB ok,
+                                   FailCB fail) {
+  if (!p || p->score < 0) return;
+  _ChatSystem->StopListenChat();
+  if (chatModule) _ChatSystem = chatModule;
+  _ChatSystem->InitSystem(chatURL);
+  Send("league-init", p->ToJson(), [this, ok, fail](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
+      if (fail) fail("parse_player_json_error");
+      return;
+    }
+    if (TeamId(player).empty()) {
+      if (ok) ok(player, nullptr);
+      return;
+    }
+    LeaguePtr team;
+    if (!TryParseLeagueData(data, team)) {
+      if (fail) fail("parse_league_json_error");
+      return;
+    }
+    _ChatSystem->StartListenChat(TeamId(player));
+    if (ok) ok(player, team);
+  }, fail);
+}
+
+void LeagueSystem::SearchLeagueAsync(const SearchCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
+  if (!p || p->maxCount <= 0) return;
+  Send("league-search", p->ToJson(), [ok, fail](const std::string& text) {
+    json data;
+    std::vector<LeaguePtr> list;
+    if (!TryParseResultDataJson(text, data) || !TryParseLeagueDataList(data, list)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (ok) ok(list);
+  }, fail);
+}
+
+void LeagueSystem::RecomendLeagueAsync(const RecommendCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
+  if (!p || p->recommend_count <= 0) return;
+  Send("league-recommend", p->ToJson(), [ok, fail](const std::string& text) {
+    json data;
+    std::vector<LeaguePtr> list;
+    if (!TryParseResultDataJson(text, data) || !TryParseLeagueDataList(data, list)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (ok) ok(list);
+  }, fail);
+}
+
+void LeagueSystem::CreateLeagueAsync(const CreateCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueName) || p->maxCount <= 0) return;
+  Send("league-create", p->ToJson(), [this, ok, fail](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    LeaguePtr team;
+    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player) || !TryParseLeagueData(data, team)) {
+      if (fail) fail(FailText(text, "parse_json_error"));
+      return;
+    }
+    _ChatSystem->StartListenChat(TeamId(player));
+    if (ok) ok(player, team);
+  }, fail);
+}
+
+namespace {
+// request and update: the player, and the team when the player has one; the chat is not touched.
+std::function<void(const std::string&)> PlayerAndTeam(PlayerLeagueCB ok, FailCB fail, const char* teamMissing) {
+  return [ok, fail, teamMissing](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParsePlayerData(data, player)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (TeamId(player).empty()) {
+      if (ok) ok(player, nullptr);
+      return;
+    }
+    LeaguePtr team;
+    if (!LeagueSystem::TryParseLeagueData(data, team)) {
+      if (fail) fail(teamMissing);
+      return;
+    }
+    if (ok) ok(player, team);
+  };
+}
+std::function<void(const std::string&)> TeamOnly(LeagueCB ok, FailCB fail, bool messageOnFail) {
+  return [ok, fail, messageOnFail](const std::string& text) {
+    json data;
+    LeaguePtr team;
+    if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParseLeagueData(data, team)) {
+      if (fail) fail(messageOnFail ? FailText(text, "parse_json_error") : "parse_json_error");
+      return;
+    }
+    if (ok) ok(team);
+  };
+}
+std::function<void(const std::string&)> PlayerOnly(PlayerCB ok, FailCB fail, std::function<void()> before = nullptr) {
+  return [ok, fail, before](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParsePlayerData(data, player)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (before) before();
+    if (ok) ok(player);
+  };
+}
+}  // namespace
+
+void LeagueSystem::RequestMyselfLeagueAsync(PlayerLeagueCB ok, FailCB fail) {
+  Send("league-request", json::object(), PlayerAndTeam(ok, fail, "parse_json2_error"), fail);
+}
+void LeagueSystem::RequestOtherLeagueAsync(const RequestOtherParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->league_id)) return;
+  Send("league-request_other", p->ToJson(), TeamOnly(ok, fail, false), fail);
+}
+void LeagueSystem::UpdateDataAsync(const UpdateCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
+  if (!p || p->score <= 0) return;
+  Send("league-update", p->ToJson(), PlayerAndTeam(ok, fail, "parse_league_json_error"), fail);
+}
+void LeagueSystem::ChangeLeagueInfoAsync(const ChangeLeagueInfoCloudFuncParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueID) || !Filled(p->leagueName) || p->maxCount <= 0) return;
+  Send("league-change_info", p->ToJson(), TeamOnly(ok, fail, true), fail);
+}
+void LeagueSystem::ChangeLeaderAsync(const ChangeLeaderCloudFuncParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueID) || !Filled(p->firebaseID)) return;
+  Send("league-change_leader", p->ToJson(), TeamOnly(ok, fail, false), fail);
+}
+void LeagueSystem::RemoveMemberAsync(const RemoveMemberCloudFuncParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->firebaseID)) return;
+  Send("league-remove", p->ToJson(), TeamOnly(ok, fail, false), fail);
+}
+void LeagueSystem::LeaveLeagueAsync(PlayerCB ok, FailCB fail) {
+  Send("league-leave", json::object(), PlayerOnly(ok, fail, [this] { _ChatSystem->StopListenChat(); }), fail);
+}
+void LeagueSystem::JoinLeagueAsync(const JoinCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueID)) return;
+  Send("league-join", p->ToJson(), [this, ok, fail](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
+      if (fail) fail(FailText(text, "parse_json_error"));
+      return;
+    }
+    if (player->AcceptState() == AcceptResultState::Wait || TeamId(player).empty()) {
+      if (ok) ok(player, nullptr);
+      return;
+    }
+    LeaguePtr team;
+    if (!TryParseLeagueData(data, team)) {
+      if (fail) fail("parse_json2_error");
+      return;
+    }
+    _ChatSystem->StartListenChat(TeamId(player));
+    if (ok) ok(player, team);
+  }, fail);
+}
+void LeagueSystem::CancelJoinLeagueAsync(const CancelJoinCloudFuncParams* p, PlayerCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueID)) return;
+  Send("league-cancel_join", p->ToJson(), PlayerOnly(ok, fail), fail);
+}
+void LeagueSystem::ProcessJoinLeagueAsync(const ProcessJoinCloudFuncParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->league_id) || !Filled(p->player_id)) return;
+  Send("league-process_join", p->ToJson(), TeamOnly(ok, fail, false), fail);
+}
+void LeagueSystem::ProcessJoinCallBackLeagueAsync(PlayerLeagueCB ok, FailCB fail) {
+  Send("league-process_join_callback", json::object(), [this, ok, fail](const std::string& text) {
+    json data;
+    PlayerPtr player;
+    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (TeamId(player).empty()) {
+      if (ok) ok(player, nullptr);
+      return;
+    }
+    LeaguePtr team;
+    if (!TryParseLeagueData(data, team)) {
+      if (fail) fail("parse_json2_error");
+      return;
+    }
+    _ChatSystem->StartListenChat(TeamId(player));
+    if (ok) ok(player, team);
+  }, fail);
+}
+void LeagueSystem::HelpOthersAsync(const AddHelpsParams* p, LeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->message_id) || p->add_helps <= 0) return;
+  Send("league-helps_add", p->ToJson(), [ok, fail](const std::string& text) {
+    json data;
+    LeaguePtr team;
+    if (!TryParseResultDataJson(text, data) || !TryParseLeagueData(data, team)) {
+      if (fail) fail("parse_player_json_error");
+      return;
+    }
+    if (ok) ok(team);
+  }, fail);
+}
+void LeagueSystem::ClaimHelpsAsync(const ClaimHelpsParams* p, ProfilesCB ok, FailCB fail) {
+  if (!p || !Filled(p->message_id)) return;
+  Send("league-helps_claim", p->ToJson(), [ok, fail](const std::string& text) {
+    json data;
+    if (!TryParseResultDataJson(text, data)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    std::vector<Torvel::Chat::ChatMsgProfileCore> list;
+    if (auto it = data.find("claim"); it != data.end() && it->is_array())
+      for (auto& e : *it) list.push_back(Torvel::Chat::ChatMsgProfileCore::FromJson(e));
+    if (ok) ok(list);
+  }, fail);
+}
+
+}  // namespace Torvel::League

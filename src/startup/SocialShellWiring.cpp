@@ -1,0 +1,21 @@
+#include "startup/SocialShellWiring.h"
+
+#include "shell/ShellNeighbours.h"
+#include "social/LeagueManager.h"
+#include "social/MailSystem.h"
+
+void SocialShellWiring::Install() {
+  auto& n = ShellNeighbours::Get();
+  n.leagueIsShowRedPoint = [] { return LeagueManager::Instance()->IsShowRedPoint(); };
+  n.leagueHasLeague = [] {
+    auto& p = LeagueManager::Instance()->leaguePlayerData;
+    return p && p->JoinState() == Torvel::League::LeaguePlayerState::InLeague;
+  };
+  n.leagueEnergyGiftCount = [] { return LeagueManager::Instance()->chatMsgProfileCores.size(); };
+  n.leagueRequestMyself = [] { LeagueManager::Instance()->RequestMyselfLeagueAsync(nullptr, nullptr); };
+  n.leagueSetCurrentPage = [](int32_t page) { LeagueManager::Instance()->currentPage = page; };
+  n.leagueSetInGuide = [] { LeagueManager::Instance()->SetInGuideState(true); };
+  n.showEmailCount = [] { return Torvel::Mail::MailSystem::Instance().GetShowEmails().size(); };
+  // A chat line of the team room lights the team tab's dot.
+  LeagueManager::chatMessageHook() = [] { ShellNeighbours::Get().leagueMessageEvent.Invoke(); };
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../game/GameTestSupport.h"
+#include "core/TimerSystem.h"
+#include "promo/InAppMessageSystemBase.h"
+#include "promo/PromoLinks.h"
+#include "sdk/RemoteConfigSystem.h"
+#include "sdk/SaveUtils.h"
+
+namespace kastel::test {
+namespace {
+
+// A queue that opens nothing itself but counts its chances to.
+struct Queue : InAppMessageSystemBase {
+  int asked = 0;
+  bool TryShowPackUIAuto() override {
+    ++asked;
+    return true;
+  }
+  std::vector<std::string> Waiting() const {
+    std::vector<std::string> ids;
+    if (PackDataWaitList())
+      for (auto& p : *PackDataWaitList()) ids.push_back(p->id);
+    return ids;
+  }
+  std::string Current() const { return CurrentPackData() ? CurrentPackData()->id : ""; }
+};
+
+std::string Offer(const std::string& id, const std::string& params = "type=free&rewards=gems:5",
+                  const std::string& title = "T") {
+  return nlohmann::json{{"id", id}, {"title", title}, {"action", "game://inappmessage?" + params}}.dump();
+}
+
+class InAppMessageQueueTest : public GameTest {
+ protected:
+  std::unique_ptr<Queue> StartQueue() {
+    auto q = std::make_unique<Queue>();
+    q->InitSystem();
+    EXPECT_TRUE(q->isInitSuccess);
+    return q;
+  }
+  void Tick() { Advance(1.0); }
+};
+
+TEST_F(InAppMessageQueueTest, TheWaitListHoldsFiveAndIgnoresKnownIds) {
+  auto q = StartQueue();
+  q->ParsePackData(Offer("a"));
+  Tick();  // "a" becomes current
+  ASSERT_EQ(q->Current(), "a");
+  for (const char* id : {"b", "c", "d", "e", "f", "g"}) q->ParsePackData(Offer(id));
+  EXPECT_EQ(q->Waiting(), (std::vector<std::string>{"c", "d", "e", "f", "g"}));
+  // The same ids with other content change nothing.
+  q->ParsePackData(Offer("a", "type=gems&num=99", "other"));
+  q->ParsePackData(Offer("e", "type=gems&num=99", "other"));
+  EXPECT_EQ(q->Waiting(), (std::vector<std::string>{"c", "d", "e", "f", "g"}));
+  EXPECT_EQ(q->PackDataWaitList()->at(2)->packType, InAppMessagePackType::Free);
+  EXPECT_EQ(q->CurrentPackData()->titleStr, "T");
+  // Invalid packs and events never reach the list or the saved forms.
+  std::string saved = SaveUtils::GetString(q->SaveKey_PackWaitList());
+  q->ParsePackData(Offer("h", "lt=5"));
+  q->ParsePackData(nlohmann::json{{"id", "ev"}, {"action", "game://event?type=x&k=v"}}.dump());
+  q->ParsePackData("not json");
+  EXPECT_EQ(SaveUtils::GetString(q->SaveKey_PackWaitList()), saved);
+}
+
+TEST_F(InAppMessageQueueTest, AShownPackLivesForItsLifetimeThenTheNextTakesOverInTheSameTick) {
+  auto q = StartQueue();
+  q->ParsePackData(Offer("timed", "type=free&lt=3600&rewards=gems:5"));
+  q->ParsePackData(Offer("next"));
+  Tick();
+  ASSERT_EQ(q->Current(), "timed");
+  EXPECT_TRUE(q->CurrentPackData()->_hasAutoShowExecute);
+  int asked = q->asked;
+  Tick();
+  EXPECT_EQ(q->asked, asked) << "the queue opens a pack by itself only once";
+  auto shownAt = Torvel::Timer::TimerSystem::ServerUtcNow();
+  q->SetPackShow("timed");
+  EXPECT_EQ(q->CurrentPackData()->ShowEndDate, shownAt.AddSeconds(3600));
+  Advance(3590);
+  EXPECT_EQ(q->Current(), "timed");
+  Advance(15);
+  EXPECT_EQ(q->Current(), "next");
+  EXPECT_TRUE(q->Waiting().empty());
+  EXPECT_FALSE(SaveUtils::HasKey(q->SaveKey_PackWaitList()));
+}
+
+TEST_F(InAppMessageQueueTest, APackWithoutLifetimeEndsWhenShown) {
+  auto q = StartQueue();
+  q->ParsePackData(Offer("once"));
+  Tick();
+  ASSERT_EQ(q->Current(), "once");
+  q->SetPackShow("once");
+  EXPECT_EQ(q->Current(), "");
+  EXPECT_FALSE(SaveUtils::HasKey(q->SaveKey_CurrentPack()));
+}
+
+TEST_F(InAppMessageQueueTest, AnUnshownPackSurvivesARestartAndAShownExpiredOneDoesNot) {
+  {
+    auto q = StartQueue();
+    q->ParsePackData(Offer("unseen", "type=free&lt=60&rewards=gems:5"));
+    q->ParsePackData(Offer("later"));
+    Tick();
+    ASSERT_EQ(q->Current(), "unseen");
+  }
+  Restart();
+  {
+    auto q = StartQueue();
+    EXPECT_EQ(q->Current(), "unseen") << "the player never saw it";
+    EXPECT_EQ(q->Waiting(), (std::vector<std::string>{"later"}));
+    q->SetPackShow("unseen");
+  }
+  Restart();
+  Advance(120);
+  {
+    auto q = StartQueue();
+    EXPECT_EQ(q->Current(), "");
+    EXPECT_FALSE(SaveUtils::HasKey(q->SaveKey_CurrentPack()));
+    Tick();
+    EXPECT_EQ(q->Current(), "later");
+  }
+}
+
+TEST_F(InAppMessageQueueTest, ActivityPacksWaitForTheirActivity) {
+  auto& links = PromoLinks::Get();
+  ActivityModuleState state = ActivityModuleState::Initializing;
+  links.cycleGiftConfigState = [](const std::string&) { return ActivityModuleState::Success; };
+  links.cycleGiftState = [&] { return state; };
+  links.cycleGiftHasGift = [] { return false; };
+  Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["cycle_cfg"] = std::string("{\"duration\":1}");
+  auto q = StartQueue();
+  q->ParsePackData(nlohmann::json{{"id", "gift"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
+  q->ParsePackData(Offer("behind"));
+  Tick();
+  Tick();
+  EXPECT_EQ(q->Current(), "gift") << "an activity still starting is asked again a second later";
+  EXPECT_EQ(q->asked, 0);
+  state = ActivityModuleState::Success;
+  Tick();
+  EXPECT_EQ(q->asked, 1);
+
+  // An activity nobody registered would hold the pack for ever: it is dropped and logged.
+  links.cycleGiftState = nullptr;
+  q->ParsePackData(nlohmann::json{{"id", "gift2"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
+  q->CleanCurrentPack();  // "gift" ends; "behind" is current and asked about
+  EXPECT_EQ(q->Current(), "behind");
+  q->CleanCurrentPack();  // "gift2" comes up and goes at once: nothing answers for it
+  EXPECT_EQ(q->Current(), "");
+  EXPECT_TRUE(q->Waiting().empty());
+
+  // A cycle-gift message whose configuration does not load is not queued at all.
+  links.cycleGiftConfigState = [](const std::string&) { return ActivityModuleState::Closed; };
+  q->ParsePackData(nlohmann::json{{"id", "gift3"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
+  EXPECT_TRUE(q->Waiting().empty());
+}
+
+TEST_F(InAppMessageQueueTest, CrossPromotionPacksNeedAPromotedAppAndNoRunningPromotion) {
+  auto& links = PromoLinks::Get();
+  bool running = false;
+  links.crossPromotionState = [] { return ActivityModuleState::Success; };
+  links.crossPromotionHasPromotion = [&] { return running; };
+  links.crossPromotionIsPromotionAppID = [](const std::string& id) { return id == "com.known"; };
+  auto q = StartQueue();
+  q->ParsePackData(nlohmann::json{{"id", "nopkg"}, {"action", "game://crosspromotion"}}.dump());
+  EXPECT_TRUE(q->Waiting().empty());
+  q->ParsePackData(nlohmann::json{{"id", "unknown"}, {"action", "game://crosspromotion?pkg=com.unknown"}}.dump());
+  q->ParsePackData(nlohmann::json{{"id", "known"}, {"action", "game://crosspromotion?pkg=com.known"}}.dump());
+  Tick();
+  EXPECT_EQ(q->Current(), "");  // an app the activity does not promote is dropped
+  Tick();
+  EXPECT_EQ(q->Current(), "known");
+  EXPECT_EQ(q->asked, 1);
+}
+
+}  // namespace
+}  // namespace kastel::test

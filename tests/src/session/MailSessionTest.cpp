@@ -1,0 +1,164 @@
+// Mail through the real executable: a level-7 player's running game hears of a mail the operator
+// adds to its cloud file, opens the mail panel from the main menu and claims it once; a claim whose
+// process is killed right after the tap is granted once over the next starts, never twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "SessionSupport.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+using nlohmann::json;
+
+bool AtLevelSeven(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  const char* sql =
+      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
+      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = 'GoalsTask';"
+      "UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';";
+  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+  sqlite3_close(db);
+  return ok;
+}
+
+std::string OneUid(const std::string& cloudPath) {
+  sqlite3* db = nullptr;
+  std::string uid;
+  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return uid;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    uid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return uid;
+}
+
+json UserMails(const std::string& cloudPath, const std::string& uid) {
+  sqlite3* db = nullptr;
+  json out;
+  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT json FROM documents WHERE collection = 'user_mails' AND id = ?1", -1, &st,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, uid.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) out = json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+pid_t Start(const std::vector<std::string>& argv, const std::string& errFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// Polls the running game's store (committed every frame) until the key appears.
+bool WaitForKey(const std::string& dbPath, const std::string& key, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ReadStore(dbPath).count(key)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int Coins(const std::string& dbPath) { return std::stoi(ReadStore(dbPath).at("Currency_Coins")); }
+
+const char* kClaimScript = R"(# the main menu once loading is done; the mail arrives meanwhile
+wait 26
+tapobject Btn_Email
+wait 2
+screenshot SHOTS/mail-panel.png
+tapobject btnClaim
+wait 3
+screenshot SHOTS/mail-claimed.png
+wait 1
+)";
+
+TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
+  TempDir dir;
+  const std::string profile = dir.path() + "/profile";
+  const std::string store = profile + "/native.db", cloud = profile + "/cloud.db";
+  const std::string shots = std::filesystem::absolute("mail-shots").string();
+  std::filesystem::create_directories(shots);
+  std::string script = kClaimScript;
+  for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
+  std::ofstream(dir.path() + "/claim.txt") << script;
+  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames",
+                                    "300"},
+                                   env, dir.path() + "/err0.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(AtLevelSeven(store));
+  const std::string uid = OneUid(cloud);
+  ASSERT_FALSE(uid.empty());
+  const int coins0 = Coins(store);
+  auto mail = [](int id, int coins) {
+    return json{{"id", id}, {"record_time", 1798000000000}, {"expired_time", 4102444800000},
+                {"title", "Gift"}, {"gift", {{{"name", "Coins"}, {"num", coins}}}}}
+        .dump();
+  };
+
+  // A running game: the mail comes once its mailbox has read the cloud.
+  pid_t game = Start({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
+                     dir.path() + "/err1.txt");
+  ASSERT_TRUE(WaitForKey(store, "Snap_Mail_Message2", 60.0)) << FileText(dir.path() + "/err1.txt");
+  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(1, 50)}, env, dir.path() + "/op1.txt").status, 0);
+  ASSERT_EQ(Wait(game), 0) << FileText(dir.path() + "/err1.txt");
+  EXPECT_EQ(FileText(dir.path() + "/err1.txt").find("script line"), std::string::npos) << FileText(dir.path() + "/err1.txt");
+  EXPECT_EQ(Coins(store), coins0 + 50);
+  EXPECT_EQ(UserMails(cloud, uid)["users"][0]["received"], true);
+
+  // The next claim is killed as soon as it is recorded; then the game starts twice more.
+  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(2, 30)}, env, dir.path() + "/op2.txt").status, 0);
+  game = Start({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
+               dir.path() + "/err2.txt");
+  ASSERT_TRUE(WaitForKey(store, "Mail_PendingClaim", 90.0)) << FileText(dir.path() + "/err2.txt");
+  kill(game, SIGKILL);
+  Wait(game);
+  for (int run = 3; run <= 4; ++run) {
+    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script",
+                                  dir.path() + "/claim.txt"},
+                                 env, dir.path() + "/err" + std::to_string(run) + ".txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(Coins(store), coins0 + 80) << "each mail's gift exactly once";
+  json users = UserMails(cloud, uid)["users"];
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(users[1]["received"], true);
+  EXPECT_FALSE(ReadStore(store).count("Mail_PendingClaim"));
+}
+
+}  // namespace
+}  // namespace kastel::test
