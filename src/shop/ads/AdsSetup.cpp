@@ -1,6 +1,7 @@
 #include "shop/ads/AdsSetup.h"
 
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/BoardViewServices.h"
 #include "core/StartupSteps.h"
 #include "game/ShopHooks.h"
 #include "progress/ProgressLinks.h"
@@ -31,6 +32,12 @@ void AdsSetup::Install() {
   b.tryPlayInterstitialAD = [](int32_t moment, float delay) {
     return InterstitialADManager::Instance()->TryPlayInterstitialAD(static_cast<InterstitialADManager::Type>(moment),
                                                                      delay);
+  };
+
+  // Merges offer an interstitial at their moments ("mergeHeightLv", "waitTimeMerge").
+  BoardViewServices::Get().tryPlayInterstitial = [](const std::string& kind) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, 0.0f);
   };
 
   auto& p = ProgressLinks::Get();
