@@ -1,6 +1,7 @@
 #include "shop/ads/AdsSetup.h"
 
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/BoardViewServices.h"
 #include "core/StartupSteps.h"
 #include "game/ShopHooks.h"
 #include "progress/ProgressLinks.h"
@@ -37,6 +38,12 @@ void AdsSetup::Install() {
   p.tryPlayInterstitialAD = [](const std::string& kind, float delay) {
     InterstitialADManager::Type t;
     if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
+  };
+
+  // The board's own moments (a high-level merge, a merge after a wait).
+  BoardViewServices::Get().tryPlayInterstitial = [](const std::string& moment) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(moment, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, 0);
   };
 
   ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };
