@@ -99,8 +99,7 @@ void Item_Task::InitBranchNeedItems(MergeLevelType levelType, const std::string&
         }
         continue;
       }
-      if (GameObject* pic = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardRoot_B, 60))
-        pic->rectTransform()->sizeDelta = engine::Vector2{60, 60};
+      ProgressArt::RewardPicture(r, rewardRoot_B, 60);
     }
     if (headIcon) headIcon->sprite = engine::Sprites::Load("HeadIconAtlas[" + d->characterPic + "]");
   }
@@ -115,8 +114,7 @@ void Item_Task::CreatReward() {
       if (t_RewardExp) t_RewardExp->text = std::to_string(r.num);
       continue;
     }
-    if (GameObject* pic = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardRoot_M, 60))
-      pic->rectTransform()->sizeDelta = engine::Vector2{60, 60};
+    ProgressArt::RewardPicture(r, rewardRoot_M, 60);
   }
 }
 

@@ -104,12 +104,7 @@ void UIPanel_Task::RefreshFinalReward() {
   if (!fin) return;
   rewardList = fin->rewardItemList;
   for (const auto& r : rewardList) {
-    GameObject* icon = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardGrid, 100);
-    if (icon && r.name == "exp")
-      if (Transform* c = icon->transform()->Find("Count")) {
-        if (auto* t = c->gameObject()->GetComponent<engine::Text>()) t->text = std::to_string(r.num);
-        c->gameObject()->SetActive(true);
-      }
+    GameObject* icon = ProgressArt::RewardPicture(r, rewardGrid, 100);
     saveRewardList.emplace_back(icon);
   }
 }
@@ -119,8 +114,10 @@ void UIPanel_Task::SetupLanguageText() {
   if (text_Title) text_Title->text = GameTerms::Get("Obj/Chain/Game_Orders");
   if (text_CompleteAllTask) text_CompleteAllTask->text = GameTerms::Get("Obj/Chain/Orders_Button1");
   std::string complete = GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(lv));
-  for (engine::Text* t : {notCompleteText, doubleCompleteText_C, singleCompleteText, completeText})
+  for (engine::Text* t : {notCompleteText, singleCompleteText, completeText})
     if (t) t->text = complete;
+  // The advert button says that it doubles (beside its advert icon).
+  if (doubleCompleteText_C) doubleCompleteText_C->text = GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(lv));
 }
 
 void UIPanel_Task::RefreshBtnActive() {
@@ -148,7 +145,7 @@ void UIPanel_Task::RefreshBtnState(bool canWatch) {
   if (!canWatch && doubleCompleteText_N) doubleCompleteText_N->text = GameTerms::Get("Obj/Chain/WatchVideo_Text5");
   if (canWatch && doubleCompleteText_C)
     doubleCompleteText_C->text =
-        GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
+        GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
 }
 
 void UIPanel_Task::RefreshTaskItem() {

@@ -18,6 +18,7 @@
 #include "board/panels/UI_TaskItemBase.h"
 #include "core/LogUtils.h"
 #include "engine/Debug.h"
+#include "engine/l10n/Localization.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
@@ -803,7 +804,8 @@ void UIPanel_Merge::FixSellItem() {
   Show(btn_RevokeSell, true);
   SetText(text_Cost_RevokeSell, std::to_string(r->Definition->SellValue));
   SetText(text_Des_RevokeSell, Loc("Obj/Eliminate/DoubleConfirmation/Text2"));
-  SetText(showTip_ItemDescribe, Loc("Obj/Eliminate/DoubleConfirmation/Text1"));
+  // The coins are paid: the bar says so rather than asking.
+  SetText(showTip_ItemDescribe, engine::l10n::Format(Loc("Obj/Eliminate/Sold"), {std::to_string(r->Definition->SellValue)}));
 }
 
 void UIPanel_Merge::RevokeSellBtnClick() {
@@ -818,9 +820,23 @@ void UIPanel_Merge::RevokeSellBtnClick() {
   if (!c || !map) return;
   Play("unlockSellReturnBtn");
   // The sale is undone only when the coins come back; a failed spend leaves it as it was.
+  // The sold item's cell may have been filled since: that item stays, and the sold one comes back
+  // to the nearest free cell, or to the reward box when the board is full.
+  Vector2Int cell = rec->GridPos;
+  auto filled = [&](Vector2Int at) { return map->itemDataDict.count(at) && map->itemDataDict[at]; };
+  bool onBoard = !filled(cell) || c->TryGetNearEmptyGrid(cell, cell, false, engine::Vector3::zero());
   if (!Currencies::Spend(CurrencyID::Coins, rec->Definition->SellValue, "revoke")) return;
+  lastSellItemData.reset();
+  if (!onBoard) {
+    RewardBoxManager::Instance().AddRewardItem(CurType(), MergeRewardItem(rec->PrefabName, 1), true);
+    SaveBoard();
+    RefreshRewardBox();
+    RefreshSelectItemInfo();
+    return;
+  }
+  rec->SetData_GridPos(cell);
   c->CreateItem_WithData(rec);
-  map->ChangeItemData(rec->GridPos, rec);
+  map->ChangeItemData(cell, rec);
   SaveBoard();
   RaiseAddOrRemove();
   c->SetCurrentSelectData(rec);
@@ -1035,6 +1051,26 @@ void UIPanel_Merge::InitCreateTaskItem() {
   RefreshTaskItem();
 }
 
+void UIPanel_Merge::PointToOrdersButton(bool claimable) {
+  // With every order delivered, the small Orders button completes the level: its red point shows
+  // and it pulses, so the player finds it.
+  if (!btn_OpenTask) return;
+  engine::Transform* t = btn_OpenTask->transform();
+  if (engine::Transform* dot = t->Find("taskRedPoint")) dot->gameObject()->SetActive(claimable);
+  if (claimable == ordersPulse_.IsActive()) return;
+  if (claimable) {
+    ordersPulse_ = engine::tween::NewSequence();
+    ordersPulse_.Append(engine::tween::Scale(t, 1.12f, 0.4f).SetEase(engine::tween::Ease::InOutSine))
+        .Append(engine::tween::Scale(t, 1.0f, 0.4f).SetEase(engine::tween::Ease::InOutSine))
+        .AppendInterval(0.6f);
+    ordersPulse_.SetLoops(-1).SetTarget(t);
+  } else {
+    ordersPulse_.Kill();
+    ordersPulse_ = engine::tween::Sequence();
+    t->set_localScale({1, 1, 1});
+  }
+}
+
 void UIPanel_Merge::RefreshTopTaskUI() {
   auto& links = BoardPanelLinks::Get();
   MergeLevelType t = CurType();
@@ -1050,6 +1086,7 @@ void UIPanel_Merge::RefreshTopTaskUI() {
     Show(completeAllChapterRoot, !open);
     Show(completeAllBranchTask, false);
     if (completeAllTaskRoot) completeAllTaskRoot->transform()->set_localPosition({0, -20, 0});
+    PointToOrdersButton(open && left == 0);
   } else if (MergeLevelManager::IsBranch(t) || MergeLevelManager::IsFestivalBranch(t)) {
     std::vector<std::string> ids = links.currentBranchTasks ? links.currentBranchTasks(lt) : std::vector<std::string>{};
     if (t == MergeLevelType::branch_SpurLine4) {
@@ -1060,10 +1097,12 @@ void UIPanel_Merge::RefreshTopTaskUI() {
     }
     Show(taskViewRoot, true);
     Show(completeAllTaskRoot, false);
+    PointToOrdersButton(false);
     Show(completeAllChapterRoot, false);
     SetText(t_CompleteAllBranchTask, Loc("Obj/Chain/Orders_Button5"));
   } else {
     Show(completeAllTaskRoot, false);
+    PointToOrdersButton(false);
     Show(completeAllChapterRoot, false);
     Show(completeAllBranchTask, false);
   }

@@ -333,3 +333,24 @@ TEST_F(ShippedContentTest, LayoutRowsAndStartingRecords) {
 
 }  // namespace
 }  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+// Every item a shipped layout places locked has a gem price to unlock it: a price of 0 would open
+// it for nothing.
+TEST_F(CatalogueTest, EveryItemALayoutPlacesLockedHasAnUnlockPrice) {
+  LoadShipped();
+  int locked = 0;
+  for (auto& [name, layout] : MapDefinition::TotalDefinitionsDict())
+    for (auto& [pos, item] : layout->itemDataDict) {
+      if (!item || !item->IsLocked) continue;
+      ++locked;
+      ASSERT_TRUE(item->Definition) << name << " " << item->PrefabName;
+      EXPECT_GT(item->Definition->UnLockCost, 0) << item->PrefabName << " locked on " << name;
+    }
+  EXPECT_GT(locked, 0) << "the shipped layouts place locked items";
+}
+
+}  // namespace
+}  // namespace kastel::test

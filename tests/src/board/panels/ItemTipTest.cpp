@@ -4,6 +4,8 @@
 #include "board/panels/ItemTipData.h"
 #include "board/panels/ItemTipPanels.h"
 #include "board/panels/PanelAssets.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace kastel::test {
 namespace {
@@ -71,6 +73,31 @@ TEST_F(ItemTipTest, ChainCellsArrowsNumbersAndMasks) {
   EXPECT_FALSE(cells[0]->m_UnDiscoveredTag->activeSelf());
   EXPECT_TRUE(cells[1]->m_UnDiscoveredTag->activeSelf());
   EXPECT_FALSE(cells[1]->SaveChainPrefab);
+}
+
+// The longest shipped chain of a producer (nine blenders) takes three rows; none of them may lie
+// over the "can give" cells below.
+TEST_F(ItemTipTest, TheOutputTipsChainGridTakesTheRowsItsChainNeeds) {
+  UIPanel_Merge* p = OpenPanel();
+  Select(p, Put("Blender_4", {1, 1}));
+  p->btn_ItemTips->onClick.Invoke();
+  Advance(1);
+  UIPanelBase* tip = nullptr;
+  ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowOutputTip", tip));
+  auto* t = dynamic_cast<UIPanel_ItemTipBase*>(tip);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->allCollectionItemList.size(), 9u);
+  ASSERT_FALSE(t->ItemsInContainList.empty());
+  auto bounds = [](engine::Component* c) { return engine::RectTransformUtility::ScreenBounds(c->rectTransform(), nullptr); };
+  float lowestChain = 1e9f, highestGive = -1e9f;
+  for (auto& c : t->allCollectionItemList) lowestChain = std::min(lowestChain, bounds(c.get()).y);
+  for (auto& c : t->ItemsInContainList) {
+    engine::Rect r = bounds(c.get());
+    highestGive = std::max(highestGive, r.y + r.height);
+  }
+  EXPECT_GE(lowestChain, highestGive) << "a chain cell lies over a can-give cell";
+  engine::Rect window = bounds(t->m_ChainRoot->parent()->gameObject()->GetComponent<engine::Image>());
+  EXPECT_LE(window.y, bounds(t->ItemsInContainList.back().get()).y) << "the window holds the last cell";
 }
 
 TEST_F(ItemTipTest, WindowTypePicksTheTipAndATipOpensFromTheBar) {
