@@ -46,5 +46,11 @@ void AdsSetup::Install() {
     if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
   };
 
+  // The board's own moments (a high-level merge, a merge after a wait).
+  BoardViewServices::Get().tryPlayInterstitial = [](const std::string& moment) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(moment, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, 0);
+  };
+
   ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };
 }
