@@ -14,6 +14,11 @@
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchSetup.h"
+#include "board/view/MergeController.h"
+#include "core/ExtensionTool.h"
+#include "game/PlayerData.h"
+#include "game/TimeManager.h"
+#include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
 #include "shell/Page_Play.h"
@@ -158,6 +163,13 @@ void ShellSetup::Install() {
   };
 
   n.setManualEnterMergePanel = [] { BoardPanelLinks::ManualEnterMergePanel = true; };
+  // The energy slot's mark: the weekly card's gift of today waits; and the board's own needle count.
+  auto now = [] { return TimeManager::IsGetServerUtcSuccess() ? TimeManager::ServerUtcNow() : TimeManager::UtcNow(); };
+  n.isBuyMonthCard = [now] { return UI_Shop_MonthlyCard::IsCardActive(PlayerData::BuyMonthlyCardTime(), now()); };
+  n.isReceiveTodayGift = [now] { return ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now()); };
+  n.boardSetNeedleNum = [] {
+    if (MergeController* c = MergeController::Current()) c->SetNeedleNum();
+  };
   BoardPanelLinks& links = BoardPanelLinks::Get();
   links.mergeUIReturnMainmenu = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();

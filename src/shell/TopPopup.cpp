@@ -428,6 +428,11 @@ engine::Routine TopPopup::RefreshExp() {
       if (holder) holder->gameObject()->SetActive(true);
       engine::GameObject* view = AssetSystem::Instance()->Instantiate(r.ShowRewardPrefabName(), holder ? holder : bg->transform());
       if (engine::Transform* label = bg->transform()->Find("NeedItemNum")) {
+        // The picture makes room for its amount below it.
+        if (view) {
+          view->transform()->set_localScale({0.72f, 0.72f, 1});
+          view->transform()->set_localPosition({0, 14, 0});
+        }
         label->gameObject()->SetActive(true);
         if (auto* text = label->gameObject()->GetComponent<engine::Text>()) text->text = "x" + std::to_string(r.num);
       }

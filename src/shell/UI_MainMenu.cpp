@@ -1,5 +1,7 @@
 #include "shell/UI_MainMenu.h"
 
+#include "social/TeamPage.h"
+
 #include "shop/page/Page_Shop.h"
 
 #include "core/SystemMonoEvent.h"
@@ -207,6 +209,7 @@ void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
   auto& n = ShellNeighbours::Get();
   if (pageIndex == kLeague) {
     if (n.leagueRequestMyself) n.leagueRequestMyself();
+    if (auto* page = pageLeague ? pageLeague->GetComponentInChildren<Page_League>(true) : nullptr) page->RefreshUI();
   } else if (pageIndex == kCollection) {
     if (redPoint[kCollection]) redPoint[kCollection]->SetActive(false);
     if (n.collectionPageEntered) n.collectionPageEntered();
