@@ -26,6 +26,8 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/ConfigSO.h"
+#include "game/GameConfig.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
@@ -57,8 +59,10 @@ struct Board : kastel::bench::ScratchRuntime {
     kastel::bench::StartNativeAndFacade(*this);
     engine::assets::Loader::SetAssetsFolder(KASTEL_ASSETS);
     GameBoot::RegisterScripts();
-    BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
-    BoardServices::Get().getConfig = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
+    auto so = std::make_shared<ConfigSO>();
+    std::string error;
+    so->LoadFolder(std::string(KASTEL_ASSETS) + "/config", error);
+    GameConfig::configSO() = so;
     MergeItemDefinition::LoadDefinition();
     MapDefinition::Init();
     LootTable::Init();

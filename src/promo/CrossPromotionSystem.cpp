@@ -449,7 +449,10 @@ void KestraneUI_ResumePromotion::OnEnable() {
         if (self) self->Close();
       });
     }
-    auto cards = CrossPromotionSystem::Instance().GetShowResumePromotionAppInfo();
+    auto& sys = CrossPromotionSystem::Instance();
+    // A sheet made straight from its layout (a preview) reads the built-in list itself.
+    if (!sys.InitSuccess) sys.InitSystem();
+    auto cards = sys.GetShowResumePromotionAppInfo();
     if (cards && bottomScroller) bottomScroller->SetData(*cards);
   } catch (...) {
     Remove();

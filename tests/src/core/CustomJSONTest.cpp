@@ -66,8 +66,15 @@ TEST(CustomJSONTest, NumberWordsFailInBothModes) {
     EXPECT_ANY_THROW(CustomJSON::Deserialize(t, true)) << t;
     EXPECT_ANY_THROW(CustomJSON::Deserialize(t, false)) << t;
   }
-  EXPECT_THROW(CustomJSON::Deserialize("[99999999999999999999]", true), core::OverflowException);
-  EXPECT_THROW(CustomJSON::Deserialize("[1.0e400]", true), core::OverflowException);
+  // Out of range is a parse error that says so, where it is.
+  for (const char* t : {"[99999999999999999999]", "[1.0e400]"}) {
+    try {
+      CustomJSON::Deserialize(t, true);
+      ADD_FAILURE() << t << " was read";
+    } catch (const CustomJSONException& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
   // An exponent without a point is a real, so the writer's "1E-05" reads back.
   EXPECT_DOUBLE_EQ(CustomJSON::Deserialize("[1e5]", false)->Get(0)->d(), 100000.0);
   EXPECT_EQ(P("[1.0e-400]")->Get(0)->d(), 0.0);

@@ -128,11 +128,12 @@ TEST_F(BootTest, SignsInThroughTheCloudLayerAndStartsTheConnectedServices) {
                                           "LeagueManager.InitLeagueManager", "SavingPotManager.Init",
                                           "CombinatieGiftManager.Init"};
   std::vector<std::string> order;
-  for (const std::string& s : expected) core::StartupSteps::Get().steps[s] = [&order, s] { order.push_back(s); };
   // The sign-in answer hands over to the cloud save layer in one of three ways; recorded here in
-  // place of the cloud layer's own steps, once the installs have run.
+  // place of the cloud layer's own steps, once the installs have run (they register the connected
+  // services' steps too, which are recorded in their place).
   std::vector<std::string> answers;
   GameBoot::Start();
+  for (const std::string& s : expected) core::StartupSteps::Get().steps[s] = [&order, s] { order.push_back(s); };
   for (const char* s : {"CloudSystem.ForceDownloadCloudData", "CloudSystem.JustifyFirestorePlayerData:auto",
                         "CloudSystem.JustifyFirestorePlayerData:manual"})
     core::StartupSteps::Get().steps[s] = [&answers, s] { answers.push_back(s); };

@@ -1,4 +1,5 @@
 #pragma once
+#include "shop/ads/AdsSetup.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,6 +126,7 @@ class MergePanelTest : public BoardTest {
     LoadShipped();
     GameBoot::RegisterScripts();
     BoardPanels::Install();
+    AdsSetup::Install();  // the board's advert doors go through the advert manager
     BoardPanelLinks::Get().controller = [this] { return &ctrl; };
     Currencies::Init();
     map = PlayBoard();
