@@ -5,8 +5,12 @@ into assets/prefabs/. Run it again after a change: python3 tools/gen_promo_prefa
 """
 import json
 import os
+import sys
 
+# The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+if __name__ == "__main__" and len(sys.argv) > 1:
+    OUT = sys.argv[1]
 BROWN, WHITE, DARK, RED = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B"
 
 

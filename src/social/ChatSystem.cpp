@@ -214,8 +214,9 @@ ChatModuleBase::~ChatModuleBase() {
 }
 
 std::vector<std::pair<std::string, ChatModuleBase*>>& ChatModuleBase::TotalChatModules() {
-  static std::vector<std::pair<std::string, ChatModuleBase*>> modules;
-  return modules;
+  // Never destroyed: rooms held by other process-wide objects leave it at exit, in any order.
+  static auto* modules = new std::vector<std::pair<std::string, ChatModuleBase*>>();
+  return *modules;
 }
 
 bool ChatModuleBase::IsValidChatId(const std::string& id) {

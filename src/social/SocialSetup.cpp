@@ -6,6 +6,8 @@
 #include "progress/ProgressLinks.h"
 #include "social/LeagueManager.h"
 #include "social/MailSystem.h"
+#include "social/TeamPage.h"
+#include "social/TeamPopups.h"
 #include "social/UIPanel_Mail.h"
 
 void SocialSetup::Install() {
@@ -22,4 +24,8 @@ void SocialSetup::Install() {
   };
 }
 
-void SocialSetup::RegisterScripts() { UIPanel_Mail::RegisterScripts(); }
+void SocialSetup::RegisterScripts() {
+  UIPanel_Mail::RegisterScripts();
+  Page_League::RegisterScripts();
+  RegisterTeamPopups();
+}

@@ -271,6 +271,7 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
 
 CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   const Progress local = LocalProgress();
+  const bool ahead = CloudIsAhead(*cloud, local);
   const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
   const bool ahead = CloudIsAhead(*cloud, local);
   const bool unseen = IsUnseenChange(*cloud);
@@ -454,7 +455,7 @@ engine::Routine CloudSystem::AfterApply(bool withLoading) {
   }
   co_await GameManager::Instance()->LoadGameData();
   CloseTutor();
-  if (auto& f = ShopHooks::Get().refreshShopAction) f();
+  ShopHooks::Get().refreshShopAction();
   DungeonSystem* dungeons = DungeonSystem::Instance();
   dungeons->CheckDungeonEventByComplete.Invoke();
   // Under the start-up loading screen the opening check comes last, after the festivals.
@@ -462,7 +463,7 @@ engine::Routine CloudSystem::AfterApply(bool withLoading) {
   if (auto& f = reinitActivities()) f();
   UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
   if (withLoading) UISystem::Instance()->HideUI(kLoading);
-  if (auto& f = FestivalLinks::Get().refreshFestival) f();
+  FestivalLinks::Get().refreshFestival();
   if (!withLoading) dungeons->CheckDungeon();
 }
 
