@@ -273,7 +273,6 @@ CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cl
   const Progress local = LocalProgress();
   const bool ahead = CloudIsAhead(*cloud, local);
   const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
-  const bool ahead = CloudIsAhead(*cloud, local);
   const bool unseen = IsUnseenChange(*cloud);
   const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
   if (newer)
