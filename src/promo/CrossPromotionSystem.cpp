@@ -468,7 +468,7 @@ void KestraneUI_ResumePromotion::Remove() {
 void KestraneUI_ResumePromotion::Close() {
   try {
     if (_canvasGroup) {
-      _canvasGroup->interactable = false;
+      _canvasGroup->set_interactable(false);
       engine::tween::Fade(_canvasGroup, 0, 0.2f).SetEase(engine::tween::Ease::InQuad).SetDelay(0.05f);
     }
     if (!_tweenRectTran) {

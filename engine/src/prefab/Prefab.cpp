@@ -344,9 +344,12 @@ const std::map<std::string, TypeDef>& Types() {
         float a = 1;
         ok = Num(v, a);
         c.set_alpha(a);
-      } else if (k == "interactable") ok = Bool(v, c.interactable);
-      else if (k == "blocksRaycasts") ok = Bool(v, c.blocksRaycasts);
-      else if (k == "ignoreParentGroups") ok = Bool(v, c.ignoreParentGroups);
+      } else if (k == "interactable" || k == "ignoreParentGroups") {
+        bool b = true;
+        ok = Bool(v, b);
+        if (k == "interactable") c.set_interactable(b);
+        else c.set_ignoreParentGroups(b);
+      } else if (k == "blocksRaycasts") ok = Bool(v, c.blocksRaycasts);
       else return false;
       return true;
     });
