@@ -1,10 +1,14 @@
 #include "startup/ShopShellWiring.h"
 
+#include "core/ExtensionTool.h"
+#include "game/PlayerData.h"
+#include "game/TimeManager.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shop/Billing.h"
 #include "shop/ShopSystem.h"
 #include "shop/ads/AdManager.h"
+#include "shop/page/UI_Shop_PurchaseSections.h"
 
 void ShopShellWiring::Install() {
   ShopSystem::Instance().refreshBannerAction = [] { UIPanel_TopBanner::RaiseRefreshBanner(); };
@@ -16,6 +20,10 @@ void ShopShellWiring::Install() {
   n.playAd = [tag](engine::Vector3 pos, int32_t t, std::function<void()> done, std::function<void()> fail) {
     AdManager::PlayAd(pos, tag(t), std::move(done), "", std::move(fail));
   };
+  // The energy slot's mark: the weekly card's gift of today waits (as the card itself shows it).
+  auto now = [] { return TimeManager::IsGetServerUtcSuccess() ? TimeManager::ServerUtcNow() : TimeManager::UtcNow(); };
+  n.isBuyMonthCard = [now] { return UI_Shop_MonthlyCard::IsCardActive(PlayerData::BuyMonthlyCardTime(), now()); };
+  n.isReceiveTodayGift = [now] { return ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now()); };
   n.coinsRandomBagList = [] {
     std::vector<ShellNeighbours::CoinBag> out;
     for (auto& p : ShopSystem::Instance().CoinsRandomBagList)
