@@ -33,6 +33,8 @@
 #include "progress/collection/DailyTaskLinks.h"
 #include "promo/PromoLinks.h"
 #include "shell/ShellNeighbours.h"
+#include "social/LeagueManager.h"
+#include "social/MailSystem.h"
 #include "shell/cloud/CloudSystem.h"
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
@@ -120,6 +122,15 @@ std::vector<Slot> Table() {
       SLOT(BoardPanelLinks::Get().isDailyTaskItem, "collection book"),
       SLOT(ShellNeighbours::Get().collectionClaimableCount, "collection book"),
       SLOT(ShellNeighbours::Get().collectionPageEntered, "collection book"),
+      SLOT(ShellNeighbours::Get().leagueIsShowRedPoint, "social"),
+      SLOT(ShellNeighbours::Get().leagueHasLeague, "social"),
+      SLOT(ShellNeighbours::Get().leagueEnergyGiftCount, "social"),
+      SLOT(ShellNeighbours::Get().leagueRequestMyself, "social"),
+      SLOT(ShellNeighbours::Get().leagueSetCurrentPage, "social"),
+      SLOT(ShellNeighbours::Get().leagueSetInGuide, "social"),
+      SLOT(ShellNeighbours::Get().showEmailCount, "social"),
+      SLOT(LeagueManager::chatMessageHook(), "social"),
+      SLOT(Torvel::Mail::MailSystem::grantGift(), "social"),
       SLOT(DailyTaskLinks::Get().openEnergyPopup, "collection book"),
       SLOT(DailyTaskLinks::Get().refreshDailyTaskRedPoint, "collection book"),
       SLOT(DailyTaskLinks::Get().totalExp, "events"),
