@@ -129,7 +129,6 @@ std::vector<Slot> Table() {
       SLOT(ShellNeighbours::Get().leagueSetCurrentPage, "social"),
       SLOT(ShellNeighbours::Get().leagueSetInGuide, "social"),
       SLOT(ShellNeighbours::Get().showEmailCount, "social"),
-      SLOT(LeagueManager::chatMessageHook(), "social"),
       SLOT(Torvel::Mail::MailSystem::grantGift(), "social"),
       SLOT(DailyTaskLinks::Get().openEnergyPopup, "collection book"),
       SLOT(DailyTaskLinks::Get().refreshDailyTaskRedPoint, "collection book"),
