@@ -9,6 +9,7 @@
 #include "native/MailDocuments.h"
 #include "native/Ids.h"
 #include "native/LeagueServer.h"
+#include "native/RedemptionCodes.h"
 
 namespace {
 
@@ -16,11 +17,15 @@ const char* kUsage =
     "usage: kastel-cloud CLOUD_FILE notice MAIL_JSON\n"
     "       kastel-cloud CLOUD_FILE mail UID MAIL_JSON\n"
     "       kastel-cloud CLOUD_FILE message UID KEY [VALUE_JSON]\n"
+    "       kastel-cloud CLOUD_FILE code CODE_JSON\n"
     "  notice   adds a notice every player may receive (global_notify/mails, under its id)\n"
     "  mail     adds a mail to one player's user_mails and tells the player's game (mail_message)\n"
     "  message  sets KEY of the player's messages document (default value: the time in Unix ms)\n"
+    "  code     adds or replaces a redemption code (its claims so far are kept)\n"
     "A mail is an object such as {\"id\":7,\"type\":\"system\",\"record_time\":1700000000000,\n"
-    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n";
+    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n"
+    "A code is an object such as {\"code\":\"SPRING\",\"gifts\":[{\"name\":\"gems\",\"num\":50}],\n"
+    "\"start_ms\":0,\"end_ms\":0,\"global_limit\":0,\"per_account\":1} (0: no start, end or limit).\n";
 
 nlohmann::json ParseObject(const char* text, const char* what) {
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -39,7 +44,18 @@ int main(int argc, char** argv) {
   try {
     native::LocalCloud cloud;
     cloud.Open(file);
-    if (verb == "notice" && argc == 4) {
+    if (verb == "code" && argc == 4) {
+      nlohmann::json j = ParseObject(argv[3], "CODE_JSON");
+      native::RedemptionCodes::Code c;
+      c.code = j.value("code", std::string());
+      c.gifts = j.value("gifts", nlohmann::json::array());
+      c.startMs = j.value("start_ms", static_cast<int64_t>(0));
+      c.endMs = j.value("end_ms", static_cast<int64_t>(0));
+      c.globalLimit = j.value("global_limit", 0);
+      c.perAccount = j.value("per_account", 1);
+      std::string why;
+      if (!native::RedemptionCodes::Add(cloud, c, why)) throw std::invalid_argument(why);
+    } else if (verb == "notice" && argc == 4) {
       native::mail::AddNotice(cloud, ParseObject(argv[3], "MAIL_JSON"));
     } else if ((verb == "mail" && argc == 5) || (verb == "message" && (argc == 5 || argc == 6))) {
       const std::string uid = argv[3];

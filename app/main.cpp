@@ -185,16 +185,21 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  // The profile holds password hashes and purchases: only this user reads what the game creates.
-  ::umask(077);
   // One process a profile: a second one would overwrite the first one's saves. The lock comes before
   // any file of the profile is touched, the log's turn-over included.
   if (opts.runtime.profileDir.empty()) opts.runtime.profileDir = engine::Runtime::DefaultProfileDir();
   std::string problem;
   native::ProfileLock lock;
-  if (!native::CheckProfileFolder(opts.runtime.profileDir, problem) ||
-      !lock.Acquire(opts.runtime.profileDir, problem))
-    return Fail(problem);
+  // Drawing a prefab or the item sheet writes nothing of the profile, so it may run beside a game.
+  const bool drawingOnly = !opts.prefabKey.empty() || !opts.sheetOut.empty();
+  if (drawingOnly) {
+    opts.runtime.logToFile = false;
+  } else {
+    // The profile holds password hashes and purchases: only this user reads what the game creates.
+    ::umask(077);
+    if (!native::CheckProfileFolder(opts.runtime.profileDir, problem) || !lock.Acquire(opts.runtime.profileDir, problem))
+      return Fail(problem);
+  }
 
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);

@@ -1,7 +1,7 @@
 #pragma once
 // What several benchmarks set up the same way: a scratch runtime, the stand-in with the facade
 // started, and a count of heap allocations. Each benchmark is one program, so the allocation
-// counter's replacement operators are defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
+// counter's malloc is defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -15,11 +15,17 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
+#include "engine/Singletons.h"
+#include "engine/Time.h"
+#include "engine/ui/UI.h"
+#include "game/GameLoader.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdkBase.h"
+#include "startup/GameBoot.h"
 
 namespace kastel::bench {
 
@@ -52,9 +58,81 @@ inline void StartNativeAndFacade(ScratchRuntime& s) {
   for (int i = 0; i < 2000 && c.running(); ++i) s.runtime->Step(1.0 / 60.0);
 }
 
+// The whole game as the program runs it: the runtime on a virtual clock, the UI (offscreen, or in
+// a window when asked for and a display exists), the stand-in on a profile folder and the start-up
+// loader, run until loading has finished. A fresh profile ends on the first board; a profile that
+// was played before ends on the main menu.
+struct BootedGame {
+  std::string dir;
+  std::unique_ptr<engine::Runtime> runtime;
+  bool windowed = false;
+  long bootFrames = 0;  // frames until loading finished
+
+  // A fresh folder of that name under the temporary folder, or a copy of `seed` when given.
+  static std::string Profile(const std::string& name, const std::string& seed = {}) {
+    std::string d = (std::filesystem::temp_directory_path() / ("kastel-bench-" + name)).string();
+    std::filesystem::remove_all(d);
+    if (seed.empty()) std::filesystem::create_directories(d);
+    else std::filesystem::copy(seed, d, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(d + "/profile.lock");
+    return d;
+  }
+
+  explicit BootedGame(std::string profile, bool window = false) : dir(std::move(profile)) {
+    engine::SingletonRegistry::ResetAll();
+    engine::RuntimeOptions o;
+    o.profileDir = dir;
+    o.virtualClock = true;
+    o.headless = !window;
+    o.logToFile = false;
+    runtime = std::make_unique<engine::Runtime>(o);
+    engine::Debug::SetEchoLevel(engine::LogType::Error);
+    engine::UIOptions ui;
+    ui.window = window;
+    windowed = engine::UI::Attach(*runtime, ui) && window;
+    native::Install(dir);
+    GameBoot::Start();
+  }
+  bool Boot(int maxFrames = 7200) {
+    for (int i = 0; i < maxFrames && !GameLoader::IsLoadingFinish; ++i) runtime->Step();
+    bootFrames = engine::Time::frameCount;
+    return GameLoader::IsLoadingFinish;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) runtime->Step();
+  }
+  ~BootedGame() {
+    runtime->Quit();
+    native::Uninstall();
+    engine::UI::Detach();
+    runtime.reset();
+    engine::SingletonRegistry::ResetAll();
+  }
+};
+
+// A profile played once to its first board and a little beyond, then quit: its next start shows
+// the main menu. Made once per program.
+inline const std::string& PlayedProfile() {
+  static std::string seed = [] {
+    std::string d = BootedGame::Profile("played");
+    BootedGame g(d);
+    g.Boot();
+    g.Frames(120);
+    return d;
+  }();
+  return seed;
+}
+
 inline std::atomic<long>& Allocations() {
   static std::atomic<long> n{0};
   return n;
+}
+
+// True while a measured run is going: with KASTEL_BENCH_ALLOC_TRACE=N set, the first N allocations
+// made then print their call stacks to stderr, to find what a frame allocates.
+inline std::atomic<bool>& Measuring() {
+  static std::atomic<bool> on{false};
+  return on;
 }
 
 // CPU time of this thread (what a frame costs, whatever else the machine is doing).
@@ -72,7 +150,9 @@ struct Samples {
   double Measure(F&& f) {
     long a = Allocations().load(std::memory_order_relaxed);
     double t = CpuSeconds();
+    Measuring().store(true, std::memory_order_relaxed);
     f();
+    Measuring().store(false, std::memory_order_relaxed);
     double spent = (CpuSeconds() - t) * 1e6;
     allocations += Allocations().load(std::memory_order_relaxed) - a;
     us.push_back(spent);
@@ -83,19 +163,26 @@ struct Samples {
     std::sort(us.begin(), us.end());
     return us[us.size() / 2];
   }
-  // Counters `<prefix>min_us`, `<prefix>median_us`, `<prefix>max_us` (and allocations per run).
-  void Report(benchmark::State& state, const std::string& prefix = "", bool withMax = true, bool withAllocs = false) {
+  double Percentile(double p) {
+    if (us.empty()) return 0;
+    std::sort(us.begin(), us.end());
+    return us[std::min(us.size() - 1, static_cast<size_t>(p * us.size()))];
+  }
+  // Counters `<prefix>min_us`, `<prefix>median_us`, `<prefix>p99_us`, `<prefix>max_us` (and
+  // allocations per run).
+  void Report(benchmark::State& state, const std::string& prefix = "", bool withAllocs = false) {
     if (us.empty()) return;
     double median = Median();
     state.counters[prefix + "min_us"] = us.front();
     state.counters[prefix + "median_us"] = median;
-    if (withMax) state.counters[prefix + "max_us"] = us.back();
+    if (us.size() >= 100) state.counters[prefix + "p99_us"] = Percentile(0.99);
+    state.counters[prefix + "max_us"] = us.back();
     if (withAllocs) state.counters[prefix + "allocs_per_run"] = static_cast<double>(allocations) / us.size();
   }
 };
 
 // Two ways of doing the same work, run in turn within one benchmark so both see the same machine;
-// reports each side's min and median and the ratio of the medians (a over b).
+// reports each side's min, median and max and the ratio of the medians (a over b).
 template <class A, class B>
 void Paired(benchmark::State& state, const std::string& a, A&& runA, const std::string& b, B&& runB) {
   Samples sa, sb;
@@ -103,8 +190,8 @@ void Paired(benchmark::State& state, const std::string& a, A&& runA, const std::
     sa.Measure(runA);
     sb.Measure(runB);
   }
-  sa.Report(state, a + "_", false);
-  sb.Report(state, b + "_", false);
+  sa.Report(state, a + "_");
+  sb.Report(state, b + "_");
   double mb = sb.Median();
   if (mb > 0) state.counters[a + "/" + b] = sa.Median() / mb;
 }
@@ -112,11 +199,63 @@ void Paired(benchmark::State& state, const std::string& a, A&& runA, const std::
 }  // namespace kastel::bench
 
 #ifdef KASTEL_BENCH_COUNT_ALLOCATIONS
-void* operator new(std::size_t n) {
-  kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+#include <execinfo.h>
+#include <unistd.h>
+// Counted at malloc itself, so every thread and every library (SDL, FreeType, SQLite, the C++
+// runtime's operator new) is seen. glibc's own entry points do the work.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kastel::bench {
+inline void TraceAllocation() {
+  static const long limit = [] {
+    const char* v = std::getenv("KASTEL_BENCH_ALLOC_TRACE");
+    return v ? std::atol(v) : 0L;
+  }();
+  static std::atomic<long> traced{0};
+  thread_local bool inside = false;
+  if (!limit || inside || !Measuring().load(std::memory_order_relaxed)) return;
+  if (traced.fetch_add(1) >= limit) return;
+  inside = true;
+  void* frames[32];
+  int n = backtrace(frames, 32);
+  static const char line[] = "--- allocation in a measured run\n";
+  (void)!write(2, line, sizeof line - 1);
+  backtrace_symbols_fd(frames, n, 2);
+  inside = false;
+}
+}  // namespace kastel::bench
+
+extern "C" {
+void* malloc(size_t n) {
+  kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
+  kastel::bench::TraceAllocation();
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+  kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+  kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t align, size_t n) {
+  kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
+  return __libc_memalign(align, n);
+}
+void* aligned_alloc(size_t align, size_t n) { return memalign(align, n); }
+int posix_memalign(void** out, size_t align, size_t n) {
+  void* p = memalign(align, n);
+  if (!p) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
 #endif

@@ -2,12 +2,11 @@
 // a state widget) under a top bar of three currency pills, drawn offscreen at 1080x1920:
 //   board_art           pictures from the art table, caches warm (what every frame after the first pays)
 //   board_placeholders  the same frame with each sprite the labelled placeholder, for comparison
-//   first_rasterise     every item of the art table's chains drawn once from cold caches
+//   first_rasterise     every item of the art table's chains painted once from cold caches
+// Frames report CPU time per frame as min / median / max (target: 3 ms for the art board).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-
-#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -23,12 +22,6 @@
 #include "engine/ui/UIRenderer.h"
 
 namespace {
-
-double CpuSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
 
 std::vector<std::string> ItemKeys() {
   std::vector<std::string> keys;
@@ -115,14 +108,9 @@ struct Scene {
 
 void Frames(benchmark::State& state, bool placeholders) {
   Scene s(placeholders);
-  std::vector<double> us;
-  for (auto _ : state) {
-    double t = CpuSeconds();
-    s.Draw();
-    us.push_back((CpuSeconds() - t) * 1e6);
-  }
-  std::sort(us.begin(), us.end());
-  state.counters["median_us"] = us[us.size() / 2];
+  kastel::bench::Samples frames;
+  for (auto _ : state) frames.Measure([&] { s.Draw(); });
+  frames.Report(state);
 }
 void BM_BoardArtFrame(benchmark::State& state) { Frames(state, false); }
 void BM_BoardPlaceholderFrame(benchmark::State& state) { Frames(state, true); }
@@ -137,7 +125,8 @@ void BM_FirstRasteriseAllItems(benchmark::State& state) {
     engine::ArtBook::ClearCache();
     engine::EmojiGlyphs::ClearCache();
     state.ResumeTiming();
-    for (auto& k : keys) benchmark::DoNotOptimize(engine::ArtBook::Picture(k));
+    // Pictures are painted when first used: reading the pixels paints them.
+    for (auto& k : keys) benchmark::DoNotOptimize(engine::ArtBook::Picture(k)->texture->pixels().data());
   }
   state.counters["items"] = static_cast<double>(keys.size());
 }

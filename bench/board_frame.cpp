@@ -1,7 +1,13 @@
-// What the board in play costs: one frame of the full main board (56 item views with their state
-// widgets, a drag in progress, the hint scan run in that frame), a frame in which nothing changes
-// (with its heap allocations), one merge from drop to saved record (tweens not run), and the hint
-// scan of a full board. No drawing. Budgets: frame 1 ms, merge 0.2 ms, hint scan 50 us.
+// What the board in play costs.
+//   BM_GameBoardIdleFrame   the booted game on its first board, left alone (headless)
+//   BM_GameMenuIdleFrame    the booted game's main menu at a second start, left alone (headless)
+//   BM_GameBoardDragFrame   the first board with a free item carried by the pointer (headless)
+//   BM_Game*Window          the same in a window (software renderer; needs a display: xvfb-run -a)
+//   BM_MergeDropToSavedRecord, BM_HintScanFullBoard   the board model of a full main board alone
+// Frames report CPU time of the main thread (min / median / p99 / max), heap allocations per frame
+// counted at malloc on every thread, and the share of frames that allocated nothing.
+// Targets: idle menu 0.02 ms, idle board 0.05 ms, both without allocations; drag 0.15 ms with p99
+// 0.3 ms; in a window idle board 0.3 ms, idle menu 0.1 ms.
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include <benchmark/benchmark.h>
 
@@ -25,7 +31,11 @@
 #include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScriptPlayer.h"
+#include "game/ConfigSO.h"
+#include "game/GameConfig.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
@@ -57,8 +67,10 @@ struct Board : kastel::bench::ScratchRuntime {
     kastel::bench::StartNativeAndFacade(*this);
     engine::assets::Loader::SetAssetsFolder(KASTEL_ASSETS);
     GameBoot::RegisterScripts();
-    BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
-    BoardServices::Get().getConfig = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
+    auto so = std::make_shared<ConfigSO>();
+    std::string error;
+    so->LoadFolder(std::string(KASTEL_ASSETS) + "/config", error);
+    GameConfig::configSO() = so;
     MergeItemDefinition::LoadDefinition();
     MapDefinition::Init();
     LootTable::Init();
@@ -102,61 +114,134 @@ struct Board : kastel::bench::ScratchRuntime {
   }
 };
 
-void BM_FullBoardFrameWithDragAndHint(benchmark::State& state) {
-  Board b;
-  // A free, movable item is lifted and carried back and forth across the board.
-  Vector2Int from{1, 8};
-  MergeItem* v = b.View(from);
-  engine::PointerEventData e;
-  e.position = b.Screen(from);
-  v->OnBeginDrag(e);
-  Samples frame;
-  int i = 0;
-  for (auto _ : state) {
-    e.position = b.Screen(Vector2Int{1 + (i % 7), 4 + (i / 7) % 4});
-    ++i;
-    frame.Measure([&] {
-      v->OnDrag(e);
-      b.ctrl->HintScan();
-      b.runtime->Step(1.0 / 60.0);
-    });
-  }
-  frame.Report(state, "frame_", true, true);
-  v->OnEndDrag(e);
-}
-BENCHMARK(BM_FullBoardFrameWithDragAndHint)->Iterations(600)->Unit(benchmark::kMicrosecond);
+// --- The booted game ----------------------------------------------------------------------------
+// Frames of the game as the program runs them: input stage and pointer raycasts, the board panel
+// and its controller, InputControl, the top bar, the stand-in's end of frame, and (in a window) the
+// drawing. Allocations are counted at malloc, on every thread.
 
-// Nothing is done to the board, but its own animations still start now and then (a boxed item's
-// jump every 2 s, the merge hint every 3 s). Each view builds such a tween once and replays it
-// afterwards, so after the first ten seconds (measured apart, as first_10s_*) a frame allocates
-// nothing. quiet_frames is the share of measured frames that allocated nothing.
-// Measured (Debug build, 1800 frames): with the tweens rebuilt each time 0.97 allocations per frame
-// and 2.2 % of frames allocating (every jump and hint; 11 frames of the first 600); with the replay
-// 0 per frame and every frame quiet (1 frame of the first 600: the first hint builds its bounce).
-void BM_FullBoardFrameNothingChanges(benchmark::State& state) {
-  Board b;
-  auto allocations = [] { return kastel::bench::Allocations().load(std::memory_order_relaxed); };
-  long first = allocations(), firstFrames = 0;
-  for (int i = 0; i < 600; ++i) {
-    long before = allocations();
-    b.runtime->Step(1.0 / 60.0);
-    firstFrames += allocations() != before;
-  }
-  first = allocations() - first;
-  Samples frame;
-  frame.us.reserve(static_cast<size_t>(state.max_iterations));
-  long quiet = 0;
-  for (auto _ : state) {
-    long before = allocations();
-    frame.Measure([&] { b.runtime->Step(1.0 / 60.0); });
-    quiet += allocations() == before;
-  }
-  frame.Report(state, "frame_", true, true);
-  if (!frame.us.empty()) state.counters["quiet_frames"] = static_cast<double>(quiet) / frame.us.size();
-  state.counters["first_10s_allocs_per_frame"] = static_cast<double>(first) / 600;
-  state.counters["first_10s_allocating_frames"] = static_cast<double>(firstFrames);
+struct Quiet {
+  long frames = 0, quiet = 0;
+};
+
+// Measured frames per case; KASTEL_BENCH_FRAMES=N runs more, for a profiler to see mostly them.
+int FrameCount() {
+  const char* v = std::getenv("KASTEL_BENCH_FRAMES");
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 1800;
 }
-BENCHMARK(BM_FullBoardFrameNothingChanges)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+
+// `n` frames of `g`, each measured; `before` runs ahead of each frame (untimed).
+template <class F>
+Quiet MeasureFrames(kastel::bench::BootedGame& g, Samples& frame, int n, F&& before) {
+  Quiet q;
+  frame.us.reserve(frame.us.size() + static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    before(i);
+    long a = kastel::bench::Allocations().load(std::memory_order_relaxed);
+    frame.Measure([&] { g.runtime->Step(); });
+    ++q.frames;
+    q.quiet += kastel::bench::Allocations().load(std::memory_order_relaxed) == a;
+  }
+  return q;
+}
+
+void ReportFrames(benchmark::State& state, Samples& frame, const Quiet& q) {
+  frame.Report(state, "frame_", true);
+  if (q.frames) state.counters["quiet_frames"] = static_cast<double>(q.quiet) / static_cast<double>(q.frames);
+}
+
+// Idle: the board or menu left alone after ten seconds (its own animations still run: breathing
+// buttons, box jumps, merge hints).
+void IdleFrames(benchmark::State& state, bool menu, bool window) {
+  std::string profile = kastel::bench::BootedGame::Profile(menu ? "menu-idle" : "board-idle",
+                                                           menu ? kastel::bench::PlayedProfile() : "");
+  kastel::bench::BootedGame g(profile, window);
+  if (window && !g.windowed) {
+    state.SkipWithError("no display (run under xvfb-run -a)");
+    return;
+  }
+  if (!g.Boot()) {
+    state.SkipWithError("loading did not finish");
+    return;
+  }
+  bool onBoard = MergeController::Current() && MergeController::Current()->gameObject()->activeInHierarchy();
+  if (onBoard == menu) {
+    state.SkipWithError(menu ? "the second start did not show the menu" : "the first start did not show the board");
+    return;
+  }
+  g.Frames(600);
+  Samples frame;
+  Quiet q;
+  for (auto _ : state) q = MeasureFrames(g, frame, FrameCount(), [](int) {});
+  ReportFrames(state, frame, q);
+}
+
+// A drag: a free item of the first board is pressed and carried round a loop of cells, a new
+// pointer position every frame, never released while measured.
+void DragFrames(benchmark::State& state, bool window) {
+  kastel::bench::BootedGame g(kastel::bench::BootedGame::Profile("board-drag"), window);
+  if (window && !g.windowed) {
+    state.SkipWithError("no display (run under xvfb-run -a)");
+    return;
+  }
+  if (!g.Boot() || !MergeController::Map()) {
+    state.SkipWithError("loading did not finish on a board");
+    return;
+  }
+  g.Frames(600);
+  auto* targets = engine::ScriptPlayer::targets();
+  Vector2Int from{0, 0};
+  for (auto& [pos, item] : MergeController::Map()->itemDataDict)
+    if (item && item->IsFree() && item->ItemGO) from = pos;
+  std::string error;
+  engine::Vector2 start, a, b;
+  if (from.x == 0 || !targets || !targets->CellPoint(from.x, from.y, start, error) ||
+      !targets->CellPoint(2, 4, a, error) || !targets->CellPoint(6, 5, b, error)) {
+    state.SkipWithError(("no free item to drag: " + error).c_str());
+    return;
+  }
+  engine::Transform* view = MergeController::Map()->itemDataDict[from]->ItemGO->transform();
+  engine::Vector3 rest = view->position();
+  engine::Input::QueueMouseMove(start);
+  engine::Input::QueueMouseButton(0, true);
+  g.Frames(2);
+  auto at = [&](int i) {
+    // Out to one cell, across to another, back: 90 frames a round.
+    float t = static_cast<float>(i % 90) / 30.0f;
+    engine::Vector2 p = t < 1 ? start + (a - start) * t : (t < 2 ? a + (b - a) * (t - 1) : b + (start - b) * (t - 2));
+    engine::Input::QueueMouseMove(p);
+  };
+  for (int i = 0; i < 20; ++i) {
+    at(i);
+    g.Frames(1);
+  }
+  if ((view->position() - rest).magnitude() < 1) {
+    state.SkipWithError("the pressed item did not follow the pointer");
+    return;
+  }
+  Samples frame;
+  Quiet q;
+  for (auto _ : state) q = MeasureFrames(g, frame, FrameCount(), at);
+  ReportFrames(state, frame, q);
+  engine::Input::QueueMouseMove(start);
+  g.Frames(1);
+  engine::Input::QueueMouseButton(0, false);
+  g.Frames(2);
+}
+
+void BM_GameBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false); }
+void BM_GameMenuIdleFrame(benchmark::State& state) { IdleFrames(state, true, false); }
+void BM_GameBoardDragFrame(benchmark::State& state) { DragFrames(state, false); }
+void BM_GameBoardIdleWindow(benchmark::State& state) { IdleFrames(state, false, true); }
+void BM_GameMenuIdleWindow(benchmark::State& state) { IdleFrames(state, true, true); }
+void BM_GameBoardDragWindow(benchmark::State& state) { DragFrames(state, true); }
+BENCHMARK(BM_GameBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameMenuIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBoardDragFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBoardIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameMenuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBoardDragWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- The board model alone ---------------------------------------------------------------------
 
 void BM_MergeDropToSavedRecord(benchmark::State& state) {
   Board b;

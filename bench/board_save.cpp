@@ -23,6 +23,8 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
+#include "game/ConfigSO.h"
+#include "game/GameConfig.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdkBase.h"
 
@@ -33,8 +35,10 @@ namespace {
 struct Game : kastel::bench::ScratchRuntime {
   Game() : ScratchRuntime("board") {
     kastel::bench::StartNativeAndFacade(*this);
-    BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
-    BoardServices::Get().getConfig = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
+    auto so = std::make_shared<ConfigSO>();
+    std::string error;
+    so->LoadFolder(std::string(KASTEL_ASSETS) + "/config", error);
+    GameConfig::configSO() = so;
     MergeItemDefinition::LoadDefinition();
     MapDefinition::Init();
     LootTable::Init();

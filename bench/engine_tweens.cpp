@@ -1,8 +1,10 @@
 // The tween stage with a board's worth of running tweens against a hand-written loop doing the same
 // animation: per item a scale bob to 1.1 (1 s, InOutSine, yoyo forever) and a looping sequence that
-// moves local y to 20 (1 s, InQuad), then to -20 (1 s, OutQuad), then calls back. Both sides advance
-// the same frames in turn within one run, so they see the same machine; min and median per frame
-// and the ratio of the medians are reported.
+// moves local y to 20 (1 s, InQuad), then to -20 (1 s, OutQuad), then calls back. The hand loop does
+// the stage's work item by item (its own clocks, both curves evaluated, both values written, its own
+// callback), so the ratio is the stage's overhead. Both sides advance the same frames in turn within
+// one run, so they see the same machine; min, median and max per frame and the ratio of the medians
+// are reported.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -35,26 +37,32 @@ struct World : kastel::bench::ScratchRuntime {
   ~World() { tw::KillAll(); }
 };
 
-// The same curves, evaluated from the elapsed time.
+// The same animation by hand, with the same work per item as the stage: each item keeps its own
+// two clocks (the bob and the sequence), advances them, evaluates both curves and writes both
+// values, and calls its own callback when its sequence wraps.
 struct HandAnimation {
-  float time = 0;
-  std::function<void()> onLoop = [] {};
-  void Step(const std::vector<engine::Transform*>& items) {
-    float before = std::fmod(time, 3.0f);
-    time += kDelta;
-    float seq = std::fmod(time, 3.0f);
-    bool wrapped = seq < before;
-    float bob = std::fmod(time, 2.0f);
-    float phase = bob < 1 ? bob : 2 - bob;
-    float s = 1 + 0.1f * tw::Evaluate(tw::Ease::InOutSine, phase);
-    float y = seq < 1 ? 20 * tw::Evaluate(tw::Ease::InQuad, seq)
-                      : (seq < 2 ? 20 - 40 * tw::Evaluate(tw::Ease::OutQuad, seq - 1) : -20.0f);
-    for (auto* t : items) {
+  struct Item {
+    float bob = 0, seq = 0;
+    std::function<void()> onLoop = [] {};
+  };
+  std::vector<Item> items;
+  explicit HandAnimation(size_t n) : items(n) {}
+  void Step(const std::vector<engine::Transform*>& targets) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+      Item& it = items[i];
+      it.bob = std::fmod(it.bob + kDelta, 2.0f);
+      float before = it.seq;
+      it.seq = std::fmod(it.seq + kDelta, 3.0f);
+      float phase = it.bob < 1 ? it.bob : 2 - it.bob;
+      float s = 1 + 0.1f * tw::Evaluate(tw::Ease::InOutSine, phase);
+      float y = it.seq < 1 ? 20 * tw::Evaluate(tw::Ease::InQuad, it.seq)
+                           : (it.seq < 2 ? 20 - 40 * tw::Evaluate(tw::Ease::OutQuad, it.seq - 1) : -20.0f);
+      engine::Transform* t = targets[i];
       t->set_localScale({s, s, s});
       engine::Vector3 p = t->localPosition();
       p.y = y;
       t->set_localPosition(p);
-      if (wrapped) onLoop();
+      if (it.seq < before) it.onLoop();
     }
   }
 };
@@ -70,7 +78,7 @@ void BM_TweensAgainstHandLoop(benchmark::State& state) {
         .AppendCallback([] {})
         .SetLoops(-1);
   }
-  HandAnimation hand;
+  HandAnimation hand(w.byHand.size());
   kastel::bench::Paired(
       state, "tweens", [&] { tw::Update(kDelta, kDelta); },
       "hand", [&] {

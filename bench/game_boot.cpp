@@ -1,11 +1,14 @@
 // What start-up costs, from nothing to the first drawn frame, and what one autosave costs.
 //   BM_BootInProcess  runtime and UI set-up, the stand-in, the start-up loader run until loading
 //                     finished, then the first frame drawn offscreen (1080x1920): CPU time per boot
-//   BM_BootProcess    the kastel program itself on a fresh profile (headless, virtual time, until
-//                     its first drawn frame is saved): the child's user + system CPU time
+//   BM_BootProcess    the kastel program itself (headless, virtual time): a fresh profile to its
+//                     first board frame and a second start to its first menu frame, each against
+//                     a start that stops at frame 1; the child's user + system CPU time and peak
+//                     resident memory
 //   BM_Autosave       the 600 s duty of a running game plus the save of the main board with changed
 //                     items and the frame's commit
-// Each reports min / median / max over its runs (budget: start-up under 200 ms of CPU).
+// Each reports min / median / max over its runs (target: 100 ms of CPU to the first board or menu
+// frame, at most 4 times a start that stops at frame 1).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -100,37 +103,78 @@ void BM_BootInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_BootInProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One run of the program on `profile` for `frames` frames, its last frame saved: the child's user +
+// system CPU time in microseconds and its peak resident memory; false when it failed.
+bool RunProgram(const std::string& profile, long frames, double& us, double& peakKb) {
+  std::string shot = profile + "/last.png";
+  std::vector<std::string> args = {KASTEL_EXE, "--profile", profile, "--headless", "--virtual-time",
+                                   "--frames", std::to_string(frames), "--screenshot", shot};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  // The program's log would drown the table.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  int rc = posix_spawn(&pid, KASTEL_EXE, &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) return false;
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+  peakKb = static_cast<double>(use.ru_maxrss);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::exists(shot);
+}
+
+// The program from its start to the first frame a player looks at, against a start that stops at
+// frame 1, in turn within one run: a fresh profile to its first board frame, and a second start (a
+// profile played once) to its first menu frame. The frame counts come from booting the game here
+// once on the same profiles (the virtual clock makes them the program's too).
 void BM_BootProcess(benchmark::State& state) {
-  kastel::bench::Samples boots;
+  long boardFrames = 0, menuFrames = 0;
+  {
+    kastel::bench::BootedGame g(kastel::bench::BootedGame::Profile("count-board"));
+    if (g.Boot()) boardFrames = g.bootFrames;
+  }
+  {
+    kastel::bench::BootedGame g(kastel::bench::BootedGame::Profile("count-menu", kastel::bench::PlayedProfile()));
+    if (g.Boot()) menuFrames = g.bootFrames;
+  }
+  if (!boardFrames || !menuFrames) {
+    state.SkipWithError("loading did not finish");
+    return;
+  }
+  kastel::bench::Samples frame1, board, menu;
+  double peakBoard = 0, peakMenu = 0;
   for (auto _ : state) {
-    std::string dir = FreshDir("kastel-bench-process");
-    std::string shot = dir + "/first.png";
-    std::vector<std::string> args = {KASTEL_EXE, "--profile", dir, "--headless", "--virtual-time",
-                                     "--frames", "1", "--screenshot", shot};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    // The program's log would drown the table.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid, KASTEL_EXE, &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) {
-      state.SkipWithError("can't start the kastel program");
+    double us = 0, kb = 0;
+    bool ok = true;
+    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-1"), 1, us, kb);
+    frame1.us.push_back(us);
+    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-board"), boardFrames, us, kb);
+    board.us.push_back(us);
+    peakBoard = std::max(peakBoard, kb);
+    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrames, us, kb);
+    menu.us.push_back(us);
+    peakMenu = std::max(peakMenu, kb);
+    if (!ok) {
+      state.SkipWithError("the program failed or drew no frame");
       break;
     }
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
-    double us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
-    boots.us.push_back(us);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(shot))
-      state.SkipWithError("the program failed or drew no frame");
-    std::filesystem::remove_all(dir);
   }
-  boots.Report(state);
+  frame1.Report(state, "frame1_");
+  board.Report(state, "board_");
+  menu.Report(state, "menu_");
+  if (double m = frame1.Median(); m > 0) {
+    state.counters["board/frame1"] = board.Median() / m;
+    state.counters["menu/frame1"] = menu.Median() / m;
+  }
+  state.counters["board_frames"] = static_cast<double>(boardFrames);
+  state.counters["menu_frames"] = static_cast<double>(menuFrames);
+  state.counters["board_peak_MB"] = peakBoard / 1024;
+  state.counters["menu_peak_MB"] = peakMenu / 1024;
 }
 BENCHMARK(BM_BootProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -85,7 +85,7 @@ void BM_ShopPageRebuild(benchmark::State& state) {
     });
   }
   rebuilds.Report(state);
-  frames.Report(state, "frames_", false);
+  frames.Report(state, "frames_");
 }
 BENCHMARK(BM_ShopPageRebuild)->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -12,6 +12,8 @@
 #include "board/model/LootTable.h"
 #include "board/model/MergeItemDefinition.h"
 #include "engine/Singletons.h"
+#include "game/ConfigSO.h"
+#include "game/GameConfig.h"
 #include "native/StandIn.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
@@ -27,8 +29,10 @@ struct Game : kastel::bench::ScratchRuntime {
   Game() : ScratchRuntime("shop") {
     kastel::bench::StartNativeAndFacade(*this);
     auto tables = BoardServices::FolderTables(std::string(KASTEL_ASSETS) + "/config");
-    BoardServices::Get().remoteConfigString = [](const std::string&) { return std::string(); };
-    BoardServices::Get().getConfig = tables;
+    auto so = std::make_shared<ConfigSO>();
+    std::string error;
+    so->LoadFolder(std::string(KASTEL_ASSETS) + "/config", error);
+    GameConfig::configSO() = so;
     MergeItemDefinition::LoadDefinition();
     LootTable::Init();
     RandomItemPondConfig::LoadDefinitions();

@@ -61,7 +61,7 @@ void BM_TimerSystemFrame(benchmark::State& state) {
       ts->AfterUpdate(kDelta);
     });
   }
-  frames.Report(state, "", true, true);
+  frames.Report(state, "", true);
   state.counters["fired_per_frame"] =
       frames.us.empty() ? 0 : static_cast<double>(w.fired - firedBefore) / static_cast<double>(frames.us.size());
   state.counters["timers"] = static_cast<double>(TimerSystem::activeTimerCount());

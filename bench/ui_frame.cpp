@@ -114,7 +114,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
   Samples st;
   uint64_t casts = b.Casts();
   for (auto _ : state) st.Measure([&] { b.Step(); });
-  st.Report(state, "", true, true);
+  st.Report(state, "", true);
   ReportCasts(state, b, casts, st);
   state.counters["cells"] = static_cast<double>(state.range(0));
 }
@@ -129,7 +129,7 @@ void BM_OneCellMovedFrame(benchmark::State& state) {
       b.MoveOne(++frame);
       b.Step();
     });
-  st.Report(state, "", true, true);
+  st.Report(state, "", true);
   ReportCasts(state, b, casts, st);
 }
 BENCHMARK(BM_OneCellMovedFrame)->Unit(benchmark::kMicrosecond);
@@ -140,7 +140,7 @@ void BM_OffscreenDraw(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) engine::UIRenderer::DrawAll(*r, engine::Color::black());
   Samples st;
   for (auto _ : state) st.Measure([&] { engine::UIRenderer::DrawAll(*r, engine::Color::black()); });
-  st.Report(state, "", true, true);
+  st.Report(state, "", true);
 }
 BENCHMARK(BM_OffscreenDraw)->Unit(benchmark::kMicrosecond);
 
@@ -160,7 +160,7 @@ void WindowFrames(benchmark::State& state, bool move) {
       if (move) b.MoveOne(++frame);
       b.Step();
     });
-  st.Report(state, "", true, true);
+  st.Report(state, "", true);
 }
 void BM_WindowIdleFrame(benchmark::State& state) { WindowFrames(state, false); }
 void BM_WindowRedrawnFrame(benchmark::State& state) { WindowFrames(state, true); }

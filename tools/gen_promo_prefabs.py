@@ -5,8 +5,12 @@ into assets/prefabs/. Run it again after a change: python3 tools/gen_promo_prefa
 """
 import json
 import os
+import sys
 
+# The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+if __name__ == "__main__" and len(sys.argv) > 1:
+    OUT = sys.argv[1]
 BROWN, WHITE, DARK, RED = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B"
 
 
@@ -151,15 +155,17 @@ def in_app_message():
 
 # --- redemption code panel -------------------------------------------------------------------------
 def reward_code():
+    title = header("txt_title", 800)
+    title["children"][0]["components"][0]["text"] = "Whoops!"
     return panel("UIPanel_RewardCode", 860, 640, [
-        header("txt_title", 800),
+        title,
         close_button("_btn_close"),
         node("_inputField", rect(720, 110, 0, 30), [image("UI[Slot]", sliced=True, ray=True), {"type": "Button", "transition": "None"},
                                                   script("UI_InputText", {"characterLimit": 32})], [
             node("textComponent", rect(680, 100), [text("", 44, BROWN, "MiddleLeft")]),
             node("placeholder", rect(680, 100), [text("", 44, "#A08C78", "MiddleLeft")]),
         ]),
-        button("btn_ok", 340, 110, 0, 80, "UI[BtnGreen]", [label("txt_ok", "", 320, 100, 0, 0, 44, WHITE, bold=True, outline=True)],
+        button("btn_ok", 340, 110, 0, 80, "UI[BtnGreen]", [label("txt_ok", "OK", 320, 100, 0, 0, 44, WHITE, bold=True, outline=True)],
                ay=0),
     ])
 
@@ -262,13 +268,21 @@ def resume_cell_root():
     return node("KestraneUI_ResumePromotion_BottomItemRoot", rect(1000, 640), [script("KestraneUI_ResumePromotion_BottomItemRoot")])
 
 
+def resume_middle_item():
+    return node("KestraneUI_ResumePromotion_MiddleItem", rect(600, 110), [script("KestraneUI_ResumePromotion_MiddleItem")], [
+        node("btn", stretch(), [image("UI[BtnBlue]", sliced=True, ray=True), {"type": "Button"}], [
+            label("txt_Name", "", 560, 100, 0, 0, 44, WHITE, bold=True, outline=True)]),
+    ])
+
+
 def resume_sheet():
     return node("KestraneUI_ResumePromotion", stretch(), [{"type": "Canvas", "sortingOrder": 500}, script("KestraneUI_ResumePromotion")], [
         node("_canvasGroup", stretch(), [{"type": "CanvasGroup"}], [
             node("btn_Bg", stretch(), [image(None, "#00000099", ray=True), {"type": "Button", "transition": "None"}]),
-            node("_tweenRectTran", rect(1080, 900, 0, -400, 0.5, 0, 0.5, 0), [image("UI[Window]", sliced=True, ray=True)], [
+            # Centred on the bottom edge at 400: it slides up from -400, below the screen.
+            node("_tweenRectTran", rect(1080, 800, 0, -400, 0.5, 0, 0.5, 0.5), [image("UI[Window]", sliced=True, ray=True)], [
                 close_button(),
-                node("bottomScroller", rect(1000, 760, 0, -40, 0.5, 1, 0.5, 1), [script("BottomScroll")], [
+                node("bottomScroller", rect(1000, 740, 0, -30, 0.5, 1, 0.5, 1), [script("BottomScroll")], [
                     label("txt_Title", "", 800, 90, 0, 0, 48, DARK, bold=True, ay=1),
                     node("viewport", rect(1000, 640, 0, 0, 0.5, 0, 0.5, 0), [{"type": "Mask"}, image(None, "#FFFFFF01")], [
                         node("content", stretch()),
@@ -299,6 +313,7 @@ def main():
     write("UIPanel_CrossPromotionAD", wall())
     write("KestranePrefabs/KestraneUI_ResumePromotion", resume_sheet())
     write("KestranePrefabs/KestraneUI_ResumePromotion_BottomItemRoot", resume_cell_root())
+    write("KestranePrefabs/KestraneUI_ResumePromotion_MiddleItem", resume_middle_item())
     for i, (colour, art) in enumerate(CARDS):
         write("KestranePrefabs/ResumeCard_%d" % (i + 1), resume_card("ResumeCard_%d" % (i + 1), colour, art))
 

@@ -6,8 +6,12 @@ names in step. Run it again after a change: python3 tools/gen_shop_prefabs.py
 """
 import json
 import os
+import sys
 
+# The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+if __name__ == "__main__" and len(sys.argv) > 1:
+    OUT = sys.argv[1]
 BROWN, WHITE, CREAM, DARK = "#5A3C28", "#FFFFFF", "#FFF6E4", "#3A2A1E"
 
 
@@ -143,8 +147,8 @@ def pay_item():
 W = 1040
 
 
-def section(key, klass, h, kids, color="UI[Panel]"):
-    return node(key, rect(W, h), [image(color, sliced=True), script(klass)], kids)
+def section(key, klass, h, kids, color="UI[Panel]", bind=None):
+    return node(key, rect(W, h), [image(color, sliced=True), script(klass, bind=bind)], kids)
 
 
 def daily():
@@ -168,7 +172,8 @@ def reroll(key, klass):
         button("btn_nOAD", 220, 80, 400, -150, "UI[BtnGrey]",
                [label("lbl_noWatchAD", "", 200, 60, 0, 0, 32, WHITE, bold=True, outline=True)], active=False, ay=1),
         grid("Cells", 1000, 900, -260, [320, 430], 3, cells(6)),
-    ])
+    # Each cell has a button of the same name: the section's own is named by its path.
+    ], bind={"btn_watchAD": "btn_watchAD"})
 
 
 def packages():

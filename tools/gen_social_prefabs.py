@@ -7,7 +7,10 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from gen_shop_prefabs import BROWN, WHITE, button, image, label, node, rect, script, stretch  # noqa: E402
 
+# The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
+if __name__ == "__main__" and len(sys.argv) > 1:
+    OUT = sys.argv[1]
 
 
 def write(name, tree):

@@ -289,6 +289,7 @@ void Runtime::QueueDestroy(Object* obj, float seconds) {
   }
   if (obj->destroyRequested_) return;
   obj->destroyRequested_ = true;
+  Transform::TouchHierarchy();  // lookups skip it from now on
   impl_->destroyQueue.push_back({obj, obj->lifetime()});
 }
 

@@ -49,11 +49,13 @@ Scene* SceneManager::persistentScene() {
   return s.persistent.get();
 }
 
-std::vector<Scene*> SceneManager::LoadedScenes() {
-  std::vector<Scene*> out;
+SceneList SceneManager::LoadedScenes() {
+  SceneList out;
   auto& s = S();
-  for (auto& sc : s.scenes) out.push_back(sc.get());
-  if (s.persistent) out.push_back(s.persistent.get());
+  // Loading replaces the active scene, so there is one besides the persistent one.
+  for (auto& sc : s.scenes)
+    if (out.size_ < SceneList::kMax - 1) out.items_[out.size_++] = sc.get();
+  if (s.persistent) out.items_[out.size_++] = s.persistent.get();
   return out;
 }
 

@@ -346,7 +346,7 @@ class CustomJSON::Parser {
   JSONNode ParseNumber() {
     const char* at = p_;
     std::string_view w = NextWord();
-    // A point or an exponent makes a real ("1E-05" as the platform writes it).
+    // A point or an exponent makes a real ("1E-05" as the platform writes it, read back).
     const bool fraction = w.find_first_of(".eE") != std::string_view::npos;
     try {
       if (fraction) return New<CustomJSONObject>(core::NumberText::ParseDouble(w));

@@ -67,3 +67,25 @@ bool MergeRewardItem::TryParseMergeRewardItem(const std::string& text, MergeRewa
   reward = MergeRewardItem(parts[0], n);
   return true;
 }
+
+bool MergeRewardItem::ReadTableCell(const std::string& text, MergeRewardItem& reward, std::string& why) {
+  reward = MergeRewardItem();
+  auto parts = BoardText::Split(text, ',');
+  if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) {
+    why = "is not \"name,count\"";
+    return false;
+  }
+  int32_t n = 0;
+  if (!BoardText::TryInt(parts[1], n)) {
+    const std::string& c = parts[1];
+    const bool digits = c.find_first_not_of("+- 0123456789") == std::string::npos && c.find_first_of("0123456789") != std::string::npos;
+    why = digits ? "has a count out of range" : "has a count that is not a whole number";
+    return false;
+  }
+  if (n <= 0) {
+    why = "has a count that is not above 0";
+    return false;
+  }
+  reward = MergeRewardItem(parts[0], n);
+  return true;
+}

@@ -37,4 +37,7 @@ struct MergeRewardItem {
 
   // "name,count": exactly two non-empty parts and a whole count.
   static bool TryParseMergeRewardItem(const std::string& text, MergeRewardItem& reward);
+  // A table's reward cell: as above with a count above 0; otherwise false with what is wrong with
+  // it, for the reader to name.
+  static bool ReadTableCell(const std::string& text, MergeRewardItem& reward, std::string& why);
 };

@@ -2,6 +2,7 @@
 
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
+#include "engine/Debug.h"
 
 namespace core {
 
@@ -12,7 +13,22 @@ StartupSteps& StartupSteps::Get() {
   return h;
 }
 
+bool StartupSteps::Declared(const std::string& step) {
+#define KASTEL_STEP_NAME_(name, owner) if (step == name) return true;
+  KASTEL_STARTUP_STEPS(KASTEL_STEP_NAME_)
+#undef KASTEL_STEP_NAME_
+  return false;
+}
+
+namespace {
+// A step run or registered by a name the list does not hold is a typo or a forgotten row.
+void NoteUndeclared(const std::string& step) {
+  if (!StartupSteps::Declared(step)) engine::Debug::LogError("[StartupSteps] " + step + " is not in KASTEL_STARTUP_STEPS");
+}
+}  // namespace
+
 void StartupSteps::Step(const std::string& step) {
+  NoteUndeclared(step);
   auto& h = Get();
   auto it = h.steps.find(step);
   if (it == h.steps.end() || !it->second) return;
@@ -32,6 +48,7 @@ bool StartupSteps::Has(const std::string& step) {
 }
 
 engine::Routine StartupSteps::RunRoutine(std::string step) {
+  NoteUndeclared(step);
   auto& h = Get();
   auto it = h.routines.find(step);
   if (it == h.routines.end() || !it->second) co_return;

@@ -17,10 +17,17 @@ namespace Torvel {
 template <class T>
 class Singleton : public engine::MonoBehaviour {
  public:
-  // Searches the scene while none is stored; never creates.
+  // Searches the scene while none is stored; never creates. A search that found none is not
+  // repeated until an object or component has been added, moved or switched on since.
   static T* Instance() {
     SingletonState& s = SingletonState_();
-    if (!s.instance) s.instance = engine::FindObjectOfType<T>();
+    if (!s.instance) {
+      uint64_t tree = engine::Transform::hierarchyVersion(), parts = engine::GameObject::componentsVersion();
+      if (s.missedTree == tree && s.missedParts == parts) return nullptr;
+      s.instance = engine::FindObjectOfType<T>();
+      s.missedTree = s.instance ? 0 : tree;
+      s.missedParts = s.instance ? 0 : parts;
+    }
     return s.instance.get();
   }
   static bool Exists() { return Instance() != nullptr; }
@@ -75,12 +82,14 @@ class Singleton : public engine::MonoBehaviour {
     std::recursive_mutex _lock;
     bool applicationIsQuitting = false;
     bool registered = false;
+    uint64_t missedTree = 0, missedParts = 0;  // the scene as it was when a search found none
   };
   static SingletonState& SingletonState_() {
     static SingletonState s;
     core::EnsureReset(&s, s.registered, [] {
       SingletonState_().instance.reset();
       SingletonState_().applicationIsQuitting = false;
+      SingletonState_().missedTree = SingletonState_().missedParts = 0;
     });
     return s;
   }

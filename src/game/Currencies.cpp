@@ -52,10 +52,10 @@ const char* KeyOf(CurrencyID id) {
 }
 
 void Achieve(const char* kind, int32_t v) {
-  if (auto& f = ProgressHooks::Get().updateAchievement) f(kind, v);
+  ProgressHooks::Get().updateAchievement(kind, v);
 }
 void Pot(const char* kind, int32_t v) {
-  if (auto& f = ShopHooks::Get().addSavingPot) f(kind, v);
+  ShopHooks::Get().addSavingPot(kind, v);
 }
 bool ManagerExists() { return GameManager::Exists(); }
 }  // namespace
@@ -97,10 +97,10 @@ void Currencies::LoadData() {
       St().start = DateTimeOffset::MaxValue();
     }
     if (ShellHooks::Get().hasTopResourceBar && ShellHooks::Get().hasTopResourceBar()) {
-      if (ShellHooks::Get().setCoinValue) ShellHooks::Get().setCoinValue(Coins());
-      if (ShellHooks::Get().setGemValue) ShellHooks::Get().setGemValue(Gems());
-      if (ShellHooks::Get().setEnergyValue) ShellHooks::Get().setEnergyValue(Energy(), false);
-      if (ShellHooks::Get().setNeedleValue) ShellHooks::Get().setNeedleValue(Needle());
+      ShellHooks::Get().setCoinValue(Coins());
+      ShellHooks::Get().setGemValue(Gems());
+      ShellHooks::Get().setEnergyValue(Energy(), false);
+      ShellHooks::Get().setNeedleValue(Needle());
     }
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("currency load Data error") + e.what());
@@ -178,12 +178,12 @@ void Currencies::NotEnoughCoinsOrGems(CurrencyID currencyID) {
   const char* event = coins ? "coins_lack" : "gems_lack";
   int32_t section = coins ? 3 : 4;  // TopResourceType Coin / Gem
   if (ShellHooks::Get().isShopPageShown && ShellHooks::Get().isShopPageShown()) {
-    if (ShopHooks::Get().locateShopCoinsOrGems) ShopHooks::Get().locateShopCoinsOrGems(section);
+    ShopHooks::Get().locateShopCoinsOrGems(section);
     GameAnalytics::TrackEvent(event, "");
   } else {
-    if (ShopHooks::Get().openInternalShop) ShopHooks::Get().openInternalShop(section);
+    ShopHooks::Get().openInternalShop(section);
     GameAnalytics::TrackEvent(event, "");
-    if (ShopHooks::Get().refreshShopAction) ShopHooks::Get().refreshShopAction();
+    ShopHooks::Get().refreshShopAction();
   }
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/Slots.h"
+
 namespace engine {
 class Transform;
 }
@@ -10,17 +12,19 @@ class Transform;
 // What the game core asks of the timed events (battle pass, daily board, dungeon, branch). Events fill
 // them at start-up; an unset entry does nothing or answers the neutral value noted beside it.
 struct EventsHooks {
-  // Battle pass bought; unset: false.
-  std::function<bool()> isBattlePassPaid;
-  std::function<void()> battlePassBought;
-  std::function<void(int32_t num)> addDailyLoveScore;
-  std::function<void(int32_t levelType, int32_t num)> addDungeonScore;
-  std::function<void(int32_t num)> addBranchPoint;
-  std::function<bool()> isBranchTaskPanelActive;
-  std::function<engine::Transform*()> branchSlider;
-  std::function<void(bool animate)> branchSliderRefreshUI;
-  std::function<void()> branchSliderDoAniIN;
-  std::function<void()> branchSliderDoAniOut;
+#define KASTEL_EVENTS_HOOKS(SLOT)                                                         \
+  /* Battle pass bought; unset: false. */                                                 \
+  SLOT(isBattlePassPaid, bool(), "events", false)                                         \
+  SLOT(battlePassBought, void(), "events", void())                                        \
+  SLOT(addDailyLoveScore, void(int32_t num), "progress/daily", void())                    \
+  SLOT(addDungeonScore, void(int32_t levelType, int32_t num), "progress/dungeon", void()) \
+  SLOT(addBranchPoint, void(int32_t num), "progress/branch", void())                      \
+  SLOT(isBranchTaskPanelActive, bool(), "progress/branch", false)                         \
+  SLOT(branchSlider, engine::Transform*(), "progress/branch", nullptr)                    \
+  SLOT(branchSliderRefreshUI, void(bool animate), "progress/branch", void())              \
+  SLOT(branchSliderDoAniIN, void(), "progress/branch", void())                            \
+  SLOT(branchSliderDoAniOut, void(), "progress/branch", void())
+  KASTEL_SLOTS(EventsHooks, KASTEL_EVENTS_HOOKS)
 
   static EventsHooks& Get();
 };

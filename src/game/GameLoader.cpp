@@ -177,7 +177,7 @@ engine::Routine GameLoader::LoadData() {
   SetLoadingProgress(0.9f, 1);
   co_await gm->Coroutine_LoadingToMapScene();
   SetLoadingProgress(1.0f, 0.2f);
-  if (auto& f = Torvel::SdkHooks::Get().initPushNotification) f();
+  Torvel::SdkHooks::Get().initPushNotification();
   co_await engine::NextFrame{};
 
   core::StartupSteps::Step("InterstitialADManager.TryPlayInterstitialAD:openGame");
@@ -228,7 +228,7 @@ engine::Routine GameLoader::EnterGame() {
   UISystem::Instance()->HideUI(kLoading);
   co_await engine::NextFrame{};
   if (!SaveUtils::GetBool("Tutorial_KivGuide", false)) {
-    if (TutorialHooks::Get().runTutorWithName) TutorialHooks::Get().runTutorWithName("KivGuide");
+    TutorialHooks::Get().runTutorWithName("KivGuide");
     SaveUtils::SetBool("Tutorial_KivGuide", true);
   }
 }

@@ -122,7 +122,7 @@ void GameManager::LoadPlayerData() {
   if (SaveUtils::HasKey("PlayerData_Music")) p.IsMusicOn = SaveUtils::GetBool("PlayerData_Music", true);
   if (SaveUtils::HasKey("PlayerData_Haptic")) {
     p.IsHapticOn = SaveUtils::GetBool("PlayerData_Haptic", true);
-    if (auto& f = core::AudioHooks::Get().setHapticsActive) f(false);
+    core::AudioHooks::Get().setHapticsActive(false);
   }
   if (SaveUtils::HasKey("PlayerData_Effect")) p.IsEffectOn = SaveUtils::GetBool("PlayerData_Effect", true);
   bool haveFirst = false;
@@ -238,13 +238,13 @@ void GameManager::ResetPlayerData_Cost(int32_t energyCost, const std::string& bu
 }
 
 void GameManager::SavePlayerData() {
-  if (auto& f = BoardHooks::Get().saveCurrentMap) f();
+  BoardHooks::Get().saveCurrentMap();
 }
 
 void GameManager::SavePlayerDataAndUploadCloud() {
   SavePlayerData();
-  if (Torvel::SdkHooks::Get().tryUploadToFirestoreData) Torvel::SdkHooks::Get().tryUploadToFirestoreData();
-  if (Torvel::SdkHooks::Get().uploadActivityData) Torvel::SdkHooks::Get().uploadActivityData();
+  Torvel::SdkHooks::Get().tryUploadToFirestoreData();
+  Torvel::SdkHooks::Get().uploadActivityData();
 }
 
 // --- game-wide questions -----------------------------------------------------------------------
@@ -296,7 +296,7 @@ void GameManager::RefreshCurrency_Needle() { UI_Manager::InvokeRefreshEvent("", 
 
 engine::Routine GameManager::Coroutine_LoadingToMapScene() {
   co_await core::StartupSteps::RunRoutine("AssetSystem.PreloadMergeItems");
-  if (auto& f = core::AudioHooks::Get().playBGM) f();
+  core::AudioHooks::Get().playBGM();
   core::StartupSteps::Step("UI_MainMenu.CheckActivityOpen");
   co_await engine::NextFrame{};
 }
@@ -337,8 +337,8 @@ void GameManager::LateTick(float deltaTime) {
 
 void GameManager::OnPauseOrQuit() {
   SavePlayerData();
-  if (BoardHooks::Get().commitByQuitGame) BoardHooks::Get().commitByQuitGame();
-  if (Torvel::SdkHooks::Get().pushNotification) Torvel::SdkHooks::Get().pushNotification();
+  BoardHooks::Get().commitByQuitGame();
+  Torvel::SdkHooks::Get().pushNotification();
   Currencies::TrickEnergy();
 }
 

@@ -98,7 +98,7 @@ void Burst(const char* key, Vector3 at, float scale, bool sound) {
 void Prewarm(const char* key) { AssetSystem::Instance()->PrewarmUI(key, 1); }
 
 void Haptic() {
-  if (auto& f = core::AudioHooks::Get().haptic) f(false);
+  core::AudioHooks::Get().haptic(false);
 }
 }  // namespace
 
@@ -135,9 +135,9 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
                                                 std::function<void()> arrival, float delay) {
   bool points = reward.IsRewardBranchPoint();
   if (points) {
-    if (EventsHooks::Get().branchSliderRefreshUI) EventsHooks::Get().branchSliderRefreshUI(false);
+    EventsHooks::Get().branchSliderRefreshUI(false);
     co_await engine::WaitForSeconds{1.5f};
-    if (EventsHooks::Get().branchSliderDoAniIN) EventsHooks::Get().branchSliderDoAniIN();
+    EventsHooks::Get().branchSliderDoAniIN();
     co_await engine::WaitForSeconds{1.0f};
     if (engine::Transform* s = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr) target = s->position();
   }
@@ -189,7 +189,7 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
       icon->transform()->set_position(target);
       if (auto* g = icon->GetComponent<engine::CanvasGroup>()) g->set_alpha(1);
       if (points) {
-        if (auto& f = EventsHooks::Get().branchSliderRefreshUI) f(true);
+        EventsHooks::Get().branchSliderRefreshUI(true);
       }
       if (!*hapticDone) {
         *hapticDone = true;
@@ -349,7 +349,7 @@ engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::st
       Vector3 cellPos = cell ? cell->transform()->position() : Vector3{0, 0, 0};
       delay += 0.2f;
       if (group == RewardType::Goods) {
-        if (auto& f = ShellHooks::Get().refreshTopAction) f();
+        ShellHooks::Get().refreshTopAction();
         MergeRewardItem r = reward;
         ++flightsStarted;
         std::function<void()> arrival;

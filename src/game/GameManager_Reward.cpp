@@ -55,7 +55,7 @@ void GameManager::GiveRewardItem(const std::vector<MergeRewardItem>& rewards, co
                                  int32_t levelType, bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
   if (rewards.empty()) return;
   core::AudioHooks::Play("btn_Receive");
-  if (auto& f = ShellHooks::Get().showRewardsPopup) f(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
+  ShellHooks::Get().showRewardsPopup(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
 }
 
 std::vector<float> GameManager::ListGrantDelays(const std::vector<MergeRewardItem>& rewards) {
@@ -101,7 +101,7 @@ void GameManager::BarBounce(engine::Transform* icon, CurrencyID id, bool isExp) 
       RefreshCurrency_Gems();
       core::AudioHooks::Play("Get_Gems");
     }
-    if (auto& h = core::AudioHooks::Get().haptic) h(false);
+    core::AudioHooks::Get().haptic(false);
     if (ref) ref->set_localScale(Vector3{1, 1, 1});
   });
 }
@@ -111,7 +111,7 @@ void GameManager::CounterBounce(engine::Transform* counter) {
   if (!ref) return;
   engine::tween::Kill(counter, true);
   engine::tween::Scale(counter, 1.2f, 0.2f).SetEase(engine::tween::Ease::InQuad).OnComplete([ref] {
-    if (auto& f = ProgressHooks::Get().refreshTaskItem) f();
+    ProgressHooks::Get().refreshTaskItem();
     if (ref) engine::tween::Scale(ref.get(), 1.0f, 0.2f).SetEase(engine::tween::Ease::OutQuad).SetDelay(0.1f);
   });
 }
@@ -189,14 +189,14 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
   }
   if (n == "love") {
     if (BoardHooks::Get().isDailyActive && BoardHooks::Get().isDailyActive(CurrentLevelType())) {
-      if (EventsHooks::Get().addDailyLoveScore) EventsHooks::Get().addDailyLoveScore(reward.num);
+      EventsHooks::Get().addDailyLoveScore(reward.num);
     } else if (EventsHooks::Get().addDungeonScore) {
       EventsHooks::Get().addDungeonScore(CurrentLevelType(), reward.num);
     }
     if (!MergePanelActive()) return;
     engine::Transform* counter = BoardPanelHooks::Get().mergePanelLoveCounter ? BoardPanelHooks::Get().mergePanelLoveCounter() : nullptr;
     if (!needFlyCurrency || !counter) {
-      if (ProgressHooks::Get().refreshTaskItem) ProgressHooks::Get().refreshTaskItem();
+      ProgressHooks::Get().refreshTaskItem();
     } else {
       flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
     }
@@ -204,10 +204,10 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
   }
   if (reward.name == "SubEXP" || n == "subexp") {
     if (!IsPointBranch(CurrentLevelType()) || !MergePanelActive()) return;
-    if (EventsHooks::Get().addBranchPoint) EventsHooks::Get().addBranchPoint(reward.num);
+    EventsHooks::Get().addBranchPoint(reward.num);
     engine::Transform* counter = BoardPanelHooks::Get().mergePanelBranchCounter ? BoardPanelHooks::Get().mergePanelBranchCounter() : nullptr;
     if (!needFlyCurrency || !counter) {
-      if (ProgressHooks::Get().refreshTaskItem) ProgressHooks::Get().refreshTaskItem();
+      ProgressHooks::Get().refreshTaskItem();
     } else {
       flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
     }
@@ -220,7 +220,7 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     ++flightsStarted;
     StartCoroutine(PlayTweenRewardFly(reward, target, screenPos,
                                       [] {
-                                        if (auto& f = EventsHooks::Get().branchSliderDoAniOut) f();
+                                        EventsHooks::Get().branchSliderDoAniOut();
                                       },
                                       0));
     return;
@@ -234,7 +234,7 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     PlayerData::ReceiveRewardsTime() = now;
     SavePlayerData_BuyMonthlyCardTime();
     SavePlayerData_ReceiveMonthlyCardRewardTime();
-    if (ShopHooks::Get().refreshMonthlyCardButtons) ShopHooks::Get().refreshMonthlyCardButtons();
+    ShopHooks::Get().refreshMonthlyCardButtons();
     return;
   }
   if (reward.name == "mail_skipAd") {
@@ -243,15 +243,15 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     return;
   }
   if (reward.name == "mail_cycleGift") {
-    if (ShopHooks::Get().cycleGift2Claim) ShopHooks::Get().cycleGift2Claim(reward.num);
+    ShopHooks::Get().cycleGift2Claim(reward.num);
     return;
   }
   if (reward.name == "mail_cycleGift3") {
-    if (ShopHooks::Get().cycleGift3Claim) ShopHooks::Get().cycleGift3Claim(reward.num);
+    ShopHooks::Get().cycleGift3Claim(reward.num);
     return;
   }
   if (reward.name == "mail_battlepass") {
-    if (EventsHooks::Get().battlePassBought) EventsHooks::Get().battlePassBought();
+    EventsHooks::Get().battlePassBought();
     return;
   }
   // Anything else is a board item when the asset loader knows the name. Item kinds are drawn from

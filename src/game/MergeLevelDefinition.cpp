@@ -75,27 +75,17 @@ void MergeLevelDefinition::Init() {
       for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
         std::string cell = GameConfig::Cell(row, col, &present);
         if (!present || cell.empty()) continue;
-        auto comma = cell.find(',');
-        if (comma == std::string::npos || cell.find(',', comma + 1) != std::string::npos) {
-          Named(levelText, col, cell, "is not \"name,count\"; left out");
+        MergeRewardItem reward;
+        std::string why;
+        if (!MergeRewardItem::ReadTableCell(cell, reward, why)) {
+          Named(levelText, col, cell, why + "; left out");
           continue;
         }
-        const std::string name = cell.substr(0, comma), countText = cell.substr(comma + 1);
-        int32_t count = 0;
-        if (!ParseInt(countText, count)) {
-          bool digits = !countText.empty() && countText.find_first_not_of("+-0123456789") == std::string::npos;
-          Named(levelText, col, cell, digits ? "has a count out of range; left out" : "has a count that is not a whole number; left out");
-          continue;
-        }
-        if (count <= 0) {
-          Named(levelText, col, cell, "has a count that is not above 0; left out");
-          continue;
-        }
-        if (!KnownReward(name, items)) {
+        if (!KnownReward(reward.name, items)) {
           Named(levelText, col, cell, "names neither a currency nor an item; left out");
           continue;
         }
-        def.levelRewardList.emplace_back(name, count);
+        def.levelRewardList.push_back(reward);
       }
     } else {
       Named(levelText, "Level", levelText, "is not a whole number");

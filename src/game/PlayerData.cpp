@@ -50,6 +50,7 @@ DateTimeOffset& PlayerData::SpinWheelFreeTime() { return Sh().spin; }
 DateTimeOffset& PlayerData::BuyMonthlyCardTime() { return Sh().monthly; }
 DateTimeOffset& PlayerData::ReceiveRewardsTime() { return Sh().receive; }
 DateTimeOffset& PlayerData::buyADTime() { return Sh().buyAD; }
+PlayerData::LinkedProviders& PlayerData::LinkedProviders::Get() { return linkedProviders(); }
 PlayerData::LinkedProviders& PlayerData::linkedProviders() { return Sh().providers; }
 
 bool PlayerData::ParseDate(const std::string& text, DateTimeOffset& out) {
@@ -74,7 +75,7 @@ void PlayerData::ResetData(int32_t value, int32_t currentExpLevel, bool iseffect
   IsEffectOn = iseffectOn;
   IsMusicOn = isMusicOn;
   IsHapticOn = IsHapticOn_;
-  if (auto& f = core::AudioHooks::Get().setHapticsActive) f(IsHapticOn);
+  core::AudioHooks::Get().setHapticsActive(IsHapticOn);
   DateTimeOffset d;
   firstPlayDate = ParseDate(firstSession, d) ? d : DateTimeOffset::MinValue();
   if (ParseDate(lastSession, d)) set_Last_Active_Day(d);
@@ -118,7 +119,7 @@ bool PlayerData::CollectedExpOneLevel() {
   GameManager::SavePlayerData_Exp();
   GameManager::RefreshCurrency_Exp();
   GameAnalytics::trackMainLine("PlayerLv", CurrentExpLevel);
-  if (auto& f = ProgressHooks::Get().updateAchievement) f("levels", CurrentExpLevel);
+  ProgressHooks::Get().updateAchievement("levels", CurrentExpLevel);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
 #include "engine/DateTime.h"
 
@@ -83,8 +84,11 @@ class PlayerData {
 
   // Provider links of the sign-in layer (filled by the cloud layer); unset: none linked.
   struct LinkedProviders {
-    std::function<bool(const std::string& providerId)> isLinked;
-    std::function<std::string(const std::string& providerId)> displayName;
+#define KASTEL_LINKED_PROVIDERS(SLOT)                                       \
+  SLOT(isLinked, bool(const std::string& providerId), "game", false)        \
+  SLOT(displayName, std::string(const std::string& providerId), "game", {})
+    KASTEL_SLOTS(PlayerData::LinkedProviders, KASTEL_LINKED_PROVIDERS)
+    static LinkedProviders& Get();
   };
   static LinkedProviders& linkedProviders();
 

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "core/Slots.h"
+
 // One loading-screen promotion of another app, as the promotion service reads it from the SDK.
 struct LoadingPromotionInfo {
   int32_t width = 0;
@@ -20,11 +22,13 @@ struct LoadingPromotionInfo {
 
 // What the loading screen asks of cross-promotion. Promo fills them at start-up; unset: no promotion.
 struct PromoHooks {
-  // Loading-screen promotion: reads it afresh from the SDK; false (and `info` untouched) when there is
-  // none or it can't be read. Unset: no promotion.
-  std::function<bool(LoadingPromotionInfo& info)> loadingPromotion;
-  // A tap on the promotion: reports it and opens the promoted app's store page.
-  std::function<void(const std::string& packageName)> loadingPromotionGetApp;
+#define KASTEL_PROMO_HOOKS(SLOT)                                                                           \
+  /* Loading-screen promotion: reads it afresh from the SDK; false (and `info` untouched) when there is */ \
+  /* none or it can't be read. Unset: no promotion. */                                                     \
+  SLOT(loadingPromotion, bool(LoadingPromotionInfo& info), "promo", false)                                 \
+  /* A tap on the promotion: reports it and opens the promoted app's store page. */                        \
+  SLOT(loadingPromotionGetApp, void(const std::string& packageName), "promo", void())
+  KASTEL_SLOTS(PromoHooks, KASTEL_PROMO_HOOKS)
 
   static PromoHooks& Get();
 };

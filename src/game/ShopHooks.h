@@ -4,23 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
 
 // What the game core asks of the shop (internal shop, saving pots, gift packs). The shop fills them
 // at start-up; an unset entry does nothing or answers the neutral value noted beside it.
 struct ShopHooks {
-  // Saving pot of a currency kind ("Coins", "Gems", "Energy").
-  std::function<void(const std::string& kind, int32_t value)> addSavingPot;
-  std::function<void(int32_t topResourceType)> locateShopCoinsOrGems;
-  std::function<void(int32_t topResourceType)> openInternalShop;
-  std::function<void()> refreshShopAction;
-  // Gift pack 1006 (month card): its currency then item rewards; false when the pack is absent.
-  std::function<bool(std::vector<MergeRewardItem>& rewards)> monthlyCardPack;
-  std::function<void()> refreshMonthlyCardButtons;
-  std::function<void(int32_t num)> cycleGift2Claim;
-  std::function<void(int32_t num)> cycleGift3Claim;
-  // Energy advertisement can still be shown today; unset: false.
-  std::function<bool()> canShowEnergyAd;
+#define KASTEL_SHOP_HOOKS(SLOT)                                                                     \
+  /* Saving pot of a currency kind ("Coins", "Gems", "Energy"). */                                  \
+  SLOT(addSavingPot, void(const std::string& kind, int32_t value), "shop", void())                  \
+  SLOT(locateShopCoinsOrGems, void(int32_t topResourceType), "shop/page", void())                   \
+  SLOT(openInternalShop, void(int32_t topResourceType), "shop/page", void())                        \
+  SLOT(refreshShopAction, void(), "shop/stock", void())                                             \
+  /* Gift pack 1006 (month card): its currency then item rewards; false when the pack is absent. */ \
+  SLOT(monthlyCardPack, bool(std::vector<MergeRewardItem>& rewards), "shop/page", false)            \
+  SLOT(refreshMonthlyCardButtons, void(), "shop/page", void())                                      \
+  SLOT(cycleGift2Claim, void(int32_t num), "shop", void())                                          \
+  SLOT(cycleGift3Claim, void(int32_t num), "shop", void())                                          \
+  /* Energy advertisement can still be shown today; unset: false. */                                \
+  SLOT(canShowEnergyAd, bool(), "shop/ads", false)
+  KASTEL_SLOTS(ShopHooks, KASTEL_SHOP_HOOKS)
 
   static ShopHooks& Get();
 };

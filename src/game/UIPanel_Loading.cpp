@@ -94,7 +94,7 @@ void UIPanel_Loading::ShowPromotion() {
 
 namespace {
 void OpenPromotedApp(const std::string& packageName) {
-  if (auto& f = PromoHooks::Get().loadingPromotionGetApp) f(packageName);
+  PromoHooks::Get().loadingPromotionGetApp(packageName);
 }
 }  // namespace
 

@@ -33,7 +33,7 @@ void Item_GiftBag::Start() {
 
 void Item_GiftBag::SetData(const MergeRewardItem& reward) {
   if (_itemObj) engine::Object::Destroy(_itemObj.get());
-  _itemObj = engine::Ref<engine::GameObject>(ProgressArt::Picture(reward.ShowRewardPrefabName(), itemRoot));
+  _itemObj = engine::Ref<engine::GameObject>(ProgressArt::RewardPicture(reward, itemRoot));
   if (_itemObj) {
     _itemObj->transform()->set_localPosition(engine::Vector3{0, 0, 0});
     _itemObj->transform()->set_localScale(engine::Vector3{1, 1, 1});

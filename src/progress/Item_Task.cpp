@@ -99,8 +99,7 @@ void Item_Task::InitBranchNeedItems(MergeLevelType levelType, const std::string&
         }
         continue;
       }
-      if (GameObject* pic = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardRoot_B, 60))
-        pic->rectTransform()->sizeDelta = engine::Vector2{60, 60};
+      ProgressArt::RewardPicture(r, rewardRoot_B, 60);
     }
     if (headIcon) headIcon->sprite = engine::Sprites::Load("HeadIconAtlas[" + d->characterPic + "]");
   }
@@ -115,8 +114,7 @@ void Item_Task::CreatReward() {
       if (t_RewardExp) t_RewardExp->text = std::to_string(r.num);
       continue;
     }
-    if (GameObject* pic = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardRoot_M, 60))
-      pic->rectTransform()->sizeDelta = engine::Vector2{60, 60};
+    ProgressArt::RewardPicture(r, rewardRoot_M, 60);
   }
 }
 
@@ -162,7 +160,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
       s.t_CompleteNum->gameObject()->SetActive(met);
     }
     if (s.showItemInfos)
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.showItemInfos, name, false);
+      ProgressLinks::Get().bindItemInfo(s.showItemInfos, name, false);
   }
   for (size_t i = needs.size(); i < slots.size(); ++i)
     if (slots[i].NeedItemBg) slots[i].NeedItemBg->gameObject()->SetActive(false);
@@ -181,7 +179,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
 }
 
 void Item_Task::CompleteBtnClick() {
-  if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishOrder", 1.5f);
+  ProgressLinks::Get().tryPlayInterstitialAD("finishOrder", 1.5f);
   engine::Vector3 star = transform()->position();
   if (btn_Complete_M)
     if (Transform* s = btn_Complete_M->transform()->Find("Star")) star = s->position();

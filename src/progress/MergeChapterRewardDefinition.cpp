@@ -12,9 +12,15 @@ namespace ChestTable {
 std::vector<MergeRewardItem> ReadRewards(const JSONNode& row) {
   std::vector<MergeRewardItem> out;
   for (int i = 1; i <= 6; ++i) {
-    std::string cell = GameConfig::Cell(row, "Reward" + std::to_string(i));
+    const std::string column = "Reward" + std::to_string(i);
+    std::string cell = GameConfig::Cell(row, column);
     MergeRewardItem r;
-    if (!cell.empty() && MergeRewardItem::TryParseMergeRewardItem(cell, r)) out.emplace_back(r.name, r.num);
+    std::string why;
+    if (cell.empty()) continue;
+    if (MergeRewardItem::ReadTableCell(cell, r, why)) out.emplace_back(r.name, r.num);
+    else
+      engine::Debug::LogError("[ChestTable] chest " + BoardText::Printable(GameConfig::Cell(row, "ID")) + ": " + column +
+                              " \"" + BoardText::Printable(cell) + "\" " + why + "; left out");
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextEffect.h"
 
 namespace ProgressArt {
 
@@ -33,6 +34,28 @@ engine::GameObject* Picture(const std::string& name, engine::Transform* parent, 
   img->sprite = engine::Sprites::Load(name);
   img->preserveAspect = true;
   img->raycastTarget = false;
+  return go;
+}
+
+engine::GameObject* RewardPicture(const MergeRewardItem& reward, engine::Transform* parent, float size) {
+  engine::GameObject* go = Picture(reward.ShowRewardPrefabName(), parent, size);
+  if (!go || reward.num <= 0) return go;
+  // The count sits on the picture's lower right, outlined so it reads on any art.
+  engine::GameObject* label = engine::GameObject::CreateChild(go->transform(), "Count", true);
+  auto* rt = label->rectTransform();
+  rt->anchorMin = engine::Vector2{0, 0.08f};
+  rt->anchorMax = engine::Vector2{1, 0.5f};
+  rt->set_offsetMin(engine::Vector2{0, 0});
+  rt->set_offsetMax(engine::Vector2{size * 0.15f, 0});
+  auto* text = label->AddComponent<engine::Text>();
+  text->text = reward.ShowRewardCountTxt();
+  text->fontSize = static_cast<int32_t>(size * 0.32f);
+  text->fontStyle = engine::FontStyle::Bold;
+  text->color = engine::Color::white();
+  text->alignment = engine::TextAnchor::LowerRight;
+  text->raycastTarget = false;
+  auto* outline = label->AddComponent<engine::Outline>();
+  outline->color = engine::Color(0.25f, 0.16f, 0.08f, 1);
   return go;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/MergeRewardItem.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ bool HasPicture(const std::string& name);
 // The picture of an item or reward icon under `parent`, named after it; null only without a parent
 // or name.
 engine::GameObject* Picture(const std::string& name, engine::Transform* parent, float size = 120);
+// A reward's picture with its count on it ("Count"), as every reward list shows it.
+engine::GameObject* RewardPicture(const MergeRewardItem& reward, engine::Transform* parent, float size = 120);
 // The character figure of a picture name (a fixed prefix plus the name).
 engine::GameObject* Figure(const std::string& pictureName, engine::Transform* parent);
 constexpr const char* kFigurePrefix = "Figure_";

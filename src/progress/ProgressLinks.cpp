@@ -12,7 +12,6 @@ ProgressLinks& ProgressLinks::Get() {
 }
 
 std::string ProgressLinks::AppVersion() {
-  if (auto& f = Get().appVersion) return f();
   auto* sdk = Torvel::NuvaSdk::Instance();
   return sdk ? sdk->GetConfig(9) : std::string();
 }

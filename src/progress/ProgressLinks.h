@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Math.h"
 
@@ -16,46 +17,37 @@ class Transform;
 // offers and ads, side boards, team, festivals, tutorial, app shell). Each one fills its entries when
 // it starts; an unset entry does nothing, or answers the neutral value noted beside it.
 struct ProgressLinks {
-  // --- board controller (MergeController) and board panel ---
-  std::function<void()> tryTweenTaskBack;
-  // The board panel drops the row of that id and refreshes its strip.
-  std::function<void(const std::string& taskId)> destroyTaskItemById;
-  std::function<void()> refreshMergeItemByCompleteTask;
-  std::function<void()> resetTipCountDown;
-  std::function<void()> hideMergeUI;
-  // Binds an item-info button to an item (ShowItemInfo.RefreshPrefabName); unset: the button is left alone.
-  std::function<void(engine::Button* button, const std::string& itemName, bool canBuy)> bindItemInfo;
-
-  // --- advertisements (AdManager, InterstitialADManager); unset: no advertisement ---
-  std::function<void(const std::string& kind, float delaySeconds)> tryPlayInterstitialAD;
-  std::function<bool(int32_t adTag)> canShowADNormal;
-  // (world position, tag, completion, failure); unset: counts as a failure.
-  std::function<void(engine::Vector3 pos, int32_t adTag, std::function<void()> done, std::function<void()> failed)>
-      playAd;
-
-  // --- systems told about a completed level ---
-  std::function<void(int32_t level)> completeTaskGift;
-  std::function<void()> refreshPersonalShopData;
-  std::function<void()> tryInitDailyActiveSystem;
-  std::function<void()> checkDungeon;
-  std::function<void()> initLeagueManager;
-  std::function<void()> refreshFestival;
-
-  // --- shop, skins, shell ---
-  // The main-line shop still sells the item today; unset: false.
-  std::function<bool(const std::string& itemName)> chickItemCanBuy;
-  std::function<void(const std::string& pictureName)> setSkinByName;
-  std::function<void()> refreshBanner;
-  std::function<void()> showEvaluateView;
-  std::function<void()> tryStartOpenDungeonTutor;
-  std::function<void()> tryStartOpenLeagueTutor;
-  // Shows rewards that were already credited (the rewards popup in show-only form), then runs `done`.
-  // Unset: `done` runs at once; nothing is lost, as the rewards are in the wallet already.
-  std::function<void(const std::vector<MergeRewardItem>& rewards, const std::string& source, std::function<void()> done)>
-      showGrantedRewards;
-
-  // Running app version (the SDK configuration value 9) unless set.
-  std::function<std::string()> appVersion;
+#define KASTEL_PROGRESS_LINKS(SLOT)                                                                                    \
+  /* --- board controller (MergeController) and board panel --- */                                                     \
+  SLOT(tryTweenTaskBack, void(), "board/panels", void())                                                               \
+  /* The board panel drops the row of that id and refreshes its strip. */                                              \
+  SLOT(destroyTaskItemById, void(const std::string& taskId), "board/panels", void())                                   \
+  SLOT(refreshMergeItemByCompleteTask, void(), "board/panels", void())                                                 \
+  SLOT(resetTipCountDown, void(), "board/panels", void())                                                              \
+  SLOT(hideMergeUI, void(), "board/panels", void())                                                                    \
+  /* Binds an item-info button to an item (ShowItemInfo.RefreshPrefabName); unset: the button is left alone. */        \
+  SLOT(bindItemInfo, void(engine::Button* button, const std::string& itemName, bool canBuy), "board/panels", void())   \
+  /* --- advertisements (AdManager, InterstitialADManager); unset: no advertisement --- */                             \
+  SLOT(tryPlayInterstitialAD, void(const std::string& kind, float delaySeconds), "shop/ads", void())                   \
+  /* --- systems told about a completed level --- */                                                                   \
+  SLOT(completeTaskGift, void(int32_t level), "shop", void())                                                          \
+  SLOT(refreshPersonalShopData, void(), "shop/stock", void())                                                          \
+  SLOT(tryInitDailyActiveSystem, void(), "progress/daily", void())                                                     \
+  SLOT(checkDungeon, void(), "progress/dungeon", void())                                                               \
+  SLOT(initLeagueManager, void(), "social", void())                                                                    \
+  SLOT(refreshFestival, void(), "events", void())                                                                      \
+  /* --- shop, skins, shell --- */                                                                                     \
+  /* The main-line shop still sells the item today; unset: false. */                                                   \
+  SLOT(chickItemCanBuy, bool(const std::string& itemName), "shop/stock", false)                                        \
+  SLOT(setSkinByName, void(const std::string& pictureName), "events", void())                                          \
+  SLOT(refreshBanner, void(), "shell/menu", void())                                                                    \
+  SLOT(showEvaluateView, void(), "shell/menu", void())                                                                 \
+  SLOT(tryStartOpenDungeonTutor, void(), "shell/menu", void())                                                         \
+  SLOT(tryStartOpenLeagueTutor, void(), "shell/menu", void())                                                          \
+  /* Shows rewards that were already credited (the rewards popup in show-only form), then runs `done`. */              \
+  /* Unset: `done` runs at once; nothing is lost, as the rewards are in the wallet already. */                         \
+  SLOT(showGrantedRewards, void(const std::vector<MergeRewardItem>& rewards, const std::string& source, std::function<void()> done), "shell/menu", void())
+  KASTEL_SLOTS(ProgressLinks, KASTEL_PROGRESS_LINKS)
 
   static ProgressLinks& Get();
   static std::string AppVersion();

@@ -87,12 +87,6 @@ void ProgressSetup::Install() {
     links.resetTipCountDown = [] {
       if (auto* c = MergeController::Current()) c->ResetTipCountDown();
     };
-  // Rewarded adverts through the board panel's door until the advert owner fills ours.
-  if (!links.canShowADNormal) links.canShowADNormal = [](int32_t tag) { return BoardPanelLinks::CanShowAD(tag); };
-  if (!links.playAd)
-    links.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> failed) {
-      BoardPanelLinks::PlayAd(pos, tag, std::move(done), "", std::move(failed));
-    };
 }
 
 void ProgressSetup::RegisterScripts() {

@@ -62,7 +62,8 @@ bool NamesSomething(const std::string& orderId, const MergeRewardItem& r, bool n
     known = r.IsCurrency() || StartsWith(r.name, "Con_") || low == "needle" || low == "love" || low == "points" ||
             low == "subexp";
   }
-  if (!known)
+  // While the item table could not be read (named already), every need would be named again.
+  if (!known && MergeItemDefinition::TableRead())
     engine::Debug::LogError("[TaskGoalsDefinition] order " + orderId + ": " + (need ? "need" : "reward") + " \"" +
                             r.name + "\" names no item" + (need ? "" : " or currency") + "; left out");
   return known;

@@ -149,7 +149,7 @@ void TaskGoalsManager::ChangeToNextLevel() {
   });
   changeLevelAction().Invoke(curLevelIndex);
   AddTaskToList();
-  if (auto& f = ProgressLinks::Get().refreshBanner) f();
+  ProgressLinks::Get().refreshBanner();
 }
 
 void TaskGoalsManager::AddTaskToList() {
@@ -223,8 +223,10 @@ bool TaskGoalsManager::HasTaskCanClaim() const {
   for (const auto& id : leftTaskIdList) {
     auto def = TaskGoalsDefinition::Find(id);
     if (!def) continue;
-    for (auto& need : def->needItemList)
-      if (BoardCount(need.ShowRewardPrefabName()) >= need.num) return true;
+    // An order can be handed in when every need is covered, not one of them.
+    bool all = true;
+    for (auto& need : def->needItemList) all = all && BoardCount(need.ShowRewardPrefabName()) >= need.num;
+    if (all) return true;
   }
   return false;
 }

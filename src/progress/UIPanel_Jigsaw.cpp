@@ -254,7 +254,7 @@ void UIPanel_Jigsaw::NewChapterViewTween() {
       t_UnlockLevel->gameObject()->SetActive(false);
     }
     saveChapterPicture = engine::Ref<engine::GameObject>(ChapterPictureView(def->previewChapterPic, trans_ChapterPicture));
-    if (auto& skin = ProgressLinks::Get().setSkinByName) skin(def->previewChapterPic);
+    ProgressLinks::Get().setSkinByName(def->previewChapterPic);
   }
   newChapterRoot->set_localScale(Vector3{0, 0, 0});
   auto seq = tw::NewSequence();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "board/panels/BoardPanelLinks.h"
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
@@ -115,7 +116,7 @@ void UIPanel_ChestRewards::Refresh(bool canOpen) {
     for (auto& c : giftItemList)
       if (c && c->gameObject()->activeSelf()) c->gameObject()->SetActive(false);
     if (SaveUtils::GetBool(TutorialFlag(), false)) {
-      if (auto& run = TutorialHooks::Get().runTutorWithName) run(TutorialName());
+      TutorialHooks::Get().runTutorWithName(TutorialName());
       SaveUtils::SetBool(TutorialFlag(), false);
     }
     return;
@@ -188,8 +189,7 @@ engine::Routine UIPanel_ChestRewards::ShowAchieveUI() {
   }
   for (size_t i = index; i < giftItemList.size(); ++i)
     if (giftItemList[i]) giftItemList[i]->gameObject()->SetActive(false);
-  auto& can = ProgressLinks::Get().canShowADNormal;
-  bool ad = can && can(0);
+  bool ad = BoardPanelLinks::CanShowAD(0);
   Show(btnDouble, ad);
   Show(btnDouble_N, !ad);
   if (ad && textDouble) textDouble->text = GameTerms::Get("Obj/Chain/Home_Button3");
@@ -204,12 +204,10 @@ engine::Routine UIPanel_ChestRewards::ShowAchieveUI() {
 
 void UIPanel_ChestRewards::OnDoublePressed() {
   if (doubled || !opening) return;
-  auto& play = ProgressLinks::Get().playAd;
-  if (!play) return;
   engine::Ref<UIPanel_ChestRewards> self(this);
-  play(Vector3{0, 0, 0}, AdTag(), [self] {
+  BoardPanelLinks::PlayAd(Vector3{0, 0, 0}, AdTag(), [self] {
     if (self) self->GetDoubleRewards();
-  }, [] {});
+  }, "", [] {});
 }
 
 void UIPanel_ChestRewards::GetDoubleRewards() {
@@ -260,7 +258,7 @@ std::string UIPanel_LevelRewards::NotAchievedTip() const {
 }
 
 void UIPanel_LevelRewards::AfterHide() {
-  if (auto& f = ProgressLinks::Get().tryStartOpenDungeonTutor) f();
+  ProgressLinks::Get().tryStartOpenDungeonTutor();
 }
 
 // --- star chest ---
@@ -298,5 +296,5 @@ std::string UIPanel_StarRewards::NotAchievedTip() const {
 }
 
 void UIPanel_StarRewards::AfterHide() {
-  if (auto& f = ProgressLinks::Get().tryStartOpenLeagueTutor) f();
+  ProgressLinks::Get().tryStartOpenLeagueTutor();
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -45,7 +46,7 @@ void TrackText(const std::string& name, const std::string& text) {
   }
 }
 void RunTutor(const std::string& name) {
-  if (auto& f = TutorialHooks::Get().runTutorWithName) f(name);
+  TutorialHooks::Get().runTutorWithName(name);
 }
 void Show(engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
@@ -82,7 +83,7 @@ void UIPanel_Task::Register() {
 void UIPanel_Task::OnInitUI() {
   UIPanelBase::OnInitUI();
   auto plain = [this] {
-    if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishLevel", 0);
+    ProgressLinks::Get().tryPlayInterstitialAD("finishLevel", 0);
     AllTaskCompleteBtnClick();
   };
   if (completeBtn) completeBtn->onClick.AddListener(plain);
@@ -103,12 +104,7 @@ void UIPanel_Task::RefreshFinalReward() {
   if (!fin) return;
   rewardList = fin->rewardItemList;
   for (const auto& r : rewardList) {
-    GameObject* icon = ProgressArt::Picture(r.ShowRewardPrefabName(), rewardGrid, 100);
-    if (icon && r.name == "exp")
-      if (Transform* c = icon->transform()->Find("Count")) {
-        if (auto* t = c->gameObject()->GetComponent<engine::Text>()) t->text = std::to_string(r.num);
-        c->gameObject()->SetActive(true);
-      }
+    GameObject* icon = ProgressArt::RewardPicture(r, rewardGrid, 100);
     saveRewardList.emplace_back(icon);
   }
 }
@@ -118,8 +114,10 @@ void UIPanel_Task::SetupLanguageText() {
   if (text_Title) text_Title->text = GameTerms::Get("Obj/Chain/Game_Orders");
   if (text_CompleteAllTask) text_CompleteAllTask->text = GameTerms::Get("Obj/Chain/Orders_Button1");
   std::string complete = GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(lv));
-  for (engine::Text* t : {notCompleteText, doubleCompleteText_C, singleCompleteText, completeText})
+  for (engine::Text* t : {notCompleteText, singleCompleteText, completeText})
     if (t) t->text = complete;
+  // The advert button says that it doubles (beside its advert icon).
+  if (doubleCompleteText_C) doubleCompleteText_C->text = GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(lv));
 }
 
 void UIPanel_Task::RefreshBtnActive() {
@@ -134,8 +132,7 @@ void UIPanel_Task::RefreshBtnActive() {
   if (goals.curLevelIndex > 2) {
     Show(completeBtn, false);
     if (doubleRewardRoot) doubleRewardRoot->SetActive(true);
-    auto& can = ProgressLinks::Get().canShowADNormal;
-    RefreshBtnState(can && can(0));
+    RefreshBtnState(BoardPanelLinks::CanShowAD(0));
   } else {
     Show(completeBtn, true);
     if (doubleRewardRoot) doubleRewardRoot->SetActive(false);
@@ -148,7 +145,7 @@ void UIPanel_Task::RefreshBtnState(bool canWatch) {
   if (!canWatch && doubleCompleteText_N) doubleCompleteText_N->text = GameTerms::Get("Obj/Chain/WatchVideo_Text5");
   if (canWatch && doubleCompleteText_C)
     doubleCompleteText_C->text =
-        GameTerms::Format("Obj/Chain/Orders_Button2", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
+        GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(TaskGoalsManager::Instance()->curLevelIndex));
 }
 
 void UIPanel_Task::RefreshTaskItem() {
@@ -236,7 +233,7 @@ void UIPanel_Task::RefreshTaskView(const std::string& id, Vector3 startPos) {
   if (links.tryTweenTaskBack) links.tryTweenTaskBack();
   auto& reg = MergeLevelManager::Instance();
   reg.RemoveDateFromMap(reg.CurrentLevelType, &def->needItemList, true);
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   if (links.destroyTaskItemById) links.destroyTaskItemById(id);
   if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
   Vector3 handle = slider && slider->handleRect ? slider->handleRect->position() : transform()->position();
@@ -303,10 +300,10 @@ bool UIPanel_Task::CompleteLevel(bool doubled, std::vector<MergeRewardItem>& gra
     if (gm) gm->GiveRewardItemNoAni(fin->ChapterRewardList, "CompleteChapter", GameManager::kMainLine);
     TrackText("phase_unlock_" + std::to_string(fin->levelIndex / 15 + 1), "");
   }
-  if (auto& gift = ProgressLinks::Get().completeTaskGift) gift(level);
+  ProgressLinks::Get().completeTaskGift(level);
   goals.ChangeToNextLevel();
   // Currencies and the reward box save as they are credited; the board's map too, for items.
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   return true;
 }
 
@@ -327,13 +324,11 @@ void UIPanel_Task::AllTaskCompleteBtnClick() {
 
 void UIPanel_Task::DoubleRewardBtnClick() {
   if (completing_) return;
-  auto& play = ProgressLinks::Get().playAd;
   Vector3 pos = doubleCompleteBtn_C ? doubleCompleteBtn_C->transform()->position() : Vector3{0, 0, 0};
   int32_t level = TaskGoalsManager::Instance()->curLevelIndex;
   engine::Ref<UIPanel_Task> self(this);
   Hide();
-  if (!play) return;
-  play(pos, kTaskDoubleRewardTag, [self, level] {
+  BoardPanelLinks::PlayAd(pos, kTaskDoubleRewardTag, [self, level] {
     // A late or repeated answer for a level that moved on completes nothing.
     if (TaskGoalsManager::Instance()->curLevelIndex != level) return;
     std::vector<MergeRewardItem> granted;
@@ -341,7 +336,7 @@ void UIPanel_Task::DoubleRewardBtnClick() {
     if (!CompleteLevel(true, granted, source)) return;
     if (self) self->ShowGrantedThenContinue(std::move(granted), source);
     else CheckGiftOrActivityStatic();
-  }, [] {});
+  }, "", [] {});
 }
 
 void UIPanel_Task::ShowGrantedThenContinue(std::vector<MergeRewardItem> granted, const std::string& source) {

@@ -252,7 +252,7 @@ void UI_TaskItem::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool m
     else isComplete = false;
     if (s.btn_ShowItemInfo) {
       SetActive(s.btn_ShowItemInfo, true);
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.btn_ShowItemInfo, name, mainLine);
+      ProgressLinks::Get().bindItemInfo(s.btn_ShowItemInfo, name, mainLine);
       if (met && mainLineRow) s.btn_ShowItemInfo->set_interactable(!Tutoring());
     }
     if (!mainLineRow) {
@@ -387,7 +387,7 @@ std::vector<std::shared_ptr<engine::Sprite>> UI_TaskItem::ReturnNeedItemIcons() 
 
 engine::Task<void> UI_TaskItem::CompleteBtnClick() {
   if (isShowCompletedTween()) co_return;
-  if (auto& ad = ProgressLinks::Get().tryPlayInterstitialAD) ad("finishOrder", 1.5f);
+  ProgressLinks::Get().tryPlayInterstitialAD("finishOrder", 1.5f);
   isShowCompletedTween() = true;
   *ownsSequence_ = true;
   SequenceGuard guard{ownsSequence_};
@@ -463,7 +463,7 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   goals.RemoveTaskfromList(id);
   auto& reg = MergeLevelManager::Instance();
   auto removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &def->needItemList, true);
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   if (GameManager::Exists())
     GameManager::Instance()->GiveRewardItem(rewards, "CompleteTask:" + id, startPos, GameManager::kMainLine);
   if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::StarRewardReady);
@@ -487,7 +487,7 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   if (links.refreshBanner) links.refreshBanner();
   if (goals.curLevelIndex == 1) {
     if (!SaveUtils::GetBool("Tutorial_KivEndLevel2", false) && goals.GetLeftTaskCount() == 0) {
-      if (auto& run = TutorialHooks::Get().runTutorWithName) run("KivEndLevel2");
+      TutorialHooks::Get().runTutorWithName("KivEndLevel2");
       SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
     }
   } else if (goals.curLevelIndex > 1) {

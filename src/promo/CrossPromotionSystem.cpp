@@ -449,7 +449,10 @@ void KestraneUI_ResumePromotion::OnEnable() {
         if (self) self->Close();
       });
     }
-    auto cards = CrossPromotionSystem::Instance().GetShowResumePromotionAppInfo();
+    auto& sys = CrossPromotionSystem::Instance();
+    // A sheet made straight from its layout (a preview) reads the built-in list itself.
+    if (!sys.InitSuccess) sys.InitSystem();
+    auto cards = sys.GetShowResumePromotionAppInfo();
     if (cards && bottomScroller) bottomScroller->SetData(*cards);
   } catch (...) {
     Remove();
@@ -465,7 +468,7 @@ void KestraneUI_ResumePromotion::Remove() {
 void KestraneUI_ResumePromotion::Close() {
   try {
     if (_canvasGroup) {
-      _canvasGroup->interactable = false;
+      _canvasGroup->set_interactable(false);
       engine::tween::Fade(_canvasGroup, 0, 0.2f).SetEase(engine::tween::Ease::InQuad).SetDelay(0.05f);
     }
     if (!_tweenRectTran) {

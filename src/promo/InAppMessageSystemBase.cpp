@@ -248,6 +248,8 @@ void InAppMessageSystemBase::ParseActionStr(InAppMessagePackData& pack, const st
           at = comma == std::string::npos ? value.size() + 1 : comma + 1;
           size_t colon = pair.find(':');
           if (colon == std::string::npos || pair.find(':', colon + 1) != std::string::npos) continue;
+          // A name with ";" would not survive the stored form's reward text.
+          if (pair.find(';') != std::string::npos) continue;
           container->AddReward(std::make_shared<RewardPack>(pair.substr(0, colon), IntOrZero(pair.substr(colon + 1))));
         }
         auto& groups = Torvel::RemoteConfig::RemoteConfigGroupReward::Instance();

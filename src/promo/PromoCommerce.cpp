@@ -1,8 +1,8 @@
 #include "promo/PromoCommerce.h"
 
-#include "board/panels/BoardPanelLinks.h"
 #include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
+#include "shop/ads/AdManager.h"
 
 void PromoCommerce::RequestPrice(const std::shared_ptr<PayPackDefinition>& pack,
                                  std::function<void(const std::string&, const std::string&)> answer) {
@@ -20,8 +20,8 @@ void PromoCommerce::Purchase(const std::shared_ptr<PayPackDefinition>& pack, eng
   });
 }
 
-bool PromoCommerce::CanShowAd(int32_t tag) { return BoardPanelLinks::CanShowAD(tag); }
+bool PromoCommerce::CanShowAd(int32_t tag) { return AdManager::CanShowAD_Normal(static_cast<AdManager::ADTag>(tag)); }
 
 void PromoCommerce::PlayAd(engine::Vector3 from, int32_t tag, std::function<void()> done, std::function<void()> failed) {
-  BoardPanelLinks::PlayAd(from, tag, std::move(done), "", std::move(failed));
+  AdManager::PlayAd(from, static_cast<AdManager::ADTag>(tag), std::move(done), "", std::move(failed));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Slots.h"
 #include "core/RewardPack.h"
 #include "engine/DateTime.h"
 
@@ -16,42 +17,42 @@ enum class ActivityModuleState : int32_t { None = 0, Success = 1, Error = 2, Clo
 // (owner "events") and the small message box (owner "cloud save"). Each owner fills its entries at
 // start-up; an unset entry answers the neutral value written beside it.
 struct PromoLinks {
-  // --- cycle gift (events) ------------------------------------------------------------------------
-  // The load state of a cycle-gift configuration text; unset: None.
-  std::function<ActivityModuleState(const std::string& configText)> cycleGiftConfigState;
-  // The cycle-gift activity's state; unset: None.
-  std::function<ActivityModuleState()> cycleGiftState;
-  // A cycle gift is running; unset: false.
-  std::function<bool()> cycleGiftHasGift;
-  // Starts a new cycle gift from a shown pack.
-  std::function<void(const InAppMessagePackData& pack)> cycleGiftSaveNewPack;
-
-  // --- cross-promotion activity (events) ----------------------------------------------------------
-  std::function<ActivityModuleState()> crossPromotionState;  // unset: None
-  std::function<bool()> crossPromotionHasPromotion;            // unset: false
-  std::function<bool(const std::string& packageId)> crossPromotionIsPromotionAppID;  // unset: false
-  std::function<void(const InAppMessagePackData& pack)> crossPromotionSaveNewPromotion;
-  // Picture addresses of a configured app; unset: empty.
-  std::function<std::string(const std::string& packageId)> crossPromotionIconUrl;
-  std::function<std::string(const std::string& packageId)> crossPromotionBgUrl;
-  std::function<std::string(const std::string& packageId)> crossPromotionBannerUrl;
-  // The stored promoted package, its configured name, whether it is installed and claimed.
-  std::function<std::string()> crossPromotionPackageID;     // unset: empty
-  std::function<std::string()> crossPromotionPackageName;   // unset: empty
-  std::function<bool()> crossPromotionCheckInstalled;       // unset: false
-  std::function<bool()> crossPromotionClaimed;              // unset: false
-  std::function<engine::DateTimeOffset()> crossPromotionEndDate;  // unset: minimum date
-  std::function<bool()> crossPromotionTryClaimRewards;      // unset: false
-  std::function<void()> crossPromotionOpenUrl;
-  // The install reward; unset: none.
-  std::function<std::shared_ptr<RewardPackContainer>()> crossPromotionInstalledRewards;
-  // The configured apps' Android ids in configuration order; unset: none.
-  std::function<std::vector<std::string>()> crossPromotionConfiguredApps;
-  std::function<void(const std::string& packageId, const std::string& trackLabel)> crossPromotionGetMoreGameApp;
-
-  // --- message box (cloud save) -------------------------------------------------------------------
-  // Opens "UIPanel_LoginTip" with these texts and no action on OK.
-  std::function<void(const std::string& title, const std::string& body, const std::string& button)> showLoginTip;
+#define KASTEL_PROMO_LINKS(SLOT)                                                                                       \
+  /* --- cycle gift (events) ------------------------------------------------------------------------ */               \
+  /* The load state of a cycle-gift configuration text; unset: None. */                                                \
+  SLOT(cycleGiftConfigState, ActivityModuleState(const std::string& configText), "events", ActivityModuleState::None)  \
+  /* The cycle-gift activity's state; unset: None. */                                                                  \
+  SLOT(cycleGiftState, ActivityModuleState(), "events", ActivityModuleState::None)                                     \
+  /* A cycle gift is running; unset: false. */                                                                         \
+  SLOT(cycleGiftHasGift, bool(), "events", false)                                                                      \
+  /* Starts a new cycle gift from a shown pack. */                                                                     \
+  SLOT(cycleGiftSaveNewPack, void(const InAppMessagePackData& pack), "events", void())                                 \
+  /* --- cross-promotion activity (events) ---------------------------------------------------------- */               \
+  SLOT(crossPromotionState, ActivityModuleState(), "events", ActivityModuleState::None)                                \
+  SLOT(crossPromotionHasPromotion, bool(), "events", false)                                                            \
+  SLOT(crossPromotionIsPromotionAppID, bool(const std::string& packageId), "events", false)                            \
+  SLOT(crossPromotionSaveNewPromotion, void(const InAppMessagePackData& pack), "events", void())                       \
+  /* Picture addresses of a configured app; unset: empty. */                                                           \
+  SLOT(crossPromotionIconUrl, std::string(const std::string& packageId), "events", {})                                 \
+  SLOT(crossPromotionBgUrl, std::string(const std::string& packageId), "events", {})                                   \
+  SLOT(crossPromotionBannerUrl, std::string(const std::string& packageId), "events", {})                               \
+  /* The stored promoted package, its configured name, whether it is installed and claimed. */                         \
+  SLOT(crossPromotionPackageID, std::string(), "events", {})                                                           \
+  SLOT(crossPromotionPackageName, std::string(), "events", {})                                                         \
+  SLOT(crossPromotionCheckInstalled, bool(), "events", false)                                                          \
+  SLOT(crossPromotionClaimed, bool(), "events", false)                                                                 \
+  SLOT(crossPromotionEndDate, engine::DateTimeOffset(), "events", engine::DateTimeOffset::MinValue())                  \
+  SLOT(crossPromotionTryClaimRewards, bool(), "events", false)                                                         \
+  SLOT(crossPromotionOpenUrl, void(), "events", void())                                                                \
+  /* The install reward; unset: none. */                                                                               \
+  SLOT(crossPromotionInstalledRewards, std::shared_ptr<RewardPackContainer>(), "events", {})                           \
+  /* The configured apps' Android ids in configuration order; unset: none. */                                          \
+  SLOT(crossPromotionConfiguredApps, std::vector<std::string>(), "events", {})                                         \
+  SLOT(crossPromotionGetMoreGameApp, void(const std::string& packageId, const std::string& trackLabel), "events", void()) \
+  /* --- message box (cloud save) ------------------------------------------------------------------- */               \
+  /* Opens "UIPanel_LoginTip" with these texts and no action on OK. */                                                 \
+  SLOT(showLoginTip, void(const std::string& title, const std::string& body, const std::string& button), "cloud save", void())
+  KASTEL_SLOTS(PromoLinks, KASTEL_PROMO_LINKS)
 
   static PromoLinks& Get();
 };

@@ -57,6 +57,7 @@ T Ask(const F& f, T fallback) {
 }
 }  // namespace
 
+PushNotificationSystem::Sources& PushNotificationSystem::Sources::Get() { return sources(); }
 PushNotificationSystem::Sources& PushNotificationSystem::sources() { return Src().sources; }
 
 PushNotificationSystem& PushNotificationSystem::Instance() {

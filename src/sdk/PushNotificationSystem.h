@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 
 // Reminders for an absent player (full energy, producers, boxes, branch quest, daily events): at
@@ -20,13 +21,23 @@ class PushNotificationSystem {
   // What the reminders are about; each entry asks the system that knows. Unset entries (and the
   // ones whose system is not built yet) offer nothing.
   struct Sources {
-    std::function<int32_t()> recoveryEnergySeconds;  // Currencies.ReturnRecoveryEnergyTime
-    std::function<int32_t()> chargeOverSeconds;      // MergeLevelManager.ReturnCurrentChargeOverTime
-    std::function<int32_t()> boxOpenSeconds;         // MergeLevelManager.ReturnCurrentBoxOpenTime
-    std::function<bool()> branchIsOpen;              // BranchSystem.GetIsOpen
-    std::function<engine::DateTimeOffset()> branchEndTime;  // BranchSystem.Branch_EndTime
-    std::function<bool()> dailyNoComplete;           // DailyActiveSystem.GetNoComplete
-    std::function<int32_t()> dailyType;              // DailyActiveSystem.Daily_Type
+#define KASTEL_PUSH_SOURCES(SLOT)                                      \
+  /* Currencies.ReturnRecoveryEnergyTime */                            \
+  SLOT(recoveryEnergySeconds, int32_t(), "game", 0)                    \
+  /* MergeLevelManager.ReturnCurrentChargeOverTime */                  \
+  SLOT(chargeOverSeconds, int32_t(), "board", 0)                       \
+  /* MergeLevelManager.ReturnCurrentBoxOpenTime */                     \
+  SLOT(boxOpenSeconds, int32_t(), "board", 0)                          \
+  /* BranchSystem.GetIsOpen */                                         \
+  SLOT(branchIsOpen, bool(), "progress/branch", false)                 \
+  /* BranchSystem.Branch_EndTime */                                    \
+  SLOT(branchEndTime, engine::DateTimeOffset(), "progress/branch", engine::DateTimeOffset::MinValue()) \
+  /* DailyActiveSystem.GetNoComplete */                                \
+  SLOT(dailyNoComplete, bool(), "progress/daily", false)               \
+  /* DailyActiveSystem.Daily_Type */                                   \
+  SLOT(dailyType, int32_t(), "progress/daily", 0)
+    KASTEL_SLOTS(PushNotificationSystem::Sources, KASTEL_PUSH_SOURCES)
+    static Sources& Get();
   };
   static Sources& sources();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/model/MergeLevelManager.h"
+#include "progress/AchievementManager.h"
 #include "core/AssetSystem.h"
 #include "core/DoAnimTools.h"
 #include "core/SystemMonoEvent.h"
@@ -193,7 +194,7 @@ void Page_Play::OnInitUI() {
       int32_t t = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
       auto& n = ShellNeighbours::Get();
       bool isBranch = MergeLevelManager::IsBranch(static_cast<MergeLevelType>(t));
-      if ((isBranch && n.branchIsOpen && n.branchIsOpen()) || (!isBranch && FestivalOpen(t))) OpenBranchRedeem(t);
+      if ((isBranch && n.branchIsOpen()) || (!isBranch && FestivalOpen(t))) OpenBranchRedeem(t);
     };
     Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(wait());
   });
@@ -235,27 +236,27 @@ void Page_Play::BindButtons() {
     std::string title;
     engine::DateTimeOffset end;
     bool life = false;
-    if (n.inAppMessage && n.inAppMessage(title, end, life)) Open("UIPanel_InAppMessage", UIShowLayer::Popup);
+    if (n.inAppMessage(title, end, life)) Open("UIPanel_InAppMessage", UIShowLayer::Popup);
   });
   on(Btn_IAMCrossPromotion, false, [&n] {
     engine::DateTimeOffset end;
     bool claimed = false;
     std::string url;
-    if (n.crossPromotion && n.crossPromotion(end, claimed, url)) Open("UIPanel_CrossPromotion", UIShowLayer::Popup);
+    if (n.crossPromotion(end, claimed, url)) Open("UIPanel_CrossPromotion", UIShowLayer::Popup);
   });
   on(Btn_CycleGift, false, [&n] {
     engine::DateTimeOffset end;
-    if (n.cycleGift && n.cycleGift(2, end)) Open("UIPanel_CycleGift", UIShowLayer::Popup);
+    if (n.cycleGift(2, end)) Open("UIPanel_CycleGift", UIShowLayer::Popup);
   });
   on(Btn_CycleGift3, false, [&n] {
     engine::DateTimeOffset end;
-    if (n.cycleGift && n.cycleGift(3, end)) Open("UIPanel_CycleGift3", UIShowLayer::Popup);
+    if (n.cycleGift(3, end)) Open("UIPanel_CycleGift3", UIShowLayer::Popup);
   });
   on(Btn_Offerwall, false, [] {
     if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->DisplayOfferwall();
   });
   on(Btn_Branch, true, [&n] {
-    if (n.branchIsOpen && n.branchIsOpen()) OpenBranchRedeem(7);
+    if (n.branchIsOpen()) OpenBranchRedeem(7);
   });
   on(btn_ChooseSkin, true, [] { Open("UIPanel_ChooseSkin", UIShowLayer::Popup); });
   on(btn_Telescope, false, [this] { TwennChooseSkinBtn(); });
@@ -296,7 +297,7 @@ void Page_Play::OnStartClick() {
   if (n.setManualEnterMergePanel) n.setManualEnterMergePanel();
   Sound();
   MergeLevelManager::Instance().ShowMergePanelByDungeonType(MergeLevelType::mainLine);
-  if (n.updateAchievement) n.updateAchievement(9, idx);  // chapter
+  AchievementManager::Instance()->UpdateAchievement(static_cast<int32_t>(AchievementType::chapter), idx);
 }
 
 void Page_Play::OpenFestivalRedeem(int32_t levelType) {
@@ -326,7 +327,7 @@ void Page_Play::TwennChooseSkinBtn() {
 void Page_Play::RefrehView() {
   RefreshBackground();
   RefreshLanguageText();
-  if (auto& f = ShellNeighbours::Get().branchSliderCheckRefreshUI) f();
+  ShellNeighbours::Get().branchSliderCheckRefreshUI();
   if (Btn_Offerwall && Btn_Offerwall->transform()->parent())
     Show(Btn_Offerwall->transform()->parent()->gameObject(),
          Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_Int("offer_wall_enabled") == 1);

@@ -175,7 +175,7 @@ void Page_Play::UpdateFestivals() {
   };
   for (auto& f : festivals) {
     engine::GameObject* entry = Own(f.btn);
-    if (!(n.isFestivalOpen && n.isFestivalOpen(f.type))) {
+    if (!n.isFestivalOpen(f.type)) {
       if (Shown(entry)) Show(entry, false);
       continue;
     }
@@ -194,7 +194,7 @@ void Page_Play::UpdateFestivals() {
 void Page_Play::UpdateDaily() {
   auto& n = ShellNeighbours::Get();
   engine::GameObject* entry = Own(btn_Daily);
-  if (!(n.dailyNoComplete && n.dailyNoComplete())) {
+  if (!n.dailyNoComplete()) {
     if (Shown(entry)) Show(entry, false);
     return;
   }
@@ -225,14 +225,14 @@ void Page_Play::UpdateDaily() {
 
 void Page_Play::UpdateSavingPot() {
   auto& n = ShellNeighbours::Get();
-  bool open = n.savingPotOpen && n.savingPotOpen();
+  bool open = n.savingPotOpen();
   Show(ParentOf(Btn_SavingPot), open);
   if (open) SetText(t_SavingPot, Countdown(n.savingPotLeftTime ? n.savingPotLeftTime() : 0));
 }
 
 void Page_Play::UpdateCombinatieGift() {
   auto& n = ShellNeighbours::Get();
-  bool open = n.combinatieGiftOpen && n.combinatieGiftOpen();
+  bool open = n.combinatieGiftOpen();
   Show(ParentOf(Btn_CombinatieGift), open);
   if (open) SetText(t_CombinatieGift, Countdown(n.combinatieGiftLeftTime ? n.combinatieGiftLeftTime() : 0));
 }

@@ -14,6 +14,11 @@
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchSetup.h"
+#include "board/view/MergeController.h"
+#include "core/ExtensionTool.h"
+#include "game/PlayerData.h"
+#include "game/TimeManager.h"
+#include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
 #include "shell/Page_Play.h"
@@ -54,8 +59,6 @@ void ShellSetup::RegisterScripts() {
 void ShellSetup::Install() {
   RegisterScripts();
   GameConfig::SetLoader(2, "GiftPackageDefinition.Init", [] { GiftPackageDefinition::Init(); });
-  // A producer tapped without energy opens the same popup as the energy counter.
-  BoardViewServices::Get().showEnergyPopup = [] { TopResourceBar::ShowEnergyPopup(); };
 
   auto& st = core::StartupSteps::Get();
   st.routines["UI_MainMenu.InitUI"] = []() -> engine::Routine {
@@ -131,6 +134,11 @@ void ShellSetup::Install() {
   };
 
   // Orders, chests and tutorials as the shell reads them.
+  // The board's energy button opens the popup the top bar's energy counter opens.
+  BoardViewServices& view = BoardViewServices::Get();
+  view.showEnergyPopup = [] { UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy)); };
+  view.refreshDailyTaskRedPoint = [] { Page_Play::refreshDailyTaskRedPoint().Invoke(); };
+
   auto& n = ShellNeighbours::Get();
   n.curLevelIndex = [] { return TaskGoalsManager::Instance()->curLevelIndex; };
   n.yellowStarNum = [] { return TaskGoalsManager::Instance()->YellowStarNum; };
@@ -147,7 +155,7 @@ void ShellSetup::Install() {
     return row != nullptr;
   };
   n.runTutorWithName = [](const std::string& name) {
-    if (auto& f = TutorialHooks::Get().runTutorWithName) f(name);
+    TutorialHooks::Get().runTutorWithName(name);
   };
   n.isTutoring = [] {
     auto& f = TutorialHooks::Get().isTutoring;
@@ -155,6 +163,10 @@ void ShellSetup::Install() {
   };
 
   n.setManualEnterMergePanel = [] { BoardPanelLinks::ManualEnterMergePanel = true; };
+  // The energy slot's mark: the weekly card's gift of today waits.
+  auto now = [] { return TimeManager::IsGetServerUtcSuccess() ? TimeManager::ServerUtcNow() : TimeManager::UtcNow(); };
+  n.isBuyMonthCard = [now] { return UI_Shop_MonthlyCard::IsCardActive(PlayerData::BuyMonthlyCardTime(), now()); };
+  n.isReceiveTodayGift = [now] { return ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now()); };
   BoardPanelLinks& links = BoardPanelLinks::Get();
   links.mergeUIReturnMainmenu = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();

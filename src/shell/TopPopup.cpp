@@ -202,7 +202,7 @@ engine::Routine TopPopup::RefreshUI() {
     if (tutorialFree) {
       SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);
-      if (auto& f = ShellNeighbours::Get().runTutorWithName) f("KivUseEnergy");
+      ShellNeighbours::Get().runTutorWithName("KivUseEnergy");
     }
   } else if (openType == TopResourceType::Exp) {
     Show(expGO, true);
@@ -301,7 +301,7 @@ void TopPopup::GetEnergy() {
 
 void TopPopup::RefreshAdCountDown() {
   auto& n = ShellNeighbours::Get();
-  bool can = TimeManager::IsGetServerUtcSuccess() && n.canShowADNormal && n.canShowADNormal(kEnergyAdTag);
+  bool can = TimeManager::IsGetServerUtcSuccess() && n.canShowADNormal(kEnergyAdTag);
   if (btn_AD) btn_AD->set_interactable(can);
   Show(Go(btn_AD), can);
   Show(Go(btn_noAD), !can);
@@ -428,6 +428,11 @@ engine::Routine TopPopup::RefreshExp() {
       if (holder) holder->gameObject()->SetActive(true);
       engine::GameObject* view = AssetSystem::Instance()->Instantiate(r.ShowRewardPrefabName(), holder ? holder : bg->transform());
       if (engine::Transform* label = bg->transform()->Find("NeedItemNum")) {
+        // The picture makes room for its amount below it.
+        if (view) {
+          view->transform()->set_localScale({0.72f, 0.72f, 1});
+          view->transform()->set_localPosition({0, 14, 0});
+        }
         label->gameObject()->SetActive(true);
         if (auto* text = label->gameObject()->GetComponent<engine::Text>()) text->text = "x" + std::to_string(r.num);
       }
@@ -441,7 +446,7 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    if (auto& f = ShellNeighbours::Get().runTutorWithName) f("KivLevelReward2");
+    ShellNeighbours::Get().runTutorWithName("KivLevelReward2");
     SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }

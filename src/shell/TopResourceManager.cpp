@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/view/MergeController.h"
 #include "core/SystemMonoEvent.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -143,7 +144,7 @@ void TopResourceManager::SetGemValue(int32_t value) {
 
 void TopResourceManager::SetNeedleValue(int32_t) {
   // The bar has no needle slot; the current board controller shows its own count.
-  if (auto& f = ShellNeighbours::Get().boardSetNeedleNum) f();
+  if (auto* board = MergeController::Current()) board->SetNeedleNum();
 }
 
 // --- experience slot -------------------------------------------------------------------------------
@@ -187,7 +188,7 @@ void UI_Currency_Item::SetCurrencyInfo(int32_t value, bool needTween) {
 void UI_Currency_Item::RefreshPiont() {
   if (!IsEnergy() || !red_Point) return;
   auto& n = ShellNeighbours::Get();
-  bool month = n.isBuyMonthCard && n.isBuyMonthCard() && !(n.isReceiveTodayGift && n.isReceiveTodayGift());
+  bool month = n.isBuyMonthCard() && !n.isReceiveTodayGift();
   engine::DateTimeOffset seen;
   bool seenToday = false;
   if (SaveUtils::HasKey(kLeagueEnergyKey) && engine::DateTimeOffset::TryParse(SaveUtils::GetString(kLeagueEnergyKey), seen)) {
@@ -286,7 +287,7 @@ void TopResourceBar::OpenTopPopupPanel(TopResourceType type) {
   UIPanelBase* open = nullptr;
   if (ui->TryGetUIOnlyOpen("UIPanel_TopPopup", open)) return;
   auto& h = BoardPanelHooks::Get();
-  bool onBoard = h.isMergePanelActive && h.isMergePanelActive();
+  bool onBoard = h.isMergePanelActive();
   try {
     switch (type) {
       case TopResourceType::Exp:
@@ -324,7 +325,7 @@ void TopResourceBar::ShowEnergyPopup() {
 
 void TopResourceBar::RefreshOrCreateShopPanel(TopResourceType type) {
   // The in-game shop popup belongs to the shop; it opens (or scrolls) itself on the section.
-  if (auto& f = ShopHooks::Get().openInternalShop) f(static_cast<int32_t>(type));
+  ShopHooks::Get().openInternalShop(static_cast<int32_t>(type));
 }
 
 engine::Routine TopResourceBar::ResetButtonEvent() {

@@ -76,7 +76,7 @@ bool UIPanel_TopBanner::SlotListed(int32_t slot) {
       std::vector<int32_t> q = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
       return std::find(q.begin(), q.end(), 1001) != q.end();
     }
-    case 3: return n.hasTaskCanClaim && n.hasTaskCanClaim();
+    case 3: return n.hasTaskCanClaim();
     case 4: return RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0;
     case 5:
     case 6: return true;
@@ -88,13 +88,13 @@ bool UIPanel_TopBanner::SlotListed(int32_t slot) {
     case 8: {
       int32_t chapter = 0;
       int32_t idx = n.curLevelIndex ? n.curLevelIndex() : 1;
-      return n.chapterReward && n.chapterReward(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter) &&
+      return n.chapterReward(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter) &&
              idx > chapter;
     }
     case 9: {
       int32_t need = 0;
       int32_t stars = n.yellowStarNum ? n.yellowStarNum() : 0;
-      return n.starReward && n.starReward(SaveUtils::GetInt("StarRewardLastGotID", 0) + 1, need) && stars >= need;
+      return n.starReward(SaveUtils::GetInt("StarRewardLastGotID", 0) + 1, need) && stars >= need;
     }
     case 10:
     case 11:
@@ -317,7 +317,7 @@ void UI_BannerItem::OnGoto() {
       }
       // The bought bag is removed by what it is: the list may have moved on by the time the store answers.
       n.tryMakePurchase(b.saveId, b.payId, b.rewards, b.cost, {0, 0, 0}, [b] {
-        if (auto& rm = ShellNeighbours::Get().removeCoinsRandomBag) rm(b);
+        ShellNeighbours::Get().removeCoinsRandomBag(b);
         UIPanel_TopBanner::RaiseRefreshBanner();
       });
       break;

@@ -135,7 +135,7 @@ void UIPanel_TopNoticeBar::GotoBtnClick(int32_t index) {
                std::vector<MergeRewardItem> rewards = gm->rewardList;
                int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
                gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
-               if (auto& f = ShellNeighbours::Get().shopRefreshDailyDataByReduceCount) f(rewards);
+               ShellNeighbours::Get().shopRefreshDailyDataByReduceCount(rewards);
                gm->RemovePlayAdFailEvent();
              },
              nullptr);

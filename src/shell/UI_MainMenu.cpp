@@ -32,7 +32,7 @@ int32_t LevelIndex() {
   return f ? f() : 1;
 }
 void RunTutor(const std::string& name) {
-  if (auto& f = ShellNeighbours::Get().runTutorWithName) f(name);
+  ShellNeighbours::Get().runTutorWithName(name);
 }
 engine::Ref<UI_MainMenu>& MenuRef() {
   static engine::Ref<UI_MainMenu> r;
@@ -260,7 +260,7 @@ void UI_MainMenu::RefreshLeagueRedPoint() {
 void UI_MainMenu::LocateShopCoinsOrGems(int32_t type) {
   HVPageView* pv = PageView();
   bool wait = !pv || pv->CurrentPage() != kShop;
-  if (auto& f = ShellNeighbours::Get().shopLocalPosition) f(type, wait);
+  ShellNeighbours::Get().shopLocalPosition(type, wait);
   HVPageView::SkipToPage(kShop);
 }
 
@@ -312,7 +312,7 @@ engine::Routine UI_MainMenu::TodoAfterReturnMainmenu() {
       SaveUtils::SetBool("Tutorial_KivLevelReward2", true);
     }
   }
-  if (auto& f = ShellNeighbours::Get().savingPotToggleLevelToUnlock) f();
+  ShellNeighbours::Get().savingPotToggleLevelToUnlock();
 }
 
 void UI_MainMenu::CheckActivityOpen() {
@@ -335,7 +335,7 @@ void UI_MainMenu::CheckActivityOpen() {
     }
     return;
   }
-  if (n.giftGetIsPop && n.giftGetIsPop() && !isCheck) {
+  if (n.giftGetIsPop() && !isCheck) {
     if (n.openGiftPackageView) n.openGiftPackageView();
     isCheck = true;
   }
@@ -371,7 +371,7 @@ void UI_MainMenu::TryStartOpenDungeonTutor() {
 void UI_MainMenu::TryStartOpenLeagueTutor() {
   auto& n = ShellNeighbours::Get();
   if (SaveUtils::GetBool("Tutorial_KivLeagueGuide", false) || LevelIndex() < 7) return;
-  if (n.leagueHasLeague && n.leagueHasLeague()) return;
+  if (n.leagueHasLeague()) return;
   RunTutor("KivLeagueGuide");
   SaveUtils::SetBool("Tutorial_KivLeagueGuide", true);
   if (n.leagueSetInGuide) n.leagueSetInGuide();

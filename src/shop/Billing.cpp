@@ -84,7 +84,9 @@ std::string Billing::WritePayload(const PayPackDefinition& pack) {
   nlohmann::ordered_json j;
   j["saveid"] = pack.SaveID;
   j["payid"] = pack.UnityID;
-  j["cost"] = pack.Cost;
+  // The price as written ("0.99"), not the float's double digits.
+  auto cost = nlohmann::ordered_json::parse(Torvel::Purchase::FloatText(pack.Cost), nullptr, false);
+  j["cost"] = cost.is_number() ? cost : nlohmann::ordered_json(0);
   if (!pack.RewardItems.empty()) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (auto& r : pack.RewardItems)
@@ -197,7 +199,6 @@ void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
     else gm->GiveRewardItem(p->RewardItems, "Billing", fly_pos, type);
   }
   AfterPurchase(*p);
-  purchaseGranted.Invoke(p);
 }
 
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
@@ -226,7 +227,7 @@ void Billing::AfterPurchase(const PayPackDefinition& pack) {
     data->set_Pay_Orders(data->Pay_Orders() + 1);
     data->set_Pay_Totals(data->Pay_Totals() + pack.Cost);
     if (auto* sdk = Torvel::NuvaSdk::Instance()) {
-      auto text = [](float f) { return nlohmann::json(f).dump(); };
+      auto text = [](float f) { return Torvel::Purchase::FloatText(f); };
       sdk->SetUserProperty("paid_total", text(data->Pay_Totals()));
       sdk->SetUserProperty("avg_order_price", text(data->Pay_Totals() / static_cast<float>(data->Pay_Orders())));
       sdk->SetUserProperty("last_pay_days", TimeManager::UtcNow().ToString());

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/Event.h"
 #include "engine/Math.h"
 #include "shop/BillingSystemBase.h"
 #include "shop/PayPackDefinition.h"
@@ -42,8 +41,6 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   static bool ReadPayload(const std::string& text, Payload& out, std::string& error);
 
   engine::Vector3 fly_pos{0, 0, 0};
-  // Raised once per granted purchase, after its rewards were credited.
-  engine::Event<const std::shared_ptr<PayPackDefinition>&> purchaseGranted;
 
  private:
   void AfterPurchase(const PayPackDefinition& pack);

@@ -1,13 +1,68 @@
 #include "shop/BillingRecords.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "core/BoardText.h"
 
 namespace {
 
+// The store is written whole after every purchase: plain ASCII (tokens, order ids, payloads) is
+// escaped here; anything else goes through the JSON writer, which also mends bad UTF-8.
 void Quoted(std::string& out, const std::string& s) {
-  out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  for (unsigned char c : s)
+    if (c >= 0x80) {
+      out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return;
+    }
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+// The "en" text of a date with offset ("3/14/2024 5:07:09 PM +00:00"), as DateTimeOffset::ToString
+// writes it, without its general formatter: two dates per record, every record at every save.
+void DateText(std::string& out, const engine::DateTimeOffset& d) {
+  engine::DateTime t = d.dateTime();
+  auto two = [&](int32_t v) {
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  out += '"';
+  out += std::to_string(t.Month());
+  out += '/';
+  out += std::to_string(t.Day());
+  out += '/';
+  int32_t y = t.Year();
+  if (y < 1000) out += std::string(y < 10 ? 3 : y < 100 ? 2 : 1, '0');
+  out += std::to_string(y);
+  out += ' ';
+  int32_t h = t.Hour() % 12;
+  out += std::to_string(h == 0 ? 12 : h);
+  out += ':';
+  two(t.Minute());
+  out += ':';
+  two(t.Second());
+  out += t.Hour() < 12 ? " AM " : " PM ";
+  int64_t minutes = d.Offset().Ticks() / engine::TimeSpan::TicksPerMinute;
+  out += minutes < 0 ? '-' : '+';
+  if (minutes < 0) minutes = -minutes;
+  two(static_cast<int32_t>(minutes / 60));
+  out += ':';
+  two(static_cast<int32_t>(minutes % 60));
+  out += '"';
 }
 
 // The text of a member (numbers read as their text), or nothing.
@@ -51,10 +106,10 @@ void BillingInfo::WriteJson(std::string& out) const {
   out += ",\"payload\":";
   Quoted(out, payload);
   out += ",\"purchaseDate\":";
-  Quoted(out, purchaseDate.ToString());
+  DateText(out, purchaseDate);
   if (IsConsumed()) {
     out += ",\"consumeDate\":";
-    Quoted(out, consumeDate.ToString());
+    DateText(out, consumeDate);
   }
   if (consumeFail > 0) {
     out += ",\"consumeFail\":";
@@ -83,6 +138,12 @@ BillingInfo BillingInfo::FromJson(const nlohmann::json& j) {
 }
 
 namespace Torvel::Purchase {
+
+std::string FloatText(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
 
 std::string WriteConsumeStore(const ConsumeOrderStore& store) {
   std::string out;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/OrderedDict.h"
+#include "core/RewardPack.h"
 #include "engine/DateTime.h"
 
 // The billing records live at the top level, where the callers of every folder name them.
@@ -17,10 +18,14 @@ struct BillingDataBase {
   int32_t PayID = 0;
   float Cost = 0;  // US dollars; the store's amount once a purchase started
   BillingRewardGiveType GiveType = BillingRewardGiveType::NormalGive;
+  // Rewards in the shared reward-pack form; only the base payload form carries them.
+  std::shared_ptr<::RewardPackContainer> RewardPackContainer;
 
   BillingDataBase() = default;
-  BillingDataBase(std::string saveId, int32_t payId, float cost, BillingRewardGiveType giveType)
-      : SaveID(std::move(saveId)), PayID(payId), Cost(cost), GiveType(giveType) {}
+  BillingDataBase(std::string saveId, int32_t payId, float cost, BillingRewardGiveType giveType,
+                  std::shared_ptr<::RewardPackContainer> container = nullptr)
+      : SaveID(std::move(saveId)), PayID(payId), Cost(cost), GiveType(giveType),
+        RewardPackContainer(std::move(container)) {}
   virtual ~BillingDataBase() = default;
   bool IsValid() const;
   // The pay id as the store knows it.
@@ -68,6 +73,8 @@ using ::BillingRewardGiveType;
 // The consumed-order store: token -> record, in the order the tokens were first seen.
 using ConsumeOrderStore = OrderedDict<BillingInfo>;
 std::string WriteConsumeStore(const ConsumeOrderStore& store);
+// A float as its shortest text that reads back the same ("0.99", not the double's digits).
+std::string FloatText(float f);
 // Adds every token of `text` (a JSON object of token -> record) that `store` does not hold yet.
 // False when the text is not such an object; `store` is then untouched.
 bool ReadConsumeStore(const std::string& text, ConsumeOrderStore& store);

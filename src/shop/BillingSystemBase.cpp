@@ -60,10 +60,7 @@ float JsonFloat(const nlohmann::json& j, const char* key) {
 
 bool IsNoPrice(const std::string& price) { return price == "0" || price == "$0" || price == "???"; }
 
-std::string UsdText(float usd) {
-  nlohmann::json j = usd;
-  return j.dump();
-}
+std::string UsdText(float usd) { return FloatText(usd); }
 
 // The title without its trailing bracketed part (the store appends the app's name so).
 std::string CutTitle(const std::string& title, const std::string& open, const std::string& close) {
@@ -305,6 +302,46 @@ void BillingSystemBase::SendCloudConsumePurchaseData(const std::string& json) {
   if (!fb.IsFirebaseLinked()) return;
   fb.SetFirestoreAsync(kCloudCollection, json, nullptr,
                        [json] { Firebase::FirebaseSystem::Instance().SetFirestoreAsync(kCloudCollection, json, nullptr, nullptr); });
+}
+
+// --- the base payload ------------------------------------------------------------------------
+
+std::string BillingSystemBase::GetPayLoadData(const std::shared_ptr<BillingDataBase>& pack) {
+  if (!pack || !pack->IsValid()) return "";
+  return pack->SaveID + "&" + std::to_string(pack->PayID) + "&" + UsdText(pack->Cost) + "&" +
+         std::to_string(static_cast<int32_t>(pack->GiveType)) + "&" +
+         (pack->RewardPackContainer ? pack->RewardPackContainer->ToString() : std::string());
+}
+
+bool BillingSystemBase::ParsePayLoadData(int32_t payId, const std::string& payload,
+                                         std::shared_ptr<BillingDataBase>& out) {
+  if (payload.empty()) return false;
+  const std::string where = "payID:" + std::to_string(payId) + ",payload:" + payload;
+  try {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+      size_t amp = payload.find('&', start);
+      f.push_back(payload.substr(start, amp == std::string::npos ? std::string::npos : amp - start));
+      if (amp == std::string::npos) break;
+      start = amp + 1;
+    }
+    if (f.size() != 5) return false;
+    if (f[0].empty()) LogUtils::LogErrorToSDK("[ParsePayLoadData] saveID error! " + where);
+    int32_t id = 0;
+    if (!BoardText::TryInt(f[1], id) || id != payId) LogUtils::LogErrorToSDK("[ParsePayLoadData] payID error! " + where);
+    float cost = 0;
+    if (!BoardText::TryFloat(f[2], cost)) cost = 0;
+    int32_t give = 0;
+    if (!BoardText::TryInt(f[3], give)) give = 0;
+    out = std::make_shared<BillingDataBase>(f[0], payId, cost,
+                                            give == 1 ? BillingRewardGiveType::CallBackGive : BillingRewardGiveType::NormalGive,
+                                            ::RewardPackContainer::ToContainer(f[4]));
+    return true;
+  } catch (const std::exception& e) {
+    LogUtils::LogErrorToSDK("[ParsePayLoadData] parse error! " + where, e);
+    return false;
+  }
 }
 
 // --- prices ------------------------------------------------------------------------------------

@@ -38,8 +38,9 @@ class BillingSystemBase {
   virtual void SendCloudConsumePurchaseData(const std::string& json);
   virtual void OnChangeConsumePurchaseOrder(const std::string&, const BillingInfo&) {}
   virtual void GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) = 0;
-  virtual std::string GetPayLoadData(const std::shared_ptr<BillingDataBase>& pack) = 0;
-  virtual bool ParsePayLoadData(int32_t payId, const std::string& payload, std::shared_ptr<BillingDataBase>& out) = 0;
+  // The base payload: SaveID & pay id & cost & give type (0 or 1) & the reward container's text form.
+  virtual std::string GetPayLoadData(const std::shared_ptr<BillingDataBase>& pack);
+  virtual bool ParsePayLoadData(int32_t payId, const std::string& payload, std::shared_ptr<BillingDataBase>& out);
 
   // Asks the store for every paid purchase not yet consumed (start-up).
   void QueryOrder();

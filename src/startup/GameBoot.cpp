@@ -12,7 +12,6 @@
 #include "board/view/BoardViewSetup.h"
 #include "core/CoreSetup.h"
 #include "startup/BoardControllerAdapter.h"
-#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "game/GameLoader.h"
 #include "game/GameScripts.h"
@@ -37,7 +36,6 @@
 #include "shop/ads/AdsSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
-#include "ui/UI_Manager.h"
 
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
@@ -62,12 +60,6 @@ void GameBoot::InstallSubsystems() {
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();
   BoardPanels::Install();
-  BoardServices& b = BoardServices::Get();
-  if (!b.localize) b.localize = [](const std::string& term) { return GameTerms::Get(term); };
-  if (!b.invokeRefreshEvent)
-    b.invokeRefreshEvent = [](const std::string& group, const std::string& param) {
-      UI_Manager::InvokeRefreshEvent(param, group);
-    };
   BoardViewSetup::Install();
   BoardControllerAdapter::Install();
   ProgressSetup::Install();

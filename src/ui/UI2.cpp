@@ -35,7 +35,7 @@ engine::CanvasGroup* AUIHideable::Group() {
 bool AUIHideable::SetViewVisibility(bool state) {
   engine::CanvasGroup* g = Group();
   g->set_alpha(state ? 1.0f : 0.0f);
-  g->interactable = state && blocksRaycasts;
+  g->set_interactable(state && blocksRaycasts);
   g->blocksRaycasts = state && blocksRaycasts;
   bool changed = isVisible != state;
   isVisible = state;

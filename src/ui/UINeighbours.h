@@ -5,17 +5,20 @@
 #include <vector>
 #include <string>
 
+#include "core/Slots.h"
 #include "core/AudioClipSO.h"
 
 // What the UI framework asks of the game systems built elsewhere (tutorial, shop), in their least
 // form: each hook is set by its owner once it exists; an unset hook means that system is absent.
 struct UINeighbours {
-  // UI_TutorManager.IsTutoring
-  static inline std::function<bool()> isTutoring;
-  // UI_TutorManager.IsMenuInputActive = value
-  static inline std::function<void(bool)> setMenuInputActive;
-  // ShopSystem.Instance.refreshShopAction, when set
-  static inline std::function<void()> refreshShopAction;
+#define KASTEL_UI_NEIGHBOURS(SLOT)                               \
+  /* UI_TutorManager.IsTutoring */                               \
+  SLOT(isTutoring, bool(), "tutorial/guide", false)              \
+  /* UI_TutorManager.IsMenuInputActive = value */                \
+  SLOT(setMenuInputActive, void(bool), "tutorial/guide", void()) \
+  /* ShopSystem.Instance.refreshShopAction, when set */          \
+  SLOT(refreshShopAction, void(), "shop/page", void())
+  KASTEL_STATIC_SLOTS(UINeighbours, KASTEL_UI_NEIGHBOURS)
 
   // Plays a sound catalogue entry by its field; silent while the catalogue is not loaded.
   static void PlayEffect(AudioClipSO::Entry AudioClipSO::*entry);
@@ -37,8 +40,10 @@ struct UIActionSequence {
 };
 
 struct UIActionRegistry {
-  // GameActionManager.GetActionByDescription(des).m_Action; null for no action or no sequence.
-  static inline std::function<std::shared_ptr<UIActionSequence>(const std::string&)> getActionSequence;
-  // GameActionManager.GetAllActionsDescription()
-  static inline std::function<std::vector<std::string>()> getAllActionsDescription;
+#define KASTEL_UI_ACTION_REGISTRY(SLOT)                                                            \
+  /* GameActionManager.GetActionByDescription(des).m_Action; null for no action or no sequence. */ \
+  SLOT(getActionSequence, std::shared_ptr<UIActionSequence>(const std::string&), "tutorial", {})   \
+  /* GameActionManager.GetAllActionsDescription() */                                               \
+  SLOT(getAllActionsDescription, std::vector<std::string>(), "tutorial", {})
+  KASTEL_STATIC_SLOTS(UIActionRegistry, KASTEL_UI_ACTION_REGISTRY)
 };

@@ -52,8 +52,9 @@ std::optional<std::string> NativeTest::WaitFor(const std::string& method, double
   return find()->text;
 }
 
-void NativeTest::PatchSettings(const std::string& patch) {
-  std::string path = profileDir() + "/native.json";
+namespace {
+// Merges a JSON object text into a JSON file of the profile.
+void PatchJsonFile(const std::string& path, const std::string& patch) {
   nlohmann::json j = nlohmann::json::object();
   {
     std::ifstream in(path);
@@ -66,6 +67,28 @@ void NativeTest::PatchSettings(const std::string& patch) {
   }
   j.merge_patch(nlohmann::json::parse(patch));
   std::ofstream(path, std::ios::trunc) << j.dump(2);
+}
+}  // namespace
+
+void NativeTest::PatchSettings(const std::string& patch) { PatchJsonFile(profileDir() + "/native.json", patch); }
+
+std::vector<std::string> NativeTest::NativeEventsOf(const std::string& method) const {
+  std::vector<std::string> out;
+  std::ifstream in(profileDir() + "/native_events.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object() || j.value("method", "") != method) continue;
+    const nlohmann::json& args = j["args"];
+    out.push_back(args.is_array() && !args.empty() ? (args[0].is_string() ? args[0].get<std::string>() : args[0].dump())
+                                                   : std::string());
+  }
+  return out;
+}
+
+void NativeTest::PatchRemoteConfig(const std::string& patch) {
+  PatchJsonFile(profileDir() + "/remote_config.json", patch);
+  // The stand-in reads its remote values when the app is created.
+  Call("onCreate");
 }
 
 }  // namespace kastel::test

@@ -31,6 +31,11 @@ class NativeTest : public EngineTest {
   std::optional<std::string> WaitFor(const std::string& method, double limitSeconds = 2.0);
   // Merges `patch` (a JSON object text) into the profile's native.json.
   void PatchSettings(const std::string& patch);
+  // The first argument of each line the stand-in logged for `method` (native_events.jsonl:
+  // analytics, engagement, notifications), oldest first.
+  std::vector<std::string> NativeEventsOf(const std::string& method) const;
+  // Merges `patch` into the profile's remote_config.json and has the stand-in read it again.
+  void PatchRemoteConfig(const std::string& patch);
 
  private:
   std::vector<NativeCallback> callbacks_;

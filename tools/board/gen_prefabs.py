@@ -1,7 +1,8 @@
-# Writes the board scene, widget, effect and least board panel prefabs into assets/prefabs/.
-# Run from the repository root: python3 tools/board/gen_prefabs.py
-import json, os
-D = 'assets/prefabs'
+# Writes the board scene, widget and effect prefabs into assets/prefabs/ (or the folder given as the
+# first argument). Run from the repository root: python3 tools/board/gen_prefabs.py
+# The board panel UIPanel_Merge.json is hand-written: it places the MergeBoard prefab itself.
+import json, os, sys
+D = sys.argv[1] if len(sys.argv) > 1 else 'assets/prefabs'
 def w(name, obj):
     with open(os.path.join(D, name + '.json'), 'w') as f:
         json.dump(obj, f, indent=2)
@@ -77,21 +78,3 @@ w("MergeBoard", {"name": "MergeBoard", "rect": {"sizeDelta": board_size},
     {"name": "mergeEffectTran", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
     {"name": "dragPanelTran", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
   ]})
-
-
-# The board scene sits in the board panel's board area (scaled to its height).
-p = os.path.join(D, "UIPanel_Merge.json")
-panel = json.load(open(p))
-def find(o, name):
-    if o.get("name") == name: return o
-    for c in o.get("children", []):
-        r = find(c, name)
-        if r: return r
-main = find(panel, "MainGroup")
-if main and not find(panel, "MergeBoard"):
-    at = [c.get("name") for c in main["children"]].index("vertical_layout") + 1
-    main["children"].insert(at, {"prefab": "MergeBoard", "name": "MergeBoard",
-                                 "rect": {"anchors": [0.5, 0.5], "anchoredPosition": [0, -22], "scale": [0.88, 0.88]}})
-    with open(p, "w") as f:  # kept in the panel file's own layout
-        json.dump(panel, f, indent=1, ensure_ascii=False)
-        f.write("\n")

@@ -27,12 +27,29 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 
+// The loaded scenes, copied out so a scene loading meanwhile changes nothing, and without the heap:
+// lookups run every frame. The active scene first, the persistent one last.
+class SceneList {
+ public:
+  Scene* const* begin() const { return items_; }
+  Scene* const* end() const { return items_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Scene* operator[](size_t i) const { return items_[i]; }
+
+ private:
+  friend class SceneManager;
+  static constexpr size_t kMax = 4;  // the active scene and the persistent one, with room
+  Scene* items_[kMax] = {};
+  size_t size_ = 0;
+};
+
 // Scenes are built by code registered under a name; loading one replaces the active scene and keeps
 // only the objects marked DontDestroyOnLoad.
 class SceneManager {
  public:
   static Scene* GetActiveScene();
-  static std::vector<Scene*> LoadedScenes();
+  static SceneList LoadedScenes();
   static void RegisterScene(const std::string& name, std::function<void()> builder);
   // Replaces the active scene at once; the old scene's objects get their disable and destroy hooks.
   static void LoadScene(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -343,9 +344,12 @@ const std::map<std::string, TypeDef>& Types() {
         float a = 1;
         ok = Num(v, a);
         c.set_alpha(a);
-      } else if (k == "interactable") ok = Bool(v, c.interactable);
-      else if (k == "blocksRaycasts") ok = Bool(v, c.blocksRaycasts);
-      else if (k == "ignoreParentGroups") ok = Bool(v, c.ignoreParentGroups);
+      } else if (k == "interactable" || k == "ignoreParentGroups") {
+        bool b = true;
+        ok = Bool(v, b);
+        if (k == "interactable") c.set_interactable(b);
+        else c.set_ignoreParentGroups(b);
+      } else if (k == "blocksRaycasts") ok = Bool(v, c.blocksRaycasts);
       else return false;
       return true;
     });
@@ -790,6 +794,24 @@ bool FinishScripts(Ctx& ctx) {
     // Widgets by child name; "bind" may point a field at another path.
     const ojson* paths = def.contains("bind") ? &def["bind"] : nullptr;
     if (paths && !paths->is_object()) return ctx.Fail("'bind' of " + info->name + " must be an object");
+    // How often each name occurs under this object, counted once: a field bound by a name that occurs
+    // twice would take whichever comes first (a nested prefab's own widget, say) without a word.
+    std::unordered_map<std::string, int32_t> names;
+    bool counted = false;
+    auto occurrences = [&](const std::string& name) {
+      if (!counted) {
+        counted = true;
+        std::function<void(GameObject*)> walk = [&](GameObject* g) {
+          for (auto& child : g->transform()->children()) {
+            ++names[child->name()];
+            walk(child.get());
+          }
+        };
+        walk(&go);
+      }
+      auto it = names.find(name);
+      return it == names.end() ? 0 : it->second;
+    };
     for (auto& b : info->binds) {
       if (b.bindList) {
         if (!paths || !paths->contains(b.field)) continue;
@@ -819,6 +841,10 @@ bool FinishScripts(Ctx& ctx) {
         target = FindDescendant(&go, b.field);
         how = "on a child named '" + b.field + "'";
         if (!target && b.optional) continue;
+        if (target && occurrences(b.field) > 1)
+          return ctx.Fail(info->name + "." + b.field + " is bound by name, but '" + b.field + "' occurs " +
+                          std::to_string(occurrences(b.field)) + " times under " + Where(go) +
+                          "; give it a path in \"bind\"");
       }
       if (!b.bind(*comp, target))
         return ctx.Fail(info->name + "." + b.field + " needs a " + b.widgetType + " " + how + " of " + Where(go) +

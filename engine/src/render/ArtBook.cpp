@@ -320,7 +320,8 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
     }
   }
   for (auto& [section, val] : root.items()) {
-    if (section == "styles" || section == "about") continue;
+    // "keywords" (glyph to the words an item name drawn with it uses) is for content checks only.
+    if (section == "styles" || section == "about" || section == "keywords") continue;
     if (section == "sprites") {
       if (!val.is_array()) {
         b.errors.push_back(source + ": 'sprites' is a list");

@@ -530,40 +530,41 @@ class SdlRenderer : public Renderer {
     SDL_Texture* tex = nullptr;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
-    // Summed-area table of pixels that are not fully opaque, so any rectangle is checked at once.
-    std::vector<uint32_t> seeThrough;
-    int32_t w = 0;
+    // Per row, its longest run of fully opaque pixels [first, second) (empty when it has none):
+    // a rectangle is opaque when every row's run covers it. Eight bytes a row, not four a pixel.
+    std::vector<std::pair<int32_t, int32_t>> opaqueRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
-    void CountSeeThrough(const uint8_t* px, int32_t width, int32_t h) {
-      seeThrough.clear();
-      w = 0;
+    void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
+      opaqueRuns.assign(size_t(std::max(0, h)), {0, 0});
       bandY0 = bandY1 = 0;
-      if (int64_t(width) * h > 1024 * 1024) return;  // big pictures: always blended
-      w = width;
-      seeThrough.assign(size_t(w + 1) * (h + 1), 0);
-      for (int32_t y = 0; y < h; ++y) {
-        uint32_t row = 0;
-        for (int32_t x = 0; x < w; ++x) {
-          row += px[(size_t(y) * w + x) * 4 + 3] != 255;
-          seeThrough[size_t(y + 1) * (w + 1) + x + 1] = seeThrough[size_t(y) * (w + 1) + x + 1] + row;
+      for (int32_t y = 0, rowsRun = 0; y < h; ++y) {
+        const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+        int32_t best0 = 0, best1 = 0;
+        for (int32_t x = 0; x < w;) {
+          while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
+          int32_t start = x;
+          while (x < w && row[size_t(x) * 4 + 3] == 255) ++x;
+          if (x - start > best1 - best0) {
+            best0 = start;
+            best1 = x;
+          }
         }
-      }
-      for (int32_t y = 0, run = 0; y < h; ++y) {
-        bool opaqueRow = seeThrough[size_t(y + 1) * (w + 1) + w] == seeThrough[size_t(y) * (w + 1) + w];
-        run = opaqueRow ? run + 1 : 0;
-        if (run > bandY1 - bandY0) {
-          bandY0 = y + 1 - run;
+        opaqueRuns[size_t(y)] = {best0, best1};
+        rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
+        if (rowsRun > bandY1 - bandY0) {
+          bandY0 = y + 1 - rowsRun;
           bandY1 = y + 1;
         }
       }
     }
     bool Opaque(const SDL_Rect& r) const {
-      if (seeThrough.empty()) return false;
-      size_t W = size_t(w) + 1;
-      uint32_t n = seeThrough[size_t(r.y + r.h) * W + r.x + r.w] - seeThrough[size_t(r.y) * W + r.x + r.w] -
-                   seeThrough[size_t(r.y + r.h) * W + r.x] + seeThrough[size_t(r.y) * W + r.x];
-      return n == 0;
+      if (r.w <= 0 || r.h <= 0 || r.y < 0 || size_t(r.y + r.h) > opaqueRuns.size()) return false;
+      for (int32_t y = r.y; y < r.y + r.h; ++y) {
+        const auto& run = opaqueRuns[size_t(y)];
+        if (run.first > r.x || run.second < r.x + r.w) return false;
+      }
+      return true;
     }
   };
   SDL_Window* window_;

@@ -180,11 +180,18 @@ const std::vector<Canvas*>& Canvas::SortedCanvases() {
     return root->renderMode == RenderMode::ScreenSpaceOverlay ||
            (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera);
   };
-  std::stable_sort(out.begin(), out.end(), [&](Canvas* a, Canvas* b) {
+  auto before = [&](Canvas* a, Canvas* b) {
     bool oa = overlay(a), ob = overlay(b);
     if (oa != ob) return ob;
     return a->sortingOrder() < b->sortingOrder();
-  });
+  };
+  // A stable insertion sort: a few dozen canvases, and no buffer from the heap (stable_sort takes one).
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && before(c, out[j - 1]); --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
   return out;
 }
 
@@ -230,17 +237,36 @@ float CanvasGroup::EffectiveAlpha(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
       a *= g->alpha();
-      if (g->ignoreParentGroups) break;
+      if (g->ignoreParentGroups_) break;
     }
   }
   return a;
 }
 
+namespace {
+uint64_t gInteraction = 1;
+}  // namespace
+
+void CanvasGroup::Touch() { ++gInteraction; }
+uint64_t CanvasGroup::interactionVersion() { return gInteraction; }
+
+void CanvasGroup::set_interactable(bool v) {
+  if (interactable_ == v) return;
+  interactable_ = v;
+  Touch();
+}
+
+void CanvasGroup::set_ignoreParentGroups(bool v) {
+  if (ignoreParentGroups_ == v) return;
+  ignoreParentGroups_ = v;
+  Touch();
+}
+
 bool CanvasGroup::AllowsInteraction(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
-      if (!g->interactable) return false;
-      if (g->ignoreParentGroups) break;
+      if (!g->interactable_) return false;
+      if (g->ignoreParentGroups_) break;
     }
   }
   return true;
@@ -250,7 +276,7 @@ bool CanvasGroup::BlocksRaycasts(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled()) {
       if (!g->blocksRaycasts) return false;
-      if (g->ignoreParentGroups) break;
+      if (g->ignoreParentGroups_) break;
     }
   }
   return true;

@@ -72,6 +72,7 @@ bool Raycastable(const Canvas* c);
 // transform on the way was recomputed since `ceiling` (a stamp only grows), and a hash of the
 // switches that decide what can be hit. Walks exactly where HitWalker walks.
 struct HitStateWalker {
+  Vector2 point;
   uint64_t ceiling = 0;
   bool moved = false;
   uint64_t h = 1469598103934665603ull;
@@ -98,16 +99,17 @@ struct HitStateWalker {
       Add(reinterpret_cast<uintptr_t>(c));
       Add(uint64_t(castable) | uint64_t(blocked) << 1 | static_cast<uint64_t>(c->sortingOrder()) << 2);
       if (!castable || blocked) continue;
-      if (const Camera* cam = c->eventCamera()) {
+      const Camera* cam = c->eventCamera();
+      if (cam) {
         Add(reinterpret_cast<uintptr_t>(cam));
         AddFloat(cam->orthographicSize);
         Stamp(cam->transform()->cacheStamp());
       }
-      Node(*c->gameObject(), true);
+      Node(*c->gameObject(), true, cam);
     }
   }
 
-  void Node(GameObject& go, bool isRoot) {
+  void Node(GameObject& go, bool isRoot, const Camera* cam) {
     Add(go.activeSelf());
     if (!go.activeSelf()) return;
     Transform* t = go.transform();
@@ -119,9 +121,23 @@ struct HitStateWalker {
       if (g->enabled() && !g->blocksRaycasts) return;
     }
     Stamp(isRoot ? t->cacheStamp() : t->cacheStampBelowFresh());
-    if (go.rectTransform()) {
-      if (auto* m = HitWalker::Live(ui.mask)) Add(m->enabled() ? 2 : 3);
-      if (auto* m = HitWalker::Live(ui.rectMask)) Add(m->enabled() ? 4 : 5);
+    if (auto* rt = go.rectTransform()) {
+      bool masked = false;
+      if (auto* m = HitWalker::Live(ui.mask)) {
+        Add(m->enabled() ? 2 : 3);
+        masked |= m->enabled();
+      }
+      if (auto* m = HitWalker::Live(ui.rectMask)) {
+        Add(m->enabled() ? 4 : 5);
+        masked |= m->enabled();
+      }
+      // Nothing below a mask the pointer is outside of can be hit, whatever it does, as long as
+      // the mask itself stays put (its stamp is taken above): the pages of a pager, a list's
+      // scrolled-off rows.
+      if (masked && !RectTransformUtility::RectangleContainsScreenPoint(rt, point, cam)) {
+        Add(6);
+        return;
+      }
       if (ui.moreGraphics) {
         for (auto& comp : go.components())
           if (auto* gr = dynamic_cast<engine::Graphic*>(comp.get())) AddGraphic(*gr);
@@ -129,7 +145,7 @@ struct HitStateWalker {
         for (int32_t i = 0; i < ui.graphicCount; ++i) AddGraphic(*ui.graphics[i]);
       }
     }
-    for (auto& child : t->children()) Node(*child, false);
+    for (auto& child : t->children()) Node(*child, false, cam);
   }
 
   void AddGraphic(const Graphic& gr) {
@@ -209,6 +225,7 @@ void EventSystem::Process() {
   lastPos_ = pos;
   // A still pointer over an unchanged tree hits what it hit last frame: no cast.
   HitStateWalker state;
+  state.point = pos;
   state.ceiling = castStamp_;
   state.Canvases();
   if (moved || pressed || released || state.moved || state.h != castState_ ||
@@ -296,7 +313,23 @@ void EventSystem::ProcessMove() {
   if (over == enter_.get()) return;
   // Exit the objects no longer under the pointer, enter the new ones, up to their common parent.
   // Refs: an exit or enter handler may destroy objects further along either chain.
-  std::vector<Ref<GameObject>> oldChain, newChain;
+  // The chains' storage is kept between moves, so a pointer crossing objects allocates nothing.
+  // Taken out while handlers run: one that moves the pointer again gets storage of its own.
+  std::vector<Ref<GameObject>> oldChain = std::move(oldChain_), newChain = std::move(newChain_);
+  oldChain.clear();
+  newChain.clear();
+  struct GiveBack {
+    EventSystem* self;
+    std::vector<Ref<GameObject>>& a;
+    std::vector<Ref<GameObject>>& b;
+    ~GiveBack() {
+      if (gCurrent != self) return;  // a handler took the event system down
+      a.clear();
+      b.clear();
+      self->oldChain_ = std::move(a);
+      self->newChain_ = std::move(b);
+    }
+  } giveBack{this, oldChain, newChain};
   for (Transform* t = enter_ ? enter_->transform() : nullptr; t; t = t->parent()) oldChain.push_back(t->gameObject());
   for (Transform* t = over ? over->transform() : nullptr; t; t = t->parent()) newChain.push_back(t->gameObject());
   for (auto& g : oldChain)

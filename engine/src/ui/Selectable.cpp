@@ -23,7 +23,15 @@ void Selectable::set_interactable(bool v) {
   UpdateState();
 }
 
-bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+  if (!interactable_) return false;
+  uint64_t now[3] = {CanvasGroup::interactionVersion(), Transform::hierarchyVersion(), GameObject::componentsVersion()};
+  if (!std::equal(now, now + 3, groupsAskedAt_)) {
+    groupsAllow_ = CanvasGroup::AllowsInteraction(gameObject());
+    std::copy(now, now + 3, groupsAskedAt_);
+  }
+  return groupsAllow_;
+}
 
 Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic); }
 

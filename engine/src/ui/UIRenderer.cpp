@@ -101,7 +101,7 @@ struct Walker {
     if (!isRoot) {
       if (auto* c = Live(ui.canvas); c && c->enabled() && c->overrideSorting) return;  // drawn on its own
     }
-    if (auto* g = Live(ui.group); g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
+    if (auto* g = Live(ui.group); g && g->enabled()) alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
     if (alpha <= 0.0005f) return;
     auto* rt = go.rectTransform();
     bool clipped = false;

@@ -30,39 +30,6 @@ void BoardModelSetup::Install() {
   GameConfig::SetLoader(2, "StorageDefinition.Init", [] { StorageDefinition::Init(); });
   GameConfig::SetLoader(2, "RandomItemPondConfig.LoadDefinitions", [] { RandomItemPondConfig::LoadDefinitions(); });
 
-  // The game's hooks are looked up on each call: later subsystems fill them after this runs.
-  auto& s = BoardServices::Get();
-  s.getConfig = [](const std::string& name) { return GameConfig::GetConfig(name); };
-  s.utcNow = [] { return TimeManager::UtcNow(); };
-  s.isBattlePassPaid = [] {
-    auto& f = EventsHooks::Get().isBattlePassPaid;
-    return f ? f() : false;
-  };
-  s.isTutorialRunning = [] {
-    auto& f = TutorialHooks::Get().isTutoring;
-    return f ? f() : false;
-  };
-  s.discoveryState = [](const std::string& name) {
-    auto& f = BoardHooks::Get().discoveryState;
-    int32_t v = f ? f(name) : 1;
-    return v < 0 ? 1 : v;
-  };
-  s.haptic = [](bool success) {
-    if (auto& f = core::AudioHooks::Get().haptic) f(success);
-  };
-  s.updateAchievement = [](int32_t kind, int32_t value) {
-    auto& f = ProgressHooks::Get().updateAchievement;
-    if (f && kind == StoreManager::kAchievementWarehouse) f("warehouse", value);
-  };
-  s.instantiateAsset = [](const std::string& key, engine::Transform* parent) {
-    return AssetSystem::Instance()->Instantiate(key, parent);
-  };
-  s.trackEngagementTime = [] { Torvel::SDKHelper::Instance()->TrackEngagementTime(); };
-  s.trackEvent = [](const std::string& type, const std::string& param) { AnalyticsUtil::TrackEvent(type, param); };
-  s.tryNewDiscoveryItem = [](const std::string& name) {
-    if (auto* gm = GameManager::Instance()) gm->TryNewDiscoveryItem(name);
-  };
-
   auto& push = PushNotificationSystem::sources();
   push.chargeOverSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentChargeOverTime(); };
   push.boxOpenSeconds = [] { return MergeLevelManager::Instance().ReturnCurrentBoxOpenTime(); };

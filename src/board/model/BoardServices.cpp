@@ -3,10 +3,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/model/StoreManager.h"
+#include "core/AssetSystem.h"
+#include "core/AudioHooks.h"
 #include "core/CustomJSON.h"
+#include "core/GameTerms.h"
 #include "core/Resettable.h"
+#include "game/BoardHooks.h"
+#include "game/EventsHooks.h"
+#include "game/GameConfig.h"
+#include "game/GameManager.h"
+#include "game/ProgressHooks.h"
+#include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
+#include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "sdk/SDKHelper.h"
+#include "ui/UI_Manager.h"
 
 using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::JSONNode;
@@ -18,43 +32,37 @@ BoardServices& BoardServices::Get() {
   return s;
 }
 
-engine::DateTimeOffset BoardServices::UtcNow() {
-  auto& s = Get();
-  return s.utcNow ? s.utcNow() : engine::DateTimeOffset::UtcNow();
-}
-bool BoardServices::IsPay() {
-  auto& s = Get();
-  return s.isBattlePassPaid ? s.isBattlePassPaid() : false;
-}
-int32_t BoardServices::CurLevelIndex() {
-  auto& s = Get();
-  return s.curOrderLevel ? s.curOrderLevel() : 1;
-}
-bool BoardServices::IsTutorialRunning() {
-  auto& s = Get();
-  return s.isTutorialRunning ? s.isTutorialRunning() : false;
-}
-JSONNode BoardServices::GetConfig(const std::string& tableName) {
-  auto& s = Get();
-  return s.getConfig ? s.getConfig(tableName) : nullptr;
-}
+engine::DateTimeOffset BoardServices::UtcNow() { return TimeManager::UtcNow(); }
+bool BoardServices::IsPay() { return EventsHooks::Get().isBattlePassPaid(); }
+int32_t BoardServices::CurLevelIndex() { return Get().curOrderLevel(); }
+bool BoardServices::IsTutorialRunning() { return TutorialHooks::Get().isTutoring(); }
+JSONNode BoardServices::GetConfig(const std::string& tableName) { return GameConfig::GetConfig(tableName); }
 std::string BoardServices::RemoteConfigString(const std::string& key) {
-  auto& s = Get();
-  if (s.remoteConfigString) return s.remoteConfigString(key);
   return Torvel::NuvaSdk::Instance()->GetRemoteConfigString(key);
 }
-std::string BoardServices::AppVersion() {
-  auto& s = Get();
-  if (s.appVersion) return s.appVersion();
-  return Torvel::NuvaSdk::Instance()->GetConfig(9);
+std::string BoardServices::AppVersion() { return Torvel::NuvaSdk::Instance()->GetConfig(9); }
+MergeControllerLink* BoardServices::CurrentController() { return Get().currentController(); }
+std::string BoardServices::Localize(const std::string& term) { return GameTerms::Get(term); }
+int32_t BoardServices::DiscoveryState(const std::string& prefabName) {
+  int32_t v = BoardHooks::Get().discoveryState(prefabName);
+  return v < 0 ? 1 : v;
 }
-MergeControllerLink* BoardServices::CurrentController() {
-  auto& s = Get();
-  return s.currentController ? s.currentController() : nullptr;
+void BoardServices::UpdateAchievement(int32_t achievementType, int32_t value) {
+  if (achievementType == StoreManager::kAchievementWarehouse) ProgressHooks::Get().updateAchievement("warehouse", value);
 }
-std::string BoardServices::Localize(const std::string& term) {
-  auto& s = Get();
-  return s.localize ? s.localize(term) : term;
+void BoardServices::InvokeRefreshEvent(const std::string& group, const std::string& param) {
+  UI_Manager::InvokeRefreshEvent(param, group);
+}
+void BoardServices::TrackEvent(const std::string& eventType, const std::string& param) {
+  AnalyticsUtil::TrackEvent(eventType, param);
+}
+void BoardServices::TrackEngagementTime() { Torvel::SDKHelper::Instance()->TrackEngagementTime(); }
+void BoardServices::TryNewDiscoveryItem(const std::string& prefabName) {
+  if (auto* gm = GameManager::Instance()) gm->TryNewDiscoveryItem(prefabName);
+}
+void BoardServices::Haptic(bool success) { core::AudioHooks::Get().haptic(success); }
+engine::GameObject* BoardServices::InstantiateAsset(const std::string& key, engine::Transform* parent) {
+  return AssetSystem::Instance()->Instantiate(key, parent);
 }
 
 std::function<JSONNode(const std::string&)> BoardServices::FolderTables(const std::string& dir) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Slots.h"
 #include "core/CustomJSONObject.h"
 #include "engine/DateTime.h"
 #include "engine/Math.h"
@@ -29,57 +30,52 @@ class MergeControllerLink {
   virtual void RefreshRewardBox() {}
 };
 
-// The board model's doors to the layers around it: the game core (tables, clock, orders, battle
-// pass, discovery), the SDK (remote values, analytics) and the board view. Each layer fills its
-// hooks when it starts; an unset hook answers with the neutral value noted beside it.
+// The board model's doors upward (orders, the board panel and view, the shell): slots their owners
+// fill at start-up. Its calls downward (tables, clock, battle pass, tutorial, discovery, analytics,
+// haptics, texts, assets) are plain calls, gathered here as static functions.
 struct BoardServices {
-  // A configuration table parsed (GameConfig.GetConfig); unset or null: the table is missing.
-  std::function<Sorvex::Utils::JSONNode(const std::string& tableName)> getConfig;
-  // The game clock's UTC now; unset: the engine clock.
-  std::function<engine::DateTimeOffset()> utcNow;
-  // The battle pass is bought; unset: false.
-  std::function<bool()> isBattlePassPaid;
-  // The main-line order level; unset: 1.
-  std::function<int32_t()> curOrderLevel;
-  // A tutorial is running; unset: false.
-  std::function<bool()> isTutorialRunning;
-  // The collection book's state of an item (MergeItemDiscoveryState); unset: Undiscovered.
-  std::function<int32_t(const std::string& prefabName)> discoveryState;
-  std::function<void(int32_t achievementType, int32_t value)> updateAchievement;
-  std::function<void(const std::string& group, const std::string& param)> invokeRefreshEvent;
-  std::function<void(const std::string& eventType, const std::string& param)> trackEvent;
-  std::function<void()> trackEngagementTime;
-  // Opens the board panel "UIPanel_Merge" on the normal layer with both callbacks.
-  std::function<void(std::function<void()> start, std::function<void()> end)> showMergePanel;
-  std::function<void(bool on)> setMainViewAnimation;
-  std::function<void(const std::string& prefabName)> tryNewDiscoveryItem;
-  // Haptic pulse: false selection, true success.
-  std::function<void(bool success)> haptic;
-  // Remote configuration text; unset: the SDK facade's remote value.
-  std::function<std::string(const std::string& key)> remoteConfigString;
-  // Running app version; unset: the SDK configuration value 9.
-  std::function<std::string()> appVersion;
-  // Localised text of a term; unset: the term itself.
-  std::function<std::string(const std::string& term)> localize;
-  // Instantiates an addressable asset under a parent (the asset system); null when it fails.
-  std::function<engine::GameObject*(const std::string& key, engine::Transform* parent)> instantiateAsset;
-  // The board view's item view of a catalogue item, shown under a parent for display only (no
-  // ticks, no taps); null when the name is no item or its art cannot be made.
-  std::function<engine::GameObject*(const std::string& itemName, engine::Transform* parent)> buildItemView;
-  // The current board controller, or null.
-  std::function<MergeControllerLink*()> currentController;
+#define KASTEL_BOARD_SERVICES(SLOT)                                                                                    \
+  /* The main-line order level. */                                                                                     \
+  SLOT(curOrderLevel, int32_t(), "progress", 1)                                                                        \
+  /* Opens the board panel "UIPanel_Merge" on the normal layer with both callbacks. */                                 \
+  SLOT(showMergePanel, void(std::function<void()> start, std::function<void()> end), "board/panels", void())           \
+  SLOT(setMainViewAnimation, void(bool on), "shell/menu", void())                                                      \
+  /* The board view's item view of a catalogue item, shown under a parent for display only (no */                      \
+  /* ticks, no taps); null when the name is no item or its art cannot be made. */                                      \
+  SLOT(buildItemView, engine::GameObject*(const std::string& itemName, engine::Transform* parent), "board/view", nullptr) \
+  /* The current board controller, or null. */                                                                         \
+  SLOT(currentController, MergeControllerLink*(), "board/play", nullptr)
+  KASTEL_SLOTS(BoardServices, KASTEL_BOARD_SERVICES)
 
   static BoardServices& Get();
 
+  // The game clock's UTC now.
   static engine::DateTimeOffset UtcNow();
+  // The battle pass is bought.
   static bool IsPay();
   static int32_t CurLevelIndex();
   static bool IsTutorialRunning();
+  // A configuration table parsed; null when the table is missing.
   static Sorvex::Utils::JSONNode GetConfig(const std::string& tableName);
   static std::string RemoteConfigString(const std::string& key);
+  // Running app version (the SDK configuration value 9).
   static std::string AppVersion();
   static MergeControllerLink* CurrentController();
+  // Localised text of a term.
   static std::string Localize(const std::string& term);
+  // The collection book's state of an item (MergeItemDiscoveryState); Undiscovered for a name it
+  // does not know.
+  static int32_t DiscoveryState(const std::string& prefabName);
+  // Achievement counters by board number; only the warehouse size has a counter.
+  static void UpdateAchievement(int32_t achievementType, int32_t value);
+  static void InvokeRefreshEvent(const std::string& group, const std::string& param);
+  static void TrackEvent(const std::string& eventType, const std::string& param);
+  static void TrackEngagementTime();
+  static void TryNewDiscoveryItem(const std::string& prefabName);
+  // Haptic pulse: false selection, true success.
+  static void Haptic(bool success);
+  // Instantiates an addressable asset under a parent (the asset system); null when it fails.
+  static engine::GameObject* InstantiateAsset(const std::string& key, engine::Transform* parent);
 
   // A table source over a folder of "<TableName>.json" files (the shipped assets/config), for
   // tools, tests and benchmarks until the configuration asset loader is in place.

@@ -60,9 +60,8 @@ void MapEditGrid::RefreshPrefab(const MapEditGridData& data, std::function<void(
     }
     if (!prefab) {
       // An item name gets the view the board draws for that item; any other name is an asset.
-      auto& h = BoardServices::Get();
-      engine::GameObject* view = h.buildItemView ? h.buildItemView(data.prefabName, itemRoot.get()) : nullptr;
-      if (!view && h.instantiateAsset) view = h.instantiateAsset(data.prefabName, itemRoot.get());
+      engine::GameObject* view = BoardServices::Get().buildItemView(data.prefabName, itemRoot.get());
+      if (!view) view = BoardServices::InstantiateAsset(data.prefabName, itemRoot.get());
       prefab = view;
     }
   } else if (prefab) {

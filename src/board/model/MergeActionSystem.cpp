@@ -33,8 +33,7 @@ std::string TextOf(const std::any& v) {
 }
 
 void Pulse(bool success) {
-  auto& h = BoardServices::Get();
-  if (h.haptic) h.haptic(success);
+  BoardServices::Haptic(success);
 }
 
 }  // namespace

@@ -66,9 +66,7 @@ std::string MergeItemDefinition::ItemDescription() const {
 }
 
 MergeItemDiscoveryState MergeItemDefinition::m_discoveryState() const {
-  auto& s = BoardServices::Get();
-  if (!s.discoveryState) return MergeItemDiscoveryState::Undiscovered;
-  return static_cast<MergeItemDiscoveryState>(s.discoveryState(PrefabName));
+  return static_cast<MergeItemDiscoveryState>(BoardServices::DiscoveryState(PrefabName));
 }
 
 OrderedDict<std::shared_ptr<MergeItemDefinition>>& MergeItemDefinition::TotalDefinitionsDict() {

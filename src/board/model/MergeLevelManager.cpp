@@ -155,16 +155,15 @@ void MergeLevelManager::CloseMapData() {
   CurrentMapData = nullptr;
   CurrentLevelType = T::none;
   try {
-    auto& h = BoardServices::Get();
-    if (h.trackEngagementTime) h.trackEngagementTime();
+    BoardServices::TrackEngagementTime();
   } catch (...) {
   }
 }
 
 void MergeLevelManager::ShowMergePanelByDungeonType(T t, std::function<void()> startCb, std::function<void()> endCb) {
   auto& h = BoardServices::Get();
-  if (ChangeMergeLevelByDungeonType(t) && h.showMergePanel) h.showMergePanel(std::move(startCb), std::move(endCb));
-  if (h.setMainViewAnimation) h.setMainViewAnimation(false);
+  if (ChangeMergeLevelByDungeonType(t)) h.showMergePanel(std::move(startCb), std::move(endCb));
+  h.setMainViewAnimation(false);
 }
 
 void MergeLevelManager::TryDeleteMapDataByDungeonType(T t) {
@@ -188,10 +187,9 @@ void MergeLevelManager::TryNewDiscoveryItemByEnterNewDungeon() {
   std::string name = GetLevelNameByLevelType(CurrentLevelType);
   auto* layout = MapDefinition::TotalDefinitionsDict().Find(name);
   if (!SaveUtils::GetString(MergeMapData::LevelDataKey(name), "").empty() || !layout) return;
-  auto& h = BoardServices::Get();
-  if (h.trackEvent) h.trackEvent("event_unlock_" + name, "");
+  BoardServices::TrackEvent("event_unlock_" + name, "");
   for (auto& [pos, item] : (*layout)->itemDataDict)
-    if (item && item->IsFree() && h.tryNewDiscoveryItem) h.tryNewDiscoveryItem(item->PrefabName);
+    if (item && item->IsFree()) BoardServices::TryNewDiscoveryItem(item->PrefabName);
 }
 
 int32_t MergeLevelManager::ReturnItemNumByPrefabName(const std::string& itemName, T t) const {

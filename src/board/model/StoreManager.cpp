@@ -59,10 +59,8 @@ int32_t StoreManager::curMaxStoreGridCount() const {
 
 namespace {
 void ReportWarehouse(const StoreManager& s) {
-  auto& h = BoardServices::Get();
-  if (h.updateAchievement)
-    h.updateAchievement(StoreManager::kAchievementWarehouse,
-                        s.maxFreeStoreGridCount + s.addGridNumByGemOnce * s.buyGridByGemIndex);
+  BoardServices::UpdateAchievement(StoreManager::kAchievementWarehouse,
+                                   s.maxFreeStoreGridCount + s.addGridNumByGemOnce * s.buyGridByGemIndex);
 }
 }  // namespace
 
@@ -143,8 +141,7 @@ bool StoreManager::IsTipsTopStore() const {
 void StoreManager::RefreshTips() {
   lastOpenLv = BoardServices::CurLevelIndex();
   SaveData();
-  auto& h = BoardServices::Get();
-  if (h.invokeRefreshEvent) h.invokeRefreshEvent("RefreshTopStoreRedTip", "");
+  BoardServices::InvokeRefreshEvent("RefreshTopStoreRedTip", "");
 }
 
 JSONNode StoreManager::GetSaveDataToFirestore() const {

@@ -1,5 +1,6 @@
 #include "board/panels/ItemTipPanels.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "board/model/BoardServices.h"
@@ -14,6 +15,7 @@
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "ui/UISystem.h"
@@ -88,7 +90,7 @@ void UI_ShowTip_Item::RefreshChain(const MergeItemDefinition& def, int32_t index
     SaveChainPrefab = PanelAssets::ItemIcon(def.PrefabName, m_ItemRoot.get());
     SaveChainPrefabName = def.PrefabName;
     Show(m_UnDiscoveredTag, false);
-    bool buy = isShowBuy && links.chickItemCanBuy && links.chickItemCanBuy(def.PrefabName);
+    bool buy = isShowBuy && links.chickItemCanBuy(def.PrefabName);
     if (btn_buy) btn_buy->gameObject()->SetActive(buy);
     if (text_buy) text_buy->text = std::to_string(links.getItemPrice ? links.getItemPrice(def.PrefabName) : 0);
   } else {
@@ -238,6 +240,32 @@ void UIPanel_ItemTipBase::InitChainInfo() {
     allCollectionItemList.emplace_back(cell);
     cell->SetupItemPosition(p, itemChain->ChainSize);
   }
+  if (kind == Kind::output) FitChainGrid();
+}
+
+void UIPanel_ItemTipBase::FitChainGrid() {
+  // The grid takes the rows its chain needs; what lies below it in the window moves down by as much,
+  // and the window grows with it, so a long chain never runs under the "can give" cells.
+  auto* grid = m_ChainRoot ? m_ChainRoot->gameObject()->GetComponent<engine::GridLayoutGroup>() : nullptr;
+  auto* rt = m_ChainRoot ? m_ChainRoot->gameObject()->rectTransform() : nullptr;
+  if (!grid || !rt || grid->constraintCount < 1) return;
+  int32_t cells = static_cast<int32_t>(allCollectionItemList.size());
+  int32_t rows = (cells + grid->constraintCount - 1) / grid->constraintCount;
+  float need = static_cast<float>(grid->padding.vertical()) + static_cast<float>(rows) * grid->cellSize.y +
+               static_cast<float>(std::max(0, rows - 1)) * grid->spacing.y;
+  float grow = need - rt->sizeDelta.y;
+  if (rows < 1 || grow <= 0) return;
+  float bottom = rt->anchoredPosition.y;
+  rt->sizeDelta = engine::Vector2{rt->sizeDelta.x, need};
+  engine::Transform* window = m_ChainRoot->parent();
+  if (!window) return;
+  for (int32_t i = 0; i < window->childCount(); ++i) {
+    auto* sib = window->GetChild(i)->gameObject()->rectTransform();
+    if (sib && sib != rt && sib->anchoredPosition.y < bottom)
+      sib->anchoredPosition = engine::Vector2{sib->anchoredPosition.x, sib->anchoredPosition.y - grow};
+  }
+  if (auto* w = window->gameObject()->rectTransform())
+    w->sizeDelta = engine::Vector2{w->sizeDelta.x, w->sizeDelta.y + grow};
 }
 
 void UIPanel_ItemTipBase::ShowChain() {

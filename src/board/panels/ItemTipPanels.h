@@ -60,6 +60,7 @@ class UIPanel_ItemTipBase : public UIPanelBase {
   engine::Routine OnHideUI() override;
   void InitContainInfo();
   void InitChainInfo();
+  void FitChainGrid();
   void ShowChain();
   void InitCanGetItemFromContain();
 

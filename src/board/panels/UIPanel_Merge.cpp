@@ -18,6 +18,7 @@
 #include "board/panels/UI_TaskItemBase.h"
 #include "core/LogUtils.h"
 #include "engine/Debug.h"
+#include "engine/l10n/Localization.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
@@ -211,7 +212,7 @@ void UIPanel_Merge::BindButtons() {
   bind(btn_OpenStore, &UIPanel_Merge::F_OpenStoreViewClick);
   if (btn_MergeTutorial)
     btn_MergeTutorial->onClick.AddListener([] {
-      if (auto& f = BoardPanelLinks::Get().openTutorialPopup) f(1);
+      BoardPanelLinks::Get().openTutorialPopup(1);
     });
   if (btn_OpenBranchClaimView)
     btn_OpenBranchClaimView->onClick.AddListener([] {
@@ -326,7 +327,7 @@ engine::Routine UIPanel_Merge::OnShowUI() {
       if (map->ChickStoreToTopStore()) RefreshBottomStore(-1, false);
     if (!SaveUtils::GetBool("Tutorial_MergeOpenTopStore")) {
       SaveUtils::SetBool("Tutorial_MergeOpenTopStore", true);
-      if (auto& f = TutorialHooks::Get().runTutorWithName) f("MergeTopStoreOpen");
+      TutorialHooks::Get().runTutorWithName("MergeTopStoreOpen");
     }
   }
 }
@@ -351,14 +352,14 @@ engine::Routine UIPanel_Merge::OnHideUI() {
   if (auto* c = Ctrl()) c->StopTween_BoxSelected();
   DestroyAllTaskItem();
   co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationUp");
-  if (auto& f = BoardPanelLinks::Get().mergeUIReturnMainmenu) f();
+  BoardPanelLinks::Get().mergeUIReturnMainmenu();
   ClearBottomStore();
 }
 
 void UIPanel_Merge::OnBtnCloseClick() {
   BoardPanelLinks::ManualExitMergePanel = true;
   Play("Button");
-  if (auto& f = core::AudioHooks::Get().haptic) f(false);
+  core::AudioHooks::Get().haptic(false);
   TryTweenTaskBack();
   if (auto* c = Ctrl())
     c->HideMergeUI();
@@ -370,7 +371,7 @@ void UIPanel_Merge::OpenInternalShop() {
   lastSellItemData.reset();
   if (auto* c = Ctrl()) c->SetCurrentSelectData(nullptr);
   try {
-    if (auto& f = ShopHooks::Get().openInternalShop) f(0);
+    ShopHooks::Get().openInternalShop(0);
   } catch (...) {
   }
   Play("Button");
@@ -382,12 +383,12 @@ void UIPanel_Merge::F_OpenStoreViewClick() {
 }
 
 void UIPanel_Merge::OpenTaskBtnClick() {
-  if (auto& f = BoardPanelLinks::Get().openPanel) f("UIPanel_Task");
+  BoardPanelLinks::Get().openPanel("UIPanel_Task");
 }
 
 void UIPanel_Merge::OpenTaskViewClick() {
   Play("Button");
-  if (auto& f = BoardPanelLinks::Get().openPanel) f(IsMain() ? "UIPanel_AllTask" : "UIPanel_DungeonTask");
+  BoardPanelLinks::Get().openPanel(IsMain() ? "UIPanel_AllTask" : "UIPanel_DungeonTask");
 }
 
 void UIPanel_Merge::Update() { Tick(engine::Time::deltaTime); }
@@ -584,7 +585,7 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
         Show(text_Free_ClearCD, true);
         SetText(text_Free_ClearCD, Loc("Obj/Eliminate/Engery/Text3"));
         SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
-        if (auto& f = TutorialHooks::Get().runTutorWithName) f("KivFreeClearCd");
+        TutorialHooks::Get().runTutorWithName("KivFreeClearCd");
       } else {
         Show(t_ClearCDbyGem, true);
         Show(t_ClearCDCost, true);
@@ -602,7 +603,7 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
       if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox")) {
         isInOpenBoxGuide = true;
         SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
-        if (auto& f = TutorialHooks::Get().runTutorWithName) f("MergeOpenBox");
+        TutorialHooks::Get().runTutorWithName("MergeOpenBox");
       }
     }
   }
@@ -722,7 +723,7 @@ void UIPanel_Merge::UnlockBtnClick() {
   if (price > 0 && !Currencies::Spend(CurrencyID::Gems, price, "unlock")) return;
   if (r->IsInBubble) {
     r->SetData_OpenBubble();
-    if (auto& f = BoardServices::Get().updateAchievement) f(7, 1);
+    BoardServices::UpdateAchievement(7, 1);
   } else {
     Play("Break_Cobweb");
     r->SetData_OpenPack();
@@ -744,7 +745,7 @@ void UIPanel_Merge::NeedleBtnClick() {
     std::string reason = IsMain() ? "Lv" + std::to_string(BoardServices::CurLevelIndex()) : MergeLevelTypeName(CurType());
     if (!Currencies::Spend(CurrencyID::Needle, p, reason)) return;
     r->SetData_OpenBubble();
-    if (auto& f = BoardServices::Get().updateAchievement) f(7, 1);
+    BoardServices::UpdateAchievement(7, 1);
     SaveBoard();
     RaiseAddOrRemove();
     RefreshSelectItemInfo();
@@ -803,7 +804,8 @@ void UIPanel_Merge::FixSellItem() {
   Show(btn_RevokeSell, true);
   SetText(text_Cost_RevokeSell, std::to_string(r->Definition->SellValue));
   SetText(text_Des_RevokeSell, Loc("Obj/Eliminate/DoubleConfirmation/Text2"));
-  SetText(showTip_ItemDescribe, Loc("Obj/Eliminate/DoubleConfirmation/Text1"));
+  // The coins are paid: the bar says so rather than asking.
+  SetText(showTip_ItemDescribe, engine::l10n::Format(Loc("Obj/Eliminate/Sold"), {std::to_string(r->Definition->SellValue)}));
 }
 
 void UIPanel_Merge::RevokeSellBtnClick() {
@@ -818,9 +820,23 @@ void UIPanel_Merge::RevokeSellBtnClick() {
   if (!c || !map) return;
   Play("unlockSellReturnBtn");
   // The sale is undone only when the coins come back; a failed spend leaves it as it was.
+  // The sold item's cell may have been filled since: that item stays, and the sold one comes back
+  // to the nearest free cell, or to the reward box when the board is full.
+  Vector2Int cell = rec->GridPos;
+  auto filled = [&](Vector2Int at) { return map->itemDataDict.count(at) && map->itemDataDict[at]; };
+  bool onBoard = !filled(cell) || c->TryGetNearEmptyGrid(cell, cell, false, engine::Vector3::zero());
   if (!Currencies::Spend(CurrencyID::Coins, rec->Definition->SellValue, "revoke")) return;
+  lastSellItemData.reset();
+  if (!onBoard) {
+    RewardBoxManager::Instance().AddRewardItem(CurType(), MergeRewardItem(rec->PrefabName, 1), true);
+    SaveBoard();
+    RefreshRewardBox();
+    RefreshSelectItemInfo();
+    return;
+  }
+  rec->SetData_GridPos(cell);
   c->CreateItem_WithData(rec);
-  map->ChangeItemData(rec->GridPos, rec);
+  map->ChangeItemData(cell, rec);
   SaveBoard();
   RaiseAddOrRemove();
   c->SetCurrentSelectData(rec);
@@ -841,7 +857,7 @@ void UIPanel_Merge::ClearCDByGemClick() {
   }
   if (price > 0 && !Currencies::Spend(CurrencyID::Gems, price, "unlock")) return;
   r->ClearCD();
-  if (auto& f = BoardServices::Get().updateAchievement) f(8, 1);
+  BoardServices::UpdateAchievement(8, 1);
   RefreshSelectItemInfo();
 }
 
@@ -856,7 +872,7 @@ void UIPanel_Merge::ClearCDByADClick() {
         if (!self) return;
         int32_t secs = self->ReadAdReduceTime();
         if (auto r = self->Selected()) r->ClearCD(secs, true, true);
-        if (auto& f = BoardServices::Get().updateAchievement) f(8, 1);
+        BoardServices::UpdateAchievement(8, 1);
         self->RefreshSelectItemInfo();
       },
       "", nullptr);
@@ -897,7 +913,7 @@ void UIPanel_Merge::RefreshCompleteTask() {
       go->transform()->set_localScale({0.55f, 0.55f, 0.55f});
       saveTaskRewardDic.emplace_back(go);
     }
-  if (auto& f = BoardPanelLinks::Get().refreshBanner) f();
+  BoardPanelLinks::Get().refreshBanner();
 }
 
 void UIPanel_Merge::CompleteBtnClick() {
@@ -914,10 +930,9 @@ void UIPanel_Merge::CompleteBtnClick() {
     }
   };
   if (t == MergeLevelType::mainLine) {
-    if (!conpleteTaskId.empty() && links.taskDefinition && links.taskDefinition(conpleteTaskId, def)) {
+    if (!conpleteTaskId.empty() && links.taskDefinition(conpleteTaskId, def)) {
       const std::string id = conpleteTaskId;
-      if (auto& f = BoardServices::Get().trackEvent)
-        f("complete_orders", "{\"label\":\"" + std::to_string(def.levelIndex) + "\",\"catalog\":\"" + id + "\"}");
+      BoardServices::TrackEvent("complete_orders", "{\"label\":\"" + std::to_string(def.levelIndex) + "\",\"catalog\":\"" + id + "\"}");
       if (gm) gm->GiveRewardItem(def.rewardItemList, "CompleteTask:" + id, engine::Vector3::zero(), 1);
       if (links.removeTaskfromList) links.removeTaskfromList(id);
       MergeLevelManager::Instance().RemoveDateFromMap(t, &def.needItemList, true);
@@ -1005,7 +1020,7 @@ void UIPanel_Merge::InitCreateTaskItem() {
     AddMissingBranchCards(links.currentBranchTasks ? links.currentBranchTasks(lt) : std::vector<std::string>{});
   } else {
     std::vector<MergeRewardItem> score, goals;
-    bool has = links.boardGoals && links.boardGoals(lt, score, goals);
+    bool has = links.boardGoals(lt, score, goals);
     if (!MergeLevelManager::IsDailyActive(t)) {
       if (badge) badge->SetActive(false);
       if (has) {
@@ -1036,6 +1051,26 @@ void UIPanel_Merge::InitCreateTaskItem() {
   RefreshTaskItem();
 }
 
+void UIPanel_Merge::PointToOrdersButton(bool claimable) {
+  // With every order delivered, the small Orders button completes the level: its red point shows
+  // and it pulses, so the player finds it.
+  if (!btn_OpenTask) return;
+  engine::Transform* t = btn_OpenTask->transform();
+  if (engine::Transform* dot = t->Find("taskRedPoint")) dot->gameObject()->SetActive(claimable);
+  if (claimable == ordersPulse_.IsActive()) return;
+  if (claimable) {
+    ordersPulse_ = engine::tween::NewSequence();
+    ordersPulse_.Append(engine::tween::Scale(t, 1.12f, 0.4f).SetEase(engine::tween::Ease::InOutSine))
+        .Append(engine::tween::Scale(t, 1.0f, 0.4f).SetEase(engine::tween::Ease::InOutSine))
+        .AppendInterval(0.6f);
+    ordersPulse_.SetLoops(-1).SetTarget(t);
+  } else {
+    ordersPulse_.Kill();
+    ordersPulse_ = engine::tween::Sequence();
+    t->set_localScale({1, 1, 1});
+  }
+}
+
 void UIPanel_Merge::RefreshTopTaskUI() {
   auto& links = BoardPanelLinks::Get();
   MergeLevelType t = CurType();
@@ -1045,26 +1080,29 @@ void UIPanel_Merge::RefreshTopTaskUI() {
     SetText(t_LeftTaskNum, std::to_string(left));
     SetText(t_CompleteAllTask, Loc("Obj/Chain/Orders_Button4"));
     SetText(t_CompleteAllChapter, Loc("Obj/Eliminate/PassTask/Text"));
-    bool open = !(links.isCompleteAllChapter && links.isCompleteAllChapter());
+    bool open = !links.isCompleteAllChapter();
     Show(taskViewRoot, open);
     Show(completeAllTaskRoot, open && left == 0);
     Show(completeAllChapterRoot, !open);
     Show(completeAllBranchTask, false);
     if (completeAllTaskRoot) completeAllTaskRoot->transform()->set_localPosition({0, -20, 0});
+    PointToOrdersButton(open && left == 0);
   } else if (MergeLevelManager::IsBranch(t) || MergeLevelManager::IsFestivalBranch(t)) {
     std::vector<std::string> ids = links.currentBranchTasks ? links.currentBranchTasks(lt) : std::vector<std::string>{};
     if (t == MergeLevelType::branch_SpurLine4) {
-      Show(completeAllBranchTask, links.claimedAllBranchTask && links.claimedAllBranchTask());
+      Show(completeAllBranchTask, links.claimedAllBranchTask());
     } else {
       Show(completeAllBranchTask, ids.empty());
       SetText(t_LeftTaskNum, std::to_string(ids.size()));
     }
     Show(taskViewRoot, true);
     Show(completeAllTaskRoot, false);
+    PointToOrdersButton(false);
     Show(completeAllChapterRoot, false);
     SetText(t_CompleteAllBranchTask, Loc("Obj/Chain/Orders_Button5"));
   } else {
     Show(completeAllTaskRoot, false);
+    PointToOrdersButton(false);
     Show(completeAllChapterRoot, false);
     Show(completeAllBranchTask, false);
   }
@@ -1092,7 +1130,7 @@ void UIPanel_Merge::RefreshTaskItem() {
     ReorderCards(false);
   } else if (MergeLevelManager::IsBranch(t) && IsPointBranch(t)) {
     if (!uI_PointBranch) return;
-    bool all = links.claimedAllBranchTask && links.claimedAllBranchTask();
+    bool all = links.claimedAllBranchTask();
     Show(completeAllBranchTask, all);
     uI_PointBranch->gameObject()->SetActive(!all);
     uI_PointBranch->RefreshPiontBranchItem();
@@ -1224,7 +1262,7 @@ void UIPanel_Merge::RefreshBottomStore(int32_t index, bool ani) {
   }
   for (size_t i = 0; i < V.size() && i < L.size(); ++i) {
     V[i].record = L[i];
-    if (auto& bind = BoardPanelLinks::Get().bindStoreCell) bind(V[i].go.get(), static_cast<int32_t>(i), L[i]);
+    BoardPanelLinks::Get().bindStoreCell(V[i].go.get(), static_cast<int32_t>(i), L[i]);
   }
 }
 
@@ -1312,7 +1350,7 @@ void UIPanel_Merge::TryMoveItemToMapByClick() {
 }
 
 void UIPanel_Merge::DoTutorKivBackPack() {
-  if (auto& f = TutorialHooks::Get().runTutorWithName) f("KivBackPack");
+  TutorialHooks::Get().runTutorWithName("KivBackPack");
   SaveUtils::SetBool("Tutorial_KivBackPack", true);
 }
 

@@ -189,6 +189,7 @@ class UIPanel_Merge : public UIMergeBase {
   void InitCreateTaskItem();
   void RefreshTaskItem();
   void RefreshTopTaskUI();
+  void PointToOrdersButton(bool claimable);
   void DestroyAllTaskItem();
 
   // ---- 6.145
@@ -218,4 +219,5 @@ class UIPanel_Merge : public UIMergeBase {
   std::shared_ptr<engine::Subscription> topActionSub_, mapChangeSub_, addRemoveSub_;
   engine::Coroutine spawnTipRoutine_;
   bool laidOut_ = false;
+  engine::tween::Sequence ordersPulse_;
 };

@@ -120,7 +120,7 @@ void UIPanel_Store::OnInitUI() {
     });
   if (btn_ShowTutorial)
     btn_ShowTutorial->onClick.AddListener([] {
-      if (auto& f = BoardPanelLinks::Get().openTutorialPopup) f(2);
+      BoardPanelLinks::Get().openTutorialPopup(2);
     });
   if (toggle_normal)
     toggle_normal->onValueChanged.AddListener([self](bool on) {
@@ -147,7 +147,7 @@ void UIPanel_Store::OnInitUI() {
 
 engine::Routine UIPanel_Store::OnShowUI() {
   StoreManager& store = StoreManager::Instance();
-  if (auto& f = BoardServices::Get().updateAchievement) f(StoreManager::kAchievementWarehouse, store.curGridNumWithoutBP());
+  BoardServices::UpdateAchievement(StoreManager::kAchievementWarehouse, store.curGridNumWithoutBP());
   SetText(Lbl_Title, Loc("Obj/Eliminate/Backpack/Title"));
   SetText(LblDiscribe, Loc("Obj/Eliminate/Backpack/Text1"));
   SetText(t_UnlockByGem, Loc("Obj/Eliminate/Backpack/Text3"));
@@ -332,9 +332,9 @@ void UIPanel_Store::InitItem() {
     input->panel = this;
     storeItemList.push_back({cell, rec, static_cast<int32_t>(i), {}, true, false});
     if (rec->IsFree()) {
-      if (links.isOrderItem && links.isOrderItem(rec->PrefabName)) {
+      if (links.isOrderItem(rec->PrefabName)) {
         if (auto* b = PanelAssets::Spawn("ItemState_Task", cell->transform())) b->transform()->set_localPosition({40, -40, 0});
-      } else if (links.isDailyTaskItem && links.isDailyTaskItem(rec->PrefabName)) {
+      } else if (links.isDailyTaskItem(rec->PrefabName)) {
         if (auto* b = PanelAssets::Spawn("ItemState_DailyTask", cell->transform()))
           b->transform()->set_localPosition({40, -40, 0});
       }

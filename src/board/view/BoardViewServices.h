@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Slots.h"
 #include "core/GridPos.h"
 #include "board/model/MergeLevelManager.h"
 
@@ -9,22 +10,27 @@
 // tutorial, the energy popup and the play page). Each fills its entries when it starts; an unset
 // entry answers the neutral value noted beside it.
 struct BoardViewServices {
-  // An open main-line order needs an item of this display name; unset: false.
-  std::function<bool(const std::string& itemName)> isOrderItem;
-  // An unclaimed daily collect task wants this item; unset: false.
-  std::function<bool(const std::string& itemName)> isDailyTaskItem;
-  // A goal of the side board of this kind (branch, festival, daily or dungeon) needs the item.
-  std::function<bool(MergeLevelType kind, const std::string& itemName)> isSideBoardGoalItem;
-  // Offers an interstitial advertisement for a moment ("mergeHeightLv", "waitTimeMerge").
-  std::function<void(const std::string& moment)> tryPlayInterstitial;
-  // Opens the energy popup.
-  std::function<void()> showEnergyPopup;
-  // The play page's daily-task red point refresh.
-  std::function<void()> refreshDailyTaskRedPoint;
-  // Tutorial cells, (0, 0) when unset; and its steps.
-  std::function<Vector2Int()> tutorClickPos, tutorDragStartPos, tutorDragEndPos;
-  std::function<void()> goNextTutor, forceEndTutor;
-  std::function<bool()> isTutorialClickStoreItem;
+#define KASTEL_BOARD_VIEW_SERVICES(SLOT)                                                                       \
+  /* An open main-line order needs an item of this display name; unset: false. */                              \
+  SLOT(isOrderItem, bool(const std::string& itemName), "progress", false)                                      \
+  /* An unclaimed daily collect task wants this item; unset: false. */                                         \
+  SLOT(isDailyTaskItem, bool(const std::string& itemName), "collection book", false)                           \
+  /* A goal of the side board of this kind (branch, festival, daily or dungeon) needs the item. */             \
+  SLOT(isSideBoardGoalItem, bool(MergeLevelType kind, const std::string& itemName), "progress/goal-marks", false) \
+  /* Offers an interstitial advertisement for a moment ("mergeHeightLv", "waitTimeMerge"). */                  \
+  SLOT(tryPlayInterstitial, void(const std::string& moment), "shop/ads", void())                               \
+  /* Opens the energy popup. */                                                                                \
+  SLOT(showEnergyPopup, void(), "shell/menu", void())                                                          \
+  /* The play page's daily-task red point refresh. */                                                          \
+  SLOT(refreshDailyTaskRedPoint, void(), "shell/menu", void())                                                 \
+  /* Tutorial cells, (0, 0) when unset; and its steps. */                                                      \
+  SLOT(tutorClickPos, Vector2Int(), "tutorial/guide", {})                                                      \
+  SLOT(tutorDragStartPos, Vector2Int(), "tutorial/guide", {})                                                  \
+  SLOT(tutorDragEndPos, Vector2Int(), "tutorial/guide", {})                                                    \
+  SLOT(goNextTutor, void(), "tutorial/guide", void())                                                          \
+  SLOT(forceEndTutor, void(), "tutorial/guide", void())                                                        \
+  SLOT(isTutorialClickStoreItem, bool(), "tutorial/guide", false)
+  KASTEL_SLOTS(BoardViewServices, KASTEL_BOARD_VIEW_SERVICES)
 
   static BoardViewServices& Get();
   static Vector2Int ClickPos() { return Get().tutorClickPos ? Get().tutorClickPos() : Vector2Int{}; }

@@ -251,7 +251,7 @@ void MergeController::OpenNearBox(Vector2Int c) {
       sounded = true;
     }
     if (!r->IsLocked)
-      if (auto& f = BoardServices::Get().tryNewDiscoveryItem) f(r->PrefabName);
+      BoardServices::TryNewDiscoveryItem(r->PrefabName);
   }
 }
 

@@ -158,7 +158,7 @@ void MergeController::RefreshMergeItemByCompleteTask() {
 void MergeController::HideMergeUI() {
   if (!gameObject()->activeInHierarchy()) return;
   try {
-    if (auto& f = BoardViewServices::Get().refreshDailyTaskRedPoint) f();
+    BoardViewServices::Get().refreshDailyTaskRedPoint();
     if (uiMergeBase) UISystem::Instance()->HideUI(uiMergeBase.get());
   } catch (...) {
   }
@@ -355,7 +355,7 @@ bool MergeController::SpawnRandomItem_ByContainer(MergeItem* V, const std::funct
 bool MergeController::CanAffordEnergy(bool showPopup, int32_t count) {
   bool ok = Currencies::CanAffordOrTip(CurrencyID::Energy, count);
   if (!ok && showPopup)
-    if (auto& f = BoardViewServices::Get().showEnergyPopup) f();
+    BoardViewServices::Get().showEnergyPopup();
   return ok;
 }
 

@@ -345,17 +345,17 @@ void MergeItem::RefreshTaskCheckIcon() {
   const std::string& name = ItemData->PrefabName;
   MergeLevelType kind = MergeLevelManager::Instance().CurrentLevelType;
   if (kind == MergeLevelType::mainLine) {
-    if (hooks.isOrderItem && hooks.isOrderItem(name)) {
+    if (hooks.isOrderItem(name)) {
       ShowWidget(_TaskCheckWidget, true, "ItemState_Task", nullptr, &at);
       ShowWidget(_DailyTaskCheckWidget, false, "ItemState_DailyTask");
       return;
     }
     ShowWidget(_TaskCheckWidget, false, "ItemState_Task");
-    ShowWidget(_DailyTaskCheckWidget, hooks.isDailyTaskItem && hooks.isDailyTaskItem(name), "ItemState_DailyTask",
+    ShowWidget(_DailyTaskCheckWidget, hooks.isDailyTaskItem(name), "ItemState_DailyTask",
                nullptr, &at);
     return;
   }
-  bool wanted = hooks.isSideBoardGoalItem && hooks.isSideBoardGoalItem(kind, name);
+  bool wanted = hooks.isSideBoardGoalItem(kind, name);
   ShowWidget(_TaskCheckWidget, wanted, "ItemState_Task", nullptr, &at);
   ShowWidget(_DailyTaskCheckWidget, false, "ItemState_DailyTask");
 }

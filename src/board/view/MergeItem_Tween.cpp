@@ -184,8 +184,13 @@ void MergeItem::PunchScale(GameObject* obj, const std::string& name, float time,
                            bool resetFirst) {
   if (!obj) return;
   Transform* t = obj->transform();
+  if (resetFirst) {
+    // An earlier punch still running would wobble back to the scale it started from, so a new one
+    // started mid-way would leave the art at the wrong size: end it and start from rest.
+    tw::Kill(t);
+    t->set_localScale(Vector3{1, 1, 1});
+  }
   Vector3 read = t->localScale();
-  if (resetFirst) t->set_localScale(Vector3{1, 1, 1});
   tw::PunchScale(t, Vector3{xGrowth * read.x, yGrowth * read.y, 0}, time).SetId(name);
 }
 

@@ -58,8 +58,8 @@ void StoreItem::CheckTaskIcon(const std::shared_ptr<MergeItemData>& s, Transform
   if (!s || !s->IsFree() || !holder) return;
   auto& hooks = BoardViewServices::Get();
   const char* mark = nullptr;
-  if (hooks.isOrderItem && hooks.isOrderItem(s->PrefabName)) mark = "ItemState_Task";
-  else if (hooks.isDailyTaskItem && hooks.isDailyTaskItem(s->PrefabName)) mark = "ItemState_DailyTask";
+  if (hooks.isOrderItem(s->PrefabName)) mark = "ItemState_Task";
+  else if (hooks.isDailyTaskItem(s->PrefabName)) mark = "ItemState_DailyTask";
   if (mark)
     if (GameObject* go = Mark(mark, holder, Vector3{40, -40, 0})) saveObj.push_back(engine::Ref<GameObject>(go));
 }

@@ -65,7 +65,7 @@ void BranchRedeemRewardItem::SetData(const MergeRewardItem& reward, int32_t rare
   hasItem = MergeItemDefinition::Find(reward.name) != nullptr;
   Show(btn_Info, hasItem);
   if (hasItem && btn_Info)
-    if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(btn_Info, reward.name, false);
+    ProgressLinks::Get().bindItemInfo(btn_Info, reward.name, false);
 }
 
 // --- one milestone ---------------------------------------------------------------------------
@@ -225,7 +225,7 @@ void BranchRedeemCell::Claim() {
       std::vector<MergeRewardItem> grant;
       for (auto& r : mData.rewardDataList) {
         if (r.ShowRewardPrefabName() == "MainBG_F01") {
-          if (auto& skin = FestivalLinks::Get().setFestivalSkin) skin(board);
+          FestivalLinks::Get().setFestivalSkin(board);
           continue;
         }
         grant.push_back(r);
@@ -236,5 +236,5 @@ void BranchRedeemCell::Claim() {
     }
   }
   UI_Manager::InvokeRefreshEvent("", "BranchRedeem_Refresh");
-  if (auto& f = ProgressHooks::Get().refreshTaskItem) f();
+  ProgressHooks::Get().refreshTaskItem();
 }

@@ -82,7 +82,7 @@ void BranchSetup::Install() {
   };
   bp.completeBranchTask = [](int32_t levelType, const std::string& id) {
     if (MergeLevelManager::IsBranch(static_cast<MergeLevelType>(levelType))) BranchSystem::Instance()->CompleteTask(id);
-    else if (auto& f = FestivalLinks::Get().completeTaskById) f(levelType, id);
+    else FestivalLinks::Get().completeTaskById(levelType, id);
   };
   bp.claimedAllBranchTask = [] { return BranchSystem::Instance()->ClaimedAllTask(); };
 }

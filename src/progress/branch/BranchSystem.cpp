@@ -257,7 +257,7 @@ bool BranchSystem::ClaimReward(int32_t goalPoint) {
       refreshByReset.Invoke();
     }
   }
-  if (auto& f = FestivalLinks::Get().refreshFestival) f();
+  FestivalLinks::Get().refreshFestival();
   if (auto& f = UI_PagePlay_Slider::refreshAction()) f();
   return recorded;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 
 class BranchRewardDefinition;
@@ -13,22 +14,24 @@ class BranchRewardDefinition;
 // tables and is built above this folder. The festival owner fills the slots at start-up; unset, a
 // festival is closed, has no tasks, no score and nothing claimed.
 struct FestivalLinks {
-  std::function<bool(int32_t board)> isFestivalOpen;                   // unset: false
-  std::function<bool(int32_t board)> isActive;                         // unset: false
-  std::function<engine::DateTimeOffset(int32_t board)> festivalEndTime; // unset: minimum date
-  std::function<std::vector<std::string>(int32_t board)> curTaskList;  // unset: none
-  std::function<void(int32_t board, const std::string& taskId)> completeTaskById;
-  std::function<int32_t(int32_t board)> curScore;                      // unset: 0
-  std::function<int32_t(int32_t board)> canClaimRewardCount;           // unset: 0
-  std::function<bool(int32_t board, int32_t goal, bool gemTrack)> isRewardClaimed;  // unset: false
-  // Records a free- or gem-track claim; true when this call recorded it.
-  std::function<bool(int32_t board, int32_t goal, bool gemTrack)> claimReward;
-  // The festival's milestone ladder; unset or null: none.
-  std::function<const std::vector<BranchRewardDefinition>*(int32_t board)> rewardsList;
-  // Unlocks and selects the festival's background skin.
-  std::function<void(int32_t board)> setFestivalSkin;
-  // The festival system's change event.
-  std::function<void()> refreshFestival;
+#define KASTEL_FESTIVAL_LINKS(SLOT)                                                          \
+  SLOT(isFestivalOpen, bool(int32_t board), "events", false)                                 \
+  SLOT(isActive, bool(int32_t board), "events", false)                                       \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events", engine::DateTimeOffset::MinValue())                 \
+  SLOT(curTaskList, std::vector<std::string>(int32_t board), "events", {})                   \
+  SLOT(completeTaskById, void(int32_t board, const std::string& taskId), "events", void())   \
+  SLOT(curScore, int32_t(int32_t board), "events", 0)                                        \
+  SLOT(canClaimRewardCount, int32_t(int32_t board), "events", 0)                             \
+  SLOT(isRewardClaimed, bool(int32_t board, int32_t goal, bool gemTrack), "events", false)   \
+  /* Records a free- or gem-track claim; true when this call recorded it. */                 \
+  SLOT(claimReward, bool(int32_t board, int32_t goal, bool gemTrack), "events", false)       \
+  /* The festival's milestone ladder; unset or null: none. */                                \
+  SLOT(rewardsList, const std::vector<BranchRewardDefinition>*(int32_t board), "events", {}) \
+  /* Unlocks and selects the festival's background skin. */                                  \
+  SLOT(setFestivalSkin, void(int32_t board), "events", void())                               \
+  /* The festival system's change event. */                                                  \
+  SLOT(refreshFestival, void(), "events", void())
+  KASTEL_SLOTS(FestivalLinks, KASTEL_FESTIVAL_LINKS)
 
   static FestivalLinks& Get();
   static bool Open(int32_t board) { return Get().isFestivalOpen && Get().isFestivalOpen(board); }

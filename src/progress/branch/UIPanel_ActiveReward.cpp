@@ -134,5 +134,5 @@ void UIPanel_ActiveReward::GetRewardClicked() {
   Show(btn_GetReward, false);
   Show(btn_GetRewardDisabled, true);
   if (clickCB) clickCB();
-  if (auto& f = FestivalLinks::Get().refreshFestival) f();
+  FestivalLinks::Get().refreshFestival();
 }

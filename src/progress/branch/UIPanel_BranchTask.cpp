@@ -150,12 +150,12 @@ void UIPanel_BranchTask::RefreshTaskView(MergeLevelType board, const std::string
   if (GameManager::Exists())
     GameManager::Instance()->GiveRewardItem(d.rewardItemList, "CompleteBranck", Vector3::zero(), GameManager::kMainLine);
   if (MergeLevelManager::IsBranch(board)) BranchSystem::Instance()->CompleteTask(taskId);
-  else if (auto& f = FestivalLinks::Get().completeTaskById) f(static_cast<int32_t>(board), taskId);
+  else FestivalLinks::Get().completeTaskById(static_cast<int32_t>(board), taskId);
   saveTaskDic.erase(std::remove_if(saveTaskDic.begin(), saveTaskDic.end(), [&](auto& e) { return e.first == taskId; }),
                     saveTaskDic.end());
   MergeLevelManager::Instance().RemoveDateFromMap(curLevelType, &d.needItemList, true);
-  if (auto& f = ProgressLinks::Get().destroyTaskItemById) f(taskId);
-  if (auto& f = ProgressLinks::Get().refreshMergeItemByCompleteTask) f();
+  ProgressLinks::Get().destroyTaskItemById(taskId);
+  ProgressLinks::Get().refreshMergeItemByCompleteTask();
   int32_t p = d.PointsReward();
   if (p > 0) FlyPoints(p, startPos);
   RefreshTaskItem();

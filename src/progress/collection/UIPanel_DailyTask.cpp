@@ -117,7 +117,7 @@ void UIPanel_DailyTask::RefreshUI() {
   leftTime = static_cast<int32_t>(std::max<int64_t>(0, (end - TimeManager::ServerUtcNow()).Ticks() / engine::TimeSpan::TicksPerSecond));
   timer = 0;
   if (t_CD) t_CD->text = MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime);
-  Show(redPoint, bp.hasRewardCanClaim && bp.hasRewardCanClaim());
+  Show(redPoint, bp.hasRewardCanClaim());
 }
 
 void UIPanel_DailyTask::RefreshItem() {
@@ -197,7 +197,7 @@ void UIPanel_DailyTask::OpenWhichUI(DailyTaskType kind) {
     case DailyTaskType::ShopBuy: HVPageView::SkipToPage(0); break;
     case DailyTaskType::AddEnergy:
       try {
-        if (auto& f = DailyTaskLinks::Get().openEnergyPopup) f();
+        DailyTaskLinks::Get().openEnergyPopup();
       } catch (const std::exception&) {
       }
       break;
@@ -209,6 +209,6 @@ void UIPanel_DailyTask::OpenWhichUI(DailyTaskType kind) {
 }
 
 void UIPanel_DailyTask::CloseBtnClick() {
-  if (auto& f = DailyTaskLinks::Get().refreshDailyTaskRedPoint) f();
+  DailyTaskLinks::Get().refreshDailyTaskRedPoint();
   UISystem::Instance()->HideUI(this);
 }

@@ -148,7 +148,7 @@ bool UI_DailyTaskItem::ClaimBtnClick() {
   std::vector<MergeRewardItem> items;
   for (auto& r : d.rewardItemList) {
     if (r.name == DailyTaskDefinition::kBattlePassScore) {
-      if (auto& f = DailyTaskLinks::Get().addExpByCompleteDailyTask) f(r.num);
+      DailyTaskLinks::Get().addExpByCompleteDailyTask(r.num);
     } else {
       items.push_back(r);
     }

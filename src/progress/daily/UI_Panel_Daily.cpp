@@ -283,7 +283,7 @@ void DailyGoItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
     if (!shadow) continue;
     ClearChildren(shadow);
     if (auto* info = item->gameObject()->GetComponent<engine::Button>())
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(info, list[i].ShowRewardPrefabName(), false);
+      ProgressLinks::Get().bindItemInfo(info, list[i].ShowRewardPrefabName(), false);
     ProgressArt::Picture(list[i].ShowRewardPrefabName(), shadow, 110);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Object.h"
 #include "engine/DateTime.h"
@@ -36,9 +37,11 @@ class DailyItem : public engine::MonoBehaviour {
 
 // What the consolation popup of an ended branch season needs; filled by the branch season.
 struct DailyPanelBranchEnd {
-  std::function<std::vector<MergeRewardItem>()> lastRewardList;
-  std::function<std::vector<MergeRewardItem>()> guaranteedRewards;
-  std::function<std::string()> lastTitleKey;
+#define KASTEL_DAILY_PANEL_BRANCH_END(SLOT)                                      \
+  SLOT(lastRewardList, std::vector<MergeRewardItem>(), "progress/branch", {})    \
+  SLOT(guaranteedRewards, std::vector<MergeRewardItem>(), "progress/branch", {}) \
+  SLOT(lastTitleKey, std::string(), "progress/branch", {})
+  KASTEL_SLOTS(DailyPanelBranchEnd, KASTEL_DAILY_PANEL_BRANCH_END)
   static DailyPanelBranchEnd& Get();
 };
 

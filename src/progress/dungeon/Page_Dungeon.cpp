@@ -205,9 +205,9 @@ void DungeonItem::RegisterBtnEvent() {
   engine::Ref<DungeonItem> self(this);
   btn_enter->onClick.AddListener([self] {
     if (!self || !self->mDef || self->mState != DungeonState::unlock) return;
-    if (auto& h = core::AudioHooks::Get().haptic) h(false);
+    core::AudioHooks::Get().haptic(false);
     // Leaving the board comes back to this page.
-    if (auto& f = SideBoardLinks::Get().setReturnPage) f(4);
+    SideBoardLinks::Get().setReturnPage(4);
     MergeLevelManager::Instance().ShowMergePanelByDungeonType(self->mDef->type);
     engine::MainThread::Post(
         [self] {
@@ -237,7 +237,7 @@ void DungeonItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
     if (!shadow) continue;
     ClearChildren(shadow);
     if (auto* info = item->gameObject()->GetComponent<engine::Button>())
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(info, list[i].ShowRewardPrefabName(), false);
+      ProgressLinks::Get().bindItemInfo(info, list[i].ShowRewardPrefabName(), false);
     ProgressArt::Picture(list[i].ShowRewardPrefabName(), shadow, 100);
     if (Transform* num = item->Find("num"))
       if (auto* t = num->gameObject()->GetComponent<engine::Text>())
@@ -295,7 +295,7 @@ void BranchItem::Start() {
 }
 
 void BranchItem::OnEnter() {
-  if (auto& h = core::AudioHooks::Get().haptic) h(false);
+  core::AudioHooks::Get().haptic(false);
   auto& l = SideBoardLinks::Get();
   if (MergeLevelManager::IsBranch(levelType)) {
     bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
@@ -308,7 +308,7 @@ void BranchItem::OnEnter() {
       SaveUtils::SetBool("Is_Show_Branch", false);
       if (self) self->gameObject()->SetActive(false);
     });
-  } else if (page_Dungeon && l.festivalIsOpen && l.festivalIsOpen(static_cast<int32_t>(levelType))) {
+  } else if (page_Dungeon && l.festivalIsOpen(static_cast<int32_t>(levelType))) {
     MergeLevelManager::Instance().ShowMergePanelByDungeonType(levelType);
   }
 }
@@ -319,19 +319,19 @@ void BranchItem::RefreshBranch(Page_Dungeon* page, MergeLevelType type) {
   auto& l = SideBoardLinks::Get();
   Pics pics = PicturesOf(type);
   if (MergeLevelManager::IsBranch(type)) {
-    isOpen = l.branchIsOpen && l.branchIsOpen();
+    isOpen = l.branchIsOpen();
     LoadSprite(pics.bg ? pics.bg : "", img_bg);
     LoadSprite(pics.title ? pics.title : "", img_Title);
     if (!SaveUtils::GetBool("Is_Show_Branch", false)) {
       bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
-      bool active = l.branchIsActive && l.branchIsActive();
+      bool active = l.branchIsActive();
       // The same unlock level as the play page's branch entry.
       gameObject()->SetActive(!all && LevelIndex() >= BranchOpenLevel() && active);
     }
   } else if (MergeLevelManager::IsFestivalBranch(type)) {
     int32_t t = static_cast<int32_t>(type);
-    isOpen = l.festivalIsOpen && l.festivalIsOpen(t);
-    isActive = l.festivalIsActive && l.festivalIsActive(t);
+    isOpen = l.festivalIsOpen(t);
+    isActive = l.festivalIsActive(t);
     if (pics.bg) {
       LoadSprite(pics.bg, img_bg);
       LoadSprite(pics.title, img_Title);
@@ -355,7 +355,7 @@ void BranchItem::RefreshLanguageText() {
   } else if (MergeLevelManager::IsFestivalBranch(levelType)) {
     int32_t t = static_cast<int32_t>(levelType);
     if (!isActive) SetText(btn_noEntText, GameTerms::Format("Obj/Chain/EctypeDescribe2", "6"));
-    bool all = l.festivalClaimedAll && l.festivalClaimedAll(t);
+    bool all = l.festivalClaimedAll(t);
     SetText(btn_entText, GameTerms::Get(all ? "Obj/Festival/Festival1Btn" : "Obj/Dungeon/ButtonText2"));
     if (int32_t n = FestivalNumber(levelType)) {
       SetText(text_title, GameTerms::Get("Obj/Festival/Festival" + std::to_string(n) + "Title"));
@@ -403,7 +403,7 @@ void BranchItem::Update() {
     bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
     if (leftTime.Ticks() > 0) SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime));
     else if (all && isOpen) SetText(text_countDown, GameTerms::Get("Obj/Chain/EctypeDescribe11"));
-    bool open = l.branchIsOpen && l.branchIsOpen();
+    bool open = l.branchIsOpen();
     if (open != isOpen) {
       isOpen = open;
       RefreshState();
@@ -413,7 +413,7 @@ void BranchItem::Update() {
     engine::DateTimeOffset end = l.festivalEndTime ? l.festivalEndTime(t) : engine::DateTimeOffset::MinValue();
     leftTime = engine::TimeSpan(end.UtcTicks() - now.UtcTicks());
     SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime));
-    isOpen = l.festivalIsOpen && l.festivalIsOpen(t);
+    isOpen = l.festivalIsOpen(t);
   }
 }
 
@@ -510,7 +510,7 @@ void Page_Dungeon::InitTotalBranch() {
     go->SetActive(false);
   }
   for (MergeLevelType f : kFestivals) {
-    if (!(links.festivalIsOpen && links.festivalIsOpen(static_cast<int32_t>(f)))) continue;
+    if (!links.festivalIsOpen(static_cast<int32_t>(f))) continue;
     BranchItem* fc = BranchCellOf(f);
     if (!fc)
       if (GameObject* made = AssetSystem::Instance()->Instantiate("BranchItem", layout)) fc = made->GetComponent<BranchItem>();

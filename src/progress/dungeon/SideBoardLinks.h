@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
 
@@ -10,24 +11,27 @@
 // (their cells on the dungeon page), the main menu (its return page). Each owner fills its entries
 // at start-up; an unset entry answers the neutral value beside it.
 struct SideBoardLinks {
-  // --- branch season (current season's board, 0 when none) ---
-  std::function<int32_t()> branchBoard;                   // unset: 0, no branch cell
-  std::function<bool()> branchIsOpen;                     // unset: false
-  std::function<bool()> branchIsActive;                   // unset: false
-  std::function<bool()> branchClaimedAllTask;             // unset: true
-  std::function<int32_t()> branchUnlockLevel;             // unset: 10
-  std::function<engine::DateTimeOffset()> branchEndTime;  // unset: minimum date
-  std::function<void()> branchEnterGame;
   // Raised by the branch season when it changes (the page rebuilds its branch cell).
   engine::Event<> refreshBranchEvent;
-  // --- festivals ---
-  std::function<bool(int32_t board)> festivalIsOpen;       // unset: false
-  std::function<bool(int32_t board)> festivalIsActive;     // unset: false
-  std::function<bool(int32_t board)> festivalClaimedAll;   // unset: false
-  std::function<engine::DateTimeOffset(int32_t board)> festivalEndTime;
   engine::Event<> refreshFestival;
-  // --- main menu ---
-  std::function<void(int32_t page)> setReturnPage;
+#define KASTEL_SIDE_BOARD_LINKS(SLOT)                                        \
+  /* --- branch season (current season's board, 0 when none) --- */          \
+  /* unset: 0, no branch cell */                                             \
+  SLOT(branchBoard, int32_t(), "progress/branch", 0)                         \
+  SLOT(branchIsOpen, bool(), "progress/branch", false)                       \
+  SLOT(branchIsActive, bool(), "progress/branch", false)                     \
+  SLOT(branchClaimedAllTask, bool(), "progress/branch", true)               \
+  SLOT(branchUnlockLevel, int32_t(), "progress/branch", 10)                   \
+  SLOT(branchEndTime, engine::DateTimeOffset(), "progress/branch", engine::DateTimeOffset::MinValue())       \
+  SLOT(branchEnterGame, void(), "progress/branch", void())                   \
+  /* --- festivals --- */                                                    \
+  SLOT(festivalIsOpen, bool(int32_t board), "events", false)                 \
+  SLOT(festivalIsActive, bool(int32_t board), "events", false)               \
+  SLOT(festivalClaimedAll, bool(int32_t board), "events", false)             \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events", engine::DateTimeOffset::MinValue()) \
+  /* --- main menu --- */                                                    \
+  SLOT(setReturnPage, void(int32_t page), "progress/dungeon", void())
+  KASTEL_SLOTS(SideBoardLinks, KASTEL_SIDE_BOARD_LINKS)
 
   static SideBoardLinks& Get();
 };

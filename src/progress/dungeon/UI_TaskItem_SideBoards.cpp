@@ -171,7 +171,7 @@ void UI_TaskItem::RefreshCommonDailyItem() {
     Show(s.trans_itemCanbuy, false);
     if (s.btn_ShowItemInfo) {
       Show(s.btn_ShowItemInfo, true);
-      if (auto& bind = ProgressLinks::Get().bindItemInfo) bind(s.btn_ShowItemInfo, dailyAims[i].ShowRewardPrefabName(), false);
+      ProgressLinks::Get().bindItemInfo(s.btn_ShowItemInfo, dailyAims[i].ShowRewardPrefabName(), false);
     }
   }
   isCompletePart = someMet && !isComplete;
@@ -198,10 +198,10 @@ engine::Task<void> UI_TaskItem::FinishTask_Daily(MergeLevelType levelType) {
   auto& reg = MergeLevelManager::Instance();
   // Love rows ask for points, not items: nothing leaves the board.
   if (d && levelType != MergeLevelType::daily4) removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &d->AmiMergeItems, true);
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   daily->ClaimDailyRewards(levelType, [] {
     if (MergeController* c = MergeController::Current()) c->HideMergeUI();
-    if (auto& f = SideBoardLinks::Get().setReturnPage) f(2);
+    SideBoardLinks::Get().setReturnPage(2);
   });
   if (!removed.empty()) {
     FlyRemovedItems(removed);

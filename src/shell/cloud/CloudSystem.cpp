@@ -454,7 +454,7 @@ engine::Routine CloudSystem::AfterApply(bool withLoading) {
   }
   co_await GameManager::Instance()->LoadGameData();
   CloseTutor();
-  if (auto& f = ShopHooks::Get().refreshShopAction) f();
+  ShopHooks::Get().refreshShopAction();
   DungeonSystem* dungeons = DungeonSystem::Instance();
   dungeons->CheckDungeonEventByComplete.Invoke();
   // Under the start-up loading screen the opening check comes last, after the festivals.
@@ -462,7 +462,7 @@ engine::Routine CloudSystem::AfterApply(bool withLoading) {
   if (auto& f = reinitActivities()) f();
   UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
   if (withLoading) UISystem::Instance()->HideUI(kLoading);
-  if (auto& f = FestivalLinks::Get().refreshFestival) f();
+  FestivalLinks::Get().refreshFestival();
   if (!withLoading) dungeons->CheckDungeon();
 }
 

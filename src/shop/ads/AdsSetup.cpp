@@ -38,10 +38,6 @@ void AdsSetup::Install() {
     InterstitialADManager::Type t;
     if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
   };
-  p.canShowADNormal = [](int32_t tag) { return AdManager::CanShowAD_Normal(Tag(tag)); };
-  p.playAd = [](engine::Vector3 pos, int32_t tag, std::function<void()> done, std::function<void()> failed) {
-    AdManager::PlayAd(pos, Tag(tag), std::move(done), "", std::move(failed));
-  };
 
   ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };
 }

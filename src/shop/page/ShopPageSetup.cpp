@@ -3,6 +3,7 @@
 #include "core/SystemMonoEvent.h"
 #include "game/ShopHooks.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/ShopSystem.h"
 #include "shop/page/Page_Shop.h"
 #include "shop/page/ShopPageWidgets.h"
 #include "shop/page/UI_ShopContainer.h"
@@ -10,7 +11,6 @@
 #include "shop/page/UI_Shop_NormalItem.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
-#include "shop/ShopSystem.h"
 #include "ui/HVPageView.h"
 #include "ui/UINeighbours.h"
 

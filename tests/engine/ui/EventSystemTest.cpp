@@ -199,10 +199,10 @@ TEST_F(UITest, ButtonClicksUnlessNotInteractable) {
   EXPECT_EQ(clicks, 1);
   btn->set_interactable(true);
   auto* group = canvas->AddComponent<CanvasGroup>();
-  group->interactable = false;  // inherited by everything below
+  group->set_interactable(false);  // inherited by everything below
   Tap({540, 960});
   EXPECT_EQ(clicks, 1);
-  group->interactable = true;
+  group->set_interactable(true);
   Tap({540, 960});
   EXPECT_EQ(clicks, 2);
   // The tap selected it: Return submits the selected button.
@@ -275,6 +275,56 @@ class Hover : public MonoBehaviour, public IPointerEnterHandler, public IPointer
   void OnPointerEnter(PointerEventData&) override { log->push_back("enter " + gameObject()->name()); }
   void OnPointerExit(PointerEventData&) override { log->push_back("exit " + gameObject()->name()); }
 };
+
+// A button keeps the answer of the canvas groups above it between frames; every change that can
+// alter that answer shows in its look and in its taps by the next frame.
+TEST_F(UITest, ButtonFollowsEveryChangeOfTheGroupsAboveIt) {
+  struct Case {
+    const char* what;
+    bool groupInteractable;  // of the outer group before the change
+    std::function<void(GameObject* canvas, GameObject* holder, CanvasGroup* group, GameObject* button)> change;
+    bool interactable;  // afterwards
+  };
+  const Case cases[] = {
+      {"group switched off interaction", true, [](auto, auto, CanvasGroup* g, auto) { g->set_interactable(false); },
+       false},
+      {"group switched on interaction", false, [](auto, auto, CanvasGroup* g, auto) { g->set_interactable(true); },
+       true},
+      {"group disabled", false, [](auto, auto, CanvasGroup* g, auto) { g->set_enabled(false); }, true},
+      {"group destroyed", false, [](auto, auto, CanvasGroup* g, auto) { Object::Destroy(g); }, true},
+      {"inner group ignores the outer one", false,
+       [](auto, GameObject* holder, auto, auto) { holder->AddComponent<CanvasGroup>()->set_ignoreParentGroups(true); },
+       true},
+      {"group added above", true,
+       [](auto, GameObject* holder, auto, auto) { holder->AddComponent<CanvasGroup>()->set_interactable(false); },
+       false},
+      {"button moved out from under the group", false,
+       [](GameObject* canvas, auto, auto, GameObject* b) { b->transform()->SetParent(canvas->transform(), false); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* canvas = MakeCanvas();
+    GameObject* outer = Box(canvas, "Outer", {0, 0}, {600, 600});
+    auto* group = outer->AddComponent<CanvasGroup>();
+    group->set_interactable(c.groupInteractable);
+    GameObject* holder = Box(outer, "Holder", {0, 0}, {400, 400});
+    GameObject* go = Target(holder, "Btn", {0, 0}, {200, 200});
+    auto* btn = go->AddComponent<Button>();
+    int clicks = 0;
+    btn->onClick.AddListener([&] { ++clicks; });
+    RunFrames(2);
+    ASSERT_EQ(btn->IsInteractable(), c.groupInteractable);
+    c.change(canvas, holder, group, go);
+    RunFrames(2);  // a deferred destroy happens at the end of the first
+    EXPECT_EQ(btn->IsInteractable(), c.interactable);
+    // Greyed out exactly while not interactable (the pointer may rest on it: then highlighted).
+    EXPECT_EQ(btn->targetGraphic->tintColor == btn->colors.disabledColor, !c.interactable);
+    Tap({540, 960});
+    EXPECT_EQ(clicks, c.interactable ? 1 : 0);
+    Object::DestroyImmediate(canvas);
+  }
+}
 
 // A still pointer over a cell, with a background below it and a hidden cover above it.
 class StillPointer : public UITest {

@@ -97,6 +97,29 @@ TEST_F(PrefabTest, MissingWidgetIsAClearErrorNamingPrefabAndChild) {
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
+// A name bound by name that occurs twice under the panel is refused at load; a path in "bind" picks one.
+TEST_F(PrefabTest, ANameBoundTwiceUnderAPanelNeedsAPath) {
+  auto panel = [](const std::string& bind) {
+    return R"({
+      "name": "UI_Test",
+      "components": [ { "script": "TestPanel")" + bind + R"( } ],
+      "children": [
+        { "name": "Board", "children": [ { "name": "t_title", "components": [ { "type": "Text", "text": "board" } ] } ] },
+        { "name": "Info", "children": [ { "name": "t_title", "components": [ { "type": "Text", "text": "info" } ] } ] },
+        { "name": "btn_close", "components": [ { "type": "Image" }, { "type": "Button" } ] }
+      ]
+    })";
+  };
+  std::string error;
+  EXPECT_FALSE(PrefabLoader::BuildFromJson(panel(""), "UI_Test", error));
+  EXPECT_NE(error.find("TestPanel.t_title"), std::string::npos) << error;
+  EXPECT_NE(error.find("occurs 2 times"), std::string::npos) << error;
+  error.clear();
+  auto tpl = PrefabLoader::BuildFromJson(panel(R"(, "bind": { "t_title": "Info/t_title" })"), "UI_Test", error);
+  ASSERT_TRUE(tpl) << error;
+  EXPECT_EQ(tpl->GetComponent<TestPanel>()->t_title->text, "info");
+}
+
 TEST_F(PrefabTest, BadContentGivesErrors) {
   struct C { const char* json; const char* part; };
   for (C c : {C{"{ nope", "not valid JSON"},

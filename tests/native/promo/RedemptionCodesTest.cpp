@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,29 @@ TEST_F(RedemptionCodesTest, TheLastUseTakenByTwoProcessesGoesToOne) {
   EXPECT_EQ(winners, 1);
   cloud.Open(path);
   EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, "third", "LAST", 10)), "max_limit");
+}
+
+// The operator's command adds a code to a cloud file the games use, and refuses a bad one.
+TEST_F(RedemptionCodesTest, TheOperatorCommandAddsACode) {
+  cloud.Close();
+  auto run = [&](const std::string& codeJson) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+      execl(KASTEL_CLOUD_EXE, KASTEL_CLOUD_EXE, path.c_str(), "code", codeJson.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run(R"({"code":"SPRING","gifts":[{"name":"gems","num":50}],"end_ms":1000,"global_limit":5})"), 0);
+  EXPECT_NE(run(R"({"code":"no way","gifts":[{"name":"gems","num":50}]})"), 0);
+  EXPECT_NE(run(R"({"code":"EMPTY"})"), 0);
+  cloud.Open(path);
+  EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, "u", "SPRING", 999)), R"(ok:[{"name":"gems","num":50}])");
+  EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, "v", "SPRING", 1000)), "expired");
+  EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, "u", "EMPTY", 5)), "not_exists");
 }
 
 TEST_F(RedemptionCodesTest, OnlyUsableCodesAreAdded) {

@@ -146,6 +146,25 @@ TEST_F(BillingOutcomes, AConsumeCommitsThePendingSavesFirst) {
   EXPECT_EQ(store.pendingCount(), 0u);
 }
 
+// A full disk: the saves can't be committed, so the consume is refused with an error naming the
+// token and the purchase stays owed.
+TEST_F(BillingOutcomes, AConsumeWhoseSavesCantBeWrittenIsRefused) {
+  Call("pay", {int32_t{5}, S("item"), S("load")});
+  RunFrames(2);
+  S token = TokenOf(TextsOf("onPaymentSuccessWithPurchase").at(0));
+  native::StandIn::Current()->settings().diskFullFromMs = 0;
+  RunFrames(1);
+  native::StandIn::Current()->store().SetInt("", "granted", 1);
+  callbacks().clear();
+  Call("consumePurchase", {token});
+  RunFrames(2);
+  EXPECT_TRUE(TextsOf("onConsumeSuccess").empty());
+  ASSERT_EQ(TextsOf("onConsumeError").size(), 1u);
+  EXPECT_EQ(TextsOf("onConsumeError")[0].substr(0, token.size() + 1), token + "|");
+  EXPECT_EQ(native::StandIn::Current()->billing().Unconsumed().size(), 1u);
+  EXPECT_GT(native::StandIn::Current()->store().pendingCount(), 0u) << "the saves are kept for the next try";
+}
+
 // Rewarded adverts: none loaded at first and one later; a show that ends closed, twice or failed.
 TEST_F(BillingOutcomes, RewardedAdvertControls) {
   auto& settings = native::StandIn::Current()->settings();

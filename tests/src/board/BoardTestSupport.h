@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "engine/Debug.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "game/ConfigSO.h"
+#include "game/EventsHooks.h"
+#include "game/GameConfig.h"
+#include "game/TutorialHooks.h"
 #include "harness/NativeTest.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -66,21 +71,26 @@ class BoardTest : public NativeTest {
   }
   // The hooks a test controls; called again after Restart(), which forgets every registry.
   void InstallServices() {
-    auto& s = BoardServices::Get();
-    s.remoteConfigString = [this](const std::string& key) { return key == "object_config" ? remote : std::string(); };
-    s.appVersion = [this] { return appVersion; };
-    s.isBattlePassPaid = [this] { return battlePass; };
-    s.curOrderLevel = [this] { return orderLevel; };
-    s.isTutorialRunning = [this] { return tutorial; };
+    // The battle pass and the tutorial are not built yet: the test stands in for their owners.
+    EventsHooks::Get().isBattlePassPaid = [this] { return battlePass; };
+    TutorialHooks::Get().isTutoring = [this] { return tutorial; };
+    BoardServices::Get().curOrderLevel = [this] { return orderLevel; };
   }
   // The shipped data set: catalogue, layouts with the registry, loot tables, ponds, storage.
   void LoadShipped() {
-    BoardServices::Get().getConfig = BoardServices::FolderTables(ShippedConfigDir());
+    UseShippedTables();
     MergeItemDefinition::LoadDefinition();
     MapDefinition::Init();
     LootTable::Init();
     StorageDefinition::Init();
     RandomItemPondConfig::LoadDefinitions();
+  }
+  // The game's configuration asset read from the shipped folder of tables.
+  static void UseShippedTables() {
+    auto so = std::make_shared<ConfigSO>();
+    std::string error;
+    EXPECT_TRUE(so->LoadFolder(ShippedConfigDir(), error)) << error;
+    GameConfig::configSO() = so;
   }
   void RestartAndReload() {
     Restart();
@@ -116,7 +126,6 @@ class BoardTest : public NativeTest {
     return reg.CurrentMapData;
   }
 
-  std::string remote;
   std::string appVersion = "2.3.1";
   bool battlePass = false;
   int32_t orderLevel = 1;

@@ -182,18 +182,20 @@ TEST_F(OverrideTest, ConditionKeysFollowTheRunningVersion) {
   for (auto& row : rows) {
     SCOPED_TRACE(row.key);
     ClearCatalogue();
-    remote = std::string("{\"") + row.key + R"(":{"A":{"PriceCoins":99}}})";
     LoadCatalogue(base);
+    MergeItemDefinition::ApplyRemoteConfigObject(std::string("{\"") + row.key + R"(":{"A":{"PriceCoins":99}}})",
+                                                 appVersion);
     EXPECT_EQ(Def("A")->PriceCoins, row.applies ? 99 : 10);
   }
 }
 
 TEST_F(OverrideTest, ColumnsRulesAndNewItems) {
-  remote = R"({
+  // Through the stand-in's remote values, as the game reads them when the catalogue loads.
+  PatchRemoteConfig(R"({"object_config": {
     "all": {"A": {"PriceCoins": 20, "Bubble_equl": 5.0, "CanMove": "", "Origin": ";N1"},
             "New_1": {"Key - Chain": "NewChain", "Level": 1, "Categories": "container", "LoopCD": 50}},
     "less_9.0": {"A": {"PriceCoins": 30, "Bubble_equl": 2.5}}
-  })";
+  }})");
   LoadCatalogue(base);
   auto a = Def("A");
   EXPECT_EQ(a->PriceCoins, 30);  // the later group wins
@@ -212,15 +214,16 @@ TEST_F(OverrideTest, AFailingPassLeavesTheCatalogueAsItWas) {
   ErrorLog log;
   std::string errors;
   core::PlatformHooks::Get().logErrorToNative = [&](const std::string& m) { errors += m; };
-  remote = R"({"all": {"A": {"PriceCoins": 20}, "Fresh": {"Level": 1}, "A2": {"Level": null}}})";
   LoadCatalogue(base);
+  EXPECT_FALSE(MergeItemDefinition::ApplyRemoteConfigObject(
+      R"({"all": {"A": {"PriceCoins": 20}, "Fresh": {"Level": 1}, "A2": {"Level": null}}})", appVersion));
   EXPECT_EQ(Def("A")->PriceCoins, 10);
   EXPECT_EQ(Def("Fresh"), nullptr);
   EXPECT_NE(errors.find("[LoadRemoteConfigObject]"), std::string::npos);
 
   ClearCatalogue();
-  remote = "{not json";
   LoadCatalogue(base);
+  EXPECT_FALSE(MergeItemDefinition::ApplyRemoteConfigObject("{not json", appVersion));
   EXPECT_EQ(Def("A")->PriceCoins, 10);
 }
 
@@ -326,6 +329,27 @@ TEST_F(ShippedContentTest, LayoutRowsAndStartingRecords) {
   EXPECT_EQ(log.Count("没找到prefabName！Missing"), 1);
   EXPECT_EQ(MapDefinition::LoadLayout("L", Json(R"({"a":{},"b":{}})")), nullptr);
   EXPECT_EQ(std::count(MapDefinition::mapName().begin(), MapDefinition::mapName().end(), "MergeFestival5Config"), 0);
+}
+
+}  // namespace
+}  // namespace kastel::test
+
+namespace kastel::test {
+namespace {
+
+// Every item a shipped layout places locked has a gem price to unlock it: a price of 0 would open
+// it for nothing.
+TEST_F(CatalogueTest, EveryItemALayoutPlacesLockedHasAnUnlockPrice) {
+  LoadShipped();
+  int locked = 0;
+  for (auto& [name, layout] : MapDefinition::TotalDefinitionsDict())
+    for (auto& [pos, item] : layout->itemDataDict) {
+      if (!item || !item->IsLocked) continue;
+      ++locked;
+      ASSERT_TRUE(item->Definition) << name << " " << item->PrefabName;
+      EXPECT_GT(item->Definition->UnLockCost, 0) << item->PrefabName << " locked on " << name;
+    }
+  EXPECT_GT(locked, 0) << "the shipped layouts place locked items";
 }
 
 }  // namespace

@@ -27,9 +27,6 @@ class MapEditCellTest : public BoardTest {
     GameScripts::RegisterAll();
     MapEditGrid::Register();
     BoardServices::Get().buildItemView = &BoardViewSetup::BuildItemView;
-    BoardServices::Get().instantiateAsset = [](const std::string& key, engine::Transform* parent) {
-      return AssetSystem::Instance()->Instantiate(key, parent);
-    };
     std::string error;
     engine::GameObject* go = engine::PrefabLoader::Instantiate("MapEditGrid", nullptr, &error);
     ASSERT_TRUE(go) << error;
@@ -111,7 +108,8 @@ TEST_F(MapEditTest, CellShowsItsDataAndRebuildsItsItem) {
   grid->txt_grid = label;
   int made = 0;
   std::vector<engine::Ref<engine::GameObject>> views;
-  BoardServices::Get().instantiateAsset = [&](const std::string& key, engine::Transform*) {
+  // The board view's item view stands in for the item the cell shows.
+  BoardServices::Get().buildItemView = [&](const std::string& key, engine::Transform*) {
     ++made;
     auto* v = engine::GameObject::Create(key);
     views.emplace_back(v);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "BoardTestSupport.h"
+#include "game/BoardHooks.h"
 #include "sdk/SaveUtils.h"
 
 namespace kastel::test {
@@ -36,12 +37,11 @@ TEST_F(RegistryTest, NamesKindsAndSwitching) {
   auto* main = reg().CurrentMapData;
   main->ChangeItemData({1, 5}, Item("Fruit_4"));
   EXPECT_FALSE(SaveUtils::HasKey("LevelData_MergeMapConfig"));
-  int engagement = 0;
-  BoardServices::Get().trackEngagementTime = [&] { ++engagement; };
+  size_t engagement = NativeEventsOf("trackEngagement").size();
   ASSERT_TRUE(reg().ChangeMergeLevelByDungeonType(T::mainLine));  // the same board: saved and set again
   EXPECT_TRUE(SaveUtils::HasKey("LevelData_MergeMapConfig"));
   EXPECT_EQ(reg().CurrentMapData, main);
-  EXPECT_EQ(engagement, 1);
+  EXPECT_EQ(NativeEventsOf("trackEngagement").size(), engagement + 1);
   EXPECT_FALSE(reg().ChangeMergeLevelByDungeonType(T::newYear));  // no layout, no board
   EXPECT_EQ(reg().CurrentLevelType, T::mainLine);
 
@@ -109,17 +109,24 @@ TEST_F(RegistryTest, NotificationTimesAndFirstEntry) {
   chest->boxOpenDelayEndTime = Now().AddSeconds(-20);  // finished but still stored
   EXPECT_EQ(reg().ReturnCurrentBoxOpenTime(), -20);
 
-  std::vector<std::string> events, found;
-  BoardServices::Get().trackEvent = [&](const std::string& e, const std::string&) { events.push_back(e); };
-  BoardServices::Get().tryNewDiscoveryItem = [&](const std::string& n) { found.push_back(n); };
+  std::vector<std::string> found;
+  // The collection book is the owner of discoveries; the test stands in for it.
+  BoardHooks::Get().discoveryState = [](const std::string&) { return 1; };
+  BoardHooks::Get().recordDiscovery = [&](const std::string& n) { found.push_back(n); };
+  auto unlocks = [&] {
+    std::vector<std::string> out;
+    for (auto& e : NativeEventsOf("trackEvent"))
+      if (e.rfind("event_unlock_", 0) == 0) out.push_back(e);
+    return out;
+  };
   reg().ChangeMergeLevelByDungeonType(T::dungeon4);
   reg().TryNewDiscoveryItemByEnterNewDungeon();
-  EXPECT_EQ(events, (std::vector<std::string>{"event_unlock_MergeDungeon4Config"}));
+  EXPECT_EQ(unlocks(), (std::vector<std::string>{"event_unlock_MergeDungeon4Config"}));
   EXPECT_EQ(found, (std::vector<std::string>{"Coin_1", "Blender_4"}));  // the locked and boxed pieces are not
   reg().CloseMapData();
   reg().ChangeMergeLevelByDungeonType(T::dungeon4);
   reg().TryNewDiscoveryItemByEnterNewDungeon();
-  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(unlocks().size(), 1u);
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ class SetupTest : public BoardTest {};
 // The start-up load of the game core fills the board from the shipped configuration asset.
 TEST_F(SetupTest, TheConfigurationLoadBuildsTheBoards) {
   BoardModelSetup::Install();
-  InstallServices();  // the test's own remote value and clock hooks again
-  BoardServices::Get().utcNow = nullptr;
+  InstallServices();  // the test's own battle pass, tutorial and order level again
   auto* host = engine::GameObject::Create("load-host")->AddComponent<engine::MonoBehaviour>();
   engine::Coroutine c = host->StartCoroutine(GameConfig::LoadAllConfig());
   ASSERT_TRUE(RunUntil([&] { return !c.running(); }, 30.0));

@@ -1,7 +1,10 @@
 #include "BoardTestSupport.h"
 #include "board/model/MergeActionSystem.h"
 #include "board/model/RewardBoxManager.h"
+#include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
+#include "game/ProgressHooks.h"
+#include "ui/UI_Manager.h"
 #include "sdk/SaveUtils.h"
 
 namespace kastel::test {
@@ -22,8 +25,8 @@ TEST_F(StorageTest, CapacityPricesAndSaves) {
   battlePass = false;
   EXPECT_EQ(StorageDefinition::TotalDefinitionsDict().at(store().maxFreeStoreGridCount + 1), 50);
   std::vector<int32_t> reported;
-  BoardServices::Get().updateAchievement = [&](int32_t kind, int32_t v) {
-    EXPECT_EQ(kind, 10);
+  ProgressHooks::Get().updateAchievement = [&](const std::string& kind, int32_t v) {
+    EXPECT_EQ(kind, "warehouse");
     reported.push_back(v);
   };
   store().UnlockStoreGridByCoin();
@@ -76,7 +79,9 @@ TEST_F(StorageTest, TopStorageEligibilityAndHint) {
   orderLevel = 5;
   EXPECT_TRUE(store().IsTipsTopStore());
   std::string raised;
-  BoardServices::Get().invokeRefreshEvent = [&](const std::string& g, const std::string&) { raised = g; };
+  auto* listener = engine::GameObject::Create("red-tip-listener");
+  UI_Manager::RegisterRefreshEvent(listener, [&](const std::string&) { raised = "RefreshTopStoreRedTip"; },
+                                   "RefreshTopStoreRedTip");
   store().RefreshTips();
   EXPECT_EQ(raised, "RefreshTopStoreRedTip");
   EXPECT_FALSE(store().IsTipsTopStore());
@@ -150,7 +155,7 @@ class ActionEventTest : public BoardTest {};
 TEST_F(ActionEventTest, DispatchPayloadsAndOrder) {
   std::vector<std::string> seen;
   std::vector<bool> pulses;
-  BoardServices::Get().haptic = [&](bool success) { pulses.push_back(success); };
+  core::AudioHooks::Get().haptic = [&](bool success) { pulses.push_back(success); };
   auto s1 = MergeActionSystem::GameActionEvent_Merge().Add([&](const std::string& n) { seen.push_back("merge " + n); });
   auto s2 = MergeActionSystem::GameActionEvent_MapDataChange().Add([&] { seen.push_back("map"); });
   auto s3 = MergeActionSystem::GameActionEvent_RefreshTaskNum().Add([&] { seen.push_back("refresh"); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,52 @@ TEST_F(SingletonTest, SdkSingletonDisposeRecreatesButOtherDestructionMeansQuit) 
   EXPECT_TRUE(Service::applicationIsQuitting());
   EXPECT_EQ(Service::GetInstance(), nullptr);
   EXPECT_FALSE(Service::Exists());
+}
+
+}  // namespace
+
+namespace {
+
+class LookupTest : public kastel::test::EngineTest {};
+
+// A lookup that found none is not repeated until the scene changes, but every way a manager can
+// come into the scene is seen by the very next lookup.
+TEST_F(LookupTest, SdkSingletonLookupFindsAManagerHoweverItArrives) {
+  struct Case {
+    const char* how;
+    std::function<Service*()> arrive;
+  };
+  std::unique_ptr<engine::GameObject> tpl;
+  const Case cases[] = {
+      {"added to an object in the scene",
+       [] { return engine::GameObject::Create("holder")->AddComponent<Service>(); }},
+      {"its inactive holder switched on",
+       [] {
+         auto* go = engine::GameObject::Create("holder");
+         go->SetActive(false);
+         auto* s = go->AddComponent<Service>();
+         EXPECT_EQ(Service::Instance(), nullptr) << "an inactive holder is not found";
+         go->SetActive(true);
+         return s;
+       }},
+      {"a clone of a template made in the scene",
+       [&tpl] {
+         tpl = engine::GameObject::CreateDetached("template");
+         tpl->AddComponent<Service>();
+         EXPECT_EQ(Service::Instance(), nullptr) << "a template is in no scene";
+         return engine::GameObject::Instantiate(*tpl)->GetComponent<Service>();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EXPECT_EQ(Service::Instance(), nullptr);
+    EXPECT_EQ(Service::Instance(), nullptr);  // asked again with nothing changed
+    Service* s = c.arrive();
+    EXPECT_EQ(Service::Instance(), s);
+    engine::Object::DestroyImmediate(s->gameObject());
+    EXPECT_EQ(Service::Instance(), nullptr) << "a destroyed manager is not kept";
+  }
+  tpl.reset();
 }
 
 }  // namespace

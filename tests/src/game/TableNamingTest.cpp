@@ -8,6 +8,7 @@
 #include "core/CustomJSON.h"
 #include "game/GameConfig.h"
 #include "game/MergeLevelDefinition.h"
+#include "progress/MergeChapterRewardDefinition.h"
 
 namespace kastel::test {
 namespace {
@@ -88,6 +89,20 @@ TEST_F(TableNamingTest, ItemCellsThatAreNoNumberAreNamedWithTheirItem) {
     EXPECT_EQ(MergeItemDefinition::Find("Fruit_2")->Level, 2);
     EXPECT_EQ(MergeItemDefinition::Find("Fruit_1")->ItemId, 7);
   }
+}
+
+TEST_F(TableNamingTest, ChestRewardsThatCantBeGivenAreNamedWithTheirChest) {
+  MergeChapterRewardDefinition::LoadDefinition(Sorvex::Utils::CustomJSON::Deserialize(
+      R"({"S":{"1":{"ID":1,"ChapterID":"1_1","Reward1":"coins,50","Reward2":"gems,abc","Reward3":"coins,-99999999999",)"
+      R"("Reward4":"energy,0"}}})",
+      false));
+  EXPECT_EQ(Count(R"(chest 1: Reward2 "gems,abc" has a count that is not a whole number)"), 1u);
+  EXPECT_EQ(Count(R"(chest 1: Reward3 "coins,-99999999999" has a count out of range)"), 1u);
+  EXPECT_EQ(Count(R"(chest 1: Reward4 "energy,0" has a count that is not above 0)"), 1u);
+  EXPECT_EQ(errors_.size(), 3u);
+  ASSERT_NE(MergeChapterRewardDefinition::Find(1), nullptr);
+  EXPECT_EQ(MergeChapterRewardDefinition::Find(1)->rewardItemList,
+            std::vector<MergeRewardItem>{MergeRewardItem("coins", 50)});
 }
 
 TEST_F(TableNamingTest, ANumberTheReaderCantTakeIsNamedForWhatItIs) {

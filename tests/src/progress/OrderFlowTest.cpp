@@ -7,6 +7,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/AssetSystem.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/Canvas.h"
@@ -178,6 +179,35 @@ TEST_F(OrderFlowTest, ARandomRewardPaysThePickThatWasShown) {
   }
 }
 
+// From level 3 the level completes by two buttons; the advert one says that it doubles and shows the
+// advert icon, so the two never read the same.
+TEST_F(OrderFlowTest, TheAdvertCompletionButtonSaysItDoubles) {
+  BoardPanelLinks::Get().canShowADNormal = [](int32_t) { return true; };
+  goals().curLevelIndex = 3;
+  goals().leftTaskIdList.clear();
+  auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(panel->doubleCompleteBtn_C->gameObject()->activeInHierarchy());
+  EXPECT_EQ(panel->singleCompleteText->text, "Complete level 3");
+  EXPECT_EQ(panel->doubleCompleteText_C->text, "Reward x2");
+  engine::Transform* icon = panel->doubleCompleteBtn_C->transform()->Find("Icon_AD");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->gameObject()->activeInHierarchy());
+  Screenshot("order_panel_double.png");
+}
+
+// The level reward at the top of the order panel shows each reward with its count.
+TEST_F(OrderFlowTest, TheLevelRewardShowsItsCounts) {
+  auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);
+  ASSERT_TRUE(panel);
+  std::vector<std::string> counts;
+  for (auto& icon : panel->saveRewardList)
+    if (icon)
+      if (engine::Transform* c = icon->transform()->Find("Count"))
+        if (auto* t = c->gameObject()->GetComponent<engine::Text>()) counts.push_back(t->text);
+  EXPECT_EQ(counts, (std::vector<std::string>{"30", "2", "20"})) << "1_final: 30 coins, 2 gems, 20 energy";
+}
+
 TEST_F(OrderFlowTest, LevelOnePlayedThroughToTheJigsawAndLevelTwo) {
   MakeLevelOneItems();
   auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);
@@ -277,6 +307,22 @@ TEST_F(OrderFlowTest, JigsawSkipsAreasOutsideItsPiecesAndStillContinues) {
   jig = Show<UIPanel_Jigsaw>("UIPanel_Jigsaw", UIShowLayer::TopPopup);
   ASSERT_TRUE(jig);
   ASSERT_TRUE(RunUntil([&] { return jig->canPointBtn; }, 6));
+}
+
+// The level chest that opens when level 3 is done tells a player on level 3 the level it opens at.
+TEST_F(OrderFlowTest, TheLevelChestsNotYetTipNamesTheLevelItOpensAt) {
+  SaveUtils::SetInt(UIPanel_LevelRewards::kCounterKey, 1);  // the next chest opens after level 3
+  goals().curLevelIndex = 3;
+  auto* chest = Show<UIPanel_LevelRewards>("UIPanel_LevelRewards", UIShowLayer::TopPopup);
+  ASSERT_TRUE(chest);
+  EXPECT_FALSE(chest->openable);
+  EXPECT_EQ(chest->textNotAchieveTips->text, "Reach level 4 to open this chest");
+  UISystem::Instance()->HideUI(chest);
+  Advance(2);
+  goals().curLevelIndex = 4;
+  chest = Show<UIPanel_LevelRewards>("UIPanel_LevelRewards", UIShowLayer::TopPopup);
+  ASSERT_TRUE(chest);
+  EXPECT_TRUE(chest->openable);
 }
 
 TEST_F(OrderFlowTest, ChestsClaimAndPayOnceAtThePress) {

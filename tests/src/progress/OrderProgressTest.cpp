@@ -159,10 +159,14 @@ TEST_F(OrderProgressTest, SortClaimAndLackFollowTheBoard) {
   EXPECT_FALSE(goals().HasTaskCanClaim());
   EXPECT_EQ(goals().GetLackTaskItemList(),
             (std::vector<std::string>{"Desserts_5", "Fruit_3", "Flower_1", "Candy_2", "Desserts_3", "Fruit_3"}));
-  Put(map, "Candy_2", 1, {1, 1});
   Put(map, "Fruit_3", 2, {1, 2});
   Put(map, "Flower_1", 1, {1, 3});
-  EXPECT_TRUE(goals().HasTaskCanClaim());  // 2 of 3 fruit is not enough, the flower is
+  Put(map, "Desserts_3", 1, {1, 5});
+  EXPECT_TRUE(goals().HasTaskCanClaim()) << "2_3 has its cake and a fruit";
+  map->ChangeItemData({1, 5}, nullptr);
+  EXPECT_FALSE(goals().HasTaskCanClaim()) << "one covered need (2_2's flower) is no order to hand in";
+  Put(map, "Candy_2", 1, {1, 1});
+  EXPECT_TRUE(goals().HasTaskCanClaim());
   EXPECT_EQ(goals().ReturnSortTask(), (std::vector<std::string>{"2_1", "2_2", "2_3", "2_4"}));
   EXPECT_EQ(goals().GetLackTaskItemList(), (std::vector<std::string>{"Fruit_3", "Desserts_3", "Desserts_5"}));
 }

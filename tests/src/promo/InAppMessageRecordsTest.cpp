@@ -52,6 +52,8 @@ TEST(InAppMessageRecordsTest, ActionsReadByKindAndParameter) {
       {"game://inappmessage?type=free&rewards=gems:450,coins:abc,energy", Kind::Free, 0, 2, -1,
        "inappmessage,:gems,450,inappmessage"},
       {"game://inappmessage?type=free&rewards=a:1:2,b:2", Kind::Free, 0, 2, -1, "inappmessage,:b,2,inappmessage"},
+      // A name the stored reward text could not hold is left out.
+      {"game://inappmessage?type=free&rewards=a;b:1,c:2", Kind::Free, 0, 2, -1, "inappmessage,:c,2,inappmessage"},
       {"game://crosspromotion?type=free&pkg=com.other", Kind::CrossPromotion},
       {"game://event?type=a&k=v&k=w", Kind::None},
       {"game://event?type=a&k=v", Kind::Event},

@@ -1,7 +1,7 @@
 // In-app messages played by the real executable: the stand-in delivers the shipped example offers,
 // the first opens by itself after the first board, is taken for free; the next, closed, waits on the
-// play page with its countdown and is bought with gems from there. The store is then read as the
-// player's machine holds it.
+// play page with its countdown and is bought with gems from there; the third is bought with the
+// stand-in's simulated money. The store is then read as the player's machine holds it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +33,9 @@ wait 2
 tapobject btn_Buy
 wait 3
 screenshot SHOTS/4-pay-offer.png
+tapobject btn_Buy
+wait 4
+screenshot SHOTS/5-paid.png
 )";
 
 TEST(PromoSessionTest, ListedMessagesBecomeOffersThatCanBeTaken) {
@@ -56,18 +59,17 @@ TEST(PromoSessionTest, ListedMessagesBecomeOffersThatCanBeTaken) {
                                  env, dir.path() + "/err.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
-  for (const char* shot : {"1-free-offer", "2-gems-offer", "3-play-page-entry", "4-pay-offer"})
+  for (const char* shot : {"1-free-offer", "2-gems-offer", "3-play-page-entry", "4-pay-offer", "5-paid"})
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + shot + ".png")) << shot;
 
   const auto store = ReadStore(profile + "/native.db");
   // 100 each to start with; the free offer gave 50 gems and 100 coins, the gems offer cost 30 gems
-  // and gave 50 energy and 300 coins.
-  EXPECT_EQ(store.at("Currency_Gems"), "120");
-  EXPECT_EQ(store.at("Currency_Coins"), "500");
-  EXPECT_EQ(store.at("Currency_Energy"), "150");
-  // The pay offer is current and shown now; the two taken ones are gone from the queue.
-  ASSERT_TRUE(store.count("Torvel_InAppMessage_CurrentPack"));
-  EXPECT_NE(store.at("Torvel_InAppMessage_CurrentPack").find("iam_pay_starter"), std::string::npos);
+  // and gave 50 energy and 300 coins, the paid one 300 gems, 2000 coins and 100 energy, each once.
+  EXPECT_EQ(store.at("Currency_Gems"), "420");
+  EXPECT_EQ(store.at("Currency_Coins"), "2500");
+  EXPECT_EQ(store.at("Currency_Energy"), "250");
+  // All three were taken: the queue holds nothing.
+  EXPECT_FALSE(store.count("Torvel_InAppMessage_CurrentPack"));
   EXPECT_FALSE(store.count("Torvel_InAppMessage_WaitList"));
 }
 

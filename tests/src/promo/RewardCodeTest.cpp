@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ TEST_F(RewardCodePanelTest, ACodeGrantsOnceAndASecondTryIsRefused) {
   int32_t gems = Currencies::Gems(), coins = Currencies::Coins();
   Play("tapobject btn_ok\nwait 0.5\n");  // nothing typed: nothing sent
   EXPECT_FALSE(panel->waiting);
-  Play("tapobject _inputField\ntype WELCOME\ntapobject btn_ok\ntapobject btn_ok\nwait 2\n");
+  std::filesystem::create_directories("promo-shots");
+  Play("tapobject _inputField\ntype WELCOME\nscreenshot promo-shots/code-typed.png\ntapobject btn_ok\ntapobject btn_ok\nwait 2\n");
   EXPECT_EQ(Currencies::Gems(), gems + 50);
   EXPECT_EQ(Currencies::Coins(), coins + 500);
   EXPECT_EQ(SaveUtils::GetInt("Currency_Gems", 0), gems + 50) << "credited and saved when the answer came";
@@ -103,7 +105,7 @@ TEST_F(RewardCodePanelTest, ACodeGrantsOnceAndASecondTryIsRefused) {
 
   panel = Open<UIPanel_RewardCode>(std::make_shared<UIPanelDataBase>("UIPanel_RewardCode", UIShowLayer::Popup));
   ASSERT_NE(panel, nullptr);
-  Play("tapobject _inputField\ntype WELCOME\ntapobject btn_ok\nwait 2\n");
+  Play("tapobject _inputField\ntype WELCOME\ntapobject btn_ok\nwait 2\nscreenshot promo-shots/code-claimed.png\n");
   ASSERT_NE(Tip(), nullptr);
   EXPECT_EQ(Tip()->lbl_Body->text, GameTerms::Get("Obj/Redemption_Code/NotTip4"));
   EXPECT_EQ(Currencies::Gems(), gems + 50);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "ShellTestSupport.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "board/model/BoardServices.h"
 #include "core/StartupSteps.h"
 #include "engine/render/Texture.h"
@@ -70,6 +71,16 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
   EXPECT_LT(tabbar[0], 0x40);
   auto topbar = at(540, 150);  // the top bar's strip
   EXPECT_LT(topbar[0], 0x40);
+  // A red point is a round dot: red in the middle, not in its corner.
+  engine::Transform* dot = Find(Find(root, "Tab1"), "RedPoint");
+  ASSERT_TRUE(dot);
+  if (dot->gameObject()->activeInHierarchy()) {
+    engine::Rect b = engine::RectTransformUtility::ScreenBounds(dot->gameObject()->rectTransform(), nullptr);
+    auto mid = at(static_cast<int>(b.x + b.width / 2), 1920 - static_cast<int>(b.y + b.height / 2));
+    auto corner = at(static_cast<int>(b.x + 2), 1920 - static_cast<int>(b.y + 2));
+    EXPECT_GT(mid[0], mid[1] + 80) << "the red point is not red";
+    EXPECT_FALSE(corner[0] > corner[1] + 80 && corner[0] > corner[2] + 80) << "the red point has square corners";
+  }
 }
 
 TEST_F(MainMenuTest, PageEventsMoveRedPointsAndAreSilentForTheCurrentPage) {

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "ShellTestSupport.h"
@@ -10,7 +12,6 @@
 #include "shell/UI_MainMenu.h"
 #include "board/model/RewardBoxManager.h"
 #include "shop/GiftPackageDefinition.h"
-#include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopSystem.h"
 
@@ -273,9 +274,20 @@ TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
   auto& bags = ShopSystem::Instance().CoinsRandomBagList;
   bags = {PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end, "Energy"),
           PayPackDefinition::Create("12", "41", {{"Candy_3", 1}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end, "Candy")};
-  std::vector<std::string> paid;
-  auto sub = Billing::Instance().purchaseGranted.Add(
-      [&](const std::shared_ptr<PayPackDefinition>& p) { paid.push_back(p->UnityID); });
+  // The pay ids the store was asked for, in order, from the stand-in's purchase records.
+  auto paidIds = [&] {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out.push_back(std::to_string(sqlite3_column_int64(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  };
+  std::vector<std::string> paid = paidIds();
+  ASSERT_TRUE(paid.empty());
   UIPanelBase* board = nullptr;
   ASSERT_FALSE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", board));
   UIPanel_TopBanner* s = Strip();
@@ -298,20 +310,47 @@ TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
     int32_t gems = Currencies::Gems();
     size_t before = paid.size();
     TapOn(slot, "btn_Goto");
-    ASSERT_TRUE(RunUntil([&] { return paid.size() == before + 1; }, 5));
+    ASSERT_TRUE(RunUntil([&] { return Currencies::Gems() == gems + st.gems; }, 5)) << "not the bag shown was paid";
+    paid = paidIds();
+    ASSERT_EQ(paid.size(), before + 1);
     EXPECT_EQ(paid.back(), st.payId) << "paid for another bag than the one shown";
     EXPECT_EQ(Currencies::Gems(), gems + st.gems);
-    // A pack with a pay id from 13 shows its rewards in a popup: the player closes it.
-    UIPanelBase* rewards = nullptr;
-    if (RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards) && !rewards->IsShowing; }, 2)) {
-      TapOn(rewards->transform(), "btnClose");
-      RunUntil([&] { return !UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", rewards); }, 3);
+    // The player closes what the purchase showed before the next tap.
+    RunFrames(30);
+    for (UIPanelBase* shown = nullptr; UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowRewards", shown) && shown;
+         shown = nullptr) {
+      UISystem::Instance()->HideUI(shown);
+      RunFrames(60);
     }
     RunFrames(3);
   }
   EXPECT_TRUE(bags.empty());
   EXPECT_NE(OnShow(s), 10) << "the slot of the last bag stays after it was bought";
   EXPECT_EQ(paid.size(), 2u);
+}
+
+// The chapter chest's banner follows the chest: "Go" opens the ready chest, and once the player has
+// opened it the banner leaves the strip instead of offering a chest that is not ready.
+TEST_F(BannerTest, TheChestBannerLeavesOnceTheChestIsOpened) {
+  ShopSystem::Instance().CoinsRandomBagList.clear();
+  TaskGoalsManager::Instance()->curLevelIndex = 2;  // the first chapter's chest is ready
+  ASSERT_TRUE(UIPanel_TopBanner::SlotListed(8));
+  UIPanel_TopBanner* s = Strip();
+  UIPanel_TopBanner::RaiseRefreshBanner();
+  for (int i = 0; i < 14 && OnShow(s) != 8; ++i) s->Tick(s->countDownTime + 0.01f);
+  ASSERT_EQ(OnShow(s), 8);
+  s->countDownTime = 1000;
+  RunFrames(3);
+  TapOn(s->itemArray.at(8)->transform(), "btn_Goto");
+  UIPanelBase* chest = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_LevelRewards", chest) && chest && !chest->IsShowing; }, 5));
+  TapOn(chest->transform(), "btnOpen");
+  Advance(4.0);
+  EXPECT_EQ(SaveUtils::GetInt("ChapterRewardLastGotId", 0), 1) << "the chest was not opened";
+  UISystem::Instance()->HideUI(chest);
+  RunFrames(60);
+  EXPECT_FALSE(UIPanel_TopBanner::SlotListed(8));
+  EXPECT_NE(OnShow(s), 8) << "the banner still offers the opened chest";
 }
 
 }  // namespace

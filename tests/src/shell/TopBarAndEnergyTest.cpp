@@ -144,6 +144,35 @@ TEST_F(TopBarTest, ACounterTapLandsOnItsShopSection) {
     Advance(1.5);
     EXPECT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
   }
+  // After all these page changes every tab still has its label.
+  for (const char* tab : {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4"})
+    EXPECT_TRUE(Shown(Find(tabs, tab), "Label")) << tab;
+}
+
+// The experience popup at a level's worth of experience shows that level's rewards: each picture in
+// its slot, with its amount.
+TEST_F(TopBarTest, TheExperiencePopupShowsTheLevelsRewardsWithAmounts) {
+  PlayerData* player = GameManager::Instance()->playerData.get();
+  ASSERT_NE(player, nullptr);
+  player->AddExperience(player->NextExpLevelNeedExp());
+  std::vector<MergeRewardItem> rewards;
+  ASSERT_TRUE(player->CanCollectedExp(rewards));
+  ASSERT_FALSE(rewards.empty());
+  TapOn(bar->gO_Exp->transform());
+  TopPopup* p = nullptr;
+  ASSERT_TRUE(RunUntil([&] { p = OpenPanel<TopPopup>("UIPanel_TopPopup"); return p && !p->IsShowing; }, 5));
+  RunFrames(5);
+  ASSERT_EQ(p->saveBg.size(), rewards.size());
+  for (size_t i = 0; i < rewards.size(); ++i) {
+    SCOPED_TRACE(rewards[i].name);
+    engine::Transform* cell = p->saveBg[i]->transform();
+    EXPECT_TRUE(Shown(cell, "bg")) << "the reward's slot is hidden";
+    engine::Transform* slot = Find(cell, "bg");
+    ASSERT_TRUE(slot);
+    EXPECT_GT(slot->childCount(), 0) << "no picture in the slot";
+    EXPECT_TRUE(Shown(cell, "NeedItemNum"));
+    EXPECT_EQ(TextOf(cell, "NeedItemNum"), "x" + std::to_string(rewards[i].num));
+  }
 }
 
 class EnergyPopupTest : public TopBarTest {

@@ -287,6 +287,17 @@ TEST(BillingRecords, TheRecordFormLeavesOutWhatIsUnset) {
     EXPECT_EQ(c.consumed, back.IsConsumed()) << c.text;
     EXPECT_EQ(c.fails, back.consumeFail) << c.text;
   }
+  // The dates are written as the engine's "en" text of them, whatever the hour and offset.
+  using engine::DateTime;
+  for (auto d : {engine::DateTimeOffset::MinValue(), engine::DateTimeOffset(DateTime(2024, 1, 2, 0, 0, 0, engine::DateTimeKind::Utc)),
+                 engine::DateTimeOffset(DateTime(2024, 12, 31, 12, 59, 59), engine::TimeSpan(-5, -30, 0)),
+                 engine::DateTimeOffset(DateTime(987, 7, 4, 23, 1, 2), engine::TimeSpan(14, 0, 0))}) {
+    BillingInfo dated;
+    dated.purchaseDate = dated.consumeDate = d;
+    dated.consumeDate = d.AddSeconds(1);
+    EXPECT_NE(dated.ToJson().find("\"purchaseDate\":\"" + d.ToString() + "\""), std::string::npos) << dated.ToJson();
+    EXPECT_NE(dated.ToJson().find("\"consumeDate\":\"" + d.AddSeconds(1).ToString() + "\""), std::string::npos) << dated.ToJson();
+  }
   Torvel::Purchase::ConsumeOrderStore store;
   store.Set("t", r);
   Torvel::Purchase::ConsumeOrderStore read;

@@ -367,7 +367,7 @@ TEST_F(PanelSystemTest, ScreenshotOfTheRootWithAPopupAndItsMask) {
   EXPECT_NEAR(window[1], 0xE9, 8);
   // The top resource bar's layer draws above the popup layer, so the mask leaves it bright.
   auto bar = at(20, 20);
-  EXPECT_NEAR(bar[2], 0x4A, 8);
+  EXPECT_GT(bar[2], 0x58) << "the top bar's strip (#1F4A6E at its top) is dimmed";
   if (const char* keep = std::getenv("KASTEL_UI_SHOT")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 

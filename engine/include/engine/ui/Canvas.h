@@ -87,19 +87,38 @@ class CanvasScaler : public Behaviour {
 // Alpha, interactivity and raycast blocking for a subtree, multiplied down the tree.
 class CanvasGroup : public Behaviour {
  public:
+  CanvasGroup() { Touch(); }
+  CanvasGroup(const CanvasGroup& o)
+      : Behaviour(o), blocksRaycasts(o.blocksRaycasts), alpha_(o.alpha_), interactable_(o.interactable_),
+        ignoreParentGroups_(o.ignoreParentGroups_) {
+    Touch();
+  }
+  ~CanvasGroup() override { Touch(); }
   float alpha() const { return alpha_; }
   void set_alpha(float a) { alpha_ = Mathf::Clamp01(a); }
-  bool interactable = true;
+  bool interactable() const { return interactable_; }
+  void set_interactable(bool v);
+  bool ignoreParentGroups() const { return ignoreParentGroups_; }
+  void set_ignoreParentGroups(bool v);
   bool blocksRaycasts = true;
-  bool ignoreParentGroups = false;
 
   // Product of the alphas of the enabled groups from `go` up (stopping at ignoreParentGroups).
   static float EffectiveAlpha(const GameObject* go);
   static bool AllowsInteraction(const GameObject* go);
   static bool BlocksRaycasts(const GameObject* go);
+  // Changes whenever a group is made, removed, switched, or its interactable or ignoreParentGroups
+  // changes; with the hierarchy's and components' versions it tells when AllowsInteraction may
+  // answer differently, so controls keep its answer instead of climbing their parents every frame.
+  static uint64_t interactionVersion();
+
+ protected:
+  void OnEnabledChanged() override { Touch(); }
 
  private:
+  static void Touch();
   float alpha_ = 1;
+  bool interactable_ = true;
+  bool ignoreParentGroups_ = false;
 };
 
 // Marks a canvas as a target of the pointer; without one its graphics are not hit.

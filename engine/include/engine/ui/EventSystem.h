@@ -119,19 +119,28 @@ class ExecuteEvents {
     if (!go) return false;
     bool any = false;
     struct Target {
-      H* h;
-      Component* c;
+      H* h = nullptr;
+      Component* c = nullptr;
       std::weak_ptr<int> life;
     };
-    std::vector<Target> hs;
+    // The handlers are taken first (one may add or remove components); an object has a few, so
+    // they sit on the stack: a drag delivers this every frame.
+    constexpr size_t kInline = 8;
+    Target inlineHs[kInline];
+    std::vector<Target> moreHs;
+    size_t n = 0;
     for (auto& c : go->components()) {
       if (c->destroyRequested()) continue;
       auto* h = dynamic_cast<H*>(c.get());
       if (!h) continue;
       if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
-      hs.push_back({h, c.get(), c->lifetime()});
+      Target t{h, c.get(), c->lifetime()};
+      if (n < kInline) inlineHs[n] = std::move(t);
+      else moreHs.push_back(std::move(t));
+      ++n;
     }
-    for (auto& t : hs) {
+    for (size_t i = 0; i < n; ++i) {
+      Target& t = i < kInline ? inlineHs[i] : moreHs[i - kInline];
       // An earlier handler may have destroyed or disabled this one, or the whole object.
       if (t.life.expired() || t.c->destroyRequested()) continue;
       if (auto* b = dynamic_cast<Behaviour*>(t.c); b && !b->isActiveAndEnabled()) continue;
@@ -199,6 +208,7 @@ class EventSystem {
   Ref<GameObject> selected_;
   Ref<GameObject> press_, rawPress_, drag_, enter_;
   Ref<GameObject> hit_;  // this frame's raycast object, watched while handlers run
+  std::vector<Ref<GameObject>> oldChain_, newChain_;  // ProcessMove's storage
   bool hasPointer_ = false;
   Vector2 lastPos_;
   uint64_t raycasts_ = 0;

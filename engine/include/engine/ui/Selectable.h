@@ -119,6 +119,11 @@ class Selectable : public MonoBehaviour,
   bool interactable_ = true;
   bool pointerDown_ = false;
   bool pointerInside_ = false;
+
+ private:
+  // CanvasGroup::AllowsInteraction's answer for this control, and the versions it was asked at.
+  mutable bool groupsAllow_ = true;
+  mutable uint64_t groupsAskedAt_[3] = {0, 0, 0};
 };
 
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {

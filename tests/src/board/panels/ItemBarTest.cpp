@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "board/model/RewardBoxManager.h"
 
 namespace kastel::test {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
   Select(p, nullptr);
   EXPECT_FALSE(On(p->btn_ItemTips.get()));
   EXPECT_FALSE(On(p->btnLayout.get()));
-  EXPECT_EQ(p->showTip_ItemDescribe->text, "Obj/Eliminate/Mainl/Text");
+  EXPECT_EQ(p->showTip_ItemDescribe->text, "Tap an item to see what it is.");
 }
 
 TEST_F(ItemBarTest, NeedlePriceIsAFifthOfTheGemPriceRoundedUpAndAtLeastOne) {
@@ -103,6 +104,32 @@ TEST_F(ItemBarTest, SellPaysTheValueAndUndoTakesItBackAndRestoresTheItem) {
   EXPECT_EQ(map->itemDataDict[Vector2Int(2, 2)], r);
   EXPECT_EQ(ctrl.selected, r);
   EXPECT_FALSE(p->lastSellItemData);
+}
+
+// The sold item's cell filled again before the undo: that item stays; the sold one comes back to a
+// free cell, or to the reward box on a full board. The bar says the sale happened, it asks nothing.
+TEST_F(ItemBarTest, UndoNeverOverwritesAnItemThatTookTheCell) {
+  UIPanel_Merge* p = OpenPanel();
+  auto r = Put("Desserts_2", {2, 2});
+  int32_t value = r->Definition->SellValue;
+  for (bool full : {false, true}) {
+    Vector2Int was = r->GridPos;
+    Select(p, r);
+    p->btn_Sell->onClick.Invoke();
+    EXPECT_EQ(p->showTip_ItemDescribe->text, "Obj/Eliminate/Sold") << "the bar says the sale happened";
+    auto newcomer = Put("Candy_1", was);
+    ctrl.boardFull = full;
+    int coins = Currencies::Coins();
+    p->btn_RevokeSell->onClick.Invoke();
+    EXPECT_EQ(Currencies::Coins(), coins - value) << full;
+    EXPECT_EQ(map->itemDataDict[was], newcomer) << "the item that took the cell stays";
+    bool back = map->itemDataDict.count(r->GridPos) && map->itemDataDict[r->GridPos] == r;
+    EXPECT_EQ(back, !full) << full;
+    if (!full) EXPECT_NE(r->GridPos, was) << "back in the nearest free cell";
+    std::string boxed;
+    EXPECT_EQ(RewardBoxManager::Instance().TrySpawnItem(MergeLevelType::mainLine, boxed) && boxed == "Desserts_2", full);
+    EXPECT_FALSE(p->lastSellItemData) << "one undo per sale";
+  }
 }
 
 TEST_F(ItemBarTest, UndoThatCannotPayBackLeavesTheSaleAsItWas) {
@@ -228,9 +255,7 @@ class ItemBarAdTest : public ItemBarTest {
 };
 
 TEST_F(ItemBarAdTest, AdvertWithFillShortensTheCoolDownByTheRemoteAmount) {
-  BoardServices::Get().remoteConfigString = [](const std::string& key) {
-    return key == "loopcd_reducetime" ? std::string("120") : std::string();
-  };
+  PatchRemoteConfig(R"({"loopcd_reducetime": "120"})");
   UIPanel_Merge* p = OpenPanel();
   std::shared_ptr<MergeItemData> r;
   Cooling(p, r);

@@ -1,8 +1,11 @@
 #include "PanelTestSupport.h"
+#include "game/BoardHooks.h"
 #include "board/model/LootTable.h"
 #include "board/panels/ItemTipData.h"
 #include "board/panels/ItemTipPanels.h"
 #include "board/panels/PanelAssets.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace kastel::test {
 namespace {
@@ -60,7 +63,7 @@ TEST_F(ItemTipTest, ChainCellsArrowsNumbersAndMasks) {
   }
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(cells[i]->m_ArrowGO->activeSelf(), i != 3 && i != 7 && i != 9) << i;
-  BoardServices::Get().discoveryState = [](const std::string& n) { return n == "Desserts_1" ? 3 : 1; };
+  BoardHooks::Get().discoveryState = [](const std::string& n) { return n == "Desserts_1" ? 3 : 1; };
   cells[0]->RefreshChain(*Def("Desserts_1"), 0, true, false, false);
   cells[1]->RefreshChain(*Def("Desserts_2"), 1, false, false, false);
   EXPECT_EQ(cells[0]->m_Index->text, "1");
@@ -70,6 +73,31 @@ TEST_F(ItemTipTest, ChainCellsArrowsNumbersAndMasks) {
   EXPECT_FALSE(cells[0]->m_UnDiscoveredTag->activeSelf());
   EXPECT_TRUE(cells[1]->m_UnDiscoveredTag->activeSelf());
   EXPECT_FALSE(cells[1]->SaveChainPrefab);
+}
+
+// The longest shipped chain of a producer (nine blenders) takes three rows; none of them may lie
+// over the "can give" cells below.
+TEST_F(ItemTipTest, TheOutputTipsChainGridTakesTheRowsItsChainNeeds) {
+  UIPanel_Merge* p = OpenPanel();
+  Select(p, Put("Blender_4", {1, 1}));
+  p->btn_ItemTips->onClick.Invoke();
+  Advance(1);
+  UIPanelBase* tip = nullptr;
+  ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowOutputTip", tip));
+  auto* t = dynamic_cast<UIPanel_ItemTipBase*>(tip);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->allCollectionItemList.size(), 9u);
+  ASSERT_FALSE(t->ItemsInContainList.empty());
+  auto bounds = [](engine::Component* c) { return engine::RectTransformUtility::ScreenBounds(c->rectTransform(), nullptr); };
+  float lowestChain = 1e9f, highestGive = -1e9f;
+  for (auto& c : t->allCollectionItemList) lowestChain = std::min(lowestChain, bounds(c.get()).y);
+  for (auto& c : t->ItemsInContainList) {
+    engine::Rect r = bounds(c.get());
+    highestGive = std::max(highestGive, r.y + r.height);
+  }
+  EXPECT_GE(lowestChain, highestGive) << "a chain cell lies over a can-give cell";
+  engine::Rect window = bounds(t->m_ChainRoot->parent()->gameObject()->GetComponent<engine::Image>());
+  EXPECT_LE(window.y, bounds(t->ItemsInContainList.back().get()).y) << "the window holds the last cell";
 }
 
 TEST_F(ItemTipTest, WindowTypePicksTheTipAndATipOpensFromTheBar) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "PanelTestSupport.h"
+#include "game/BoardHooks.h"
 #include "board/panels/UIPanel_Store.h"
 #include "board/panels/ItemTipData.h"
 #include "board/panels/PanelAssets.h"
@@ -41,7 +42,6 @@ class MergePanelRenderTest : public MergePanelTest {
 };
 
 TEST_F(MergePanelRenderTest, BoardPanelOverAFixtureBoardHasItsNamedPartsAndDraws) {
-  BoardServices::Get().localize = [](const std::string& term) { return GameTerms::Get(term); };
   for (auto [name, pos] : std::vector<std::pair<const char*, Vector2Int>>{
            {"Desserts_3", {1, 1}}, {"Desserts_3", {2, 1}}, {"Candy_2", {4, 2}}, {"Blender_4", {3, 4}},
            {"Chest_1", {6, 6}}, {"Flower_5", {5, 8}}, {"Fruit_2", {1, 7}}})
@@ -75,7 +75,6 @@ TEST_F(MergePanelRenderTest, BoardPanelOverAFixtureBoardHasItsNamedPartsAndDraws
 }
 
 TEST_F(MergePanelRenderTest, StoragePanelAndPopupsDraw) {
-  BoardServices::Get().localize = [](const std::string& term) { return GameTerms::Get(term); };
   map->AddToStorePackList(Item("Desserts_2", {0, 0}));
   map->AddToStorePackList(Item("Fruit_6", {0, 0}));
   OpenPanel();
@@ -100,7 +99,7 @@ TEST_F(MergePanelRenderTest, StoragePanelAndPopupsDraw) {
   ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_NewItemDiscovered", n));
   UISystem::Instance()->HideUI(n);
   Advance(1);
-  BoardServices::Get().discoveryState = [](const std::string& name) { return name == "Blender_6" ? 1 : 3; };
+  BoardHooks::Get().discoveryState = [](const std::string& name) { return name == "Blender_6" ? 1 : 3; };
   ASSERT_TRUE(ItemTips::Open(*MergeItemDefinition::Find("Blender_4"), false, false));
   Advance(1);
   ASSERT_TRUE(engine::UI::SaveScreenshot(Out("UIPanel_ShowOutputTip.png")));

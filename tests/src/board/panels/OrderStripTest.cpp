@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "PanelTestSupport.h"
@@ -70,6 +71,29 @@ TEST_F(OrderStripTest, CompleteCardsLeadThenPartlyMetThenTheRest) {
   EXPECT_EQ(p->saveTaskItemDic.size(), 3u);
   EXPECT_EQ(p->t_LeftTaskNum->text, "3");
   EXPECT_EQ(Order(p), (std::vector<std::string>{"C", "A", "B"}));
+}
+
+// With every order delivered, the "all done" mark shows and the Orders button, which completes the
+// level, gets its red point and pulses; an open order takes both away.
+TEST_F(OrderStripTest, AllOrdersDonePointsToTheOrdersButton) {
+  orders = {};
+  UIPanel_Merge* p = OpenPanel();
+  ASSERT_TRUE(p->btn_OpenTask);
+  engine::Transform* dot = p->btn_OpenTask->transform()->Find("taskRedPoint");
+  ASSERT_TRUE(dot);
+  EXPECT_TRUE(p->completeAllTaskRoot->activeSelf());
+  EXPECT_TRUE(dot->gameObject()->activeSelf());
+  float biggest = 0;
+  for (int i = 0; i < 40; ++i) {
+    RunFrames(1, 0.025);
+    biggest = std::max(biggest, p->btn_OpenTask->transform()->localScale().x);
+  }
+  EXPECT_GT(biggest, 1.05f) << "the button pulses";
+  orders = {"A"};
+  p->RefreshTopTaskUI();
+  EXPECT_FALSE(dot->gameObject()->activeSelf());
+  RunFrames(5, 0.025);
+  EXPECT_FLOAT_EQ(p->btn_OpenTask->transform()->localScale().x, 1.0f);
 }
 
 TEST_F(OrderStripTest, HidingTheBoardLeavesNoCard) {

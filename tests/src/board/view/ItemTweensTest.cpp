@@ -73,6 +73,20 @@ TEST_F(ItemTweensTest, EveryBoxJumpPlaysTheSameStepsAndAKillLeavesTheArtAtRest) 
   jump("jump after a kill");
 }
 
+// Quick repeated taps each start a selection punch; whatever the timing, the art comes to rest at
+// its own size.
+TEST_F(ItemTweensTest, RepeatedSelectionPunchesLeaveTheArtAtItsSize) {
+  for (double gap : {0.05, 0.13, 0.31}) {
+    for (int tap = 0; tap < 6; ++tap) {
+      view->PlayTween_Selected();
+      RunFrames(static_cast<int>(gap / 0.01), 0.01);
+    }
+    RunFrames(200, 0.01);
+    EXPECT_NEAR(art->localScale().x, 1.0, 1e-3) << gap;
+    EXPECT_NEAR(art->localScale().y, 1.0, 1e-3) << gap;
+  }
+}
+
 TEST_F(ItemTweensTest, EveryHintBounceReplaysAndANewOneEndsTheRunningOne) {
   const double frame = 0.025;
   // Ends of the four bounce steps after the 0.1 s pause: 0.475, 0.85, 1.225, 1.6 s.

@@ -37,7 +37,7 @@ TEST_F(ScriptedBoardTest, TapcellAndDragcellPlayTheMainBoard) {
   auto list = Json(SaveUtils::GetString(MergeMapData::LevelDataKey("MergeMapConfig"), ""));
   ASSERT_TRUE(list && list->isList());
   std::string text = SaveUtils::GetString(MergeMapData::LevelDataKey("MergeMapConfig"), "");
-  BoardServices::Get().getConfig = BoardServices::FolderTables(ShippedConfigDir());
+  UseShippedTables();
   MergeItemDefinition::LoadDefinition();
   for (auto& rec : *list->list())
     if (auto d = MergeItemData::JsonToData(rec)) cells[d->GridPos] = d->PrefabName;

@@ -18,7 +18,6 @@ class BookTest : public ProgressTest {
     ProgressTest::SetUp();
     CollectionSetup::Install();
     // The item definition reads the book through the board's door, as at start-up.
-    BoardServices::Get().discoveryState = [](const std::string& n) { return std::max(1, BoardHooks::Get().discoveryState(n)); };
   }
   BookSaveSystem& book() { return *BookSaveSystem::Instance(); }
   static std::string Record(const std::string& name) { return SaveUtils::GetString("BookMap_" + name, ""); }

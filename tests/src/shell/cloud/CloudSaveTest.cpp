@@ -33,7 +33,8 @@ TEST(CloudDecisionTest, TheCheckDecidesByProgressVersionAndStartUp) {
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::ForbidUpload},
       {R"({"Experience":10,"user_level":2})", 1200, 4, true, false, D::AllowUpload},
       {R"({"Experience":1200,"user_level":4})", 1200, 4, false, false, D::Prompt, true},
-      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::Prompt, true},
+      // A newer version's copy is never offered: it is kept as it is and not written over.
+      {R"({"Experience":1200,"user_level":4})", 1200, 4, false, true, D::ForbidUpload, true},
       {R"({"Experience":10,"user_level":2})", 1200, 4, false, false, D::Prompt, true},
       {R"({"Experience":50,"user_level":1})", 0, 1, true, false, D::ReplaceAtOnce, true},
       {nullptr, 0, 1, false, false, D::UploadLocal, true},

@@ -49,6 +49,15 @@ TEST_F(EmailSignInTest, ATypedAddressAndPasswordSignIn) {
   ASSERT_TRUE(account);
   EXPECT_NE(account->lbl_Email->text.find(GameTerms::Get("Obj/Chain/SignSuccessButton")), std::string::npos)
       << account->lbl_Email->text;
+  // The long "address(linked)" label is drawn, whole lines inside its box, not left out.
+  const engine::TextLayout& drawn = account->lbl_Email->DrawnLayout();
+  ASSERT_FALSE(drawn.glyphs.empty()) << "the linked button draws no label";
+  engine::Rect box = account->lbl_Email->rectTransform()->rect();
+  for (const engine::PlacedGlyph& g : drawn.glyphs) {
+    EXPECT_GE(g.y, -0.5f);
+    EXPECT_LE(g.y + drawn.lineHeight, box.height + 0.5f);
+    EXPECT_LE(g.x + g.w, box.width + 0.5f);
+  }
 
   // The stand-in tied that address to this account.
   EXPECT_EQ(native::StandIn::Current()->accounts().DisplayName(native::Accounts::kPassword),
