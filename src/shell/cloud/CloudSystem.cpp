@@ -272,6 +272,7 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
 CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   const Progress local = LocalProgress();
   const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
+  const bool ahead = CloudIsAhead(*cloud, local);
   const bool unseen = IsUnseenChange(*cloud);
   const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
   if (newer)
