@@ -60,9 +60,12 @@ void CheckConversions(const std::string& text) {
   if (text.size() >= sizeof(float)) {
     float f;
     std::memcpy(&f, text.data(), sizeof f);
+    // Written with 7 significant digits, as the platform writes a float: the text reads back, and
+    // what it reads back as is written as the same text.
     float back = 0;
-    if (!SdkText::ParseFloat(SdkText::FloatToText(f), back)) __builtin_trap();
-    if (!(back == f || (std::isnan(f) && std::isnan(back)))) __builtin_trap();
+    std::string written = SdkText::FloatToText(f);
+    if (!SdkText::ParseFloat(written, back)) __builtin_trap();
+    if (SdkText::FloatToText(back) != written) __builtin_trap();
   }
   auto parts = SdkText::SplitFirst(text, '|', 2);
   if (parts.size() == 2 && parts[0] + "|" + parts[1] != text) __builtin_trap();

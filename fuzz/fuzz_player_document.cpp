@@ -2,6 +2,7 @@
 // booted game on a scratch profile. Whatever the text, no crash; a read record and what it leaves
 // applied keep the wallet and the experience within the ranges play reaches.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,18 @@ struct World {
     GameBoot::Start();
     for (int i = 0; i < 60 * 120 && !GameLoader::IsLoadingFinish; ++i) runtime->Step();
     if (!GameLoader::IsLoadingFinish) __builtin_trap();
+    // The fuzzer ends with exit(): the game is taken down first, as a test's teardown does, while
+    // the registries it unregisters from still exist.
+    std::atexit([] {
+      native::Uninstall();
+      engine::UI::Detach();
+      Get().runtime.reset();
+    });
+  }
+  static World& Get() {
+    // Never destroyed by exit itself; the handler above takes it down in order.
+    static World& world = *new World;
+    return world;
   }
 };
 
@@ -57,7 +70,7 @@ bool Within(const nlohmann::ordered_json& holder, const char* key, int64_t hi) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  World& world = World::Get();
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
   auto record = P::Parse(text, error);

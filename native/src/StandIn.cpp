@@ -501,23 +501,35 @@ void StandIn::BuildTable() {
   t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
 }
 
-// Each listed message is delivered once per profile, like a campaign the player has been shown.
+// Each listed message is delivered once per profile, like a campaign the player has been shown; it
+// counts as delivered when it is handed over, so a run that ends before its delay gets it next time.
 void StandIn::DeliverInAppMessages() {
-  json delivered = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);
-  if (!delivered.is_array()) delivered = json::array();
-  bool changed = false;
+  auto delivered = [this] {
+    json d = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);
+    return d.is_array() ? d : json::array();
+  };
+  json known = delivered();
   for (const auto& entry : settings_.inAppMessages) {
     if (!entry.is_object()) continue;
     auto msg = entry.find("message");
     if (msg == entry.end() || !msg->is_object()) continue;
     std::string id = msg->value("id", std::string());
-    if (id.empty() || std::find(delivered.begin(), delivered.end(), json(id)) != delivered.end()) continue;
+    if (id.empty() || std::find(known.begin(), known.end(), json(id)) != known.end()) continue;
     int64_t delay = entry.value("delay_ms", static_cast<int64_t>(0));
-    Send("onInAppMessageDisplayed", msg->dump(), std::max<int64_t>(0, delay));
-    delivered.push_back(id);
-    changed = true;
+    std::weak_ptr<bool> alive = alive_;
+    std::string text = msg->dump();
+    engine::MainThread::Post(
+        [this, alive, delivered, id, text] {
+          auto a = alive.lock();
+          if (!a || !*a) return;
+          json now = delivered();
+          if (std::find(now.begin(), now.end(), json(id)) != now.end()) return;
+          now.push_back(id);
+          store_.SetMeta("iam_delivered", now.dump());
+          engine::SendMessage(kListener, "onInAppMessageDisplayed", text);
+        },
+        std::max<int64_t>(0, settings_.callbackDelayMs + delay));
   }
-  if (changed) store_.SetMeta("iam_delivered", delivered.dump());
 }
 
 void StandIn::AnswerSignIn(const Accounts::Result& r) {

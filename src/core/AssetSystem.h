@@ -9,11 +9,8 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 
-class MergeItem;
-class BubbleItem;
-
-// The game's asset service: the loads of AddressableSystem plus the pools of board item views,
-// bubble views and interface objects.
+// The game's asset service: the loads of AddressableSystem plus the pools of interface objects (the
+// board's item and bubble views have their pools in board/view/BoardItemPools).
 class AssetSystem : public Torvel::Addressable::AddressableSystem {
  public:
   static AssetSystem* Instance();
@@ -23,34 +20,19 @@ class AssetSystem : public Torvel::Addressable::AddressableSystem {
                                   engine::Vector3 eular, engine::Vector3 scale);
   void DestoryGameObject(const std::string& prefabName, engine::GameObject* gO);
 
-  MergeItem* SpawnMergeItem(const std::string& prefabName, engine::Transform* parent);
-  void UnspawnMergeItem(MergeItem* mergeItem, bool cycle = true);
-  void CleanMergeItem();
-  BubbleItem* SpawnBubbleItem(engine::Transform* parent);
-  void UnspawnBubbleItem(BubbleItem* bubbleItem);
-  // Pre-creates idle views for the items on the main board; run it on a host.
-  engine::Routine PreloadMergeItems();
-  MergeItem* CreatePoolMergeItem(const std::string& prefabName);
-
   engine::GameObject* SpawnUI(const std::string& key, engine::Transform* parent);
   void UnspawnUI(const std::string& key, engine::GameObject* gO, int32_t maxCycleCount = 5);
   void PrewarmUI(const std::string& key, int32_t prewarmCount);
 
-  // Stacks (last is top) and the queue of idle objects.
-  std::map<std::string, std::vector<engine::Ref<MergeItem>>> mergeItemPoolDict;
-  std::deque<engine::Ref<BubbleItem>> BubbleItemPoolQueue;
+  // Stacks (last is top) of idle objects.
   std::map<std::string, std::vector<engine::Ref<engine::GameObject>>> gameObjectPoolDict;
 
   // Where idle objects wait: the panel system's pool root when it gives one, else a hidden
   // object of our own that survives scene loads.
   static inline std::function<engine::Transform*()> poolRootProvider;
   engine::Transform* poolRoot();
-  // The template names of every item on the main board, duplicates included.
-  static std::vector<std::string> MainBoardPrefabNames();
-
   static constexpr int32_t kUILayer = 5;
 
  private:
-  MergeItem* BuildMergeItem(const std::string& prefabName, engine::Transform* parent);
   engine::Ref<engine::GameObject> ownPoolRoot_;
 };

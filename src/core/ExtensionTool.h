@@ -10,7 +10,6 @@
 #include "engine/DateTime.h"
 #include "engine/Math.h"
 
-class MergeRewardItemPool;
 
 namespace engine {
 class Texture2D;
@@ -42,8 +41,6 @@ class ExtensionTool {
 
   static std::string GetFormatTime(const engine::TimeSpan& timeSpan, int32_t strTypeCount = 0);
   static bool TryParseMergeRewardItem(const std::string& rewardStr, MergeRewardItem& rewardItem);
-  static bool TryParseMergeRewardItemPool(const std::string& poolID, const std::string& rewardListStr,
-                                          MergeRewardItemPool& rewardItemPool);
   static std::string GetShowPrefabName(const MergeRewardItem& rewardItem);
   static bool TryCompareAppVersion(const std::string& first, const std::string& second, int32_t& result);
   static std::string GenerateUniqueID();

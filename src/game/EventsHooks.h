@@ -15,15 +15,9 @@ struct EventsHooks {
 #define KASTEL_EVENTS_HOOKS(SLOT)                                                         \
   /* Battle pass bought; unset: false. */                                                 \
   SLOT(isBattlePassPaid, bool(), "events", false)                                         \
-  SLOT(battlePassBought, void(), "events", void())                                        \
-  SLOT(addDailyLoveScore, void(int32_t num), "progress/daily", void())                    \
-  SLOT(addDungeonScore, void(int32_t levelType, int32_t num), "progress/dungeon", void()) \
-  SLOT(addBranchPoint, void(int32_t num), "progress/branch", void())                      \
-  SLOT(isBranchTaskPanelActive, bool(), "progress/branch", false)                         \
   SLOT(branchSlider, engine::Transform*(), "progress/branch", nullptr)                    \
   SLOT(branchSliderRefreshUI, void(bool animate), "progress/branch", void())              \
-  SLOT(branchSliderDoAniIN, void(), "progress/branch", void())                            \
-  SLOT(branchSliderDoAniOut, void(), "progress/branch", void())
+  SLOT(branchSliderDoAniIN, void(), "progress/branch", void())
   KASTEL_SLOTS(EventsHooks, KASTEL_EVENTS_HOOKS)
 
   static EventsHooks& Get();

@@ -42,6 +42,7 @@ engine::Event<>& GameManager::UpdateEnergyCountDownEvent() {
 bool GameManager::Exists() { return !isApplicateQuit() && engine::FindObjectOfType<GameManager>() != nullptr; }
 
 void GameManager::Awake() {
+  RegisterRewardKinds();
   // Each hook looks the manager up per call: it may be replaced or gone by then.
   UIHooks& ui = UIHooks::Get();
   ui.isShowBannerAD = [] { return Exists() && Instance()->IsShowBannerAD(); };

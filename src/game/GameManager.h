@@ -153,13 +153,16 @@ class GameManager : public SingletonMono<GameManager> {
   engine::Vector3 GetGoodsTagetPos();
   // Flights started so far (direct, popup currency, popup goods), for diagnostics.
   int32_t flightsStarted = 0;
+  // The bounce of a top-bar icon or a board-panel counter a reward landed on.
+  void BarBounce(engine::Transform* icon, CurrencyID id, bool isExp);
+  void CounterBounce(engine::Transform* counter);
+  // Registers the reward kinds the game core grants (experience, currencies, needles, advert pass).
+  static void RegisterRewardKinds();
 
  private:
   engine::Routine GiveRewardDelaySingleAni(RewardMap rewards, std::string season,
                                            std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
                                            std::function<void()> action, bool credit);
-  void BarBounce(engine::Transform* icon, CurrencyID id, bool isExp);
-  void CounterBounce(engine::Transform* counter);
   void OnPauseOrQuit();
   bool hasAddEvent_ = false;
   engine::Subscription adLoadedSub_;

@@ -6,6 +6,7 @@
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
 #include "core/LogUtils.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/assets/Assets.h"
@@ -17,6 +18,7 @@
 #include "game/EventsHooks.h"
 #include "game/GameManager.h"
 #include "game/ProgressHooks.h"
+#include "game/RewardKinds.h"
 #include "game/ShellHooks.h"
 #include "game/ShopHooks.h"
 #include "game/TimeManager.h"
@@ -28,18 +30,6 @@ namespace {
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
-}
-bool IsPointBranch(int32_t levelType) {
-  // branch_SpurLine4..8
-  return levelType == 18 || levelType == 20 || levelType == 21 || levelType == 22 || levelType == 25;
-}
-bool MergePanelActive() {
-  auto& f = BoardPanelHooks::Get().isMergePanelActive;
-  return f && f();
-}
-int32_t CurrentLevelType() {
-  auto& f = BoardHooks::Get().currentLevelType;
-  return f ? f() : GameManager::kMainLine;
 }
 }  // namespace
 
@@ -119,30 +109,51 @@ void GameManager::CounterBounce(engine::Transform* counter) {
 void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::string& season, Vector3 screenPos,
                                  bool needFlyCurrency, int32_t levelType, float delay) {
   if (reward.name.empty() || reward.num < 1) return;
-  std::string n = Lower(reward.name);
-  auto flyTo = [&](engine::Transform* target, std::function<void()> arrival, float d) {
-    ++flightsStarted;
-    StartCoroutine(PlayTweenRewardFly(reward, target->position(), screenPos, std::move(arrival), d));
-  };
-
-  if (n == "exp") {
-    if (playerData) playerData->AddExperience(reward.num);
-    engine::Transform* target = nullptr;
-    if (needFlyCurrency && GetCurrenciesTran(true, CurrencyID::Exp, target))
-      flyTo(target, [this, t = engine::Ref<engine::Transform>(target)] { BarBounce(t.get(), CurrencyID::Exp, true); },
-            delay);
-    else
-      RefreshCurrency_Exp();
-    TryShowTopTopNoticeBar(TopNoticeType::PlayerLevelRewardReady);
+  if (const RewardKinds::Handler* kind = RewardKinds::Find(reward.name)) {
+    (*kind)(RewardGrant{*this, reward, season, screenPos, needFlyCurrency, levelType, delay});
     return;
   }
-  if (n == "coins" || n == "energy" || n == "gems") {
-    CurrencyID id = GetRewardCurrencyID(reward);
-    // Credited before any flight: the flight only shows it.
-    Currencies::Add(id, reward.num, season, false);
+  // Anything else is a board item when the asset loader knows the name. Item kinds are drawn from
+  // their picture keys here rather than being asset keys of their own, so the board answers for them.
+  bool known = engine::assets::Loader::catalog().Find(reward.name) || BoardHooks::Get().isBoardItem(reward.name);
+  if (!known) {
+    engine::Debug::LogWarning("[GameManager.GiveRewardItem] no owner grants the reward kind \"" + reward.name + "\"");
+    return;
+  }
+  BoardHooks::Get().addRewardItem(levelType, reward.name, reward.num, reward.source);
+  if (needFlyCurrency) {
+    ++flightsStarted;
+    StartCoroutine(PlayTweenRewardFly(reward, GetGoodsTagetPos(), screenPos, nullptr, 0));
+  }
+}
+
+// The game core's own kinds: experience, the wallet's currencies, needles and the advert pass.
+void GameManager::RegisterRewardKinds() {
+  RewardKinds::Register("exp", "game", [](const RewardGrant& g) {
+    GameManager& gm = g.game;
+    if (gm.playerData) gm.playerData->AddExperience(g.reward.num);
     engine::Transform* target = nullptr;
-    if (needFlyCurrency && GetCurrenciesTran(false, id, target)) {
-      flyTo(target, [this, id, t = engine::Ref<engine::Transform>(target)] { BarBounce(t.get(), id, false); }, delay);
+    if (g.needFly && GetCurrenciesTran(true, CurrencyID::Exp, target))
+      g.FlyTo(target,
+              [t = engine::Ref<engine::Transform>(target)] {
+                if (Exists()) Instance()->BarBounce(t.get(), CurrencyID::Exp, true);
+              },
+              g.delay);
+    else
+      RefreshCurrency_Exp();
+    gm.TryShowTopTopNoticeBar(TopNoticeType::PlayerLevelRewardReady);
+  });
+  auto currency = [](const RewardGrant& g) {
+    CurrencyID id = GetRewardCurrencyID(g.reward);
+    // Credited before any flight: the flight only shows it.
+    Currencies::Add(id, g.reward.num, g.season, false);
+    engine::Transform* target = nullptr;
+    if (g.needFly && GetCurrenciesTran(false, id, target)) {
+      g.FlyTo(target,
+              [id, t = engine::Ref<engine::Transform>(target)] {
+                if (Exists()) Instance()->BarBounce(t.get(), id, false);
+              },
+              g.delay);
     } else if (id == CurrencyID::Coins) {
       RefreshCurrency_Coins();
     } else if (id == CurrencyID::Gems) {
@@ -150,17 +161,19 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
     } else {
       RefreshCurrency_Energy(false);
     }
-    return;
-  }
-  if (n == "needle") {
-    engine::Transform* counter = BoardPanelHooks::Get().mergePanelNeedleCounter ? BoardPanelHooks::Get().mergePanelNeedleCounter() : nullptr;
+  };
+  for (const char* name : {"coins", "energy", "gems"}) RewardKinds::Register(name, "game", currency);
+  RewardKinds::Register("needle", "game", [](const RewardGrant& g) {
+    BoardPanelHooks& panel = BoardPanelHooks::Get();
+    engine::Transform* counter = panel.mergePanelNeedleCounter();
     Vector3 target{0, 0, 0};
-    bool panelActive = BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive();
+    bool panelActive = panel.mergePanelObjectActive();
     if (panelActive && counter) target = counter->position();
     else if (panelActive) target = Vector3{-1.5f, 4.2f, -50};
-    else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon ? ShellHooks::Get().mainMenuPlayIcon() : nullptr) target = icon->position();
+    else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon()) target = icon->position();
     auto credited = std::make_shared<bool>(false);
-    int32_t num = reward.num;
+    int32_t num = g.reward.num;
+    std::string season = g.season;
     auto credit = [credited, num, season] {
       if (*credited) return;
       *credited = true;
@@ -177,93 +190,17 @@ void GameManager::GiveRewardItem(const MergeRewardItem& reward, const std::strin
       engine::tween::ShakeScale(counterRef.get(), 0.1f, 0.15f, 5, 0, true).OnComplete([credit, counterRef] {
         credit();
         RefreshCurrency_Needle();
-        if (BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive() && BoardPanelHooks::Get().refreshSelectItemInfo)
-          BoardPanelHooks::Get().refreshSelectItemInfo();
+        if (BoardPanelHooks::Get().mergePanelObjectActive()) BoardPanelHooks::Get().refreshSelectItemInfo();
         if (counterRef) counterRef->set_localScale(Vector3{1, 1, 1});
       });
     };
-    ++flightsStarted;
     // A flight that cannot show its icons runs the arrival once, so the needles are still credited.
-    StartCoroutine(PlayTweenRewardFly(reward, target, screenPos, arrival, delay));
-    return;
-  }
-  if (n == "love") {
-    if (BoardHooks::Get().isDailyActive && BoardHooks::Get().isDailyActive(CurrentLevelType())) {
-      EventsHooks::Get().addDailyLoveScore(reward.num);
-    } else if (EventsHooks::Get().addDungeonScore) {
-      EventsHooks::Get().addDungeonScore(CurrentLevelType(), reward.num);
-    }
-    if (!MergePanelActive()) return;
-    engine::Transform* counter = BoardPanelHooks::Get().mergePanelLoveCounter ? BoardPanelHooks::Get().mergePanelLoveCounter() : nullptr;
-    if (!needFlyCurrency || !counter) {
-      ProgressHooks::Get().refreshTaskItem();
-    } else {
-      flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
-    }
-    return;
-  }
-  if (reward.name == "SubEXP" || n == "subexp") {
-    if (!IsPointBranch(CurrentLevelType()) || !MergePanelActive()) return;
-    EventsHooks::Get().addBranchPoint(reward.num);
-    engine::Transform* counter = BoardPanelHooks::Get().mergePanelBranchCounter ? BoardPanelHooks::Get().mergePanelBranchCounter() : nullptr;
-    if (!needFlyCurrency || !counter) {
-      ProgressHooks::Get().refreshTaskItem();
-    } else {
-      flyTo(counter, [this, c = engine::Ref<engine::Transform>(counter)] { CounterBounce(c.get()); }, 0);
-    }
-    return;
-  }
-  if (n == "points") {
-    if (EventsHooks::Get().isBranchTaskPanelActive && EventsHooks::Get().isBranchTaskPanelActive()) return;
-    engine::Transform* slider = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr;
-    Vector3 target = slider ? slider->position() : Vector3{0, 0, 0};
-    ++flightsStarted;
-    StartCoroutine(PlayTweenRewardFly(reward, target, screenPos,
-                                      [] {
-                                        EventsHooks::Get().branchSliderDoAniOut();
-                                      },
-                                      0));
-    return;
-  }
-  if (reward.name == "mail_weeklyCard") {
-    std::vector<MergeRewardItem> pack;
-    if (!ShopHooks::Get().monthlyCardPack || !ShopHooks::Get().monthlyCardPack(pack)) return;
-    GiveRewardItem(pack, "Billing", Vector3{0, 0, 0}, kMainLine);
-    engine::DateTimeOffset now = TimeManager::ServerUtcNow();
-    PlayerData::BuyMonthlyCardTime() = now;
-    PlayerData::ReceiveRewardsTime() = now;
-    SavePlayerData_BuyMonthlyCardTime();
-    SavePlayerData_ReceiveMonthlyCardRewardTime();
-    ShopHooks::Get().refreshMonthlyCardButtons();
-    return;
-  }
-  if (reward.name == "mail_skipAd") {
+    g.FlyTo(target, arrival, g.delay);
+  });
+  RewardKinds::Register("mail_skipAd", "game", [](const RewardGrant&) {
     PlayerData::buyADTime() = TimeManager::ServerUtcNow();
     SavePlayerData_ReceivebuyADTime();
-    return;
-  }
-  if (reward.name == "mail_cycleGift") {
-    ShopHooks::Get().cycleGift2Claim(reward.num);
-    return;
-  }
-  if (reward.name == "mail_cycleGift3") {
-    ShopHooks::Get().cycleGift3Claim(reward.num);
-    return;
-  }
-  if (reward.name == "mail_battlepass") {
-    EventsHooks::Get().battlePassBought();
-    return;
-  }
-  // Anything else is a board item when the asset loader knows the name. Item kinds are drawn from
-  // their picture keys here rather than being asset keys of their own, so the board answers for them.
-  auto& isItem = BoardHooks::Get().isBoardItem;
-  bool known = engine::assets::Loader::catalog().Find(reward.name) || (isItem && isItem(reward.name));
-  if (known && BoardHooks::Get().addRewardItem)
-    BoardHooks::Get().addRewardItem(levelType, reward.name, reward.num, reward.source);
-  if (needFlyCurrency) {
-    ++flightsStarted;
-    StartCoroutine(PlayTweenRewardFly(reward, GetGoodsTagetPos(), screenPos, nullptr, 0));
-  }
+  });
 }
 
 void GameManager::TryShowTopTopNoticeBar(TopNoticeType noticeType) {

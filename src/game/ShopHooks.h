@@ -16,11 +16,6 @@ struct ShopHooks {
   SLOT(locateShopCoinsOrGems, void(int32_t topResourceType), "shop/page", void())                   \
   SLOT(openInternalShop, void(int32_t topResourceType), "shop/page", void())                        \
   SLOT(refreshShopAction, void(), "shop/stock", void())                                             \
-  /* Gift pack 1006 (month card): its currency then item rewards; false when the pack is absent. */ \
-  SLOT(monthlyCardPack, bool(std::vector<MergeRewardItem>& rewards), "shop/page", false)            \
-  SLOT(refreshMonthlyCardButtons, void(), "shop/page", void())                                      \
-  SLOT(cycleGift2Claim, void(int32_t num), "shop", void())                                          \
-  SLOT(cycleGift3Claim, void(int32_t num), "shop", void())                                          \
   /* Energy advertisement can still be shown today; unset: false. */                                \
   SLOT(canShowEnergyAd, bool(), "shop/ads", false)
   KASTEL_SLOTS(ShopHooks, KASTEL_SHOP_HOOKS)

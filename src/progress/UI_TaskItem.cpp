@@ -508,10 +508,10 @@ engine::Task<void> UI_TaskItem::FinishTask_Branch(MergeLevelType levelType, std:
   // One step closes the task, takes its items, credits its rewards and saves all of it; what
   // follows only shows it.
   if (branch) BranchSystem::Instance()->CompleteTask(id);
-  else if (auto& f = FestivalLinks::Get().completeTaskById) f(static_cast<int32_t>(levelType), id);
+  else FestivalLinks::Get().completeTaskById(static_cast<int32_t>(levelType), id);
   auto& reg = MergeLevelManager::Instance();
   auto removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &def.needItemList, true);
-  if (auto& save = BoardHooks::Get().saveCurrentMap) save();
+  BoardHooks::Get().saveCurrentMap();
   if (GameManager::Exists())
     GameManager::Instance()->GiveRewardItem(def.rewardItemList, "CompleteBranck", startPos, GameManager::kMainLine);
 

@@ -368,7 +368,7 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
       }
       return;
     }
-    if (links.cycleGiftHasGift && links.cycleGiftHasGift()) {
+    if (links.cycleGiftHasGift()) {
       ClearCurrentPack();
       return;
     }
@@ -384,7 +384,7 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
       }
       return;
     }
-    bool running = links.crossPromotionHasPromotion && links.crossPromotionHasPromotion();
+    bool running = links.crossPromotionHasPromotion();
     bool promoted = links.crossPromotionIsPromotionAppID &&
                     links.crossPromotionIsPromotionAppID(CurrentPackData_->crossPromotion_packageID);
     if (running || !promoted) {

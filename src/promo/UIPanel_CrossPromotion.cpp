@@ -154,7 +154,7 @@ void UI_MoreGame_Banner::Awake() {
   if (btn)
     btn->onClick.AddListener([self] {
       if (!self) return;
-      if (auto& f = PromoLinks::Get().crossPromotionGetMoreGameApp) f(self->packID, self->trackLabel);
+      PromoLinks::Get().crossPromotionGetMoreGameApp(self->packID, self->trackLabel);
     });
   SetTerm(btnText, "Obj/Chain/QuitGameDescribe1");
 }

@@ -18,6 +18,7 @@
 #include "core/ExtensionTool.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
+#include "social/SocialSetup.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
@@ -46,8 +47,9 @@ void ShellSetup::RegisterScripts() {
   // The play page's points strip and the reward flight's points bar sit in the UI root.
   BranchSetup::RegisterScripts();
   Page_Dungeon::Register();
-  // Page 0 is the shop page.
+  // Page 0 is the shop page, page 3 the team page (the top popup's team help card is the team's too).
   ShopPageSetup::RegisterScripts();
+  SocialSetup::RegisterScripts();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();

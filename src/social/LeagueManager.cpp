@@ -27,10 +27,6 @@ engine::Event<LeagueManager::LeaguePtr>& LeagueManager::leagueInfoChange() {
   static engine::Event<LeaguePtr> e;
   return e;
 }
-LeagueManager::Callback& LeagueManager::chatMessageHook() {
-  static Callback cb;
-  return cb;
-}
 LeagueManager::Callback& LeagueManager::InitSucessCB() {
   static Callback cb;
   return cb;
@@ -72,12 +68,6 @@ void LeagueManager::HideWait() {
 void LeagueManager::InitLeagueManager() {
   isInitSucess = false;
   if (!IsOpenLeague()) return;
-  if (auto room = Room(); room && room.get() != subscribedRoom_) {
-    subscribedRoom_ = room.get();
-    roomSub_ = room->MessageCallBackEvent.Add([](const Torvel::Chat::ChatMsgPtr&) {
-      if (chatMessageHook()) chatMessageHook()();
-    });
-  }
   InitCloudFuncParams p{PlayerData::GetLocalPlayerName(), std::nullopt, TaskGoalsManager::Instance()->curLevelIndex};
   Service().InitLeagueAsync(&p, ChatUrl(), nullptr, [this](PlayerPtr player, LeaguePtr team) {
     isInitSucess = true;

@@ -33,8 +33,6 @@ class LeagueManager : public Singleton<LeagueManager> {
 
   static engine::Event<LeaguePtr>& leagueInfoChange();
   static Callback& InitSucessCB();
-  // Called for every message the team room stores, changes or removes (the main menu's dot).
-  static Callback& chatMessageHook();
   // The team rooms' database address (a setting: remote "league_chat_url").
   static std::string ChatUrl();
 
@@ -82,6 +80,4 @@ class LeagueManager : public Singleton<LeagueManager> {
   static void HideWait();
   void OnNotice(bool joinAnswer);
   std::shared_ptr<Torvel::Chat::ChatSystem> Room() const;
-  engine::Subscription roomSub_;
-  const Torvel::Chat::ChatSystem* subscribedRoom_ = nullptr;
 };

@@ -47,7 +47,6 @@ void GameBoot::RegisterScripts() {
   ProgressSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
-  SocialSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();

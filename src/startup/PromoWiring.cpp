@@ -22,9 +22,9 @@ void PromoWiring::Install() {
   n.crossPromotion = [](engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl) {
     auto& l = PromoLinks::Get();
     if (!(l.crossPromotionState && l.crossPromotionState() == ActivityModuleState::Success)) return false;
-    if (!(l.crossPromotionHasPromotion && l.crossPromotionHasPromotion())) return false;
+    if (!(l.crossPromotionHasPromotion())) return false;
     end = l.crossPromotionEndDate ? l.crossPromotionEndDate() : engine::DateTimeOffset::MinValue();
-    claimed = l.crossPromotionClaimed && l.crossPromotionClaimed();
+    claimed = l.crossPromotionClaimed();
     std::string pkg = l.crossPromotionPackageID ? l.crossPromotionPackageID() : "";
     iconUrl = l.crossPromotionIconUrl ? l.crossPromotionIconUrl(pkg) : "";
     return true;

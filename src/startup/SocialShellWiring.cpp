@@ -16,6 +16,9 @@ void SocialShellWiring::Install() {
   n.leagueSetCurrentPage = [](int32_t page) { LeagueManager::Instance()->currentPage = page; };
   n.leagueSetInGuide = [] { LeagueManager::Instance()->SetInGuideState(true); };
   n.showEmailCount = [] { return Torvel::Mail::MailSystem::Instance().GetShowEmails().size(); };
-  // A chat line of the team room lights the team tab's dot.
-  LeagueManager::chatMessageHook() = [] { ShellNeighbours::Get().leagueMessageEvent.Invoke(); };
+  // A message of the team room lights the team tab's dot.
+  static engine::Subscription roomMessages;
+  if (auto room = Torvel::League::LeagueSystem::Instance()._ChatSystem)
+    roomMessages = room->MessageCallBackEvent.Add(
+        [](const Torvel::Chat::ChatMsgPtr&) { ShellNeighbours::Get().leagueMessageEvent.Invoke(); });
 }

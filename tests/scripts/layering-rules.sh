@@ -22,6 +22,16 @@ run "board model reaches its view" 1 board/model/M.h '#include "board/view/V.h"\
 run "board panel reads its view" 0 board/panels/P.h '#include "board/view/V.h"\n' board/view/V.h ''
 run "angle-bracket upward" 1 ui/U.h '#include <game/A.h>\n' game/A.h ''
 run "folder without a place" 1 misc/X.h ''
+run "shop page reads its folder" 0 shop/page/P.h '#include "shop/S.h"\n' shop/S.h ''
+run "folder reaches its ranked sub-folder" 1 shop/S.h '#include "shop/page/P.h"\n' shop/page/P.h ''
+run "sub-folder of a ranked folder without a place" 1 shop/extra/X.h ''
+run "sub-folder of an unranked folder" 0 progress/branch/B.h '#include "progress/P.h"\n' progress/P.h ''
+run "member defined beside its class" 0 core/A.h 'class A {\n  void f();\n};\n' core/A_more.cpp 'void A::f() {}\n'
+run "member defined in a folder above" 1 core/A.h 'class A {\n  void f();\n};\n' game/A_more.cpp '#include "core/A.h"\nbool A::f() { return true; }\n'
+run "member defined in another board layer" 1 board/model/M.h 'class M : public Base {\n};\n' board/view/M_view.cpp 'void M::Draw(int x) {}\n'
+run "nested class of the same name" 0 core/A.h 'template <class T>\nclass Slot;\n' game/G.h 'class G {\n  struct Slot {};\n};\n'
+run "forward declaration of a class above" 1 core/B.h 'class G;\n' game/G.h 'class G {\n};\n'
+run "forward declaration of a class below" 0 game/G.h 'class B;\n' core/B.h 'struct B {\n};\n'
 run "start-up registry includes all" 0 startup/S.cpp '#include "shell/T.h"\n#include "core/B.h"\n' shell/T.h '' core/B.h ''
 
 echo "$(( runs - fails )) passed, $fails failed"

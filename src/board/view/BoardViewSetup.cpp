@@ -3,6 +3,7 @@
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
+#include "board/view/BoardItemPools.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
 #include "board/view/StoreItem.h"
@@ -48,7 +49,7 @@ void BoardViewSetup::RegisterScripts() {
 
 engine::GameObject* BoardViewSetup::BuildItemView(const std::string& itemName, engine::Transform* parent) {
   if (itemName.empty() || !MergeItemDefinition::Find(itemName)) return nullptr;
-  MergeItem* view = AssetSystem::Instance()->SpawnMergeItem(itemName, parent);
+  MergeItem* view = BoardItemPools::Instance().SpawnMergeItem(itemName, parent);
   if (!view) return nullptr;
   // Shown for looking at only: a disabled view neither ticks nor takes taps, so the tap reaches
   // whatever holds it.
@@ -61,7 +62,7 @@ void BoardViewSetup::Install() {
   RegisterScripts();
   // Idle item views for the main board are made while the loading screen still shows.
   core::StartupSteps::Get().routines["AssetSystem.PreloadMergeItems"] = [] {
-    return AssetSystem::Instance()->PreloadMergeItems();
+    return BoardItemPools::Instance().PreloadMergeItems();
   };
   static BoardCells cells;
   engine::ScriptPlayer::SetTargets(&cells);

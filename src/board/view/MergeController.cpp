@@ -8,6 +8,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/view/BoardItemPools.h"
 #include "board/view/UIMergeBase.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
@@ -137,22 +138,22 @@ void MergeController::SaveBoard() {
 }
 
 void MergeController::Unspawn(MergeItem* view) {
-  if (view) AssetSystem::Instance()->UnspawnMergeItem(view, true);
+  if (view) BoardItemPools::Instance().UnspawnMergeItem(view, true);
 }
 
 void MergeController::Unspawn(BubbleItem* view) {
-  if (view) AssetSystem::Instance()->UnspawnBubbleItem(view);
+  if (view) BoardItemPools::Instance().UnspawnBubbleItem(view);
 }
 
 void MergeController::UnspawnMergeItem(MergeItemBase* view) {
-  if (auto* v = dynamic_cast<MergeItem*>(view)) AssetSystem::Instance()->UnspawnMergeItem(v, true);
+  if (auto* v = dynamic_cast<MergeItem*>(view)) BoardItemPools::Instance().UnspawnMergeItem(v, true);
 }
 
 Vector3 MergeController::storeWorldPosition() { return storeTrans ? storeTrans->position() : Vector3::zero(); }
 
 MergeItem* MergeController::SpawnView(const std::string& name) {
   if (!mapRoot) return nullptr;
-  return AssetSystem::Instance()->SpawnMergeItem(name, mapRoot.get());
+  return BoardItemPools::Instance().SpawnMergeItem(name, mapRoot.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,7 +341,7 @@ bool MergeController::CreateBubbleItemByLocalData(const std::shared_ptr<MergeIte
   if (!record) return false;
   if (!ExtensionTool::IsDateSmallerThanNow(record->bubbleDieTime)) {
     if (!bubbleRoot) return false;
-    auto* view = AssetSystem::Instance()->SpawnBubbleItem(bubbleRoot.get());
+    auto* view = BoardItemPools::Instance().SpawnBubbleItem(bubbleRoot.get());
     if (!view) return false;
     view->gameObject()->SetActive(true);
     view->transform()->set_position(bubbleRoot->position());
@@ -412,7 +413,7 @@ void MergeController::CleanMap() {
       if (b)
         if (auto* v = dynamic_cast<BubbleItem*>(b->BubbleGO.get())) Unspawn(v);
   }
-  AssetSystem::Instance()->CleanMergeItem();
+  BoardItemPools::Instance().CleanMergeItem();
 }
 
 // ---------------------------------------------------------------------------------------------

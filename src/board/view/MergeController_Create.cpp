@@ -5,6 +5,7 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "board/view/BoardItemPools.h"
 #include "board/view/UIMergeBase.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeController.h"
@@ -123,7 +124,7 @@ void MergeController::CreateBubbleItem(const std::string& itemName, int32_t seco
                      def->TotalChargeCount, true);
   map->AddDataToBubbleList(r);
   if (!bubbleRoot) return;
-  auto* view = AssetSystem::Instance()->SpawnBubbleItem(bubbleRoot.get());
+  auto* view = BoardItemPools::Instance().SpawnBubbleItem(bubbleRoot.get());
   if (!view) return;
   if (auto& so = AudioManager::audioClipSO()) AudioManager::Instance()->PlayEffect(so->Produce_Bubble);
   view->gameObject()->SetActive(true);

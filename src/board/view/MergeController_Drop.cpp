@@ -229,10 +229,10 @@ bool MergeController::MergeTwoItem(const std::shared_ptr<MergeItemData>& d, Vect
   if (auto out = MergeItemDefinition::Find(def.MergeOutputPrefab);
       out && out->CategoryType == C::container && out->ChainObj &&
       out->ChainObj->ChainSize - out->ChainPosition <= 1) {
-    if (hooks.tryPlayInterstitial) hooks.tryPlayInterstitial("mergeHeightLv");
+    hooks.tryPlayInterstitial("mergeHeightLv");
   }
   TryKillMergeTween(*d);
-  if (hooks.tryPlayInterstitial) hooks.tryPlayInterstitial("waitTimeMerge");
+  hooks.tryPlayInterstitial("waitTimeMerge");
   return true;
 }
 

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "board/model/MergeLevelManager.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "core/StartupSteps.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
 #include "game/GameConfig.h"
+#include "game/GameManager.h"
+#include "game/PlayerData.h"
+#include "game/ProgressHooks.h"
+#include "game/RewardKinds.h"
+#include "game/TimeManager.h"
 #include "progress/branch/BranchRedeemCell.h"
 #include "progress/branch/UIPanel_ActiveReward.h"
 #include "progress/branch/UIPanel_BranchTask.h"
@@ -35,12 +43,38 @@ void BranchSetup::Install() {
   GameConfig::SetLoader(3, "BranchDefinition.Init", [] { BranchDefinition::Init(); });
   core::StartupSteps::Get().steps["BranchSystem.InitBranchSystem"] = [] { BranchSystem::Instance()->InitBranchSystem(); };
 
+  // "SubEXP": branch points, on a points branch board in view; "points": the flight to the slider.
+  RewardKinds::Register("SubEXP", "progress/branch", [](const RewardGrant& g) {
+    int32_t board = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
+    // branch_SpurLine4..8
+    bool pointBranch = board == 18 || board == 20 || board == 21 || board == 22 || board == 25;
+    if (!pointBranch || !BoardPanelHooks::Get().isMergePanelActive()) return;
+    BranchSystem::Instance()->AddBranchPoint(g.reward.num);
+    engine::Transform* counter = BoardPanelHooks::Get().mergePanelBranchCounter();
+    if (!g.needFly || !counter) {
+      ProgressHooks::Get().refreshTaskItem();
+    } else {
+      g.FlyTo(counter,
+              [c = engine::Ref<engine::Transform>(counter)] {
+                if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
+              },
+              0);
+    }
+  });
+  RewardKinds::Register("points", "progress/branch", [](const RewardGrant& g) {
+    UIPanelBase* panel = nullptr;
+    if (UISystem::Instance()->TryGetUI("UIPanel_BranchTask", panel) && panel && panel->gameObject()->activeInHierarchy())
+      return;
+    Branch_Slider* slider = Branch_Slider::Find();
+    engine::Transform* target = slider ? slider->Target() : nullptr;
+    g.FlyTo(target ? target->position() : engine::Vector3{0, 0, 0},
+            [] {
+              if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniOut();
+            },
+            0);
+  });
+
   auto& e = EventsHooks::Get();
-  e.addBranchPoint = [](int32_t n) { BranchSystem::Instance()->AddBranchPoint(n); };
-  e.isBranchTaskPanelActive = [] {
-    UIPanelBase* p = nullptr;
-    return UISystem::Instance()->TryGetUI("UIPanel_BranchTask", p) && p && p->gameObject()->activeInHierarchy();
-  };
   e.branchSlider = []() -> engine::Transform* {
     Branch_Slider* s = Branch_Slider::Find();
     return s ? s->Target() : nullptr;
@@ -50,9 +84,6 @@ void BranchSetup::Install() {
   };
   e.branchSliderDoAniIN = [] {
     if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniIN();
-  };
-  e.branchSliderDoAniOut = [] {
-    if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniOut();
   };
 
   auto& push = PushNotificationSystem::sources();

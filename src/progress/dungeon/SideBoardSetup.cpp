@@ -1,9 +1,17 @@
 #include "progress/dungeon/SideBoardSetup.h"
 
+#include "board/model/MergeLevelManager.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "core/StartupSteps.h"
+#include "engine/Transform.h"
+#include "game/BoardPanelHooks.h"
 #include "game/EventsHooks.h"
 #include "game/GameConfig.h"
+#include "game/GameManager.h"
+#include "game/PlayerData.h"
+#include "game/ProgressHooks.h"
+#include "game/RewardKinds.h"
+#include "game/TimeManager.h"
 #include "progress/ProgressLinks.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
@@ -29,11 +37,25 @@ void SideBoardSetup::Install() {
   steps["DungeonSystem.InitDungeonSystem"] = [] { DungeonSystem::Instance()->InitDungeonSystem(); };
   steps["DailyActiveSystem.TryInitDailyActiveSystem"] = [] { DailyActiveSystem::Instance()->TryInitDailyActiveSystem(); };
 
-  auto& ev = EventsHooks::Get();
-  ev.addDailyLoveScore = [](int32_t num) { DailyActiveSystem::Instance()->AddDailyLoveScore(num); };
-  ev.addDungeonScore = [](int32_t t, int32_t num) {
-    DungeonSystem::Instance()->AddDungeonScore(static_cast<MergeLevelType>(t), num);
-  };
+  // "love": the score of the daily board in play, or of the dungeon board.
+  RewardKinds::Register("love", "progress/dungeon", [](const RewardGrant& g) {
+    MergeLevelType board = MergeLevelManager::Instance().CurrentLevelType;
+    if (MergeLevelManager::IsDailyActive(board))
+      DailyActiveSystem::Instance()->AddDailyLoveScore(g.reward.num);
+    else
+      DungeonSystem::Instance()->AddDungeonScore(board, g.reward.num);
+    if (!BoardPanelHooks::Get().isMergePanelActive()) return;
+    engine::Transform* counter = BoardPanelHooks::Get().mergePanelLoveCounter();
+    if (!g.needFly || !counter) {
+      ProgressHooks::Get().refreshTaskItem();
+    } else {
+      g.FlyTo(counter,
+              [c = engine::Ref<engine::Transform>(counter)] {
+                if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
+              },
+              0);
+    }
+  });
 
   auto& p = ProgressLinks::Get();
   p.tryInitDailyActiveSystem = [] { DailyActiveSystem::Instance()->TryInitDailyActiveSystem(); };

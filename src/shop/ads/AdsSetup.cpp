@@ -1,6 +1,7 @@
 #include "shop/ads/AdsSetup.h"
 
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/BoardViewServices.h"
 #include "core/StartupSteps.h"
 #include "game/ShopHooks.h"
 #include "progress/ProgressLinks.h"
@@ -33,10 +34,22 @@ void AdsSetup::Install() {
                                                                      delay);
   };
 
+  // Merges offer an interstitial at their moments ("mergeHeightLv", "waitTimeMerge").
+  BoardViewServices::Get().tryPlayInterstitial = [](const std::string& kind) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, 0.0f);
+  };
+
   auto& p = ProgressLinks::Get();
   p.tryPlayInterstitialAD = [](const std::string& kind, float delay) {
     InterstitialADManager::Type t;
     if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
+  };
+
+  // The board's own moments (a high-level merge, a merge after a wait).
+  BoardViewServices::Get().tryPlayInterstitial = [](const std::string& moment) {
+    InterstitialADManager::Type t;
+    if (InterstitialADManager::TypeFromName(moment, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, 0);
   };
 
   ShopHooks::Get().canShowEnergyAd = [] { return AdManager::CanShowAD_Normal(AdManager::ADTag::Energy); };

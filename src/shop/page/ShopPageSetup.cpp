@@ -1,7 +1,11 @@
 #include "shop/page/ShopPageSetup.h"
 
 #include "core/SystemMonoEvent.h"
+#include "game/GameManager.h"
+#include "game/PlayerData.h"
+#include "game/RewardKinds.h"
 #include "game/ShopHooks.h"
+#include "game/TimeManager.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/ShopSystem.h"
 #include "shop/page/Page_Shop.h"
@@ -50,17 +54,20 @@ void ShopPageSetup::Install() {
       if (auto* host = Torvel::Common::SystemMonoEvent::Instance()) host->StartCoroutine(page->LocalPosition(type, wait));
     HVPageView::SkipToPage(kShopPage);
   };
-  h.refreshMonthlyCardButtons = [] {
+  // "mail_weeklyCard": the month card's pack from mail, with its purchase and claim times.
+  RewardKinds::Register("mail_weeklyCard", "shop/page", [](const RewardGrant& g) {
+    const GiftPackageDefinition* card = GiftPackageDefinition::Find(UI_Shop_MonthlyCard::kCardPackage);
+    if (!card) return;
+    std::vector<MergeRewardItem> pack = card->CoinOrGemRewardList;
+    pack.insert(pack.end(), card->ItemRewardList.begin(), card->ItemRewardList.end());
+    g.game.GiveRewardItem(pack, "Billing", engine::Vector3{0, 0, 0}, GameManager::kMainLine);
+    engine::DateTimeOffset now = TimeManager::ServerUtcNow();
+    PlayerData::BuyMonthlyCardTime() = now;
+    PlayerData::ReceiveRewardsTime() = now;
+    GameManager::SavePlayerData_BuyMonthlyCardTime();
+    GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime();
     Page_Shop* page = Page_Shop::Instance();
     if (page && page->uI_ShopContainer && page->uI_ShopContainer->shop_MonthlyCard)
       page->uI_ShopContainer->shop_MonthlyCard->RefreshBtnActive();
-  };
-  if (!h.monthlyCardPack)
-    h.monthlyCardPack = [](std::vector<MergeRewardItem>& rewards) {
-      const GiftPackageDefinition* card = GiftPackageDefinition::Find(UI_Shop_MonthlyCard::kCardPackage);
-      if (!card) return false;
-      rewards = card->CoinOrGemRewardList;
-      rewards.insert(rewards.end(), card->ItemRewardList.begin(), card->ItemRewardList.end());
-      return true;
-    };
+  });
 }

@@ -44,12 +44,12 @@ TEST_F(ExtensionToolTest, RewardTexts) {
     EXPECT_EQ(r.num, 0);
   }
   MergeRewardItemPool pool;
-  EXPECT_TRUE(ExtensionTool::TryParseMergeRewardItemPool("p1", "A,3;B,x;C,5", pool));
+  EXPECT_TRUE(MergeRewardItemPool::TryParse("p1", "A,3;B,x;C,5", pool));
   EXPECT_EQ(pool.poolID, "p1");
   ASSERT_EQ(pool.rewardItemsList.size(), 2u);
   EXPECT_EQ(pool.totalWeight, 8);
   EXPECT_EQ(pool.rewardItemsList[1].rewardItem.num, 1);
-  EXPECT_FALSE(ExtensionTool::TryParseMergeRewardItemPool("p2", "", pool));
+  EXPECT_FALSE(MergeRewardItemPool::TryParse("p2", "", pool));
   EXPECT_EQ(pool.poolID, "p2");
 
   EXPECT_EQ(ExtensionTool::GetShowPrefabName(MergeRewardItem("GEMS", 1)), "Icon_Reward_Gems");

@@ -4,6 +4,7 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
+#include "board/view/BoardItemPools.h"
 #include "board/view/MergeItem.h"
 #include "core/AssetSystem.h"
 #include "core/SystemMonoEvent.h"
@@ -27,12 +28,12 @@ class PoolTest : public AssetFixture {
     return MergeItemData::Create(name, Vector2Int(0, 0), def);
   }
   MergeItem* Spawn(const std::string& name, int level) {
-    MergeItem* m = AssetSystem::Instance()->SpawnMergeItem(name, parent->transform());
+    MergeItem* m = BoardItemPools::Instance().SpawnMergeItem(name, parent->transform());
     if (m) m->ItemData = Data(name, level);
     return m;
   }
   size_t Pooled(const std::string& name) {
-    auto& d = AssetSystem::Instance()->mergeItemPoolDict;
+    auto& d = BoardItemPools::Instance().mergeItemPoolDict;
     auto it = d.find(name);
     return it == d.end() ? 0 : it->second.size();
   }
@@ -40,7 +41,7 @@ class PoolTest : public AssetFixture {
 };
 
 TEST_F(PoolTest, NewViewHasItsThreeParts) {
-  MergeItem* m = AssetSystem::Instance()->SpawnMergeItem("A", parent->transform());
+  MergeItem* m = BoardItemPools::Instance().SpawnMergeItem("A", parent->transform());
   ASSERT_NE(m, nullptr);
   auto* root = m->gameObject();
   EXPECT_EQ(root->name(), "A");
@@ -53,9 +54,9 @@ TEST_F(PoolTest, NewViewHasItsThreeParts) {
   ASSERT_TRUE(m->mainIconSprite);
   EXPECT_EQ(m->mainIconSprite->name(), "A");
   EXPECT_EQ(m->mainIconSprite->transform()->parent(), m->spriteRootTran.get());
-  EXPECT_EQ(AssetSystem::Instance()->SpawnMergeItem("", parent->transform()), nullptr);
+  EXPECT_EQ(BoardItemPools::Instance().SpawnMergeItem("", parent->transform()), nullptr);
   int before = parent->transform()->childCount();
-  EXPECT_EQ(AssetSystem::Instance()->SpawnMergeItem("NoArt", parent->transform()), nullptr);
+  EXPECT_EQ(BoardItemPools::Instance().SpawnMergeItem("NoArt", parent->transform()), nullptr);
   EXPECT_EQ(parent->transform()->childCount(), before) << "no half-built view is left";
 }
 
@@ -76,15 +77,15 @@ TEST_F(PoolTest, ReturnRules) {
                         Case{"no definition", 1, true, false, true, "A", false},
                         Case{"no art", 1, true, true, false, "A", false},
                         Case{"no name", 1, true, true, true, "", false}}) {
-    a->mergeItemPoolDict.clear();
-    MergeItem* m = a->SpawnMergeItem("A", parent->transform());
+    BoardItemPools::Instance().mergeItemPoolDict.clear();
+    MergeItem* m = BoardItemPools::Instance().SpawnMergeItem("A", parent->transform());
     ASSERT_NE(m, nullptr);
     m->ItemData = Data(c.name, c.level, c.definition);
     if (!c.art) {
       engine::Object::DestroyImmediate(m->mainIconSprite.get());
     }
     engine::Ref<engine::GameObject> ref(m->gameObject());
-    a->UnspawnMergeItem(m, c.cycle);
+    BoardItemPools::Instance().UnspawnMergeItem(m, c.cycle);
     RunFrames(1);
     EXPECT_EQ(static_cast<bool>(ref), c.pooled) << c.what;
     EXPECT_EQ(Pooled(c.name), c.pooled ? 1u : 0u) << c.what;
@@ -96,21 +97,20 @@ TEST_F(PoolTest, ReturnRules) {
 }
 
 TEST_F(PoolTest, AtMostTwoPerNameAndNoDuplicates) {
-  auto* a = AssetSystem::Instance();
   MergeItem* v1 = Spawn("A", 2);
   MergeItem* v2 = Spawn("A", 2);
   MergeItem* v3 = Spawn("A", 2);
-  a->UnspawnMergeItem(v1);
-  a->UnspawnMergeItem(v1);
+  BoardItemPools::Instance().UnspawnMergeItem(v1);
+  BoardItemPools::Instance().UnspawnMergeItem(v1);
   EXPECT_EQ(Pooled("A"), 1u) << "the same view twice is one entry";
-  a->UnspawnMergeItem(v2);
+  BoardItemPools::Instance().UnspawnMergeItem(v2);
   engine::Ref<engine::GameObject> third(v3->gameObject());
-  a->UnspawnMergeItem(v3);
+  BoardItemPools::Instance().UnspawnMergeItem(v3);
   RunFrames(1);
   EXPECT_EQ(Pooled("A"), 2u);
   EXPECT_FALSE(third) << "a third idle view is destroyed";
 
-  MergeItem* again = a->SpawnMergeItem("A", parent->transform());
+  MergeItem* again = BoardItemPools::Instance().SpawnMergeItem("A", parent->transform());
   EXPECT_EQ(again, v2) << "the top of the stack comes first";
   EXPECT_FALSE(again->gameObject()->activeSelf()) << "a pooled view comes back inactive";
   EXPECT_EQ(again->transform()->parent(), parent->transform());
@@ -118,10 +118,10 @@ TEST_F(PoolTest, AtMostTwoPerNameAndNoDuplicates) {
 
   // A pooled view destroyed meanwhile is dropped and a new one is built.
   engine::Object::DestroyImmediate(v1->gameObject());
-  MergeItem* fresh = a->SpawnMergeItem("A", parent->transform());
+  MergeItem* fresh = BoardItemPools::Instance().SpawnMergeItem("A", parent->transform());
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(fresh->gameObject()->activeSelf());
-  a->CleanMergeItem();
+  BoardItemPools::Instance().CleanMergeItem();
   EXPECT_EQ(Pooled("A"), 0u);
 }
 
@@ -133,24 +133,24 @@ TEST_F(PoolTest, PreloadFollowsTheMainBoard) {
   MergeLevelManager::Instance().totalMapDataDict.Set(
       MergeLevelManager::MapName_Main(), std::make_shared<MergeMapData>(MergeLevelManager::MapName_Main(), GridDict{}, items));
   auto* host = Torvel::Common::SystemMonoEvent::Instance();
-  host->StartCoroutine(AssetSystem::Instance()->PreloadMergeItems());
+  host->StartCoroutine(BoardItemPools::Instance().PreloadMergeItems());
   RunFrames(2);
   EXPECT_EQ(Pooled("A"), 2u);
   EXPECT_EQ(Pooled("B"), 1u) << "a level-8 item is preloaded like any other";
-  for (auto& ref : AssetSystem::Instance()->mergeItemPoolDict["A"]) EXPECT_FALSE(ref->gameObject()->activeSelf());
+  for (auto& ref : BoardItemPools::Instance().mergeItemPoolDict["A"]) EXPECT_FALSE(ref->gameObject()->activeSelf());
 }
 
 TEST_F(PoolTest, BubblesAndInterfaceObjectsAreNeverKept) {
   auto* a = AssetSystem::Instance();
-  BubbleItem* b = a->SpawnBubbleItem(parent->transform());
+  BubbleItem* b = BoardItemPools::Instance().SpawnBubbleItem(parent->transform());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->gameObject()->layer(), AssetSystem::kUILayer);
   engine::Ref<engine::GameObject> bref(b->gameObject());
-  a->UnspawnBubbleItem(b);
+  BoardItemPools::Instance().UnspawnBubbleItem(b);
   RunFrames(1);
   EXPECT_FALSE(bref);
-  EXPECT_TRUE(a->BubbleItemPoolQueue.empty());
-  a->UnspawnBubbleItem(nullptr);  // logged, no crash
+  EXPECT_TRUE(BoardItemPools::Instance().BubbleItemPoolQueue.empty());
+  BoardItemPools::Instance().UnspawnBubbleItem(nullptr);  // logged, no crash
 
   engine::GameObject* ui = a->SpawnUI("Effect_Boom", parent->transform());
   ASSERT_NE(ui, nullptr);

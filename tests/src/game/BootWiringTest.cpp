@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/Debug.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
+#include "game/RewardKinds.h"
 #include "progress/dungeon/SideBoardLinks.h"
 #include "startup/GameBoot.h"
 #include "startup/SlotCatalogue.h"
@@ -68,6 +70,13 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
   EXPECT_GT(rows, 200u);
   walked.erase("StartupSteps");
   EXPECT_EQ(walked, DeclaredInterfaces()) << "an interface declared with KASTEL_SLOTS is missing from SlotCatalogue";
+  // Each reward kind is registered by its owner's install.
+  std::map<std::string, std::string> kinds;
+  for (auto& [kind, owner] : RewardKinds::Registered()) kinds[kind] = owner;
+  for (auto [kind, owner] : {std::pair{"coins", "game"}, {"needle", "game"}, {"love", "progress/dungeon"},
+                             {"subexp", "progress/branch"}, {"points", "progress/branch"},
+                             {"mail_weeklycard", "shop/page"}})
+    EXPECT_EQ(kinds[kind], owner) << kind;
 }
 
 // A slot called while unset answers its neutral value and says so once, by name.

@@ -4,10 +4,12 @@
 #include "game/GameScripts.h"
 
 #include <fstream>
+#include <set>
 
 #include "GameTestSupport.h"
 #include "core/AudioHooks.h"
 #include "core/EventManager.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Input.h"
@@ -18,6 +20,7 @@
 #include "game/ShopHooks.h"
 #include "game/Currencies.h"
 #include "game/GameManager.h"
+#include "game/RewardKinds.h"
 #include "game/ShellHooks.h"
 #include "game/TutorialHooks.h"
 #include "sdk/SaveUtils.h"
@@ -152,96 +155,40 @@ TEST_F(ManagerTest, RewardKindsByName) {
   BoardHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t c, const std::string&) {
     boxed.push_back({n, c});
   };
-  gm->GiveRewardItemNoAni({{"COINS", 5}, {"exp", 7}, {"mail_skipad", 1}, {"mail_skipAd", 1}, {"SubEXP", 4}},
-                          "mail", GameManager::kMainLine);
+  gm->GiveRewardItemNoAni({{"COINS", 5}, {"exp", 7}, {"mail_skipad", 1}, {"mail_skipAd", 1}}, "mail",
+                          GameManager::kMainLine);
   EXPECT_EQ(Currencies::Coins(), 105);
   EXPECT_EQ(gm->playerData->Experience, 7);
   EXPECT_EQ(SaveUtils::GetInt("PlayerData_Exp", 0), 7);
   EXPECT_NE(PlayerData::buyADTime(), engine::DateTimeOffset::MinValue());
-  EXPECT_TRUE(boxed.empty());  // "mail_skipad" is no catalogue key; SubEXP off a point branch does nothing
+  EXPECT_TRUE(boxed.empty());  // the advert pass is the game's kind in any case, not a board item
   EXPECT_EQ(GameManager::GetRewardCurrencyID({"Gems", 1}), CurrencyID::Gems);
   EXPECT_EQ(GameManager::GetRewardCurrencyID({"needle", 1}), CurrencyID::Exp);
 }
 
-// Side-board scores and mail specials reach their owners' hooks by the board in play and the
-// panels that are open; none of them touches the wallet or the reward box.
-TEST_F(ManagerTest, SideBoardScoresAndMailSpecials) {
-  std::vector<std::string> got;
-  int32_t board = GameManager::kMainLine;
-  bool dailyBoard = false, boardPanel = false, branchTaskPanel = false, weeklyPack = true;
-  auto& bh = BoardHooks::Get();
-  bh.currentLevelType = [&] { return board; };
-  bh.isDailyActive = [&](int32_t t) { return dailyBoard && t == board; };
-  bh.addRewardItem = [&](int32_t, const std::string& n, int32_t, const std::string&) { got.push_back("box " + n); };
-  BoardPanelHooks::Get().isMergePanelActive = [&] { return boardPanel; };
-  ProgressHooks::Get().refreshTaskItem = [&] { got.push_back("strip"); };
-  auto& eh = EventsHooks::Get();
-  eh.addDailyLoveScore = [&](int32_t n) { got.push_back("daily " + std::to_string(n)); };
-  eh.addDungeonScore = [&](int32_t t, int32_t n) { got.push_back("dungeon " + std::to_string(t) + " " + std::to_string(n)); };
-  eh.addBranchPoint = [&](int32_t n) { got.push_back("branch " + std::to_string(n)); };
-  eh.isBranchTaskPanelActive = [&] { return branchTaskPanel; };
-  eh.branchSliderDoAniOut = [&] { got.push_back("slider"); };
-  eh.battlePassBought = [&] { got.push_back("battlepass"); };
-  auto& sh = ShopHooks::Get();
-  sh.monthlyCardPack = [&](std::vector<MergeRewardItem>& r) {
-    if (weeklyPack) r = {{"gems", 10}, {"coins", 20}};
-    return weeklyPack;
+// A reward's kind is granted by the owner that registered it, whatever the name's case; a name no
+// owner claims and no board knows is logged and grants nothing.
+TEST_F(ManagerTest, RewardKindsReachTheirOwnersAndAnUnknownKindIsLogged) {
+  std::vector<std::string> got, logged;
+  RewardKinds::Register("test_kind", "test", [&](const RewardGrant& g) {
+    got.push_back(g.reward.name + " " + std::to_string(g.reward.num) + " " + g.season);
+  });
+  BoardHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t, const std::string&) {
+    got.push_back("box " + n);
   };
-  sh.refreshMonthlyCardButtons = [&] { got.push_back("card buttons"); };
-  sh.cycleGift2Claim = [&](int32_t n) { got.push_back("cycle2 " + std::to_string(n)); };
-  sh.cycleGift3Claim = [&](int32_t n) { got.push_back("cycle3 " + std::to_string(n)); };
-  const int32_t kDaily3 = 15, kDungeon = 5, kSpurLine6 = 21, kHalloween = 8;
-  struct Case {
-    const char* name;
-    int32_t num, board;
-    bool daily, panel, branchPanel;
-    std::vector<std::string> want;
-    int32_t flights = 0;
-  } const cases[] = {
-      {"love", 5, kDaily3, true, false, false, {"daily 5"}},
-      {"LOVE", 6, kDungeon, false, true, false, {"dungeon 5 6", "strip"}},
-      {"love", 0, kDaily3, true, true, false, {}},
-      {"SubEXP", 4, GameManager::kMainLine, false, true, false, {}},
-      {"SubEXP", 4, kHalloween, false, true, false, {}},
-      {"SubEXP", 4, kSpurLine6, false, false, false, {}},
-      {"subexp", 4, kSpurLine6, false, true, false, {"branch 4", "strip"}},
-      {"points", 7, kSpurLine6, false, true, true, {}},
-      {"Points", 7, kSpurLine6, false, true, false, {}, 1},
-      {"mail_cycleGift", 2, GameManager::kMainLine, false, false, false, {"cycle2 2"}},
-      {"mail_cycleGift3", 1, GameManager::kMainLine, false, false, false, {"cycle3 1"}},
-      {"mail_battlepass", 1, GameManager::kMainLine, false, false, false, {"battlepass"}},
-      {"MAIL_BATTLEPASS", 1, GameManager::kMainLine, false, false, false, {}},
-  };
-  for (auto& c : cases) {
-    got.clear();
-    board = c.board, dailyBoard = c.daily, boardPanel = c.panel, branchTaskPanel = c.branchPanel;
-    const int32_t flights = gm->flightsStarted, coins = Currencies::Coins();
-    gm->GiveRewardItemNoAni({{c.name, c.num}}, "mail", c.board);
-    EXPECT_EQ(got, c.want) << c.name << " on " << c.board;
-    EXPECT_EQ(gm->flightsStarted - flights, c.flights) << c.name;
-    EXPECT_EQ(Currencies::Coins(), coins) << c.name;
-  }
-  // The points flight lands on the branch bar (after the bar has come in) and credits nothing itself.
-  got.clear();
-  Advance(6, 0.05);
-  EXPECT_EQ(got, std::vector<std::string>(5, "slider"));  // 7 points fly as 5 icons
-
-  // The weekly card grants its pack and stamps both card times with the same saved time.
-  got.clear();
-  const int32_t coins = Currencies::Coins(), gems = Currencies::Gems();
-  gm->GiveRewardItemNoAni({{"mail_weeklyCard", 1}}, "mail", GameManager::kMainLine);
-  EXPECT_EQ(Currencies::Coins(), coins + 20);
-  EXPECT_EQ(Currencies::Gems(), gems + 10);
-  EXPECT_EQ(got, std::vector<std::string>{"card buttons"});
-  EXPECT_NE(PlayerData::BuyMonthlyCardTime(), engine::DateTimeOffset::MinValue());
-  EXPECT_EQ(PlayerData::BuyMonthlyCardTime(), PlayerData::ReceiveRewardsTime());
-  EXPECT_FALSE(SaveUtils::GetString("BuyMonthlyCardTime", "").empty());
-  EXPECT_FALSE(SaveUtils::GetString("ReceiveRewardTime", "").empty());
-  weeklyPack = false;  // no pack: nothing at all
-  got.clear();
-  gm->GiveRewardItemNoAni({{"mail_weeklyCard", 1}}, "mail", GameManager::kMainLine);
-  EXPECT_TRUE(got.empty());
-  EXPECT_EQ(Currencies::Coins(), coins + 20);
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { logged.push_back(m); });
+  const int32_t coins = Currencies::Coins();
+  gm->GiveRewardItemNoAni({{"TEST_KIND", 3}, {"NoSuchThing", 1}}, "mail", GameManager::kMainLine);
+  EXPECT_EQ(got, std::vector<std::string>{"TEST_KIND 3 mail"});
+  EXPECT_EQ(Currencies::Coins(), coins);
+  size_t named = 0;
+  for (auto& m : logged) named += m.find("no owner grants the reward kind \"NoSuchThing\"") != std::string::npos;
+  EXPECT_EQ(named, 1u);
+  // The game core's own kinds are in the table from its manager's start.
+  std::set<std::string> game;
+  for (auto& [kind, owner] : RewardKinds::Registered())
+    if (owner == "game") game.insert(kind);
+  EXPECT_EQ(game, (std::set<std::string>{"coins", "energy", "exp", "gems", "mail_skipad", "needle"}));
 }
 
 TEST_F(ManagerTest, NeedlesAreCreditedExactlyOnceEvenWithoutIconsOrCounter) {

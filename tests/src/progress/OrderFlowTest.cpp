@@ -7,6 +7,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/AssetSystem.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/Canvas.h"
@@ -181,7 +182,7 @@ TEST_F(OrderFlowTest, ARandomRewardPaysThePickThatWasShown) {
 // From level 3 the level completes by two buttons; the advert one says that it doubles and shows the
 // advert icon, so the two never read the same.
 TEST_F(OrderFlowTest, TheAdvertCompletionButtonSaysItDoubles) {
-  ProgressLinks::Get().canShowADNormal = [](int32_t) { return true; };
+  BoardPanelLinks::Get().canShowADNormal = [](int32_t) { return true; };
   goals().curLevelIndex = 3;
   goals().leftTaskIdList.clear();
   auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);

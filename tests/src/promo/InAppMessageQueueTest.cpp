@@ -8,6 +8,8 @@
 #include "core/TimerSystem.h"
 #include "promo/InAppMessageSystemBase.h"
 #include "promo/PromoLinks.h"
+#include "engine/NativeBridge.h"
+#include "sdk/NuvaSdkListener.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
 
@@ -122,6 +124,27 @@ TEST_F(InAppMessageQueueTest, AnUnshownPackSurvivesARestartAndAShownExpiredOneDo
     Tick();
     EXPECT_EQ(q->Current(), "later");
   }
+}
+
+// The stand-in hands each listed message over once per profile, after its delay.
+TEST_F(InAppMessageQueueTest, TheStandInDeliversEachListedMessageOnce) {
+  auto& held = Torvel::NuvaSdkListener::inAppMessageDisplayed_DelayDisplay();
+  held.clear();
+  native::StandIn::Current()->settings().inAppMessages =
+      nlohmann::json::array({{{"delay_ms", 3000}, {"message", nlohmann::json::parse(Offer("listed"))}}});
+  engine::NativeBridge::Call("onCreate", {});
+  Advance(2);
+  EXPECT_TRUE(held.empty());
+  Advance(2);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_NE(held.front().find("\"listed\""), std::string::npos);
+  engine::NativeBridge::Call("onCreate", {});
+  Advance(5);
+  EXPECT_EQ(held.size(), 1u) << "delivered once";
+  // The queue takes what arrived before it started.
+  auto q = StartQueue();
+  Tick();
+  EXPECT_EQ(q->Current(), "listed");
 }
 
 TEST_F(InAppMessageQueueTest, ActivityPacksWaitForTheirActivity) {

@@ -116,7 +116,10 @@ TEST_F(ItemBarTest, UndoNeverOverwritesAnItemThatTookTheCell) {
     Vector2Int was = r->GridPos;
     Select(p, r);
     p->btn_Sell->onClick.Invoke();
-    EXPECT_EQ(p->showTip_ItemDescribe->text, "Obj/Eliminate/Sold") << "the bar says the sale happened";
+    // The bar says the sale happened and what it paid; it no longer asks.
+    EXPECT_NE(p->showTip_ItemDescribe->text, BoardServices::Localize("Obj/Eliminate/DoubleConfirmation/Text1"));
+    EXPECT_NE(p->showTip_ItemDescribe->text.find(std::to_string(value)), std::string::npos)
+        << p->showTip_ItemDescribe->text;
     auto newcomer = Put("Candy_1", was);
     ctrl.boardFull = full;
     int coins = Currencies::Coins();

@@ -3,6 +3,8 @@
 
 #include "PanelTestSupport.h"
 #include "board/panels/UI_TaskItemBase.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace kastel::test {
 namespace {
@@ -94,6 +96,24 @@ TEST_F(OrderStripTest, AllOrdersDonePointsToTheOrdersButton) {
   EXPECT_FALSE(dot->gameObject()->activeSelf());
   RunFrames(5, 0.025);
   EXPECT_FLOAT_EQ(p->btn_OpenTask->transform()->localScale().x, 1.0f);
+}
+
+// Three or more order cards never run under the Orders and Shop buttons: the strip is clipped to
+// its frame, which ends before them, and scrolls to the cards beyond.
+TEST_F(OrderStripTest, TheStripStopsBeforeTheButtonsAndScrolls) {
+  UIPanel_Merge* p = OpenPanel();
+  RunFrames(3);
+  ASSERT_EQ(p->saveTaskItemDic.size(), 4u);
+  auto* scroll = p->taskViewRoot->GetComponent<engine::ScrollRect>();
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->content, p->grid_Task->gameObject()->rectTransform());
+  auto bounds = [](engine::GameObject* g) { return engine::RectTransformUtility::ScreenBounds(g->rectTransform(), nullptr); };
+  engine::Rect frame = bounds(p->taskViewRoot.get());
+  engine::Rect orders = bounds(p->btn_OpenTask->gameObject());
+  EXPECT_LE(frame.x + frame.width, orders.x) << "the strip's frame ends before the Orders button";
+  EXPECT_TRUE(p->taskViewRoot->GetComponent<engine::RectMask2D>()) << "cards beyond the frame are clipped";
+  engine::Rect cards = bounds(p->grid_Task->gameObject());
+  EXPECT_GT(cards.width, frame.width) << "four cards are wider than the frame, so the strip scrolls";
 }
 
 TEST_F(OrderStripTest, HidingTheBoardLeavesNoCard) {

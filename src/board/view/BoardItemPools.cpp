@@ -1,5 +1,5 @@
-// The asset system's pools of board item and bubble views: they build and read board records, so
-// they live with the board view (the declarations stay on the asset system).
+#include "board/view/BoardItemPools.h"
+
 #include <algorithm>
 
 #include "board/model/MergeItemData.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "core/AssetSystem.h"
 #include "core/GameLog.h"
+#include "core/Resettable.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -30,17 +31,27 @@ void AttachReset(GameObject* go, Transform* parent) {
 }
 }  // namespace
 
-MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform* parent) {
+BoardItemPools& BoardItemPools::Instance() {
+  static BoardItemPools pools;
+  static bool registered = false;
+  core::EnsureReset(&pools, registered, [] {
+    pools.mergeItemPoolDict.clear();
+    pools.BubbleItemPoolQueue.clear();
+  });
+  return pools;
+}
+
+MergeItem* BoardItemPools::BuildMergeItem(const std::string& prefabName, Transform* parent) {
   GameObject* root = parent ? GameObject::CreateChild(parent, prefabName) : GameObject::Create(prefabName);
   root->set_tag("Item");
-  root->set_layer(kUILayer);
+  root->set_layer(AssetSystem::kUILayer);
   Reset(root->transform());
   GameObject* spriteRoot = GameObject::CreateChild(root->transform(), "SpriteRoot", true);
-  spriteRoot->set_layer(kUILayer);
+  spriteRoot->set_layer(AssetSystem::kUILayer);
   Reset(spriteRoot->transform());
   GameObject* art = nullptr;
-  if (ContainsKey(prefabName)) {
-    art = AddressableSystem::Instantiate(prefabName, spriteRoot->transform());
+  if (AssetSystem::Instance()->ContainsKey(prefabName)) {
+    art = AssetSystem::Instance()->Instantiate(prefabName, spriteRoot->transform());
   } else if (MergeItemDefinition::Find(prefabName)) {
     // An item without an art asset of its own is drawn from its picture key, the item's name.
     art = GameObject::CreateChild(spriteRoot->transform(), prefabName, true);
@@ -60,7 +71,7 @@ MergeItem* AssetSystem::BuildMergeItem(const std::string& prefabName, Transform*
   return item;
 }
 
-MergeItem* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform* parent) {
+MergeItem* BoardItemPools::SpawnMergeItem(const std::string& prefabName, Transform* parent) {
   if (prefabName.empty()) {
     core::GameLog::LogError("[SpawnMergeItem] prefab name is null");
     return nullptr;
@@ -79,13 +90,13 @@ MergeItem* AssetSystem::SpawnMergeItem(const std::string& prefabName, Transform*
   return BuildMergeItem(prefabName, parent);
 }
 
-void AssetSystem::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
+void BoardItemPools::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
   if (!mergeItem) return;
   mergeItem->BeforeUnspawn();
   GameObject* go = mergeItem->gameObject();
   go->SetActive(false);
   mergeItem->set_enabled(true);
-  go->transform()->SetParent(poolRoot(), false);
+  go->transform()->SetParent(AssetSystem::Instance()->poolRoot(), false);
   const auto& data = mergeItem->ItemData;
   bool poolable = cycle && data && data->Definition && mergeItem->mainIconSprite && !data->PrefabName.empty();
   if (poolable) {
@@ -106,7 +117,7 @@ void AssetSystem::UnspawnMergeItem(MergeItem* mergeItem, bool cycle) {
   engine::Object::Destroy(go);
 }
 
-void AssetSystem::CleanMergeItem() {
+void BoardItemPools::CleanMergeItem() {
   for (auto& [name, stack] : mergeItemPoolDict) {
     for (auto& ref : stack) {
       try {
@@ -118,7 +129,7 @@ void AssetSystem::CleanMergeItem() {
   }
 }
 
-BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
+BubbleItem* BoardItemPools::SpawnBubbleItem(Transform* parent) {
   while (!BubbleItemPoolQueue.empty()) {
     Ref<BubbleItem> front = BubbleItemPoolQueue.front();
     BubbleItemPoolQueue.pop_front();
@@ -129,19 +140,19 @@ BubbleItem* AssetSystem::SpawnBubbleItem(Transform* parent) {
     }
     break;
   }
-  GameObject* go = AddressableSystem::Instantiate("BubbleItem", parent);
+  GameObject* go = AssetSystem::Instance()->Instantiate("BubbleItem", parent);
   if (!go) return nullptr;
   auto* bubble = go->GetComponent<BubbleItem>();
   if (!bubble) {
     engine::Object::Destroy(go);
     return nullptr;
   }
-  go->set_layer(kUILayer);
+  go->set_layer(AssetSystem::kUILayer);
   AttachReset(go, parent);
   return bubble;
 }
 
-void AssetSystem::UnspawnBubbleItem(BubbleItem* bubbleItem) {
+void BoardItemPools::UnspawnBubbleItem(BubbleItem* bubbleItem) {
   if (!bubbleItem) {
     core::GameLog::LogError("[UnspawnMergeItem] mergeItem is null!");
     return;
@@ -149,11 +160,11 @@ void AssetSystem::UnspawnBubbleItem(BubbleItem* bubbleItem) {
   bubbleItem->StopAllBubbleStates();
   GameObject* go = bubbleItem->gameObject();
   go->SetActive(false);
-  go->transform()->SetParent(poolRoot(), false);
+  go->transform()->SetParent(AssetSystem::Instance()->poolRoot(), false);
   engine::Object::Destroy(go);
 }
 
-std::vector<std::string> AssetSystem::MainBoardPrefabNames() {
+std::vector<std::string> BoardItemPools::MainBoardPrefabNames() {
   std::vector<std::string> names;
   auto* map = MergeLevelManager::Instance().totalMapDataDict.Find(MergeLevelManager::MapName_Main());
   if (!map || !*map) return names;
@@ -162,13 +173,13 @@ std::vector<std::string> AssetSystem::MainBoardPrefabNames() {
   return names;
 }
 
-MergeItem* AssetSystem::CreatePoolMergeItem(const std::string& prefabName) {
-  MergeItem* item = BuildMergeItem(prefabName, poolRoot());
+MergeItem* BoardItemPools::CreatePoolMergeItem(const std::string& prefabName) {
+  MergeItem* item = BuildMergeItem(prefabName, AssetSystem::Instance()->poolRoot());
   if (item) item->gameObject()->SetActive(false);
   return item;
 }
 
-engine::Routine AssetSystem::PreloadMergeItems() {
+engine::Routine BoardItemPools::PreloadMergeItems() {
   std::vector<std::string> names = MainBoardPrefabNames();
   for (const std::string& name : names) {
     if (name.empty()) continue;

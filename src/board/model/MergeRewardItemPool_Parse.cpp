@@ -1,15 +1,14 @@
+#include "board/model/LootTable.h"
+
 #include <string>
 #include <vector>
 
-#include "board/model/LootTable.h"
 #include "core/BoardText.h"
-#include "core/ExtensionTool.h"
 #include "core/GameLog.h"
 #include "core/NumberText.h"
 
-// The pool parser builds board loot pools, so it lives with the board model.
-bool ExtensionTool::TryParseMergeRewardItemPool(const std::string& poolID, const std::string& rewardListStr,
-                                                MergeRewardItemPool& rewardItemPool) {
+bool MergeRewardItemPool::TryParse(const std::string& poolID, const std::string& rewardListStr,
+                                   MergeRewardItemPool& rewardItemPool) {
   rewardItemPool = MergeRewardItemPool(poolID);
   if (rewardListStr.empty()) return false;
   for (const auto& entry : BoardText::Split(rewardListStr, ';')) {
