@@ -4,9 +4,10 @@
 
 namespace native {
 namespace {
+// Never destroyed: a stand-in that outlives static destruction (a fuzz target's) still unregisters.
 std::map<std::string, FunctionHandler>& Table() {
-  static std::map<std::string, FunctionHandler> t;
-  return t;
+  static auto* t = new std::map<std::string, FunctionHandler>();
+  return *t;
 }
 }  // namespace
 
