@@ -271,6 +271,7 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
 
 CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   const Progress local = LocalProgress();
+  const bool ahead = CloudIsAhead(*cloud, local);
   const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
   const bool unseen = IsUnseenChange(*cloud);
   const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
