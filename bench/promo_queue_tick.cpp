@@ -43,7 +43,7 @@ void BM_InAppMessageQueueStep(benchmark::State& state) {
   World w;
   kastel::bench::Samples steps;
   for (auto _ : state) steps.Measure([&] { w.queue.TryRefreshCurrentPackData(); });
-  steps.Report(state, "", true, true);
+  steps.Report(state, "", true);
   state.counters["waiting"] = w.queue.PackDataWaitList() ? static_cast<double>(w.queue.PackDataWaitList()->size()) : 0;
   state.counters["has_current"] = w.queue.CurrentPackData() ? 1 : 0;
 }

@@ -85,8 +85,8 @@ struct ShellNeighbours {
   /* The shop page scrolls to its coins (3) or gems (4) section, after 0.5 s when `wait`. */                           \
   SLOT(shopLocalPosition, void(int32_t topResourceType, bool wait), "shell/menu", void())                              \
   /* --- offers, adverts, billing ------------------------------------------------------------------ */                \
-  SLOT(isBuyMonthCard, bool(), "shop", false)                                                                          \
-  SLOT(isReceiveTodayGift, bool(), "shop", false)                                                                      \
+  SLOT(isBuyMonthCard, bool(), "shell/menu", false)                                                                          \
+  SLOT(isReceiveTodayGift, bool(), "shell/menu", false)                                                                      \
   SLOT(canShowADNormal, bool(int32_t adTag), "shop/ads", false)                                                        \
   SLOT(leftWatchADTime, int32_t(), "shop/ads", 0)                                                                      \
   /* Plays a rewarded advert; `done` after the reward, `fail` when it could not play. */                               \

@@ -163,13 +163,10 @@ void ShellSetup::Install() {
   };
 
   n.setManualEnterMergePanel = [] { BoardPanelLinks::ManualEnterMergePanel = true; };
-  // The energy slot's mark: the weekly card's gift of today waits; and the board's own needle count.
+  // The energy slot's mark: the weekly card's gift of today waits.
   auto now = [] { return TimeManager::IsGetServerUtcSuccess() ? TimeManager::ServerUtcNow() : TimeManager::UtcNow(); };
   n.isBuyMonthCard = [now] { return UI_Shop_MonthlyCard::IsCardActive(PlayerData::BuyMonthlyCardTime(), now()); };
   n.isReceiveTodayGift = [now] { return ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now()); };
-  n.boardSetNeedleNum = [] {
-    if (MergeController* c = MergeController::Current()) c->SetNeedleNum();
-  };
   BoardPanelLinks& links = BoardPanelLinks::Get();
   links.mergeUIReturnMainmenu = [] {
     if (UI_MainMenu* m = UI_MainMenu::Instance()) m->MergeUIReturnMainmenu();

@@ -52,7 +52,6 @@ Billing& Billing::Instance() {
   core::EnsureReset(&b, registered, [] {
     Instance().ResetState();
     Instance().fly_pos = {0, 0, 0};
-    Instance().purchaseGranted.Clear();
   });
   return b;
 }

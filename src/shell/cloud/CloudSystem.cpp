@@ -271,7 +271,6 @@ void CloudSystem::OnCheckAnswer(const std::string& text, bool autoSignInCheck) {
 
 CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck) {
   const Progress local = LocalProgress();
-  const bool ahead = CloudIsAhead(*cloud, local);
   const bool newer = CloudIsLargerThanLocalVersion(cloud->app_version());
   const bool ahead = CloudIsAhead(*cloud, local);
   const bool unseen = IsUnseenChange(*cloud);

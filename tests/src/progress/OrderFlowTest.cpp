@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/panels/BoardPanelLinks.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
@@ -181,7 +182,7 @@ TEST_F(OrderFlowTest, ARandomRewardPaysThePickThatWasShown) {
 // From level 3 the level completes by two buttons; the advert one says that it doubles and shows the
 // advert icon, so the two never read the same.
 TEST_F(OrderFlowTest, TheAdvertCompletionButtonSaysItDoubles) {
-  ProgressLinks::Get().canShowADNormal = [](int32_t) { return true; };
+  BoardPanelLinks::Get().canShowADNormal = [](int32_t) { return true; };
   goals().curLevelIndex = 3;
   goals().leftTaskIdList.clear();
   auto* panel = Show<UIPanel_Task>("UIPanel_Task", UIShowLayer::Popup);

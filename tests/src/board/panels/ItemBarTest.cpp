@@ -116,7 +116,7 @@ TEST_F(ItemBarTest, UndoNeverOverwritesAnItemThatTookTheCell) {
     Vector2Int was = r->GridPos;
     Select(p, r);
     p->btn_Sell->onClick.Invoke();
-    EXPECT_EQ(p->showTip_ItemDescribe->text, "Obj/Eliminate/Sold") << "the bar says the sale happened";
+    EXPECT_EQ(p->showTip_ItemDescribe->text.rfind("Sold for ", 0), 0u) << "the bar says the sale happened";
     auto newcomer = Put("Candy_1", was);
     ctrl.boardFull = full;
     int coins = Currencies::Coins();
