@@ -42,8 +42,6 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   static bool ReadPayload(const std::string& text, Payload& out, std::string& error);
 
   engine::Vector3 fly_pos{0, 0, 0};
-  // Raised once a purchase's rewards were granted (tests and views that follow purchases).
-  engine::Event<const std::shared_ptr<PayPackDefinition>&> purchaseGranted;
 
  private:
   void AfterPurchase(const PayPackDefinition& pack);
