@@ -11,6 +11,7 @@
 #include "core/SystemMonoEvent.h"
 #include "core/TransformExtension.h"
 #include "core/VibrateSystem.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -270,7 +271,10 @@ void TopPopup::ClickWatchAD() {
       GameManager::Instance()->PlayAdFail({MergeRewardItem("energy", AdEnergy())}, kEnergyAdTag);
   };
   if (!play) return fail();
-  play({0, 0, 0}, kEnergyAdTag,
+  // The world origin of the original camera is the screen's centre: the advert's tips ("no video")
+  // are placed there, whole on the screen.
+  const Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
+  play(centre, kEnergyAdTag,
        [self] {
          if (!self) return;
          self->GetEnergy();
