@@ -60,28 +60,6 @@ json UserMails(const std::string& cloudPath, const std::string& uid) {
   return out;
 }
 
-pid_t Start(const std::vector<std::string>& argv, const std::string& errFile) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
 // Polls the running game's store (committed every frame) until the key appears.
 bool WaitForKey(const std::string& dbPath, const std::string& key, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -131,22 +109,22 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   };
 
   // A running game: the mail comes once its mailbox has read the cloud.
-  pid_t game = Start({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
+  pid_t game = StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
                      dir.path() + "/err1.txt");
   ASSERT_TRUE(WaitForKey(store, "Snap_Mail_Message2", 60.0)) << FileText(dir.path() + "/err1.txt");
   ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(1, 50)}, env, dir.path() + "/op1.txt").status, 0);
-  ASSERT_EQ(Wait(game), 0) << FileText(dir.path() + "/err1.txt");
+  ASSERT_EQ(WaitProcess(game), 0) << FileText(dir.path() + "/err1.txt");
   EXPECT_EQ(FileText(dir.path() + "/err1.txt").find("script line"), std::string::npos) << FileText(dir.path() + "/err1.txt");
   EXPECT_EQ(Coins(store), coins0 + 50);
   EXPECT_EQ(UserMails(cloud, uid)["users"][0]["received"], true);
 
   // The next claim is killed as soon as it is recorded; then the game starts twice more.
   ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(2, 30)}, env, dir.path() + "/op2.txt").status, 0);
-  game = Start({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
+  game = StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
                dir.path() + "/err2.txt");
   ASSERT_TRUE(WaitForKey(store, "Mail_PendingClaim", 90.0)) << FileText(dir.path() + "/err2.txt");
   kill(game, SIGKILL);
-  Wait(game);
+  WaitProcess(game);
   for (int run = 3; run <= 4; ++run) {
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script",
                                   dir.path() + "/claim.txt"},

@@ -28,28 +28,6 @@ tap 199 1104
 wait 6
 )";
 
-pid_t Start(const std::vector<std::string>& argv, const std::string& errFile) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
 int64_t Unconsumed(const std::string& dbPath) {
   sqlite3* db = nullptr;
   int64_t n = -1;
@@ -84,21 +62,21 @@ TEST(PurchaseKillTest, AKillAtAnyMomentAfterTheTapCreditsThePackOnce) {
     std::filesystem::create_directories(profile);
     std::ofstream(profile + "/native.json") << "{\"billing\": " << c.kill << "}\n";
     profiles.push_back(profile);
-    pids.push_back(Start({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                           dir.path() + "/buy.txt"},
                          profile + "/err1.txt"));
   }
   for (size_t i = 0; i < pids.size(); ++i)
-    EXPECT_EQ(128 + SIGKILL, Wait(pids[i])) << cases[i].name << ":\n" << FileText(profiles[i] + "/err1.txt");
+    EXPECT_EQ(128 + SIGKILL, WaitProcess(pids[i])) << cases[i].name << ":\n" << FileText(profiles[i] + "/err1.txt");
   // Started twice more, plainly.
   for (int run = 2; run <= 3; ++run) {
     pids.clear();
     for (auto& profile : profiles) {
       std::ofstream(profile + "/native.json", std::ios::trunc) << "{}\n";
-      pids.push_back(Start({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
+      pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
                            profile + "/err" + std::to_string(run) + ".txt"));
     }
-    for (size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(0, Wait(pids[i])) << cases[i].name << " run " << run;
+    for (size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(0, WaitProcess(pids[i])) << cases[i].name << " run " << run;
     for (size_t i = 0; i < profiles.size(); ++i) {
       SCOPED_TRACE(std::string(cases[i].name) + " after run " + std::to_string(run));
       const auto store = ReadStore(profiles[i] + "/native.db");

@@ -25,9 +25,11 @@ inline std::string FileText(const std::string& path) {
   return ss.str();
 }
 
-// Runs `argv` (argv[0] the program) with extra environment, stdout to /dev/null, stderr to errFile.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                                const std::string& errFile) {
+// Starts `argv` (argv[0] the program) with extra environment (an empty value unsets), stdout to
+// /dev/null, stderr to errFile; headless drivers unless the environment says otherwise.
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& errFile,
+                          const std::map<std::string, std::string>& env = {{"SDL_VIDEODRIVER", "dummy"},
+                                                                            {"SDL_AUDIODRIVER", "dummy"}}) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<std::string> copy = argv;
@@ -42,10 +44,21 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     execvp(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+// The exit status of a started process, or 128 + signal.
+inline int WaitProcess(pid_t pid) {
   int st = 0;
   waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// Runs `argv` to its end with extra environment, stdout to /dev/null, stderr to errFile.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                                const std::string& errFile) {
   ProcessResult r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.status = WaitProcess(StartProcess(argv, errFile, env));
   r.err = FileText(errFile);
   return r;
 }

@@ -39,28 +39,6 @@ std::vector<json> Rows(const std::string& cloudPath, const std::string& sql) {
   return out;
 }
 
-pid_t Start(const std::vector<std::string>& argv, const std::string& errFile) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
 const char* kCreator = R"(# the main menu, then the team page
 wait 26
 tapobject Tab3
@@ -146,11 +124,11 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
 
   std::vector<pid_t> pids;
   for (auto& p : players)
-    pids.push_back(Start({KASTEL_KASTEL_EXE, "--headless", "--profile", p.profile, "--script", p.profile + "/session.txt"},
+    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", p.profile, "--script", p.profile + "/session.txt"},
                          p.profile + "/err1.txt"));
   for (size_t i = 0; i < pids.size(); ++i) {
     const std::string err = FileText(players[i].profile + "/err1.txt");
-    EXPECT_EQ(Wait(pids[i]), 0) << err;
+    EXPECT_EQ(WaitProcess(pids[i]), 0) << err;
     EXPECT_EQ(FileText(players[i].profile + "/err1.txt").find("script line"), std::string::npos)
         << players[i].name << ":\n" << FileText(players[i].profile + "/err1.txt");
   }
