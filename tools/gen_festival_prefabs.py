@@ -153,7 +153,7 @@ def reward_row(suffix):
 def redeem(suffix):
     look = LOOKS[suffix]
     key = "UIPanel_FestivalRedeem" + suffix
-    return panel(key, "UIPanel_FestivalRedeem", 1000, 1780, [
+    return panel(key, "UIPanel_FestivalRedeem", 1000, 1640, [
         node("img_Top", rect(1000, 230, 0, 0, 0.5, 1), [image("UI[Header]", look["top"], sliced=True)]),
         label("t_Title", look["title"], 760, 110, 0, -40, 58, WHITE, bold=True, outline=True, ay=1),
         close_button(),
@@ -174,7 +174,7 @@ def redeem(suffix):
         ]),
         label("t_FreeHead", "Obj/Festival/Redeem/Free", 300, 60, -290, -390, 38, BROWN, bold=True, ay=1),
         label("t_VipHead", "Obj/Festival/Redeem/Luxury", 300, 60, 290, -390, 38, BROWN, bold=True, ay=1),
-        node("rewardScroll", rect(960, 900, 0, -460, 0.5, 1), [
+        node("rewardScroll", rect(960, 780, 0, -460, 0.5, 1), [
             image(None, "#00000000"),
             {"type": "ScrollRect", "content": "Viewport/content", "viewport": "Viewport", "horizontal": False},
         ], [node("Viewport", stretch(), [image(None, "#FFFFFF10"), {"type": "Mask"}], [
