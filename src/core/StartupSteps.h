@@ -38,7 +38,7 @@ namespace core {
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
   STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
-  STEP("FestivalSystem.InitSystem", "events")                                                         \
+  STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
   STEP("BattlePassSystem.InitSystem", "events")                                                       \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
   STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily")                                \
@@ -50,7 +50,7 @@ namespace core {
   STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
   STEP("SavingPotManager.Init", "shop")                                                               \
-  STEP("CombinatieGiftManager.Init", "shop")                                                          \
+  STEP("CombinatieGiftManager.Init", "events/festival")                                                   \
   STEP("AchievementManager.InitSystem", "progress")                                                   \
   STEP("InterstitialADManager.Init", "shop/ads")                                                      \
   /* Run outside the start-up: the board panel's way in and out, the cloud restore's tutorial end. */ \

@@ -18,6 +18,8 @@
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
 #include "progress/branch/BranchSetup.h"
+#include "events/festival/FestivalSetup.h"
+#include "startup/FestivalShellWiring.h"
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
@@ -51,6 +53,7 @@ void GameBoot::RegisterScripts() {
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
+  FestivalSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -68,6 +71,7 @@ void GameBoot::InstallSubsystems() {
   ShopSetup::Install();
   AdsSetup::Install();
   ShopPageSetup::Install();
+  FestivalSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
@@ -80,6 +84,7 @@ void GameBoot::InstallSubsystems() {
   BranchWiring::Install();
   SideBoardsWiring::Install();
   PromoWiring::Install();
+  FestivalShellWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {
