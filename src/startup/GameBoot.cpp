@@ -34,6 +34,8 @@
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
+#include "shop/offers/OffersSetup.h"
+#include "startup/OffersShellWiring.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 
@@ -50,6 +52,7 @@ void GameBoot::RegisterScripts() {
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
+  OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
 }
 
@@ -67,11 +70,13 @@ void GameBoot::InstallSubsystems() {
   CollectionSetup::Install();
   ShopSetup::Install();
   AdsSetup::Install();
+  OffersSetup::Install();
   ShopPageSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  OffersShellWiring::InstallGift();
   SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
