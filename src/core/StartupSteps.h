@@ -33,7 +33,7 @@ namespace core {
   STEP("BookSaveSystem.LoadData", "collection book")                                                  \
   STEP("StoreManager.LoadData", "board")                                                              \
   STEP("TaskGoalsManager.LoadData", "progress")                                                       \
-  STEP("GiftPackageManager.ManagerInit", "shop")                                                      \
+  STEP("GiftPackageManager.ManagerInit", "shop/offers")                                                \
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
   STEP("ChooseSkinSystem.InitSystem", "events")                                                       \

@@ -39,10 +39,10 @@ struct ShellNeighbours {
   /* The star-reward row of an id: its `StarCount`; false when there is no such row. */                                \
   SLOT(starReward, bool(int32_t id, int32_t& starCount), "shell/menu", false)                                          \
   /* --- gift packs (queue of level-unlocked offers) ---------------------------------------------- */                 \
-  SLOT(giftIndexList, std::vector<int32_t>(), "shop", {})                                                              \
-  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop", engine::DateTimeOffset::MinValue())                                                          \
-  SLOT(giftGetIsPop, bool(), "shop", false)                                                                            \
-  SLOT(openGiftPackageView, void(), "shop", void())                                                                    \
+  SLOT(giftIndexList, std::vector<int32_t>(), "shop/offers", {})                                                              \
+  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop/offers", engine::DateTimeOffset::MinValue())                                                          \
+  SLOT(giftGetIsPop, bool(), "shop/offers", false)                                                                            \
+  SLOT(openGiftPackageView, void(), "shop/offers", void())                                                                    \
   /* --- timed entries of the play page ----------------------------------------------------------- */                 \
   /* The current in-app message pack once shown: its title, end and whether it has a lifetime. */                      \
   SLOT(inAppMessage, bool(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime), "promo", false)     \

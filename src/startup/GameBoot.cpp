@@ -36,6 +36,8 @@
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
+#include "shop/offers/OffersSetup.h"
+#include "startup/OffersShellWiring.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 
@@ -52,6 +54,7 @@ void GameBoot::RegisterScripts() {
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
+  OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
   FestivalSetup::RegisterScripts();
 }
@@ -70,12 +73,14 @@ void GameBoot::InstallSubsystems() {
   CollectionSetup::Install();
   ShopSetup::Install();
   AdsSetup::Install();
+  OffersSetup::Install();
   ShopPageSetup::Install();
   FestivalSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  OffersShellWiring::InstallGift();
   SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();

@@ -24,6 +24,8 @@
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "shell/ShellNeighbours.h"
+#include "shop/OfferHooks.h"
+#include "shop/offers/OffersLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
 
@@ -53,6 +55,8 @@
   X(DailyPanelBranchEnd)           \
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
+  X(OfferHooks)                    \
+  X(OffersLinks)                   \
   X(PromoLinks)                    \
   X(ShellNeighbours)
 

@@ -26,6 +26,7 @@
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
 #include "progress/dungeon/DungeonSystem.h"
+#include "shop/offers/GiftPackageManager.h"
 #include "sdk/FirebaseSystem.h"
 #include "shop/ShopSystem.h"
 #include "sdk/NuvaSdk.h"
@@ -337,9 +338,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
   d["branchTask"] = FromNode(BranchSystem::Instance()->GetSaveDataToFirestore());
-  // Gift packages join when they are built.
   d["dungeonSystem"] = FromNode(DungeonSystem::Instance()->GetSaveDataToFirestore());
-  d["giftPackage"] = nullptr;
+  d["giftPackage"] = GiftPackageManager::Instance().GetSaveDataToFirestore();
   d["SpinTime"] = DateText(PlayerData::SpinWheelFreeTime());
   d["SpinWheelItemDic"] = ordered_json::object();
   d["BuyEnergyCost"] = PlayerData::EnergyCost();
@@ -551,6 +551,10 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
   if (const ordered_json* fd = ObjectOf(f, "festivalDic"); fd && !FestivalSystem::Instance().SetSaveDataFromFirestore(*fd))
     throw std::runtime_error("festivalDic holds a malformed festival record");
+  if (const ordered_json* g = ObjectOf(f, "giftPackage")) {
+    nlohmann::json plain = *g;
+    GiftPackageManager::Instance().SetSaveDataFromFirestore(&plain);
+  }
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

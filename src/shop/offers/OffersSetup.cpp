@@ -1,0 +1,11 @@
+#include "shop/offers/OffersSetup.h"
+
+#include "shop/offers/GiftOffers.h"
+
+void OffersSetup::RegisterScripts() {
+  GiftOffers::RegisterScripts();
+}
+
+void OffersSetup::Install() {
+  GiftOffers::Install();
+}
