@@ -34,7 +34,9 @@
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
+#include "shop/offers/OffersSetup.h"
 #include "shop/page/ShopPageSetup.h"
+#include "startup/OffersShellWiring.h"
 #include "tutorial/TutorialSetup.h"
 
 void GameBoot::RegisterScripts() {
@@ -50,6 +52,7 @@ void GameBoot::RegisterScripts() {
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
+  OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
 }
 
@@ -67,11 +70,13 @@ void GameBoot::InstallSubsystems() {
   CollectionSetup::Install();
   ShopSetup::Install();
   AdsSetup::Install();
+  OffersSetup::Install();
   ShopPageSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  OffersShellWiring::InstallPass();
   SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();

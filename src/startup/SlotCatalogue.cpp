@@ -26,6 +26,7 @@
 #include "shell/ShellNeighbours.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
+#include "shop/offers/PassLinks.h"
 
 // Lowest folder first. A new interface gets a line here; the boot test fails until it has one.
 #define KASTEL_SLOT_INTERFACES(X)  \
@@ -54,6 +55,7 @@
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
   X(PromoLinks)                    \
+  X(PassLinks)                     \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {

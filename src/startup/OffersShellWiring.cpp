@@ -1,0 +1,21 @@
+#include "startup/OffersShellWiring.h"
+
+#include "shell/Page_Play.h"
+#include "shell/ShellNeighbours.h"
+#include "shop/offers/MonthCardManager.h"
+#include "shop/offers/PassLinks.h"
+#include "shop/offers/SavingPotManager.h"
+
+void OffersShellWiring::InstallPass() {
+  auto& n = ShellNeighbours::Get();
+  // The energy counter's mark: the month card's gift of today waits.
+  n.isBuyMonthCard = [] { return MonthCardManager::Instance().IsBuyMonthCard(); };
+  n.isReceiveTodayGift = [] { return MonthCardManager::Instance().IsReceiveTodayGift(); };
+  n.savingPotOpen = [] { return SavingPotManager::Instance().IsOpenSavingPot(); };
+  n.savingPotLeftTime = [] { return SavingPotManager::Instance().GetLeftTime(); };
+  n.savingPotToggleLevelToUnlock = [] { SavingPotManager::Instance().ToggleLevelToUnlock(); };
+  PassLinks::Get().refreshBattlepassRedPoint = [] {
+    auto& e = Page_Play::refreshBattlepassRedPoint();
+    if (!e.empty()) e.Invoke();
+  };
+}
