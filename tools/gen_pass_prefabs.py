@@ -102,15 +102,15 @@ def header(title_name, w, y=-10, t=""):
                 [label(title_name, t, w - 200, 110, size=52, color=WHITE, bold=True, outline=True)])
 
 
-def panel(key, window_w, window_h, kids, bind=None, group=False):
-    """A popup: the shared dim mask, then a window in a canvas group."""
+def panel(key, window_w, window_h, kids, bind=None, group=False, y=0):
+    """A popup: the shared dim mask, then a window in a canvas group (`y` moves it clear of the top bar)."""
     comps = [script(key, None, bind)]
     if group:
         comps.append({"type": "CanvasGroup"})
     return node(key, stretch(), comps, [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
         node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
-            node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
+            node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
 
@@ -123,8 +123,10 @@ def write(key, obj):
         f.write("\n")
 
 
-def amount(icon, name, x, y, size=44):
+def amount(icon, name, x, y, size=44, small=False):
     """An icon with its count beside it."""
+    if small:
+        return [pic(name + "Icon", icon, 50, 50, x - 45, y), label(name, "", 90, 60, x + 25, y, size, DARK, "MiddleLeft", True)]
     return [pic(name + "Icon", icon, 70, 70, x - 60, y), label(name, "", 140, 70, x + 50, y, size, DARK, "MiddleLeft", True)]
 
 
@@ -132,17 +134,17 @@ def amount(icon, name, x, y, size=44):
 def month_card():
     buy = node("trans_buyPage", stretch(), None, [
         label("t_desc", "", 800, 50, 0, 125, 34, BROWN, bold=True),
-        node("Daily", rect(380, 170, -220, 5), [image("UI[Slot]", sliced=True)], [
-            label("t_daily_title", "", 360, 44, 0, 55, 28, BROWN),
-            *amount("Icons[gems]", "t_daily_gemsCount", -90, -20),
-            *amount("Icons[energy]", "t_daily_energyCount", 95, -20),
+        node("Daily", rect(300, 170, -265, -20), [image("UI[Slot]", sliced=True)], [
+            label("t_daily_title", "", 290, 44, 0, 55, 28, BROWN),
+            *amount("Icons[gems]", "t_daily_gemsCount", -75, -20, 32, True),
+            *amount("Icons[energy]", "t_daily_energyCount", 70, -20, 32, True),
         ]),
-        node("Immediate", rect(380, 170, 180, 5), [image("UI[Slot]", sliced=True)], [
-            label("t_immediate_title", "", 360, 44, 0, 55, 28, BROWN),
-            *amount("Icons[gems]", "t_immediate_gemsCount", -90, -20),
-            *amount("Icons[energy]", "t_immediate_energyCount", 95, -20),
+        node("Immediate", rect(300, 170, 50, -20), [image("UI[Slot]", sliced=True)], [
+            label("t_immediate_title", "", 290, 44, 0, 55, 28, BROWN),
+            *amount("Icons[gems]", "t_immediate_gemsCount", -75, -20, 32, True),
+            *amount("Icons[energy]", "t_immediate_energyCount", 70, -20, 32, True),
         ]),
-        green("btn_buy", "t_buyCost", "4.99", 300, 90, 0, -115),
+        green("btn_buy", "t_buyCost", "4.99", 200, 100, 315, -20),
     ])
     sign = node("trans_signInPage", stretch(), None, [
         label("t_dailycollection_title", "", 560, 50, -110, 110, 34, BROWN, bold=True),
@@ -167,9 +169,9 @@ def pot_section(k, icon, y, title_color):
         node("Bar", rect(750, 50, 0, 0), None, [
             slider("progress_" + name, 750, 40, 0, 0, "#7CB342" if k == "E" else "#42A5F5"),
             label("t_%s_MyCount" % k, "0", 200, 40, 0, 0, 30, DARK, bold=True),
-            node("go_%s_canbuy" % k, rect(8, 60, 125, 40), [image(color=RED)]),
+            node("go_%s_canbuy" % k, rect(8, 60, 125, 40), [image(color=RED)], [
+                label("t_%s_Count1" % k, "", 120, 40, 0, -95, 28, RED, bold=True)]),
         ]),
-        label("t_%s_Count1" % k, "", 120, 40, 125 - 60, -55, 28, RED, bold=True),
         label("t_%s_Count2" % k, "", 120, 40, 345, -55, 28, BROWN, bold=True),
         green("btn_%s_Buy" % k, "t_%s_Cost" % k, "1.99", 300, 100, 0, -135),
         node("go_%s_noBuy" % k, rect(300, 100, 0, -135), [image("UI[BtnGrey]", sliced=True)], [
@@ -178,7 +180,7 @@ def pot_section(k, icon, y, title_color):
 
 
 def saving_pot():
-    return panel("UIPanel_SavingPot", 960, 1480, [
+    return panel("UIPanel_SavingPot", 960, 1310, [
         header("t_Title", 900),
         close_button("btn_Close"),
         pot_section("E", "Icons[energy]", -150, "#2E7D32"),
@@ -228,11 +230,11 @@ def battle_pass():
     content = node("layoutGroup", {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                                    "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}, [script("UIDrag_GoldReward")])
     viewport = node("Viewport", stretch(), [image(color="#FFFFFF01"), {"type": "Mask"}], [content])
-    scroll = node("scrollView", rect(900, 880, 0, -560, 0.5, 1, 0.5, 1),
+    scroll = node("scrollView", rect(900, 780, 0, -560, 0.5, 1, 0.5, 1),
                   [image(color="#00000010", ray=True),
                    {"type": "ScrollRect", "content": "Viewport/layoutGroup", "viewport": "Viewport", "horizontal": False}],
                   [viewport])
-    return panel("UIPanel_BattlePass", 980, 1720, [
+    return panel("UIPanel_BattlePass", 980, 1540, [
         header("t_Title", 920, t="Pass"),
         close_button("btn_Exit"),
         node("Top", rect(920, 400, 0, -150, 0.5, 1, 0.5, 1), [image("UI[Slot]", sliced=True)], [
@@ -241,23 +243,24 @@ def battle_pass():
                 label("t_CountDownTime", "", 300, 56, 30, 0, 34, RED, bold=True)]),
             node("Rank", rect(140, 140, -360, 40), [image("UI[Badge]", color=GOLD)], [
                 label("t_NextRank", "0", 130, 120, 0, 0, 60, WHITE, bold=True, outline=True)]),
-            slider("slider", 520, 44, 20, 40),
-            label("t_ExpNum", "", 300, 44, 20, 40, 30, DARK, bold=True),
-            label("t_PreviewLevel", "", 120, 50, 360, 150, 36, BROWN, bold=True),
-            node("previewFreeBg", rect(120, 120, 300, 40), [image("UI[CardBg]", sliced=True)]),
-            label("t_PreviewFree", "", 140, 40, 300, -40, 26, BROWN),
-            node("previewVipBg", rect(120, 120, 420, 40), [image("UI[CardBg]", sliced=True, color="#FFE9A8")]),
-            label("t_PreviewVip", "", 140, 40, 420, -40, 26, GOLD),
-            green("btn_Buy", "t_Buy", "", 340, 100, -180, -120, "UI[BtnYellow]"),
-            button("btn_ShowTutor", 90, 90, 100, -120, "UI[BtnBlue]", [label("Label", "?", 80, 80, 0, 0, 52, WHITE, bold=True)]),
-            button("btn_Gata", 90, 90, 220, -120, "UI[BtnGrey]", [label("Label", "+", 80, 80, 0, 0, 52, WHITE, bold=True)],
+            slider("slider", 400, 44, -40, 40),
+            label("t_ExpNum", "", 300, 44, -40, 40, 30, DARK, bold=True),
+            label("t_PreviewLevel", "", 120, 50, 305, 150, 36, BROWN, bold=True),
+            node("previewFreeBg", rect(110, 110, 240, 40), [image("UI[CardBg]", sliced=True)]),
+            label("t_PreviewFree", "", 130, 40, 240, -40, 26, BROWN),
+            node("previewVipBg", rect(110, 110, 370, 40), [image("UI[CardBg]", sliced=True, color="#FFE9A8")]),
+            label("t_PreviewVip", "", 130, 40, 370, -40, 26, GOLD),
+            button("btn_Buy", 440, 100, -180, -120, "UI[BtnYellow]", [
+                label("t_Buy", "", 420, 90, 0, 0, 34, WHITE, bold=True, outline=True)]),
+            button("btn_ShowTutor", 90, 90, 130, -120, "UI[BtnBlue]", [label("Label", "?", 80, 80, 0, 0, 52, WHITE, bold=True)]),
+            button("btn_Gata", 90, 90, 250, -120, "UI[BtnGrey]", [label("Label", "+", 80, 80, 0, 0, 52, WHITE, bold=True)],
                    active=False),
         ]),
         label("t_Free", "", 380, 50, -250, -590 + 60, 36, BROWN, bold=True, ay=1),
         label("t_GoldPass", "", 380, 50, 250, -590 + 60, 36, GOLD, bold=True, ay=1),
         scroll,
-        green("btn_OpenDailyTsk", "t_OpenDailyTsk", "", 420, 100, 0, 60, "UI[BtnBlue]", ay=0),
-    ], bind={"wrapContent": "MainGroup/Window/scrollView/Viewport/layoutGroup"})
+        green("btn_OpenDailyTsk", "t_OpenDailyTsk", "Daily Tasks", 420, 100, 0, 60, "UI[BtnBlue]", ay=0),
+    ], bind={"wrapContent": "MainGroup/Window/scrollView/Viewport/layoutGroup"}, y=-70)
 
 
 def buy_battle_pass():

@@ -42,10 +42,11 @@ void BattlePassRankRewardItem::RefreshItemBySlider(const BattlePassDefinition* r
   battlePassDefinition = row;
   curIndex = index;
   if (!row || (row->freeReward.name.empty() && row->vipReward.name.empty())) return;
+  // Currencies have no asset of their own name: their icon asset stands for them, as in the preview.
   if (!freeItem && freeItemTran && !row->freeReward.name.empty())
-    freeItem = AssetSystem::Instance()->Instantiate(row->freeReward.name, freeItemTran);
+    freeItem = AssetSystem::Instance()->Instantiate(row->freeReward.ShowRewardPrefabName(), freeItemTran);
   if (!vipItem && vipItemTran && !row->vipReward.name.empty())
-    vipItem = AssetSystem::Instance()->Instantiate(row->vipReward.name, vipItemTran);
+    vipItem = AssetSystem::Instance()->Instantiate(row->vipReward.ShowRewardPrefabName(), vipItemTran);
   RefreshItem();
   RefreshLockPos();
 }

@@ -2,6 +2,8 @@
 // tables, and the panels driven by taps as a player makes them.
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "src/shell/ShellTestSupport.h"
 
 #include "board/model/MergeItemDefinition.h"
@@ -16,6 +18,7 @@
 #include "sdk/RemoteConfigSystem.h"
 #include "shell/TopPopup.h"
 #include "shop/offers/BattlePassDefinition.h"
+#include "shop/offers/BattlePassRankRewardItem.h"
 #include "shop/offers/BattlePassSystem.h"
 #include "shop/offers/MonthCardManager.h"
 #include "shop/offers/SavingPotManager.h"
@@ -209,6 +212,38 @@ TEST_F(PassTest, PassRulesOnAStageTable) {
   EXPECT_TRUE(BattlePassSystem::freeClaimedData().at(0));
   EXPECT_TRUE(BattlePassSystem::payClaimedData().at(2));
   EXPECT_EQ(bp.TotalExp, 120);
+}
+
+// The pass panel on a stage table: a row per stage, claims by tap, the paid side locked until the
+// pass is bought, and the next stage marked.
+TEST_F(PassTest, ThePanelShowsAndClaimsTheStagesOfATable) {
+  BattlePassDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(kStages, false));
+  BattlePassSystem::Instance().TotalExp = 200;
+  auto* bp = ShowByName<UIPanel_BattlePass>("UIPanel_BattlePass");
+  ASSERT_NE(bp, nullptr);
+  RunFrames(10);
+  std::vector<BattlePassRankRewardItem*> rows;
+  for (auto& c : bp->layoutGroup->transform()->children())
+    if (auto* r = c->GetComponent<BattlePassRankRewardItem>()) rows.push_back(r);
+  ASSERT_EQ(rows.size(), 3u);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->curIndex < b->curIndex; });
+  EXPECT_EQ(TextOf(bp->transform(), "t_NextRank"), "3");
+  EXPECT_EQ(TextOf(bp->transform(), "t_ExpNum"), "150/150") << "the last stage's bar is full";
+  EXPECT_TRUE(rows[0]->centerIndexBg->activeSelf());
+  EXPECT_TRUE(rows[2]->firstLockItem->activeSelf());
+  EXPECT_EQ(rows[2]->transform()->GetSiblingIndex(), static_cast<int32_t>(bp->layoutGroup->transform()->children().size()) - 1)
+      << "the next stage is drawn above its neighbours";
+  EXPECT_TRUE(rows[0]->icon_Lock->activeSelf());
+  EXPECT_FALSE(rows[0]->btn_VipClaim->gameObject()->activeSelf()) << "the paid side is locked";
+  int32_t coins = Currencies::Coins();
+  TapOn(rows[0]->btn_FreeClaim->transform());
+  RunFrames(90);
+  EXPECT_EQ(Currencies::Coins(), coins + 10);
+  EXPECT_TRUE(rows[0]->freeBgs[2]->activeSelf());
+  EXPECT_FLOAT_EQ(rows[0]->freeItemCanvans->alpha(), 0.5f);
+  EXPECT_TRUE(rows[0]->iconFree_Got->activeSelf());
+  EXPECT_FALSE(rows[0]->btn_FreeClaim->gameObject()->activeSelf());
+  EXPECT_EQ(SaveUtils::GetString("BP_FreeClaimed"), R"({"0":true})");
 }
 
 // Buying the pass from its panel: the paid flag is saved in the frame of the grant and lifts the
