@@ -39,7 +39,7 @@ namespace core {
   STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
   STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
-  STEP("BattlePassSystem.InitSystem", "events")                                                       \
+  STEP("BattlePassSystem.InitSystem", "shop/offers")                                                  \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
   STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily")                                \
   STEP("AssetSystem.PreloadMergeItems", "board/view")                                                 \
@@ -49,7 +49,7 @@ namespace core {
   STEP("InAppMessageSystem.InitSystem", "promo")                                                      \
   STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
-  STEP("SavingPotManager.Init", "shop")                                                               \
+  STEP("SavingPotManager.Init", "shop/offers")                                                        \
   STEP("CombinatieGiftManager.Init", "events/festival")                                                   \
   STEP("AchievementManager.InitSystem", "progress")                                                   \
   STEP("InterstitialADManager.Init", "shop/ads")                                                      \

@@ -39,6 +39,7 @@
 #include "shop/offers/OffersSetup.h"
 #include "startup/OffersShellWiring.h"
 #include "shop/page/ShopPageSetup.h"
+#include "startup/OffersShellWiring.h"
 #include "tutorial/TutorialSetup.h"
 
 void GameBoot::RegisterScripts() {
@@ -81,6 +82,7 @@ void GameBoot::InstallSubsystems() {
   ShellSetup::Install();
   ShopShellWiring::Install();
   OffersShellWiring::InstallGift();
+  OffersShellWiring::InstallPass();
   SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();

@@ -28,6 +28,7 @@
 #include "shop/offers/OffersLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
+#include "shop/offers/PassLinks.h"
 
 // Lowest folder first. A new interface gets a line here; the boot test fails until it has one.
 #define KASTEL_SLOT_INTERFACES(X)  \
@@ -58,6 +59,7 @@
   X(OfferHooks)                    \
   X(OffersLinks)                   \
   X(PromoLinks)                    \
+  X(PassLinks)                     \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {

@@ -75,7 +75,7 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
   for (auto& [kind, owner] : RewardKinds::Registered()) kinds[kind] = owner;
   for (auto [kind, owner] : {std::pair{"coins", "game"}, {"needle", "game"}, {"love", "progress/dungeon"},
                              {"subexp", "progress/branch"}, {"points", "progress/branch"},
-                             {"mail_weeklycard", "shop/page"}})
+                             {"mail_weeklycard", "shop/page"}, {"mail_battlepass", "shop/offers"}})
     EXPECT_EQ(kinds[kind], owner) << kind;
 }
 
