@@ -24,6 +24,8 @@
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
 #include "startup/PromoWiring.h"
+#include "events/EventsSetup.h"
+#include "startup/EventsWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -51,6 +53,7 @@ void GameBoot::RegisterScripts() {
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
+  EventsSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -68,6 +71,7 @@ void GameBoot::InstallSubsystems() {
   ShopSetup::Install();
   AdsSetup::Install();
   ShopPageSetup::Install();
+  EventsSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
@@ -80,6 +84,7 @@ void GameBoot::InstallSubsystems() {
   BranchWiring::Install();
   SideBoardsWiring::Install();
   PromoWiring::Install();
+  EventsWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {
