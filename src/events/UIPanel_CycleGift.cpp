@@ -233,11 +233,13 @@ void UI_CycleGift_CardBase::ShowReward(int place, const MergeRewardItem& item) {
 }
 
 void UI_CycleGift_CardBase::Refresh(int32_t current, int32_t card, int32_t totalIndex, const Cycle3Pack& pack,
-                                    std::function<void()> cb) {
+                                    std::function<void()> cb, bool isCopy) {
   currentIndex = current;
   cardIndex = card;
   cyclePackInfo = pack;
-  Show(icon_Lock, current != card);
+  copy = isCopy;
+  // Only the first slot can be taken; a wrapped copy of the current card further on is locked too.
+  Show(icon_Lock, current != card || isCopy);
   std::vector<MergeRewardItem> rewards = RewardList(Binding(), card, pack);
   if (rewards.size() >= 2) {
     if (item1GO) item1GO->transform()->set_localPosition(engine::Vector3{-108, 75, 0});
@@ -291,7 +293,7 @@ void UI_CycleGift_CardBase::Refresh(int32_t current, int32_t card, int32_t total
     btn_buy->onClick.RemoveAllListeners();
     engine::Ref<UI_CycleGift_CardBase> self(this);
     btn_buy->onClick.AddListener([self, totalIndex, cb] {
-      if (!self) return;
+      if (!self || self->copy) return;
       engine::Vector3 at = self->btn_buy ? self->btn_buy->transform()->position() : engine::Vector3{0, 0, 0};
       TakeCycleGiftCard(self->Binding(), self->cardIndex, self->cyclePackInfo, totalIndex, at, cb);
     });
@@ -350,7 +352,7 @@ void UIPanel_CycleGiftBase::RefreshCard() {
   for (size_t s = 0; s < cardItems.size() && s < 7; ++s) {
     UI_CycleGift_CardBase* card = cardItems[s];
     if (!card) continue;
-    card->Refresh(cur, slots[s], count - 1, info->cycleGiftPacks[static_cast<size_t>(slots[s])], tweenCb);
+    card->Refresh(cur, slots[s], count - 1, info->cycleGiftPacks[static_cast<size_t>(slots[s])], tweenCb, s != 0);
     card->transform()->set_localPosition(cardPosition[s]);
     card->transform()->set_localScale(engine::Vector3{1, 1, 1});
     card->gameObject()->SetActive(true);
@@ -388,7 +390,7 @@ engine::Routine UIPanel_CycleGiftBase::ShowNextCardTween() {
     UI_CycleGift_CardBase* card = CurrentItemList[k].get();
     if (!card || !card->gameObject()->activeSelf()) continue;
     int32_t pos = (static_cast<int32_t>(k) + cur) % count;
-    card->Refresh(cur, pos, count - 1, info->cycleGiftPacks[static_cast<size_t>(pos)], tweenCb);
+    card->Refresh(cur, pos, count - 1, info->cycleGiftPacks[static_cast<size_t>(pos)], tweenCb, k != 0);
     engine::tween::MoveLocal(card->transform(), cardPosition[k], 0.5f);
   }
   co_await engine::WaitForSeconds{0.5f};
@@ -396,7 +398,7 @@ engine::Routine UIPanel_CycleGiftBase::ShowNextCardTween() {
   int32_t last = cur + 6;
   if (last > count - 1) last %= count;
   taken->transform()->SetAsLastSibling();
-  taken->Refresh(cur, last, count - 1, info->cycleGiftPacks[static_cast<size_t>(last)], tweenCb);
+  taken->Refresh(cur, last, count - 1, info->cycleGiftPacks[static_cast<size_t>(last)], tweenCb, true);
   taken->transform()->set_localPosition(cardPosition[6]);
   taken->transform()->set_localScale(engine::Vector3{1, 1, 1});
   taken->gameObject()->SetActive(true);

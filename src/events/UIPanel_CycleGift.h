@@ -76,8 +76,10 @@ class UI_CycleGift_CardBase : public engine::MonoBehaviour {
   std::string prefab1, prefab2;
   int32_t number1 = 0, number2 = 0;
 
+  // `copy`: a later slot showing the current card again once the chain wrapped; locked like the rest.
   void Refresh(int32_t currentIndex, int32_t cardIndex, int32_t totalIndex, const Cycle3Pack& cyclePack,
-               std::function<void()> cb);
+               std::function<void()> cb, bool copy = false);
+  bool copy = false;
   // How many times a reward object was built (a re-shown card with the same reward builds none).
   int32_t rewardBuilds = 0;
 
