@@ -36,7 +36,7 @@ namespace core {
   STEP("GiftPackageManager.ManagerInit", "shop/offers")                                                \
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
-  STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
+  STEP("ChooseSkinSystem.InitSystem", "shell/settings")                                               \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
   STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
   STEP("BattlePassSystem.InitSystem", "shop/offers")                                                  \
@@ -47,7 +47,7 @@ namespace core {
   STEP("MailSystem.InitSystem", "social")                                                             \
   STEP("ActivitySystem.InitSystemAsync", "events")                                                    \
   STEP("InAppMessageSystem.InitSystem", "promo")                                                      \
-  STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
+  STEP("Activity_CycleGift3.InitActivity", "events")                                                  \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
   STEP("SavingPotManager.Init", "shop/offers")                                                        \
   STEP("CombinatieGiftManager.Init", "events/festival")                                                   \

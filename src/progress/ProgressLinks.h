@@ -39,7 +39,7 @@ struct ProgressLinks {
   /* --- shop, skins, shell --- */                                                                                     \
   /* The main-line shop still sells the item today; unset: false. */                                                   \
   SLOT(chickItemCanBuy, bool(const std::string& itemName), "shop/stock", false)                                        \
-  SLOT(setSkinByName, void(const std::string& pictureName), "events", void())                                          \
+  SLOT(setSkinByName, void(const std::string& pictureName), "shell/settings", void())                                          \
   SLOT(refreshBanner, void(), "shell/menu", void())                                                                    \
   SLOT(showEvaluateView, void(), "shell/menu", void())                                                                 \
   SLOT(tryStartOpenDungeonTutor, void(), "shell/menu", void())                                                         \

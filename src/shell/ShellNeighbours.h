@@ -49,7 +49,7 @@ struct ShellNeighbours {
   /* A running cross-promotion: its end, whether its reward was claimed and its icon address. */                       \
   SLOT(crossPromotion, bool(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl), "promo", false)         \
   /* Cycle gift 2 or 3 running: its end. */                                                                            \
-  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "shop", false)                                     \
+  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "events", false)                                   \
   SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                                       \
   SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events/festival", engine::DateTimeOffset::MinValue())                                       \
   SLOT(dailyNoComplete, bool(), "progress/daily", false)                                                               \
@@ -67,7 +67,7 @@ struct ShellNeighbours {
   /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                                     \
   SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                                   \
   /* The chosen wallpaper skin; unset: the first skin. */                                                              \
-  SLOT(curSkinName, std::string(), "events", {})                                                                       \
+  SLOT(curSkinName, std::string(), "shell/settings", {})                                                                       \
   /* --- tutorials --------------------------------------------------------------------------------- */                \
   SLOT(runTutorWithName, void(const std::string& name), "shell/menu", void())                                          \
   SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \

@@ -26,6 +26,8 @@
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
 #include "startup/PromoWiring.h"
+#include "events/EventsSetup.h"
+#include "startup/EventsWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -39,7 +41,6 @@
 #include "shop/offers/OffersSetup.h"
 #include "startup/OffersShellWiring.h"
 #include "shop/page/ShopPageSetup.h"
-#include "startup/OffersShellWiring.h"
 #include "tutorial/TutorialSetup.h"
 
 void GameBoot::RegisterScripts() {
@@ -57,6 +58,7 @@ void GameBoot::RegisterScripts() {
   AdsSetup::RegisterScripts();
   OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
+  EventsSetup::RegisterScripts();
   FestivalSetup::RegisterScripts();
 }
 
@@ -76,6 +78,7 @@ void GameBoot::InstallSubsystems() {
   AdsSetup::Install();
   OffersSetup::Install();
   ShopPageSetup::Install();
+  EventsSetup::Install();
   FestivalSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
@@ -91,6 +94,7 @@ void GameBoot::InstallSubsystems() {
   BranchWiring::Install();
   SideBoardsWiring::Install();
   PromoWiring::Install();
+  EventsWiring::Install();
   FestivalShellWiring::Install();
 }
 
