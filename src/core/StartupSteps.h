@@ -36,7 +36,7 @@ namespace core {
   STEP("GiftPackageManager.ManagerInit", "shop")                                                      \
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
-  STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
+  STEP("ChooseSkinSystem.InitSystem", "shell/settings")                                               \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
   STEP("FestivalSystem.InitSystem", "events")                                                         \
   STEP("BattlePassSystem.InitSystem", "events")                                                       \

@@ -67,7 +67,7 @@ struct ShellNeighbours {
   /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                                     \
   SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                                   \
   /* The chosen wallpaper skin; unset: the first skin. */                                                              \
-  SLOT(curSkinName, std::string(), "events", {})                                                                       \
+  SLOT(curSkinName, std::string(), "shell/settings", {})                                                               \
   /* --- tutorials --------------------------------------------------------------------------------- */                \
   SLOT(runTutorWithName, void(const std::string& name), "shell/menu", void())                                          \
   SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \

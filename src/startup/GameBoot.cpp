@@ -32,6 +32,7 @@
 #include "startup/ShopShellWiring.h"
 #include "startup/SocialShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
+#include "shell/settings/SettingsSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
 #include "shop/page/ShopPageSetup.h"
@@ -49,6 +50,7 @@ void GameBoot::RegisterScripts() {
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  SettingsSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
 }
@@ -76,6 +78,7 @@ void GameBoot::InstallSubsystems() {
   CollectionWiring::Install();
   CloudSetup::Install();
   SocialSetup::Install();
+  SettingsSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();
