@@ -201,9 +201,8 @@ engine::Routine TopPopup::RefreshUI() {
     Show(energyGO, true);
     RefreshEnergyUI(tutorialFree);
     if (tutorialFree) {
-      SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);
-      ShellNeighbours::Get().runTutorWithName("KivUseEnergy");
+      if (ShellNeighbours::Get().runTutorWithName("KivUseEnergy")) SaveUtils::SetBool("Tutorial_GetEnergy", true);
     }
   } else if (openType == TopResourceType::Exp) {
     Show(expGO, true);
@@ -450,8 +449,7 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    ShellNeighbours::Get().runTutorWithName("KivLevelReward2");
-    SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
+    if (ShellNeighbours::Get().runTutorWithName("KivLevelReward2")) SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }
 
