@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "board/model/MergeActionSystem.h"
 #include "core/AssetSystem.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -85,6 +86,7 @@ bool UI_TutorManager::RunTutorWithName(const std::string& name, std::function<vo
   InputControl* input = InputControl::CheckInstance() ? InputControl::Instance() : nullptr;
   IsMenuInputActive = input && input->IsActive();
   if (IsMenuInputActive) input->SetActive(false);
+  engine::Debug::Log("[tutorial] " + name + " starts");
   CurrentRunningTutorData_ = tutor;
   CurrentRunningDataIndex_ = -1;
   mTutorEndAction_ = std::move(endCallback);
@@ -134,6 +136,8 @@ void UI_TutorManager::EndCurrentTutor() {
   CurrentRunningDataIndex_ = -1;
   // A new run number: whatever the finished run left pending (timers, delayed holes) does nothing.
   ++run_;
+  // The board's order rows held their complete buttons back while the tutorial ran.
+  MergeActionSystem::GameActionEvent_AddOrRemoveItem().Invoke();
   if (auto cb = std::exchange(mTutorEndAction_, nullptr)) cb();
 }
 
