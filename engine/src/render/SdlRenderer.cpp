@@ -167,6 +167,7 @@ class SdlRenderer : public Renderer {
   ~SdlRenderer() override {
     for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
     for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
+    if (target_) SDL_DestroyTexture(target_);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -179,12 +180,27 @@ class SdlRenderer : public Renderer {
   int32_t height() const override { return h_; }
 
   void Begin(Color c) override {
-    ++frame_;
-    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
-    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
+    StartFrame();
+    wholeFrame_ = true;
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
+  }
+
+  // A surface keeps its pixels; a window drawn by the GPU gets its frame from a target texture,
+  // since what it showed is gone once presented.
+  bool keepsPicture() const override { return surface_ || software_ || target_; }
+
+  void BeginArea(const Rect& area, Color c) override {
+    StartFrame();
+    shownAreas_.push_back(area);
+    SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+                static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
+    SDL_RenderSetClipRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   }
 
   void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vs,
@@ -299,7 +315,21 @@ class SdlRenderer : public Renderer {
   }
 
   void Present() override {
-    if (window_) SDL_RenderPresent(r_);
+    if (!window_) return;
+    if (target_) {
+      SDL_SetRenderTarget(r_, nullptr);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+      SDL_RenderCopy(r_, target_, nullptr, nullptr);
+    }
+    // A software window shows the redrawn areas alone when the whole frame was not drawn.
+    if (software_ && !wholeFrame_ && !shownAreas_.empty() && ShowAreas()) {
+      shownAreas_.clear();
+      return;
+    }
+    shownAreas_.clear();
+    wholeFrame_ = false;
+    SDL_RenderPresent(r_);
   }
 
   void End() override {
@@ -333,7 +363,8 @@ class SdlRenderer : public Renderer {
       // A window holds its own pixel size, not the logical frame: read it whole, then scale it to
       // the logical size so a screenshot is the same size in a window as offscreen.
       int ow = w_, oh = h_;
-      SDL_GetRendererOutputSize(r_, &ow, &oh);
+      if (target_) SDL_SetRenderTarget(r_, target_);  // the frame, at the logical size
+      else SDL_GetRendererOutputSize(r_, &ow, &oh);
       SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
       if (!raw) return false;
       SDL_Rect viewport;
@@ -381,6 +412,7 @@ class SdlRenderer : public Renderer {
       SDL_UnlockSurface(surface_);
     } else {
       SDL_Rect rc{x, y, 1, 1};
+      if (target_) SDL_SetRenderTarget(r_, target_);
       SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_RGBA32, p, 4);
     }
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
@@ -449,6 +481,42 @@ class SdlRenderer : public Renderer {
     if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
     if (want) SDL_StartTextInput();
     else SDL_StopTextInput();
+  }
+
+  // Copies the redrawn areas of the window's surface to the screen; false to show it whole.
+  bool ShowAreas() {
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
+    if (SDL_RenderFlush(r_) != 0 || ow <= 0 || oh <= 0) return false;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(r_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    windowRects_.clear();
+    for (const Rect& a : shownAreas_) {
+      int x0 = std::max(0, static_cast<int>(std::floor((a.xMin() + viewport.x) * sx)) - 2);
+      int y0 = std::max(0, static_cast<int>(std::floor((a.yMin() + viewport.y) * sy)) - 2);
+      int x1 = std::min(ow, static_cast<int>(std::ceil((a.xMax() + viewport.x) * sx)) + 2);
+      int y1 = std::min(oh, static_cast<int>(std::ceil((a.yMax() + viewport.y) * sy)) + 2);
+      if (x1 > x0 && y1 > y0) windowRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return windowRects_.empty() ||
+           SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size())) == 0;
+  }
+
+  void StartFrame() {
+    ++frame_;
+    // A window drawn by the GPU draws into its target texture, at the logical size.
+    if (window_ && !software_) {
+      if (!target_ && !targetFailed_) {
+        target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        if (!target_) targetFailed_ = true;
+        else pictureLost_ = true;
+      }
+      if (target_) SDL_SetRenderTarget(r_, target_);
+    }
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
+    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
   }
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -580,8 +648,30 @@ class SdlRenderer : public Renderer {
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
   bool pictureLost_ = false;
+  SDL_Texture* target_ = nullptr;
+  bool targetFailed_ = false;
+  bool wholeFrame_ = false;
+  std::vector<Rect> shownAreas_;
+  std::vector<SDL_Rect> windowRects_;
 };
 
+}  // namespace
+
+namespace {
+// The renderer draws through GL that a CPU rasteriser carries out (no GPU: llvmpipe, softpipe).
+bool GlOnTheCpu(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  std::string n(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (n.find(cpu) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
@@ -626,6 +716,12 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     return nullptr;
   }
   SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // GL done on the CPU hands every frame to its threads and back: drawing the changed parts into
+  // the window's own surface and showing those alone costs far less.
+  if (r && GlOnTheCpu(r)) {
+    SDL_DestroyRenderer(r);
+    r = nullptr;
+  }
   if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     Debug::LogWarning(std::string("Renderer: no renderer for the window: ") + SDL_GetError());

@@ -278,5 +278,77 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
   EXPECT_EQ(UI::screenshotsSaved(), 1);
 }
 
+// A renderer that keeps its picture gets only the changed areas redrawn, and the picture is
+// the one a whole redraw makes: overlaps above a change, clips and see-through edges included.
+class PartialRedrawTest : public UITest {
+ protected:
+  void OnRuntimeCreated() override {
+    Screen::SetSize(360, 640);
+    UI::Attach(runtime());
+  }
+  static std::vector<uint8_t> Pixels(Renderer& r, const std::string& path) {
+    EXPECT_TRUE(r.SavePng(path));
+    auto png = Texture2D::LoadFile(path);
+    return png ? png->pixels() : std::vector<uint8_t>{};
+  }
+};
+
+TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
+  GameObject* canvas = MakeCanvas();
+  auto* back = Box(canvas, "Back", {0, 0}, {340, 620})->AddComponent<Image>();
+  back->color = Color(0.2f, 0.3f, 0.5f, 1);
+  auto* under = Box(canvas, "Under", {-60, 150}, {100, 100})->AddComponent<Image>();
+  under->sprite = Sprites::Load("Nowhere[Round_1]");  // see-through corners
+  auto* over = Box(canvas, "Over", {-20, 170}, {90, 90})->AddComponent<Image>();
+  over->color = Color(1, 1, 0, 0.6f);
+  auto* label = Box(canvas, "Label", {0, -50}, {300, 60})->AddComponent<Text>();
+  label->text = "score 12";
+  label->fontSize = 32;
+  GameObject* window = Box(canvas, "Window", {60, -200}, {120, 120});
+  window->AddComponent<RectMask2D>();
+  auto* inside = Box(window, "Inside", {0, 0}, {80, 80})->AddComponent<Image>();
+  inside->sprite = Sprites::Load("Nowhere[Gem_3]");
+  RunFrames(2);
+
+  auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
+  ASSERT_TRUE(kept && fresh && kept->keepsPicture());
+  const Color clear(0.1f, 0.1f, 0.1f, 1);
+  ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+  EXPECT_FALSE(UIRenderer::DrawIfChanged(*kept, clear)) << "an unchanged frame was drawn";
+  TempDir tmp;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  GameObject* added = nullptr;
+  const Case cases[] = {
+      {"colour under an overlap", [&] { under->color = Color(1, 0.5f, 0.5f, 1); }},
+      {"moved under an overlap", [&] { under->rectTransform()->anchoredPosition += Vector2(7, -5); }},
+      {"text", [&] { label->text = "score 13"; }},
+      {"moved partly out of a clip", [&] { inside->rectTransform()->anchoredPosition = {50, 30}; }},
+      {"deactivated", [&] { over->gameObject()->SetActive(false); }},
+      {"added between others", [&] {
+         added = Box(canvas, "Added", {100, 250}, {40, 40});
+         added->AddComponent<Image>()->color = Color(0, 1, 0, 1);
+         added->transform()->SetSiblingIndex(1);
+       }},
+      {"order of siblings", [&] { under->transform()->SetAsLastSibling(); }},
+      {"activated", [&] { over->gameObject()->SetActive(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    RunFrames(1);
+    ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+    EXPECT_LT(UIRenderer::lastDrawnArea(), 360.0 * 640 / 3) << "more than the change was redrawn";
+    UIRenderer::DrawAll(*fresh, clear, false);
+    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"), want = Pixels(*fresh, tmp.path() + "/fresh.png");
+    ASSERT_EQ(got.size(), want.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0u) << "the redrawn picture differs from a whole frame";
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test
