@@ -1,6 +1,7 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,26 +22,66 @@ namespace engine {
 
 namespace {
 // The picture is encoded in memory and written by us: SDL's file writer drops the error of its
-// closing flush, so a full device would leave an empty file behind a reported success.
+// closing flush, so a full device would leave an empty file behind a reported success. Rows are
+// stored with the "sub" filter and run-length deflate: screens of flat fills and gradients pack
+// well that way, several times faster than the general encoder.
 int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return -1;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &out;
-  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1)->size()); };
-  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
-    auto* v = static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1);
-    const auto* b = static_cast<const unsigned char*>(p);
-    v->insert(v->end(), b, b + size * n);
-    return n;
+  const int w = shot->w, h = shot->h;
+  if (w <= 0 || h <= 0) return -1;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return -1;
+  // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
+  std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1), chunkOut(1 << 16), packed;
+  bool ok = SDL_LockSurface(shot) == 0;
+  for (int y = 0; ok && y < h; ++y) {
+    const void* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
+    ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    line[0] = 1;  // sub: each byte less the one a pixel to its left
+    for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
+    for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+    int rc = Z_OK;
+    do {
+      z.next_out = chunkOut.data();
+      z.avail_out = static_cast<uInt>(chunkOut.size());
+      rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) break;
+      packed.insert(packed.end(), chunkOut.data(), chunkOut.data() + (chunkOut.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    ok = ok && rc != Z_STREAM_ERROR && (flush != Z_FINISH || rc == Z_STREAM_END);
+  }
+  if (shot->pixels) SDL_UnlockSurface(shot);
+  deflateEnd(&z);
+  if (!ok) return -1;
+  const size_t packedSize = packed.size();
+  out.clear();
+  out.reserve(packedSize + 64);
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), signature, signature + 8);
+  auto be32 = [&out](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
   };
-  rw->close = [](SDL_RWops* c) -> int {
-    SDL_FreeRW(c);
-    return 0;
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    be32(static_cast<uint32_t>(n));
+    size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    be32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
   };
-  return IMG_SavePNG_RW(shot, rw, 1);
+  uint8_t ihdr[13];
+  for (int i = 0; i < 4; ++i) {
+    ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
+    ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
+  }
+  ihdr[8] = 8;   // bits per channel
+  ihdr[9] = 6;   // RGBA
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
+  chunk("IHDR", ihdr, sizeof ihdr);
+  chunk("IDAT", packed.data(), packedSize);
+  chunk("IEND", nullptr, 0);
+  return 0;
 }
 
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
@@ -394,7 +435,7 @@ class SdlRenderer : public Renderer {
     int rc = EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
     if (rc != 0) {
-      Debug::LogError("Screenshot: can't encode '" + path + "': " + IMG_GetError());
+      Debug::LogError("Screenshot: can't encode '" + path + "'");
       return false;
     }
     return WriteWhole(path, png);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 #include "engine/Application.h"
 #include "engine/ui/Canvas.h"
@@ -217,6 +219,7 @@ struct DrawOp {
   const Texture2D* texture = nullptr;  // valid only during the frame it was recorded in
   uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
   Rect bounds;  // output pixels it may touch, clip applied
+  bool hidden = false;  // wholly under an opaque draw that comes later
 };
 
 struct DrawList {
@@ -338,19 +341,157 @@ struct LastFrame {
 LastFrame gLast;
 DrawList gRecording;
 
-void DrawFrame(Renderer& r, Color clear) {
-  r.Begin(clear);
-  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(r, *c);
-  r.End();
-  ++gFramesDrawn;
-  gLastDrawnArea = double(r.width()) * r.height();
-}
-
 void Record(const Renderer& real, Color clear, DrawList& list) {
   list.Clear();
   RecordingRenderer rec(real, list);
   rec.Begin(clear);
   for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(rec, *c);
+}
+
+// Per texture, each row's longest run of opaque texels, for telling whether a draw hides what
+// lies under it.
+struct OpaqueRows {
+  uint32_t version = 0;
+  uint64_t lastUsed = 0;
+  std::vector<std::pair<int32_t, int32_t>> runs;
+};
+std::unordered_map<uint64_t, OpaqueRows> gOpaque;
+uint64_t gCullFrame = 0;
+
+const OpaqueRows& RowsOf(const Texture2D& t) {
+  OpaqueRows& o = gOpaque[t.id()];
+  o.lastUsed = gCullFrame;
+  if (o.version == t.version() && o.runs.size() == size_t(t.height())) return o;
+  o.version = t.version();
+  const uint8_t* px = t.pixels().data();
+  const int32_t w = t.width();
+  o.runs.assign(size_t(t.height()), {0, 0});
+  for (int32_t y = 0; y < t.height(); ++y) {
+    const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+    int32_t best0 = 0, best1 = 0;
+    for (int32_t x = 0; x < w;) {
+      while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
+      int32_t start = x;
+      while (x < w && row[size_t(x) * 4 + 3] == 255) ++x;
+      if (x - start > best1 - best0) {
+        best0 = start;
+        best1 = x;
+      }
+    }
+    o.runs[size_t(y)] = {best0, best1};
+  }
+  return o;
+}
+
+// The output rectangle a draw surely covers with opaque pixels (empty when it may show through).
+Rect OpaqueCover(const DrawOp& op) {
+  const DrawKey& k = op.key;
+  if (k.kind == 0 || k.color.a < 1) return {};
+  Rect r = k.rect;
+  if (r.width < 32 || r.height < 32) return {};  // too small to hide much
+  if (k.kind == 2) {
+    const Texture2D* t = op.texture;
+    if (!t || t->width() <= 0 || t->height() <= 0) return {};
+    float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
+    int x0 = std::clamp(static_cast<int>(std::lround(k.uv.xMin() * tw)), 0, t->width());
+    int x1 = std::clamp(static_cast<int>(std::lround(k.uv.xMax() * tw)), 0, t->width());
+    int y0 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMax()) * th)), 0, t->height());
+    int y1 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMin()) * th)), 0, t->height());
+    if (x1 <= x0 || y1 <= y0) return {};
+    const OpaqueRows& rows = RowsOf(*t);
+    for (int y = y0; y < y1; ++y) {
+      const auto& run = rows.runs[size_t(y)];
+      if (run.first > x0 || run.second < x1) return {};
+    }
+  }
+  // Inside by a pixel: filtering may soften the outermost one.
+  r = Rect(std::ceil(r.x) + 1, std::ceil(r.y) + 1, std::floor(r.xMax()) - std::ceil(r.x) - 2,
+           std::floor(r.yMax()) - std::ceil(r.y) - 2);
+  if (k.clipped) {
+    Rect c(std::ceil(k.clip.x), std::ceil(k.clip.y), std::floor(k.clip.xMax()) - std::ceil(k.clip.x),
+           std::floor(k.clip.yMax()) - std::ceil(k.clip.y));
+    r = Intersect(r, c);
+  }
+  return r.width > 0 && r.height > 0 ? r : Rect{};
+}
+
+bool Inside(const Rect& in, const Rect& out) {
+  return in.xMin() >= out.xMin() && in.yMin() >= out.yMin() && in.xMax() <= out.xMax() && in.yMax() <= out.yMax();
+}
+
+// Marks the draws that a later opaque draw covers wholly (a page under a full-screen panel): they
+// are not drawn, and their pictures are not painted for it.
+void MarkHidden(DrawList& list) {
+  ++gCullFrame;
+  constexpr size_t kCovers = 16;
+  Rect covers[kCovers];
+  size_t n = 0;
+  for (size_t i = list.ops.size(); i-- > 0;) {
+    DrawOp& op = list.ops[i];
+    op.hidden = false;
+    for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
+    if (op.hidden) continue;
+    Rect cover = OpaqueCover(op);
+    if (cover.width <= 0) continue;
+    if (n < kCovers) {
+      covers[n++] = cover;
+      continue;
+    }
+    size_t smallest = 0;
+    for (size_t c = 1; c < n; ++c)
+      if (covers[c].width * covers[c].height < covers[smallest].width * covers[smallest].height) smallest = c;
+    if (cover.width * cover.height > covers[smallest].width * covers[smallest].height) covers[smallest] = cover;
+  }
+  // Forget textures not drawn for a while.
+  if (gCullFrame % 600 == 0)
+    for (auto it = gOpaque.begin(); it != gOpaque.end();)
+      it = gCullFrame - it->second.lastUsed > 600 ? gOpaque.erase(it) : std::next(it);
+}
+
+// Draws a recorded frame, whole (no `area`) or inside `area` alone over what the renderer still
+// shows.
+void Replay(Renderer& r, const DrawList& list, const Rect* area) {
+  if (area) r.BeginArea(*area, list.clear);
+  else r.Begin(list.clear);
+  static std::vector<int32_t> idx;
+  static std::vector<RenderVertex> vs;
+  bool clipSet = false;
+  for (const DrawOp& op : list.ops) {
+    if (op.hidden) continue;
+    if (area) {
+      if (!op.bounds.Overlaps(*area)) continue;
+      Rect clip = op.key.clipped ? Intersect(op.key.clip, *area) : *area;
+      r.SetClip(&clip);
+    } else if (op.key.clipped) {
+      r.SetClip(&op.key.clip);
+      clipSet = true;
+    } else if (clipSet) {
+      r.SetClip(nullptr);
+      clipSet = false;
+    }
+    switch (op.key.kind) {
+      case 1:
+        r.FillRect(op.key.rect, op.key.color);
+        break;
+      case 2:
+        r.DrawTexturedRect(op.texture, op.key.rect, op.key.uv, op.key.color);
+        break;
+      default:
+        vs.assign(list.vertices.begin() + op.firstVertex, list.vertices.begin() + op.firstVertex + op.vertexCount);
+        idx.assign(list.indices.begin() + op.firstIndex, list.indices.begin() + op.firstIndex + op.indexCount);
+        r.DrawTriangles(op.texture, vs, idx);
+        break;
+    }
+  }
+  r.SetClip(nullptr);
+  r.End();
+}
+
+void DrawFrame(Renderer& r, DrawList& list) {
+  MarkHidden(list);
+  Replay(r, list, nullptr);
+  ++gFramesDrawn;
+  gLastDrawnArea = double(r.width()) * r.height();
 }
 
 // Up to this many separate areas are redrawn; more are joined into their bounds.
@@ -402,40 +543,15 @@ void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& a
   for (size_t i = head; i < b.size() - tail; ++i) AddArea(areas, b[i].bounds);
 }
 
-// Draws the recorded frame again inside `area` only, over what the renderer still shows.
-void Replay(Renderer& r, const DrawList& list, const Rect& area) {
-  r.BeginArea(area, list.clear);
-  static std::vector<int32_t> idx;
-  static std::vector<RenderVertex> vs;
-  for (const DrawOp& op : list.ops) {
-    if (!op.bounds.Overlaps(area)) continue;
-    Rect clip = op.key.clipped ? Intersect(op.key.clip, area) : area;
-    r.SetClip(&clip);
-    switch (op.key.kind) {
-      case 1:
-        r.FillRect(op.key.rect, op.key.color);
-        break;
-      case 2:
-        r.DrawTexturedRect(op.texture, op.key.rect, op.key.uv, op.key.color);
-        break;
-      default:
-        vs.assign(list.vertices.begin() + op.firstVertex, list.vertices.begin() + op.firstVertex + op.vertexCount);
-        idx.assign(list.indices.begin() + op.firstIndex, list.indices.begin() + op.firstIndex + op.indexCount);
-        r.DrawTriangles(op.texture, vs, idx);
-        break;
-    }
-  }
-  r.SetClip(nullptr);
-  r.End();
-}
-
 }  // namespace
 
 void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
   if (updateCanvases) Canvas::ForceUpdateCanvases();
   // The picture no longer matches any frame kept for this renderer.
   if (gLast.renderer == &r) gLast.renderer = nullptr;
-  DrawFrame(r, clear);
+  static DrawList list;
+  Record(r, clear, list);
+  DrawFrame(r, list);
 }
 
 bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
@@ -464,13 +580,14 @@ bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
     // Most of the screen changed: one whole frame is cheaper than passes over the list.
     partial = sum < 0.6 * screen.width * screen.height;
     if (partial) {
+      MarkHidden(gRecording);
       for (const Rect& a : areas)
-        if (a.width > 0 && a.height > 0) Replay(r, gRecording, a);
+        if (a.width > 0 && a.height > 0) Replay(r, gRecording, &a);
       ++gFramesDrawn;
       gLastDrawnArea = sum;
     }
   }
-  if (!partial) DrawFrame(r, clear);
+  if (!partial) DrawFrame(r, gRecording);
   gLast.renderer = &r;
   std::swap(gLast.list, gRecording);
   return true;

@@ -211,6 +211,40 @@ TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   Sprites::ClearCache();
 }
 
+// A picture wholly under an opaque draw is not drawn, so it is not painted either; one that can
+// show anywhere (a see-through or partial cover) is.
+TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverAreNotPainted) {
+  struct Case {
+    const char* what;
+    Color cover;
+    Vector2 offset;
+    bool coverIsPicture;  // a rounded placeholder: its corners show what lies under them
+    bool painted;
+  };
+  const Case cases[] = {
+      {"opaque cover", Color(0.2f, 0.4f, 0.8f, 1), {0, 0}, false, false},
+      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, 0}, false, true},
+      {"cover beside it", Color(0.2f, 0.4f, 0.8f, 1), {150, 0}, false, true},
+      {"cover with see-through corners", Color::white(), {0, 0}, true, true},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sprite = Sprites::Load("Hidden[Under_" + std::to_string(++i) + "]");
+    auto* under = Box(canvas, "Under", {0, -400}, {200, 200})->AddComponent<Image>();
+    under->sprite = sprite;
+    auto* cover = Box(canvas, "Cover", Vector2(0, -400) + c.offset, {240, 240})->AddComponent<Image>();
+    cover->color = c.cover;
+    if (c.coverIsPicture) cover->sprite = Sprites::Load("Hidden[Cover_" + std::to_string(i) + "]");
+    RunFrames(1);
+    TempDir tmp;
+    ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/c.png"));
+    EXPECT_EQ(sprite->texture->realized(), c.painted);
+    Object::DestroyImmediate(under->gameObject());
+    Object::DestroyImmediate(cover->gameObject());
+  }
+}
+
 // The clear colour is the camera's, found again when one is added to an object already there.
 TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
   TempDir tmp;
