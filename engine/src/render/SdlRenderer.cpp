@@ -269,8 +269,10 @@ class SdlRenderer : public Renderer {
   }
 
   void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
-    Tex* slot = texture ? Slot(*texture) : nullptr;
-    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    // The picture itself is uploaded only when drawn at its own size: a software renderer draws
+    // every other size from a sized copy, and a second copy of the pixels would only take memory.
+    Tex* slot = nullptr;
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
@@ -301,6 +303,8 @@ class SdlRenderer : public Renderer {
       }
       exact = ow == src.w && oh == src.h;
     }
+    if (!slot) slot = Slot(*texture);
+    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_Texture* tex = slot->tex;
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
@@ -756,9 +760,13 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  // GL done on the CPU hands every frame to its threads and back: drawing the changed parts into
-  // the window's own surface and showing those alone costs far less.
+  // The window is drawn in software into its own surface, the changed parts alone, unless
+  // SDL_RENDER_DRIVER names a renderer: that costs less than a GL frame handed to a driver and
+  // back, and opening GL alone maps tens of megabytes of driver.
+  const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+  SDL_Renderer* r = nullptr;
+  if (asked && *asked) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // GL done on the CPU (no GPU) hands every frame to its threads and back.
   if (r && GlOnTheCpu(r)) {
     SDL_DestroyRenderer(r);
     r = nullptr;
