@@ -1,5 +1,7 @@
 #include "shop/Billing.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "board/model/MergeLevelManager.h"
@@ -211,10 +213,20 @@ void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
   AfterPurchase(*p);
 }
 
+namespace {
+std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
+  static std::map<std::string, Billing::AfterPurchaseStep> steps;
+  return steps;
+}
+}  // namespace
+
+void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
+
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
   try {
     const std::string& id = pack.SaveID;
     OfferHooks::Get().afterOfferPurchase(id);
+    if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
     if (id == "monthlyCard" || id == "card_Weekly") {
       engine::DateTimeOffset now = TimeManager::ServerUtcNow();
       PlayerData::BuyMonthlyCardTime() = now;

@@ -45,6 +45,12 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
 
   engine::Vector3 fly_pos{0, 0, 0};
 
+  // A post-purchase step of an offer sold from a higher folder, by the pack's save id: it runs where
+  // the pack is granted, also for a purchase re-delivered at a later start, so the offer's own state
+  // is saved with the grant.
+  using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
+  static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
+
  private:
   void AfterPurchase(const PayPackDefinition& pack);
 };

@@ -14,6 +14,7 @@
 #include "game/PromoHooks.h"
 #include "game/ShellHooks.h"
 #include "game/ShopHooks.h"
+#include "game/SkinHooks.h"
 #include "game/TutorialHooks.h"
 #include "progress/ProgressLinks.h"
 #include "progress/branch/FestivalLinks.h"
@@ -28,6 +29,7 @@
 #include "shop/offers/OffersLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
+#include "shop/offers/PassLinks.h"
 
 // Lowest folder first. A new interface gets a line here; the boot test fails until it has one.
 #define KASTEL_SLOT_INTERFACES(X)  \
@@ -46,6 +48,7 @@
   X(EventsHooks)                   \
   X(PromoHooks)                    \
   X(TutorialHooks)                 \
+  X(SkinHooks)                     \
   X(ShellHooks)                    \
   X(BoardServices)                 \
   X(BoardViewServices)             \
@@ -58,6 +61,7 @@
   X(OfferHooks)                    \
   X(OffersLinks)                   \
   X(PromoLinks)                    \
+  X(PassLinks)                     \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {
