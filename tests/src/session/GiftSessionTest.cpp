@@ -120,5 +120,42 @@ TEST(GiftSessionTest, AStarterGiftIsOfferedAfterItsLevelAndBoughtOnce) {
   }
 }
 
+// The advert removal offer after an energy advert: the popup opens when the advert counter then stands
+// at 1 (1, 51, 101, ...), and its buy button books the removal; at 2 it does not open.
+TEST(GiftSessionTest, TheAdvertRemovalOfferFollowsTheFirstEnergyAdvert) {
+  struct Case {
+    const char* name;
+    int countBefore;  // "showADCount" before the advert
+    bool offered;
+  } cases[] = {{"first-advert", 0, true}, {"second-advert", 1, false}};
+  const std::string shots = std::filesystem::absolute("gift-shots").string();
+  std::filesystem::create_directories(shots);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string profile = dir.path() + "/profile";
+    ASSERT_EQ(0, RunGame(profile, {"--frames", "300"}, dir.path() + "/err0.txt").status);
+    const std::string db = profile + "/native.db";
+    ASSERT_TRUE(Exec(db, "UPDATE kv SET number = 0 WHERE key = 'Currency_Energy'"));
+    ASSERT_TRUE(Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'showADCount', 1, " +
+                             std::to_string(c.countBefore) + ", NULL)"));
+    ASSERT_TRUE(MarkTutorialsSeen(db));
+    // A producer tapped without energy opens the energy popup; its advert card is watched.
+    const std::string tag = shots + "/" + c.name;
+    std::ofstream(dir.path() + "/ad.txt") << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\n"
+                                             "wait 1.5\ntapobject btn_AD\nwait 8\nscreenshot " + tag + ".png\n"
+                                             "tapobject btn_buyAD\nwait 4\n";
+    ProcessResult run = RunGame(profile, {"--script", dir.path() + "/ad.txt"}, dir.path() + "/err1.txt");
+    ASSERT_EQ(0, run.status) << run.err;
+    // Without the offer its buy button is nowhere to tap.
+    EXPECT_EQ(!c.offered, run.err.find("script line") != std::string::npos) << run.err;
+    auto store = ReadStore(db);
+    EXPECT_EQ(std::to_string(c.countBefore + 1), store.at("showADCount"));
+    auto buy = store.find("BuyADTime");
+    bool booked = buy != store.end() && buy->second.find("1/1/0001") == std::string::npos;
+    EXPECT_EQ(c.offered, booked) << (buy == store.end() ? "absent" : buy->second);
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test

@@ -14,6 +14,8 @@
 #include "sdk/RemoteConfigSystem.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
+#include "shell/Page_Play.h"
+#include "game/MyTimer.h"
 #include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "core/GameTerms.h"
@@ -437,6 +439,34 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   TapOn(p->transform(), "btn_buyAD");
   EXPECT_TRUE(WaitClosed("UIPanel_ADGift", 3));
   EXPECT_TRUE(UIPanel_ADGift::IsBought(PlayerData::buyADTime(), Now()));
+}
+
+// The play page's gift entry follows the head's kind with its countdown, and a tap on it opens the
+// head's popup; a head of another kind shows no entry.
+TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
+  Page_Play* play = UI_MainMenu::Instance()->pagePlay.get();
+  ASSERT_NE(play, nullptr);
+  auto entry = [](engine::Button* b) { return b && b->transform()->parent()->gameObject()->activeInHierarchy(); };
+  ProgressLinksComplete(2);  // 1001 (novice) heads, 2001 (general_4) behind it
+  RunFrames(70);
+  EXPECT_TRUE(entry(play->Btn_Novice));
+  EXPECT_FALSE(entry(play->Btn_DressUp));
+  EXPECT_EQ(MyTimer::ReturnTextUntilSecond_MaxShowTwo(Queue().PushGiftEndTime - Now()).substr(0, 2),
+            play->t_NoviceTime->text.substr(0, 2));
+  UI_MainMenu::Instance()->isCheck = true;  // the menu already offered one this time
+  TapOn(play->Btn_Novice->transform());
+  UIPanel_NovicePackage2* p = nullptr;
+  EXPECT_TRUE(RunUntil([&] { return (p = OpenPanel<UIPanel_NovicePackage2>("UIPanel_NovicePackage2")) != nullptr; }, 3));
+  if (p) {
+    RunFrames(30);
+    p->HideUI();
+    ASSERT_TRUE(WaitClosed("UIPanel_NovicePackage2", 3));
+  }
+  Queue().PushNextGiftPackage();  // general_4 has no entry of its own
+  RunFrames(70);
+  EXPECT_FALSE(entry(play->Btn_Novice));
+  EXPECT_FALSE(entry(play->Btn_DressUp));
+  EXPECT_FALSE(entry(play->Btn_Gourmet));
 }
 
 // A bad reward item of a shop pay pack is named with its pack and left out; its good ones stay.
