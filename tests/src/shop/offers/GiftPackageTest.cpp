@@ -16,6 +16,8 @@
 #include "shell/UI_MainMenu.h"
 #include "shell/Page_Play.h"
 #include "game/MyTimer.h"
+#include "game/TutorialHooks.h"
+#include "core/StartupSteps.h"
 #include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "core/GameTerms.h"
@@ -57,7 +59,18 @@ class GiftPackageTest : public ShellTest {
     ShellTest::SetUp();
     clock().SetUtcNow(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc));
     ASSERT_TRUE(Boot());
+    EndTutorials();
     UseFixtureTable();
+  }
+  // A player past the first guides: the running one ends and none starts again.
+  void EndTutorials() {
+    for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                            "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                            "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy"})
+      SaveUtils::SetBool(key, true);
+    core::StartupSteps::Step("UI_TutorManager.CloseTutor");
+    RunFrames(5);
+    ASSERT_FALSE(TutorialHooks::Get().isTutoring());
   }
   void UseFixtureTable() {
     GiftPackageDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(kGiftTable, false));
@@ -187,6 +200,7 @@ TEST_F(GiftPackageTest, ACloudRestoreOfAnEmptyQueueLastsAcrossARestart) {
   Restart();
   clock().SetUtcNow(DateTime(2026, 3, 14, 12, 5, 0, DateTimeKind::Utc));
   ASSERT_TRUE(Boot());
+  EndTutorials();
   EXPECT_TRUE(GiftPackageManager::Instance().GiftIndexList.empty());
 
   // A dictionary without a key keeps that field; an unreadable end keeps the end.
@@ -451,8 +465,11 @@ TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
   RunFrames(70);
   EXPECT_TRUE(entry(play->Btn_Novice));
   EXPECT_FALSE(entry(play->Btn_DressUp));
-  EXPECT_EQ(MyTimer::ReturnTextUntilSecond_MaxShowTwo(Queue().PushGiftEndTime - Now()).substr(0, 2),
-            play->t_NoviceTime->text.substr(0, 2));
+  // Set at the last once-a-second tick: the time left now, or a second more.
+  engine::TimeSpan left = Queue().PushGiftEndTime - Now();
+  EXPECT_TRUE(play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left) ||
+              play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left + engine::TimeSpan::FromSeconds(1)))
+      << play->t_NoviceTime->text;
   UI_MainMenu::Instance()->isCheck = true;  // the menu already offered one this time
   TapOn(play->Btn_Novice->transform());
   UIPanel_NovicePackage2* p = nullptr;
