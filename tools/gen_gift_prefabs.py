@@ -171,8 +171,10 @@ def gift_popup(key, original_price=False, fixed_cells=0, slots=0):
 
 # --- the advert removal popup -----------------------------------------------------------------------
 def ad_gift():
+    title = header("title", 800)
+    title["children"][0]["components"][0]["text"] = "Special Offer"
     return panel("UIPanel_ADGift", "UIPanel_ADGift", 860, 900, [
-        header("title", 800),
+        title,
         close_button(),
         pic("icon", "Icons[ad]", 260, 260, 0, 110),
         label("text_des", "", 760, 90, 0, -90, 44, DARK, bold=True),

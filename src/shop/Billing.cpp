@@ -10,6 +10,7 @@
 #include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "game/GameManager.h"
 #include "game/PlayerData.h"
@@ -195,8 +196,9 @@ bool Billing::ParsePayLoadData(int32_t payId, const std::string& payload, std::s
 void Billing::OnPaymentEventFail(int32_t billingId, const std::string&) {
   // The store's sheet says so on a phone; here the player would otherwise see nothing at all.
   engine::Debug::Log("[Billing] the payment of pack " + std::to_string(billingId) + " did not go through");
-  if (auto* tips = TextTipSystem::Instance())
-    tips->ShowTip(fly_pos, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
+  // At the screen's centre, whole on the screen, whichever button started the purchase.
+  const engine::Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
+  if (auto* tips = TextTipSystem::Instance()) tips->ShowTip(centre, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
 }
 
 void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {

@@ -85,6 +85,7 @@ TEST(GiftSessionTest, AStarterGiftIsOfferedAfterItsLevelAndBoughtOnce) {
     const std::string profile = dir.path() + "/profile";
     ASSERT_EQ(0, RunGame(profile, {"--frames", "300"}, dir.path() + "/err0.txt").status);
     ASSERT_TRUE(AtLevelThreesLastOrder(profile));
+    ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
 
     // The last order handed in and the level's reward taken: the gift is queued with its window.
     std::ofstream(dir.path() + "/level.txt") << "wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\n"
@@ -140,10 +141,11 @@ TEST(GiftSessionTest, TheAdvertRemovalOfferFollowsTheFirstEnergyAdvert) {
     ASSERT_TRUE(Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'showADCount', 1, " +
                              std::to_string(c.countBefore) + ", NULL)"));
     ASSERT_TRUE(MarkTutorialsSeen(db));
-    // A producer tapped without energy opens the energy popup; its advert card is watched.
+    // A producer tapped without energy opens the energy popup; its advert card is watched and the
+    // advert's energy taken.
     const std::string tag = shots + "/" + c.name;
     std::ofstream(dir.path() + "/ad.txt") << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\n"
-                                             "wait 1.5\ntapobject btn_AD\nwait 8\nscreenshot " + tag + ".png\n"
+                                             "wait 1.5\ntapobject btn_AD\nwait 8\ntap 540 1500\nwait 3\nscreenshot " + tag + ".png\n"
                                              "tapobject btn_buyAD\nwait 4\n";
     ProcessResult run = RunGame(profile, {"--script", dir.path() + "/ad.txt"}, dir.path() + "/err1.txt");
     ASSERT_EQ(0, run.status) << run.err;
