@@ -18,7 +18,6 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
-#include "shop/OfferHooks.h"
 #include "ui/TextTipSystem.h"
 
 namespace {
@@ -227,7 +226,6 @@ void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
   try {
     const std::string& id = pack.SaveID;
-    OfferHooks::Get().afterOfferPurchase(id);
     if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
     if (id == "monthlyCard" || id == "card_Weekly") {
       engine::DateTimeOffset now = TimeManager::ServerUtcNow();
