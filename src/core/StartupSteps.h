@@ -38,8 +38,8 @@ namespace core {
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
   STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
-  STEP("FestivalSystem.InitSystem", "events")                                                         \
-  STEP("BattlePassSystem.InitSystem", "shop/offers")                                                \
+  STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
+  STEP("BattlePassSystem.InitSystem", "shop/offers")                                                  \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
   STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily")                                \
   STEP("AssetSystem.PreloadMergeItems", "board/view")                                                 \
@@ -50,7 +50,7 @@ namespace core {
   STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
   STEP("SavingPotManager.Init", "shop/offers")                                                         \
-  STEP("CombinatieGiftManager.Init", "shop")                                                          \
+  STEP("CombinatieGiftManager.Init", "events/festival")                                                   \
   STEP("AchievementManager.InitSystem", "progress")                                                   \
   STEP("InterstitialADManager.Init", "shop/ads")                                                      \
   /* Run outside the start-up: the board panel's way in and out, the cloud restore's tutorial end. */ \

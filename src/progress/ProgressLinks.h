@@ -35,7 +35,7 @@ struct ProgressLinks {
   SLOT(tryInitDailyActiveSystem, void(), "progress/daily", void())                                                     \
   SLOT(checkDungeon, void(), "progress/dungeon", void())                                                               \
   SLOT(initLeagueManager, void(), "social", void())                                                                    \
-  SLOT(refreshFestival, void(), "events", void())                                                                      \
+  SLOT(refreshFestival, void(), "events/festival", void())                                                                      \
   /* --- shop, skins, shell --- */                                                                                     \
   /* The main-line shop still sells the item today; unset: false. */                                                   \
   SLOT(chickItemCanBuy, bool(const std::string& itemName), "shop/stock", false)                                        \

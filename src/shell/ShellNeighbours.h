@@ -50,14 +50,14 @@ struct ShellNeighbours {
   SLOT(crossPromotion, bool(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl), "promo", false)         \
   /* Cycle gift 2 or 3 running: its end. */                                                                            \
   SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "shop", false)                                     \
-  SLOT(isFestivalOpen, bool(int32_t levelType), "events", false)                                                       \
-  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events", engine::DateTimeOffset::MinValue())                                       \
+  SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                                       \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events/festival", engine::DateTimeOffset::MinValue())                                       \
   SLOT(dailyNoComplete, bool(), "progress/daily", false)                                                               \
   SLOT(dailyType, int32_t(), "progress/daily", 0)                                                                      \
   SLOT(savingPotOpen, bool(), "shop/offers", false)                                                                     \
   SLOT(savingPotLeftTime, int32_t(), "shop/offers", 0)                                                                  \
-  SLOT(combinatieGiftOpen, bool(), "shop", false)                                                                      \
-  SLOT(combinatieGiftLeftTime, int32_t(), "shop", 0)                                                                   \
+  SLOT(combinatieGiftOpen, bool(), "events/festival", false)                                                                      \
+  SLOT(combinatieGiftLeftTime, int32_t(), "events/festival", 0)                                                                   \
   SLOT(branchIsOpen, bool(), "progress/branch", false)                                                                 \
   SLOT(branchSliderCheckRefreshUI, void(), "progress/branch", void())                                                  \
   /* Pending end rewards of the branch quest and of the daily event (counts). */                                       \

@@ -18,6 +18,8 @@
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
 #include "progress/branch/BranchSetup.h"
+#include "events/festival/FestivalSetup.h"
+#include "startup/FestivalShellWiring.h"
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
@@ -54,6 +56,7 @@ void GameBoot::RegisterScripts() {
   AdsSetup::RegisterScripts();
   OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
+  FestivalSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -72,6 +75,7 @@ void GameBoot::InstallSubsystems() {
   AdsSetup::Install();
   OffersSetup::Install();
   ShopPageSetup::Install();
+  FestivalSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
@@ -85,6 +89,7 @@ void GameBoot::InstallSubsystems() {
   BranchWiring::Install();
   SideBoardsWiring::Install();
   PromoWiring::Install();
+  FestivalShellWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -9,6 +9,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/model/StoreManager.h"
+#include "events/festival/FestivalSystem.h"
 #include "core/CustomJSON.h"
 #include "core/LanguageManager.h"
 #include "core/LogUtils.h"
@@ -359,7 +360,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   }
   d["shopSystem"] = std::move(shop);
   d["dailyTask"] = FromNode(DailyTaskSystem::Instance()->GetSaveDataToFirestore());
-  d["festivalDic"] = nullptr;
+  d["festivalDic"] = FestivalSystem::Instance().GetSaveDataToFirestore();
   d["chooseSkinDic"] = nullptr;
   ordered_json achievements = ordered_json::object();
   try {
@@ -548,6 +549,8 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
   if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
+  if (const ordered_json* fd = ObjectOf(f, "festivalDic"); fd && !FestivalSystem::Instance().SetSaveDataFromFirestore(*fd))
+    throw std::runtime_error("festivalDic holds a malformed festival record");
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

@@ -30,7 +30,8 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads", "social", "shop/offers"};
+                                        "progress/branch", "promo", "shop/ads", "social", "events/festival",
+                                        "shop/offers"};
 
 // Interfaces declared with KASTEL_SLOTS or KASTEL_STATIC_SLOTS anywhere in src/, by the name they
 // declare.
