@@ -476,5 +476,36 @@ TEST_F(PassTest, TheMonthCardSellsAndGivesItsDailyGift) {
   EXPECT_EQ(PaidIds(), (std::vector<int32_t>{21, 19}));
 }
 
+// The ad-removal card of the energy popup: bought, it shows the time left; 29 days on it still does,
+// 30 days on it sells again.
+TEST_F(PassTest, TheEnergyPopupSellsTheAdRemovalForThirtyDays) {
+  auto card = [this] {
+    auto* p = Show<TopPopup>(std::make_shared<TopPopupData>(TopResourceType::Energy));
+    EXPECT_NE(p, nullptr);
+    return p ? Find(p->transform(), "ui_EnergyAD") : nullptr;
+  };
+  engine::Transform* ad = card();
+  ASSERT_NE(ad, nullptr);
+  ASSERT_TRUE(Shown(ad, "go_noBuy"));
+  EXPECT_NE(TextOf(ad, "text_price"), "???") << "the store's price";
+  TapOn(ad, "btn_buyAD");
+  ASSERT_TRUE(RunUntil([] { return SaveUtils::HasKey("BuyADTime"); }, 10));
+  RunFrames(30);
+  EXPECT_TRUE(Find(ad, "go_Buy")->gameObject()->activeSelf());
+  EXPECT_FALSE(Find(ad, "btn_buyAD")->gameObject()->activeSelf());
+  struct Later {
+    int days;
+    bool bought;
+  } later[] = {{29, true}, {30, false}};
+  for (auto [days, bought] : later) {
+    RestartAt(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc).AddDays(days));
+    ad = card();
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(Shown(ad, "go_Buy"), bought) << days;
+    EXPECT_EQ(Shown(ad, "btn_buyAD"), !bought) << days;
+    if (bought) EXPECT_EQ(TextOf(ad, "text_active"), "23h 59m") << "a day less the purchase's own seconds";
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test
