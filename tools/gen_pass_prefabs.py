@@ -109,7 +109,8 @@ def panel(key, window_w, window_h, kids, bind=None, group=False, y=0):
         comps.append({"type": "CanvasGroup"})
     return node(key, stretch(), comps, [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, script("UI_Base", {"enterActionDescription_": "pop in",
+                                                                               "outActionDescription_": "pop out"})], [
             node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])

@@ -245,7 +245,9 @@ class Player:
 
     def finish_level(self):
         g = self.game
-        g.send("tapobject btn_OpenTask", "wait 1.5", "tapobject completeBtn", "wait 2.5", "tapobject btnClose",
+        # Levels 1 and 2 have one completion button; later ones the plain one beside the advert's.
+        g.send("tapobject btn_OpenTask", "wait 1.5", "tapobject completeBtn", "tapobject singleCompleteBtn", "wait 2.5",
+               "tapobject btnClose",
                "wait 12", "waitobject btn_Continue 10", "wait 4", "tapobject btn_Continue", "wait 3",
                "waitobject Btn_Start 10", "tapobject Btn_Start", "wait 3", seconds=40)
 

@@ -25,6 +25,8 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
 
   void InitSystem() override;
   void GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) override;
+  // A failed or cancelled payment: nothing was charged or granted; the player is told so.
+  void OnPaymentEventFail(int32_t billingId, const std::string& text) override;
   std::string GetPayLoadData(const std::shared_ptr<BillingDataBase>& pack) override;
   bool ParsePayLoadData(int32_t payId, const std::string& payload, std::shared_ptr<BillingDataBase>& out) override;
 

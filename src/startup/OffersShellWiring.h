@@ -1,6 +1,7 @@
 #pragma once
 
-// Joins the offers of shop/offers to the main menu, the play page and the energy popup above them.
+// The shell's questions to the offers (gift queue, banner, remote gift window), one install per area.
 struct OffersShellWiring {
+  static void InstallGift();
   static void InstallPass();
 };

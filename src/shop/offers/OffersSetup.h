@@ -1,6 +1,6 @@
 #pragma once
 
-// The offers sold from shop/offers; each area of the folder has one line in each.
+// The offers built on the shop: each area registers its scripts and fills its slots from here.
 struct OffersSetup {
   static void RegisterScripts();
   static void Install();

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 // The energy counter of the top bar opens the energy popup; the month card sits at its foot (its buy
 // button and, once bought, its claim button at the same place).
-const char* kFirstDay = R"(# the first board opens by itself; back to the main menu
+const std::string kFirstDay = R"(# the first board opens by itself, with its guide; back to the main menu
 wait 24
-tapobject btn_Close
+)" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
 wait 4
 tap 445 75
 wait 3

@@ -54,6 +54,12 @@ class PassTest : public ShellTest {
     ASSERT_TRUE(BootKnown());
   }
   bool BootKnown() {
+    // A player past the once-only guides, so taps reach what they are about.
+    for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                            "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                            "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
+                            "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"})
+      native::StandIn::Current()->store().SetBool("", key, true);
     auto& st = TimeManager::serverTime();
     st.isGetServerUtcSuccess = [] { return true; };
     st.serverUtcNow = [] { return TimeManager::UtcNow(); };
