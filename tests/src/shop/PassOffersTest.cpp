@@ -77,7 +77,14 @@ class PassTest : public ShellTest {
     for (int i = 0; i < 3; ++i) {
       UIPanelBase* daily = nullptr;
       if (UISystem::Instance()->TryGetUIOnlyOpen("UI_Panel_Daily", daily) && daily) UISystem::Instance()->HideUI(daily);
-      if (!Gone("UIPanel_ShowRewards")) CloseRewards();
+      // Purchases re-delivered at the start show their rewards one after another.
+      for (int n = 0; n < 6 && !Gone("UIPanel_ShowRewards"); ++n) {
+        RunFrames(80);
+        auto* rewards = OpenPanel<UIPanelBase>("UIPanel_ShowRewards");
+        if (!rewards || !rewards->gameObject()->activeInHierarchy()) break;
+        TapOn(rewards->transform(), "btnClose");
+        RunFrames(30);
+      }
       RunFrames(30);
     }
     // A purchase uploaded the progress: the cloud's prompt asks which to keep, and the player keeps it.
@@ -407,6 +414,43 @@ TEST_F(SavingPotTest, ThePanelSellsEachPotFromItsThreshold) {
   RunFrames(60);
   EXPECT_EQ(Currencies::Gems(), gems + 250);
   EXPECT_FALSE(pot().IsOpenSavingPot());
+}
+
+// A purchase the store answers only at the next start (the app was gone in between) still records
+// each offer: the pass is paid, the pot is bought, the month card runs.
+TEST_F(SavingPotTest, APurchaseAnsweredAtTheNextStartStillRecordsTheOffer) {
+  ReachFirstWindow();
+  pot().energyPotValue = 250;
+  pot().gemsPotValue = 220;
+  pot().gemsBuy = true;  // bought earlier in this window
+  pot().Save();
+  native::StandIn::Current()->settings().billingOutcome = "no_answer";
+  auto* panel = ShowByName<UIPanel_SavingPot>("UIPanel_SavingPot");
+  ASSERT_NE(panel, nullptr);
+  TapOn(panel->transform(), "btn_E_Buy");
+  UISystem::Instance()->HideAllUI();
+  RunFrames(40);
+  auto* buy = ShowByName<UIPanelBase>("UIPanel_BuyBattlePass");
+  ASSERT_NE(buy, nullptr);
+  TapOn(buy->transform(), "btn_Buy");
+  UISystem::Instance()->HideAllUI();
+  RunFrames(40);
+  auto* popup = Show<TopPopup>(std::make_shared<TopPopupData>(TopResourceType::Energy));
+  ASSERT_NE(popup, nullptr);
+  TapOn(popup->ui_MonthCard->transform(), "btn_buy");
+  RunFrames(60);
+  EXPECT_FALSE(SaveUtils::GetBool("Pot_EnergyBuy", false));
+  EXPECT_FALSE(BattlePassSystem::Instance().IsPay());
+  ASSERT_EQ(PaidIds().size(), 3u) << "the three purchases reached the store";
+  RestartAt(DateTime(2026, 3, 14, 13, 0, 0, DateTimeKind::Utc));
+  ASSERT_TRUE(RunUntil([] { return BattlePassSystem::Instance().IsPay(); }, 10));
+  EXPECT_TRUE(SaveUtils::GetBool("BP_IsPay", false));
+  EXPECT_EQ(Currencies::MaxAutoAddCount_Energy(), 200);
+  EXPECT_TRUE(SaveUtils::GetBool("Pot_EnergyBuy", false));
+  EXPECT_TRUE(SaveUtils::GetBool("Pot_GemBuy", false)) << "the earlier purchase was written over";
+  TaskGoalsManager::Instance()->curLevelIndex = 6;
+  EXPECT_FALSE(pot().IsOpenSavingPot()) << "both pots are bought";
+  EXPECT_TRUE(MonthCardManager::Instance().IsBuyMonthCard());
 }
 
 // ---------------------------------------------------------------------------------------------------
