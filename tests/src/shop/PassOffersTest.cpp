@@ -257,6 +257,19 @@ TEST_F(PassTest, ThePanelShowsAndClaimsTheStagesOfATable) {
   EXPECT_TRUE(rows[0]->iconFree_Got->activeSelf());
   EXPECT_FALSE(rows[0]->btn_FreeClaim->gameObject()->activeSelf());
   EXPECT_EQ(SaveUtils::GetString("BP_FreeClaimed"), R"({"0":true})");
+  // The speed bag (its opener has no caller in the game): it fills the season's points for nothing.
+  bp->HintBuy();
+  UIPanelBase* bag = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (bag = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePassSpeedBag")) && bag->gameObject()->activeInHierarchy(); }, 5));
+  RunFrames(40);
+  EXPECT_EQ(TextOf(bag->transform(), "t_BuyBtn"), "购买");
+  TapOn(bag->transform(), "btn_Buy");
+  EXPECT_EQ(BattlePassSystem::Instance().TotalExp, 350);
+  EXPECT_EQ(SaveUtils::GetInt("BP_TotalExp"), 350);
+  ASSERT_TRUE(RunUntil([] { return Gone("UIPanel_BuyBattlePassSpeedBag"); }, 3));
+  bp->HintBuy();
+  RunFrames(10);
+  EXPECT_TRUE(Gone("UIPanel_BuyBattlePassSpeedBag")) << "offered once per panel";
 }
 
 // Buying the pass from its panel: the paid flag is saved in the frame of the grant and lifts the
