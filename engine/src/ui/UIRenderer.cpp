@@ -360,7 +360,8 @@ class RecordingRenderer : public Renderer {
     op.key.kind = kind;
     op.bounds = Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_));
     list_.ops.push_back(op);
-    list_.masked = true;
+    // Forgetting marks (every frame does) masks nothing.
+    if (kind == 7 || kind == 9) list_.masked = true;
   }
   const Renderer& real_;
   int32_t w_, h_;

@@ -73,13 +73,13 @@ TEST_F(BootTest, FirstEntryOpensTheBoardAndAsksForTheGuideOnce) {
   };
   std::vector<Ask> asked;
   auto listen = [&] {
-    TutorialHooks::Get().runTutorWithName = [&](const std::string& n) -> bool {
+    TutorialHooks::Get().runTutorWithName = [&](const std::string& n) {
       UIPanelBase* p = nullptr;
       // The loading panel is on its way out (its hide has begun) by then.
       bool loading = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsHiding;
       bool board = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing;
       if (n == "KivGuide") asked.push_back({n, loading, board});
-      return true;
+      return true;  // started: the caller keeps its once-only flag
     };
   };
   GameBoot::Start();
