@@ -109,7 +109,8 @@ def panel(key, window_w, window_h, kids, bind=None, group=False, y=0):
         comps.append({"type": "CanvasGroup"})
     return node(key, stretch(), comps, [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, script("UI_Base", {"enterActionDescription_": "pop in",
+                                                                               "outActionDescription_": "pop out"})], [
             node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
@@ -155,6 +156,19 @@ def month_card():
             label("t_received", "", 260, 90, 0, 0, 36, WHITE, bold=True, outline=True)]),
     ], active=False)
     return node("UI_MonthCard", rect(860, 320), [image("UI[CardBg]", sliced=True), script("UI_MonthCard")], [buy, sign])
+
+
+# --- ad removal card of the energy popup -----------------------------------------------------------
+def energy_ad():
+    return node("UI_Energy_AD", rect(860, 150), [image("UI[CardBg]", sliced=True), script("UI_Energy_AD")], [
+        pic("icon", "Icons[video]", 100, 100, -360, 0),
+        node("go_noBuy", stretch(), None, [
+            label("t_desc", "No adverts for 30 days", 480, 80, -50, 0, 34, BROWN, "MiddleLeft", True)]),
+        node("go_Buy", stretch(), None, [
+            label("t_bought", "No adverts", 300, 60, -130, 0, 34, BROWN, "MiddleLeft", True),
+            label("text_active", "", 260, 60, 280, 0, 34, "#2E7D32", bold=True)], active=False),
+        green("btn_buyAD", "text_price", "???", 240, 100, 290, 0),
+    ])
 
 
 # --- saving pot ------------------------------------------------------------------------------------
@@ -304,6 +318,7 @@ def tutor():
 
 def main():
     write("UI_MonthCard", month_card())
+    write("UI_Energy_AD", energy_ad())
     write("UIPanel_SavingPot", saving_pot())
     write("BattlePassRankRewardItem", rank_row())
     write("UIPanel_BattlePass", battle_pass())
