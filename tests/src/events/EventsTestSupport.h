@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
 #include "src/game/GameTestSupport.h"
 
 namespace kastel::test {
