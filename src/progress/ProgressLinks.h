@@ -30,7 +30,7 @@ struct ProgressLinks {
   /* --- advertisements (AdManager, InterstitialADManager); unset: no advertisement --- */                             \
   SLOT(tryPlayInterstitialAD, void(const std::string& kind, float delaySeconds), "shop/ads", void())                   \
   /* --- systems told about a completed level --- */                                                                   \
-  SLOT(completeTaskGift, void(int32_t level), "shop", void())                                                          \
+  SLOT(completeTaskGift, void(int32_t level), "shop/offers", void())                                                    \
   SLOT(refreshPersonalShopData, void(), "shop/stock", void())                                                          \
   SLOT(tryInitDailyActiveSystem, void(), "progress/daily", void())                                                     \
   SLOT(checkDungeon, void(), "progress/dungeon", void())                                                               \
