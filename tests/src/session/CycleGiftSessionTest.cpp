@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -62,6 +64,19 @@ TEST(CycleGiftSessionTest, BothChainsAreTakenFromThePlayPageAndKeptAcrossAStart)
   EXPECT_EQ(Number(after, "Currency_Energy"), Number(before, "Currency_Energy") + 10 + 30);
   EXPECT_EQ(Number(after, "Currency_Gems"), Number(before, "Currency_Gems") + 60);
   EXPECT_EQ(Number(after, "CycleGift3_Buy"), 0) << "the purchase's flag is cleared by the advance";
+
+  // The taps' analytics: the chain's start at card 1, a step per card, the purchase with its price.
+  std::vector<std::string> events;
+  std::ifstream log(profile + "/native_events.jsonl");
+  for (std::string line; std::getline(log, line);)
+    if (line.find("\"cyclegift") != std::string::npos) events.push_back(line.substr(0, line.find(",\"time\"")));
+  const std::vector<std::string> want = {
+      R"({"args":["cyclegift3",""],"method":"trackActivityStart")", R"({"args":["cyclegift3",1],"method":"trackActivityStep")",
+      R"({"args":["cyclegift3",2],"method":"trackActivityStep")", R"({"args":["cyclegift3",3],"method":"trackActivityStep")"};
+  for (const std::string& w : want) EXPECT_NE(std::find(events.begin(), events.end(), w), events.end()) << w;
+  bool bought = false;
+  for (const std::string& e : events) bought |= e.find(R"("cyclegift3","cyclegift3",0.99)") != std::string::npos;
+  EXPECT_TRUE(bought) << "the purchase is reported with its price";
 
   ProcessResult again = run({"--frames", "300"}, "err2.txt");
   ASSERT_EQ(again.status, 0) << again.err;
