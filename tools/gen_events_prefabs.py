@@ -114,7 +114,9 @@ def panel(key, card_key):
         "cardItems": ["MainGroup/Window/Cards/Card%d" % i for i in range(7)],
         "arrowItems": ["MainGroup/Window/Cards/Arrows/Arrow%d" % i for i in range(5)]}}], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"},
+                                      {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in",
+                                                                       "outActionDescription_": "pop out"}}], [
             node("Window", rect(1040, 1560, 0, -40), [image("UI[Window]", sliced=True, ray=True)], [
                 node("Header", rect(980, 130, 0, -10, 0.5, 1), [image("UI[Header]", sliced=True)], [
                     label("tmp_title", "", 780, 110, 0, 0, 52, WHITE, bold=True, outline=True)]),
