@@ -52,6 +52,7 @@ TEST(CycleGiftSessionTest, BothChainsAreTakenFromThePlayPageAndKeptAcrossAStart)
   ProcessResult first = run({"--frames", "300"}, "err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(MarkTutorialsSeen(store));
   auto before = ReadStore(store);
 
   ProcessResult play = run({"--script", dir.path() + "/play.txt"}, "err1.txt");
