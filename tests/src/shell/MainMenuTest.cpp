@@ -151,7 +151,7 @@ TEST_F(MainMenuTest, ReturnChecksRunTutorialsOnceAndOfferTheGiftPopupOnce) {
   int giftOpens = 0;
   n.runTutorWithName = [&](const std::string& t) {
     tutors.push_back(t);
-    return false;
+    return true;
   };
   n.giftGetIsPop = [] { return true; };
   n.openGiftPackageView = [&] { ++giftOpens; };

@@ -223,7 +223,7 @@ TEST_F(EnergyPopupTest, WithNoEnergyTheTutorialGivesOneFreePurchase) {
   std::vector<std::string> tutors;
   ShellNeighbours::Get().runTutorWithName = [&](const std::string& t) {
     tutors.push_back(t);
-    return false;
+    return true;
   };
   Currencies::Spend(CurrencyID::Energy, Currencies::Energy(), "test");
   int32_t gems = Currencies::Gems();
