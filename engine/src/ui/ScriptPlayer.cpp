@@ -1,5 +1,9 @@
 #include "engine/ui/ScriptPlayer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +51,10 @@ bool ScriptTargets::ObjectPoint(const std::string& name, Vector2& screen, std::s
       }
   error = "no active object named '" + name + "' is shown";
   return false;
+}
+
+ScriptPlayer::~ScriptPlayer() {
+  if (pipeFd_ >= 0) ::close(pipeFd_);
 }
 
 void ScriptPlayer::SetTargets(ScriptTargets* targets) { gTargets = targets; }
@@ -141,7 +149,9 @@ int ScriptPlayer::ParseLine(std::string line, int32_t n, Command& c, std::string
 bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
   commands_.clear();
   errors_.clear();
-  stream_.reset();
+  if (pipeFd_ >= 0) ::close(pipeFd_);
+  pipeFd_ = -1;
+  pipeBuffer_.clear();
   index_ = 0;
   phase_ = 0;
   elapsed_ = 0;
@@ -170,12 +180,11 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
   // look at what each step did (the game waits for its next line; end the pipe to stop).
   if (std::filesystem::is_fifo(path, ec)) {
     if (!LoadText("", error)) return false;
-    auto f = std::make_unique<std::ifstream>(path);
-    if (!*f) {
+    pipeFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (pipeFd_ < 0) {
       error = "can't read script '" + path + "'";
       return false;
     }
-    stream_ = std::move(f);
     streamLine_ = 0;
     return true;
   }
@@ -210,20 +219,34 @@ bool ScriptPlayer::Resolve(Command& c) {
 }
 
 bool ScriptPlayer::ReadStreamed() {
-  std::string line;
-  while (stream_) {
-    if (!std::getline(*stream_, line)) {
-      stream_.reset();
-      return false;
+  while (pipeFd_ >= 0) {
+    std::string line;
+    size_t end = pipeBuffer_.find('\n');
+    if (end != std::string::npos) {
+      line = pipeBuffer_.substr(0, end);
+      pipeBuffer_.erase(0, end + 1);
+    } else {
+      // Plain reads: a stream buffer would wait to fill itself before giving the line already there.
+      char chunk[4096];
+      ssize_t got = ::read(pipeFd_, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got > 0) {
+        pipeBuffer_.append(chunk, static_cast<size_t>(got));
+        continue;
+      }
+      ::close(pipeFd_);
+      pipeFd_ = -1;
+      if (pipeBuffer_.empty()) return false;
+      line.swap(pipeBuffer_);
     }
     Command c{};
     std::string error;
-    int got = ParseLine(line, ++streamLine_, c, error);
-    if (got < 0) {
+    int parsed = ParseLine(line, ++streamLine_, c, error);
+    if (parsed < 0) {
       // A bad line from a pipe can't stop a run already under way: it is reported and passed over.
       errors_.push_back(error);
       Debug::LogError(error);
-    } else if (got > 0) {
+    } else if (parsed > 0) {
       commands_.push_back(c);
       return true;
     }
@@ -233,8 +256,11 @@ bool ScriptPlayer::ReadStreamed() {
 
 void ScriptPlayer::Step(float dt) {
   // Commands that finish at once run back to back in the same frame; input ones take frames.
+  bool finished = false;
   while (!done()) {
-    if (index_ >= commands_.size() && !ReadStreamed()) return;
+    // A pipe waits for its next line only at the start of a frame, so the frame that played the
+    // last line (a screenshot, a save) completes before the writer is waited for.
+    if (index_ >= commands_.size() && (finished || !ReadStreamed())) return;
     const Command& c = commands_[index_];
     switch (c.kind) {
       case Command::Tap:
@@ -353,6 +379,7 @@ void ScriptPlayer::Step(float dt) {
     ++index_;
     phase_ = 0;
     elapsed_ = 0;
+    finished = true;
   }
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-#include <istream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,12 +41,16 @@ class ScriptPlayer {
     int32_t line = 0;
   };
 
+  ScriptPlayer() = default;
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+  ~ScriptPlayer();
   // False with a message naming the line when the script can't be read.
   bool LoadText(const std::string& text, std::string& error);
   bool LoadFile(const std::string& path, std::string& error);
   // Queues this frame's input (call before input sampling).
   void Step(float unscaledDelta);
-  bool done() const { return index_ >= commands_.size() && !stream_; }
+  bool done() const { return index_ >= commands_.size() && pipeFd_ < 0; }
   const std::vector<Command>& commands() const { return commands_; }
   // Errors met while playing (a named target that wasn't there), one line each naming the line.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -64,7 +66,8 @@ class ScriptPlayer {
   static int ParseLine(std::string line, int32_t n, Command& c, std::string& error);
   // The next command of a pipe into commands_; false when the pipe has ended.
   bool ReadStreamed();
-  std::unique_ptr<std::istream> stream_;
+  int pipeFd_ = -1;
+  std::string pipeBuffer_;
   int32_t streamLine_ = 0;
   std::vector<Command> commands_;
   std::vector<std::string> errors_;

@@ -10,7 +10,7 @@
 #include "events/festival/UIPanel_CombinatieGift.h"
 #include "events/festival/UIPanel_FestivalRedeem.h"
 #include "game/Currencies.h"
-#include "progress/branch/FestivalLinks.h"
+#include "game/SkinHooks.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
@@ -72,8 +72,7 @@ const engine::DateTime kChristmasDay{2023, 12, 25, 12, 0, 0, engine::DateTimeKin
 
 TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTheSkin) {
   ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":300,"gemBuy":false,"taskIds":["2006"],"claimIndexs":[],"gemClaimIndexs":[]}})"));
-  std::vector<int32_t> skins;
-  FestivalLinks::Get().setFestivalSkin = [&](int32_t board) { skins.push_back(board); };
+  ASSERT_FALSE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
   ASSERT_EQ(p->rewardDataList.size(), 15u);
@@ -111,7 +110,7 @@ TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTh
   ScrollToEnd(p);
   coins = Currencies::Coins();
   TapOn(Row(p, 300)->transform()->Find("Free/btn_Claim"));
-  EXPECT_EQ(skins, std::vector<int32_t>{static_cast<int32_t>(T::christmas)});
+  EXPECT_TRUE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   EXPECT_EQ(Currencies::Coins(), coins);
   EXPECT_EQ(Stored()["christmas"]["claimIndexs"], json::array({20, 300}));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
