@@ -139,6 +139,13 @@ TEST_F(FestivalPanelsTest, RowsShowTheirStateAndBreatheOncePerClaimableButton) {
   }
   // Score 45, next goal 60: the bar is a quarter full.
   EXPECT_EQ(TextOf(p->transform(), "t_NextGoal"), "60");
+  // The wallpaper's information is its preview.
+  ScrollToEnd(p);
+  TapOn(Row(p, 300)->transform()->Find("Free/btn_Info"));
+  UIPanelBase* preview = nullptr;
+  EXPECT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_PreviewSkin", preview); }, 3));
+  if (preview) UISystem::Instance()->HideUI(preview);
+  RunFrames(60);
   // The entrance plays once a server day.
   UISystem::Instance()->HideUI(p);
   RunFrames(60);
