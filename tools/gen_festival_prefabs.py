@@ -87,10 +87,12 @@ def close_button(name="btn_Close"):
 
 
 def panel(key, script_name, window_w, window_h, kids, comp_fields=None, bind=None):
-    """A popup: the shared dim mask, then a window in a canvas group."""
+    """A popup: the shared dim mask, then a window that pops in and out."""
     return node(key, stretch(), [script(script_name, comp_fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"},
+                                      script("UI_Base", {"enterActionDescription_": "pop in",
+                                                         "outActionDescription_": "pop out"})], [
             node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
