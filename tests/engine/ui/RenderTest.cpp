@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "UIFixture.h"
 #include "engine/prefab/Prefab.h"
@@ -283,6 +286,33 @@ TEST_F(ScriptTest, SameScriptGivesIdenticalScreenshots) {
   std::string still = tmp.path() + "/still.png";
   Play("tap 540 760\nwait 0.75\nscreenshot " + still + "\n");
   EXPECT_NE(Bytes(a), Bytes(still));
+}
+
+// A program playing through a pipe: lines are taken as they come, a bad one is passed over, and the
+// script ends with the pipe.
+TEST_F(ScriptTest, APipeIsPlayedLineByLine) {
+  const std::string fifo = tmp.path() + "/play", shot = tmp.path() + "/after.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(fifo);
+    out << "tap 540 760\n" << std::flush;
+    out << "fly 2 3\nwait 0.1\n" << std::flush;
+    out << "screenshot " << shot << "\n";
+  });
+  BuildScene();
+  auto p = std::make_unique<ScriptPlayer>();
+  std::string error;
+  ASSERT_TRUE(p->LoadFile(fifo, error)) << error;
+  ScriptPlayer* player = p.get();
+  UI::PlayScript(std::move(p));
+  ASSERT_TRUE(RunUntil([] { return UI::script()->done(); }, 30));
+  RunFrames(2);
+  writer.join();
+  ASSERT_EQ(player->errors().size(), 1u);
+  EXPECT_EQ(player->errors()[0], "script line 2: unknown command 'fly'");
+  auto after = Texture2D::LoadFile(shot);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(Near(At(*after, 540, 460), {0, 255, 0}));
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {
