@@ -54,7 +54,10 @@ TEST_F(PanelActionsWalkTest, EveryPanelNamesSequencesTheListHolds) {
   for (const std::string& key : engine::PrefabLoader::AllKeys()) {
     std::string error;
     engine::GameObject* go = engine::PrefabLoader::Instantiate(key, nullptr, &error);
-    if (!go) continue;  // the prefab build test reports it
+    if (!go) {
+      ADD_FAILURE() << key << ": " << error;  // a prefab that does not build escapes the walk
+      continue;
+    }
     bool enters = false, leaves = false;
     for (UI_Base* ui : go->GetComponentsInChildren<UI_Base>(true)) {
       for (const std::string* d : {&ui->enterActionDescription_, &ui->outActionDescription_}) {
