@@ -13,6 +13,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK, RED, GOLD = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B", "#B8860B"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -109,8 +113,7 @@ def panel(key, window_w, window_h, kids, bind=None, group=False, y=0):
         comps.append({"type": "CanvasGroup"})
     return node(key, stretch(), comps, [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, script("UI_Base", {"enterActionDescription_": "pop in",
-                                                                               "outActionDescription_": "pop out"})], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
@@ -307,13 +310,17 @@ def tutor():
             pic("icon", icon, 110, 110, -330, 0),
             label("t_ItemName%d" % i, "", 620, 140, 60, 0, 32, BROWN, "MiddleLeft"),
         ]))
-    return panel("UIPanel_TutorBattlepass", 900, 1240, [
+    p = panel("UIPanel_TutorBattlepass", 900, 1240, [
         header("t_Title", 840, t="Pass"),
         label("t_Desc", "", 780, 150, 0, -160, 34, BROWN, ay=1),
         *items,
         green("btn_Close", "t_Continue", "", 360, 110, 0, 70, ay=0),
     ], bind={"t_ItemName": ["MainGroup/Window/Item%d/t_ItemName%d" % (i, i) for i in range(3)],
              "tweenObjects": ["MainGroup/Window/Item%d" % i for i in range(3)]}, group=True)
+    # The help panel fades in and out rather than popping.
+    p["children"][1]["components"][1] = {"script": "UI_Base", "fields": {"enterActionDescription_": "fade in",
+                                                                         "outActionDescription_": "fade out"}}
+    return p
 
 
 def main():

@@ -19,6 +19,10 @@ NAME_LIMIT = 16       # characters; the name is also the player's name on the te
 FEEDBACK_LIMIT = 300  # characters of a feedback text
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -110,7 +114,7 @@ def panel(key, window_w, window_h, kids, cls=None, fields=None, bind=None):
     """A popup: the shared dim mask, then a window in a canvas group."""
     return node(key, stretch(), [script(cls or key, fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
