@@ -25,6 +25,7 @@ using nlohmann::json;
 
 class TutorialRunTest : public BootedGameTest {
  protected:
+  TutorialRunTest() { tutorialsSeen_ = false; }
   UI_TutorManager* Runner() { return UI_TutorManager::Instance(); }
   UI_TutorLayer* Layer() { return Runner()->UI_TutorLayer_.get(); }
   std::string Running() {
