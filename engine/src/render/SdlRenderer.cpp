@@ -1,6 +1,7 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,26 +22,66 @@ namespace engine {
 
 namespace {
 // The picture is encoded in memory and written by us: SDL's file writer drops the error of its
-// closing flush, so a full device would leave an empty file behind a reported success.
+// closing flush, so a full device would leave an empty file behind a reported success. Rows are
+// stored with the "sub" filter and run-length deflate: screens of flat fills and gradients pack
+// well that way, several times faster than the general encoder.
 int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return -1;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &out;
-  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1)->size()); };
-  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
-    auto* v = static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1);
-    const auto* b = static_cast<const unsigned char*>(p);
-    v->insert(v->end(), b, b + size * n);
-    return n;
+  const int w = shot->w, h = shot->h;
+  if (w <= 0 || h <= 0) return -1;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return -1;
+  // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
+  std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1), chunkOut(1 << 16), packed;
+  bool ok = SDL_LockSurface(shot) == 0;
+  for (int y = 0; ok && y < h; ++y) {
+    const void* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
+    ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    line[0] = 1;  // sub: each byte less the one a pixel to its left
+    for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
+    for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+    int rc = Z_OK;
+    do {
+      z.next_out = chunkOut.data();
+      z.avail_out = static_cast<uInt>(chunkOut.size());
+      rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) break;
+      packed.insert(packed.end(), chunkOut.data(), chunkOut.data() + (chunkOut.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    ok = ok && rc != Z_STREAM_ERROR && (flush != Z_FINISH || rc == Z_STREAM_END);
+  }
+  if (shot->pixels) SDL_UnlockSurface(shot);
+  deflateEnd(&z);
+  if (!ok) return -1;
+  const size_t packedSize = packed.size();
+  out.clear();
+  out.reserve(packedSize + 64);
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), signature, signature + 8);
+  auto be32 = [&out](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
   };
-  rw->close = [](SDL_RWops* c) -> int {
-    SDL_FreeRW(c);
-    return 0;
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    be32(static_cast<uint32_t>(n));
+    size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    be32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
   };
-  return IMG_SavePNG_RW(shot, rw, 1);
+  uint8_t ihdr[13];
+  for (int i = 0; i < 4; ++i) {
+    ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
+    ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
+  }
+  ihdr[8] = 8;   // bits per channel
+  ihdr[9] = 6;   // RGBA
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
+  chunk("IHDR", ihdr, sizeof ihdr);
+  chunk("IDAT", packed.data(), packedSize);
+  chunk("IEND", nullptr, 0);
+  return 0;
 }
 
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
@@ -167,6 +208,9 @@ class SdlRenderer : public Renderer {
   ~SdlRenderer() override {
     for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
     for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
+    for (SDL_Texture* t : {layerTex_, markTex_, composedTex_})
+      if (t) SDL_DestroyTexture(t);
+    if (target_) SDL_DestroyTexture(target_);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -179,17 +223,41 @@ class SdlRenderer : public Renderer {
   int32_t height() const override { return h_; }
 
   void Begin(Color c) override {
-    ++frame_;
-    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
-    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
+    StartFrame();
+    wholeFrame_ = true;
     SDL_RenderSetClipRect(r_, nullptr);
+    hasClip_ = false;
+    mode_ = Mode::Normal;
+    markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
+  }
+
+  // A surface keeps its pixels; a window drawn by the GPU gets its frame from a target texture,
+  // since what it showed is gone once presented.
+  bool keepsPicture() const override { return surface_ || software_ || target_; }
+
+  void BeginArea(const Rect& area, Color c) override {
+    StartFrame();
+    shownAreas_.push_back(area);
+    SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+                static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
+    SDL_RenderSetClipRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   }
 
   void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vs,
                      const std::vector<int32_t>& idx) override {
     if (vs.empty() || idx.empty()) return;
+    if (Recording()) {
+      Cmd& c = Record(Cmd::Kind::Triangles, texture, {}, {}, {});
+      c.verts = vs;
+      c.idx = idx;
+      return;
+    }
     SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
     verts_.resize(vs.size());
     for (size_t i = 0; i < vs.size(); ++i) {
@@ -203,6 +271,10 @@ class SdlRenderer : public Renderer {
   }
 
   void FillRect(const Rect& rc, Color c) override {
+    if (Recording()) {
+      Record(Cmd::Kind::Fill, nullptr, rc, {}, c);
+      return;
+    }
     SDL_FRect fr = Snapped(rc.x, rc.y, rc.width, rc.height);
     bool opaque = Byte(c.a) == 255;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -212,8 +284,14 @@ class SdlRenderer : public Renderer {
   }
 
   void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
-    Tex* slot = texture ? Slot(*texture) : nullptr;
-    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    if (Recording()) {
+      Record(Cmd::Kind::Textured, texture, rc, uv, c);
+      return;
+    }
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    // The picture itself is uploaded only when drawn at its own size: a software renderer draws
+    // every other size from a sized copy, and a second copy of the pixels would only take memory.
+    Tex* slot = nullptr;
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
@@ -244,6 +322,8 @@ class SdlRenderer : public Renderer {
       }
       exact = ow == src.w && oh == src.h;
     }
+    if (!slot) slot = Slot(*texture);
+    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_Texture* tex = slot->tex;
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
@@ -289,17 +369,48 @@ class SdlRenderer : public Renderer {
 
   void SetClip(const Rect* clip) override {
     if (!clip) {
+      hasClip_ = false;
       SDL_RenderSetClipRect(r_, nullptr);
       return;
     }
     SDL_Rect rc{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
                 std::max(0, static_cast<int>(std::ceil(clip->width))), std::max(0, static_cast<int>(std::ceil(clip->height)))};
     if (rc.w == 0 || rc.h == 0) rc = {-10, -10, 1, 1};  // nothing visible (an empty rect would mean no clip)
+    hasClip_ = true;
+    clip_ = rc;
     SDL_RenderSetClipRect(r_, &rc);
   }
 
+  // Hole masking: marks and skipping draws are recorded, then composed (ComposeSkip).
+  bool supportsStencil() const override { return true; }
+  void BeginStencilMark() override { mode_ = Mode::Mark; }
+  void EndStencilMark() override { mode_ = Mode::Normal; }
+  void BeginStencilSkip() override {
+    mode_ = Mode::Skip;
+    skipCount_ = 0;
+  }
+  void EndStencilSkip() override {
+    mode_ = Mode::Normal;
+    ComposeSkip();
+  }
+  void ClearStencil() override { markCount_ = 0; }
+
   void Present() override {
-    if (window_) SDL_RenderPresent(r_);
+    if (!window_) return;
+    if (target_) {
+      SDL_SetRenderTarget(r_, nullptr);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+      SDL_RenderCopy(r_, target_, nullptr, nullptr);
+    }
+    // A software window shows the redrawn areas alone when the whole frame was not drawn.
+    if (software_ && !wholeFrame_ && !shownAreas_.empty() && ShowAreas()) {
+      shownAreas_.clear();
+      return;
+    }
+    shownAreas_.clear();
+    wholeFrame_ = false;
+    SDL_RenderPresent(r_);
   }
 
   void End() override {
@@ -333,7 +444,8 @@ class SdlRenderer : public Renderer {
       // A window holds its own pixel size, not the logical frame: read it whole, then scale it to
       // the logical size so a screenshot is the same size in a window as offscreen.
       int ow = w_, oh = h_;
-      SDL_GetRendererOutputSize(r_, &ow, &oh);
+      if (target_) SDL_SetRenderTarget(r_, target_);  // the frame, at the logical size
+      else SDL_GetRendererOutputSize(r_, &ow, &oh);
       SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
       if (!raw) return false;
       SDL_Rect viewport;
@@ -363,7 +475,7 @@ class SdlRenderer : public Renderer {
     int rc = EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
     if (rc != 0) {
-      Debug::LogError("Screenshot: can't encode '" + path + "': " + IMG_GetError());
+      Debug::LogError("Screenshot: can't encode '" + path + "'");
       return false;
     }
     return WriteWhole(path, png);
@@ -381,6 +493,7 @@ class SdlRenderer : public Renderer {
       SDL_UnlockSurface(surface_);
     } else {
       SDL_Rect rc{x, y, 1, 1};
+      if (target_) SDL_SetRenderTarget(r_, target_);
       SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_RGBA32, p, 4);
     }
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
@@ -442,6 +555,170 @@ class SdlRenderer : public Renderer {
   }
 
  private:
+  // One recorded draw call (output pixels).
+  struct Cmd {
+    enum class Kind { Triangles, Fill, Textured } kind = Kind::Fill;
+    const Texture2D* tex = nullptr;
+    Rect rect, uv;
+    Color color;
+    std::vector<RenderVertex> verts;
+    std::vector<int32_t> idx;
+  };
+  enum class Mode { Normal, Mark, Skip };
+
+  bool Recording() const { return mode_ != Mode::Normal; }
+
+  // Slots are reused from frame to frame, so a steady hole allocates nothing once warm.
+  Cmd& Record(Cmd::Kind kind, const Texture2D* tex, const Rect& r, const Rect& uv, Color c) {
+    std::vector<Cmd>& list = mode_ == Mode::Mark ? marks_ : skips_;
+    size_t& n = mode_ == Mode::Mark ? markCount_ : skipCount_;
+    if (n == list.size()) list.emplace_back();
+    Cmd& cmd = list[n++];
+    cmd.kind = kind;
+    cmd.tex = tex;
+    cmd.rect = r;
+    cmd.uv = uv;
+    cmd.color = c;
+    return cmd;
+  }
+
+  static SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+
+  // Whole pixels covered by the first `n` commands (empty when none).
+  static SDL_Rect Bounds(const std::vector<Cmd>& list, size_t n) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    auto add = [&](float x, float y) {
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const Cmd& c = list[i];
+      if (c.kind == Cmd::Kind::Triangles) {
+        for (const RenderVertex& v : c.verts) add(v.x, v.y);
+      } else {
+        add(c.rect.xMin(), c.rect.yMin());
+        add(c.rect.xMax(), c.rect.yMax());
+      }
+    }
+    if (x1 < x0) return {0, 0, 0, 0};
+    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
+  }
+
+  // Draws the recorded commands again, moved by (-dx, -dy).
+  void Replay(const std::vector<Cmd>& list, size_t n, int dx, int dy) {
+    const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+    for (size_t i = 0; i < n; ++i) {
+      const Cmd& c = list[i];
+      if (c.kind == Cmd::Kind::Triangles) {
+        moved_ = c.verts;
+        for (RenderVertex& v : moved_) {
+          v.x -= fx;
+          v.y -= fy;
+        }
+        DrawTriangles(c.tex, moved_, c.idx);
+      } else {
+        Rect r(c.rect.x - fx, c.rect.y - fy, c.rect.width, c.rect.height);
+        if (c.kind == Cmd::Kind::Fill) FillRect(r, c.color);
+        else DrawTexturedRect(c.tex, r, c.uv, c.color);
+      }
+    }
+  }
+
+  // A target texture of at least w x h (grown, never shrunk).
+  bool EnsureTarget(SDL_Texture*& tex, int& tw, int& th, int w, int h, int access) {
+    if (tex && tw >= w && th >= h) return true;
+    if (tex) SDL_DestroyTexture(tex);
+    tw = std::max(tw, w);
+    th = std::max(th, h);
+    tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, access, tw, th);
+    if (!tex) {
+      tw = th = 0;
+      return false;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+
+  // Draws the recorded skipping commands where no mark is: plainly outside the marks' bounds,
+  // and inside them through two small target textures (the layer and its marks) whose alphas
+  // are combined on the CPU, since SDL's software renderer has no blend mode for it.
+  void ComposeSkip() {
+    if (skipCount_ == 0) return;
+    SDL_Rect area{0, 0, w_, h_};
+    if (hasClip_) area = Intersect(area, clip_);
+    SDL_Rect sb = Intersect(Bounds(skips_, skipCount_), area);
+    if (sb.w <= 0 || sb.h <= 0) return;
+    SDL_Rect mb = markCount_ ? Intersect(Bounds(marks_, markCount_), sb) : SDL_Rect{0, 0, 0, 0};
+    if (mb.w <= 0 || mb.h <= 0) {
+      Replay(skips_, skipCount_, 0, 0);
+      return;
+    }
+    const SDL_Rect bands[4] = {
+        {sb.x, sb.y, sb.w, mb.y - sb.y},
+        {sb.x, mb.y + mb.h, sb.w, sb.y + sb.h - (mb.y + mb.h)},
+        {sb.x, mb.y, mb.x - sb.x, mb.h},
+        {mb.x + mb.w, mb.y, sb.x + sb.w - (mb.x + mb.w), mb.h},
+    };
+    for (const SDL_Rect& b : bands) {
+      if (b.w <= 0 || b.h <= 0) continue;
+      SDL_RenderSetClipRect(r_, &b);
+      Replay(skips_, skipCount_, 0, 0);
+    }
+    ComposeInside(mb);
+    SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
+  }
+
+  void ComposeInside(const SDL_Rect& b) {
+    if (!EnsureTarget(layerTex_, layerW_, layerH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
+        !EnsureTarget(markTex_, markW_, markH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
+        !EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) {
+      SDL_RenderSetClipRect(r_, &b);
+      Replay(skips_, skipCount_, 0, 0);  // unmasked rather than missing
+      return;
+    }
+    const float sx = scaleX_, sy = scaleY_;
+    const SDL_Rect local{0, 0, b.w, b.h};
+    auto drawInto = [&](SDL_Texture* target, const std::vector<Cmd>& list, size_t n, std::vector<uint8_t>& px) {
+      SDL_SetRenderTarget(r_, target);
+      scaleX_ = scaleY_ = 1;  // a target has no logical scale
+      SDL_RenderSetClipRect(r_, &local);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+      SDL_RenderFillRect(r_, &local);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      Replay(list, n, b.x, b.y);
+      px.resize(size_t(b.w) * size_t(b.h) * 4);
+      SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_RGBA32, px.data(), b.w * 4);
+    };
+    drawInto(layerTex_, skips_, skipCount_, layerPx_);
+    drawInto(markTex_, marks_, markCount_, markPx_);
+    SDL_SetRenderTarget(r_, target_);
+    scaleX_ = sx;
+    scaleY_ = sy;
+    // Blending onto a clear layer leaves colour multiplied by alpha: divide it out, then take
+    // away what the marks cover.
+    for (size_t i = 0; i < layerPx_.size(); i += 4) {
+      uint8_t* p = &layerPx_[i];
+      const uint32_t a = p[3], keep = 255u - markPx_[i + 3];
+      if (a == 0 || keep == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
+      p[3] = static_cast<uint8_t>((a * keep + 127u) / 255u);
+    }
+    SDL_UpdateTexture(composedTex_, &local, layerPx_.data(), b.w * 4);
+    SDL_RenderSetClipRect(r_, &b);
+    SDL_RenderCopy(r_, composedTex_, &local, &b);
+  }
+
   // SDL sends text events only between its start and stop of text input (and starts it with the
   // window); it follows what the focused text field asked for.
   static void SyncTextInput() {
@@ -449,6 +726,42 @@ class SdlRenderer : public Renderer {
     if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
     if (want) SDL_StartTextInput();
     else SDL_StopTextInput();
+  }
+
+  // Copies the redrawn areas of the window's surface to the screen; false to show it whole.
+  bool ShowAreas() {
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
+    if (SDL_RenderFlush(r_) != 0 || ow <= 0 || oh <= 0) return false;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(r_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    windowRects_.clear();
+    for (const Rect& a : shownAreas_) {
+      int x0 = std::max(0, static_cast<int>(std::floor((a.xMin() + viewport.x) * sx)) - 2);
+      int y0 = std::max(0, static_cast<int>(std::floor((a.yMin() + viewport.y) * sy)) - 2);
+      int x1 = std::min(ow, static_cast<int>(std::ceil((a.xMax() + viewport.x) * sx)) + 2);
+      int y1 = std::min(oh, static_cast<int>(std::ceil((a.yMax() + viewport.y) * sy)) + 2);
+      if (x1 > x0 && y1 > y0) windowRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return windowRects_.empty() ||
+           SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size())) == 0;
+  }
+
+  void StartFrame() {
+    ++frame_;
+    // A window drawn by the GPU draws into its target texture, at the logical size.
+    if (window_ && !software_) {
+      if (!target_ && !targetFailed_) {
+        target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        if (!target_) targetFailed_ = true;
+        else pictureLost_ = true;
+      }
+      if (target_) SDL_SetRenderTarget(r_, target_);
+    }
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
+    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
   }
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -580,8 +893,42 @@ class SdlRenderer : public Renderer {
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
   bool pictureLost_ = false;
+  // Hole masking.
+  Mode mode_ = Mode::Normal;
+  std::vector<Cmd> marks_, skips_;
+  size_t markCount_ = 0, skipCount_ = 0;
+  std::vector<RenderVertex> moved_;
+  bool hasClip_ = false;
+  SDL_Rect clip_{0, 0, 0, 0};
+  SDL_Texture* layerTex_ = nullptr;
+  SDL_Texture* markTex_ = nullptr;
+  SDL_Texture* composedTex_ = nullptr;
+  int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
+  std::vector<uint8_t> layerPx_, markPx_;
+  SDL_Texture* target_ = nullptr;
+  bool targetFailed_ = false;
+  bool wholeFrame_ = false;
+  std::vector<Rect> shownAreas_;
+  std::vector<SDL_Rect> windowRects_;
 };
 
+}  // namespace
+
+namespace {
+// The renderer draws through GL that a CPU rasteriser carries out (no GPU: llvmpipe, softpipe).
+bool GlOnTheCpu(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  std::string n(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (n.find(cpu) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
@@ -625,7 +972,17 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The window is drawn in software into its own surface, the changed parts alone, unless
+  // SDL_RENDER_DRIVER names a renderer: that costs less than a GL frame handed to a driver and
+  // back, and opening GL alone maps tens of megabytes of driver.
+  const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+  SDL_Renderer* r = nullptr;
+  if (asked && *asked) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // GL done on the CPU (no GPU) hands every frame to its threads and back.
+  if (r && GlOnTheCpu(r)) {
+    SDL_DestroyRenderer(r);
+    r = nullptr;
+  }
   if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     Debug::LogWarning(std::string("Renderer: no renderer for the window: ") + SDL_GetError());

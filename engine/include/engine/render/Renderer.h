@@ -23,6 +23,14 @@ class Renderer {
   virtual int32_t width() const = 0;
   virtual int32_t height() const = 0;
   virtual void Begin(Color clear) = 0;
+  // True when what was drawn stays until drawn over, so a frame may redraw a part of it.
+  virtual bool keepsPicture() const { return false; }
+  // Starts a frame that redraws `area` (output pixels) alone: it is cleared to `clear`; the
+  // caller clips every draw to it.
+  virtual void BeginArea(const Rect& area, Color clear) {
+    (void)area;
+    Begin(clear);
+  }
   // `texture` may be null for plain colour.
   virtual void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vertices,
                              const std::vector<int32_t>& indices) = 0;
@@ -46,6 +54,17 @@ class Renderer {
     v[3] = {r.xMin(), r.yMin(), c, uv.xMin(), 1 - uv.yMax()};
     DrawTriangles(texture, v, {0, 1, 2, 0, 2, 3});
   }
+  // Hole masking (SDL has no stencil buffer, so a back end composes it). Draws between
+  // BeginStencilMark and EndStencilMark put no colour on the frame: they mark their pixels, by
+  // alpha. Draws between BeginStencilSkip and EndStencilSkip show only where nothing is marked.
+  // ClearStencil forgets every mark. A back end without it answers false and the UI then skips
+  // marks and draws skipping graphics plainly.
+  virtual bool supportsStencil() const { return false; }
+  virtual void BeginStencilMark() {}
+  virtual void EndStencilMark() {}
+  virtual void BeginStencilSkip() {}
+  virtual void EndStencilSkip() {}
+  virtual void ClearStencil() {}
   // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
   virtual void SetClip(const Rect* clip) = 0;
   // Ends drawing; the frame can be read or saved until Present shows it (windowed).
