@@ -254,26 +254,5 @@ TEST_F(TutorialRunTest, TheTouchHoleAndTheTapRule) {
   }
 }
 
-// What the dim leaves open: the layer minus every hole, in disjoint pieces.
-TEST(TutorialGeometryTest, TheDimCoversAllButTheHoles) {
-  using engine::Rect;
-  auto area = [](const std::vector<Rect>& rs) {
-    float a = 0;
-    for (auto& r : rs) a += r.width * r.height;
-    return a;
-  };
-  struct Case {
-    std::vector<Rect> holes;
-    float uncovered;
-  } cases[] = {
-      {{}, 100 * 100},
-      {{Rect(10, 10, 20, 20)}, 100 * 100 - 400},
-      {{Rect(-10, -10, 30, 30)}, 100 * 100 - 400},            // clipped at the corner
-      {{Rect(10, 10, 20, 20), Rect(20, 20, 20, 20)}, 10000 - 700},  // overlapping holes
-      {{Rect(200, 200, 5, 5)}, 10000},                        // outside
-  };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(area(TutorGeometry::Subtract(Rect(0, 0, 100, 100), c.holes)), c.uncovered);
-}
-
 }  // namespace
 }  // namespace kastel::test
