@@ -32,6 +32,7 @@
 #include "sdk/SaveUtils.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
+#include "shop/offers/UI_MonthCard.h"
 #include "shop/GiftPackageDefinition.h"
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
@@ -86,6 +87,7 @@ void TopPopup::Register() {
       .Bind("btn_Close", &TopPopup::btn_Close)
       .Bind("text_Title", &TopPopup::text_Title)
       .Bind("AD_bg", &TopPopup::AD_bg)
+      .Bind("ui_MonthCard", &TopPopup::ui_MonthCard)
       .Bind("leagueEnergy", &TopPopup::leagueEnergy)
       .Bind("expGO", &TopPopup::expGO)
       .Bind("btn_ClaimExpReward", &TopPopup::btn_ClaimExpReward)
@@ -200,10 +202,10 @@ engine::Routine TopPopup::RefreshUI() {
     bool tutorialFree = Currencies::Energy() <= 0 && !SaveUtils::GetBool("Tutorial_GetEnergy", false);
     Show(energyGO, true);
     RefreshEnergyUI(tutorialFree);
+    if (ui_MonthCard) ui_MonthCard->Refresh();
     if (tutorialFree) {
-      SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);
-      ShellNeighbours::Get().runTutorWithName("KivUseEnergy");
+      if (ShellNeighbours::Get().runTutorWithName("KivUseEnergy")) SaveUtils::SetBool("Tutorial_GetEnergy", true);
     }
   } else if (openType == TopResourceType::Exp) {
     Show(expGO, true);
@@ -450,8 +452,7 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    ShellNeighbours::Get().runTutorWithName("KivLevelReward2");
-    SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
+    if (ShellNeighbours::Get().runTutorWithName("KivLevelReward2")) SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }
 

@@ -139,6 +139,19 @@ struct Walker {
     return c && !c->destroyRequested() ? c : nullptr;
   }
 
+  void DrawStenciled(Graphic* gr) {
+    if (gr->stencil == Graphic::Stencil::None || !r.supportsStencil()) {
+      if (gr->stencil != Graphic::Stencil::Mark) gr->Draw(ctx);
+      return;
+    }
+    bool mark = gr->stencil == Graphic::Stencil::Mark;
+    if (mark) r.BeginStencilMark();
+    else r.BeginStencilSkip();
+    gr->Draw(ctx);
+    if (mark) r.EndStencilMark();
+    else r.EndStencilSkip();
+  }
+
   void DrawGraphic(Graphic* gr, RectTransform* rt, Mask* mask, bool clipped, float alpha) {
     if (!gr->enabled() || gr->destroyRequested()) return;
     if (mask && !mask->showMaskGraphic) return;
@@ -149,7 +162,7 @@ struct Walker {
       ApplyClip();
     }
     ctx.alpha = alpha;
-    gr->Draw(ctx);
+    DrawStenciled(gr);
     if (clipped) {
       ctx.SetTransform(rt);
       clips.push_back(ctx.Bounds(rt->rect()));
@@ -186,8 +199,11 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   w.ctx.scaleY = static_cast<float>(r.height()) / std::max(1, Screen::height());
   Transform* parent = canvas.transform()->parent();
   float alpha = parent ? CanvasGroup::EffectiveAlpha(parent->gameObject()) : 1.0f;
+  // Marks hold within one canvas tree.
+  if (r.supportsStencil()) r.ClearStencil();
   w.Node(*canvas.gameObject(), alpha, true);
   r.SetClip(nullptr);
+  if (r.supportsStencil()) r.ClearStencil();
 }
 
 namespace {
@@ -234,6 +250,12 @@ class SignatureRenderer : public Renderer {
     if (clip) AddRect(*clip);
   }
   void End() override { Add(6); }
+  bool supportsStencil() const override { return true; }
+  void BeginStencilMark() override { Add(7); }
+  void EndStencilMark() override { Add(8); }
+  void BeginStencilSkip() override { Add(9); }
+  void EndStencilSkip() override { Add(10); }
+  void ClearStencil() override { Add(11); }
   bool SavePng(const std::string&) override { return false; }
   Color ReadPixel(int32_t, int32_t) override { return {}; }
 
