@@ -29,10 +29,33 @@ struct Glyph {
   bool provided = false;
 };
 
-struct Face {
+// One open face per font file, set to the size and style of whatever is asked of it next: a face
+// holds the file's tables, so one per size would keep many copies of them for the run.
+struct FileFace {
   TTF_Font* font = nullptr;
+  int32_t size = 0;
+  int style = TTF_STYLE_NORMAL;
+};
+
+// A face at one size and style: its metrics and rendered glyphs.
+struct Face {
+  FileFace* file = nullptr;
+  int32_t size = 0;
+  bool embolden = false;
   int32_t ascent = 0, height = 0, lineSkip = 0;
   std::unordered_map<uint32_t, Glyph> glyphs;
+  TTF_Font* Use() {
+    int style = embolden ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    if (file->size != size) {
+      TTF_SetFontSize(file->font, size);
+      file->size = size;
+    }
+    if (file->style != style) {
+      TTF_SetFontStyle(file->font, style);
+      file->style = style;
+    }
+    return file->font;
+  }
 };
 
 struct FaceKey {
@@ -44,13 +67,15 @@ struct FaceKey {
 
 struct Cache {
   bool ready = false;
+  std::map<std::string, FileFace> files;
   std::map<FaceKey, Face> faces;
   std::map<std::string, bool> boldByDesign;
   ~Cache() { Clear(); }
   void Clear() {
-    for (auto& [k, f] : faces)
-      if (f.font) TTF_CloseFont(f.font);
     faces.clear();
+    for (auto& [name, f] : files)
+      if (f.font) TTF_CloseFont(f.font);
+    files.clear();
     boldByDesign.clear();
   }
 };
@@ -72,37 +97,51 @@ bool StyleNameIsBold(TTF_Font* font) {
          s.find("heavy") != std::string::npos;
 }
 
+// The open face of a file (null with one warning when it can't be opened).
+FileFace* GetFile(const std::string& file) {
+  auto& files = C().files;
+  auto it = files.find(file);
+  if (it != files.end()) return it->second.font ? &it->second : nullptr;
+  FileFace f;
+  f.font = TTF_OpenFontIndex(file.c_str(), 12, 0);
+  f.size = 12;
+  if (!f.font) Debug::LogWarning("Text: can't open font '" + file + "': " + TTF_GetError());
+  auto& slot = files[file] = f;
+  return slot.font ? &slot : nullptr;
+}
+
 // `bold`: the face is wanted bold; one that is not bold by design is emboldened as it renders.
 Face* GetFace(const std::string& file, int32_t size, bool bold) {
   bool embolden = bold && !Font::FaceIsBold(file);
   FaceKey key{file, size, embolden};
   auto& faces = C().faces;
   auto it = faces.find(key);
-  if (it != faces.end()) return it->second.font ? &it->second : nullptr;
+  if (it != faces.end()) return it->second.file ? &it->second : nullptr;
   Face f;
-  f.font = TTF_OpenFontIndex(file.c_str(), size, 0);
-  if (!f.font) {
-    Debug::LogWarning("Text: can't open font '" + file + "': " + TTF_GetError());
-  } else {
-    if (embolden) TTF_SetFontStyle(f.font, TTF_STYLE_BOLD);
-    f.ascent = TTF_FontAscent(f.font);
-    f.height = TTF_FontHeight(f.font);
-    f.lineSkip = TTF_FontLineSkip(f.font);
+  f.file = GetFile(file);
+  f.size = size;
+  f.embolden = embolden;
+  if (f.file) {
+    TTF_Font* font = f.Use();
+    f.ascent = TTF_FontAscent(font);
+    f.height = TTF_FontHeight(font);
+    f.lineSkip = TTF_FontLineSkip(font);
   }
   auto& slot = faces[key] = std::move(f);
-  return slot.font ? &slot : nullptr;
+  return slot.file ? &slot : nullptr;
 }
 
 Glyph& GetGlyph(Face& face, uint32_t cp) {
   auto it = face.glyphs.find(cp);
   if (it != face.glyphs.end()) return it->second;
+  TTF_Font* font = face.Use();
   Glyph g;
-  g.provided = TTF_GlyphIsProvided32(face.font, cp) != 0;
+  g.provided = TTF_GlyphIsProvided32(font, cp) != 0;
   int minx, maxx, miny, maxy, adv = 0;
-  if (TTF_GlyphMetrics32(face.font, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = adv;
+  if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = adv;
   if (cp > 32) {
     SDL_Color white{255, 255, 255, 255};
-    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(face.font, cp, white)) {
+    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white)) {
       SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
       SDL_FreeSurface(s);
       if (conv) {
@@ -215,10 +254,7 @@ bool Font::FaceIsBold(const std::string& file) {
   auto& known = C().boldByDesign;
   if (auto it = known.find(file); it != known.end()) return it->second;
   bool bold = false;
-  if (TTF_Font* f = TTF_OpenFontIndex(file.c_str(), 12, 0)) {
-    bold = StyleNameIsBold(f);
-    TTF_CloseFont(f);
-  }
+  if (FileFace* f = GetFile(file)) bold = StyleNameIsBold(f->font);
   return known[file] = bold;
 }
 

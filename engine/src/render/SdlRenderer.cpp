@@ -1,6 +1,7 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,26 +22,66 @@ namespace engine {
 
 namespace {
 // The picture is encoded in memory and written by us: SDL's file writer drops the error of its
-// closing flush, so a full device would leave an empty file behind a reported success.
+// closing flush, so a full device would leave an empty file behind a reported success. Rows are
+// stored with the "sub" filter and run-length deflate: screens of flat fills and gradients pack
+// well that way, several times faster than the general encoder.
 int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return -1;
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->hidden.unknown.data1 = &out;
-  rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1)->size()); };
-  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
-    auto* v = static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1);
-    const auto* b = static_cast<const unsigned char*>(p);
-    v->insert(v->end(), b, b + size * n);
-    return n;
+  const int w = shot->w, h = shot->h;
+  if (w <= 0 || h <= 0) return -1;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return -1;
+  // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
+  std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1), chunkOut(1 << 16), packed;
+  bool ok = SDL_LockSurface(shot) == 0;
+  for (int y = 0; ok && y < h; ++y) {
+    const void* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
+    ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    line[0] = 1;  // sub: each byte less the one a pixel to its left
+    for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
+    for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
+    int rc = Z_OK;
+    do {
+      z.next_out = chunkOut.data();
+      z.avail_out = static_cast<uInt>(chunkOut.size());
+      rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) break;
+      packed.insert(packed.end(), chunkOut.data(), chunkOut.data() + (chunkOut.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    ok = ok && rc != Z_STREAM_ERROR && (flush != Z_FINISH || rc == Z_STREAM_END);
+  }
+  if (shot->pixels) SDL_UnlockSurface(shot);
+  deflateEnd(&z);
+  if (!ok) return -1;
+  const size_t packedSize = packed.size();
+  out.clear();
+  out.reserve(packedSize + 64);
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), signature, signature + 8);
+  auto be32 = [&out](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
   };
-  rw->close = [](SDL_RWops* c) -> int {
-    SDL_FreeRW(c);
-    return 0;
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    be32(static_cast<uint32_t>(n));
+    size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    be32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
   };
-  return IMG_SavePNG_RW(shot, rw, 1);
+  uint8_t ihdr[13];
+  for (int i = 0; i < 4; ++i) {
+    ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
+    ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
+  }
+  ihdr[8] = 8;   // bits per channel
+  ihdr[9] = 6;   // RGBA
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
+  chunk("IHDR", ihdr, sizeof ihdr);
+  chunk("IDAT", packed.data(), packedSize);
+  chunk("IEND", nullptr, 0);
+  return 0;
 }
 
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
@@ -169,6 +210,7 @@ class SdlRenderer : public Renderer {
     for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
     for (SDL_Texture* t : {layerTex_, markTex_, composedTex_})
       if (t) SDL_DestroyTexture(t);
+    if (target_) SDL_DestroyTexture(target_);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -181,15 +223,30 @@ class SdlRenderer : public Renderer {
   int32_t height() const override { return h_; }
 
   void Begin(Color c) override {
-    ++frame_;
-    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
-    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
+    StartFrame();
+    wholeFrame_ = true;
     SDL_RenderSetClipRect(r_, nullptr);
     hasClip_ = false;
     mode_ = Mode::Normal;
     markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
+  }
+
+  // A surface keeps its pixels; a window drawn by the GPU gets its frame from a target texture,
+  // since what it showed is gone once presented.
+  bool keepsPicture() const override { return surface_ || software_ || target_; }
+
+  void BeginArea(const Rect& area, Color c) override {
+    StartFrame();
+    shownAreas_.push_back(area);
+    SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+                static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
+    SDL_RenderSetClipRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderFillRect(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   }
 
   void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vs,
@@ -231,8 +288,10 @@ class SdlRenderer : public Renderer {
       Record(Cmd::Kind::Textured, texture, rc, uv, c);
       return;
     }
-    Tex* slot = texture ? Slot(*texture) : nullptr;
-    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    // The picture itself is uploaded only when drawn at its own size: a software renderer draws
+    // every other size from a sized copy, and a second copy of the pixels would only take memory.
+    Tex* slot = nullptr;
     float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
@@ -263,6 +322,8 @@ class SdlRenderer : public Renderer {
       }
       exact = ow == src.w && oh == src.h;
     }
+    if (!slot) slot = Slot(*texture);
+    if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_Texture* tex = slot->tex;
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
@@ -335,7 +396,21 @@ class SdlRenderer : public Renderer {
   void ClearStencil() override { markCount_ = 0; }
 
   void Present() override {
-    if (window_) SDL_RenderPresent(r_);
+    if (!window_) return;
+    if (target_) {
+      SDL_SetRenderTarget(r_, nullptr);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+      SDL_RenderCopy(r_, target_, nullptr, nullptr);
+    }
+    // A software window shows the redrawn areas alone when the whole frame was not drawn.
+    if (software_ && !wholeFrame_ && !shownAreas_.empty() && ShowAreas()) {
+      shownAreas_.clear();
+      return;
+    }
+    shownAreas_.clear();
+    wholeFrame_ = false;
+    SDL_RenderPresent(r_);
   }
 
   void End() override {
@@ -369,7 +444,8 @@ class SdlRenderer : public Renderer {
       // A window holds its own pixel size, not the logical frame: read it whole, then scale it to
       // the logical size so a screenshot is the same size in a window as offscreen.
       int ow = w_, oh = h_;
-      SDL_GetRendererOutputSize(r_, &ow, &oh);
+      if (target_) SDL_SetRenderTarget(r_, target_);  // the frame, at the logical size
+      else SDL_GetRendererOutputSize(r_, &ow, &oh);
       SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
       if (!raw) return false;
       SDL_Rect viewport;
@@ -399,7 +475,7 @@ class SdlRenderer : public Renderer {
     int rc = EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
     if (rc != 0) {
-      Debug::LogError("Screenshot: can't encode '" + path + "': " + IMG_GetError());
+      Debug::LogError("Screenshot: can't encode '" + path + "'");
       return false;
     }
     return WriteWhole(path, png);
@@ -417,6 +493,7 @@ class SdlRenderer : public Renderer {
       SDL_UnlockSurface(surface_);
     } else {
       SDL_Rect rc{x, y, 1, 1};
+      if (target_) SDL_SetRenderTarget(r_, target_);
       SDL_RenderReadPixels(r_, &rc, SDL_PIXELFORMAT_RGBA32, p, 4);
     }
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
@@ -622,7 +699,7 @@ class SdlRenderer : public Renderer {
     };
     drawInto(layerTex_, skips_, skipCount_, layerPx_);
     drawInto(markTex_, marks_, markCount_, markPx_);
-    SDL_SetRenderTarget(r_, nullptr);
+    SDL_SetRenderTarget(r_, target_);
     scaleX_ = sx;
     scaleY_ = sy;
     // Blending onto a clear layer leaves colour multiplied by alpha: divide it out, then take
@@ -649,6 +726,42 @@ class SdlRenderer : public Renderer {
     if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
     if (want) SDL_StartTextInput();
     else SDL_StopTextInput();
+  }
+
+  // Copies the redrawn areas of the window's surface to the screen; false to show it whole.
+  bool ShowAreas() {
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
+    if (SDL_RenderFlush(r_) != 0 || ow <= 0 || oh <= 0) return false;
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(r_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r_, &sx, &sy);
+    windowRects_.clear();
+    for (const Rect& a : shownAreas_) {
+      int x0 = std::max(0, static_cast<int>(std::floor((a.xMin() + viewport.x) * sx)) - 2);
+      int y0 = std::max(0, static_cast<int>(std::floor((a.yMin() + viewport.y) * sy)) - 2);
+      int x1 = std::min(ow, static_cast<int>(std::ceil((a.xMax() + viewport.x) * sx)) + 2);
+      int y1 = std::min(oh, static_cast<int>(std::ceil((a.yMax() + viewport.y) * sy)) + 2);
+      if (x1 > x0 && y1 > y0) windowRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return windowRects_.empty() ||
+           SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(), static_cast<int>(windowRects_.size())) == 0;
+  }
+
+  void StartFrame() {
+    ++frame_;
+    // A window drawn by the GPU draws into its target texture, at the logical size.
+    if (window_ && !software_) {
+      if (!target_ && !targetFailed_) {
+        target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        if (!target_) targetFailed_ = true;
+        else pictureLost_ = true;
+      }
+      if (target_) SDL_SetRenderTarget(r_, target_);
+    }
+    SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
+    if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
   }
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -792,8 +905,30 @@ class SdlRenderer : public Renderer {
   SDL_Texture* composedTex_ = nullptr;
   int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
   std::vector<uint8_t> layerPx_, markPx_;
+  SDL_Texture* target_ = nullptr;
+  bool targetFailed_ = false;
+  bool wholeFrame_ = false;
+  std::vector<Rect> shownAreas_;
+  std::vector<SDL_Rect> windowRects_;
 };
 
+}  // namespace
+
+namespace {
+// The renderer draws through GL that a CPU rasteriser carries out (no GPU: llvmpipe, softpipe).
+bool GlOnTheCpu(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  std::string n(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (n.find(cpu) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
@@ -837,7 +972,17 @@ std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The window is drawn in software into its own surface, the changed parts alone, unless
+  // SDL_RENDER_DRIVER names a renderer: that costs less than a GL frame handed to a driver and
+  // back, and opening GL alone maps tens of megabytes of driver.
+  const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+  SDL_Renderer* r = nullptr;
+  if (asked && *asked) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // GL done on the CPU (no GPU) hands every frame to its threads and back.
+  if (r && GlOnTheCpu(r)) {
+    SDL_DestroyRenderer(r);
+    r = nullptr;
+  }
   if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     Debug::LogWarning(std::string("Renderer: no renderer for the window: ") + SDL_GetError());

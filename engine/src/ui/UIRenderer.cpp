@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <unordered_map>
 
 #include "engine/Application.h"
 #include "engine/ui/Canvas.h"
@@ -209,124 +211,444 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
 namespace {
 
 uint64_t gFramesDrawn = 0;
+double gLastDrawnArea = 0;
 
-// Takes the place of a renderer to sum up what a frame would draw, without drawing it.
-class SignatureRenderer : public Renderer {
+// What decides the pixels of one draw: compared field by field with the draw at the same place
+// of the last frame (no padding, so whole keys compare as bytes).
+struct DrawKey {
+  uint64_t texId = 0;
+  uint64_t geometry = 0;  // of the vertices and indices of triangles
+  uint32_t texVersion = 0;
+  uint32_t kind = 0;  // 0 triangles, 1 fill, 2 textured rectangle, 7-11 hole masking
+  Rect rect, uv;
+  Color color;
+  Rect clip;
+  uint32_t clipped = 0, pad = 0;
+  bool operator==(const DrawKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(DrawKey) == 8 * 3 + 4 * 4 * 4 + 8, "DrawKey has padding");
+
+// One draw of a frame, kept so the next frame can tell which parts of the picture changed and
+// redraw those alone.
+struct DrawOp {
+  DrawKey key;
+  const Texture2D* texture = nullptr;  // valid only during the frame it was recorded in
+  uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+  Rect bounds;  // output pixels it may touch, clip applied
+  bool hidden = false;  // wholly under an opaque draw that comes later
+};
+
+struct DrawList {
+  std::vector<DrawOp> ops;
+  std::vector<RenderVertex> vertices;
+  std::vector<int32_t> indices;
+  Color clear;
+  bool masked = false;  // holds hole masking
+  void Clear() {
+    masked = false;
+    ops.clear();
+    vertices.clear();
+    indices.clear();
+  }
+  bool SameAs(const DrawList& o) const {
+    if (ops.size() != o.ops.size() || !(clear == o.clear)) return false;
+    for (size_t i = 0; i < ops.size(); ++i)
+      if (!(ops[i].key == o.ops[i].key)) return false;
+    return true;
+  }
+};
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+Rect Union(const Rect& a, const Rect& b) {
+  float x0 = std::min(a.xMin(), b.xMin()), y0 = std::min(a.yMin(), b.yMin());
+  float x1 = std::max(a.xMax(), b.xMax()), y1 = std::max(a.yMax(), b.yMax());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Takes the place of a renderer to note what a frame would draw, without drawing it.
+class RecordingRenderer : public Renderer {
  public:
-  explicit SignatureRenderer(const Renderer& real) : w_(real.width()), h_(real.height()) {}
-  uint64_t h = 1469598103934665603ull;
+  RecordingRenderer(const Renderer& real, DrawList& list)
+      : real_(real), w_(real.width()), h_(real.height()), list_(list) {}
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
-  void Begin(Color c) override {
-    Add(1);
-    AddColor(c);
-  }
+  void Begin(Color c) override { list_.clear = c; }
   void DrawTriangles(const Texture2D* t, const std::vector<RenderVertex>& vs, const std::vector<int32_t>& idx) override {
-    Add(2);
-    AddTexture(t);
+    if (vs.empty() || idx.empty()) return;
+    DrawOp op;
+    op.key.kind = 0;
+    op.texture = t;
+    op.firstVertex = static_cast<uint32_t>(list_.vertices.size());
+    op.vertexCount = static_cast<uint32_t>(vs.size());
+    op.firstIndex = static_cast<uint32_t>(list_.indices.size());
+    op.indexCount = static_cast<uint32_t>(idx.size());
+    list_.vertices.insert(list_.vertices.end(), vs.begin(), vs.end());
+    list_.indices.insert(list_.indices.end(), idx.begin(), idx.end());
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    float x0 = vs[0].x, x1 = vs[0].x, y0 = vs[0].y, y1 = vs[0].y;
     for (const RenderVertex& v : vs) {
-      AddFloat(v.x);
-      AddFloat(v.y);
-      AddFloat(v.u);
-      AddFloat(v.v);
-      AddColor(v.color);
+      add(&v, sizeof v);
+      x0 = std::min(x0, v.x);
+      x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y);
+      y1 = std::max(y1, v.y);
     }
-    for (int32_t i : idx) Add(static_cast<uint64_t>(i));
+    add(idx.data(), idx.size() * sizeof(int32_t));
+    op.key.geometry = h;
+    Push(op, t, Rect(x0, y0, x1 - x0, y1 - y0));
   }
   void FillRect(const Rect& r, Color c) override {
-    Add(3);
-    AddRect(r);
-    AddColor(c);
+    DrawOp op;
+    op.key.kind = 1;
+    op.key.rect = r;
+    op.key.color = c;
+    Push(op, nullptr, r);
   }
   void DrawTexturedRect(const Texture2D* t, const Rect& r, const Rect& uv, Color c) override {
-    Add(4);
-    AddTexture(t);
-    AddRect(r);
-    AddRect(uv);
-    AddColor(c);
+    DrawOp op;
+    op.key.kind = 2;
+    op.key.rect = r;
+    op.key.uv = uv;
+    op.key.color = c;
+    Push(op, t, r);
   }
   void SetClip(const Rect* clip) override {
-    Add(5);
-    if (clip) AddRect(*clip);
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
   }
-  void End() override { Add(6); }
-  bool supportsStencil() const override { return true; }
-  void BeginStencilMark() override { Add(7); }
-  void EndStencilMark() override { Add(8); }
-  void BeginStencilSkip() override { Add(9); }
-  void EndStencilSkip() override { Add(10); }
-  void ClearStencil() override { Add(11); }
+  void End() override {}
+  // Hole masking is kept in the list like a draw: it covers the whole frame, so a frame that
+  // starts or stops masking is drawn whole, and a redrawn area replays the masking inside it.
+  bool supportsStencil() const override { return real_.supportsStencil(); }
+  void BeginStencilMark() override { Mode(7); }
+  void EndStencilMark() override { Mode(8); }
+  void BeginStencilSkip() override { Mode(9); }
+  void EndStencilSkip() override { Mode(10); }
+  void ClearStencil() override { Mode(11); }
   bool SavePng(const std::string&) override { return false; }
   Color ReadPixel(int32_t, int32_t) override { return {}; }
 
  private:
-  void Add(uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h *= 1099511628211ull;
+  void Push(DrawOp& op, const Texture2D* t, Rect bounds) {
+    op.texture = t;
+    // Identity and content version: new pixels in the same texture count as a change.
+    op.key.texId = t ? t->id() : 0;
+    op.key.texVersion = t ? t->version() : 0;
+    // A back end rounds edges to whole pixels and may reach one pixel further.
+    bounds = Rect(std::floor(bounds.x) - 1, std::floor(bounds.y) - 1, std::ceil(bounds.width) + 3,
+                  std::ceil(bounds.height) + 3);
+    if (clipped_) {
+      op.key.clipped = 1;
+      op.key.clip = clip_;
+      bounds = Intersect(bounds, Rect(std::floor(clip_.x), std::floor(clip_.y), std::ceil(clip_.width) + 1,
+                                      std::ceil(clip_.height) + 1));
+    }
+    if (bounds.width <= 0 || bounds.height <= 0) return;  // draws nothing
+    op.bounds = bounds;
+    list_.ops.push_back(op);
   }
-  void AddFloat(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    Add(b);
+  void Mode(uint32_t kind) {
+    DrawOp op;
+    op.key.kind = kind;
+    op.bounds = Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_));
+    list_.ops.push_back(op);
+    list_.masked = true;
   }
-  void AddColor(Color c) {
-    AddFloat(c.r);
-    AddFloat(c.g);
-    AddFloat(c.b);
-    AddFloat(c.a);
-  }
-  void AddRect(const Rect& r) {
-    AddFloat(r.x);
-    AddFloat(r.y);
-    AddFloat(r.width);
-    AddFloat(r.height);
-  }
-  // Identity and content version: new pixels in the same texture count as a change.
-  void AddTexture(const Texture2D* t) {
-    Add(t ? t->id() : 0);
-    Add(t ? t->version() : 0);
-  }
+  const Renderer& real_;
   int32_t w_, h_;
+  DrawList& list_;
+  bool clipped_ = false;
+  Rect clip_;
 };
 
 struct LastFrame {
   const Renderer* renderer = nullptr;
-  uint64_t signature = 0;
+  DrawList list;
 };
 LastFrame gLast;
+DrawList gRecording;
 
-void DrawFrame(Renderer& r, Color clear) {
-  r.Begin(clear);
-  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(r, *c);
-  r.End();
-  ++gFramesDrawn;
+void Record(const Renderer& real, Color clear, DrawList& list) {
+  list.Clear();
+  RecordingRenderer rec(real, list);
+  rec.Begin(clear);
+  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(rec, *c);
 }
 
-uint64_t Signature(const Renderer& real, Color clear) {
-  SignatureRenderer sig(real);
-  sig.Begin(clear);
-  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(sig, *c);
-  sig.End();
-  return sig.h;
+// Per texture, each row's longest run of opaque texels, for telling whether a draw hides what
+// lies under it.
+struct OpaqueRows {
+  uint32_t version = 0;
+  uint64_t lastUsed = 0;
+  std::vector<std::pair<int32_t, int32_t>> runs;
+};
+std::unordered_map<uint64_t, OpaqueRows> gOpaque;
+uint64_t gCullFrame = 0;
+
+const OpaqueRows& RowsOf(const Texture2D& t) {
+  OpaqueRows& o = gOpaque[t.id()];
+  o.lastUsed = gCullFrame;
+  if (o.version == t.version() && o.runs.size() == size_t(t.height())) return o;
+  o.version = t.version();
+  const uint8_t* px = t.pixels().data();
+  const int32_t w = t.width();
+  o.runs.assign(size_t(t.height()), {0, 0});
+  for (int32_t y = 0; y < t.height(); ++y) {
+    const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+    int32_t best0 = 0, best1 = 0;
+    for (int32_t x = 0; x < w;) {
+      while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
+      int32_t start = x;
+      while (x < w && row[size_t(x) * 4 + 3] == 255) ++x;
+      if (x - start > best1 - best0) {
+        best0 = start;
+        best1 = x;
+      }
+    }
+    o.runs[size_t(y)] = {best0, best1};
+  }
+  return o;
+}
+
+// The output rectangle a draw surely covers with opaque pixels (empty when it may show through).
+Rect OpaqueCover(const DrawOp& op) {
+  const DrawKey& k = op.key;
+  if (k.kind == 0 || k.color.a < 1) return {};
+  Rect r = k.rect;
+  if (r.width < 32 || r.height < 32) return {};  // too small to hide much
+  if (k.kind == 2) {
+    const Texture2D* t = op.texture;
+    if (!t || t->width() <= 0 || t->height() <= 0) return {};
+    float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
+    int x0 = std::clamp(static_cast<int>(std::lround(k.uv.xMin() * tw)), 0, t->width());
+    int x1 = std::clamp(static_cast<int>(std::lround(k.uv.xMax() * tw)), 0, t->width());
+    int y0 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMax()) * th)), 0, t->height());
+    int y1 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMin()) * th)), 0, t->height());
+    if (x1 <= x0 || y1 <= y0) return {};
+    const OpaqueRows& rows = RowsOf(*t);
+    for (int y = y0; y < y1; ++y) {
+      const auto& run = rows.runs[size_t(y)];
+      if (run.first > x0 || run.second < x1) return {};
+    }
+  }
+  // Inside by a pixel: filtering may soften the outermost one.
+  r = Rect(std::ceil(r.x) + 1, std::ceil(r.y) + 1, std::floor(r.xMax()) - std::ceil(r.x) - 2,
+           std::floor(r.yMax()) - std::ceil(r.y) - 2);
+  if (k.clipped) {
+    Rect c(std::ceil(k.clip.x), std::ceil(k.clip.y), std::floor(k.clip.xMax()) - std::ceil(k.clip.x),
+           std::floor(k.clip.yMax()) - std::ceil(k.clip.y));
+    r = Intersect(r, c);
+  }
+  return r.width > 0 && r.height > 0 ? r : Rect{};
+}
+
+bool Inside(const Rect& in, const Rect& out) {
+  return in.xMin() >= out.xMin() && in.yMin() >= out.yMin() && in.xMax() <= out.xMax() && in.yMax() <= out.yMax();
+}
+
+// Marks the draws that a later opaque draw covers wholly (a page under a full-screen panel): they
+// are not drawn, and their pictures are not painted for it.
+void MarkHidden(DrawList& list) {
+  ++gCullFrame;
+  // Under masking a later opaque draw may leave holes: nothing is known to be hidden.
+  if (list.masked) {
+    for (DrawOp& op : list.ops) op.hidden = false;
+    return;
+  }
+  constexpr size_t kCovers = 16;
+  Rect covers[kCovers];
+  size_t n = 0;
+  for (size_t i = list.ops.size(); i-- > 0;) {
+    DrawOp& op = list.ops[i];
+    op.hidden = false;
+    for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
+    if (op.hidden) continue;
+    Rect cover = OpaqueCover(op);
+    if (cover.width <= 0) continue;
+    if (n < kCovers) {
+      covers[n++] = cover;
+      continue;
+    }
+    size_t smallest = 0;
+    for (size_t c = 1; c < n; ++c)
+      if (covers[c].width * covers[c].height < covers[smallest].width * covers[smallest].height) smallest = c;
+    if (cover.width * cover.height > covers[smallest].width * covers[smallest].height) covers[smallest] = cover;
+  }
+  // Forget textures not drawn for a while.
+  if (gCullFrame % 600 == 0)
+    for (auto it = gOpaque.begin(); it != gOpaque.end();)
+      it = gCullFrame - it->second.lastUsed > 600 ? gOpaque.erase(it) : std::next(it);
+}
+
+// Draws a recorded frame, whole (no `area`) or inside `area` alone over what the renderer still
+// shows.
+void Replay(Renderer& r, const DrawList& list, const Rect* area) {
+  if (area) r.BeginArea(*area, list.clear);
+  else r.Begin(list.clear);
+  static std::vector<int32_t> idx;
+  static std::vector<RenderVertex> vs;
+  bool clipSet = false;
+  for (const DrawOp& op : list.ops) {
+    if (op.hidden) continue;
+    if (area) {
+      if (!op.bounds.Overlaps(*area)) continue;
+      Rect clip = op.key.clipped ? Intersect(op.key.clip, *area) : *area;
+      r.SetClip(&clip);
+    } else if (op.key.clipped) {
+      r.SetClip(&op.key.clip);
+      clipSet = true;
+    } else if (clipSet) {
+      r.SetClip(nullptr);
+      clipSet = false;
+    }
+    switch (op.key.kind) {
+      case 1:
+        r.FillRect(op.key.rect, op.key.color);
+        break;
+      case 2:
+        r.DrawTexturedRect(op.texture, op.key.rect, op.key.uv, op.key.color);
+        break;
+      case 7:
+        r.BeginStencilMark();
+        break;
+      case 8:
+        r.EndStencilMark();
+        break;
+      case 9:
+        r.BeginStencilSkip();
+        break;
+      case 10:
+        r.EndStencilSkip();
+        break;
+      case 11:
+        r.ClearStencil();
+        break;
+      default:
+        vs.assign(list.vertices.begin() + op.firstVertex, list.vertices.begin() + op.firstVertex + op.vertexCount);
+        idx.assign(list.indices.begin() + op.firstIndex, list.indices.begin() + op.firstIndex + op.indexCount);
+        r.DrawTriangles(op.texture, vs, idx);
+        break;
+    }
+  }
+  r.SetClip(nullptr);
+  r.End();
+}
+
+void DrawFrame(Renderer& r, DrawList& list) {
+  MarkHidden(list);
+  Replay(r, list, nullptr);
+  ++gFramesDrawn;
+  gLastDrawnArea = double(r.width()) * r.height();
+}
+
+// Up to this many separate areas are redrawn; more are joined into their bounds.
+constexpr size_t kMaxAreas = 8;
+
+void AddArea(std::vector<Rect>& areas, Rect r) {
+  if (r.width <= 0 || r.height <= 0) return;
+  // Areas that touch or nearly do are one: fewer passes over the draw list.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      Rect grown(areas[i].x - 16, areas[i].y - 16, areas[i].width + 32, areas[i].height + 32);
+      if (grown.Overlaps(r)) {
+        r = Union(r, areas[i]);
+        areas.erase(areas.begin() + static_cast<long>(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  areas.push_back(r);
+  if (areas.size() > kMaxAreas) {
+    Rect all = areas[0];
+    for (const Rect& a : areas) all = Union(all, a);
+    areas.assign(1, all);
+  }
+}
+
+// The parts of the picture that differ between two frames: where an op of one frame has no
+// equal at the same place in the other. Frames of as many ops are compared op by op (a tween
+// changes values, not the count); otherwise what lies between the common start and end differs.
+void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& areas) {
+  areas.clear();
+  const auto& a = was.ops;
+  const auto& b = now.ops;
+  if (a.size() == b.size()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!(a[i].key == b[i].key)) {
+        AddArea(areas, a[i].bounds);
+        AddArea(areas, b[i].bounds);
+      }
+    return;
+  }
+  size_t head = 0, n = std::min(a.size(), b.size());
+  while (head < n && a[head].key == b[head].key) ++head;
+  size_t tail = 0;
+  while (tail < n - head && a[a.size() - 1 - tail].key == b[b.size() - 1 - tail].key) ++tail;
+  for (size_t i = head; i < a.size() - tail; ++i) AddArea(areas, a[i].bounds);
+  for (size_t i = head; i < b.size() - tail; ++i) AddArea(areas, b[i].bounds);
 }
 
 }  // namespace
 
 void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
   if (updateCanvases) Canvas::ForceUpdateCanvases();
-  // The picture no longer matches any signature kept for this renderer.
+  // The picture no longer matches any frame kept for this renderer.
   if (gLast.renderer == &r) gLast.renderer = nullptr;
-  DrawFrame(r, clear);
+  static DrawList list;
+  Record(r, clear, list);
+  DrawFrame(r, list);
 }
 
 bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
-  uint64_t sig = Signature(r, clear);
+  Record(r, clear, gRecording);
   bool lost = r.TakePictureLost();
-  if (!lost && gLast.renderer == &r && gLast.signature == sig) return false;
-  DrawFrame(r, clear);
-  gLast = {&r, sig};
+  bool same = gLast.renderer == &r;
+  if (!lost && same && gLast.list.SameAs(gRecording)) return false;
+  static std::vector<Rect> areas;
+  areas.clear();
+  bool partial = !lost && same && r.keepsPicture() && gLast.list.clear == gRecording.clear;
+  if (partial) {
+    ChangedAreas(gLast.list, gRecording, areas);
+    const Rect screen(0, 0, static_cast<float>(r.width()), static_cast<float>(r.height()));
+    double sum = 0;
+    for (Rect& a : areas) {
+      // Whole pixels, a little wider than asked: a scaled output rounds a clip's edges.
+      a = Intersect(Rect(std::floor(a.x) - 2, std::floor(a.y) - 2, std::ceil(a.width) + 4, std::ceil(a.height) + 4),
+                    screen);
+      sum += double(a.width) * a.height;
+    }
+    // Only what lies off the screen changed (a scrolled-away row's animation).
+    if (sum <= 0) {
+      std::swap(gLast.list, gRecording);
+      return false;
+    }
+    // Most of the screen changed: one whole frame is cheaper than passes over the list.
+    partial = sum < 0.6 * screen.width * screen.height;
+    if (partial) {
+      MarkHidden(gRecording);
+      for (const Rect& a : areas)
+        if (a.width > 0 && a.height > 0) Replay(r, gRecording, &a);
+      ++gFramesDrawn;
+      gLastDrawnArea = sum;
+    }
+  }
+  if (!partial) DrawFrame(r, gRecording);
+  gLast.renderer = &r;
+  std::swap(gLast.list, gRecording);
   return true;
 }
+
+double UIRenderer::lastDrawnArea() { return gLastDrawnArea; }
 
 uint64_t UIRenderer::framesDrawn() { return gFramesDrawn; }
 

@@ -211,6 +211,40 @@ TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   Sprites::ClearCache();
 }
 
+// A picture wholly under an opaque draw is not drawn, so it is not painted either; one that can
+// show anywhere (a see-through or partial cover) is.
+TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverAreNotPainted) {
+  struct Case {
+    const char* what;
+    Color cover;
+    Vector2 offset;
+    bool coverIsPicture;  // a rounded placeholder: its corners show what lies under them
+    bool painted;
+  };
+  const Case cases[] = {
+      {"opaque cover", Color(0.2f, 0.4f, 0.8f, 1), {0, 0}, false, false},
+      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, 0}, false, true},
+      {"cover beside it", Color(0.2f, 0.4f, 0.8f, 1), {150, 0}, false, true},
+      {"cover with see-through corners", Color::white(), {0, 0}, true, true},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sprite = Sprites::Load("Hidden[Under_" + std::to_string(++i) + "]");
+    auto* under = Box(canvas, "Under", {0, -400}, {200, 200})->AddComponent<Image>();
+    under->sprite = sprite;
+    auto* cover = Box(canvas, "Cover", Vector2(0, -400) + c.offset, {240, 240})->AddComponent<Image>();
+    cover->color = c.cover;
+    if (c.coverIsPicture) cover->sprite = Sprites::Load("Hidden[Cover_" + std::to_string(i) + "]");
+    RunFrames(1);
+    TempDir tmp;
+    ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/c.png"));
+    EXPECT_EQ(sprite->texture->realized(), c.painted);
+    Object::DestroyImmediate(under->gameObject());
+    Object::DestroyImmediate(cover->gameObject());
+  }
+}
+
 // The clear colour is the camera's, found again when one is added to an object already there.
 TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
   TempDir tmp;
@@ -276,6 +310,78 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
   RunFrames(1);
   EXPECT_EQ(UIRenderer::framesDrawn(), before + 1);
   EXPECT_EQ(UI::screenshotsSaved(), 1);
+}
+
+// A renderer that keeps its picture gets only the changed areas redrawn, and the picture is
+// the one a whole redraw makes: overlaps above a change, clips and see-through edges included.
+class PartialRedrawTest : public UITest {
+ protected:
+  void OnRuntimeCreated() override {
+    Screen::SetSize(360, 640);
+    UI::Attach(runtime());
+  }
+  static std::vector<uint8_t> Pixels(Renderer& r, const std::string& path) {
+    EXPECT_TRUE(r.SavePng(path));
+    auto png = Texture2D::LoadFile(path);
+    return png ? png->pixels() : std::vector<uint8_t>{};
+  }
+};
+
+TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
+  GameObject* canvas = MakeCanvas();
+  auto* back = Box(canvas, "Back", {0, 0}, {340, 620})->AddComponent<Image>();
+  back->color = Color(0.2f, 0.3f, 0.5f, 1);
+  auto* under = Box(canvas, "Under", {-60, 150}, {100, 100})->AddComponent<Image>();
+  under->sprite = Sprites::Load("Nowhere[Round_1]");  // see-through corners
+  auto* over = Box(canvas, "Over", {-20, 170}, {90, 90})->AddComponent<Image>();
+  over->color = Color(1, 1, 0, 0.6f);
+  auto* label = Box(canvas, "Label", {0, -50}, {300, 60})->AddComponent<Text>();
+  label->text = "score 12";
+  label->fontSize = 32;
+  GameObject* window = Box(canvas, "Window", {60, -200}, {120, 120});
+  window->AddComponent<RectMask2D>();
+  auto* inside = Box(window, "Inside", {0, 0}, {80, 80})->AddComponent<Image>();
+  inside->sprite = Sprites::Load("Nowhere[Gem_3]");
+  RunFrames(2);
+
+  auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
+  ASSERT_TRUE(kept && fresh && kept->keepsPicture());
+  const Color clear(0.1f, 0.1f, 0.1f, 1);
+  ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+  EXPECT_FALSE(UIRenderer::DrawIfChanged(*kept, clear)) << "an unchanged frame was drawn";
+  TempDir tmp;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  GameObject* added = nullptr;
+  const Case cases[] = {
+      {"colour under an overlap", [&] { under->color = Color(1, 0.5f, 0.5f, 1); }},
+      {"moved under an overlap", [&] { under->rectTransform()->anchoredPosition += Vector2(7, -5); }},
+      {"text", [&] { label->text = "score 13"; }},
+      {"moved partly out of a clip", [&] { inside->rectTransform()->anchoredPosition = {50, 30}; }},
+      {"deactivated", [&] { over->gameObject()->SetActive(false); }},
+      {"added between others", [&] {
+         added = Box(canvas, "Added", {100, 250}, {40, 40});
+         added->AddComponent<Image>()->color = Color(0, 1, 0, 1);
+         added->transform()->SetSiblingIndex(1);
+       }},
+      {"order of siblings", [&] { under->transform()->SetAsLastSibling(); }},
+      {"activated", [&] { over->gameObject()->SetActive(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    RunFrames(1);
+    ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+    EXPECT_LT(UIRenderer::lastDrawnArea(), 360.0 * 640 / 3) << "more than the change was redrawn";
+    UIRenderer::DrawAll(*fresh, clear, false);
+    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"), want = Pixels(*fresh, tmp.path() + "/fresh.png");
+    ASSERT_EQ(got.size(), want.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0u) << "the redrawn picture differs from a whole frame";
+  }
 }
 
 }  // namespace

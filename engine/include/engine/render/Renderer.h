@@ -23,6 +23,14 @@ class Renderer {
   virtual int32_t width() const = 0;
   virtual int32_t height() const = 0;
   virtual void Begin(Color clear) = 0;
+  // True when what was drawn stays until drawn over, so a frame may redraw a part of it.
+  virtual bool keepsPicture() const { return false; }
+  // Starts a frame that redraws `area` (output pixels) alone: it is cleared to `clear`; the
+  // caller clips every draw to it.
+  virtual void BeginArea(const Rect& area, Color clear) {
+    (void)area;
+    Begin(clear);
+  }
   // `texture` may be null for plain colour.
   virtual void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vertices,
                              const std::vector<int32_t>& indices) = 0;
