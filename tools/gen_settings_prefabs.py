@@ -107,10 +107,12 @@ def header(title_name, w, y=-10):
 
 
 def panel(key, window_w, window_h, kids, cls=None, fields=None, bind=None, y=0):
-    """A popup: the shared dim mask, then a window in a canvas group."""
+    """A popup: the shared dim mask, then a window that pops in and out."""
     return node(key, stretch(), [script(cls or key, fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"},
+                                      script("UI_Base", {"enterActionDescription_": "pop in",
+                                                         "outActionDescription_": "pop out"})], [
             node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])

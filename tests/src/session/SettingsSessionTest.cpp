@@ -1,5 +1,5 @@
-// The settings page and the back key through the real executable: a new player leaves the first
-// board, turns the sound effects off and renames on the settings page, then presses the back key
+// The settings page and the back key through the real executable: a new player follows the first
+// board's guide, leaves the board, turns the sound effects off and renames on the settings page, then presses the back key
 // and quits from the exit popup. The app ends there, and the store it leaves holds both changes.
 #include <gtest/gtest.h>
 
@@ -8,14 +8,15 @@
 #include <map>
 #include <string>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
 namespace kastel::test {
 namespace {
 
-const char* kScript = R"(wait 16
-tapobject btn_Close
+// After the first board's guide, as a new player meets it.
+const std::string kScript = "wait 16\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
 wait 3
 tapobject Btn_Setting
 wait 1.5

@@ -13,7 +13,9 @@ class ExitGameTest : public SettingsTest {};
 
 TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
   ASSERT_TRUE(Boot());
-  // No cross-promotion: the popup shows without its banner.
+  // No cross-promotion running: the popup shows without its banner.
+  auto& links = PromoLinks::Get();
+  links.crossPromotionState = [] { return ActivityModuleState::Closed; };
   Play("wait 3\nkey Escape\nwait 1\n");
   auto* exit = OpenPanel<UIPanel_ExitGame>("UIPanel_ExitGame");
   ASSERT_TRUE(exit);
@@ -26,7 +28,6 @@ TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
   EXPECT_FALSE(runtime().quitRequested());
 
   // Three promoted apps and the last shown at index 2: the next showing starts over at 0.
-  auto& links = PromoLinks::Get();
   links.crossPromotionState = [] { return ActivityModuleState::Success; };
   links.crossPromotionConfiguredApps = [] { return std::vector<std::string>{"app.a", "app.b", "app.c"}; };
   SaveUtils::SetInt("moregame_index", 2);
