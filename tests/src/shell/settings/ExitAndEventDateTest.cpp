@@ -51,6 +51,21 @@ TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
   EXPECT_TRUE(runtime().quitRequested());
 }
 
+// Nothing in play opens the community popup; shown by name its five buttons do nothing.
+TEST_F(ExitGameTest, TheDormantCommunityPopupsButtonsDoNothing) {
+  ASSERT_TRUE(Boot());
+  Play("wait 3\n");
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Community", UIShowLayer::Popup));
+  ASSERT_TRUE(RunUntil([] { return Open("UIPanel_Community"); }, 3));
+  RunFrames(30);
+  auto* community = OpenPanel<UIPanel_Community>("UIPanel_Community");
+  ASSERT_TRUE(community);
+  EXPECT_EQ(community->tmp_title->text, "");
+  Play("tapobject btn_facebook\ntapobject btn_Instagram\ntapobject btn_Youtube\ntapobject btn_TikTok\ntapobject btn_Twitter\n");
+  EXPECT_TRUE(Open("UIPanel_Community"));
+  EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
+}
+
 TEST(ExitBannerIndex, WrapsPastTheLastApp) {
   struct Case {
     int32_t last;
