@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -48,6 +49,9 @@ const char* kUsage =
     "  --virtual-time     each frame advances a fixed 1/60 s, as fast as possible\n"
     "  --seconds S        quit after S seconds of game time\n"
     "  --frames N         quit after N frames\n"
+    "  --date YYYY-MM-DDTHH:MM:SSZ\n"
+    "                     start the device clock (and the stand-in's server time) at this\n"
+    "                     UTC instant, e.g. --date 2023-10-25T12:00:00Z\n"
     "  --screenshot FILE  save the last frame as a PNG\n"
     "  --script FILE      play scripted input (tap, drag, key, wait, screenshot), then quit\n"
     "  --render-prefab KEY OUT.png\n"
@@ -56,6 +60,24 @@ const char* kUsage =
     "                     draw every item in chain rows (with currencies, states and\n"
     "                     interface shapes) into one picture\n"
     "  --help             show this text\n";
+
+// Reads exactly "YYYY-MM-DDTHH:MM:SSZ" (UTC) into ticks; anything else, or no such day, is refused.
+bool ParseUtcInstant(const std::string& text, int64_t& ticks) {
+  static const char kShape[] = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != sizeof(kShape) - 1) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  auto num = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+  engine::DateTime out;
+  if (!engine::DateTime::TryCreate(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out,
+                                   engine::DateTimeKind::Utc) ||
+      out.Ticks() <= 0)
+    return false;
+  ticks = out.Ticks();
+  return true;
+}
 
 // Returns 0 to go on, 1 when help was shown, 2 on a bad command line.
 int Parse(int argc, char** argv, Options& o) {
@@ -95,6 +117,13 @@ int Parse(int argc, char** argv, Options& o) {
       o.frames = std::strtol(v, &end, 10);
       if (!end || *end || o.frames < 0) {
         std::fprintf(stderr, "kastel: --frames needs a whole number, not '%s'\n", v);
+        return 2;
+      }
+    } else if (a == "--date") {
+      const char* v = value("--date");
+      if (!v) return 2;
+      if (!ParseUtcInstant(v, o.runtime.startUtcTicks)) {
+        std::fprintf(stderr, "kastel: --date needs a UTC instant YYYY-MM-DDTHH:MM:SSZ (a real day), not '%s'\n", v);
         return 2;
       }
     } else if (a == "--screenshot") {

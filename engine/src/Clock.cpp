@@ -27,10 +27,17 @@ RealClock::RealClock() {
 DateTime RealClock::UtcNow() const {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   int64_t ticks = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 10 + kUnixEpochTicks;
-  return DateTime(ticks, DateTimeKind::Utc);
+  return DateTime(ticks + shiftTicks_, DateTimeKind::Utc);
+}
+
+void RealClock::StartAt(DateTime utc) {
+  shiftTicks_ = 0;
+  shiftTicks_ = utc.Ticks() - UtcNow().Ticks();
 }
 
 int32_t RealClock::UtcOffsetMinutes() const {
+  // A device set to another date keeps the zone's rule of that date.
+  if (shiftTicks_ != 0) return UtcOffsetMinutesAt(UtcNow().Ticks());
   std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);

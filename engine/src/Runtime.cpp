@@ -74,10 +74,13 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()), opti
   Application::Configure(options_.profileDir, options_.assetsDir);
   if (options_.virtualClock) {
     virtualClock_ = std::make_shared<VirtualClock>();
+    if (options_.startUtcTicks > 0) virtualClock_->SetUtcNow(DateTime(options_.startUtcTicks, DateTimeKind::Utc));
     clock_ = virtualClock_;
     Random::InitState(12345);
   } else {
-    clock_ = std::make_shared<RealClock>();
+    auto real = std::make_shared<RealClock>();
+    if (options_.startUtcTicks > 0) real->StartAt(DateTime(options_.startUtcTicks, DateTimeKind::Utc));
+    clock_ = real;
     Random::InitState(static_cast<int32_t>(clock_->UtcNow().Ticks() & 0x7fffffff));
   }
   Clock::SetCurrent(clock_);

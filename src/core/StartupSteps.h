@@ -33,13 +33,13 @@ namespace core {
   STEP("BookSaveSystem.LoadData", "collection book")                                                  \
   STEP("StoreManager.LoadData", "board")                                                              \
   STEP("TaskGoalsManager.LoadData", "progress")                                                       \
-  STEP("GiftPackageManager.ManagerInit", "shop")                                                      \
+  STEP("GiftPackageManager.ManagerInit", "shop/offers")                                                \
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
-  STEP("ChooseSkinSystem.InitSystem", "events")                                                       \
+  STEP("ChooseSkinSystem.InitSystem", "shell/settings")                                               \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
-  STEP("FestivalSystem.InitSystem", "events")                                                         \
-  STEP("BattlePassSystem.InitSystem", "events")                                                       \
+  STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
+  STEP("BattlePassSystem.InitSystem", "shop/offers")                                                  \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
   STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily")                                \
   STEP("AssetSystem.PreloadMergeItems", "board/view")                                                 \
@@ -47,10 +47,10 @@ namespace core {
   STEP("MailSystem.InitSystem", "social")                                                             \
   STEP("ActivitySystem.InitSystemAsync", "events")                                                    \
   STEP("InAppMessageSystem.InitSystem", "promo")                                                      \
-  STEP("Activity_CycleGift3.InitActivity", "shop")                                                    \
+  STEP("Activity_CycleGift3.InitActivity", "events")                                                  \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
-  STEP("SavingPotManager.Init", "shop")                                                               \
-  STEP("CombinatieGiftManager.Init", "shop")                                                          \
+  STEP("SavingPotManager.Init", "shop/offers")                                                        \
+  STEP("CombinatieGiftManager.Init", "events/festival")                                                   \
   STEP("AchievementManager.InitSystem", "progress")                                                   \
   STEP("InterstitialADManager.Init", "shop/ads")                                                      \
   /* Run outside the start-up: the board panel's way in and out, the cloud restore's tutorial end. */ \

@@ -14,7 +14,7 @@ class Transform;
 struct EventsHooks {
 #define KASTEL_EVENTS_HOOKS(SLOT)                                                         \
   /* Battle pass bought; unset: false. */                                                 \
-  SLOT(isBattlePassPaid, bool(), "events", false)                                         \
+  SLOT(isBattlePassPaid, bool(), "shop/offers", false)                                  \
   SLOT(branchSlider, engine::Transform*(), "progress/branch", nullptr)                    \
   SLOT(branchSliderRefreshUI, void(bool animate), "progress/branch", void())              \
   SLOT(branchSliderDoAniIN, void(), "progress/branch", void())

@@ -12,7 +12,7 @@
 struct ShopHooks {
 #define KASTEL_SHOP_HOOKS(SLOT)                                                                     \
   /* Saving pot of a currency kind ("Coins", "Gems", "Energy"). */                                  \
-  SLOT(addSavingPot, void(const std::string& kind, int32_t value), "shop", void())                  \
+  SLOT(addSavingPot, void(const std::string& kind, int32_t value), "shop/offers", void())            \
   SLOT(locateShopCoinsOrGems, void(int32_t topResourceType), "shop/page", void())                   \
   SLOT(openInternalShop, void(int32_t topResourceType), "shop/page", void())                        \
   SLOT(refreshShopAction, void(), "shop/stock", void())                                             \

@@ -30,16 +30,16 @@ struct ProgressLinks {
   /* --- advertisements (AdManager, InterstitialADManager); unset: no advertisement --- */                             \
   SLOT(tryPlayInterstitialAD, void(const std::string& kind, float delaySeconds), "shop/ads", void())                   \
   /* --- systems told about a completed level --- */                                                                   \
-  SLOT(completeTaskGift, void(int32_t level), "shop", void())                                                          \
+  SLOT(completeTaskGift, void(int32_t level), "shop/offers", void())                                                    \
   SLOT(refreshPersonalShopData, void(), "shop/stock", void())                                                          \
   SLOT(tryInitDailyActiveSystem, void(), "progress/daily", void())                                                     \
   SLOT(checkDungeon, void(), "progress/dungeon", void())                                                               \
   SLOT(initLeagueManager, void(), "social", void())                                                                    \
-  SLOT(refreshFestival, void(), "events", void())                                                                      \
+  SLOT(refreshFestival, void(), "events/festival", void())                                                                      \
   /* --- shop, skins, shell --- */                                                                                     \
   /* The main-line shop still sells the item today; unset: false. */                                                   \
   SLOT(chickItemCanBuy, bool(const std::string& itemName), "shop/stock", false)                                        \
-  SLOT(setSkinByName, void(const std::string& pictureName), "events", void())                                          \
+  SLOT(setSkinByName, void(const std::string& pictureName), "shell/settings", void())                                          \
   SLOT(refreshBanner, void(), "shell/menu", void())                                                                    \
   SLOT(showEvaluateView, void(), "shell/menu", void())                                                                 \
   SLOT(tryStartOpenDungeonTutor, void(), "shell/menu", void())                                                         \

@@ -84,11 +84,14 @@ void UIPanel_Jigsaw::Register() {
 engine::GameObject* UIPanel_Jigsaw::ChapterPictureView(const std::string& picture, Transform* parent) {
   engine::GameObject* view = ProgressArt::Picture(picture, parent, 900);
   if (view) {
-    // A still of the picture fills its frame.
+    // A still of the picture fills its frame; the drawn scene sits inside a rim of about a tenth on
+    // each side, which the frame's edge hides.
     auto* rt = view->rectTransform();
     rt->anchorMin = engine::Vector2{0, 0};
     rt->anchorMax = engine::Vector2{1, 1};
-    rt->sizeDelta = engine::Vector2{0, 0};
+    rt->sizeDelta = engine::Vector2{190, 190};
+    // Stretched to the frame, so no piece uncovers an empty margin.
+    if (auto* img = view->GetComponent<engine::Image>()) img->preserveAspect = false;
     rt->anchoredPosition = engine::Vector2{0, 0};
     view->transform()->SetAsFirstSibling();
   }

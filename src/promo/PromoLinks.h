@@ -7,11 +7,10 @@
 #include "core/Slots.h"
 #include "core/RewardPack.h"
 #include "engine/DateTime.h"
+#include "events/ActivityTypes.h"
 
 class InAppMessagePackData;
 
-// The activity framework's states as the promotion code reads them.
-enum class ActivityModuleState : int32_t { None = 0, Success = 1, Error = 2, Closed = 3, NeedRefresh = 4, Initializing = 5 };
 
 // What the promotions ask of systems above them: the cycle-gift and cross-promotion activities
 // (owner "events") and the small message box (owner "cloud save"). Each owner fills its entries at

@@ -39,35 +39,35 @@ struct ShellNeighbours {
   /* The star-reward row of an id: its `StarCount`; false when there is no such row. */                                \
   SLOT(starReward, bool(int32_t id, int32_t& starCount), "shell/menu", false)                                          \
   /* --- gift packs (queue of level-unlocked offers) ---------------------------------------------- */                 \
-  SLOT(giftIndexList, std::vector<int32_t>(), "shop", {})                                                              \
-  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop", engine::DateTimeOffset::MinValue())                                                          \
-  SLOT(giftGetIsPop, bool(), "shop", false)                                                                            \
-  SLOT(openGiftPackageView, void(), "shop", void())                                                                    \
+  SLOT(giftIndexList, std::vector<int32_t>(), "shop/offers", {})                                                              \
+  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop/offers", engine::DateTimeOffset::MinValue())                                                          \
+  SLOT(giftGetIsPop, bool(), "shop/offers", false)                                                                            \
+  SLOT(openGiftPackageView, void(), "shop/offers", void())                                                                    \
   /* --- timed entries of the play page ----------------------------------------------------------- */                 \
   /* The current in-app message pack once shown: its title, end and whether it has a lifetime. */                      \
   SLOT(inAppMessage, bool(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime), "promo", false)     \
   /* A running cross-promotion: its end, whether its reward was claimed and its icon address. */                       \
   SLOT(crossPromotion, bool(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl), "promo", false)         \
   /* Cycle gift 2 or 3 running: its end. */                                                                            \
-  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "shop", false)                                     \
-  SLOT(isFestivalOpen, bool(int32_t levelType), "events", false)                                                       \
-  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events", engine::DateTimeOffset::MinValue())                                       \
+  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "events", false)                                   \
+  SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                                       \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events/festival", engine::DateTimeOffset::MinValue())                                       \
   SLOT(dailyNoComplete, bool(), "progress/daily", false)                                                               \
   SLOT(dailyType, int32_t(), "progress/daily", 0)                                                                      \
-  SLOT(savingPotOpen, bool(), "shop", false)                                                                           \
-  SLOT(savingPotLeftTime, int32_t(), "shop", 0)                                                                        \
-  SLOT(combinatieGiftOpen, bool(), "shop", false)                                                                      \
-  SLOT(combinatieGiftLeftTime, int32_t(), "shop", 0)                                                                   \
+  SLOT(savingPotOpen, bool(), "shop/offers", false)                                                                         \
+  SLOT(savingPotLeftTime, int32_t(), "shop/offers", 0)                                                                      \
+  SLOT(combinatieGiftOpen, bool(), "events/festival", false)                                                                      \
+  SLOT(combinatieGiftLeftTime, int32_t(), "events/festival", 0)                                                                   \
   SLOT(branchIsOpen, bool(), "progress/branch", false)                                                                 \
   SLOT(branchSliderCheckRefreshUI, void(), "progress/branch", void())                                                  \
   /* Pending end rewards of the branch quest and of the daily event (counts). */                                       \
   SLOT(branchLastRewardCount, size_t(), "progress/branch", 0)                                                          \
   SLOT(dailyLastRewardCount, size_t(), "progress/daily", 0)                                                            \
-  SLOT(savingPotToggleLevelToUnlock, void(), "shop", void())                                                           \
+  SLOT(savingPotToggleLevelToUnlock, void(), "shop/offers", void())                                                     \
   /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                                     \
   SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                                   \
   /* The chosen wallpaper skin; unset: the first skin. */                                                              \
-  SLOT(curSkinName, std::string(), "events", {})                                                                       \
+  SLOT(curSkinName, std::string(), "shell/settings", {})                                                                       \
   /* --- tutorials --------------------------------------------------------------------------------- */                \
   SLOT(runTutorWithName, void(const std::string& name), "shell/menu", void())                                          \
   SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \
@@ -85,8 +85,8 @@ struct ShellNeighbours {
   /* The shop page scrolls to its coins (3) or gems (4) section, after 0.5 s when `wait`. */                           \
   SLOT(shopLocalPosition, void(int32_t topResourceType, bool wait), "shell/menu", void())                              \
   /* --- offers, adverts, billing ------------------------------------------------------------------ */                \
-  SLOT(isBuyMonthCard, bool(), "shop/page", false)                                                                        \
-  SLOT(isReceiveTodayGift, bool(), "shop/page", false)                                                                    \
+  SLOT(isBuyMonthCard, bool(), "shop/offers", false)                                                                      \
+  SLOT(isReceiveTodayGift, bool(), "shop/offers", false)                                                                  \
   SLOT(canShowADNormal, bool(int32_t adTag), "shop/ads", false)                                                        \
   SLOT(leftWatchADTime, int32_t(), "shop/ads", 0)                                                                      \
   /* Plays a rewarded advert; `done` after the reward, `fail` when it could not play. */                               \

@@ -32,6 +32,7 @@
 #include "sdk/SaveUtils.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
+#include "shop/offers/UI_MonthCard.h"
 #include "shop/GiftPackageDefinition.h"
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
@@ -86,6 +87,7 @@ void TopPopup::Register() {
       .Bind("btn_Close", &TopPopup::btn_Close)
       .Bind("text_Title", &TopPopup::text_Title)
       .Bind("AD_bg", &TopPopup::AD_bg)
+      .Bind("ui_MonthCard", &TopPopup::ui_MonthCard)
       .Bind("leagueEnergy", &TopPopup::leagueEnergy)
       .Bind("expGO", &TopPopup::expGO)
       .Bind("btn_ClaimExpReward", &TopPopup::btn_ClaimExpReward)
@@ -200,6 +202,7 @@ engine::Routine TopPopup::RefreshUI() {
     bool tutorialFree = Currencies::Energy() <= 0 && !SaveUtils::GetBool("Tutorial_GetEnergy", false);
     Show(energyGO, true);
     RefreshEnergyUI(tutorialFree);
+    if (ui_MonthCard) ui_MonthCard->Refresh();
     if (tutorialFree) {
       SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);

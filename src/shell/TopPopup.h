@@ -16,6 +16,7 @@ class Slider;
 class Text;
 class Transform;
 }  // namespace engine
+class UI_MonthCard;
 
 // The energy and experience popup: in energy mode it sells energy (gems at a daily doubling price,
 // one free tutorial purchase, adverts, the daily pack); in experience mode it claims level rewards.
@@ -55,6 +56,7 @@ class TopPopup : public UIPanelBase {
   engine::Text* txtProportion = nullptr;
   engine::Text* txtKind = nullptr;
   engine::Text* txtRewardCount = nullptr;
+  UI_MonthCard* ui_MonthCard = nullptr;
   std::vector<MergeRewardItem> rewardItems;
   // The daily pack as a purchasable record.
   std::string paySaveId, payId;

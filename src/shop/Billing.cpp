@@ -1,10 +1,13 @@
 #include "shop/Billing.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "board/model/MergeLevelManager.h"
 #include "core/AudioHooks.h"
 #include "core/BoardText.h"
+#include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
@@ -14,6 +17,8 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "shop/OfferHooks.h"
+#include "ui/TextTipSystem.h"
 
 namespace {
 
@@ -187,6 +192,13 @@ bool Billing::ParsePayLoadData(int32_t payId, const std::string& payload, std::s
   }
 }
 
+void Billing::OnPaymentEventFail(int32_t billingId, const std::string&) {
+  // The store's sheet says so on a phone; here the player would otherwise see nothing at all.
+  engine::Debug::Log("[Billing] the payment of pack " + std::to_string(billingId) + " did not go through");
+  if (auto* tips = TextTipSystem::Instance())
+    tips->ShowTip(fly_pos, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
+}
+
 void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
   auto p = std::dynamic_pointer_cast<PayPackDefinition>(pack);
   if (!p) return;
@@ -201,9 +213,20 @@ void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
   AfterPurchase(*p);
 }
 
+namespace {
+std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
+  static std::map<std::string, Billing::AfterPurchaseStep> steps;
+  return steps;
+}
+}  // namespace
+
+void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
+
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
   try {
     const std::string& id = pack.SaveID;
+    OfferHooks::Get().afterOfferPurchase(id);
+    if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
     if (id == "monthlyCard" || id == "card_Weekly") {
       engine::DateTimeOffset now = TimeManager::ServerUtcNow();
       PlayerData::BuyMonthlyCardTime() = now;

@@ -25,6 +25,8 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
 
   void InitSystem() override;
   void GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) override;
+  // A failed or cancelled payment: nothing was charged or granted; the player is told so.
+  void OnPaymentEventFail(int32_t billingId, const std::string& text) override;
   std::string GetPayLoadData(const std::shared_ptr<BillingDataBase>& pack) override;
   bool ParsePayLoadData(int32_t payId, const std::string& payload, std::shared_ptr<BillingDataBase>& out) override;
 
@@ -42,6 +44,12 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   static bool ReadPayload(const std::string& text, Payload& out, std::string& error);
 
   engine::Vector3 fly_pos{0, 0, 0};
+
+  // A post-purchase step of an offer sold from a higher folder, by the pack's save id: it runs where
+  // the pack is granted, also for a purchase re-delivered at a later start, so the offer's own state
+  // is saved with the grant.
+  using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
+  static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
 
  private:
   void AfterPurchase(const PayPackDefinition& pack);

@@ -80,11 +80,14 @@ std::vector<MergeRewardItem> GiftPackageDefinition::ParseRewards(const std::stri
   return out;
 }
 
-void GiftPackageDefinition::Init() {
-  auto table = GameConfig::GetConfig(kSheet);
+void GiftPackageDefinition::Init() { Init(GameConfig::GetConfig(kSheet)); }
+
+void GiftPackageDefinition::Init(const Sorvex::Utils::JSONNode& table) {
+  auto& t = T();
+  t.dict.clear();
+  t.order.clear();
   auto* rows = GameConfig::Rows(table);
   if (!rows) return;
-  auto& t = T();
   for (auto& [key, row] : *rows) {
     GiftPackageDefinition d;
     if (!ParseInt(GameConfig::Cell(row, "ID"), d.GiftId)) continue;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CustomJSONObject.h"
 #include "core/MergeRewardItem.h"
 
 enum class GiftPackageType : int32_t {
@@ -46,4 +47,6 @@ struct GiftPackageDefinition {
   // Items "name,count" separated by ";"; malformed items are skipped.
   static std::vector<MergeRewardItem> ParseRewards(const std::string& cell);
   static void Init();
+  // Replaces the table by that sheet (a fixture's, in tests).
+  static void Init(const Sorvex::Utils::JSONNode& table);
 };

@@ -25,13 +25,18 @@ int32_t PayIdOf(const std::string& text) {
   return BoardText::TryInt(text, v) ? v : 0;
 }
 
-std::vector<MergeRewardItem> ReadRewards(const std::string& cell) {
+// A bad item is named with its pack and left out; the pack keeps its other rewards.
+std::vector<MergeRewardItem> ReadRewards(const std::string& cell, const std::string& saveId) {
   std::vector<MergeRewardItem> out;
   if (cell.empty()) return out;
   for (auto& entry : BoardText::Split(cell, ';')) {
-    auto parts = BoardText::Split(entry, ',');
-    int32_t n = 0;
-    if (parts.size() == 2 && !parts[0].empty() && BoardText::TryInt(parts[1], n)) out.emplace_back(parts[0], n);
+    if (entry.empty()) continue;  // a trailing ";"
+    MergeRewardItem r;
+    std::string why;
+    if (MergeRewardItem::ReadTableCell(entry, r, why)) out.push_back(r);
+    else
+      engine::Debug::LogError("[PayPackDefinition.Init] pack " + BoardText::Printable(saveId) + ": Default Reward \"" +
+                              BoardText::Printable(entry) + "\" " + why + "; it is left out");
   }
   return out;
 }
@@ -98,7 +103,7 @@ void PayPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
     p->SaveID = GameConfig::Cell(row, "Save ID");
     p->UnityID = GameConfig::Cell(row, "Unity ID");
     p->PayID = PayIdOf(p->UnityID);
-    p->RewardItems = ReadRewards(GameConfig::Cell(row, "Default Reward"));
+    p->RewardItems = ReadRewards(GameConfig::Cell(row, "Default Reward"), p->SaveID);
     p->GooglePlayProductID = GameConfig::Cell(row, "GooglePlayID");
     p->AppleProductID = GameConfig::Cell(row, "Save");
     BoardText::TryInt(GameConfig::Cell(row, "Subscription Days"), p->SubscriptionDays);

@@ -6,6 +6,7 @@
 
 #include "core/RewardPack.h"
 #include "core/TorvelSingleton.h"
+#include "events/ActivityBase.h"
 
 namespace Torvel::Leaderboard {
 class LeaderboardSystem {
@@ -39,6 +40,15 @@ namespace Sample {
 class LeaderboardCustomPlayerData : public LeaderboardPlayerDataBase {};
 class LeaderboardCustomMemberData : public LeaderboardMemberDataBase {};
 class CloudFuncParams_CustomInit : public CloudFuncParams_Init {};
+// Two activities registered by no list: whatever their text, they only answer Success.
+class SampleActivity_WeekendActivity : public Torvel::Activity::ActivityBase {
+ public:
+  void InitActivity(const std::string&) override { SetInitState(ActivityModuleState::Success); }
+};
+class SampleActivity_WeekendActivityWithCustomData : public Torvel::Activity::ActivityBase {
+ public:
+  void InitActivity(const std::string&) override { SetInitState(ActivityModuleState::Success); }
+};
 }  // namespace Sample
 }  // namespace Torvel::Leaderboard
 

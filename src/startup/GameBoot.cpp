@@ -18,12 +18,16 @@
 #include "progress/ProgressLinks.h"
 #include "progress/ProgressSetup.h"
 #include "progress/branch/BranchSetup.h"
+#include "events/festival/FestivalSetup.h"
+#include "startup/FestivalShellWiring.h"
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
 #include "startup/PromoWiring.h"
+#include "events/EventsSetup.h"
+#include "startup/EventsWiring.h"
 #include "shell/UIPanel_ShowRewards.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -34,6 +38,8 @@
 #include "shell/cloud/CloudSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
+#include "shop/offers/OffersSetup.h"
+#include "startup/OffersShellWiring.h"
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 
@@ -50,7 +56,10 @@ void GameBoot::RegisterScripts() {
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
+  OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
+  EventsSetup::RegisterScripts();
+  FestivalSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {
@@ -67,11 +76,16 @@ void GameBoot::InstallSubsystems() {
   CollectionSetup::Install();
   ShopSetup::Install();
   AdsSetup::Install();
+  OffersSetup::Install();
   ShopPageSetup::Install();
+  EventsSetup::Install();
+  FestivalSetup::Install();
   PromoSetup::Install();
   BoardOrdersWiring::Install();
   ShellSetup::Install();
   ShopShellWiring::Install();
+  OffersShellWiring::InstallGift();
+  OffersShellWiring::InstallPass();
   SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
@@ -80,6 +94,8 @@ void GameBoot::InstallSubsystems() {
   BranchWiring::Install();
   SideBoardsWiring::Install();
   PromoWiring::Install();
+  EventsWiring::Install();
+  FestivalShellWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

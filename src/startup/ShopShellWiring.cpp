@@ -20,10 +20,6 @@ void ShopShellWiring::Install() {
   n.playAd = [tag](engine::Vector3 pos, int32_t t, std::function<void()> done, std::function<void()> fail) {
     AdManager::PlayAd(pos, tag(t), std::move(done), "", std::move(fail));
   };
-  // The energy slot's mark: the weekly card's gift of today waits (as the card itself shows it).
-  auto now = [] { return TimeManager::IsGetServerUtcSuccess() ? TimeManager::ServerUtcNow() : TimeManager::UtcNow(); };
-  n.isBuyMonthCard = [now] { return UI_Shop_MonthlyCard::IsCardActive(PlayerData::BuyMonthlyCardTime(), now()); };
-  n.isReceiveTodayGift = [now] { return ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now()); };
   n.coinsRandomBagList = [] {
     std::vector<ShellNeighbours::CoinBag> out;
     for (auto& p : ShopSystem::Instance().CoinsRandomBagList)

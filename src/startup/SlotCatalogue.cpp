@@ -24,8 +24,11 @@
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "shell/ShellNeighbours.h"
+#include "shop/OfferHooks.h"
+#include "shop/offers/OffersLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
+#include "shop/offers/PassLinks.h"
 
 // Lowest folder first. A new interface gets a line here; the boot test fails until it has one.
 #define KASTEL_SLOT_INTERFACES(X)  \
@@ -53,7 +56,10 @@
   X(DailyPanelBranchEnd)           \
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
+  X(OfferHooks)                    \
+  X(OffersLinks)                   \
   X(PromoLinks)                    \
+  X(PassLinks)                     \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {

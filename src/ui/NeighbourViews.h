@@ -8,4 +8,4 @@ class CollectionsFrameBase : public engine::MonoBehaviour {
   virtual void RefreshLaguageText() {}
 };
 
-class BattlePassRankRewardItem : public engine::MonoBehaviour {};
+class BattlePassRankRewardItemBase : public engine::MonoBehaviour {};

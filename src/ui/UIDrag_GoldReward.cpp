@@ -6,8 +6,8 @@
 #include "engine/ui/ScrollRect.h"
 
 void UIDrag_GoldReward::Init(engine::GameObject* scrollView, std::vector<BatterPassItemData> items, Create create,
-                             Create createAsync, std::function<void(const std::string&, BattlePassRankRewardItem*)> destroy,
-                             std::function<void(BattlePassRankRewardItem*, int32_t)> refresh) {
+                             Create createAsync, std::function<void(const std::string&, BattlePassRankRewardItemBase*)> destroy,
+                             std::function<void(BattlePassRankRewardItemBase*, int32_t)> refresh) {
   mTrans = transform();
   mScrollRect = scrollView ? scrollView->GetComponent<engine::ScrollRect>() : nullptr;
   mPanel = mScrollRect ? mScrollRect->viewRect() : (scrollView ? scrollView->rectTransform() : nullptr);
@@ -34,14 +34,14 @@ void UIDrag_GoldReward::WrapContent() {
     bool near = std::fabs(d.localPos.y - centre) <= kWindow;
     if (near) {
       if (!d.item && createItem) {
-        if (BattlePassRankRewardItem* v = createItem("BattlePassRankRewardItem", mTrans.get())) {
+        if (BattlePassRankRewardItemBase* v = createItem("BattlePassRankRewardItem", mTrans.get())) {
           d.item = v;
           v->transform()->set_localPosition(d.localPos);
         }
       }
       if (d.item) UpdateItem(d.item.get(), static_cast<int32_t>(i));
     } else if (d.item) {
-      BattlePassRankRewardItem* v = d.item.get();
+      BattlePassRankRewardItemBase* v = d.item.get();
       d.item.reset();
       if (destoryItem) destoryItem("BattlePassRankRewardItem", v);
     }
@@ -53,6 +53,6 @@ void UIDrag_GoldReward::SpringToItem(int32_t itemIndex, float offset) {
   mTrans->set_localPosition({mTrans->localPosition().x, static_cast<float>(itemIndex) * offset, 0});
 }
 
-void UIDrag_GoldReward::UpdateItem(BattlePassRankRewardItem* item, int32_t index) {
+void UIDrag_GoldReward::UpdateItem(BattlePassRankRewardItemBase* item, int32_t index) {
   if (onRefreshItem) onRefreshItem(item, index);
 }

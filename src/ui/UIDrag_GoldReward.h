@@ -18,7 +18,7 @@ class Transform;
 struct BatterPassItemData {
   int32_t realIndex = 0;
   float itemHeight = 0;
-  engine::Ref<BattlePassRankRewardItem> item;
+  engine::Ref<BattlePassRankRewardItemBase> item;
   engine::Vector3 localPos;
   engine::Vector2 anchorPos;
 };
@@ -28,20 +28,20 @@ struct BatterPassItemData {
 class UIDrag_GoldReward : public engine::MonoBehaviour {
  public:
   static constexpr float kWindow = 1200;
-  using Create = std::function<BattlePassRankRewardItem*(const std::string&, engine::Transform*)>;
+  using Create = std::function<BattlePassRankRewardItemBase*(const std::string&, engine::Transform*)>;
   Create createItem;
   Create createItemAsync;  // kept; never called
-  std::function<void(const std::string&, BattlePassRankRewardItem*)> destoryItem;
-  std::function<void(BattlePassRankRewardItem*, int32_t)> onRefreshItem;
+  std::function<void(const std::string&, BattlePassRankRewardItemBase*)> destoryItem;
+  std::function<void(BattlePassRankRewardItemBase*, int32_t)> onRefreshItem;
   std::vector<BatterPassItemData> itemArray;
   engine::Ref<engine::Transform> mTrans;
   engine::Ref<engine::RectTransform> mPanel;
   engine::Ref<engine::ScrollRect> mScrollRect;
 
   void Init(engine::GameObject* scrollView, std::vector<BatterPassItemData> items, Create create, Create createAsync,
-            std::function<void(const std::string&, BattlePassRankRewardItem*)> destroy,
-            std::function<void(BattlePassRankRewardItem*, int32_t)> refresh);
+            std::function<void(const std::string&, BattlePassRankRewardItemBase*)> destroy,
+            std::function<void(BattlePassRankRewardItemBase*, int32_t)> refresh);
   void SpringToItem(int32_t itemIndex, float offset);
   void WrapContent();
-  void UpdateItem(BattlePassRankRewardItem* item, int32_t index);
+  void UpdateItem(BattlePassRankRewardItemBase* item, int32_t index);
 };

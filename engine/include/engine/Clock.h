@@ -39,9 +39,12 @@ class RealClock : public Clock {
   int32_t UtcOffsetMinutes() const override;
   int32_t UtcOffsetMinutesAt(int64_t utcTicks) const override;
   double Monotonic() const override;
+  // Runs from the given instant on at the real pace, as a device whose date was set by hand.
+  void StartAt(DateTime utc);
 
  private:
   double start_;
+  int64_t shiftTicks_ = 0;
 };
 
 class VirtualClock : public Clock {

@@ -18,6 +18,8 @@ struct RuntimeOptions {
   std::string profileDir;        // saves and native stand-in data; created when missing
   std::string assetsDir;         // empty: the build's assets folder
   bool virtualClock = false;     // tests and --virtual-time
+  // --date: UTC ticks the device clock starts at (virtual or real); 0 keeps its usual start.
+  int64_t startUtcTicks = 0;
   bool headless = false;
   double virtualFrameSeconds = 1.0 / 60.0;
   bool logToFile = true;

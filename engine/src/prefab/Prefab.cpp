@@ -276,6 +276,7 @@ bool GraphicProp(Graphic& g, const std::string& k, const ojson& v, bool& ok) {
   if (k == "color") ok = Col(v, g.color);
   else if (k == "raycastTarget") ok = Bool(v, g.raycastTarget);
   else if (k == "raycastPadding") ok = Vec4(v, g.raycastPadding);
+  else if (k == "stencil") ok = Enum(v, {"None", "Mark", "SkipMarked"}, g.stencil);
   else return false;
   return true;
 }

@@ -208,7 +208,8 @@ class SdlRenderer : public Renderer {
   ~SdlRenderer() override {
     for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
     for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
-    if (target_) SDL_DestroyTexture(target_);
+    for (SDL_Texture* t : {layerTex_, markTex_, composedTex_, target_})
+      if (t) SDL_DestroyTexture(t);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -224,6 +225,9 @@ class SdlRenderer : public Renderer {
     StartFrame();
     wholeFrame_ = true;
     SDL_RenderSetClipRect(r_, nullptr);
+    hasClip_ = false;
+    mode_ = Mode::Normal;
+    markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
   }
@@ -238,6 +242,10 @@ class SdlRenderer : public Renderer {
     SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
                 static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
     SDL_RenderSetClipRect(r_, &rc);
+    hasClip_ = true;
+    clip_ = rc;
+    mode_ = Mode::Normal;
+    markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRect(r_, &rc);
@@ -247,6 +255,12 @@ class SdlRenderer : public Renderer {
   void DrawTriangles(const Texture2D* texture, const std::vector<RenderVertex>& vs,
                      const std::vector<int32_t>& idx) override {
     if (vs.empty() || idx.empty()) return;
+    if (Recording()) {
+      Cmd& c = Record(Cmd::Kind::Triangles, texture, {}, {}, {});
+      c.verts = vs;
+      c.idx = idx;
+      return;
+    }
     SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
     verts_.resize(vs.size());
     for (size_t i = 0; i < vs.size(); ++i) {
@@ -260,6 +274,10 @@ class SdlRenderer : public Renderer {
   }
 
   void FillRect(const Rect& rc, Color c) override {
+    if (Recording()) {
+      Record(Cmd::Kind::Fill, nullptr, rc, {}, c);
+      return;
+    }
     SDL_FRect fr = Snapped(rc.x, rc.y, rc.width, rc.height);
     bool opaque = Byte(c.a) == 255;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -269,6 +287,10 @@ class SdlRenderer : public Renderer {
   }
 
   void DrawTexturedRect(const Texture2D* texture, const Rect& rc, const Rect& uv, Color c) override {
+    if (Recording()) {
+      Record(Cmd::Kind::Textured, texture, rc, uv, c);
+      return;
+    }
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     // The picture itself is uploaded only when drawn at its own size: a software renderer draws
     // every other size from a sized copy, and a second copy of the pixels would only take memory.
@@ -350,14 +372,31 @@ class SdlRenderer : public Renderer {
 
   void SetClip(const Rect* clip) override {
     if (!clip) {
+      hasClip_ = false;
       SDL_RenderSetClipRect(r_, nullptr);
       return;
     }
     SDL_Rect rc{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
                 std::max(0, static_cast<int>(std::ceil(clip->width))), std::max(0, static_cast<int>(std::ceil(clip->height)))};
     if (rc.w == 0 || rc.h == 0) rc = {-10, -10, 1, 1};  // nothing visible (an empty rect would mean no clip)
+    hasClip_ = true;
+    clip_ = rc;
     SDL_RenderSetClipRect(r_, &rc);
   }
+
+  // Hole masking: marks and skipping draws are recorded, then composed (ComposeSkip).
+  bool supportsStencil() const override { return true; }
+  void BeginStencilMark() override { mode_ = Mode::Mark; }
+  void EndStencilMark() override { mode_ = Mode::Normal; }
+  void BeginStencilSkip() override {
+    mode_ = Mode::Skip;
+    skipCount_ = 0;
+  }
+  void EndStencilSkip() override {
+    mode_ = Mode::Normal;
+    ComposeSkip();
+  }
+  void ClearStencil() override { markCount_ = 0; }
 
   void Present() override {
     if (!window_) return;
@@ -519,6 +558,170 @@ class SdlRenderer : public Renderer {
   }
 
  private:
+  // One recorded draw call (output pixels).
+  struct Cmd {
+    enum class Kind { Triangles, Fill, Textured } kind = Kind::Fill;
+    const Texture2D* tex = nullptr;
+    Rect rect, uv;
+    Color color;
+    std::vector<RenderVertex> verts;
+    std::vector<int32_t> idx;
+  };
+  enum class Mode { Normal, Mark, Skip };
+
+  bool Recording() const { return mode_ != Mode::Normal; }
+
+  // Slots are reused from frame to frame, so a steady hole allocates nothing once warm.
+  Cmd& Record(Cmd::Kind kind, const Texture2D* tex, const Rect& r, const Rect& uv, Color c) {
+    std::vector<Cmd>& list = mode_ == Mode::Mark ? marks_ : skips_;
+    size_t& n = mode_ == Mode::Mark ? markCount_ : skipCount_;
+    if (n == list.size()) list.emplace_back();
+    Cmd& cmd = list[n++];
+    cmd.kind = kind;
+    cmd.tex = tex;
+    cmd.rect = r;
+    cmd.uv = uv;
+    cmd.color = c;
+    return cmd;
+  }
+
+  static SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+
+  // Whole pixels covered by the first `n` commands (empty when none).
+  static SDL_Rect Bounds(const std::vector<Cmd>& list, size_t n) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    auto add = [&](float x, float y) {
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const Cmd& c = list[i];
+      if (c.kind == Cmd::Kind::Triangles) {
+        for (const RenderVertex& v : c.verts) add(v.x, v.y);
+      } else {
+        add(c.rect.xMin(), c.rect.yMin());
+        add(c.rect.xMax(), c.rect.yMax());
+      }
+    }
+    if (x1 < x0) return {0, 0, 0, 0};
+    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    return {ix0, iy0, static_cast<int>(std::ceil(x1)) - ix0, static_cast<int>(std::ceil(y1)) - iy0};
+  }
+
+  // Draws the recorded commands again, moved by (-dx, -dy).
+  void Replay(const std::vector<Cmd>& list, size_t n, int dx, int dy) {
+    const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
+    for (size_t i = 0; i < n; ++i) {
+      const Cmd& c = list[i];
+      if (c.kind == Cmd::Kind::Triangles) {
+        moved_ = c.verts;
+        for (RenderVertex& v : moved_) {
+          v.x -= fx;
+          v.y -= fy;
+        }
+        DrawTriangles(c.tex, moved_, c.idx);
+      } else {
+        Rect r(c.rect.x - fx, c.rect.y - fy, c.rect.width, c.rect.height);
+        if (c.kind == Cmd::Kind::Fill) FillRect(r, c.color);
+        else DrawTexturedRect(c.tex, r, c.uv, c.color);
+      }
+    }
+  }
+
+  // A target texture of at least w x h (grown, never shrunk).
+  bool EnsureTarget(SDL_Texture*& tex, int& tw, int& th, int w, int h, int access) {
+    if (tex && tw >= w && th >= h) return true;
+    if (tex) SDL_DestroyTexture(tex);
+    tw = std::max(tw, w);
+    th = std::max(th, h);
+    tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, access, tw, th);
+    if (!tex) {
+      tw = th = 0;
+      return false;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+
+  // Draws the recorded skipping commands where no mark is: plainly outside the marks' bounds,
+  // and inside them through two small target textures (the layer and its marks) whose alphas
+  // are combined on the CPU, since SDL's software renderer has no blend mode for it.
+  void ComposeSkip() {
+    if (skipCount_ == 0) return;
+    SDL_Rect area{0, 0, w_, h_};
+    if (hasClip_) area = Intersect(area, clip_);
+    SDL_Rect sb = Intersect(Bounds(skips_, skipCount_), area);
+    if (sb.w <= 0 || sb.h <= 0) return;
+    SDL_Rect mb = markCount_ ? Intersect(Bounds(marks_, markCount_), sb) : SDL_Rect{0, 0, 0, 0};
+    if (mb.w <= 0 || mb.h <= 0) {
+      Replay(skips_, skipCount_, 0, 0);
+      return;
+    }
+    const SDL_Rect bands[4] = {
+        {sb.x, sb.y, sb.w, mb.y - sb.y},
+        {sb.x, mb.y + mb.h, sb.w, sb.y + sb.h - (mb.y + mb.h)},
+        {sb.x, mb.y, mb.x - sb.x, mb.h},
+        {mb.x + mb.w, mb.y, sb.x + sb.w - (mb.x + mb.w), mb.h},
+    };
+    for (const SDL_Rect& b : bands) {
+      if (b.w <= 0 || b.h <= 0) continue;
+      SDL_RenderSetClipRect(r_, &b);
+      Replay(skips_, skipCount_, 0, 0);
+    }
+    ComposeInside(mb);
+    SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
+  }
+
+  void ComposeInside(const SDL_Rect& b) {
+    if (!EnsureTarget(layerTex_, layerW_, layerH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
+        !EnsureTarget(markTex_, markW_, markH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
+        !EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) {
+      SDL_RenderSetClipRect(r_, &b);
+      Replay(skips_, skipCount_, 0, 0);  // unmasked rather than missing
+      return;
+    }
+    const float sx = scaleX_, sy = scaleY_;
+    const SDL_Rect local{0, 0, b.w, b.h};
+    auto drawInto = [&](SDL_Texture* target, const std::vector<Cmd>& list, size_t n, std::vector<uint8_t>& px) {
+      SDL_SetRenderTarget(r_, target);
+      scaleX_ = scaleY_ = 1;  // a target has no logical scale
+      SDL_RenderSetClipRect(r_, &local);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+      SDL_RenderFillRect(r_, &local);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      Replay(list, n, b.x, b.y);
+      px.resize(size_t(b.w) * size_t(b.h) * 4);
+      SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_RGBA32, px.data(), b.w * 4);
+    };
+    drawInto(layerTex_, skips_, skipCount_, layerPx_);
+    drawInto(markTex_, marks_, markCount_, markPx_);
+    SDL_SetRenderTarget(r_, target_);  // the frame's own target, when it has one
+    scaleX_ = sx;
+    scaleY_ = sy;
+    // Blending onto a clear layer leaves colour multiplied by alpha: divide it out, then take
+    // away what the marks cover.
+    for (size_t i = 0; i < layerPx_.size(); i += 4) {
+      uint8_t* p = &layerPx_[i];
+      const uint32_t a = p[3], keep = 255u - markPx_[i + 3];
+      if (a == 0 || keep == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
+      p[3] = static_cast<uint8_t>((a * keep + 127u) / 255u);
+    }
+    SDL_UpdateTexture(composedTex_, &local, layerPx_.data(), b.w * 4);
+    SDL_RenderSetClipRect(r_, &b);
+    SDL_RenderCopy(r_, composedTex_, &local, &b);
+  }
+
   // SDL sends text events only between its start and stop of text input (and starts it with the
   // window); it follows what the focused text field asked for.
   static void SyncTextInput() {
@@ -693,6 +896,18 @@ class SdlRenderer : public Renderer {
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
   bool pictureLost_ = false;
+  // Hole masking.
+  Mode mode_ = Mode::Normal;
+  std::vector<Cmd> marks_, skips_;
+  size_t markCount_ = 0, skipCount_ = 0;
+  std::vector<RenderVertex> moved_;
+  bool hasClip_ = false;
+  SDL_Rect clip_{0, 0, 0, 0};
+  SDL_Texture* layerTex_ = nullptr;
+  SDL_Texture* markTex_ = nullptr;
+  SDL_Texture* composedTex_ = nullptr;
+  int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
+  std::vector<uint8_t> layerPx_, markPx_;
   SDL_Texture* target_ = nullptr;
   bool targetFailed_ = false;
   bool wholeFrame_ = false;

@@ -52,11 +52,24 @@ struct HitWalker {
     for (auto& child : go.transform()->children()) Node(*child, false);
   }
 
+  // The filters of the object and of its ancestors all let the point hit.
+  bool FiltersAccept(GameObject& go) const {
+    for (Transform* t = go.transform(); t; t = t->parent()) {
+      for (auto& comp : t->gameObject()->components()) {
+        auto* f = dynamic_cast<ICanvasRaycastFilter*>(comp.get());
+        if (!f || comp->destroyRequested()) continue;
+        if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && !b->enabled()) continue;
+        if (!f->IsRaycastLocationValid(point, cam)) return false;
+      }
+    }
+    return true;
+  }
+
   void Hit(GameObject& go, Graphic* gr) {
     if (!gr->enabled() || gr->destroyRequested()) return;
     ++depth;
     if (!gr->raycastTarget) return;
-    if (gr->Raycast(point, cam)) {
+    if (gr->Raycast(point, cam) && FiltersAccept(go)) {
       best.gameObject = &go;
       best.graphic = gr;
       best.depth = depth;

@@ -1,5 +1,9 @@
 #include "engine/ui/ScriptPlayer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,15 +53,105 @@ bool ScriptTargets::ObjectPoint(const std::string& name, Vector2& screen, std::s
   return false;
 }
 
+ScriptPlayer::~ScriptPlayer() {
+  if (pipeFd_ >= 0) ::close(pipeFd_);
+}
+
 void ScriptPlayer::SetTargets(ScriptTargets* targets) { gTargets = targets; }
 ScriptTargets* ScriptPlayer::targets() {
   static DefaultTargets fallback;
   return gTargets ? gTargets : &fallback;
 }
 
+int ScriptPlayer::ParseLine(std::string line, int32_t n, Command& c, std::string& error) {
+  if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+  std::istringstream ls(line);
+  std::string word;
+  if (!(ls >> word)) return 0;
+  c = Command{};
+  c.line = n;
+  auto bad = [&](const std::string& why) {
+    error = "script line " + std::to_string(n) + ": " + why;
+    return -1;
+  };
+  auto rest = [&]() {
+    std::string extra;
+    return !(ls >> extra);
+  };
+  if (word == "tap") {
+    c.kind = Command::Tap;
+    if (!(ls >> c.a.x >> c.a.y) || !rest()) return bad("expected 'tap X Y'");
+  } else if (word == "drag") {
+    c.kind = Command::Drag;
+    if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0)
+      return bad("expected 'drag X1 Y1 X2 Y2 SECONDS'");
+  } else if (word == "key") {
+    c.kind = Command::Key;
+    if (!(ls >> c.text) || !rest()) return bad("expected 'key NAME'");
+    if (KeyCodeFromName(c.text) == KeyCode::None) return bad("unknown key '" + c.text + "'");
+  } else if (word == "type") {
+    // The rest of the line, inner blanks kept, as typed text.
+    c.kind = Command::Type;
+    std::getline(ls >> std::ws, c.text);
+    while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+    if (c.text.empty()) return bad("expected 'type TEXT'");
+  } else if (word == "wait") {
+    c.kind = Command::Wait;
+    if (!(ls >> c.seconds) || !rest() || c.seconds < 0) return bad("expected 'wait SECONDS'");
+  } else if (word == "screenshot") {
+    c.kind = Command::Screenshot;
+    std::getline(ls >> std::ws, c.text);
+    while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+    if (c.text.empty()) return bad("expected 'screenshot FILE'");
+  } else if (word == "tapcell") {
+    c.kind = Command::TapCell;
+    if (!(ls >> c.a.x >> c.a.y) || !rest() || c.a.x < 1 || c.a.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
+        c.a.y != static_cast<int32_t>(c.a.y))
+      return bad("expected 'tapcell C R' with whole cell numbers from 1");
+  } else if (word == "dragcell") {
+    c.kind = Command::DragCell;
+    if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0 || c.a.x < 1 ||
+        c.a.y < 1 || c.b.x < 1 || c.b.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
+        c.a.y != static_cast<int32_t>(c.a.y) || c.b.x != static_cast<int32_t>(c.b.x) ||
+        c.b.y != static_cast<int32_t>(c.b.y))
+      return bad("expected 'dragcell C1 R1 C2 R2 SECONDS' with whole cell numbers from 1");
+  } else if (word == "tapobject") {
+    c.kind = Command::TapObject;
+    std::getline(ls >> std::ws, c.text);
+    while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+    if (c.text.empty()) return bad("expected 'tapobject NAME'");
+  } else if (word == "waitobject") {
+    // The name is every word but the last; the last is the longest wait.
+    c.kind = Command::WaitObject;
+    std::string restOfLine;
+    std::getline(ls >> std::ws, restOfLine);
+    while (!restOfLine.empty() && (restOfLine.back() == ' ' || restOfLine.back() == '\r')) restOfLine.pop_back();
+    size_t cut = restOfLine.find_last_of(' ');
+    bool ok = cut != std::string::npos;
+    if (ok) {
+      try {
+        size_t used = 0;
+        c.seconds = std::stof(restOfLine.substr(cut + 1), &used);
+        ok = used == restOfLine.size() - cut - 1 && c.seconds >= 0;
+      } catch (...) {
+        ok = false;
+      }
+      c.text = restOfLine.substr(0, cut);
+      while (!c.text.empty() && c.text.back() == ' ') c.text.pop_back();
+    }
+    if (!ok || c.text.empty()) return bad("expected 'waitobject NAME SECONDS'");
+  } else {
+    return bad("unknown command '" + word + "'");
+  }
+  return 1;
+}
+
 bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
   commands_.clear();
   errors_.clear();
+  if (pipeFd_ >= 0) ::close(pipeFd_);
+  pipeFd_ = -1;
+  pipeBuffer_.clear();
   index_ = 0;
   phase_ = 0;
   elapsed_ = 0;
@@ -65,88 +159,13 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
   std::string line;
   int32_t n = 0;
   while (std::getline(in, line)) {
-    ++n;
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::istringstream ls(line);
-    std::string word;
-    if (!(ls >> word)) continue;
     Command c{};
-    c.line = n;
-    auto bad = [&](const std::string& why) {
-      error = "script line " + std::to_string(n) + ": " + why;
+    int got = ParseLine(line, ++n, c, error);
+    if (got < 0) {
       commands_.clear();
       return false;
-    };
-    auto rest = [&]() {
-      std::string extra;
-      return !(ls >> extra);
-    };
-    if (word == "tap") {
-      c.kind = Command::Tap;
-      if (!(ls >> c.a.x >> c.a.y) || !rest()) return bad("expected 'tap X Y'");
-    } else if (word == "drag") {
-      c.kind = Command::Drag;
-      if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0)
-        return bad("expected 'drag X1 Y1 X2 Y2 SECONDS'");
-    } else if (word == "key") {
-      c.kind = Command::Key;
-      if (!(ls >> c.text) || !rest()) return bad("expected 'key NAME'");
-      if (KeyCodeFromName(c.text) == KeyCode::None) return bad("unknown key '" + c.text + "'");
-    } else if (word == "type") {
-      // The rest of the line, inner blanks kept, as typed text.
-      c.kind = Command::Type;
-      std::getline(ls >> std::ws, c.text);
-      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
-      if (c.text.empty()) return bad("expected 'type TEXT'");
-    } else if (word == "wait") {
-      c.kind = Command::Wait;
-      if (!(ls >> c.seconds) || !rest() || c.seconds < 0) return bad("expected 'wait SECONDS'");
-    } else if (word == "screenshot") {
-      c.kind = Command::Screenshot;
-      std::getline(ls >> std::ws, c.text);
-      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
-      if (c.text.empty()) return bad("expected 'screenshot FILE'");
-    } else if (word == "tapcell") {
-      c.kind = Command::TapCell;
-      if (!(ls >> c.a.x >> c.a.y) || !rest() || c.a.x < 1 || c.a.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
-          c.a.y != static_cast<int32_t>(c.a.y))
-        return bad("expected 'tapcell C R' with whole cell numbers from 1");
-    } else if (word == "dragcell") {
-      c.kind = Command::DragCell;
-      if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0 || c.a.x < 1 ||
-          c.a.y < 1 || c.b.x < 1 || c.b.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
-          c.a.y != static_cast<int32_t>(c.a.y) || c.b.x != static_cast<int32_t>(c.b.x) ||
-          c.b.y != static_cast<int32_t>(c.b.y))
-        return bad("expected 'dragcell C1 R1 C2 R2 SECONDS' with whole cell numbers from 1");
-    } else if (word == "tapobject") {
-      c.kind = Command::TapObject;
-      std::getline(ls >> std::ws, c.text);
-      while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
-      if (c.text.empty()) return bad("expected 'tapobject NAME'");
-    } else if (word == "waitobject") {
-      // The name is every word but the last; the last is the longest wait.
-      c.kind = Command::WaitObject;
-      std::string restOfLine;
-      std::getline(ls >> std::ws, restOfLine);
-      while (!restOfLine.empty() && (restOfLine.back() == ' ' || restOfLine.back() == '\r')) restOfLine.pop_back();
-      size_t cut = restOfLine.find_last_of(' ');
-      bool ok = cut != std::string::npos;
-      if (ok) {
-        try {
-          size_t used = 0;
-          c.seconds = std::stof(restOfLine.substr(cut + 1), &used);
-          ok = used == restOfLine.size() - cut - 1 && c.seconds >= 0;
-        } catch (...) {
-          ok = false;
-        }
-        c.text = restOfLine.substr(0, cut);
-        while (!c.text.empty() && c.text.back() == ' ') c.text.pop_back();
-      }
-      if (!ok || c.text.empty()) return bad("expected 'waitobject NAME SECONDS'");
-    } else {
-      return bad("unknown command '" + word + "'");
     }
-    commands_.push_back(c);
+    if (got > 0) commands_.push_back(c);
   }
   return true;
 }
@@ -156,6 +175,18 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
   if (std::filesystem::is_directory(path, ec)) {
     error = "script '" + path + "' is a folder, not a file";
     return false;
+  }
+  // A pipe is read a line at a time as the game gets there, so a program can play the game and
+  // look at what each step did (the game waits for its next line; end the pipe to stop).
+  if (std::filesystem::is_fifo(path, ec)) {
+    if (!LoadText("", error)) return false;
+    pipeFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (pipeFd_ < 0) {
+      error = "can't read script '" + path + "'";
+      return false;
+    }
+    streamLine_ = 0;
+    return true;
   }
   std::ifstream f(path);
   if (!f) {
@@ -187,9 +218,49 @@ bool ScriptPlayer::Resolve(Command& c) {
   return ok;
 }
 
+bool ScriptPlayer::ReadStreamed() {
+  while (pipeFd_ >= 0) {
+    std::string line;
+    size_t end = pipeBuffer_.find('\n');
+    if (end != std::string::npos) {
+      line = pipeBuffer_.substr(0, end);
+      pipeBuffer_.erase(0, end + 1);
+    } else {
+      // Plain reads: a stream buffer would wait to fill itself before giving the line already there.
+      char chunk[4096];
+      ssize_t got = ::read(pipeFd_, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got > 0) {
+        pipeBuffer_.append(chunk, static_cast<size_t>(got));
+        continue;
+      }
+      ::close(pipeFd_);
+      pipeFd_ = -1;
+      if (pipeBuffer_.empty()) return false;
+      line.swap(pipeBuffer_);
+    }
+    Command c{};
+    std::string error;
+    int parsed = ParseLine(line, ++streamLine_, c, error);
+    if (parsed < 0) {
+      // A bad line from a pipe can't stop a run already under way: it is reported and passed over.
+      errors_.push_back(error);
+      Debug::LogError(error);
+    } else if (parsed > 0) {
+      commands_.push_back(c);
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScriptPlayer::Step(float dt) {
   // Commands that finish at once run back to back in the same frame; input ones take frames.
+  bool finished = false;
   while (!done()) {
+    // A pipe waits for its next line only at the start of a frame, so the frame that played the
+    // last line (a screenshot, a save) completes before the writer is waited for.
+    if (index_ >= commands_.size() && (finished || !ReadStreamed())) return;
     const Command& c = commands_[index_];
     switch (c.kind) {
       case Command::Tap:
@@ -308,6 +379,7 @@ void ScriptPlayer::Step(float dt) {
     ++index_;
     phase_ = 0;
     elapsed_ = 0;
+    finished = true;
   }
 }
 

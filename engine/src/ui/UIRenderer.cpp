@@ -141,6 +141,19 @@ struct Walker {
     return c && !c->destroyRequested() ? c : nullptr;
   }
 
+  void DrawStenciled(Graphic* gr) {
+    if (gr->stencil == Graphic::Stencil::None || !r.supportsStencil()) {
+      if (gr->stencil != Graphic::Stencil::Mark) gr->Draw(ctx);
+      return;
+    }
+    bool mark = gr->stencil == Graphic::Stencil::Mark;
+    if (mark) r.BeginStencilMark();
+    else r.BeginStencilSkip();
+    gr->Draw(ctx);
+    if (mark) r.EndStencilMark();
+    else r.EndStencilSkip();
+  }
+
   void DrawGraphic(Graphic* gr, RectTransform* rt, Mask* mask, bool clipped, float alpha) {
     if (!gr->enabled() || gr->destroyRequested()) return;
     if (mask && !mask->showMaskGraphic) return;
@@ -151,7 +164,7 @@ struct Walker {
       ApplyClip();
     }
     ctx.alpha = alpha;
-    gr->Draw(ctx);
+    DrawStenciled(gr);
     if (clipped) {
       ctx.SetTransform(rt);
       clips.push_back(ctx.Bounds(rt->rect()));
@@ -188,8 +201,11 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   w.ctx.scaleY = static_cast<float>(r.height()) / std::max(1, Screen::height());
   Transform* parent = canvas.transform()->parent();
   float alpha = parent ? CanvasGroup::EffectiveAlpha(parent->gameObject()) : 1.0f;
+  // Marks hold within one canvas tree.
+  if (r.supportsStencil()) r.ClearStencil();
   w.Node(*canvas.gameObject(), alpha, true);
   r.SetClip(nullptr);
+  if (r.supportsStencil()) r.ClearStencil();
 }
 
 namespace {
@@ -203,7 +219,7 @@ struct DrawKey {
   uint64_t texId = 0;
   uint64_t geometry = 0;  // of the vertices and indices of triangles
   uint32_t texVersion = 0;
-  uint32_t kind = 0;  // 0 triangles, 1 fill, 2 textured rectangle
+  uint32_t kind = 0;  // 0 triangles, 1 fill, 2 textured rectangle, 3-7 hole-masking steps
   Rect rect, uv;
   Color color;
   Rect clip;
@@ -220,6 +236,7 @@ struct DrawOp {
   uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
   Rect bounds;  // output pixels it may touch, clip applied
   bool hidden = false;  // wholly under an opaque draw that comes later
+  uint8_t mode = 0;     // 0 plain, 1 marking holes (no colour), 2 shown only outside the holes
 };
 
 struct DrawList {
@@ -254,7 +271,8 @@ Rect Union(const Rect& a, const Rect& b) {
 // Takes the place of a renderer to note what a frame would draw, without drawing it.
 class RecordingRenderer : public Renderer {
  public:
-  RecordingRenderer(const Renderer& real, DrawList& list) : w_(real.width()), h_(real.height()), list_(list) {}
+  RecordingRenderer(const Renderer& real, DrawList& list)
+      : w_(real.width()), h_(real.height()), list_(list), stencil_(real.supportsStencil()) {}
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
   void Begin(Color c) override { list_.clear = c; }
@@ -306,6 +324,12 @@ class RecordingRenderer : public Renderer {
     if (clip) clip_ = *clip;
   }
   void End() override {}
+  bool supportsStencil() const override { return stencil_; }
+  void BeginStencilMark() override { Control(3, 1); }
+  void EndStencilMark() override { Control(4, 0); }
+  void BeginStencilSkip() override { Control(5, 2); }
+  void EndStencilSkip() override { Control(6, 0); }
+  void ClearStencil() override { Control(7, mode_); }
   bool SavePng(const std::string&) override { return false; }
   Color ReadPixel(int32_t, int32_t) override { return {}; }
 
@@ -326,12 +350,29 @@ class RecordingRenderer : public Renderer {
     }
     if (bounds.width <= 0 || bounds.height <= 0) return;  // draws nothing
     op.bounds = bounds;
+    op.mode = mode_;
     list_.ops.push_back(op);
+  }
+  // A change of the hole-masking state: kept whatever the area, since it decides how later draws
+  // show; changing one redraws the whole screen.
+  void Control(uint32_t kind, uint8_t next) {
+    DrawOp op;
+    op.key.kind = kind;
+    if (clipped_) {
+      op.key.clipped = 1;
+      op.key.clip = clip_;
+    }
+    op.bounds = Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_));
+    op.mode = mode_;
+    list_.ops.push_back(op);
+    mode_ = next;
   }
   int32_t w_, h_;
   DrawList& list_;
+  bool stencil_;
   bool clipped_ = false;
   Rect clip_;
+  uint8_t mode_ = 0;
 };
 
 struct LastFrame {
@@ -386,7 +427,7 @@ const OpaqueRows& RowsOf(const Texture2D& t) {
 // The output rectangle a draw surely covers with opaque pixels (empty when it may show through).
 Rect OpaqueCover(const DrawOp& op) {
   const DrawKey& k = op.key;
-  if (k.kind == 0 || k.color.a < 1) return {};
+  if (op.mode != 0 || k.kind == 0 || k.kind > 2 || k.color.a < 1) return {};
   Rect r = k.rect;
   if (r.width < 32 || r.height < 32) return {};  // too small to hide much
   if (k.kind == 2) {
@@ -429,6 +470,8 @@ void MarkHidden(DrawList& list) {
   for (size_t i = list.ops.size(); i-- > 0;) {
     DrawOp& op = list.ops[i];
     op.hidden = false;
+    // Hole marks and masking steps act on later draws, wherever they are.
+    if (op.key.kind > 2 || op.mode == 1) continue;
     for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
     if (op.hidden) continue;
     Rect cover = OpaqueCover(op);
@@ -455,19 +498,18 @@ void Replay(Renderer& r, const DrawList& list, const Rect* area) {
   else r.Begin(list.clear);
   static std::vector<int32_t> idx;
   static std::vector<RenderVertex> vs;
-  bool clipSet = false;
+  // The clip last given to the renderer, so runs of draws under one clip set it once.
+  bool clipSet = area != nullptr;
+  Rect lastClip = area ? *area : Rect{};
   for (const DrawOp& op : list.ops) {
     if (op.hidden) continue;
-    if (area) {
-      if (!op.bounds.Overlaps(*area)) continue;
-      Rect clip = op.key.clipped ? Intersect(op.key.clip, *area) : *area;
-      r.SetClip(&clip);
-    } else if (op.key.clipped) {
-      r.SetClip(&op.key.clip);
-      clipSet = true;
-    } else if (clipSet) {
-      r.SetClip(nullptr);
-      clipSet = false;
+    if (area && !op.bounds.Overlaps(*area)) continue;
+    const bool clipped = area || op.key.clipped;
+    Rect clip = op.key.clipped ? (area ? Intersect(op.key.clip, *area) : op.key.clip) : (area ? *area : Rect{});
+    if (clipped != clipSet || (clipped && !(clip == lastClip))) {
+      r.SetClip(clipped ? &clip : nullptr);
+      clipSet = clipped;
+      lastClip = clip;
     }
     switch (op.key.kind) {
       case 1:
@@ -475,6 +517,21 @@ void Replay(Renderer& r, const DrawList& list, const Rect* area) {
         break;
       case 2:
         r.DrawTexturedRect(op.texture, op.key.rect, op.key.uv, op.key.color);
+        break;
+      case 3:
+        r.BeginStencilMark();
+        break;
+      case 4:
+        r.EndStencilMark();
+        break;
+      case 5:
+        r.BeginStencilSkip();
+        break;
+      case 6:
+        r.EndStencilSkip();
+        break;
+      case 7:
+        r.ClearStencil();
         break;
       default:
         vs.assign(list.vertices.begin() + op.firstVertex, list.vertices.begin() + op.firstVertex + op.vertexCount);

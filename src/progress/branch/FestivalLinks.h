@@ -12,25 +12,30 @@ class BranchRewardDefinition;
 
 // What the branch panels ask of the festival system, which runs the festival boards on the branch
 // tables and is built above this folder. The festival owner fills the slots at start-up; unset, a
-// festival is closed, has no tasks, no score and nothing claimed.
+// festival is closed, has no tasks, no score and nothing claimed. The skin store (above both) fills
+// the skin slots.
 struct FestivalLinks {
 #define KASTEL_FESTIVAL_LINKS(SLOT)                                                          \
-  SLOT(isFestivalOpen, bool(int32_t board), "events", false)                                 \
-  SLOT(isActive, bool(int32_t board), "events", false)                                       \
-  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events", engine::DateTimeOffset::MinValue())                 \
-  SLOT(curTaskList, std::vector<std::string>(int32_t board), "events", {})                   \
-  SLOT(completeTaskById, void(int32_t board, const std::string& taskId), "events", void())   \
-  SLOT(curScore, int32_t(int32_t board), "events", 0)                                        \
-  SLOT(canClaimRewardCount, int32_t(int32_t board), "events", 0)                             \
-  SLOT(isRewardClaimed, bool(int32_t board, int32_t goal, bool gemTrack), "events", false)   \
+  SLOT(isFestivalOpen, bool(int32_t board), "events/festival", false)                                 \
+  SLOT(isActive, bool(int32_t board), "events/festival", false)                                       \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events/festival", engine::DateTimeOffset::MinValue())                 \
+  SLOT(curTaskList, std::vector<std::string>(int32_t board), "events/festival", {})                   \
+  SLOT(completeTaskById, void(int32_t board, const std::string& taskId), "events/festival", void())   \
+  SLOT(curScore, int32_t(int32_t board), "events/festival", 0)                                        \
+  SLOT(canClaimRewardCount, int32_t(int32_t board), "events/festival", 0)                             \
+  SLOT(isRewardClaimed, bool(int32_t board, int32_t goal, bool gemTrack), "events/festival", false)   \
   /* Records a free- or gem-track claim; true when this call recorded it. */                 \
-  SLOT(claimReward, bool(int32_t board, int32_t goal, bool gemTrack), "events", false)       \
+  SLOT(claimReward, bool(int32_t board, int32_t goal, bool gemTrack), "events/festival", false)       \
   /* The festival's milestone ladder; unset or null: none. */                                \
-  SLOT(rewardsList, const std::vector<BranchRewardDefinition>*(int32_t board), "events", {}) \
-  /* Unlocks and selects the festival's background skin. */                                  \
-  SLOT(setFestivalSkin, void(int32_t board), "events", void())                               \
+  SLOT(rewardsList, const std::vector<BranchRewardDefinition>*(int32_t board), "events/festival", {}) \
+  /* The skin store: unlocks and selects the festival's background skin. */                  \
+  SLOT(setFestivalSkin, void(int32_t board), "shell/settings", void())                       \
+  /* The skin store: the festival skin (skeleton data name) is among the unlocked ones. */    \
+  SLOT(hasFestivalSkin, bool(const std::string& skin), "shell/settings", false)              \
+  /* The skin store: adds the festival skin to the unlocked ones and saves, current kept. */  \
+  SLOT(unlockFestivalSkin, void(const std::string& skin), "shell/settings", void())          \
   /* The festival system's change event. */                                                  \
-  SLOT(refreshFestival, void(), "events", void())
+  SLOT(refreshFestival, void(), "events/festival", void())
   KASTEL_SLOTS(FestivalLinks, KASTEL_FESTIVAL_LINKS)
 
   static FestivalLinks& Get();

@@ -25,10 +25,10 @@ struct SideBoardLinks {
   SLOT(branchEndTime, engine::DateTimeOffset(), "progress/branch", engine::DateTimeOffset::MinValue())       \
   SLOT(branchEnterGame, void(), "progress/branch", void())                   \
   /* --- festivals --- */                                                    \
-  SLOT(festivalIsOpen, bool(int32_t board), "events", false)                 \
-  SLOT(festivalIsActive, bool(int32_t board), "events", false)               \
-  SLOT(festivalClaimedAll, bool(int32_t board), "events", false)             \
-  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events", engine::DateTimeOffset::MinValue()) \
+  SLOT(festivalIsOpen, bool(int32_t board), "events/festival", false)                 \
+  SLOT(festivalIsActive, bool(int32_t board), "events/festival", false)               \
+  SLOT(festivalClaimedAll, bool(int32_t board), "events/festival", false)             \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events/festival", engine::DateTimeOffset::MinValue()) \
   /* --- main menu --- */                                                    \
   SLOT(setReturnPage, void(int32_t page), "progress/dungeon", void())
   KASTEL_SLOTS(SideBoardLinks, KASTEL_SIDE_BOARD_LINKS)

@@ -9,6 +9,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/model/StoreManager.h"
+#include "events/festival/FestivalSystem.h"
 #include "core/CustomJSON.h"
 #include "core/LanguageManager.h"
 #include "core/LogUtils.h"
@@ -25,6 +26,7 @@
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
 #include "progress/dungeon/DungeonSystem.h"
+#include "shop/offers/GiftPackageManager.h"
 #include "sdk/FirebaseSystem.h"
 #include "shop/ShopSystem.h"
 #include "sdk/NuvaSdk.h"
@@ -336,9 +338,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   for (size_t i = 0; i < 15; ++i) d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
   d["mainLineTask"] = FromNode(TaskGoalsManager::Instance()->GetSaveDataToFirestore());
   d["branchTask"] = FromNode(BranchSystem::Instance()->GetSaveDataToFirestore());
-  // Gift packages join when they are built.
   d["dungeonSystem"] = FromNode(DungeonSystem::Instance()->GetSaveDataToFirestore());
-  d["giftPackage"] = nullptr;
+  d["giftPackage"] = GiftPackageManager::Instance().GetSaveDataToFirestore();
   d["SpinTime"] = DateText(PlayerData::SpinWheelFreeTime());
   d["SpinWheelItemDic"] = ordered_json::object();
   d["BuyEnergyCost"] = PlayerData::EnergyCost();
@@ -359,7 +360,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   }
   d["shopSystem"] = std::move(shop);
   d["dailyTask"] = FromNode(DailyTaskSystem::Instance()->GetSaveDataToFirestore());
-  d["festivalDic"] = nullptr;
+  d["festivalDic"] = FestivalSystem::Instance().GetSaveDataToFirestore();
   d["chooseSkinDic"] = nullptr;
   ordered_json achievements = ordered_json::object();
   try {
@@ -548,6 +549,12 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
   if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
+  if (const ordered_json* fd = ObjectOf(f, "festivalDic"); fd && !FestivalSystem::Instance().SetSaveDataFromFirestore(*fd))
+    throw std::runtime_error("festivalDic holds a malformed festival record");
+  if (const ordered_json* g = ObjectOf(f, "giftPackage")) {
+    nlohmann::json plain = *g;
+    GiftPackageManager::Instance().SetSaveDataFromFirestore(&plain);
+  }
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

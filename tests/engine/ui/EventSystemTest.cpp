@@ -215,6 +215,49 @@ TEST_F(UITest, ButtonClicksUnlessNotInteractable) {
   EXPECT_EQ(UI::eventSystem()->currentSelectedGameObject(), nullptr);
 }
 
+// Lets points inside an open screen rectangle (edges included) through its object.
+class HoleFilter : public MonoBehaviour, public ICanvasRaycastFilter {
+ public:
+  bool open = false;
+  Rect hole;
+  bool IsRaycastLocationValid(Vector2 p, const Camera*) override {
+    return !(open && p.x >= hole.xMin() && p.x <= hole.xMax() && p.y >= hole.yMin() && p.y <= hole.yMax());
+  }
+};
+
+TEST_F(UITest, ATouchFilterLetsPointsThroughItsHoleOnly) {
+  GameObject* canvas = MakeCanvas();
+  GameObject* go = Target(canvas, "Btn", {0, 0}, {300, 120});
+  int clicks = 0;
+  go->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  // A full-screen blocker above the button, its filter on a parent so children are asked too.
+  GameObject* layer = Box(canvas, "Layer", {0, 0}, {1080, 1920});
+  auto* filter = layer->AddComponent<HoleFilter>();
+  GameObject* dim = Target(layer, "Dim", {0, 0}, {1080, 1920});
+  filter->hole = Rect(540 - 50, 960 - 60, 100, 120);  // the button's middle third
+  struct Case {
+    const char* what;
+    bool open, enabled;
+    Vector2 at;
+    bool clicks;
+  } cases[] = {
+      {"closed hole: the dim takes it", false, true, {540, 960}, false},
+      {"inside the hole", true, true, {540, 960}, true},
+      {"on the hole's corner", true, true, {540 - 50, 960 - 60}, true},
+      {"on the button, outside the hole", true, true, {540 + 100, 960}, false},
+      {"disabled filter: the dim takes it", true, false, {540, 960}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    filter->open = c.open;
+    filter->set_enabled(c.enabled);
+    clicks = 0;
+    Tap(c.at);
+    EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+    EXPECT_EQ(UI::eventSystem()->RaycastAt(c.at).gameObject, c.clicks ? go : dim);
+  }
+}
+
 TEST_F(UITest, ToggleGroupKeepsOneOn) {
   GameObject* canvas = MakeCanvas();
   auto* group = canvas->AddComponent<ToggleGroup>();

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "UIFixture.h"
 #include "engine/prefab/Prefab.h"
@@ -101,6 +104,61 @@ TEST_F(RenderTest, MaskClipsChildrenToItsRectangle) {
   EXPECT_TRUE(Near(At(*png, 540, 960), {255, 0, 0}));
   EXPECT_FALSE(Near(At(*png, 540 + 150, 960), {255, 0, 0}));
   EXPECT_FALSE(Near(At(*png, 540, 960 - 150), {255, 0, 0}));
+}
+
+// A dim that skips what hole images marked before it, as a tutorial layer draws it.
+TEST_F(RenderTest, HoleImagesMarkWhereTheDimDoesNotDraw) {
+  // A round hole picture: opaque inside its circle, clear outside.
+  auto disc = std::make_shared<Texture2D>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      float dx = x + 0.5f - 32, dy = y + 0.5f - 32;
+      uint8_t* p = disc->pixels().data() + (size_t(y) * 64 + x) * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = dx * dx + dy * dy <= 30.0f * 30.0f ? 255 : 0;
+    }
+  disc->Apply();
+  GameObject* canvas = MakeCanvas();
+  canvas->AddComponent<Image>()->color = Color(1, 1, 1, 1);
+  auto hole = [&](const char* name, Vector2 at, float alpha) {
+    auto* img = Box(canvas, name, at, {300, 300})->AddComponent<Image>();
+    img->sprite = Sprite::Create(disc);
+    img->color = Color(1, 1, 1, alpha);
+    img->stencil = Graphic::Stencil::Mark;
+    return img;
+  };
+  hole("Hole", {0, 0}, 1);
+  hole("HalfHole", {0, 600}, 0.5f);
+  auto* dim = Box(canvas, "Dim", {0, 0}, {1080, 1920})->AddComponent<Image>();
+  dim->color = Color(0, 0, 0, 0.8f);
+  dim->stencil = Graphic::Stencil::SkipMarked;
+  hole("Late", {0, -600}, 1);  // marks after the dim cut nothing
+  // Another canvas's dim is not cut by these marks.
+  GameObject* above = MakeCanvas("Above", 5);
+  auto* other = Box(above, "OtherDim", {-400, 0}, {200, 1920})->AddComponent<Image>();
+  other->color = Color(0, 0, 0, 0.8f);
+  other->stencil = Graphic::Stencil::SkipMarked;
+  RunFrames(1);
+  auto png = Shot("holes.png");
+  ASSERT_TRUE(png);
+  const Rgb white{255, 255, 255}, dimmed{51, 51, 51}, twiceDimmed{10, 10, 10};
+  struct Case {
+    const char* what;
+    int x, y;
+    Rgb expect;
+  } cases[] = {
+      {"hole centre", 540, 960, white},
+      {"inside the circle near its edge", 540 + 130, 960, white},
+      {"the hole's corner, outside its circle", 540 + 145, 960 - 145, dimmed},
+      {"far from any hole", 900, 200, dimmed},
+      {"half-marked hole", 540, 960 - 600, {153, 153, 153}},
+      {"a mark drawn after the dim", 540, 960 + 600, dimmed},
+      {"another canvas", 540 - 400, 960, twiceDimmed},
+  };
+  for (const Case& c : cases) {
+    Rgb got = At(*png, c.x, c.y);
+    EXPECT_TRUE(Near(got, c.expect, 6)) << c.what << ": " << got.r << "," << got.g << "," << got.b;
+  }
 }
 
 TEST_F(RenderTest, PlaceholdersAreDeterministicAndLabelled) {
@@ -228,6 +286,33 @@ TEST_F(ScriptTest, SameScriptGivesIdenticalScreenshots) {
   std::string still = tmp.path() + "/still.png";
   Play("tap 540 760\nwait 0.75\nscreenshot " + still + "\n");
   EXPECT_NE(Bytes(a), Bytes(still));
+}
+
+// A program playing through a pipe: lines are taken as they come, a bad one is passed over, and the
+// script ends with the pipe.
+TEST_F(ScriptTest, APipeIsPlayedLineByLine) {
+  const std::string fifo = tmp.path() + "/play", shot = tmp.path() + "/after.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(fifo);
+    out << "tap 540 760\n" << std::flush;
+    out << "fly 2 3\nwait 0.1\n" << std::flush;
+    out << "screenshot " << shot << "\n";
+  });
+  BuildScene();
+  auto p = std::make_unique<ScriptPlayer>();
+  std::string error;
+  ASSERT_TRUE(p->LoadFile(fifo, error)) << error;
+  ScriptPlayer* player = p.get();
+  UI::PlayScript(std::move(p));
+  ASSERT_TRUE(RunUntil([] { return UI::script()->done(); }, 30));
+  RunFrames(2);
+  writer.join();
+  ASSERT_EQ(player->errors().size(), 1u);
+  EXPECT_EQ(player->errors()[0], "script line 2: unknown command 'fly'");
+  auto after = Texture2D::LoadFile(shot);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(Near(At(*after, 540, 460), {0, 255, 0}));
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {

@@ -144,5 +144,34 @@ TEST(ExecutableAnswers, BadOutputAndScriptPathsAreErrors) {
   EXPECT_NE(script.err.find("is a folder"), std::string::npos) << script.err;
 }
 
+// --date moves the whole device clock: the stand-in stamps what it records with it, with the virtual
+// clock and with the real one; a value that is not a UTC instant of a real day is a bad command line.
+TEST(ExecutableAnswers, DateStartsTheDeviceClockAndRefusesBadInstants) {
+  TempDir root;
+  const std::string err = root.path() + "/e.txt";
+  for (const char* bad : {"2023-10-25", "2023-10-25T12:00:00", "2023-02-29T00:00:00Z", "2023-10-25T24:00:00Z",
+                          "2023-10-25 12:00:00Z", "yesterday", "+2023-10-25T12:00:0Z"}) {
+    Outcome o = Kastel({"--profile", root.path() + "/bad", "--headless", "--virtual-time", "--frames", "2", "--date", bad}, err);
+    EXPECT_EQ(o.status, 2) << bad;
+    EXPECT_NE(o.err.find("--date needs a UTC instant"), std::string::npos) << bad << ": " << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/bad"));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> clock;
+  };
+  for (const Case& c : {Case{"virtual", {"--virtual-time", "--frames", "120"}}, Case{"real", {"--seconds", "4"}}}) {
+    const std::string profile = root.path() + "/" + c.name;
+    std::vector<std::string> args = {"--profile", profile, "--headless", "--date", "2023-10-25T12:00:00Z"};
+    args.insert(args.end(), c.clock.begin(), c.clock.end());
+    Outcome o = Kastel(args, err);
+    ASSERT_EQ(o.status, 0) << c.name << ": " << o.err;
+    const std::string events = ReadAll(profile + "/native_events.jsonl");
+    EXPECT_NE(events.find("\"time\":\"2023-10-25T12:0"), std::string::npos) << c.name << ": " << events.substr(0, 400);
+    EXPECT_EQ(events.find("2024-03-14T"), std::string::npos) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test

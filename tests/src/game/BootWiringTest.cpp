@@ -30,7 +30,7 @@ const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game
                                         "board/view", "board/play", "board/panels", "progress", "tutorial",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads", "social"};
+                                        "progress/branch", "promo", "shop/ads", "social", "events/festival", "shop/offers", "events"};
 
 // Interfaces declared with KASTEL_SLOTS or KASTEL_STATIC_SLOTS anywhere in src/, by the name they
 // declare.
@@ -75,7 +75,8 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
   for (auto& [kind, owner] : RewardKinds::Registered()) kinds[kind] = owner;
   for (auto [kind, owner] : {std::pair{"coins", "game"}, {"needle", "game"}, {"love", "progress/dungeon"},
                              {"subexp", "progress/branch"}, {"points", "progress/branch"},
-                             {"mail_weeklycard", "shop/page"}})
+                             {"mail_weeklycard", "shop/page"}, {"mail_battlepass", "shop/offers"},
+                             {"mail_cyclegift3", "events"}, {"mail_cyclegift", "events"}})
     EXPECT_EQ(kinds[kind], owner) << kind;
 }
 

@@ -263,6 +263,24 @@ TEST_F(OrderFlowTest, LevelOnePlayedThroughToTheJigsawAndLevelTwo) {
   EXPECT_FLOAT_EQ(jig->jigsawImgList[0]->color.a, 0.0f);
   EXPECT_FLOAT_EQ(jig->jigsawImgList[1]->color.a, 0.0f);
   EXPECT_FLOAT_EQ(jig->jigsawImgList[2]->color.a, 1.0f);
+  // The uncovered pieces show the chapter's picture: a drawn picture lies under every piece.
+  ASSERT_TRUE(jig->saveBGPictureDic.ContainsKey("Chapter1_Castle"));
+  engine::GameObject* picture = jig->saveBGPictureDic.Find("Chapter1_Castle")->get();
+  ASSERT_NE(picture, nullptr);
+  auto* pictureImage = picture->GetComponent<engine::Image>();
+  ASSERT_NE(pictureImage, nullptr);
+  ASSERT_NE(pictureImage->sprite, nullptr);
+  EXPECT_FALSE(pictureImage->preserveAspect);
+  engine::Vector3 pc[4];
+  picture->rectTransform()->GetWorldCorners(pc);
+  for (auto* piece : jig->jigsawImgList) {
+    engine::Vector3 c[4];
+    piece->rectTransform()->GetWorldCorners(c);
+    EXPECT_LE(pc[0].x, c[0].x);
+    EXPECT_LE(pc[0].y, c[0].y);
+    EXPECT_GE(pc[2].x, c[2].x);
+    EXPECT_GE(pc[2].y, c[2].y);
+  }
   EXPECT_EQ(jig->t_Episode->text, "The picture is taking shape...");
   Screenshot("jigsaw.png");
   Click(jig->btn_Continue);

@@ -113,9 +113,9 @@ TEST_F(DragListTest, GoldRewardRefreshesEveryRowInItsWindowOnEachWrap) {
       view, rows,
       [&](const std::string& n, engine::Transform* p) {
         EXPECT_EQ(n, "BattlePassRankRewardItem");
-        return engine::GameObject::CreateChild(p, "Row", true)->AddComponent<BattlePassRankRewardItem>();
+        return engine::GameObject::CreateChild(p, "Row", true)->AddComponent<BattlePassRankRewardItemBase>();
       },
-      nullptr, nullptr, [&](BattlePassRankRewardItem*, int32_t i) { refreshed.push_back(i); });
+      nullptr, nullptr, [&](BattlePassRankRewardItemBase*, int32_t i) { refreshed.push_back(i); });
   list->WrapContent();
   list->WrapContent();
   EXPECT_EQ(refreshed, (std::vector<int32_t>{0, 1, 0, 1}));

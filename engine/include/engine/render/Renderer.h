@@ -54,6 +54,17 @@ class Renderer {
     v[3] = {r.xMin(), r.yMin(), c, uv.xMin(), 1 - uv.yMax()};
     DrawTriangles(texture, v, {0, 1, 2, 0, 2, 3});
   }
+  // Hole masking (SDL has no stencil buffer, so a back end composes it). Draws between
+  // BeginStencilMark and EndStencilMark put no colour on the frame: they mark their pixels, by
+  // alpha. Draws between BeginStencilSkip and EndStencilSkip show only where nothing is marked.
+  // ClearStencil forgets every mark. A back end without it answers false and the UI then skips
+  // marks and draws skipping graphics plainly.
+  virtual bool supportsStencil() const { return false; }
+  virtual void BeginStencilMark() {}
+  virtual void EndStencilMark() {}
+  virtual void BeginStencilSkip() {}
+  virtual void EndStencilSkip() {}
+  virtual void ClearStencil() {}
   // Clip rectangle in output pixels (x, y from top-left); an empty optional clears it.
   virtual void SetClip(const Rect* clip) = 0;
   // Ends drawing; the frame can be read or saved until Present shows it (windowed).

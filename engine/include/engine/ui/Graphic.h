@@ -14,6 +14,15 @@ class Canvas;
 class Camera;
 struct UIDrawContext;
 
+// A component that may refuse a pointer hit: asked for each graphic of its object and of the
+// objects below it whose rectangle holds the point. Only enabled behaviours are asked.
+class ICanvasRaycastFilter {
+ public:
+  virtual ~ICanvasRaycastFilter() = default;
+  // False: the point passes through this graphic to whatever lies beneath.
+  virtual bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) = 0;
+};
+
 // Something drawn in a rectangle of a canvas, and a possible target of the pointer.
 class Graphic : public MonoBehaviour {
  public:
@@ -22,6 +31,11 @@ class Graphic : public MonoBehaviour {
   Vector4 raycastPadding;  // left, bottom, right, top; negative values enlarge the touch area
   // Colour from the selectable's transition, multiplied with `color` when drawn.
   Color tintColor = Color::white();
+  // Hole masking within a canvas, in drawing order: a `Mark` graphic draws no colour but marks
+  // its pixels (by its alpha); a `SkipMarked` one shows only where nothing drawn before it in the
+  // same canvas marked.
+  enum class Stencil : int32_t { None = 0, Mark = 1, SkipMarked = 2 };
+  Stencil stencil = Stencil::None;
 
   Canvas* canvas() const;
   virtual void Draw(UIDrawContext& ctx);

@@ -18,6 +18,8 @@ namespace engine {
 //   tapobject NAME               tap the centre of the active UI object of that name
 // Points are pixels of the 1080x1920 frame with the origin at the top-left, as in a screenshot.
 // '#' starts a comment. Time is unscaled game time, so a virtual clock replays exactly.
+// A named pipe is read a line at a time when the game reaches it: the game waits for each line, a
+// bad line is reported and passed over, and the script ends with the pipe.
 // Where the named commands point. The game fills it (the engine knows no board); without it
 // `tapcell`/`dragcell` fail with a message naming their line. Points are screen pixels from the
 // bottom-left.
@@ -39,12 +41,16 @@ class ScriptPlayer {
     int32_t line = 0;
   };
 
+  ScriptPlayer() = default;
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+  ~ScriptPlayer();
   // False with a message naming the line when the script can't be read.
   bool LoadText(const std::string& text, std::string& error);
   bool LoadFile(const std::string& path, std::string& error);
   // Queues this frame's input (call before input sampling).
   void Step(float unscaledDelta);
-  bool done() const { return index_ >= commands_.size(); }
+  bool done() const { return index_ >= commands_.size() && pipeFd_ < 0; }
   const std::vector<Command>& commands() const { return commands_; }
   // Errors met while playing (a named target that wasn't there), one line each naming the line.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -56,6 +62,13 @@ class ScriptPlayer {
   Vector2 ToScreen(Vector2 p) const;
   // Turns a named command into a tap or drag at screen points; false (logged) when it can't.
   bool Resolve(Command& c);
+  // 1 with a command, 0 for a blank or comment line, -1 with a message naming the line.
+  static int ParseLine(std::string line, int32_t n, Command& c, std::string& error);
+  // The next command of a pipe into commands_; false when the pipe has ended.
+  bool ReadStreamed();
+  int pipeFd_ = -1;
+  std::string pipeBuffer_;
+  int32_t streamLine_ = 0;
   std::vector<Command> commands_;
   std::vector<std::string> errors_;
   Vector2 from_, to_;

@@ -273,14 +273,18 @@ TEST_F(CloudSaveTest, AReplaceRefreshesTheDungeonsActivitiesAndFestivalsOnTheNew
     engine::Subscription byOpen = DungeonSystem::Instance()->CheckDungeonEventByOpen.Add(
         [&] { seen.push_back(std::string("open") + done() + loading()); });
     // Only what follows the completion check is the replace's own (the game's load raises some too).
-    CloudSystem::reinitActivities() = [&] {
-      if (!seen.empty()) seen.push_back("activities");
+    auto listen = [&] {
+      CloudSystem::reinitActivities() = [&] {
+        if (!seen.empty()) seen.push_back("activities");
+      };
+      FestivalLinks::Get().refreshFestival = [&] {
+        if (!seen.empty()) seen.push_back("festivals" + loading());
+      };
     };
-    FestivalLinks::Get().refreshFestival = [&] {
-      if (!seen.empty()) seen.push_back("festivals" + loading());
-    };
+    listen();
     if (c.atStartUp) {
       GameBoot::Start();
+      listen();  // over what the start-up installed
       ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
       ASSERT_TRUE(GameLoader::IsOldPlayerFirstEnter);
     } else {

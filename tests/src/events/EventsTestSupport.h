@@ -1,0 +1,46 @@
+#pragma once
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Clock.h"
+#include "engine/DateTime.h"
+#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "src/game/GameTestSupport.h"
+
+namespace kastel::test {
+
+// The booted game with remote texts of its own (written where the stand-in reads them at each start)
+// and, when set, a start instant for the device clock.
+class ActivityGameTest : public BootedGameTest {
+ protected:
+  void OnRuntimeCreated() override {
+    if (startAt_) clock().SetUtcNow(*startAt_);
+    std::ofstream(profileDir() + "/remote_config.json") << remote_.dump();
+    BootedGameTest::OnRuntimeCreated();
+  }
+  // A press and release at the centre of the object on the screen, as a player's finger.
+  void Press(engine::Component* c) {
+    ASSERT_TRUE(c && c->gameObject()->activeInHierarchy());
+    auto* canvas = c->gameObject()->GetComponentInParent<engine::Canvas>();
+    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+    engine::Rect r = engine::RectTransformUtility::ScreenBounds(c->rectTransform(), cam);
+    engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
+    engine::Input::QueueMouseButton(0, true);
+    RunFrames(1);
+    engine::Input::QueueMouseButton(0, false);
+    RunFrames(1);
+  }
+  static engine::DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return engine::DateTime(y, mo, d, h, mi, s, engine::DateTimeKind::Utc);
+  }
+  nlohmann::json remote_ = nlohmann::json::object();
+  std::optional<engine::DateTime> startAt_;
+};
+
+}  // namespace kastel::test
