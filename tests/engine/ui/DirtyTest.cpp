@@ -342,6 +342,13 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
   window->AddComponent<RectMask2D>();
   auto* inside = Box(window, "Inside", {0, 0}, {80, 80})->AddComponent<Image>();
   inside->sprite = Sprites::Load("Nowhere[Gem_3]");
+  // A dim over the top half with a hole marked in it.
+  auto* hole = Box(canvas, "Hole", {-60, 150}, {80, 80})->AddComponent<Image>();
+  hole->sprite = Sprites::Load("Nowhere[Hole_1]");
+  hole->stencil = Graphic::Stencil::Mark;
+  auto* dim = Box(canvas, "Dim", {0, 120}, {340, 300})->AddComponent<Image>();
+  dim->color = Color(0, 0, 0, 0.6f);
+  dim->stencil = Graphic::Stencil::SkipMarked;
   RunFrames(2);
 
   auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
@@ -366,8 +373,10 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
          added->AddComponent<Image>()->color = Color(0, 1, 0, 1);
          added->transform()->SetSiblingIndex(1);
        }},
-      {"order of siblings", [&] { under->transform()->SetAsLastSibling(); }},
       {"activated", [&] { over->gameObject()->SetActive(true); }},
+      {"order of siblings", [&] { over->transform()->SetSiblingIndex(1); }},
+      {"hole moved", [&] { hole->rectTransform()->anchoredPosition += Vector2(15, -10); }},
+      {"under the dim", [&] { under->color = Color(0.5f, 1, 0.5f, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
