@@ -348,7 +348,9 @@ class RecordingRenderer : public Renderer {
       bounds = Intersect(bounds, Rect(std::floor(clip_.x), std::floor(clip_.y), std::ceil(clip_.width) + 1,
                                       std::ceil(clip_.height) + 1));
     }
-    if (bounds.width <= 0 || bounds.height <= 0) return;  // draws nothing
+    // Off the screen (a pager's other pages) it draws nothing, and its picture is not painted.
+    bounds = Intersect(bounds, Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_)));
+    if (bounds.width <= 0 || bounds.height <= 0) return;
     op.bounds = bounds;
     op.mode = mode_;
     list_.ops.push_back(op);

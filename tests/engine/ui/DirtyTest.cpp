@@ -211,29 +211,32 @@ TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   Sprites::ClearCache();
 }
 
-// A picture wholly under an opaque draw is not drawn, so it is not painted either; one that can
-// show anywhere (a see-through or partial cover) is.
-TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverAreNotPainted) {
+// A picture wholly under an opaque draw, or off the screen (a pager's other page), is not drawn,
+// so it is not painted either; one that can show anywhere (a see-through or partial cover) is.
+TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
   struct Case {
     const char* what;
     Color cover;
-    Vector2 offset;
+    Vector2 at, offset;  // of the picture, and of the cover from it
     bool coverIsPicture;  // a rounded placeholder: its corners show what lies under them
     bool painted;
   };
+  const Color blue(0.2f, 0.4f, 0.8f, 1);
   const Case cases[] = {
-      {"opaque cover", Color(0.2f, 0.4f, 0.8f, 1), {0, 0}, false, false},
-      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, 0}, false, true},
-      {"cover beside it", Color(0.2f, 0.4f, 0.8f, 1), {150, 0}, false, true},
-      {"cover with see-through corners", Color::white(), {0, 0}, true, true},
+      {"opaque cover", blue, {0, -400}, {0, 0}, false, false},
+      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, -400}, {0, 0}, false, true},
+      {"cover beside it", blue, {0, -400}, {150, 0}, false, true},
+      {"cover with see-through corners", Color::white(), {0, -400}, {0, 0}, true, true},
+      {"off the screen", Color::clear(), {1200, -400}, {0, 0}, false, false},
+      {"partly on the screen", Color::clear(), {600, -400}, {0, 0}, false, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto sprite = Sprites::Load("Hidden[Under_" + std::to_string(++i) + "]");
-    auto* under = Box(canvas, "Under", {0, -400}, {200, 200})->AddComponent<Image>();
+    auto* under = Box(canvas, "Under", c.at, {200, 200})->AddComponent<Image>();
     under->sprite = sprite;
-    auto* cover = Box(canvas, "Cover", Vector2(0, -400) + c.offset, {240, 240})->AddComponent<Image>();
+    auto* cover = Box(canvas, "Cover", c.at + c.offset, {240, 240})->AddComponent<Image>();
     cover->color = c.cover;
     if (c.coverIsPicture) cover->sprite = Sprites::Load("Hidden[Cover_" + std::to_string(i) + "]");
     RunFrames(1);
