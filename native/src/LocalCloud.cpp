@@ -27,7 +27,8 @@ void LocalCloud::Open(const std::string& path) {
             {{"accounts", {"uid", "created_ms"}},
              {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},
              {"documents", {"collection", "id", "json", "version", "writer"}},
-             {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}}});
+             {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}},
+             {"rate_feedback", {"seq", "uid", "stars", "text", "time_ms"}}});
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS providers (provider TEXT NOT NULL, credential TEXT NOT NULL,"
@@ -39,7 +40,9 @@ void LocalCloud::Open(const std::string& path) {
       " path TEXT NOT NULL, msg_id TEXT NOT NULL, json TEXT NOT NULL, rev INTEGER NOT NULL,"
       " removed INTEGER NOT NULL DEFAULT 0);"
       "CREATE INDEX IF NOT EXISTS chat_rev ON chat (url, path, rev);"
-      "CREATE INDEX IF NOT EXISTS chat_id ON chat (url, path, msg_id);");
+      "CREATE INDEX IF NOT EXISTS chat_id ON chat (url, path, msg_id);"
+      "CREATE TABLE IF NOT EXISTS rate_feedback (seq INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL,"
+      " stars INTEGER NOT NULL, text TEXT NOT NULL, time_ms INTEGER NOT NULL);");
   I.get.Prepare(I.db, "SELECT json, version, writer FROM documents WHERE collection = ?1 AND id = ?2");
   I.put.Prepare(I.db,
                 "INSERT INTO documents (collection, id, json, version, writer) VALUES (?1, ?2, ?3, 1, ?4)"

@@ -131,6 +131,7 @@ json Settings::ToJson() const {
       {"promotion",
        {{"in_app_messages", inAppMessages}, {"cross_promotion_url", crossPromotionUrl},
         {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
+      {"feedback", {{"max_rows", feedbackMaxRows}, {"max_text", feedbackMaxText}}},
   };
 }
 
@@ -200,6 +201,9 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   }
   Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
   Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
+  const json& f = Section(j, "feedback");
+  Read(f, "feedback", "max_rows", feedbackMaxRows, problems, 1);
+  Read(f, "feedback", "max_text", feedbackMaxText, problems, 1);
 }
 
 

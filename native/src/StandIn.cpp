@@ -1,6 +1,7 @@
 #include "native/StandIn.h"
 
 #include "native/RedemptionCodes.h"
+#include "native/RateFeedback.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -210,6 +211,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   UpdateDisk();
   LoadRemoteConfig();
   RedemptionCodes::Register();
+  RateFeedback::Register(settings_.feedbackMaxRows, settings_.feedbackMaxText);
   try {
     RedemptionCodes::SeedIfEmpty(cloud_, engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds());
   } catch (const std::exception& e) {

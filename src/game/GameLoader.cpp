@@ -228,8 +228,7 @@ engine::Routine GameLoader::EnterGame() {
   UISystem::Instance()->HideUI(kLoading);
   co_await engine::NextFrame{};
   if (!SaveUtils::GetBool("Tutorial_KivGuide", false)) {
-    TutorialHooks::Get().runTutorWithName("KivGuide");
-    SaveUtils::SetBool("Tutorial_KivGuide", true);
+    if (TutorialHooks::Get().runTutorWithName("KivGuide")) SaveUtils::SetBool("Tutorial_KivGuide", true);
   }
 }
 

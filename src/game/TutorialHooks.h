@@ -9,7 +9,9 @@ struct TutorialHooks {
 #define KASTEL_TUTORIAL_HOOKS(SLOT)                                               \
   /* A tutorial is running; unset: false. */                                      \
   SLOT(isTutoring, bool(), "tutorial/guide", false)                               \
-  SLOT(runTutorWithName, void(const std::string& name), "tutorial/guide", void())
+  /* Starts the named tutorial; true when it runs. A caller sets its once-only flag only then, so a */ \
+  /* start refused (another tutorial runs) is asked again at its next moment. Unset: false. */          \
+  SLOT(runTutorWithName, bool(const std::string& name), "tutorial/guide", false)
   KASTEL_SLOTS(TutorialHooks, KASTEL_TUTORIAL_HOOKS)
 
   static TutorialHooks& Get();

@@ -116,8 +116,7 @@ void UIPanel_ChestRewards::Refresh(bool canOpen) {
     for (auto& c : giftItemList)
       if (c && c->gameObject()->activeSelf()) c->gameObject()->SetActive(false);
     if (SaveUtils::GetBool(TutorialFlag(), false)) {
-      TutorialHooks::Get().runTutorWithName(TutorialName());
-      SaveUtils::SetBool(TutorialFlag(), false);
+      if (TutorialHooks::Get().runTutorWithName(TutorialName())) SaveUtils::SetBool(TutorialFlag(), false);
     }
     return;
   }

@@ -45,8 +45,8 @@ void TrackText(const std::string& name, const std::string& text) {
   } catch (const std::exception&) {
   }
 }
-void RunTutor(const std::string& name) {
-  TutorialHooks::Get().runTutorWithName(name);
+bool RunTutor(const std::string& name) {
+  return TutorialHooks::Get().runTutorWithName(name);
 }
 void Show(engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
@@ -197,15 +197,13 @@ engine::Routine UIPanel_Task::OnShowUI() {
       t = t ? t->GetChild(0) : nullptr;
       t = t ? t->GetChild(0) : nullptr;
       if (t && t->gameObject()->activeInHierarchy()) {
-        RunTutor("KivTask");
-        SaveUtils::SetBool("Tutorial_KivTask", true);
+        if (RunTutor("KivTask")) SaveUtils::SetBool("Tutorial_KivTask", true);
       }
     } catch (...) {
     }
   }
   if (!SaveUtils::GetBool("Tutorial_KivEndLevel", false) && goals.GetLeftTaskCount() == 0) {
-    RunTutor("KivEndLevel");
-    SaveUtils::SetBool("Tutorial_KivEndLevel", true);
+    if (RunTutor("KivEndLevel")) SaveUtils::SetBool("Tutorial_KivEndLevel", true);
   }
 }
 
@@ -242,8 +240,7 @@ void UIPanel_Task::RefreshTaskView(const std::string& id, Vector3 startPos) {
   GameManager::RefreshCurrency_Exp();
   if (links.refreshBanner) links.refreshBanner();
   if (!SaveUtils::GetBool("Tutorial_KivEndLevel", false) && goals.GetLeftTaskCount() == 0) {
-    RunTutor("KivEndLevel");
-    SaveUtils::SetBool("Tutorial_KivEndLevel", true);
+    if (RunTutor("KivEndLevel")) SaveUtils::SetBool("Tutorial_KivEndLevel", true);
   }
 }
 
@@ -377,7 +374,6 @@ void UIPanel_Task::DoTutorKivGetReward() { DoTutorKivGetRewardStatic(); }
 
 void UIPanel_Task::DoTutorKivGetRewardStatic() {
   if (SaveUtils::GetBool("Tutorial_KivTask", false) && !SaveUtils::GetBool("Tutorial_KivGetReward", false)) {
-    RunTutor("KivGetReward");
-    SaveUtils::SetBool("Tutorial_KivGetReward", true);
+    if (RunTutor("KivGetReward")) SaveUtils::SetBool("Tutorial_KivGetReward", true);
   }
 }

@@ -487,8 +487,7 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   if (links.refreshBanner) links.refreshBanner();
   if (goals.curLevelIndex == 1) {
     if (!SaveUtils::GetBool("Tutorial_KivEndLevel2", false) && goals.GetLeftTaskCount() == 0) {
-      TutorialHooks::Get().runTutorWithName("KivEndLevel2");
-      SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
+      if (TutorialHooks::Get().runTutorWithName("KivEndLevel2")) SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
     }
   } else if (goals.curLevelIndex > 1) {
     SaveUtils::SetBool("Tutorial_KivEndLevel2", true);

@@ -69,7 +69,7 @@ struct ShellNeighbours {
   /* The chosen wallpaper skin; unset: the first skin. */                                                              \
   SLOT(curSkinName, std::string(), "shell/settings", {})                                                                       \
   /* --- tutorials --------------------------------------------------------------------------------- */                \
-  SLOT(runTutorWithName, void(const std::string& name), "shell/menu", void())                                          \
+  SLOT(runTutorWithName, bool(const std::string& name), "shell/menu", false)                                            \
   SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \
   /* --- league, collection, mail ------------------------------------------------------------------ */                \
   SLOT(leagueIsShowRedPoint, bool(), "social", false)                                                                  \

@@ -157,7 +157,7 @@ void ShellSetup::Install() {
     return row != nullptr;
   };
   n.runTutorWithName = [](const std::string& name) {
-    TutorialHooks::Get().runTutorWithName(name);
+    return TutorialHooks::Get().runTutorWithName(name);
   };
   n.isTutoring = [] {
     auto& f = TutorialHooks::Get().isTutoring;

@@ -204,9 +204,8 @@ engine::Routine TopPopup::RefreshUI() {
     RefreshEnergyUI(tutorialFree);
     if (ui_MonthCard) ui_MonthCard->Refresh();
     if (tutorialFree) {
-      SaveUtils::SetBool("Tutorial_GetEnergy", true);
       SetBgCloseBtnEnable(false);
-      ShellNeighbours::Get().runTutorWithName("KivUseEnergy");
+      if (ShellNeighbours::Get().runTutorWithName("KivUseEnergy")) SaveUtils::SetBool("Tutorial_GetEnergy", true);
     }
   } else if (openType == TopResourceType::Exp) {
     Show(expGO, true);
@@ -453,8 +452,7 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    ShellNeighbours::Get().runTutorWithName("KivLevelReward2");
-    SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
+    if (ShellNeighbours::Get().runTutorWithName("KivLevelReward2")) SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }
 

@@ -31,8 +31,8 @@ int32_t LevelIndex() {
   auto& f = ShellNeighbours::Get().curLevelIndex;
   return f ? f() : 1;
 }
-void RunTutor(const std::string& name) {
-  ShellNeighbours::Get().runTutorWithName(name);
+bool RunTutor(const std::string& name) {
+  return ShellNeighbours::Get().runTutorWithName(name);
 }
 engine::Ref<UI_MainMenu>& MenuRef() {
   static engine::Ref<UI_MainMenu> r;
@@ -284,18 +284,20 @@ engine::Routine UI_MainMenu::TodoAfterReturnMainmenu() {
     if (SaveUtils::GetBool("Tutorial_KivLevelChest1", false)) {
       if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::LevelRewardReady);
     } else {
-      RunTutor("KivLevelChest1");
-      SaveUtils::SetBool("Tutorial_KivLevelChest1", true);
-      SaveUtils::SetBool("Tutorial_KivLevelChest2", true);
-      tutorStarted = true;
+      tutorStarted = RunTutor("KivLevelChest1");
+      if (tutorStarted) {
+        SaveUtils::SetBool("Tutorial_KivLevelChest1", true);
+        SaveUtils::SetBool("Tutorial_KivLevelChest2", true);
+      }
     }
   }
   bool starRan = false;
   if (!SaveUtils::GetBool("Tutorial_KivStarChest1", false) && play && play->StarChestCanOpen) {
-    RunTutor("KivStarChest1");
-    SaveUtils::SetBool("Tutorial_KivStarChest1", true);
-    SaveUtils::SetBool("Tutorial_KivStarChest2", true);
-    starRan = true;
+    starRan = RunTutor("KivStarChest1");
+    if (starRan) {
+      SaveUtils::SetBool("Tutorial_KivStarChest1", true);
+      SaveUtils::SetBool("Tutorial_KivStarChest2", true);
+    }
   }
   if (!starRan && !tutorStarted) {
     int32_t have = 0, need = 0;
@@ -307,9 +309,10 @@ engine::Routine UI_MainMenu::TodoAfterReturnMainmenu() {
       self->TryStartOpenLeagueTutor();
       self->CheckActivityOpen();
     } else {
-      RunTutor("KivLevelReward1");
-      SaveUtils::SetBool("Tutorial_KivLevelReward1", true);
-      SaveUtils::SetBool("Tutorial_KivLevelReward2", true);
+      if (RunTutor("KivLevelReward1")) {
+        SaveUtils::SetBool("Tutorial_KivLevelReward1", true);
+        SaveUtils::SetBool("Tutorial_KivLevelReward2", true);
+      }
     }
   }
   ShellNeighbours::Get().savingPotToggleLevelToUnlock();
@@ -364,15 +367,14 @@ void UI_MainMenu::SetMainViewSpineOnOrOff(bool on) {
 
 void UI_MainMenu::TryStartOpenDungeonTutor() {
   if (SaveUtils::GetBool("Tutorial_KivAdventure1", false) || LevelIndex() != 5) return;
-  RunTutor("KivAdventure1");
-  SaveUtils::SetBool("Tutorial_KivAdventure1", true);
+  if (RunTutor("KivAdventure1")) SaveUtils::SetBool("Tutorial_KivAdventure1", true);
 }
 
 void UI_MainMenu::TryStartOpenLeagueTutor() {
   auto& n = ShellNeighbours::Get();
   if (SaveUtils::GetBool("Tutorial_KivLeagueGuide", false) || LevelIndex() < 7) return;
   if (n.leagueHasLeague()) return;
-  RunTutor("KivLeagueGuide");
+  if (!RunTutor("KivLeagueGuide")) return;
   SaveUtils::SetBool("Tutorial_KivLeagueGuide", true);
   if (n.leagueSetInGuide) n.leagueSetInGuide();
 }

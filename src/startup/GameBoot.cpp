@@ -36,6 +36,7 @@
 #include "startup/ShopShellWiring.h"
 #include "startup/SocialShellWiring.h"
 #include "shell/cloud/CloudSetup.h"
+#include "shell/settings/SettingsSetup.h"
 #include "shop/ShopSetup.h"
 #include "shop/ads/AdsSetup.h"
 #include "shop/offers/OffersSetup.h"
@@ -55,6 +56,7 @@ void GameBoot::RegisterScripts() {
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
+  SettingsSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
   OffersSetup::RegisterScripts();
   PromoSetup::RegisterScripts();
@@ -90,6 +92,7 @@ void GameBoot::InstallSubsystems() {
   CollectionWiring::Install();
   CloudSetup::Install();
   SocialSetup::Install();
+  SettingsSetup::Install();
   LinkProgressToShell();
   BranchWiring::Install();
   SideBoardsWiring::Install();

@@ -14,6 +14,7 @@
 #include "game/PromoHooks.h"
 #include "game/ShellHooks.h"
 #include "game/ShopHooks.h"
+#include "game/SkinHooks.h"
 #include "game/TutorialHooks.h"
 #include "progress/ProgressLinks.h"
 #include "progress/branch/FestivalLinks.h"
@@ -47,6 +48,7 @@
   X(EventsHooks)                   \
   X(PromoHooks)                    \
   X(TutorialHooks)                 \
+  X(SkinHooks)                     \
   X(ShellHooks)                    \
   X(BoardServices)                 \
   X(BoardViewServices)             \

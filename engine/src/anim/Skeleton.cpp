@@ -34,6 +34,7 @@ bool FromPrefabJson(std::shared_ptr<const SkeletonData>& out, const nlohmann::js
 
 void from_json(const nlohmann::json& j, SkeletonData& d) {
   d.name = j.value("name", "");
+  d.picture = j.value("picture", "");
   d.animations.clear();
   if (auto it = j.find("animations"); it != j.end()) {
     if (it->is_object()) {
@@ -178,6 +179,29 @@ void SkeletonUIView::Draw(UIDrawContext& ctx) {
   auto* rt = rectTransform();
   if (!rt) return;
   Rect r = rt->rect();
+  if (skeletonDataAsset && !skeletonDataAsset->picture.empty()) {
+    if (pictureKey_ != skeletonDataAsset->picture) {
+      pictureKey_ = skeletonDataAsset->picture;
+      picture_ = Sprites::Load(pictureKey_);
+    }
+    if (picture_ && picture_->texture) {
+      // The still picture, fitted whole and centred; a frozen view keeps it too.
+      const Sprite& s = *picture_;
+      float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
+      Rect uv = tw > 0 && th > 0 ? Rect(s.rect.x / tw, s.rect.y / th, s.rect.width / tw, s.rect.height / th)
+                                 : Rect(0, 0, 1, 1);
+      Rect fit = r;
+      if (s.rect.width > 0 && s.rect.height > 0 && r.width > 0 && r.height > 0) {
+        float sa = s.rect.width / s.rect.height;
+        if (sa > r.width / r.height) fit = Rect(r.x, r.y + (r.height - r.width / sa) / 2, r.width, r.width / sa);
+        else fit = Rect(r.x + (r.width - r.height * sa) / 2, r.y, r.height * sa, r.height);
+      }
+      Color c = color * (skeleton() ? skeleton()->color : Color::white());
+      c.a *= ctx.alpha;
+      ctx.Quad(s.texture.get(), fit, uv, c);
+      return;
+    }
+  }
   // The skin picks the hue, so a skin switch shows on screen; the animation's progress pulses it.
   std::string key = skeleton() ? skeleton()->skinName() : std::string();
   if (key.empty() && skeletonDataAsset) key = skeletonDataAsset->name;

@@ -65,6 +65,9 @@ struct Settings {
   nlohmann::json inAppMessages = nlohmann::json::array();
   std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
   int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
+  // rating feedback ("admin-send_rate_feedback")
+  int32_t feedbackMaxRows = 500;       // rows kept in the cloud file; the oldest go beyond it
+  int32_t feedbackMaxText = 1000;      // characters of a feedback text kept
 
 
   // The store data of every pack the shipped tables sell.

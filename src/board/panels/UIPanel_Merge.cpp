@@ -325,10 +325,8 @@ engine::Routine UIPanel_Merge::OnShowUI() {
     UI_Manager::InvokeRefreshEvent("", "RefreshTopStoreRedTip");
     if (MergeMapData* map = MergeLevelManager::Instance().CurrentMapData)
       if (map->ChickStoreToTopStore()) RefreshBottomStore(-1, false);
-    if (!SaveUtils::GetBool("Tutorial_MergeOpenTopStore")) {
+    if (!SaveUtils::GetBool("Tutorial_MergeOpenTopStore") && TutorialHooks::Get().runTutorWithName("MergeTopStoreOpen"))
       SaveUtils::SetBool("Tutorial_MergeOpenTopStore", true);
-      TutorialHooks::Get().runTutorWithName("MergeTopStoreOpen");
-    }
   }
 }
 
@@ -1350,8 +1348,7 @@ void UIPanel_Merge::TryMoveItemToMapByClick() {
 }
 
 void UIPanel_Merge::DoTutorKivBackPack() {
-  TutorialHooks::Get().runTutorWithName("KivBackPack");
-  SaveUtils::SetBool("Tutorial_KivBackPack", true);
+  if (TutorialHooks::Get().runTutorWithName("KivBackPack")) SaveUtils::SetBool("Tutorial_KivBackPack", true);
 }
 
 void UIPanel_Merge::HideSpawnHand() {

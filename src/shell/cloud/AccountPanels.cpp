@@ -91,12 +91,6 @@ void RegisterAccountPanels() {
       .Bind("lbl_login", &UIPanel_EmailLogin::lbl_login)
       .Bind("input_Email", &UIPanel_EmailLogin::input_Email)
       .Bind("input_Password", &UIPanel_EmailLogin::input_Password);
-  ScriptRegistry::Register<UIPanel_Setting>("UIPanel_Setting")
-      .Bind("btn_Close", &UIPanel_Setting::btn_Close)
-      .Bind("btn_Login", &UIPanel_Setting::btn_Login)
-      .Bind("lbl_Title", &UIPanel_Setting::lbl_Title)
-      .Bind("lbl_Login", &UIPanel_Setting::lbl_Login)
-      .Bind("lbl_CloudState", &UIPanel_Setting::lbl_CloudState);
 }
 
 // --- message box ---------------------------------------------------------------------------------
@@ -347,33 +341,4 @@ void UIPanel_EmailLogin::OnLogin() {
   if (Trimmed(email).empty() || Trimmed(password).empty()) return;
   SaveUtils::SetString(kLastEmail, email);
   FB().SignIn_WithEmail(email, password, data->successCallBack, data->failCallBack);
-}
-
-// --- settings (least form) -----------------------------------------------------------------------
-
-void UIPanel_Setting::OnInitUI() {
-  UIPanelBase::OnInitUI();
-  engine::Ref<UIPanel_Setting> self(this);
-  if (btn_Close)
-    btn_Close->onClick.AddListener([self] {
-      if (self) UISystem::Instance()->HideUI(self.get());
-    });
-  if (btn_Login)
-    btn_Login->onClick.AddListener([] {
-      UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_AccountLogin", UIShowLayer::Popup));
-    });
-}
-
-engine::Routine UIPanel_Setting::OnShowUI() {
-  SetTerm(lbl_Title, "Obj/Set/Title");
-  SetTerm(lbl_Login, "Obj/Set/Account");
-  if (lbl_CloudState) {
-    const engine::DateTimeOffset saved = PlayerFirestoreData::FirestoreDataDate();
-    lbl_CloudState->text =
-        saved == engine::DateTimeOffset::MinValue()
-            ? ""
-            : GameTerms::Get("Obj/Account/CloudSaveTitle") +
-                  UIPanel_AccountLogin::AgeText(engine::TimeSpan(TimeManager::UtcNow().UtcTicks() - saved.UtcTicks()));
-  }
-  co_await UIPanelBase::OnShowUI();
 }

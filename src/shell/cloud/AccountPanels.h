@@ -96,13 +96,4 @@ class UIPanel_EmailLogin : public UIPanelBase {
   void OnLogin();
 };
 
-// The settings page in its least form: the way to the account panel.
-class UIPanel_Setting : public UIPanelBase {
- public:
-  engine::Button *btn_Close = nullptr, *btn_Login = nullptr;
-  engine::Text *lbl_Title = nullptr, *lbl_Login = nullptr, *lbl_CloudState = nullptr;
-  void OnInitUI() override;
-  engine::Routine OnShowUI() override;
-};
-
 void RegisterAccountPanels();

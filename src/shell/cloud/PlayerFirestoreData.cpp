@@ -19,6 +19,7 @@
 #include "game/MergeLevelDefinition.h"
 #include "game/GameManager.h"
 #include "game/PlayerData.h"
+#include "game/SkinHooks.h"
 #include "game/TimeManager.h"
 #include "progress/AchievementManager.h"
 #include "progress/TaskGoalsManager.h"
@@ -361,7 +362,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["shopSystem"] = std::move(shop);
   d["dailyTask"] = FromNode(DailyTaskSystem::Instance()->GetSaveDataToFirestore());
   d["festivalDic"] = FestivalSystem::Instance().GetSaveDataToFirestore();
-  d["chooseSkinDic"] = nullptr;
+  d["chooseSkinDic"] = ordered_json::parse(SkinHooks::Get().skinToFirestore());
   ordered_json achievements = ordered_json::object();
   try {
     achievements = FromNode(AchievementManager::Instance()->GetSaveDataToFirestore());
@@ -445,6 +446,17 @@ std::shared_ptr<PlayerFirestoreData> PlayerFirestoreData::Parse(const std::strin
       return nullptr;
     }
   }
+  // The skin pair's festival list is a list in a text; a document whose list does not read is not
+  // taken, so nothing local changes for it.
+  if (auto k = j.find("chooseSkinDic"); k != j.end() && k->is_object())
+    if (auto f = k->find("festivalSkin"); f != k->end() && !f->is_null()) {
+      ordered_json list = f->is_string() ? ordered_json::parse(f->get<std::string>(), nullptr, false) : ordered_json();
+      bool texts = list.is_array() && std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_string(); });
+      if (!texts) {
+        error = "\"chooseSkinDic.festivalSkin\" holds " + f->dump().substr(0, 60);
+        return nullptr;
+      }
+    }
   BoundCounters(j);
   auto r = std::make_shared<PlayerFirestoreData>();
   r->fields = std::move(j);
@@ -555,6 +567,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
     nlohmann::json plain = *g;
     GiftPackageManager::Instance().SetSaveDataFromFirestore(&plain);
   }
+  if (const ordered_json* k = ObjectOf(f, "chooseSkinDic")) SkinHooks::Get().skinFromFirestore(k->dump());
   // 8. Tutorial flags and chapter reward marks.
   for (auto& [docKey, saveKey] : TutorialFlags())
     if (Has(docKey)) SaveUtils::SetBool(saveKey, BoolOf(f, docKey, false));

@@ -27,10 +27,10 @@ namespace {
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
 const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
-                                        "board/view", "board/play", "board/panels", "progress", "tutorial",
+                                        "board/view", "board/play", "board/panels", "progress", "tutorial", "tutorial/guide",
                                         "shell/menu", "collection book", "cloud save", "progress/daily",
                                         "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads", "social", "events/festival", "shop/offers", "events"};
+                                        "progress/branch", "promo", "shop/ads", "social", "events/festival", "shop/offers", "events", "shell/settings"};
 
 // Interfaces declared with KASTEL_SLOTS or KASTEL_STATIC_SLOTS anywhere in src/, by the name they
 // declare.

@@ -52,7 +52,8 @@ bool AtLastOrder(const std::string& profile, int level, const std::string& order
   for (int i = 0; i < count; ++i) board.push_back({{"name", item}, {"x", 2 + i}, {"y", 5}});
   return Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'GoalsTask'", goals.dump()) &&
          Exec(db, "UPDATE kv SET number = " + std::to_string(level) + " WHERE key = 'SaveKey_curLV'") &&
-         Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'LevelData_MergeMapConfig'", board.dump());
+         Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'LevelData_MergeMapConfig'", board.dump()) &&
+         MarkTutorialsSeen(db);
 }
 
 ProcessResult Play(const TempDir& dir, const std::string& profile, const std::string& script) {

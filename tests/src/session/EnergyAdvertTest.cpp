@@ -44,6 +44,7 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
                                      kEnv, dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(ZeroEnergy(profile + "/native.db"));
+    ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     std::ofstream(profile + "/native.json", std::ios::trunc) << "{\"ads\": " << c.ads << "}\n";
     // A producer tapped without energy opens the energy popup; its advert card is tapped.
     const std::string tag = shots + "/" + c.name;

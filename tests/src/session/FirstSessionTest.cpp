@@ -33,13 +33,17 @@ std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std
   return cells;
 }
 
-// Loading, then the first board opens by itself; level 1 played; Start again, and level 2's first order:
-// two auxiliary tools.
+// Loading, then the first board opens by itself; level 1 played through the guides; Start again, the
+// grown storage shown through its guide, and level 2's first order: two auxiliary tools.
 std::string Script(const std::string& shots) {
   return "wait 1\nscreenshot " + shots + "/1-loading.png\nwait 13\nscreenshot " + shots + "/2-first-board.png\n" +
          SessionScript("level-one.script", shots) + "screenshot " + shots + R"(/5-main-menu.png
 tapobject Btn_Start
 wait 3
+tapobject btn_OpenStore
+wait 1.5
+tapobject Btn_Close
+wait 1.5
 tapcell 5 8
 wait 0.5
 tapcell 5 8
@@ -78,14 +82,15 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   EXPECT_EQ(goals["curLevelIndex"], 2) << goals.dump();
   EXPECT_EQ(goals["YellowStarNum"], 3) << "one star for each delivered order: " << goals.dump();
   EXPECT_EQ(goals["leftTaskIdList"], json::array({"2_1", "2_3"})) << goals.dump();
-  // 100 to start, 10 + 10 for the orders of level 1, 30 for the level, 15 for the order of level 2.
-  EXPECT_EQ(store.at("Currency_Coins"), "165");
+  // 100 to start, 10 + 10 for the orders of level 1, 30 for the level, 50 from the level chest the
+  // guide points at, 15 for the order of level 2.
+  EXPECT_EQ(store.at("Currency_Coins"), "215");
   EXPECT_EQ(store.at("Currency_Gems"), "102");
   EXPECT_EQ(store.at("PlayerData_Exp"), "10");
   auto board = Board(store);
   EXPECT_EQ(board[Cell(3, 8)], "Blender_4");
   EXPECT_EQ(board[Cell(5, 8)], "ToolBox_4");
-  EXPECT_EQ(board.count(Cell(2, 7)), 0u) << "the merged cupcake left its cell";
+  EXPECT_EQ(board[Cell(2, 7)], "Desserts_1") << "the guide's blender tap made a cookie where the merged one left";
   EXPECT_EQ(board.count(Cell(6, 7)), 0u) << "the delivered tool left the board";
   EXPECT_EQ(board[Cell(5, 7)], "GardenTool_1");
 

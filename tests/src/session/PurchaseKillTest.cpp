@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
 namespace kastel::test {
 namespace {
 
-// From the first board to the shop page's smallest gem pack ($0.99, 100 gems); nothing else is bought.
-const char* kBuyScript = R"(wait 24
-tapobject btn_Close
+// From the first board (through its guide) to the shop page's smallest gem pack ($0.99, 100 gems);
+// nothing else is bought.
+const std::string kBuyScript = "wait 24\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
 wait 4
 tapobject Tab0
 wait 3

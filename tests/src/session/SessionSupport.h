@@ -81,4 +81,32 @@ inline std::map<std::string, std::string> ReadStore(const std::string& dbPath) {
   return out;
 }
 
+// Marks the once-only tutorials as seen, as a player past them has it stored, for a session that
+// is about something else (the guides' own path is the first session's). `except` keeps some unseen.
+inline bool MarkTutorialsSeen(const std::string& dbPath, const std::vector<std::string>& except = {}) {
+  static const char* const keys[] = {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward",
+                                     "Tutorial_KivBackPack", "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2",
+                                     "Tutorial_KivLevelReward1", "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1",
+                                     "Tutorial_GetEnergy", "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide",
+                                     "Tutorial_MergeOpenTopStore"};
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  bool ok = true;
+  for (const char* key : keys) {
+    bool skip = false;
+    for (const auto& e : except) skip = skip || e == key;
+    if (skip) continue;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
+                                  -1, &st, nullptr) == SQLITE_OK;
+    if (st) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 }  // namespace kastel::test

@@ -9,15 +9,16 @@
 #include <map>
 #include <string>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
 namespace kastel::test {
 namespace {
 
-const char* kScript = R"(# the first board opens by itself; its shop button opens the in-game shop
+const std::string kScript = R"(# the first board opens by itself, with its guide; its shop button opens the in-game shop
 wait 24
-tapobject btn_openShop
+)" + SessionScript("first-board-guide.script") + R"(tapobject btn_openShop
 wait 3
 screenshot SHOTS/1-in-game-shop.png
 tapobject btn_Close

@@ -29,7 +29,7 @@ bool AtLevelNine(const std::string& dbPath) {
       "UPDATE kv SET number = 9 WHERE key = 'SaveKey_curLV';";
   bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
   sqlite3_close(db);
-  return ok;
+  return ok && MarkTutorialsSeen(dbPath);
 }
 
 const char* kScript = R"(# the main menu once loading is done

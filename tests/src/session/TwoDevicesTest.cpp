@@ -65,10 +65,9 @@ wait 3
 )";
 }
 
-// Device B, a new player: leaves the first board, ties the same Play Games player, which belongs to
+// Device B, a new player: follows the first board's guide, leaves the board, ties the same Play Games player, which belongs to
 // A's account, and accepts the switch.
-const char* kSwitchOnB = R"(wait 16
-tapobject btn_Close
+const std::string kSwitchOnB = "wait 16\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
 wait 3
 tapobject Btn_Setting
 wait 1.5
@@ -80,10 +79,15 @@ tapobject btn_OK
 wait 8
 )";
 
-// Device A again: level 2's first order, then save from the account panel.
+// Device A again: level 2's first order (after the guide to the grown storage), the star chest the
+// guide then points at on the main menu, and a save from the account panel.
 const char* kMoreOnA = R"(wait 8
 tapobject Btn_Start
 wait 3
+tapobject btn_OpenStore
+wait 1.5
+tapobject Btn_Close
+wait 1.5
 tapcell 5 8
 wait 0.5
 tapcell 5 8
@@ -96,6 +100,12 @@ tapobject btn_Complete
 wait 4
 tapobject btn_Close
 wait 3
+tapobject Btn_StarChest
+wait 2
+tapobject btnOpen
+wait 3
+tapobject btnNoDouble
+wait 2
 tapobject Btn_Setting
 wait 1.5
 tapobject btn_Login

@@ -16,9 +16,11 @@
 
 namespace engine::anim {
 
-// A skeleton data asset: {"animations": {"idle": 1.0, ...}, "skins": ["default", ...]}.
+// A skeleton data asset: {"animations": {"idle": 1.0, ...}, "skins": ["default", ...]}, with an
+// optional "picture": the art key the UI view draws in place of its placeholder box.
 struct SkeletonData {
   std::string name;
+  std::string picture;
   std::map<std::string, float> animations;  // name -> duration in seconds
   std::vector<std::string> skins;
   bool HasAnimation(const std::string& n) const { return animations.count(n) != 0; }
@@ -137,6 +139,10 @@ class SkeletonUIView : public MaskableGraphic, public SkeletonPlayer {
   void Awake() override { Initialize(false); }
   void Update() override { Advance(); }
   void Draw(UIDrawContext& ctx) override;
+
+ private:
+  std::shared_ptr<Sprite> picture_;
+  std::string pictureKey_;
 };
 
 }  // namespace engine::anim
