@@ -149,7 +149,10 @@ TEST_F(MainMenuTest, ReturnChecksRunTutorialsOnceAndOfferTheGiftPopupOnce) {
   auto& n = ShellNeighbours::Get();
   std::vector<std::string> tutors;
   int giftOpens = 0;
-  n.runTutorWithName = [&](const std::string& t) { tutors.push_back(t); };
+  n.runTutorWithName = [&](const std::string& t) {
+    tutors.push_back(t);
+    return true;
+  };
   n.giftGetIsPop = [] { return true; };
   n.openGiftPackageView = [&] { ++giftOpens; };
   menu->pagePlay->ChestCanOpen = true;

@@ -221,7 +221,10 @@ TEST_F(EnergyPopupTest, NotEnoughGemsBuysNothing) {
 
 TEST_F(EnergyPopupTest, WithNoEnergyTheTutorialGivesOneFreePurchase) {
   std::vector<std::string> tutors;
-  ShellNeighbours::Get().runTutorWithName = [&](const std::string& t) { tutors.push_back(t); };
+  ShellNeighbours::Get().runTutorWithName = [&](const std::string& t) {
+    tutors.push_back(t);
+    return true;
+  };
   Currencies::Spend(CurrencyID::Energy, Currencies::Energy(), "test");
   int32_t gems = Currencies::Gems();
   TopPopup* p = OpenEnergy();
