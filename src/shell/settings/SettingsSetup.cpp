@@ -11,7 +11,6 @@
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
 #include "progress/ProgressLinks.h"
-#include "progress/branch/FestivalLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/settings/ChooseSkinSystem.h"
 #include "shell/settings/NamePanels.h"
@@ -164,9 +163,7 @@ void SettingsSetup::Install() {
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
   // Festival and branch rewards grant through the store; the jigsaw makes a new chapter's picture the
   // wallpaper.
-  auto& f = FestivalLinks::Get();
-  f.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
-  f.hasFestivalSkin = [](const std::string& skin) { return ChooseSkinSystem::Instance().HasFestivalSkin(skin); };
-  f.unlockFestivalSkin = [](const std::string& skin) { ChooseSkinSystem::Instance().UnlockFestivalSkin(skin); };
+  s.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
+  s.hasFestivalSkin = [](int32_t board) { return ChooseSkinSystem::Instance().HasFestivalSkin(board); };
   ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
 }

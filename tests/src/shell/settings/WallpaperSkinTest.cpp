@@ -101,7 +101,7 @@ TEST_F(WallpaperSkinTest, AFestivalSkinIsEarnedOnceAndBecomesTheWallpaper) {
   EXPECT_EQ(SaveUtils::GetString("SaveKey_ChooseSkin", ""), "halloween_Spine");
   EXPECT_EQ(SaveUtils::GetString("ChooseFestivalSkin", ""), R"(["halloween_Spine"])");
   EXPECT_EQ(refreshes, 1);
-  EXPECT_TRUE(FestivalLinks::Get().hasFestivalSkin("halloween_Spine"));
+  EXPECT_TRUE(SkinHooks::Get().hasFestivalSkin(8));
   // The play page redrew its background with the new skin.
   auto* play = engine::FindObjectOfType<Page_Play>();
   ASSERT_TRUE(play);
@@ -117,7 +117,7 @@ TEST_F(WallpaperSkinTest, AFestivalSkinIsEarnedOnceAndBecomesTheWallpaper) {
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(SaveUtils::GetString("ChooseFestivalSkin", ""), R"(["halloween_Spine"])");
   // The thanksgiving catch-up adds a skin and keeps the wallpaper.
-  FestivalLinks::Get().unlockFestivalSkin("gejdc_SkeletonData");
+  skins().UnlockFestivalSkin("gejdc_SkeletonData");
   EXPECT_EQ(skins().saveFestivalSkin, (Strings{"halloween_Spine", "gejdc_SkeletonData"}));
   EXPECT_EQ(skins().curSkinName, "cj00_SkeletonData");
   EXPECT_EQ(refreshes, 2);
