@@ -1,5 +1,7 @@
 #include "shell/settings/SettingsSetup.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/StartupSteps.h"
@@ -8,6 +10,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "game/SkinHooks.h"
+#include "progress/ProgressLinks.h"
+#include "progress/branch/FestivalLinks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
 #include "shell/ShellNeighbours.h"
@@ -162,4 +166,18 @@ void SettingsSetup::Install() {
     ChooseSkinSystem::Instance().SetSaveDataFromFirestore(nlohmann::ordered_json::parse(text));
   };
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
+  // The same store for the chapter jigsaw's picture and the festivals.
+  ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
+  auto& f = FestivalLinks::Get();
+  f.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
+  f.hasFestivalSkin = [](const std::string& skin) {
+    const auto& unlocked = ChooseSkinSystem::Instance().saveFestivalSkin;
+    return std::find(unlocked.begin(), unlocked.end(), skin) != unlocked.end();
+  };
+  f.unlockFestivalSkin = [](const std::string& skin) {
+    auto& store = ChooseSkinSystem::Instance();
+    if (std::find(store.saveFestivalSkin.begin(), store.saveFestivalSkin.end(), skin) != store.saveFestivalSkin.end()) return;
+    store.saveFestivalSkin.push_back(skin);
+    store.SaveData();
+  };
 }
