@@ -13,6 +13,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK = "#5A3C28", "#FFFFFF", "#3A2A1E"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5):
     return {"anchors": [ax, ay], "pivot": [ax, ay], "anchoredPosition": [x, y], "sizeDelta": [w, h]}
 
@@ -114,9 +118,7 @@ def panel(key, card_key):
         "cardItems": ["MainGroup/Window/Cards/Card%d" % i for i in range(7)],
         "arrowItems": ["MainGroup/Window/Cards/Arrows/Arrow%d" % i for i in range(5)]}}], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"},
-                                      {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in",
-                                                                       "outActionDescription_": "pop out"}}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(1040, 1560, 0, -40), [image("UI[Window]", sliced=True, ray=True)], [
                 node("Header", rect(980, 130, 0, -10, 0.5, 1), [image("UI[Header]", sliced=True)], [
                     label("tmp_title", "", 780, 110, 0, 0, 52, WHITE, bold=True, outline=True)]),

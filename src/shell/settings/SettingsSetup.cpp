@@ -1,7 +1,5 @@
 #include "shell/settings/SettingsSetup.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "core/StartupSteps.h"
@@ -10,10 +8,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "game/SkinHooks.h"
-#include "progress/ProgressLinks.h"
-#include "progress/branch/FestivalLinks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
+#include "progress/ProgressLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/settings/ChooseSkinSystem.h"
 #include "shell/settings/NamePanels.h"
@@ -155,8 +152,6 @@ void SettingsSetup::Install() {
   Torvel::NuvaSdk_Android::contactFormUrl() = SettingsLinks::Get().support;
 
   auto& s = SkinHooks::Get();
-  s.setFestivalSkin = [](int32_t levelType) { ChooseSkinSystem::Instance().SetFestivalSkin(levelType); };
-  s.hasFestivalSkin = [](int32_t levelType) { return ChooseSkinSystem::Instance().HasFestivalSkin(levelType); };
   s.curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
   s.showPreviewSkin = [](int32_t levelType) {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_PreviewSkin>(levelType));
@@ -166,18 +161,9 @@ void SettingsSetup::Install() {
     ChooseSkinSystem::Instance().SetSaveDataFromFirestore(nlohmann::ordered_json::parse(text));
   };
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
-  // The same store for the chapter jigsaw's picture and the festivals.
+  // Festival and branch rewards grant through the store; the jigsaw makes a new chapter's picture the
+  // wallpaper.
+  s.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
+  s.hasFestivalSkin = [](int32_t board) { return ChooseSkinSystem::Instance().HasFestivalSkin(board); };
   ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
-  auto& f = FestivalLinks::Get();
-  f.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
-  f.hasFestivalSkin = [](const std::string& skin) {
-    const auto& unlocked = ChooseSkinSystem::Instance().saveFestivalSkin;
-    return std::find(unlocked.begin(), unlocked.end(), skin) != unlocked.end();
-  };
-  f.unlockFestivalSkin = [](const std::string& skin) {
-    auto& store = ChooseSkinSystem::Instance();
-    if (std::find(store.saveFestivalSkin.begin(), store.saveFestivalSkin.end(), skin) != store.saveFestivalSkin.end()) return;
-    store.saveFestivalSkin.push_back(skin);
-    store.SaveData();
-  };
 }
