@@ -14,6 +14,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK, RED, GREY = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B", "#8C8C8C"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -90,9 +94,7 @@ def panel(key, script_name, window_w, window_h, kids, comp_fields=None, bind=Non
     """A popup: the shared dim mask, then a window that pops in and out."""
     return node(key, stretch(), [script(script_name, comp_fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"},
-                                      script("UI_Base", {"enterActionDescription_": "pop in",
-                                                         "outActionDescription_": "pop out"})], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])

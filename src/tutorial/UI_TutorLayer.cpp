@@ -46,28 +46,6 @@ Vector3 TutorGeometry::LayerLocal(const engine::RectTransform* layer, Vector2 sc
   return Vector3(screen.x * lr.width / sw - lr.width * 0.5f, screen.y * lr.height / sh - lr.height * 0.5f, depth);
 }
 
-std::vector<Rect> TutorGeometry::Subtract(Rect outer, const std::vector<Rect>& holes) {
-  std::vector<Rect> pieces{outer};
-  for (const Rect& h : holes) {
-    std::vector<Rect> next;
-    for (const Rect& p : pieces) {
-      float x0 = std::max(p.xMin(), h.xMin()), x1 = std::min(p.xMax(), h.xMax());
-      float y0 = std::max(p.yMin(), h.yMin()), y1 = std::min(p.yMax(), h.yMax());
-      if (x0 >= x1 || y0 >= y1) {
-        next.push_back(p);
-        continue;
-      }
-      // Below and above the overlap across the whole piece; left and right of it within its band.
-      if (y0 > p.yMin()) next.emplace_back(p.xMin(), p.yMin(), p.width, y0 - p.yMin());
-      if (y1 < p.yMax()) next.emplace_back(p.xMin(), y1, p.width, p.yMax() - y1);
-      if (x0 > p.xMin()) next.emplace_back(p.xMin(), y0, x0 - p.xMin(), y1 - y0);
-      if (x1 < p.xMax()) next.emplace_back(x1, y0, p.xMax() - x1, y1 - y0);
-    }
-    pieces.swap(next);
-  }
-  return pieces;
-}
-
 engine::Transform* TutorGeometry::FindDeep(engine::Transform* root, const std::string& name) {
   if (!root) return nullptr;
   for (int32_t i = 0; i < root->childCount(); ++i) {
@@ -135,34 +113,6 @@ void UI_RayIgnore::CloseZone() {
 
 bool UI_RayIgnore::IsRaycastLocationValid(Vector2 p) const {
   return !(enable && p.x >= left && p.x <= right && p.y >= bottom && p.y <= top);
-}
-
-bool UI_TutorMaskImage::Raycast(Vector2 screenPoint, const engine::Camera* cam) const {
-  if (!Image::Raycast(screenPoint, cam)) return false;
-  auto* blocker = GetComponent<UI_RayIgnore>();
-  return !blocker || blocker->IsRaycastLocationValid(screenPoint);
-}
-
-void UI_TutorMaskImage::Draw(engine::UIDrawContext& ctx) {
-  auto* rt = rectTransform();
-  engine::Color col = color * tintColor;
-  col.a *= ctx.alpha;
-  if (!rt || col.a <= 0) return;
-  std::vector<Rect> holes;
-  if (engine::Transform* layer = rt->parent()) {
-    for (int32_t i = 0; i < layer->childCount(); ++i) {
-      engine::Transform* c = layer->GetChild(i);
-      if (!c->gameObject()->activeSelf()) continue;
-      auto* hole = c->gameObject()->GetComponent<UI_TutorHoleImage>();
-      auto* hrt = c->gameObject()->rectTransform();
-      if (!hole || !hole->enabled() || !hrt) continue;
-      Vector3 w[4];
-      hrt->GetWorldCorners(w);
-      Vector3 a = rt->InverseTransformPoint(w[0]), b = rt->InverseTransformPoint(w[2]);
-      holes.emplace_back(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-    }
-  }
-  for (const Rect& piece : TutorGeometry::Subtract(rt->rect(), holes)) ctx.Quad(nullptr, piece, Rect(0, 0, 1, 1), col);
 }
 
 void UI_TutorClick::OnPointerClick(engine::PointerEventData& e) {
@@ -291,7 +241,10 @@ void UI_TutorLayer::SetDialogByContent(const std::string& text, float y) { ShowD
 
 engine::GameObject* UI_TutorLayer::MakeHoleImage(const std::string& sprite, engine::Image::Type type) {
   engine::GameObject* go = engine::GameObject::CreateChild(transform(), "TutorHole", true);
-  auto* img = go->AddComponent<UI_TutorHoleImage>();
+  auto* img = go->AddComponent<engine::Image>();
+  // Marks the layer's stencil only: the dim, drawn after it, leaves its shape open.
+  img->stencil = engine::Graphic::Stencil::Mark;
+  img->raycastTarget = false;
   if (!sprite.empty()) img->SetSpriteKey(sprite);
   img->type = type;
   go->transform()->SetAsFirstSibling();
@@ -316,7 +269,6 @@ void UI_TutorLayer::RegisterScripts() {
         .BindOptional("NameText", &L::NameText)
         .Bind("DialogText", &L::DialogText);
     engine::ScriptRegistry::Register<UI_RayIgnore>("UI_RayIgnore");
-    engine::ScriptRegistry::Register<UI_TutorMaskImage>("UI_TutorMaskImage");
     engine::ScriptRegistry::Register<UI_TutorClick>("UI_TutorClick");
     engine::ScriptRegistry::Register<UI_TutorShowObject>("UI_TutorShowObject")
         .Field("EnterAction_", &UI_TutorShowObject::EnterAction_)

@@ -32,8 +32,6 @@ namespace TutorGeometry {
 TutorScreenRect ScreenRectOf(const engine::RectTransform* rt, const engine::Camera* cam);
 // Local position on a layer of size W x H for a screen point.
 engine::Vector3 LayerLocal(const engine::RectTransform* layer, engine::Vector2 screen, float depth);
-// The parts of `outer` that none of `holes` covers, as disjoint rectangles.
-std::vector<engine::Rect> Subtract(engine::Rect outer, const std::vector<engine::Rect>& holes);
 // Depth-first search below `root` (root excluded) for the first object of that name, in child order.
 engine::Transform* FindDeep(engine::Transform* root, const std::string& name);
 // Direct children by "a/b/c" names, from `root`.
@@ -43,7 +41,7 @@ engine::Image* AddTouchGraphicIfMissing(engine::GameObject* go);
 }  // namespace TutorGeometry
 
 // The touch blocker on the dimming image: every touch lands on the image except inside the hole.
-class UI_RayIgnore : public engine::MonoBehaviour {
+class UI_RayIgnore : public engine::MonoBehaviour, public engine::ICanvasRaycastFilter {
  public:
   float left = 0, right = 0, top = 0, bottom = 0;
   bool enable = false;
@@ -56,26 +54,13 @@ class UI_RayIgnore : public engine::MonoBehaviour {
   void CloseZone();
   // False when the point lies in the open hole, so the touch goes to what lies beneath.
   bool IsRaycastLocationValid(engine::Vector2 screenPoint) const;
+  bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera*) override {
+    return IsRaycastLocationValid(screenPoint);
+  }
 
  private:
   engine::Routine OpenLater(float l, float r, float t, float b, float delay, std::function<void()> callback);
   engine::Coroutine pending_;
-};
-
-// The dimming image: takes every touch its blocker does not let through, and is drawn everywhere but
-// where a hole image lies.
-class UI_TutorMaskImage : public engine::Image {
- public:
-  UI_TutorMaskImage() { color = engine::Color(0, 0, 0, 0); }
-  bool Raycast(engine::Vector2 screenPoint, const engine::Camera* cam) const override;
-  void Draw(engine::UIDrawContext& ctx) override;
-};
-
-// A hole image: marks where the dim stays away; it draws nothing itself and takes no touch.
-class UI_TutorHoleImage : public engine::Image {
- public:
-  UI_TutorHoleImage() { raycastTarget = false; }
-  void Draw(engine::UIDrawContext&) override {}
 };
 
 // Tap target that steps attach to controls: fires once for a press that moved less than 10 pixels.

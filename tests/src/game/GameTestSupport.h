@@ -13,6 +13,7 @@
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "src/game/TutorialsSeen.h"
 #include "startup/GameBoot.h"
 #include "ui/UISystem.h"
 
@@ -53,6 +54,8 @@ class GameTest : public EngineTest {
 // The whole game booted on the shipped data with a drawing UI (no window), on the virtual clock.
 class BootedGameTest : public GameTest {
  protected:
+  // Cleared by the tutorial tests, which meet the tutorials.
+  bool tutorialsSeen_ = true;
   void OnRuntimeCreated() override {
     engine::Screen::SetSize(1080, 1920);
     engine::UIOptions ui;
@@ -65,6 +68,7 @@ class BootedGameTest : public GameTest {
     engine::UI::Detach();
   }
   bool BootGame() {
+    if (tutorialsSeen_) MarkTutorialsSeen();
     GameBoot::Start();
     return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
   }

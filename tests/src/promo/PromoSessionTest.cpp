@@ -13,12 +13,13 @@
 
 #include "../session/SessionSupport.h"
 #include "harness/Harness.h"
+#include "src/session/SessionScripts.h"
 
 namespace kastel::test {
 namespace {
 
-const char* kScript = R"(# the first board opens by itself; back to the main menu, where the first offer opens
-wait 24
+const std::string kScript = "# the first board opens by itself, with its guide\nwait 24\n" +
+                            SessionScript("first-board-guide.script") + R"(# back to the main menu, where the first offer opens
 tapobject btn_Close
 wait 4
 screenshot SHOTS/1-free-offer.png
@@ -64,10 +65,11 @@ TEST(PromoSessionTest, ListedMessagesBecomeOffersThatCanBeTaken) {
 
   const auto store = ReadStore(profile + "/native.db");
   // 100 each to start with; the free offer gave 50 gems and 100 coins, the gems offer cost 30 gems
-  // and gave 50 energy and 300 coins, the paid one 300 gems, 2000 coins and 100 energy, each once.
+  // and gave 50 energy and 300 coins, the paid one 300 gems, 2000 coins and 100 energy, each once; the
+  // first board's guide had its blender spend one energy.
   EXPECT_EQ(store.at("Currency_Gems"), "420");
   EXPECT_EQ(store.at("Currency_Coins"), "2500");
-  EXPECT_EQ(store.at("Currency_Energy"), "250");
+  EXPECT_EQ(store.at("Currency_Energy"), "249");
   // All three were taken: the queue holds nothing.
   EXPECT_FALSE(store.count("Torvel_InAppMessage_CurrentPack"));
   EXPECT_FALSE(store.count("Torvel_InAppMessage_WaitList"));

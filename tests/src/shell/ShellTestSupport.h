@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StartupSteps.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -53,6 +54,9 @@ class ShellTest : public EngineTest {
   bool Boot() {
     GameBoot::Start();
     if (!RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0)) return false;
+    // As a player past the tutorials: the first board's guide, whose layer would take the touches,
+    // ends, and none starts until the next run.
+    core::StartupSteps::Step("UI_TutorManager.CloseTutor");
     UISystem* ui = UISystem::Instance();
     UIPanelBase* board = nullptr;
     if (ui->TryGetUIOnlyOpen("UIPanel_Merge", board)) ui->HideUI(board);

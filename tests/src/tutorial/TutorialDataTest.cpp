@@ -70,7 +70,10 @@ TEST(TutorialDataFormatTest, AMistakeNamesWhereItIs) {
   EXPECT_THROW(UI_TutorData::FromJson(json{{"dataList_", {{{"Name", "A"}}, {{"Name", "A"}}}}}), std::runtime_error);
 }
 
-class TutorialDataTest : public BootedGameTest {};
+class TutorialDataTest : public BootedGameTest {
+ protected:
+  TutorialDataTest() { tutorialsSeen_ = false; }
+};
 
 // Each step's target exists where the step looks for it, with the shipped prefabs and a fresh board.
 TEST_F(TutorialDataTest, EveryStepFindsWhatItPointsAt) {

@@ -9,10 +9,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/Selectable.h"
 #include "sdk/SaveUtils.h"
 #include "src/game/GameTestSupport.h"
+#include "tutorial/UIPanel_Tutorial_Merge.h"
 #include "tutorial/UI_TutorLayer.h"
 #include "tutorial/UI_TutorManager.h"
 
@@ -25,6 +27,7 @@ using nlohmann::json;
 
 class TutorialRunTest : public BootedGameTest {
  protected:
+  TutorialRunTest() { tutorialsSeen_ = false; }
   UI_TutorManager* Runner() { return UI_TutorManager::Instance(); }
   UI_TutorLayer* Layer() { return Runner()->UI_TutorLayer_.get(); }
   std::string Running() {
@@ -253,25 +256,57 @@ TEST_F(TutorialRunTest, TheTouchHoleAndTheTapRule) {
   }
 }
 
-// What the dim leaves open: the layer minus every hole, in disjoint pieces.
-TEST(TutorialGeometryTest, TheDimCoversAllButTheHoles) {
-  using engine::Rect;
-  auto area = [](const std::vector<Rect>& rs) {
-    float a = 0;
-    for (auto& r : rs) a += r.width * r.height;
-    return a;
-  };
+// The board's help popup, from the board panel's help button and from the storage's: the page of
+// its kind, the close button placed for it and faded in after a second; the close button closes it.
+class MergeHelpPopupTest : public TutorialRunTest {
+ protected:
+  MergeHelpPopupTest() { tutorialsSeen_ = true; }
+  void TapObject(engine::Transform* root, const std::string& name) {
+    engine::Transform* t = TutorGeometry::FindDeep(root, name);
+    ASSERT_NE(t, nullptr) << name;
+    ASSERT_TRUE(t->gameObject()->activeInHierarchy()) << name;
+    engine::Rect r = engine::RectTransformUtility::ScreenBounds(t->gameObject()->rectTransform(), nullptr);
+    Tap(r.center());
+  }
+};
+
+TEST_F(MergeHelpPopupTest, HelpButtonsOpenTheirPage) {
+  ASSERT_TRUE(BootGame());
+  UIPanelBase* board = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (board = Shown<UIPanelBase>("UIPanel_Merge")) != nullptr; }, 10));
+  RunFrames(30);
   struct Case {
-    std::vector<Rect> holes;
-    float uncovered;
-  } cases[] = {
-      {{}, 100 * 100},
-      {{Rect(10, 10, 20, 20)}, 100 * 100 - 400},
-      {{Rect(-10, -10, 30, 30)}, 100 * 100 - 400},            // clipped at the corner
-      {{Rect(10, 10, 20, 20), Rect(20, 20, 20, 20)}, 10000 - 700},  // overlapping holes
-      {{Rect(200, 200, 5, 5)}, 10000},                        // outside
-  };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(area(TutorGeometry::Subtract(Rect(0, 0, 100, 100), c.holes)), c.uncovered);
+    const char* opener;  // the panel whose help button opens the popup
+    const char* button;
+    int page;
+    float buttonY;
+  } cases[] = {{"UIPanel_Merge", "btn_MergeTutorial", 0, -350}, {"UIPanel_Store", "btn_ShowTutorial", 1, -450}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (std::string(c.opener) == "UIPanel_Store") {
+      TapObject(board->transform(), "btn_OpenStore");
+      UIPanelBase* store = nullptr;
+      ASSERT_TRUE(RunUntil([&] { return (store = Shown<UIPanelBase>("UIPanel_Store")) != nullptr; }, 3));
+      RunFrames(30);
+      TapObject(store->transform(), c.button);
+    } else {
+      TapObject(board->transform(), c.button);
+    }
+    UIPanel_Tutorial_Merge* help = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (help = Shown<UIPanel_Tutorial_Merge>("UIPanel_Tutorial_Merge")) != nullptr; }, 3));
+    RunFrames(10);
+    ASSERT_EQ(help->tutorRoot.size(), 2u);
+    EXPECT_EQ(help->tutorRoot[0]->activeSelf(), c.page == 0);
+    EXPECT_EQ(help->tutorRoot[1]->activeSelf(), c.page == 1);
+    EXPECT_FLOAT_EQ(help->btn_Close->transform()->localPosition().y, c.buttonY);
+    EXPECT_NE(help->t_Title->text, "Obj/Teach/Basic/Title");
+    ASSERT_NE(help->canvas_Button, nullptr);
+    EXPECT_LT(help->canvas_Button->alpha(), 0.05f) << "the close button waits a second";
+    Advance(1.6);
+    EXPECT_FLOAT_EQ(help->canvas_Button->alpha(), 1);
+    TapObject(help->transform(), "btn_Close");
+    ASSERT_TRUE(RunUntil([&] { return Shown<UIPanel_Tutorial_Merge>("UIPanel_Tutorial_Merge") == nullptr; }, 3));
+  }
 }
 
 }  // namespace
