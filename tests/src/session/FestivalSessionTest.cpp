@@ -19,7 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-// Moves a fresh profile's player to level 9 with 500 gems, as such a player has it stored.
+// Moves a fresh profile's player to level 9 with 500 gems, past the tutorials, as such a player has it
+// stored.
 bool AtLevelNine(const std::string& dbPath) {
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
@@ -30,7 +31,7 @@ bool AtLevelNine(const std::string& dbPath) {
       "UPDATE kv SET number = 500 WHERE key = 'Currency_Gems';";
   bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
   sqlite3_close(db);
-  return ok;
+  return ok && MarkTutorialsSeen(dbPath);
 }
 
 const char* kScript = R"(# the main menu once loading is done
