@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/http/Http.h"
 #include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -297,6 +298,9 @@ int main(int argc, char** argv) {
   if (!opts.screenshot.empty() && !engine::UI::SaveScreenshot(opts.screenshot)) status = 1;
   if (engine::UI::screenshotFailures() > 0) status = 1;
   runtime.Quit();
+  // A download still running when the player quits (a banner picture, say) is stopped and waited
+  // for here; a worker left to the exit's static teardown would abort the process.
+  engine::http::JoinAll();
   // The stand-in's closing flush is the last save: only its outcome decides what the player is told.
   if (!native::Uninstall()) {
     engine::Debug::LogError("kastel: the last save failed; progress since the last good save is lost");

@@ -78,10 +78,12 @@ struct BootedGame {
     return d;
   }
 
-  explicit BootedGame(std::string profile, bool window = false) : dir(std::move(profile)) {
+  // `startUtcTicks`: the device clock's start, as --date gives it (0: the virtual clock's own).
+  explicit BootedGame(std::string profile, bool window = false, int64_t startUtcTicks = 0) : dir(std::move(profile)) {
     engine::SingletonRegistry::ResetAll();
     engine::RuntimeOptions o;
     o.profileDir = dir;
+    o.startUtcTicks = startUtcTicks;
     o.virtualClock = true;
     o.headless = !window;
     o.logToFile = false;

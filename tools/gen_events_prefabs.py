@@ -13,6 +13,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK = "#5A3C28", "#FFFFFF", "#3A2A1E"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5):
     return {"anchors": [ax, ay], "pivot": [ax, ay], "anchoredPosition": [x, y], "sizeDelta": [w, h]}
 
@@ -79,12 +83,14 @@ def reward_place(n, x):
 
 def card(key):
     """One card: its floor, two reward places, the buy button in the card's kind and the lock."""
-    return node(key, rect(440, 420), [{"script": key, "fields": {"floor1": "UI[CardBg]", "floor2": "UI[SlotRare]"}}], [
+    # The button's own name is unique on the screen, so a script can tap the current card by it.
+    return node(key, rect(440, 420), [{"script": key, "fields": {"floor1": "UI[CardBg]", "floor2": "UI[SlotRare]"},
+                                       "bind": {"btn_buy": "btn_TakeCard"}}], [
         node("bg1", stretch(), [image("UI[CardBg]", sliced=True)]),
         node("bg2", rect(400, 250, 0, 55), [image("UI[CardBg]", sliced=True)]),
         reward_place(1, -108),
         reward_place(2, 108),
-        node("btn_buy", rect(320, 110, 0, -140), [image(None, "#FFFFFF00", ray=True), {"type": "Button"}], [
+        node("btn_TakeCard", rect(320, 110, 0, -140), [image(None, "#FFFFFF00", ray=True), {"type": "Button"}], [
             node("bgGreen", stretch(), [image("UI[BtnGreen]", sliced=True)], [
                 label("tmp_buy", "", 300, 100, 0, 0, 44, WHITE, bold=True, outline=True),
                 label("tmp_GemsOrCoin", "", 300, 100, 0, 0, 44, WHITE, bold=True, outline=True, active=False),
@@ -108,14 +114,15 @@ def panel(key, card_key):
         r["rotation"] = turn
         arrows.append(node("Arrow%d" % i, r, [image("Icons[Arrow]", aspect=True)]))
     return node(key, stretch(), [{"script": key, "bind": {
+        "btn_close": "MainGroup/Window/btn_CloseCycleGift",
         "cardItems": ["MainGroup/Window/Cards/Card%d" % i for i in range(7)],
         "arrowItems": ["MainGroup/Window/Cards/Arrows/Arrow%d" % i for i in range(5)]}}], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(1040, 1560, 0, -40), [image("UI[Window]", sliced=True, ray=True)], [
                 node("Header", rect(980, 130, 0, -10, 0.5, 1), [image("UI[Header]", sliced=True)], [
                     label("tmp_title", "", 780, 110, 0, 0, 52, WHITE, bold=True, outline=True)]),
-                node("btn_close", rect(110, 110, -20, -20, 1, 1), [image("UI[BtnRed]", sliced=True, ray=True),
+                node("btn_CloseCycleGift", rect(110, 110, -20, -20, 1, 1), [image("UI[BtnRed]", sliced=True, ray=True),
                                                                     {"type": "Button"}],
                      [label("Label", "X", 90, 100, size=56, color=WHITE, bold=True)]),
                 # The seventh slot waits right of the six visible places; the mask hides it.

@@ -112,10 +112,10 @@ def write(key, obj):
 # --- the reward cell --------------------------------------------------------------------------------
 def reward_cell():
     return node("UINovicePackageItem", rect(240, 300), [image("UI[CardBg]", sliced=True), script("UINovicePackageItem")], [
-        label("text_kind", "", 220, 50, 0, 115, 28, DARK, bold=True),
+        label("text_kind", "", 228, 50, 0, 115, 26, DARK, bold=True),
         node("ItemContainer", rect(150, 150, 0, 10)),
         label("text_count", "", 220, 50, 0, -105, 34, DARK, bold=True),
-        button("btn_InfoTips", 54, 54, 85, 120, "Icons[info]"),
+        button("btn_InfoTips", 50, 50, 92, 62, "Icons[info]"),
     ])
 
 
@@ -171,8 +171,10 @@ def gift_popup(key, original_price=False, fixed_cells=0, slots=0):
 
 # --- the advert removal popup -----------------------------------------------------------------------
 def ad_gift():
+    title = header("title", 800)
+    title["children"][0]["components"][0]["text"] = "Special Offer"
     return panel("UIPanel_ADGift", "UIPanel_ADGift", 860, 900, [
-        header("title", 800),
+        title,
         close_button(),
         pic("icon", "Icons[ad]", 260, 260, 0, 110),
         label("text_des", "", 760, 90, 0, -90, 44, DARK, bold=True),

@@ -13,6 +13,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK, RED, GOLD = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B", "#B8860B"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -109,7 +113,7 @@ def panel(key, window_w, window_h, kids, bind=None, group=False, y=0):
         comps.append({"type": "CanvasGroup"})
     return node(key, stretch(), comps, [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
             node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
@@ -155,6 +159,19 @@ def month_card():
             label("t_received", "", 260, 90, 0, 0, 36, WHITE, bold=True, outline=True)]),
     ], active=False)
     return node("UI_MonthCard", rect(860, 320), [image("UI[CardBg]", sliced=True), script("UI_MonthCard")], [buy, sign])
+
+
+# --- ad removal card of the energy popup -----------------------------------------------------------
+def energy_ad():
+    return node("UI_Energy_AD", rect(860, 150), [image("UI[CardBg]", sliced=True), script("UI_Energy_AD")], [
+        pic("icon", "Icons[video]", 100, 100, -360, 0),
+        node("go_noBuy", stretch(), None, [
+            label("t_desc", "No adverts for 30 days", 480, 80, -50, 0, 34, BROWN, "MiddleLeft", True)]),
+        node("go_Buy", stretch(), None, [
+            label("t_bought", "No adverts", 300, 60, -130, 0, 34, BROWN, "MiddleLeft", True),
+            label("text_active", "", 260, 60, 280, 0, 34, "#2E7D32", bold=True)], active=False),
+        green("btn_buyAD", "text_price", "???", 240, 100, 290, 0),
+    ])
 
 
 # --- saving pot ------------------------------------------------------------------------------------
@@ -293,17 +310,22 @@ def tutor():
             pic("icon", icon, 110, 110, -330, 0),
             label("t_ItemName%d" % i, "", 620, 140, 60, 0, 32, BROWN, "MiddleLeft"),
         ]))
-    return panel("UIPanel_TutorBattlepass", 900, 1240, [
+    p = panel("UIPanel_TutorBattlepass", 900, 1240, [
         header("t_Title", 840, t="Pass"),
         label("t_Desc", "", 780, 150, 0, -160, 34, BROWN, ay=1),
         *items,
         green("btn_Close", "t_Continue", "", 360, 110, 0, 70, ay=0),
     ], bind={"t_ItemName": ["MainGroup/Window/Item%d/t_ItemName%d" % (i, i) for i in range(3)],
              "tweenObjects": ["MainGroup/Window/Item%d" % i for i in range(3)]}, group=True)
+    # The help panel fades in and out rather than popping.
+    p["children"][1]["components"][1] = {"script": "UI_Base", "fields": {"enterActionDescription_": "fade in",
+                                                                         "outActionDescription_": "fade out"}}
+    return p
 
 
 def main():
     write("UI_MonthCard", month_card())
+    write("UI_Energy_AD", energy_ad())
     write("UIPanel_SavingPot", saving_pot())
     write("BattlePassRankRewardItem", rank_row())
     write("UIPanel_BattlePass", battle_pass())

@@ -14,6 +14,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, DARK, RED = "#5A3C28", "#FFFFFF", "#3A2A1E", "#C0392B"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -95,7 +99,7 @@ def panel(key, window_w, window_h, kids, comp_fields=None, bind=None):
     """A popup: the shared dim mask, then a window in a canvas group."""
     return node(key, stretch(), [script(key, comp_fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [
             node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
@@ -235,7 +239,7 @@ def wall_tab():
 def wall():
     return node("UIPanel_CrossPromotionAD", stretch(), [script("UIPanel_CrossPromotionAD")], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [
             node("scrollView", rect(1080, 1200, 0, 60), [script("ScrollView_CrossPromotionAD")], [
                 node("cellGroup", rect(1080, 1100, 0, 40)),
                 dict({"prefab": "Cell_CrossPromotionAD", "name": "cellPrefab"}, active=False),

@@ -19,6 +19,10 @@ NAME_LIMIT = 16       # characters; the name is also the player's name on the te
 FEEDBACK_LIMIT = 300  # characters of a feedback text
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
     return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
             "anchoredPosition": [x, y], "sizeDelta": [w, h]}
@@ -106,12 +110,12 @@ def header(title_name, w, y=-10):
                 [label(title_name, "", w - 240, 110, size=52, color=WHITE, bold=True, outline=True)])
 
 
-def panel(key, window_w, window_h, kids, cls=None, fields=None, bind=None):
-    """A popup: the shared dim mask, then a window in a canvas group."""
+def panel(key, window_w, window_h, kids, cls=None, fields=None, bind=None, y=0):
+    """A popup: the shared dim mask, then a window that pops in and out."""
     return node(key, stretch(), [script(cls or key, fields, bind)], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
-            node("Window", rect(window_w, window_h), [image("UI[Window]", sliced=True, ray=True)], kids),
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, dict(POP_IN_OUT)], [
+            node("Window", rect(window_w, window_h, 0, y), [image("UI[Window]", sliced=True, ray=True)], kids),
         ]),
     ])
 
@@ -158,7 +162,7 @@ def setting_page():
                   "padding": [0, 0, 10, 10]},
                  {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}],
                 [avatar_cell(i, a) for i, a in enumerate(AVATARS)])
-    scroll = node("IconScrollView", rect(880, 330, 0, 50), [image("UI[Slot]", sliced=True, ray=True),
+    scroll = node("IconScrollView", rect(880, 280, 0, 35), [image("UI[Slot]", sliced=True, ray=True),
                   {"type": "ScrollRect", "content": "Viewport/gridRect", "viewport": "Viewport", "horizontal": False}], [
         node("Viewport", stretch(10, 10, 10, 10), [image(color="#FFFFFF01", ray=True), {"type": "Mask"}], [grid]),
     ])
@@ -184,21 +188,21 @@ def setting_page():
             switch("Haptic", "haptic", "Icons[Haptic]", 250, 0),
         ]),
         # Avatars.
-        label("lbl_AvatarEnabled", "", 880, 52, 0, 282, 36, DARK, bold=True),
-        label("lbl_ModifyAvatar", "", 880, 40, 0, 236, 28, GREY),
+        label("lbl_AvatarEnabled", "", 880, 48, 0, 240, 36, DARK, bold=True),
+        label("lbl_ModifyAvatar", "", 880, 36, 0, 200, 28, GREY),
         scroll,
         # Ways out.
-        node("ButtonGrid", rect(900, 560, 0, -400), None, [
+        node("ButtonGrid", rect(900, 560, 0, -380), None, [
             caption_button("button_Language", "luangeText", 430, 100, -225, 215, "UI[BtnBlue]", 34, "Icons[Language]"),
             caption_button("button_Mail", "mailText", 430, 100, 225, 215, "UI[BtnBlue]", 34, "Icons[Mail]"),
-            caption_button("btn_RateUs", "tmp_RateUs", 430, 100, -225, 105, "UI[BtnGreen]", 34, "Icon_Star"),
-            caption_button("button_RewardCode", "codeText", 430, 100, 225, 105, "UI[BtnBlue]", 34, "Icons[Gift]"),
-            caption_button("btn_Rank", "tmp_Rank", 430, 100, -225, -5, "UI[BtnBlue]", 34, "Icons[Leaderboard]"),
-            caption_button("btn_Achievement", "tmp_Achievement", 430, 100, 225, -5, "UI[BtnBlue]", 34, "Icons[Achievement]"),
-            caption_button("btn_MoreGame", "tmp_MoreGame", 430, 100, -225, -115, "UI[BtnBlue]", 34, "Icons[MoreGame]"),
-            caption_button("button_Help", "helpText", 430, 100, 225, -115, "UI[BtnBlue]", 34, "Icons[Help]"),
-            caption_button("button_TermsService", "termsOfServiceText", 430, 80, -225, -215, "UI[BtnGrey]", 30),
-            caption_button("button_PrivacyPolicy", "privacyPolicyText", 430, 80, 225, -215, "UI[BtnGrey]", 30),
+            caption_button("btn_RateUs", "tmp_RateUs", 430, 100, -225, 110, "UI[BtnGreen]", 34, "Icon_Star"),
+            caption_button("button_RewardCode", "codeText", 430, 100, 225, 110, "UI[BtnBlue]", 34, "Icons[Gift]"),
+            caption_button("btn_Rank", "tmp_Rank", 430, 100, -225, 5, "UI[BtnBlue]", 34, "Icons[Leaderboard]"),
+            caption_button("btn_Achievement", "tmp_Achievement", 430, 100, 225, 5, "UI[BtnBlue]", 34, "Icons[Achievement]"),
+            caption_button("btn_MoreGame", "tmp_MoreGame", 430, 100, -225, -100, "UI[BtnBlue]", 34, "Icons[MoreGame]"),
+            caption_button("button_Help", "helpText", 430, 100, 225, -100, "UI[BtnBlue]", 34, "Icons[Help]"),
+            caption_button("button_TermsService", "termsOfServiceText", 430, 80, -225, -200, "UI[BtnGrey]", 30),
+            caption_button("button_PrivacyPolicy", "privacyPolicyText", 430, 80, 225, -200, "UI[BtnGrey]", 30),
         ]),
         # The account group.
         node("bottomGroup", rect(940, 220, 0, 10, 0.5, 0, 0.5, 0), None, [
@@ -213,7 +217,7 @@ def setting_page():
     mail["children"].append(node("mailRedPoint", rect(40, 40, -10, -10, 1, 1), [image("UI[RedPoint]")], active=False))
     bind = {"allHeadIcon": ["MainGroup/Window/IconScrollView/Viewport/gridRect/Avatar%d/Icon" % i for i in range(len(AVATARS))],
             "Bg": ["MainGroup/Window/IconScrollView/Viewport/gridRect/Avatar%d/Frame" % i for i in range(len(AVATARS))]}
-    return panel("UIPanel_Setting", 1000, 1800, kids, cls="Page_Setting", bind=bind)
+    return panel("UIPanel_Setting", 1000, 1700, kids, cls="Page_Setting", bind=bind, y=-70)
 
 
 # --- name and language ------------------------------------------------------------------------------
@@ -237,10 +241,10 @@ def language_button(i):
 
 def choose_language():
     bind = {"btn_Language": ["MainGroup/Window/Buttons/btn_Language%d" % i for i in range(LANGUAGE_BUTTONS)]}
-    return panel("UIPanel_ChooseLanguage", 900, 1080, [
+    return panel("UIPanel_ChooseLanguage", 900, 1040, [
         header("text_Title", 880),
         close_button(),
-        node("Buttons", rect(840, 880, 0, -60), None, [language_button(i) for i in range(LANGUAGE_BUTTONS)]),
+        node("Buttons", rect(840, 880, 0, -70), None, [language_button(i) for i in range(LANGUAGE_BUTTONS)]),
         node("Faces", rect(10, 10), None, [
             node("img_btn_brown", rect(10, 10), [image("UI[BtnYellow]", sliced=True)]),
             node("img_btn_green", rect(10, 10), [image("UI[BtnGreen]", sliced=True)]),

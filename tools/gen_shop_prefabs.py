@@ -15,6 +15,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
 BROWN, WHITE, CREAM, DARK = "#5A3C28", "#FFFFFF", "#FFF6E4", "#3A2A1E"
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=0.5, py=0.5):
     return {"anchors": [ax, ay], "pivot": [px, py], "anchoredPosition": [x, y], "sizeDelta": [w, h]}
 
@@ -296,7 +300,7 @@ def monthly_card():
 def dungeon1():
     return node("UI_Shop_Dungeon1", stretch(), [script("UI_Shop_Dungeon1")], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [
             node("Window", rect(1000, 1300, 0, 0), [image("UI[Panel]", sliced=True)], [
                 header("lbl_Title", "", 940),
                 button("btn_Close", 100, 100, -25, -20, "Icons[Close]", ax=1, ay=1),
@@ -332,7 +336,7 @@ def internal_shop():
     sv["children"][0]["children"][0]["name"] = "Content"
     return node("UI_InternalShop", stretch(), [script("UI_InternalShop", bind={"uI_ShopContainer": "MainGroup/Window/scrollView/Viewport/Content"})], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [
             node("Window", stretch(0, 120, 0, 280), [image("UI[Panel]", sliced=True)], [
                 node("Header", rect(1000, 120, 0, -10, 0.5, 1, 0.5, 1), [image("UI[Header]", sliced=True)],
                      [label("Title", "Shop", 700, 110, size=56, color=WHITE, bold=True, outline=True)]),

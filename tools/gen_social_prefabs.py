@@ -13,6 +13,10 @@ if __name__ == "__main__" and len(sys.argv) > 1:
     OUT = sys.argv[1]
 
 
+
+# A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
+POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
+
 def write(name, tree):
     with open(os.path.join(OUT, name + ".json"), "w") as f:
         json.dump(tree, f, indent=1)
@@ -38,7 +42,7 @@ def mail_panel():
         mails, empty])
     return node("UIPanel_Mail", stretch(), [script("UIPanel_Mail")], [
         {"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-        node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [window])])
+        node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [window])])
 
 
 def mail_row():
@@ -191,6 +195,12 @@ def team_page():
         n["rect"]["anchors"] = [0.5, 0]
         n["rect"]["pivot"] = [0.5, 0]
         n["rect"]["anchoredPosition"][1] = 40
+    # The views slide by halves (GoAction): the top half leaves upwards, the bottom half downwards.
+    for view, top in ((unjoin, 3), (info, 12), (joined, 2)):
+        kids = view["children"]
+        view["children"] = [node("moveTopTrans", stretch(), None, kids[:top]),
+                            node("moveBottomTrans", stretch(), None, kids[top:])]
+        view["components"].append(script("GoAction"))
     return node("Page_League", stretch(), [script("Page_League")], [header, lock, nowifi, unjoin, info, joined])
 
 
@@ -252,7 +262,7 @@ def popup(name, kids, w=860, h=720):
         button("btnClose", 110, 110, -20, -10, "UI[BtnRed]", [label("Label", "X", 90, 100, size=56, color=WHITE,
                                                                      bold=True)], ax=1, ay=1)] + kids)
     return node(name, stretch(), [script(name)], [{"prefab": "UIStyle_Mask", "name": "MaskGroup"},
-                                                  node("MainGroup", stretch(), [{"type": "CanvasGroup"}], [window])])
+                                                  node("MainGroup", stretch(), [{"type": "CanvasGroup"}, POP_IN_OUT], [window])])
 
 
 def confirm(name):

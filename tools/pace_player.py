@@ -34,6 +34,27 @@ def table(name):
 ITEMS = {r["PrefabName"]: r for r in table("MergeObjectConfig")}
 ORDERS = {r["Goal_ID"]: r for r in table("Goals_Main")}
 PONDS = {r["Loot_Table_Name"]: r for r in table("LootTable")}
+# Controls the tutorials point at: what a stuck player tries, since a tutorial's layer takes every
+# other tap until its control is used.
+def tutorial_targets():
+    try:
+        with open(os.path.join(ROOT, "assets", "data", "UI_TutorData.json"), encoding="utf-8") as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return []
+    out = []
+    for tutorial in data.get("dataList_", []):
+        for step in tutorial.get("dataList_", []):
+            name = step.get("ControlName_") or (step.get("ControlPath_") or "").rpartition("/")[2]
+            if name and "tapobject " + name not in out:
+                out.append("tapobject " + name)
+            cell = step.get("ClickMapPos")
+            if cell and "tapcell %d %d" % tuple(cell) not in out:
+                out.append("tapcell %d %d" % tuple(cell))
+    return out
+
+
+TUTORIAL_TARGETS = tutorial_targets()
 START_BOARD = [{"name": r["Prefab"], "x": r["PositionX"], "y": r["PositionY"], "lock": bool(r.get("Lock")),
                 "box": bool(r.get("InBox"))} for r in table("MergeMapConfig") if r.get("Prefab")]
 
@@ -129,10 +150,42 @@ class Player:
         self.cooling = {}  # producer cell -> game time it may give again
         self.idle = 0.0
         self.longest_idle = 0.0
+        self.blocked, self.signature, self.last = set(), None, None
+        self.off_board = False
+
+    def unstick(self):
+        """Nothing to do on this board: the board may be closed, or a tutorial or popup waits for
+        its control. One rescue a call, in turn."""
+        rescues = ["waitobject Btn_Start 5", "tapobject Btn_Start"] if self.off_board else []
+        rescues += TUTORIAL_TARGETS + ["tapobject btnClose", "tapobject btn_close"]
+        for cmd in rescues:
+            if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
+                return True
+        return False
+
+    def act(self, *lines, seconds):
+        """Sends a step unless it already did nothing on this very board (a tutorial or a popup
+        may be in the way of it); false when it was passed over."""
+        if lines[0] in self.blocked:
+            return False
+        self.last = lines[0]
+        self.game.send(*lines, seconds=seconds)
+        return True
 
     def look(self):
+        seen = len(self.game.errors)
         self.game.sync()
+        if any("no board is open" in e for e in self.game.errors[seen:]):
+            self.off_board = True
         s = self.game.store()
+        signature = (s.get("LevelData_MergeMapConfig"), s.get("GoalsTask"), s.get("Currency_Energy"),
+                     s.get("Currency_Coins"), s.get("Currency_Gems"))
+        if signature == self.signature and self.last:
+            self.blocked.add(self.last)
+        elif signature != self.signature:
+            self.blocked.clear()
+            self.off_board = False
+        self.signature, self.last = signature, None
         self.board = {}
         saved = s.get("LevelData_MergeMapConfig")
         # The board is saved at its first change; until then it is the shipped layout.
@@ -193,15 +246,12 @@ class Player:
             for src in movers:
                 for dst in targets:
                     if dst[0] != src[0]:
+                        cmd = "dragcell %d %d %d %d 0.3" % (src[0] + dst[0])
                         score = (useful, level)
-                        if best is None or score > best[0]:
-                            best = (score, src[0], dst[0])
+                        if cmd not in self.blocked and (best is None or score > best[0]):
+                            best = (score, cmd)
                         break
-        if best:
-            (_, (x1, y1), (x2, y2)) = best
-            self.game.send("dragcell %d %d %d %d 0.3" % (x1, y1, x2, y2), "wait 0.8", seconds=1.1)
-            return True
-        return False
+        return bool(best) and self.act(best[1], "wait 0.8", seconds=1.1)
 
     def tap_pickups(self):
         """Coins, energy and chests cost nothing to take."""
@@ -212,8 +262,8 @@ class Player:
                 continue
             if kind == "finiteContainer" and not self.empty_cells():
                 continue
-            self.game.send("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1)
-            return True
+            if self.act("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1):
+                return True
         return False
 
     def produce(self, chains):
@@ -227,15 +277,16 @@ class Player:
                 continue
             if self.cooling.get(cell, 0) > self.game.seconds:
                 if self.spend_gems and self.gems >= int(item.get("ResetCDCost") or 0):
-                    self.game.send("tapcell %d %d" % cell, "wait 0.5", "tapobject btn_ClearCDbyGem", "wait 0.8",
-                                   seconds=1.3)
-                    self.cooling.pop(cell)
-                    return True
+                    if self.act("tapcell %d %d" % cell, "wait 0.5", "tapobject btn_ClearCDbyGem", "wait 0.8",
+                                seconds=1.3):
+                        self.cooling.pop(cell)
+                        return True
                 continue
             if self.energy <= 0:
                 return False
             before = len(self.board)
-            self.game.send("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1)
+            if not self.act("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1):
+                continue
             self.look()
             if len(self.board) <= before:
                 # Spent for now: it recharges over its own time.
@@ -250,9 +301,6 @@ class Player:
                "tapobject btnClose",
                "wait 12", "waitobject btn_Continue 10", "wait 4", "tapobject btn_Continue", "wait 3",
                "waitobject Btn_Start 10", "tapobject Btn_Start", "wait 3", seconds=40)
-
-    def buy_energy(self):
-        self.game.send("tapobject btn_openShop", "wait 1", "key Escape", "wait 1", seconds=2)
 
 
 def main():
@@ -294,18 +342,19 @@ def main():
             acted = True
             if not player.orders:
                 player.finish_level()
-            elif player.deliverable():
-                game.send("tapobject btn_Complete", "wait 2", seconds=2)
+            elif player.deliverable() and player.act("tapobject btn_Complete", "wait 2", seconds=2):
+                pass
             elif player.merge(chains, exact) or player.tap_pickups() or player.produce(chains):
                 pass
-            elif player.spend_gems and player.energy <= 0 and player.gems > 0:
-                player.buy_energy()
-                acted = False
+            elif player.unstick():
+                pass
             else:
                 acted = False
             if acted:
                 player.idle = 0
             else:
+                # Everything was tried on this board: wait, then try it all again.
+                player.blocked.clear()
                 game.send("wait 15", seconds=15)
                 player.idle += 15
                 player.longest_idle = max(player.longest_idle, player.idle)

@@ -36,10 +36,10 @@ ActivityConfig_CrossPromotion::ActivityConfig_CrossPromotion(const std::string& 
   try {
     json o = json::parse(text);
     if (!o.is_object()) throw std::runtime_error("not an object");
-    if (auto it = o.find("duration"); it != o.end()) Duration = it->get<int32_t>();
+    if (auto it = o.find("duration"); it != o.end()) Duration = ActivityUtils::Int32(*it);
     if (auto it = o.find("rewards"); it != o.end())
       for (const json& r : it->get<std::vector<json>>())
-        InstalledRewards->AddReward(std::make_shared<RewardPack>(r.at("name").get<std::string>(), r.at("num").get<int32_t>()));
+        InstalledRewards->AddReward(std::make_shared<RewardPack>(r.at("name").get<std::string>(), ActivityUtils::Int32(r.at("num"))));
     Texture_url = Text(o, "texture_url");
     if (auto it = o.find("app_info"); it != o.end())
       for (const json& a : it->get<std::vector<json>>())
@@ -91,7 +91,7 @@ nlohmann::ordered_json ActivityData_CrossPromotion::GetLocalDataForCloudData() {
 void ActivityData_CrossPromotion::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
   if (!o.is_object() || o.empty()) return;
   try {
-    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, it->get<int32_t>());
+    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*it));
     if (auto it = o.find(kEndDate); it != o.end()) SaveUtils::SetString(kEndDate, it->get<std::string>());
     if (auto it = o.find(kPackageID); it != o.end()) SaveUtils::SetString(kPackageID, it->get<std::string>());
     if (auto it = o.find(kClaimed); it != o.end()) SaveUtils::SetBool(kClaimed, it->get<bool>());

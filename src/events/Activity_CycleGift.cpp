@@ -34,7 +34,7 @@ ActivityConfig_CycleGift::ActivityConfig_CycleGift(const std::string& text) {
     json o = json::parse(text);
     if (!o.is_object()) throw std::runtime_error("not an object");
     if (auto it = o.find("duration"); it != o.end()) {
-      duration = it->get<int32_t>();
+      duration = ActivityUtils::Int32(*it);
       if (duration <= 0) {
         LoadState = ActivityModuleState::Closed;
         return;
@@ -47,10 +47,10 @@ ActivityConfig_CycleGift::ActivityConfig_CycleGift(const std::string& text) {
         const json& p = list[i];
         CyclePack card;
         if (auto m = p.find("type"); m != p.end()) card.type = m->get<std::string>();
-        if (auto m = p.find("pay_id"); m != p.end()) card.payID = m->get<int32_t>();
+        if (auto m = p.find("pay_id"); m != p.end()) card.payID = ActivityUtils::Int32(*m);
         card.pack_id = "cycle_pack_" + std::to_string(i);
         if (auto m = p.find("pack_id"); m != p.end()) card.pack_id = m->get<std::string>();
-        if (auto m = p.find("cost"); m != p.end()) card.cost = m->get<int32_t>();
+        if (auto m = p.find("cost"); m != p.end()) card.cost = ActivityUtils::Int32(*m);
         if (auto m = p.find("rewards"); m != p.end())
           card.rewards = RewardPackContainer::JArrayToContainer(*m, std::string("cycle_pack"), std::string());
         if (!card.rewards) card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
@@ -131,9 +131,9 @@ nlohmann::ordered_json ActivityData_CycleGift::GetLocalDataForCloudData() {
 void ActivityData_CycleGift::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
   if (!o.is_object() || o.empty()) return;
   try {
-    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, it->get<int32_t>());
+    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*it));
     if (auto it = o.find(kEndDate); it != o.end()) SaveUtils::SetString(kEndDate, it->get<std::string>());
-    if (auto it = o.find(kIndex); it != o.end()) SaveUtils::SetInt(kIndex, it->get<int32_t>());
+    if (auto it = o.find(kIndex); it != o.end()) SaveUtils::SetInt(kIndex, ActivityUtils::Int32(*it));
     if (auto it = o.find(kConfigKey); it != o.end()) {
       SaveUtils::SetString(kConfigKey, it->get<std::string>());
       SaveUtils::DeleteKey(kConfig);

@@ -64,8 +64,8 @@ ActivityConfig_Jigsaw::ActivityConfig_Jigsaw(const std::string& text) {
       return;
     }
     if (!ReadDate(o, "notice", NoticeDate)) NoticeDate = StartDate;
-    Cycle = o.value("cycle", 0);
-    TotalJigsaw = o.value("total_jigsaw", 0);
+    Cycle = ActivityUtils::Int32Or(o, "cycle", 0);
+    TotalJigsaw = ActivityUtils::Int32Or(o, "total_jigsaw", 0);
     if (auto r = o.find("rewards"); r != o.end())
       for (auto& [k, v] : r->items())
         if (auto c = RewardPackContainer::JArrayToContainer(v, std::string("Jigsaw"), std::string()))
@@ -112,9 +112,9 @@ void ActivityData_Jigsaw::SetCloudDataToLocalData(const nlohmann::ordered_json& 
     return;
   }
   auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, v->get<int32_t>());
+  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
   else SaveUtils::DeleteKey(kVersion);
-  if (auto it = o.find(kCount); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(kCount, it->get<int32_t>());
+  if (auto it = o.find(kCount); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(kCount, ActivityUtils::Int32(*it));
   for (const char* k : {kEndDate, kUnlock, kClaimed})
     if (auto it = o.find(k); it != o.end() && it->is_string()) SaveUtils::SetString(k, it->get<std::string>());
 }

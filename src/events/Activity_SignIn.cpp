@@ -46,7 +46,7 @@ std::shared_ptr<RewardPackContainer> Container(const json& arr) {
   return c ? c : std::make_shared<RewardPackContainer>(std::string("SignIn"), std::string());
 }
 std::shared_ptr<RewardPack> Single(const json& o) {
-  return std::make_shared<RewardPack>(o.at("name").get<std::string>(), o.at("num").get<int32_t>(), std::string("SignIn"),
+  return std::make_shared<RewardPack>(o.at("name").get<std::string>(), ActivityUtils::Int32(o.at("num")), std::string("SignIn"),
                                       std::string());
 }
 }  // namespace
@@ -62,14 +62,14 @@ ActivityConfig_SignIn::ActivityConfig_SignIn(const std::string& text) {
     if (o.empty()) return;  // None, which the activity treats as Error
     auto type = o.find("sign_in_type");
     if (type == o.end()) throw std::runtime_error("no \"sign_in_type\"");
-    SignInType = static_cast<DailySignInType>(type->get<int32_t>());
+    SignInType = static_cast<DailySignInType>(ActivityUtils::Int32(*type));
     if (SignInType == DailySignInType::None) {
       LoadState = ActivityModuleState::Closed;
       return;
     }
-    MaxMissDay = std::max(0, o.value("max_miss", 0));
+    MaxMissDay = std::max(0, ActivityUtils::Int32Or(o, "max_miss", 0));
     if (auto dc = o.find("daily_cycle"); dc != o.end()) {
-      DailyCycle = dc->get<int32_t>();
+      DailyCycle = ActivityUtils::Int32(*dc);
       auto many = o.find("daily_rewards"), one = o.find("daily_reward");
       for (int32_t day = 1; day <= DailyCycle; ++day) {
         std::string k = std::to_string(day);
@@ -85,7 +85,7 @@ ActivityConfig_SignIn::ActivityConfig_SignIn(const std::string& text) {
       }
     }
     if (auto cc = o.find("cumulative_cycle"); cc != o.end()) {
-      CumulativeCycle = cc->get<int32_t>();
+      CumulativeCycle = ActivityUtils::Int32(*cc);
       if (auto many = o.find("cumulative_rewards"); many != o.end()) {
         for (auto& [k, v] : many->items()) CumulativeRewardsDic[std::stoi(k)] = Container(v);
       } else if (auto one = o.find("cumulative_reward"); one != o.end()) {
@@ -163,10 +163,10 @@ void ActivityData_SignIn::SetCloudDataToLocalData(const nlohmann::ordered_json& 
     return;
   }
   auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, v->get<int32_t>());
+  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
   else SaveUtils::DeleteKey(kVersion);
   for (const char* k : {kDailyCycle, kCumulative})
-    if (auto it = o.find(k); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(k, it->get<int32_t>());
+    if (auto it = o.find(k); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(k, ActivityUtils::Int32(*it));
   for (const char* k : {kReset, kLast, kDates, kCollected})
     if (auto it = o.find(k); it != o.end() && it->is_string()) SaveUtils::SetString(k, it->get<std::string>());
 }

@@ -64,7 +64,7 @@ ActivityConfig_TaskPass::ActivityConfig_TaskPass(const std::string& text) {
     if (!o.is_object()) throw std::runtime_error("not an object");
     StartDate = DateOr(o, "start");
     EndDate = DateOr(o, "end");
-    if (auto it = o.find("cycle"); it != o.end()) Cycle = it->get<int32_t>();
+    if (auto it = o.find("cycle"); it != o.end()) Cycle = ActivityUtils::Int32(*it);
     auto tasks = o.find("tasks");
     if (tasks == o.end()) throw std::runtime_error("no \"tasks\"");
     for (const json& t : tasks->get<std::vector<json>>()) {
@@ -80,7 +80,7 @@ ActivityConfig_TaskPass::ActivityConfig_TaskPass(const std::string& text) {
         for (int n = 1; n <= 3; ++n) {
           auto m = s->find(std::to_string(n));
           if (m == s->end()) continue;
-          (*c.Stars)[n - 1] = {m->value("count", 0), m->value("point", 0)};
+          (*c.Stars)[n - 1] = {ActivityUtils::Int32Or(*m, "count", 0), ActivityUtils::Int32Or(*m, "point", 0)};
           c.MaxStar = n;
         }
       }
@@ -88,7 +88,7 @@ ActivityConfig_TaskPass::ActivityConfig_TaskPass(const std::string& text) {
       TaskIDs_ByType[c.Type][c.Target].push_back(c.TaskID);
       TaskConfigs[c.TaskID] = std::move(c);
     }
-    if (auto it = o.find("pay_id"); it != o.end()) PayID = it->get<int32_t>();
+    if (auto it = o.find("pay_id"); it != o.end()) PayID = ActivityUtils::Int32(*it);
     auto pass = o.find("pass");
     if (pass == o.end()) throw std::runtime_error("no \"pass\"");
     int32_t previous = 0;
@@ -99,7 +99,7 @@ ActivityConfig_TaskPass::ActivityConfig_TaskPass(const std::string& text) {
       p.Position = position;
       p.IsPayReward = m->value("is_pay", false);
       if (auto n = m->find("need_points"); n != m->end()) {
-        p.Need_points = n->get<int32_t>();
+        p.Need_points = ActivityUtils::Int32(*n);
         p.Tier_points = p.Need_points - previous;
         previous = p.Need_points;
       }
@@ -135,8 +135,8 @@ void ActivityData_TaskPass::LoadFromLocal() {
         for (const json& t : tasks) {
           if (!t.is_object() || !t.contains("id") || !t["id"].is_string()) continue;
           TaskData d{t["id"].get<std::string>(), 0, 0};
-          if (auto p = t.find("progress"); p != t.end() && p->is_number_integer()) d.progress = p->get<int32_t>();
-          if (auto s = t.find("star"); s != t.end() && s->is_number_integer()) d.finishStar = s->get<int32_t>();
+          if (auto p = t.find("progress"); p != t.end() && p->is_number_integer()) d.progress = ActivityUtils::Int32(*p);
+          if (auto s = t.find("star"); s != t.end() && s->is_number_integer()) d.finishStar = ActivityUtils::Int32(*s);
           taskDatas.push_back(d);
         }
       collectedPass = ParseSet(SaveUtils::GetString(kCollected));
@@ -181,7 +181,7 @@ void ActivityData_TaskPass::SetCloudDataToLocalData(const nlohmann::ordered_json
   if (!o.is_object() || o.empty()) return;
   try {
     for (const char* k : {kVersion, kTotalPay, kPoints})
-      if (auto it = o.find(k); it != o.end()) SaveUtils::SetInt(k, it->get<int32_t>());
+      if (auto it = o.find(k); it != o.end()) SaveUtils::SetInt(k, ActivityUtils::Int32(*it));
     if (auto it = o.find(kIsPay); it != o.end()) SaveUtils::SetBool(kIsPay, it->get<bool>());
     for (const char* k : {kEndDate, kTasks, kCollected})
       if (auto it = o.find(k); it != o.end()) SaveUtils::SetString(k, it->get<std::string>());

@@ -36,18 +36,18 @@ CycleGiftChainConfig::CycleGiftChainConfig(const std::string& text, const CycleG
       return;
     }
     if (!ReadDate(o, "notice", NoticeDate)) NoticeDate = StartDate;
-    if (auto it = o.find("cycle"); it != o.end()) Cycle = it->get<int32_t>();
+    if (auto it = o.find("cycle"); it != o.end()) Cycle = ActivityUtils::Int32(*it);
     if (auto it = o.find("title"); it != o.end()) title = it->get<std::string>();
     if (keys.readsOpenLevelAndDesc) {
-      if (auto it = o.find("open_lv"); it != o.end()) OpenLevel = it->get<int32_t>();
+      if (auto it = o.find("open_lv"); it != o.end()) OpenLevel = ActivityUtils::Int32(*it);
       if (auto it = o.find("desc"); it != o.end()) desc = it->get<std::string>();
     }
     if (auto it = o.find("packages"); it != o.end()) {
       for (const json& p : it->get<std::vector<json>>()) {
         Cycle3Pack card;
         if (auto m = p.find("type"); m != p.end()) card.type = m->get<std::string>();
-        if (auto m = p.find("pay_id"); m != p.end()) card.payID = m->get<int32_t>();
-        if (auto m = p.find("cost"); m != p.end()) card.cost = m->get<int32_t>();
+        if (auto m = p.find("pay_id"); m != p.end()) card.payID = ActivityUtils::Int32(*m);
+        if (auto m = p.find("cost"); m != p.end()) card.cost = ActivityUtils::Int32(*m);
         if (auto m = p.find("rewards"); m != p.end())
           card.rewards = RewardPackContainer::JArrayToContainer(*m, std::string("cycle_pack"), std::string());
         if (!card.rewards) card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
@@ -103,10 +103,10 @@ void CycleGiftChainData::SetCloudDataToLocalData(const nlohmann::ordered_json& o
   if (!o.is_object() || o.empty()) return;
   try {
     // In order: a member of the wrong type ends the copy, what was written before it stays.
-    if (auto it = o.find(Key(k, "Version")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Version"), it->get<int32_t>());
+    if (auto it = o.find(Key(k, "Version")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Version"), ActivityUtils::Int32(*it));
     if (auto it = o.find(Key(k, "EndDate")); it != o.end())
       Store::SetString(k.sdkStore, Key(k, "EndDate"), it->get<std::string>());
-    if (auto it = o.find(Key(k, "Index")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Index"), it->get<int32_t>());
+    if (auto it = o.find(Key(k, "Index")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Index"), ActivityUtils::Int32(*it));
   } catch (const std::exception&) {
   }
 }

@@ -124,6 +124,10 @@ std::string CycleGiftRewardBox::GetCurrentRewardBox(int32_t index) {
           }
     }
   }
+  // Without a match, a box the item table knows: a name it does not know would grant nothing.
+  if (candidates.empty())
+    for (const char* box : rewardBoxStr)
+      if (MergeItemDefinition::Find(box)) candidates.push_back(box);
   std::string choice = candidates.empty() ? rewardBoxStr[static_cast<size_t>(engine::Random::Range(0, 25))]
                                           : candidates[static_cast<size_t>(
                                                 engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];

@@ -7,7 +7,7 @@
 
 // What festivals, branch rewards and the cloud save ask of the wallpaper skin store, which lives in
 // the settings part of the shell, above all of them. The store fills them at start-up; unset, no
-// skin is granted and no preview shows.
+// skin is granted, no preview shows and the cloud document carries no skins.
 struct SkinHooks {
 #define KASTEL_SKIN_HOOKS(SLOT)                                                                       \
   /* Grants the festival's skin (board kind 8, 9, 10, 24 or 26) once: the first grant makes it the */ \

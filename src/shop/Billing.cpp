@@ -10,6 +10,7 @@
 #include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "game/GameManager.h"
 #include "game/PlayerData.h"
@@ -17,7 +18,6 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
-#include "shop/OfferHooks.h"
 #include "ui/TextTipSystem.h"
 
 namespace {
@@ -195,8 +195,9 @@ bool Billing::ParsePayLoadData(int32_t payId, const std::string& payload, std::s
 void Billing::OnPaymentEventFail(int32_t billingId, const std::string&) {
   // The store's sheet says so on a phone; here the player would otherwise see nothing at all.
   engine::Debug::Log("[Billing] the payment of pack " + std::to_string(billingId) + " did not go through");
-  if (auto* tips = TextTipSystem::Instance())
-    tips->ShowTip(fly_pos, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
+  // At the screen's centre, whole on the screen, whichever button started the purchase.
+  const engine::Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
+  if (auto* tips = TextTipSystem::Instance()) tips->ShowTip(centre, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
 }
 
 void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
@@ -225,7 +226,6 @@ void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
   try {
     const std::string& id = pack.SaveID;
-    OfferHooks::Get().afterOfferPurchase(id);
     if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
     if (id == "monthlyCard" || id == "card_Weekly") {
       engine::DateTimeOffset now = TimeManager::ServerUtcNow();

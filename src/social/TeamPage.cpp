@@ -21,6 +21,7 @@
 #include "sdk/SaveUtils.h"
 #include "core/TimerSystem.h"
 #include "ui/TextTipSystem.h"
+#include "social/GoAction.h"
 #include "social/TeamPopups.h"
 #include "ui/UISystem.h"
 #include "ui/UI_InputText.h"
@@ -727,17 +728,39 @@ void Page_League::RefreshUI() {
   ExitTeamInfo();
 }
 
+namespace {
+// A view's slide, or a plain switch when its layout has no slide.
+template <class V>
+void SlideOut(V* view, const std::function<void()>& then) {
+  if (auto* a = view ? view->gameObject()->template GetComponent<GoAction>() : nullptr) return a->VerticalOutAction(then);
+  Show(view, false);
+  then();
+}
+template <class V>
+void SlideIn(V* view) {
+  if (auto* a = view ? view->gameObject()->template GetComponent<GoAction>() : nullptr) return a->VerticalInAction();
+  Show(view, true);
+}
+}  // namespace
+
 void Page_League::ShowTeamInfo() {
-  if (State() == LeaguePlayerState::InLeague) Show(goJoinedLeague, false);
-  else Show(goUnJoinLeague, false);
-  Show(goTeamInfo, true);
+  engine::Ref<Page_League> self(this);
+  auto in = [self] {
+    if (self) SlideIn(self->goTeamInfo);
+  };
+  if (State() == LeaguePlayerState::InLeague) SlideOut(goJoinedLeague, in);
+  else SlideOut(goUnJoinLeague, in);
 }
 
 void Page_League::ExitTeamInfo() {
   if (!goTeamInfo || !goTeamInfo->gameObject()->activeInHierarchy()) return;
-  Show(goTeamInfo, false);
-  if (State() == LeaguePlayerState::InLeague) Show(goJoinedLeague, true);
-  else Show(goUnJoinLeague, true);
+  const bool inLeague = State() == LeaguePlayerState::InLeague;
+  engine::Ref<Page_League> self(this);
+  SlideOut(goTeamInfo, [self, inLeague] {
+    if (!self) return;
+    if (inLeague) SlideIn(self->goJoinedLeague);
+    else SlideIn(self->goUnJoinLeague);
+  });
 }
 
 // --- energy for claimed helps ------------------------------------------------------------------------
@@ -774,6 +797,7 @@ void UI_Energy_League::Start() {
 void Page_League::RegisterScripts() {
   using engine::ScriptRegistry;
   if (ScriptRegistry::Find("Page_League")) return;
+  GoAction::RegisterScripts();
   ScriptRegistry::Register<Page_League>("Page_League")
       .Bind("goLock", &Page_League::goLock)
       .Bind("goNoWifi", &Page_League::goNoWifi)

@@ -25,7 +25,6 @@
 #include "sdk/PushNotificationSystem.h"
 #include "sdk/SdkHooks.h"
 #include "shell/ShellNeighbours.h"
-#include "shop/OfferHooks.h"
 #include "shop/offers/OffersLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
@@ -58,7 +57,6 @@
   X(DailyPanelBranchEnd)           \
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
-  X(OfferHooks)                    \
   X(OffersLinks)                   \
   X(PromoLinks)                    \
   X(PassLinks)                     \

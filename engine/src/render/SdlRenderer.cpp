@@ -208,9 +208,8 @@ class SdlRenderer : public Renderer {
   ~SdlRenderer() override {
     for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
     for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
-    for (SDL_Texture* t : {layerTex_, markTex_, composedTex_})
+    for (SDL_Texture* t : {layerTex_, markTex_, composedTex_, target_})
       if (t) SDL_DestroyTexture(t);
-    if (target_) SDL_DestroyTexture(target_);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) {
@@ -243,6 +242,10 @@ class SdlRenderer : public Renderer {
     SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
                 static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
     SDL_RenderSetClipRect(r_, &rc);
+    hasClip_ = true;
+    clip_ = rc;
+    mode_ = Mode::Normal;
+    markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRect(r_, &rc);
@@ -699,7 +702,7 @@ class SdlRenderer : public Renderer {
     };
     drawInto(layerTex_, skips_, skipCount_, layerPx_);
     drawInto(markTex_, marks_, markCount_, markPx_);
-    SDL_SetRenderTarget(r_, target_);
+    SDL_SetRenderTarget(r_, target_);  // the frame's own target, when it has one
     scaleX_ = sx;
     scaleY_ = sy;
     // Blending onto a clear layer leaves colour multiplied by alpha: divide it out, then take

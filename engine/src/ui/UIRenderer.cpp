@@ -219,7 +219,7 @@ struct DrawKey {
   uint64_t texId = 0;
   uint64_t geometry = 0;  // of the vertices and indices of triangles
   uint32_t texVersion = 0;
-  uint32_t kind = 0;  // 0 triangles, 1 fill, 2 textured rectangle, 7-11 hole masking
+  uint32_t kind = 0;  // 0 triangles, 1 fill, 2 textured rectangle, 3-7 hole-masking steps
   Rect rect, uv;
   Color color;
   Rect clip;
@@ -236,6 +236,7 @@ struct DrawOp {
   uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
   Rect bounds;  // output pixels it may touch, clip applied
   bool hidden = false;  // wholly under an opaque draw that comes later
+  uint8_t mode = 0;     // 0 plain, 1 marking holes (no colour), 2 shown only outside the holes
 };
 
 struct DrawList {
@@ -243,9 +244,7 @@ struct DrawList {
   std::vector<RenderVertex> vertices;
   std::vector<int32_t> indices;
   Color clear;
-  bool masked = false;  // holds hole masking
   void Clear() {
-    masked = false;
     ops.clear();
     vertices.clear();
     indices.clear();
@@ -273,7 +272,7 @@ Rect Union(const Rect& a, const Rect& b) {
 class RecordingRenderer : public Renderer {
  public:
   RecordingRenderer(const Renderer& real, DrawList& list)
-      : real_(real), w_(real.width()), h_(real.height()), list_(list) {}
+      : w_(real.width()), h_(real.height()), list_(list), stencil_(real.supportsStencil()) {}
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
   void Begin(Color c) override { list_.clear = c; }
@@ -325,14 +324,12 @@ class RecordingRenderer : public Renderer {
     if (clip) clip_ = *clip;
   }
   void End() override {}
-  // Hole masking is kept in the list like a draw: it covers the whole frame, so a frame that
-  // starts or stops masking is drawn whole, and a redrawn area replays the masking inside it.
-  bool supportsStencil() const override { return real_.supportsStencil(); }
-  void BeginStencilMark() override { Mode(7); }
-  void EndStencilMark() override { Mode(8); }
-  void BeginStencilSkip() override { Mode(9); }
-  void EndStencilSkip() override { Mode(10); }
-  void ClearStencil() override { Mode(11); }
+  bool supportsStencil() const override { return stencil_; }
+  void BeginStencilMark() override { Control(3, 1); }
+  void EndStencilMark() override { Control(4, 0); }
+  void BeginStencilSkip() override { Control(5, 2); }
+  void EndStencilSkip() override { Control(6, 0); }
+  void ClearStencil() override { Control(7, mode_); }
   bool SavePng(const std::string&) override { return false; }
   Color ReadPixel(int32_t, int32_t) override { return {}; }
 
@@ -351,22 +348,33 @@ class RecordingRenderer : public Renderer {
       bounds = Intersect(bounds, Rect(std::floor(clip_.x), std::floor(clip_.y), std::ceil(clip_.width) + 1,
                                       std::ceil(clip_.height) + 1));
     }
-    if (bounds.width <= 0 || bounds.height <= 0) return;  // draws nothing
+    // Off the screen (a pager's other pages) it draws nothing, and its picture is not painted.
+    bounds = Intersect(bounds, Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_)));
+    if (bounds.width <= 0 || bounds.height <= 0) return;
     op.bounds = bounds;
+    op.mode = mode_;
     list_.ops.push_back(op);
   }
-  void Mode(uint32_t kind) {
+  // A change of the hole-masking state: kept whatever the area, since it decides how later draws
+  // show; changing one redraws the whole screen.
+  void Control(uint32_t kind, uint8_t next) {
     DrawOp op;
     op.key.kind = kind;
+    if (clipped_) {
+      op.key.clipped = 1;
+      op.key.clip = clip_;
+    }
     op.bounds = Rect(0, 0, static_cast<float>(w_), static_cast<float>(h_));
+    op.mode = mode_;
     list_.ops.push_back(op);
-    list_.masked = true;
+    mode_ = next;
   }
-  const Renderer& real_;
   int32_t w_, h_;
   DrawList& list_;
+  bool stencil_;
   bool clipped_ = false;
   Rect clip_;
+  uint8_t mode_ = 0;
 };
 
 struct LastFrame {
@@ -421,7 +429,7 @@ const OpaqueRows& RowsOf(const Texture2D& t) {
 // The output rectangle a draw surely covers with opaque pixels (empty when it may show through).
 Rect OpaqueCover(const DrawOp& op) {
   const DrawKey& k = op.key;
-  if (k.kind == 0 || k.color.a < 1) return {};
+  if (op.mode != 0 || k.kind == 0 || k.kind > 2 || k.color.a < 1) return {};
   Rect r = k.rect;
   if (r.width < 32 || r.height < 32) return {};  // too small to hide much
   if (k.kind == 2) {
@@ -458,17 +466,14 @@ bool Inside(const Rect& in, const Rect& out) {
 // are not drawn, and their pictures are not painted for it.
 void MarkHidden(DrawList& list) {
   ++gCullFrame;
-  // Under masking a later opaque draw may leave holes: nothing is known to be hidden.
-  if (list.masked) {
-    for (DrawOp& op : list.ops) op.hidden = false;
-    return;
-  }
   constexpr size_t kCovers = 16;
   Rect covers[kCovers];
   size_t n = 0;
   for (size_t i = list.ops.size(); i-- > 0;) {
     DrawOp& op = list.ops[i];
     op.hidden = false;
+    // Hole marks and masking steps act on later draws, wherever they are.
+    if (op.key.kind > 2 || op.mode == 1) continue;
     for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
     if (op.hidden) continue;
     Rect cover = OpaqueCover(op);
@@ -495,19 +500,18 @@ void Replay(Renderer& r, const DrawList& list, const Rect* area) {
   else r.Begin(list.clear);
   static std::vector<int32_t> idx;
   static std::vector<RenderVertex> vs;
-  bool clipSet = false;
+  // The clip last given to the renderer, so runs of draws under one clip set it once.
+  bool clipSet = area != nullptr;
+  Rect lastClip = area ? *area : Rect{};
   for (const DrawOp& op : list.ops) {
     if (op.hidden) continue;
-    if (area) {
-      if (!op.bounds.Overlaps(*area)) continue;
-      Rect clip = op.key.clipped ? Intersect(op.key.clip, *area) : *area;
-      r.SetClip(&clip);
-    } else if (op.key.clipped) {
-      r.SetClip(&op.key.clip);
-      clipSet = true;
-    } else if (clipSet) {
-      r.SetClip(nullptr);
-      clipSet = false;
+    if (area && !op.bounds.Overlaps(*area)) continue;
+    const bool clipped = area || op.key.clipped;
+    Rect clip = op.key.clipped ? (area ? Intersect(op.key.clip, *area) : op.key.clip) : (area ? *area : Rect{});
+    if (clipped != clipSet || (clipped && !(clip == lastClip))) {
+      r.SetClip(clipped ? &clip : nullptr);
+      clipSet = clipped;
+      lastClip = clip;
     }
     switch (op.key.kind) {
       case 1:
@@ -516,19 +520,19 @@ void Replay(Renderer& r, const DrawList& list, const Rect* area) {
       case 2:
         r.DrawTexturedRect(op.texture, op.key.rect, op.key.uv, op.key.color);
         break;
-      case 7:
+      case 3:
         r.BeginStencilMark();
         break;
-      case 8:
+      case 4:
         r.EndStencilMark();
         break;
-      case 9:
+      case 5:
         r.BeginStencilSkip();
         break;
-      case 10:
+      case 6:
         r.EndStencilSkip();
         break;
-      case 11:
+      case 7:
         r.ClearStencil();
         break;
       default:

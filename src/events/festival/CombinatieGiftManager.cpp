@@ -127,6 +127,7 @@ void CombinatieGiftManager::InitFrom(const std::string& remote) {
     packDefinition2 = PayPackDefinition::Create("CombinatieGift2", std::to_string(m_payId2), m_gift2Reward, 0);
     packDefinition3 = PayPackDefinition::Create("CombinatieGift3", std::to_string(m_payId3), m_gift3Reward, 0);
     packDefinitionAll = PayPackDefinition::Create("CombinatieGiftAll", std::to_string(m_payIdAll), all, 0);
+    m_startText = m_startTime.ToString();
     isInit = true;
   } catch (const std::exception& e) {
     isInit = false;
@@ -139,7 +140,7 @@ bool CombinatieGiftManager::IsOpen() const {
   engine::DateTimeOffset now = TimerSystem::ServerUtcNow();
   if (now < m_startTime || now > m_endTime) return false;
   if (TaskGoalsManager::Instance()->curLevelIndex < openLv) return false;
-  return lastBuyGiftStartTime != m_startTime.ToString();
+  return lastBuyGiftStartTime != m_startText;
 }
 
 int32_t CombinatieGiftManager::GetLeftTime() const {
@@ -167,7 +168,7 @@ void CombinatieGiftManager::BuyGift(int32_t gift, std::function<void()> success,
                                       [success = std::move(success)](const std::shared_ptr<PayPackDefinition>&) {
                                         auto& m = CombinatieGiftManager::Instance();
                                         // Billing granted and saved the pack; the window closes in the same frame.
-                                        m.lastBuyGiftStartTime = m.m_startTime.ToString();
+                                        m.lastBuyGiftStartTime = m.m_startText;
                                         m.Save();
                                         if (success) success();
                                       });

@@ -24,6 +24,8 @@ class CombinatieGiftManager {
   std::string lastBuyGiftStartTime;
   engine::DateTimeOffset m_startTime = engine::DateTimeOffset::MinValue();
   engine::DateTimeOffset m_endTime = engine::DateTimeOffset::MinValue();
+  // The window start's text, kept so the once-a-second check compares without building it.
+  std::string m_startText;
   int32_t m_loopDay = 7;
   int32_t m_payId1 = 0, m_payId2 = 0, m_payId3 = 0, m_payIdAll = 0;
   std::vector<MergeRewardItem> m_gift1Reward, m_gift2Reward, m_gift3Reward;

@@ -7,6 +7,7 @@
 #include "events/festival/UIPanel_CombinatieGift.h"
 #include "events/festival/UIPanel_FestivalRedeem.h"
 #include "game/GameConfig.h"
+#include "game/SkinHooks.h"
 #include "progress/ProgressLinks.h"
 #include "progress/branch/FestivalLinks.h"
 #include "progress/dungeon/SideBoardLinks.h"
@@ -49,6 +50,7 @@ void FestivalSetup::Install() {
   f.isRewardClaimed = [](int32_t b, int32_t goal, bool gem) { return F().IsRewardClaimed(T(b), goal, gem); };
   f.claimReward = [](int32_t b, int32_t goal, bool gem) { return F().ClaimReward(T(b), goal, gem); };
   f.rewardsList = [](int32_t b) { return F().GetRewardsList(T(b)); };
+  f.setFestivalSkin = [](int32_t b) { SkinHooks::Get().setFestivalSkin(b); };
   f.refreshFestival = [] { RaiseRefresh(); };
 
   auto& side = SideBoardLinks::Get();

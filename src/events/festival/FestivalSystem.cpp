@@ -13,11 +13,11 @@
 #include "engine/Random.h"
 #include "game/Currencies.h"
 #include "game/GameConfig.h"
+#include "game/SkinHooks.h"
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchDefinitions.h"
-#include "progress/branch/FestivalLinks.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/SaveUtils.h"
 
@@ -230,14 +230,15 @@ void FestivalSystem::LoadData() {
 }
 
 void FestivalSystem::ChickRewardClaim() {
-  static const char* kSkin = "gejdc_SkeletonData";
   auto it = totalFestivalDataDic.find(MergeLevelType::thanksgiving);
   if (it == totalFestivalDataDic.end()) return;
   engine::DateTimeOffset expected;
   if (!engine::DateTimeOffset::TryParse("2023/11/20 00:00:00 +00:00", expected) || it->second.startTime != expected) return;
   if (ReturnCurScore(MergeLevelType::thanksgiving) < 290) return;
-  auto& links = FestivalLinks::Get();
-  if (!links.hasFestivalSkin(kSkin)) links.unlockFestivalSkin(kSkin);
+  // The thanksgiving wallpaper earned before its milestone paid it; the store grants it once.
+  auto& skins = SkinHooks::Get();
+  const auto board = static_cast<int32_t>(MergeLevelType::thanksgiving);
+  if (!skins.hasFestivalSkin(board)) skins.setFestivalSkin(board);
 }
 
 const FestivalSaveData* FestivalSystem::Record(MergeLevelType type) const {

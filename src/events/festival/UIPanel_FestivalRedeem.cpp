@@ -19,6 +19,7 @@
 #include "game/BoardPanelHooks.h"
 #include "game/GameManager.h"
 #include "game/MyTimer.h"
+#include "game/SkinHooks.h"
 #include "game/TimeManager.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
@@ -103,9 +104,16 @@ void FestivalRewardItem::setData(const FestivalRewardDefinition& row, MergeLevel
     if (!t->item && t->itemRoot && !shown.name.empty())
       t->item = engine::Ref<engine::GameObject>(ProgressArt::Picture(shown.ShowRewardPrefabName(), t->itemRoot, 110));
     if (t->t_Count) t->t_Count->text = "x" + std::to_string(shown.num);
-    bool known = MergeItemDefinition::Find(shown.name) != nullptr;
-    Show(t->btn_Info, known);
-    if (known && t->btn_Info) ProgressLinks::Get().bindItemInfo(t->btn_Info, shown.name, false);
+    auto def = MergeItemDefinition::Find(shown.name);
+    Show(t->btn_Info, def != nullptr);
+    if (!def || !t->btn_Info) continue;
+    if (def->WindowType == MergeItemWindowType::showBG) {
+      // A wallpaper's information is its preview.
+      t->btn_Info->onClick.RemoveAllListeners();
+      t->btn_Info->onClick.AddListener([type] { SkinHooks::Get().showPreviewSkin(static_cast<int32_t>(type)); });
+    } else {
+      ProgressLinks::Get().bindItemInfo(t->btn_Info, shown.name, false);
+    }
   }
   RefreshItemState();
 }

@@ -12,8 +12,7 @@ class BranchRewardDefinition;
 
 // What the branch panels ask of the festival system, which runs the festival boards on the branch
 // tables and is built above this folder. The festival owner fills the slots at start-up; unset, a
-// festival is closed, has no tasks, no score and nothing claimed. The skin store (above both) fills
-// the skin slots.
+// festival is closed, has no tasks, no score and nothing claimed.
 struct FestivalLinks {
 #define KASTEL_FESTIVAL_LINKS(SLOT)                                                          \
   SLOT(isFestivalOpen, bool(int32_t board), "events/festival", false)                                 \
@@ -28,12 +27,8 @@ struct FestivalLinks {
   SLOT(claimReward, bool(int32_t board, int32_t goal, bool gemTrack), "events/festival", false)       \
   /* The festival's milestone ladder; unset or null: none. */                                \
   SLOT(rewardsList, const std::vector<BranchRewardDefinition>*(int32_t board), "events/festival", {}) \
-  /* The skin store: unlocks and selects the festival's background skin. */                  \
-  SLOT(setFestivalSkin, void(int32_t board), "shell/settings", void())                       \
-  /* The skin store: the festival skin (skeleton data name) is among the unlocked ones. */    \
-  SLOT(hasFestivalSkin, bool(const std::string& skin), "shell/settings", false)              \
-  /* The skin store: adds the festival skin to the unlocked ones and saves, current kept. */  \
-  SLOT(unlockFestivalSkin, void(const std::string& skin), "shell/settings", void())          \
+  /* Grants the festival's background skin (through the skin store). */                        \
+  SLOT(setFestivalSkin, void(int32_t board), "events/festival", void())                      \
   /* The festival system's change event. */                                                  \
   SLOT(refreshFestival, void(), "events/festival", void())
   KASTEL_SLOTS(FestivalLinks, KASTEL_FESTIVAL_LINKS)

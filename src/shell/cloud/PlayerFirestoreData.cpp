@@ -18,6 +18,7 @@
 #include "game/Currencies.h"
 #include "game/MergeLevelDefinition.h"
 #include "game/GameManager.h"
+#include "events/CycleGiftChain.h"
 #include "game/PlayerData.h"
 #include "game/SkinHooks.h"
 #include "game/TimeManager.h"
@@ -370,13 +371,7 @@ ordered_json PlayerFirestoreData::LocalDocument() {
     achievements = ordered_json::object();
   }
   d["achievementDic"] = std::move(achievements);
-  ordered_json cycle = ordered_json::object();
-  if (SaveUtils::HasKey("CycleGift3_Version")) {
-    cycle["CycleGift3_Version"] = SaveUtils::GetInt("CycleGift3_Version", 0);
-    cycle["CycleGift3_EndDate"] = SaveUtils::GetString("CycleGift3_EndDate", "");
-    cycle["CycleGift3_Index"] = SaveUtils::GetInt("CycleGift3_Index", 0);
-  }
-  d["cycleGift3"] = std::move(cycle);
+  d["cycleGift3"] = Torvel::Activity::CycleGiftChainData::GetLocalDataForCloudData(Torvel::Activity::Activity_CycleGift3::kKeys);
   d["totalMapDataDict3"] = FromNode(boards.GetSaveDataToFirestore(3));
   d["totalMapDataDict4"] = FromNode(boards.GetSaveDataToFirestore(4));
   for (size_t i = 15; i < TutorialFlags().size(); ++i)
@@ -575,11 +570,7 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   if (Has("levelReward")) SaveUtils::SetInt(kLevelReward, IntOf(f, "levelReward", 0));
   if (Has("starReward")) SaveUtils::SetInt(kStarReward, IntOf(f, "starReward", 0));
   // 9. Cycle gift.
-  if (const ordered_json* c = ObjectOf(f, "cycleGift3"); c && c->contains("CycleGift3_Version")) {
-    int32_t n = 0;
-    if (ReadInt((*c)["CycleGift3_Version"], n)) SaveUtils::SetInt("CycleGift3_Version", n);
-    if (auto e = c->find("CycleGift3_EndDate"); e != c->end() && e->is_string())
-      SaveUtils::SetString("CycleGift3_EndDate", e->get<std::string>());
-    if (auto i = c->find("CycleGift3_Index"); i != c->end() && ReadInt(*i, n)) SaveUtils::SetInt("CycleGift3_Index", n);
-  }
+  // The game chain's record goes to its keys; the chain reads them at its next initialisation.
+  if (const ordered_json* c = ObjectOf(f, "cycleGift3"))
+    Torvel::Activity::CycleGiftChainData::SetCloudDataToLocalData(*c, Torvel::Activity::Activity_CycleGift3::kKeys);
 }

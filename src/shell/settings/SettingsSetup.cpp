@@ -10,6 +10,7 @@
 #include "game/SkinHooks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
+#include "progress/ProgressLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/settings/ChooseSkinSystem.h"
 #include "shell/settings/NamePanels.h"
@@ -151,8 +152,6 @@ void SettingsSetup::Install() {
   Torvel::NuvaSdk_Android::contactFormUrl() = SettingsLinks::Get().support;
 
   auto& s = SkinHooks::Get();
-  s.setFestivalSkin = [](int32_t levelType) { ChooseSkinSystem::Instance().SetFestivalSkin(levelType); };
-  s.hasFestivalSkin = [](int32_t levelType) { return ChooseSkinSystem::Instance().HasFestivalSkin(levelType); };
   s.curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
   s.showPreviewSkin = [](int32_t levelType) {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_PreviewSkin>(levelType));
@@ -162,4 +161,9 @@ void SettingsSetup::Install() {
     ChooseSkinSystem::Instance().SetSaveDataFromFirestore(nlohmann::ordered_json::parse(text));
   };
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
+  // Festival and branch rewards grant through the store; the jigsaw makes a new chapter's picture the
+  // wallpaper.
+  s.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
+  s.hasFestivalSkin = [](int32_t board) { return ChooseSkinSystem::Instance().HasFestivalSkin(board); };
+  ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
 }

@@ -2,7 +2,6 @@
 
 #include "core/StartupSteps.h"
 #include "progress/ProgressLinks.h"
-#include "shop/OfferHooks.h"
 #include "shop/offers/GiftPackageManager.h"
 #include "shop/offers/GiftPackagePanels.h"
 #include "shop/offers/UIPanel_ADGift.h"
@@ -16,5 +15,4 @@ void GiftOffers::Install() {
   RegisterScripts();
   core::StartupSteps::Get().steps["GiftPackageManager.ManagerInit"] = [] { GiftPackageManager::Instance().ManagerInit(); };
   ProgressLinks::Get().completeTaskGift = [](int32_t level) { GiftPackageManager::Instance().CompleteTaskGift(level); };
-  OfferHooks::Get().afterOfferPurchase = [](const std::string& saveId) { GiftPackageManager::Instance().OnGiftBought(saveId); };
 }

@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "game/TimeManager.h"
 #include "sdk/SaveUtils.h"
+#include "shop/Billing.h"
 #include "ui/UIPanelBase.h"
 #include "ui/UISystem.h"
 
@@ -28,6 +29,12 @@ void GiftPackageManager::DropUnknown(const char* where) {
   GiftIndexList.erase(std::remove_if(GiftIndexList.begin(), GiftIndexList.end(), unknown), GiftIndexList.end());
 }
 
+void GiftPackageManager::WatchPurchases() const {
+  for (int32_t id : GiftIndexList)
+    if (auto* d = GiftPackageDefinition::Find(id); d && !d->SaveID.empty())
+      Billing::SetAfterPurchase(d->SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
+}
+
 void GiftPackageManager::StartHeadWindow() {
   PushGiftEndTime = engine::DateTimeOffset::MinValue();
   if (auto* head = GetGiftPackage()) PushGiftEndTime = TimeManager::UtcNow().AddSeconds(head->DisappearTime);
@@ -43,6 +50,7 @@ void GiftPackageManager::CompleteTaskGift(int32_t levelIndex) {
     added = true;
   }
   if (GiftIndexList.empty()) return;
+  if (added) WatchPurchases();
   // Also renews the window of a head whose time ended before anything moved the queue on.
   if (PushGiftEndTime < TimeManager::UtcNow()) {
     StartHeadWindow();
@@ -144,6 +152,7 @@ void GiftPackageManager::LoadData() {
     engine::Debug::LogError(std::string("LoadData error!") + e.what());
   }
   DropUnknown("the saved queue");
+  WatchPurchases();
 }
 
 nlohmann::ordered_json GiftPackageManager::GetSaveDataToFirestore() const {
@@ -174,6 +183,7 @@ void GiftPackageManager::SetSaveDataFromFirestore(const nlohmann::json* dict) {
     }
   }
   DropUnknown("the cloud queue");
+  WatchPurchases();
   // Saved whatever it holds, an empty queue too, so the old local queue does not come back.
   if (applied) SaveData();
 }

@@ -30,7 +30,8 @@ class GiftPackageManager {
   GiftPackageDefinition* GetGiftPackage();
   bool GiftPackageExit(GiftPackageType type) const;
   // A purchase of a gift's pack (matched by its save id) takes that gift out of the queue at once,
-  // also when it is granted at a later start without the popup that sold it.
+  // also when it is granted at a later start without the popup that sold it: billing runs it where
+  // it grants the pack, for every gift that is queued.
   void OnGiftBought(const std::string& saveId);
 
   // The cloud pair: {"indexList": the queue as JSON text, "endTime": the end's text}.
@@ -47,4 +48,5 @@ class GiftPackageManager {
   // Queued ids the table does not hold are dropped (with a line in the log).
   void DropUnknown(const char* where);
   void StartHeadWindow();
+  void WatchPurchases() const;
 };

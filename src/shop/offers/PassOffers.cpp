@@ -13,10 +13,12 @@
 #include "shop/offers/UIPanel_BattlePass.h"
 #include "shop/offers/UIPanel_BuyBattlePass.h"
 #include "shop/offers/UIPanel_SavingPot.h"
+#include "shop/offers/UI_Energy_AD.h"
 #include "shop/offers/UI_MonthCard.h"
 
 void PassOffers::RegisterScripts() {
   UI_MonthCard::Register();
+  UI_Energy_AD::Register();
   UIPanel_SavingPot::Register();
   UIPanel_BattlePass::Register();
   BattlePassRankRewardItem::Register();

@@ -81,6 +81,7 @@ void SavingPotManager::Load() {
   gemsPotValue = SaveUtils::GetFloat(SaveKey_GemsValue, 0);
   gemsBuy = SaveUtils::GetBool(SaveKey_GemBuy, false);
   energyBuy = SaveUtils::GetBool(SaveKey_EnergyBuy, false);
+  loaded_ = true;
 }
 
 void SavingPotManager::Save() {
@@ -217,6 +218,8 @@ void SavingPotManager::OnPackGranted(const std::string& saveId) {
   bool energy = saveId == PackEnergy || saveId == PackBoth;
   bool gems = saveId == PackGems || saveId == PackBoth;
   if (!energy && !gems) return;
+  // A purchase re-delivered early in the start-up may come before Init: the stored pots first.
+  if (!loaded_) Load();
   if (gems) gemsBuy = true;
   if (energy) energyBuy = true;
   Save();

@@ -71,6 +71,7 @@ class SavingPotManager {
   static PotType TypeOfKind(const std::string& kind);
 
  private:
+  bool loaded_ = false;
   void ChickOpenState();
   void ReadRemote(const std::string& text);
   static int32_t LevelIndex();

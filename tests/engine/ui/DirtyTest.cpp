@@ -211,29 +211,32 @@ TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   Sprites::ClearCache();
 }
 
-// A picture wholly under an opaque draw is not drawn, so it is not painted either; one that can
-// show anywhere (a see-through or partial cover) is.
-TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverAreNotPainted) {
+// A picture wholly under an opaque draw, or off the screen (a pager's other page), is not drawn,
+// so it is not painted either; one that can show anywhere (a see-through or partial cover) is.
+TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
   struct Case {
     const char* what;
     Color cover;
-    Vector2 offset;
+    Vector2 at, offset;  // of the picture, and of the cover from it
     bool coverIsPicture;  // a rounded placeholder: its corners show what lies under them
     bool painted;
   };
+  const Color blue(0.2f, 0.4f, 0.8f, 1);
   const Case cases[] = {
-      {"opaque cover", Color(0.2f, 0.4f, 0.8f, 1), {0, 0}, false, false},
-      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, 0}, false, true},
-      {"cover beside it", Color(0.2f, 0.4f, 0.8f, 1), {150, 0}, false, true},
-      {"cover with see-through corners", Color::white(), {0, 0}, true, true},
+      {"opaque cover", blue, {0, -400}, {0, 0}, false, false},
+      {"see-through cover", Color(0.2f, 0.4f, 0.8f, 0.5f), {0, -400}, {0, 0}, false, true},
+      {"cover beside it", blue, {0, -400}, {150, 0}, false, true},
+      {"cover with see-through corners", Color::white(), {0, -400}, {0, 0}, true, true},
+      {"off the screen", Color::clear(), {1200, -400}, {0, 0}, false, false},
+      {"partly on the screen", Color::clear(), {600, -400}, {0, 0}, false, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto sprite = Sprites::Load("Hidden[Under_" + std::to_string(++i) + "]");
-    auto* under = Box(canvas, "Under", {0, -400}, {200, 200})->AddComponent<Image>();
+    auto* under = Box(canvas, "Under", c.at, {200, 200})->AddComponent<Image>();
     under->sprite = sprite;
-    auto* cover = Box(canvas, "Cover", Vector2(0, -400) + c.offset, {240, 240})->AddComponent<Image>();
+    auto* cover = Box(canvas, "Cover", c.at + c.offset, {240, 240})->AddComponent<Image>();
     cover->color = c.cover;
     if (c.coverIsPicture) cover->sprite = Sprites::Load("Hidden[Cover_" + std::to_string(i) + "]");
     RunFrames(1);
@@ -342,6 +345,13 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
   window->AddComponent<RectMask2D>();
   auto* inside = Box(window, "Inside", {0, 0}, {80, 80})->AddComponent<Image>();
   inside->sprite = Sprites::Load("Nowhere[Gem_3]");
+  // A dim over the top half with a hole marked in it.
+  auto* hole = Box(canvas, "Hole", {-60, 150}, {80, 80})->AddComponent<Image>();
+  hole->sprite = Sprites::Load("Nowhere[Hole_1]");
+  hole->stencil = Graphic::Stencil::Mark;
+  auto* dim = Box(canvas, "Dim", {0, 120}, {340, 300})->AddComponent<Image>();
+  dim->color = Color(0, 0, 0, 0.6f);
+  dim->stencil = Graphic::Stencil::SkipMarked;
   RunFrames(2);
 
   auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
@@ -366,8 +376,10 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
          added->AddComponent<Image>()->color = Color(0, 1, 0, 1);
          added->transform()->SetSiblingIndex(1);
        }},
-      {"order of siblings", [&] { under->transform()->SetAsLastSibling(); }},
       {"activated", [&] { over->gameObject()->SetActive(true); }},
+      {"order of siblings", [&] { over->transform()->SetSiblingIndex(1); }},
+      {"hole moved", [&] { hole->rectTransform()->anchoredPosition += Vector2(15, -10); }},
+      {"under the dim", [&] { under->color = Color(0.5f, 1, 0.5f, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EventsTestSupport.h"
+#include "board/model/MergeItemDefinition.h"
 #include "engine/ui/Selectable.h"
 #include "events/ActivitySystem.h"
 #include "events/CycleGiftChain.h"
@@ -165,6 +166,7 @@ TEST_F(CycleGiftTest, ARewardBoxStaysTheSameForItsCardAcrossARestart) {
   const std::string box = UIPanel_CycleGift3::GetCurrentRewardBox(1);
   EXPECT_NE(std::find(CycleGiftRewardBox::rewardBoxStr.begin(), CycleGiftRewardBox::rewardBoxStr.end(), box),
             CycleGiftRewardBox::rewardBoxStr.end());
+  EXPECT_TRUE(MergeItemDefinition::Find(box)) << box << ": a box the board can hold";
   UIPanel_CycleGift3* p = OpenPanel();
   ASSERT_TRUE(p);
   EXPECT_EQ(p->cardItems[1]->prefab1, box) << "the card shows the box the tap grants";

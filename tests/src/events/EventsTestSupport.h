@@ -11,6 +11,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
+#include "sdk/SaveUtils.h"
 #include "src/game/GameTestSupport.h"
 
 namespace kastel::test {
@@ -23,6 +25,12 @@ class ActivityGameTest : public BootedGameTest {
     if (startAt_) clock().SetUtcNow(*startAt_);
     std::ofstream(profileDir() + "/remote_config.json") << remote_.dump();
     BootedGameTest::OnRuntimeCreated();
+    // A player past the once-only guides: these tests are about the activities, not the guides.
+    for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                            "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                            "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
+                            "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"})
+      SaveUtils::SetBool(key, true);
   }
   // A press and release at the centre of the object on the screen, as a player's finger.
   void Press(engine::Component* c) {

@@ -79,7 +79,7 @@ TEST_F(BootTest, FirstEntryOpensTheBoardAndAsksForTheGuideOnce) {
       bool loading = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsHiding;
       bool board = UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing;
       if (n == "KivGuide") asked.push_back({n, loading, board});
-      return true;
+      return true;  // started: the caller keeps its once-only flag
     };
   };
   GameBoot::Start();

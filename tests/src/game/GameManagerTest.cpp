@@ -267,11 +267,10 @@ TEST_F(ManagerTest, BurstsComeFromTheUIPoolAndGoBackTwoSecondsLater) {
 TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
   bool tutoring = true;
   TutorialHooks::Get().isTutoring = [&] { return tutoring; };
-  // The panel comes with the app shell; until then asking for it leaves a line naming it.
-  int asked = 0;
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) {
-    asked += m.find("UIPanel_ExitGame") != std::string::npos;
-  });
+  auto shown = [] {
+    UIPanelBase* p = nullptr;
+    return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ExitGame", p);
+  };
   auto press = [&] {
     // Input is sampled by the UI layer's stage, which these tests do not attach.
     engine::Input::QueueKey(engine::KeyCode::Escape, true);
@@ -282,10 +281,10 @@ TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
     RunFrames(2);
   };
   press();
-  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(shown());
   tutoring = false;
   press();
-  EXPECT_GT(asked, 0);
+  EXPECT_TRUE(shown());
 }
 
 TEST(RewardTablesTest, IconCountsAndDiscountTerms) {

@@ -19,8 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-// Moves a fresh profile's player to level 9 with 500 gems, past the tutorials, as such a player has it
-// stored.
+// Moves a fresh profile's player to level 9 with 500 gems and past the guides, as such a player has
+// it stored.
 bool AtLevelNine(const std::string& dbPath) {
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;

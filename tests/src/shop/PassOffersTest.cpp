@@ -54,6 +54,12 @@ class PassTest : public ShellTest {
     ASSERT_TRUE(BootKnown());
   }
   bool BootKnown() {
+    // A player past the once-only guides, so taps reach what they are about.
+    for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                            "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                            "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
+                            "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"})
+      native::StandIn::Current()->store().SetBool("", key, true);
     auto& st = TimeManager::serverTime();
     st.isGetServerUtcSuccess = [] { return true; };
     st.serverUtcNow = [] { return TimeManager::UtcNow(); };
@@ -71,7 +77,14 @@ class PassTest : public ShellTest {
     for (int i = 0; i < 3; ++i) {
       UIPanelBase* daily = nullptr;
       if (UISystem::Instance()->TryGetUIOnlyOpen("UI_Panel_Daily", daily) && daily) UISystem::Instance()->HideUI(daily);
-      if (!Gone("UIPanel_ShowRewards")) CloseRewards();
+      // Purchases re-delivered at the start show their rewards one after another.
+      for (int n = 0; n < 6 && !Gone("UIPanel_ShowRewards"); ++n) {
+        RunFrames(80);
+        auto* rewards = OpenPanel<UIPanelBase>("UIPanel_ShowRewards");
+        if (!rewards || !rewards->gameObject()->activeInHierarchy()) break;
+        TapOn(rewards->transform(), "btnClose");
+        RunFrames(30);
+      }
       RunFrames(30);
     }
     // A purchase uploaded the progress: the cloud's prompt asks which to keep, and the player keeps it.
@@ -158,6 +171,11 @@ TEST_F(PassTest, TheDormantPassHasNoStagesAndTheDailyPanelReadsIt) {
   EXPECT_FALSE(Gone("UIPanel_TutorBattlepass")) << "closed before its fade";
   ASSERT_TRUE(RunUntil([] { return Gone("UIPanel_TutorBattlepass"); }, 3));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
+  // A pass from mail is held and stored like a bought one.
+  GameManager::Instance()->GiveRewardItem(std::vector<MergeRewardItem>{{"mail_battlepass", 1, ""}}, "Mail", {0, 0, 0},
+                                          GameManager::kMainLine);
+  EXPECT_TRUE(BattlePassSystem::Instance().IsPay());
+  EXPECT_TRUE(SaveUtils::GetBool("BP_IsPay", false));
 }
 
 // The season rules on a small table: stages reached, reward states, claims, experience and the
@@ -244,6 +262,19 @@ TEST_F(PassTest, ThePanelShowsAndClaimsTheStagesOfATable) {
   EXPECT_TRUE(rows[0]->iconFree_Got->activeSelf());
   EXPECT_FALSE(rows[0]->btn_FreeClaim->gameObject()->activeSelf());
   EXPECT_EQ(SaveUtils::GetString("BP_FreeClaimed"), R"({"0":true})");
+  // The speed bag (its opener has no caller in the game): it fills the season's points for nothing.
+  bp->HintBuy();
+  UIPanelBase* bag = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (bag = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePassSpeedBag")) && bag->gameObject()->activeInHierarchy(); }, 5));
+  RunFrames(40);
+  EXPECT_EQ(TextOf(bag->transform(), "t_BuyBtn"), "购买");
+  TapOn(bag->transform(), "btn_Buy");
+  EXPECT_EQ(BattlePassSystem::Instance().TotalExp, 350);
+  EXPECT_EQ(SaveUtils::GetInt("BP_TotalExp"), 350);
+  ASSERT_TRUE(RunUntil([] { return Gone("UIPanel_BuyBattlePassSpeedBag"); }, 3));
+  bp->HintBuy();
+  RunFrames(10);
+  EXPECT_TRUE(Gone("UIPanel_BuyBattlePassSpeedBag")) << "offered once per panel";
 }
 
 // Buying the pass from its panel: the paid flag is saved in the frame of the grant and lifts the
@@ -403,6 +434,43 @@ TEST_F(SavingPotTest, ThePanelSellsEachPotFromItsThreshold) {
   EXPECT_FALSE(pot().IsOpenSavingPot());
 }
 
+// A purchase the store answers only at the next start (the app was gone in between) still records
+// each offer: the pass is paid, the pot is bought, the month card runs.
+TEST_F(SavingPotTest, APurchaseAnsweredAtTheNextStartStillRecordsTheOffer) {
+  ReachFirstWindow();
+  pot().energyPotValue = 250;
+  pot().gemsPotValue = 220;
+  pot().gemsBuy = true;  // bought earlier in this window
+  pot().Save();
+  native::StandIn::Current()->settings().billingOutcome = "no_answer";
+  auto* panel = ShowByName<UIPanel_SavingPot>("UIPanel_SavingPot");
+  ASSERT_NE(panel, nullptr);
+  TapOn(panel->transform(), "btn_E_Buy");
+  UISystem::Instance()->HideAllUI();
+  RunFrames(40);
+  auto* buy = ShowByName<UIPanelBase>("UIPanel_BuyBattlePass");
+  ASSERT_NE(buy, nullptr);
+  TapOn(buy->transform(), "btn_Buy");
+  UISystem::Instance()->HideAllUI();
+  RunFrames(40);
+  auto* popup = Show<TopPopup>(std::make_shared<TopPopupData>(TopResourceType::Energy));
+  ASSERT_NE(popup, nullptr);
+  TapOn(popup->ui_MonthCard->transform(), "btn_buy");
+  RunFrames(60);
+  EXPECT_FALSE(SaveUtils::GetBool("Pot_EnergyBuy", false));
+  EXPECT_FALSE(BattlePassSystem::Instance().IsPay());
+  ASSERT_EQ(PaidIds().size(), 3u) << "the three purchases reached the store";
+  RestartAt(DateTime(2026, 3, 14, 13, 0, 0, DateTimeKind::Utc));
+  ASSERT_TRUE(RunUntil([] { return BattlePassSystem::Instance().IsPay(); }, 10));
+  EXPECT_TRUE(SaveUtils::GetBool("BP_IsPay", false));
+  EXPECT_EQ(Currencies::MaxAutoAddCount_Energy(), 200);
+  EXPECT_TRUE(SaveUtils::GetBool("Pot_EnergyBuy", false));
+  EXPECT_TRUE(SaveUtils::GetBool("Pot_GemBuy", false)) << "the earlier purchase was written over";
+  TaskGoalsManager::Instance()->curLevelIndex = 6;
+  EXPECT_FALSE(pot().IsOpenSavingPot()) << "both pots are bought";
+  EXPECT_TRUE(MonthCardManager::Instance().IsBuyMonthCard());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Month card
 
@@ -474,6 +542,37 @@ TEST_F(PassTest, TheMonthCardSellsAndGivesItsDailyGift) {
   ASSERT_TRUE(RunUntil([] { return PlayerData::BuyMonthlyCardTime() > Utc(2026, 4, 1); }, 10));
   RunFrames(30);
   EXPECT_EQ(PaidIds(), (std::vector<int32_t>{21, 19}));
+}
+
+// The ad-removal card of the energy popup: bought, it shows the time left; 29 days on it still does,
+// 30 days on it sells again.
+TEST_F(PassTest, TheEnergyPopupSellsTheAdRemovalForThirtyDays) {
+  auto card = [this] {
+    auto* p = Show<TopPopup>(std::make_shared<TopPopupData>(TopResourceType::Energy));
+    EXPECT_NE(p, nullptr);
+    return p ? Find(p->transform(), "ui_EnergyAD") : nullptr;
+  };
+  engine::Transform* ad = card();
+  ASSERT_NE(ad, nullptr);
+  ASSERT_TRUE(Shown(ad, "go_noBuy"));
+  EXPECT_NE(TextOf(ad, "text_price"), "???") << "the store's price";
+  TapOn(ad, "btn_buyAD");
+  ASSERT_TRUE(RunUntil([] { return SaveUtils::HasKey("BuyADTime"); }, 10));
+  RunFrames(30);
+  EXPECT_TRUE(Find(ad, "go_Buy")->gameObject()->activeSelf());
+  EXPECT_FALSE(Find(ad, "btn_buyAD")->gameObject()->activeSelf());
+  struct Later {
+    int days;
+    bool bought;
+  } later[] = {{29, true}, {30, false}};
+  for (auto [days, bought] : later) {
+    RestartAt(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc).AddDays(days));
+    ad = card();
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(Shown(ad, "go_Buy"), bought) << days;
+    EXPECT_EQ(Shown(ad, "btn_buyAD"), !bought) << days;
+    if (bought) EXPECT_EQ(TextOf(ad, "text_active"), "23h 59m") << "a day less the purchase's own seconds";
+  }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include "events/festival/FestivalSystem.h"
 #include "events/festival/UIPanel_CombinatieGift.h"
 #include "events/festival/UIPanel_FestivalRedeem.h"
+#include "core/GameTerms.h"
 #include "game/Currencies.h"
-#include "progress/branch/FestivalLinks.h"
+#include "game/SkinHooks.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
@@ -28,7 +29,7 @@ class FestivalPanelsTest : public ShellTest {
   // A returning player at level 9 with gems to spend, started on the given day: a first start makes
   // the profile, the stored progress is set as such a player has it, then the game starts again.
   bool Player(engine::DateTime when, const std::string& festivalData = "") {
-    if (!Boot()) return false;
+    if (!Load()) return false;
     SaveUtils::SetString("GoalsTask",
                          R"({"curLevelIndex":9,"finalTaskId":"9_final","YellowStarNum":0,"IsCompleteAllChapter":false,"leftTaskIdList":["9_1","9_2","9_3"]})");
     SaveUtils::SetInt("SaveKey_curLV", 9);
@@ -37,7 +38,10 @@ class FestivalPanelsTest : public ShellTest {
     RunFrames(2);
     Restart();
     clock().SetUtcNow(when);
-    if (!Boot()) return false;
+    if (!Load()) return false;
+    // Whatever greets a returning player (the board it left, a season's end) is closed first.
+    RunFrames(90);
+    UISystem::Instance()->HideAllUI();
     RunFrames(90);
     return TaskGoalsManager::Instance()->curLevelIndex == 9;
   }
@@ -72,8 +76,7 @@ const engine::DateTime kChristmasDay{2023, 12, 25, 12, 0, 0, engine::DateTimeKin
 
 TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTheSkin) {
   ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":300,"gemBuy":false,"taskIds":["2006"],"claimIndexs":[],"gemClaimIndexs":[]}})"));
-  std::vector<int32_t> skins;
-  FestivalLinks::Get().setFestivalSkin = [&](int32_t board) { skins.push_back(board); };
+  ASSERT_FALSE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
   ASSERT_EQ(p->rewardDataList.size(), 15u);
@@ -111,7 +114,7 @@ TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTh
   ScrollToEnd(p);
   coins = Currencies::Coins();
   TapOn(Row(p, 300)->transform()->Find("Free/btn_Claim"));
-  EXPECT_EQ(skins, std::vector<int32_t>{static_cast<int32_t>(T::christmas)});
+  EXPECT_TRUE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   EXPECT_EQ(Currencies::Coins(), coins);
   EXPECT_EQ(Stored()["christmas"]["claimIndexs"], json::array({20, 300}));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
@@ -140,6 +143,13 @@ TEST_F(FestivalPanelsTest, RowsShowTheirStateAndBreatheOncePerClaimableButton) {
   }
   // Score 45, next goal 60: the bar is a quarter full.
   EXPECT_EQ(TextOf(p->transform(), "t_NextGoal"), "60");
+  // The wallpaper's information is its preview.
+  ScrollToEnd(p);
+  TapOn(Row(p, 300)->transform()->Find("Free/btn_Info"));
+  UIPanelBase* preview = nullptr;
+  EXPECT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_PreviewSkin", preview); }, 3));
+  if (preview) UISystem::Instance()->HideUI(preview);
+  RunFrames(60);
   // The entrance plays once a server day.
   UISystem::Instance()->HideUI(p);
   RunFrames(60);
@@ -156,6 +166,45 @@ TEST_F(FestivalPanelsTest, ThePlayPageShowsOnlyOpenFestivalsAndEnterOpensTheBoar
   ASSERT_TRUE(p);
   TapOn(p->transform(), "btn_Enter");
   EXPECT_TRUE(RunUntil([] { return MergeLevelManager::Instance().CurrentLevelType == T::christmas; }, 5));
+}
+
+// Inside each window its button shows and opens its ladder: the side boards' panel for three of
+// them, the festival panels for the new year; the new-year board never loads, so its enter stays put.
+TEST_F(FestivalPanelsTest, EachFestivalButtonOpensItsLadderInItsWindow) {
+  struct Case {
+    engine::DateTime day;
+    const char* button;
+    const char* panel;
+  } cases[] = {{{2023, 10, 25, 12, 0, 0, engine::DateTimeKind::Utc}, "Btn_Halloween", "UIPanel_BranchRedeem"},
+               {{2023, 11, 21, 12, 0, 0, engine::DateTimeKind::Utc}, "btn_Thanksgiving", "UIPanel_BranchRedeem"},
+               {{2024, 2, 1, 12, 0, 0, engine::DateTimeKind::Utc}, "btn_NewYear", "UIPanel_FestivalRedeem_NewYear"},
+               {{2024, 2, 20, 12, 0, 0, engine::DateTimeKind::Utc}, "btn_Lover", "UIPanel_BranchRedeem"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (&c != &cases[0]) Restart();
+    ASSERT_TRUE(Player(c.day));
+    EXPECT_FALSE(Shown(Ui(), "btn_Christmas"));
+    UIPanelBase* p = nullptr;
+    // A returning player may be greeted by a rewards popup first: closed, then the button again.
+    for (int attempt = 0; attempt < 3 && !p; ++attempt) {
+      TapOn(Ui(), c.button);
+      if (!RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen(c.panel, p) && p->gameObject()->activeInHierarchy(); }, 3)) {
+        p = nullptr;
+        UISystem::Instance()->HideAllUI();
+        RunFrames(90);
+      }
+    }
+    ASSERT_TRUE(p);
+    RunFrames(30);
+    if (auto* f = dynamic_cast<UIPanel_FestivalRedeem*>(p)) {
+      EXPECT_EQ(f->curLevelType, T::newYear);
+      EXPECT_EQ(f->rewardDataList.size(), 15u);
+      EXPECT_EQ(TextOf(p->transform(), "t_Title"), GameTerms::Get("Obj/Festival/Festival5Title"));
+      TapOn(p->transform(), "btn_Enter");
+      RunFrames(60);
+      EXPECT_NE(MergeLevelManager::Instance().CurrentLevelType, T::newYear);
+    }
+  }
 }
 
 // Bought once in a window: the offer closes; a later day's start opens it again.

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "events/festival/FestivalSystem.h"
+#include "board/model/MergeItemDefinition.h"
+#include "core/Consts.h"
 #include "game/Currencies.h"
 #include "progress/branch/BranchDefinitions.h"
 #include "sdk/SaveUtils.h"
@@ -210,6 +212,25 @@ TEST_F(FestivalSystemTest, TheCloudCopyRoundTripsAndAMalformedEntryFails) {
   EXPECT_TRUE(f().IsRewardClaimed(T::lover, 20, false));
   EXPECT_EQ(Stored()["lover"]["score"], 60);
   EXPECT_FALSE(f().SetSaveDataFromFirestore(json::parse(R"({"lover":{"score":1},"christmas":"bad"})")));
+}
+
+// A "RewardBox" milestone pays one box item for the whole window: chosen once, kept across a restart
+// while the stored window end matches, chosen again for another window.
+TEST_F(FestivalSystemTest, TheRewardBoxIsACatalogueBoxFixedForItsWindow) {
+  f().InitSystem();
+  std::string box = FestivalSystem::GetCurrentRewardBox(T::christmas);
+  EXPECT_NE(std::find(Consts::RewardBoxStr.begin(), Consts::RewardBoxStr.end(), box), Consts::RewardBoxStr.end()) << box;
+  EXPECT_TRUE(MergeItemDefinition::Find(box)) << box;
+  EXPECT_EQ(FestivalSystem::ShownReward({"RewardBox", 1}, T::christmas), (MergeRewardItem{box, 1}));
+  EXPECT_EQ(FestivalSystem::ShownReward({"coins", 5}, T::christmas), (MergeRewardItem{"coins", 5}));
+  Relaunch();
+  EXPECT_EQ(FestivalSystem::GetCurrentRewardBox(T::christmas), box);
+  EXPECT_EQ(SaveUtils::GetString(FestivalSystem::kRewardBoxKey, ""), box);
+  // Asked first for another window at the next start: the stored box is dropped.
+  Relaunch();
+  std::string other = FestivalSystem::GetCurrentRewardBox(T::halloween);
+  EXPECT_TRUE(MergeItemDefinition::Find(other)) << other;
+  EXPECT_EQ(SaveUtils::GetString(FestivalSystem::kRewardBoxDateKey, ""), f().GetFestivalEndTime(T::halloween).ToString());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <sstream>
 
 #include "SettingsTestSupport.h"
+#include "core/AudioManager.h"
 #include "core/GameTerms.h"
+#include "engine/Scene.h"
+#include "engine/audio/AudioSource.h"
 #include "core/LanguageManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/PlayerData.h"
@@ -33,7 +36,20 @@ std::string NativeLog() {
   return s.str();
 }
 
-class SettingsPageTest : public SettingsTest {};
+class SettingsPageTest : public SettingsTest {
+ protected:
+  // Button clicks sounding now.
+  static int ClicksPlaying() {
+    auto& so = AudioManager::audioClipSO();
+    if (!so || !so->Button || !so->Button->audioClip) return -1;
+    int n = 0;
+    for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
+      for (auto& root : scene->roots())
+        for (engine::AudioSource* a : root->GetComponentsInChildren<engine::AudioSource>(true))
+          n += a->isPlaying() && a->clip() == so->Button->audioClip;
+    return n;
+  }
+};
 
 TEST_F(SettingsPageTest, TheSwitchesFlipSaveAndShowTheirMarkers) {
   ASSERT_TRUE(Boot());
@@ -52,6 +68,15 @@ TEST_F(SettingsPageTest, TheSwitchesFlipSaveAndShowTheirMarkers) {
       {"button_Music", &PlayerData::IsMusicOn, "PlayerData_Music", &Page_Setting::musicOffGO},
       {"button_Haptic", &PlayerData::IsHapticOn, "PlayerData_Haptic", &Page_Setting::hapticOffGO},
   };
+  // The sound switch clicks only while effects are on: turning them off clicks, turning them on is
+  // silent.
+  ASSERT_GE(ClicksPlaying(), 0) << "no click sound in the catalogue";
+  RunUntil([] { return ClicksPlaying() == 0; }, 3);
+  Play("tapobject button_Sound\n");
+  EXPECT_GT(ClicksPlaying(), 0);
+  RunUntil([] { return ClicksPlaying() == 0; }, 3);
+  Play("tapobject button_Sound\n");
+  EXPECT_EQ(ClicksPlaying(), 0);
   for (const Case& c : cases) {
     ASSERT_TRUE(p.*c.flag) << c.button;
     Play(std::string("tapobject ") + c.button + "\n");

@@ -14,6 +14,10 @@
 #include "sdk/RemoteConfigSystem.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
+#include "shell/Page_Play.h"
+#include "game/MyTimer.h"
+#include "game/TutorialHooks.h"
+#include "core/StartupSteps.h"
 #include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "core/GameTerms.h"
@@ -55,7 +59,18 @@ class GiftPackageTest : public ShellTest {
     ShellTest::SetUp();
     clock().SetUtcNow(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc));
     ASSERT_TRUE(Boot());
+    EndTutorials();
     UseFixtureTable();
+  }
+  // A player past the first guides: the running one ends and none starts again.
+  void EndTutorials() {
+    for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                            "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                            "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy"})
+      SaveUtils::SetBool(key, true);
+    core::StartupSteps::Step("UI_TutorManager.CloseTutor");
+    RunFrames(5);
+    ASSERT_FALSE(TutorialHooks::Get().isTutoring());
   }
   void UseFixtureTable() {
     GiftPackageDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(kGiftTable, false));
@@ -185,6 +200,7 @@ TEST_F(GiftPackageTest, ACloudRestoreOfAnEmptyQueueLastsAcrossARestart) {
   Restart();
   clock().SetUtcNow(DateTime(2026, 3, 14, 12, 5, 0, DateTimeKind::Utc));
   ASSERT_TRUE(Boot());
+  EndTutorials();
   EXPECT_TRUE(GiftPackageManager::Instance().GiftIndexList.empty());
 
   // A dictionary without a key keeps that field; an unreadable end keeps the end.
@@ -437,6 +453,37 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   TapOn(p->transform(), "btn_buyAD");
   EXPECT_TRUE(WaitClosed("UIPanel_ADGift", 3));
   EXPECT_TRUE(UIPanel_ADGift::IsBought(PlayerData::buyADTime(), Now()));
+}
+
+// The play page's gift entry follows the head's kind with its countdown, and a tap on it opens the
+// head's popup; a head of another kind shows no entry.
+TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
+  Page_Play* play = UI_MainMenu::Instance()->pagePlay.get();
+  ASSERT_NE(play, nullptr);
+  auto entry = [](engine::Button* b) { return b && b->transform()->parent()->gameObject()->activeInHierarchy(); };
+  ProgressLinksComplete(2);  // 1001 (novice) heads, 2001 (general_4) behind it
+  RunFrames(70);
+  EXPECT_TRUE(entry(play->Btn_Novice));
+  EXPECT_FALSE(entry(play->Btn_DressUp));
+  // Set at the last once-a-second tick: the time left now, or a second more.
+  engine::TimeSpan left = Queue().PushGiftEndTime - Now();
+  EXPECT_TRUE(play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left) ||
+              play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left + engine::TimeSpan::FromSeconds(1)))
+      << play->t_NoviceTime->text;
+  UI_MainMenu::Instance()->isCheck = true;  // the menu already offered one this time
+  TapOn(play->Btn_Novice->transform());
+  UIPanel_NovicePackage2* p = nullptr;
+  EXPECT_TRUE(RunUntil([&] { return (p = OpenPanel<UIPanel_NovicePackage2>("UIPanel_NovicePackage2")) != nullptr; }, 3));
+  if (p) {
+    RunFrames(30);
+    p->HideUI();
+    ASSERT_TRUE(WaitClosed("UIPanel_NovicePackage2", 3));
+  }
+  Queue().PushNextGiftPackage();  // general_4 has no entry of its own
+  RunFrames(70);
+  EXPECT_FALSE(entry(play->Btn_Novice));
+  EXPECT_FALSE(entry(play->Btn_DressUp));
+  EXPECT_FALSE(entry(play->Btn_Gourmet));
 }
 
 // A bad reward item of a shop pay pack is named with its pack and left out; its good ones stay.

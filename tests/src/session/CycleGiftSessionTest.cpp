@@ -1,0 +1,89 @@
+// Both gift-card chains through the real executable: a level-7 player opens each chain from the play
+// page and takes its cards by tapping them (free, advert, paid through the store); every grant and
+// the chain position are on disk when the game quits, and the next start keeps the position.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SessionScripts.h"
+#include "SessionSupport.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+bool AtLevelSeven(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  const char* sql =
+      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
+      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = 'GoalsTask';"
+      "UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';";
+  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+  sqlite3_close(db);
+  return ok;
+}
+
+int Number(const std::map<std::string, std::string>& store, const std::string& key) {
+  auto it = store.find(key);
+  return it == store.end() ? -1 : std::stoi(it->second);
+}
+
+TEST(CycleGiftSessionTest, BothChainsAreTakenFromThePlayPageAndKeptAcrossAStart) {
+  TempDir dir;
+  const std::string profile = dir.path() + "/profile", store = profile + "/native.db";
+  const std::string shots = std::filesystem::absolute("cycle-gift-shots").string();
+  std::filesystem::create_directories(shots);
+  std::ofstream(dir.path() + "/play.txt") << SessionScript("cycle-gifts.script", shots);
+  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  // The shipped chains run one week in seven from March 2024; the virtual clock starts inside one.
+  const std::vector<std::string> base = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile};
+  auto run = [&](std::vector<std::string> extra, const std::string& err) {
+    std::vector<std::string> argv = base;
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return RunProcess(argv, env, dir.path() + "/" + err);
+  };
+  ProcessResult first = run({"--frames", "300"}, "err0.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(MarkTutorialsSeen(store));
+  auto before = ReadStore(store);
+
+  ProcessResult play = run({"--script", dir.path() + "/play.txt"}, "err1.txt");
+  ASSERT_EQ(play.status, 0) << play.err;
+  EXPECT_EQ(play.err.find("script line"), std::string::npos) << play.err;
+  auto after = ReadStore(store);
+  EXPECT_EQ(Number(after, "CycleGift3_Index"), 3) << "free, advert and paid card taken";
+  EXPECT_EQ(Number(after, "CycleGift2_Index"), 1);
+  EXPECT_EQ(Number(after, "Currency_Coins"), Number(before, "Currency_Coins") + 100 + 50 + 100);
+  EXPECT_EQ(Number(after, "Currency_Energy"), Number(before, "Currency_Energy") + 10 + 30);
+  EXPECT_EQ(Number(after, "Currency_Gems"), Number(before, "Currency_Gems") + 60);
+  EXPECT_EQ(Number(after, "CycleGift3_Buy"), 0) << "the purchase's flag is cleared by the advance";
+
+  // The taps' analytics: the chain's start at card 1, a step per card, the purchase with its price.
+  std::vector<std::string> events;
+  std::ifstream log(profile + "/native_events.jsonl");
+  for (std::string line; std::getline(log, line);)
+    if (line.find("\"cyclegift") != std::string::npos) events.push_back(line.substr(0, line.find(",\"time\"")));
+  const std::vector<std::string> want = {
+      R"({"args":["cyclegift3",""],"method":"trackActivityStart")", R"({"args":["cyclegift3",1],"method":"trackActivityStep")",
+      R"({"args":["cyclegift3",2],"method":"trackActivityStep")", R"({"args":["cyclegift3",3],"method":"trackActivityStep")"};
+  for (const std::string& w : want) EXPECT_NE(std::find(events.begin(), events.end(), w), events.end()) << w;
+  bool bought = false;
+  for (const std::string& e : events) bought |= e.find(R"("cyclegift3","cyclegift3",0.99)") != std::string::npos;
+  EXPECT_TRUE(bought) << "the purchase is reported with its price";
+
+  ProcessResult again = run({"--frames", "300"}, "err2.txt");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Number(ReadStore(store), "CycleGift3_Index"), 3);
+  EXPECT_EQ(Number(ReadStore(store), "Currency_Gems"), Number(after, "Currency_Gems")) << "nothing granted twice";
+}
+
+}  // namespace
+}  // namespace kastel::test
