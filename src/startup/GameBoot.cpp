@@ -62,6 +62,7 @@ void GameBoot::RegisterScripts() {
   PromoSetup::RegisterScripts();
   EventsSetup::RegisterScripts();
   FestivalSetup::RegisterScripts();
+  TutorialSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {

@@ -10,6 +10,11 @@
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
 
+void TutorialSetup::RegisterScripts() {
+  TorvelCore::UI_TutorLayer::RegisterScripts();
+  UIPanel_Tutorial_Merge::RegisterScripts();
+}
+
 void TutorialSetup::Install() {
   using TorvelCore::GameActionManager;
   using TorvelCore::UI_TutorManager;
@@ -32,8 +37,7 @@ void TutorialSetup::Install() {
   };
 
   // The runner: made by the loader near the end of start-up, asked by name from the cloud restore.
-  TorvelCore::UI_TutorLayer::RegisterScripts();
-  UIPanel_Tutorial_Merge::RegisterScripts();
+  RegisterScripts();
   auto& steps = core::StartupSteps::Get().steps;
   steps["UI_TutorManager.Instance"] = [] { UI_TutorManager::Instance(); };
   steps["UI_TutorManager.CloseTutor"] = [] { UI_TutorManager::Instance()->CloseTutor(); };

@@ -4,4 +4,6 @@
 // panel framework's sequence lookups.
 struct TutorialSetup {
   static void Install();
+  // The layer's and the help popup's script classes, for the prefab loader.
+  static void RegisterScripts();
 };

@@ -12,6 +12,7 @@
 
 #include "harness/Harness.h"
 #include "src/session/SessionSupport.h"
+#include "src/session/SessionScripts.h"
 
 namespace kastel::test {
 namespace {
@@ -52,9 +53,10 @@ TEST(FullDisk, APurchaseFailsAndTheEndingSaysTheLastSaveFailed) {
     return store.count("Currency_Gems") ? store.at("Currency_Gems") : "none";
   };
   const std::string before = gems();
-  // The first board closes onto the main menu; the gem counter of the top bar scrolls the shop
-  // to the gem packs; the first one is bought.
-  std::ofstream(dir.path() + "/buy.txt") << "wait 24\ntapobject btn_Close\nwait 4\ntapobject Tab0\nwait 3\n"
+  // The first board, past its guide, closes onto the main menu; the gem counter of the top bar
+  // scrolls the shop to the gem packs; the first one is bought.
+  std::ofstream(dir.path() + "/buy.txt") << "wait 24\n" << SessionScript("first-board-guide.script")
+                                         << "tapobject btn_Close\nwait 4\ntapobject Tab0\nwait 3\n"
                                             "tap 969 72\nwait 2\ntap 199 1104\nwait 3\n";
   ProcessResult r = Kastel(profile, dir.path() + "/err.txt", {"--script", dir.path() + "/buy.txt"});
   EXPECT_EQ(r.status, 1) << r.err;

@@ -13,11 +13,12 @@ class ScriptedBoardTest : public BoardTest {};
 // cell commands; the board saved in the profile afterwards shows the production and the merge.
 TEST_F(ScriptedBoardTest, TapcellAndDragcellPlayTheMainBoard) {
   const std::string script = profileDir() + "/play.txt";
+  // In the order the first board's guide asks for: the merge, then the producer.
   std::ofstream(script) << "wait 24\n"
+                           "dragcell 2 7 3 7 0.5\n"
+                           "wait 1\n"
                            "tapcell 3 8   # select the producer\n"
                            "tapcell 3 8   # and use it\n"
-                           "wait 1\n"
-                           "dragcell 2 7 3 7 0.5\n"
                            "wait 1\n"
                            "tapcell 9 9\n";
   const std::string log = profileDir() + "/run.log";
@@ -42,9 +43,9 @@ TEST_F(ScriptedBoardTest, TapcellAndDragcellPlayTheMainBoard) {
   for (auto& rec : *list->list())
     if (auto d = MergeItemData::JsonToData(rec)) cells[d->GridPos] = d->PrefabName;
   EXPECT_EQ(cells[Vector2Int(3, 7)], "Desserts_2") << text;
-  EXPECT_EQ(cells.count(Vector2Int(2, 7)), 0u) << text;
   EXPECT_EQ(cells[Vector2Int(3, 8)], "Blender_4");
-  EXPECT_EQ(cells.count(Vector2Int(2, 8)), 1u) << "the output landed next to the producer: " << text;
+  // The output landed next to the producer, in the cell the merge left free.
+  EXPECT_EQ(cells[Vector2Int(2, 7)], "Desserts_1") << text;
 }
 
 }  // namespace
