@@ -5,11 +5,16 @@
 
 #include "core/Slots.h"
 
-// What festival views and the cloud save ask of the wallpaper skin store, which lives in the settings
-// part of the shell, above them (festival grants go through FestivalLinks). The store fills them at
-// start-up; unset, no preview shows and the cloud document carries no skins.
+// What festivals, their views and the cloud save ask of the wallpaper skin store, which lives in the
+// settings part of the shell, above them all. The store fills them at start-up; unset, no skin is
+// granted, no preview shows and the cloud document carries no skins.
 struct SkinHooks {
 #define KASTEL_SKIN_HOOKS(SLOT)                                                                       \
+  /* Grants the festival's skin (board kind 8, 9, 10, 24 or 26) once: the first grant makes it the */ \
+  /* wallpaper; every call saves. A kind with no skin only saves. */                                  \
+  SLOT(setFestivalSkin, void(int32_t levelType), "shell/settings", void())                            \
+  /* The festival's skin is among the earned ones. */                                                 \
+  SLOT(hasFestivalSkin, bool(int32_t levelType), "shell/settings", false)                             \
   /* The current wallpaper skin's name. */                                                            \
   SLOT(curSkinName, std::string(), "shell/settings", "cj00_SkeletonData")                             \
   /* Shows "UIPanel_PreviewSkin" on the TopPopup layer with the festival's skin full size. */         \

@@ -11,7 +11,6 @@
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
 #include "progress/ProgressLinks.h"
-#include "progress/branch/FestivalLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/settings/ChooseSkinSystem.h"
 #include "shell/settings/NamePanels.h"
@@ -162,11 +161,8 @@ void SettingsSetup::Install() {
     ChooseSkinSystem::Instance().SetSaveDataFromFirestore(nlohmann::ordered_json::parse(text));
   };
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
-  // Festival and branch rewards grant through the store; the jigsaw makes a new chapter's picture the
-  // wallpaper.
-  auto& f = FestivalLinks::Get();
-  f.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
-  f.hasFestivalSkin = [](const std::string& skin) { return ChooseSkinSystem::Instance().HasFestivalSkin(skin); };
-  f.unlockFestivalSkin = [](const std::string& skin) { ChooseSkinSystem::Instance().UnlockFestivalSkin(skin); };
+  // Festival rewards grant through the store; the jigsaw makes a new chapter's picture the wallpaper.
+  s.setFestivalSkin = [](int32_t levelType) { ChooseSkinSystem::Instance().SetFestivalSkin(levelType); };
+  s.hasFestivalSkin = [](int32_t levelType) { return ChooseSkinSystem::Instance().HasFestivalSkin(levelType); };
   ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
 }
