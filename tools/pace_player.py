@@ -123,7 +123,8 @@ class Game:
                 raise SystemExit("the game ended: " + "\n".join(self.errors[-5:]))
             time.sleep(0.01)
         time.sleep(0.02)
-        os.remove(mark)
+        # The last look stays beside the profile, to see where a player got stuck.
+        os.replace(mark, os.path.join(self.profile, "last-look.png"))
 
     def store(self):
         db = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.profile, "native.db"), uri=True, timeout=5)
@@ -157,7 +158,9 @@ class Player:
         """Nothing to do on this board: the board may be closed, or a tutorial or popup waits for
         its control. One rescue a call, in turn."""
         rescues = ["waitobject Btn_Start 5", "tapobject Btn_Start"] if self.off_board else []
-        rescues += TUTORIAL_TARGETS + ["tapobject btnClose", "tapobject btn_close"]
+        # A chest's or reward's popup waits for its plain claim (never the advert's double).
+        rescues += TUTORIAL_TARGETS + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue",
+                                       "tapobject btnClose", "tapobject btn_close"]
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
                 return True

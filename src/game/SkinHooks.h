@@ -5,9 +5,9 @@
 
 #include "core/Slots.h"
 
-// What festivals, branch rewards and the cloud save ask of the wallpaper skin store, which lives in
-// the settings part of the shell, above all of them. The store fills them at start-up; unset, no
-// skin is granted, no preview shows and the cloud document carries no skins.
+// What festivals, their views and the cloud save ask of the wallpaper skin store, which lives in the
+// settings part of the shell, above them all. The store fills them at start-up; unset, no skin is
+// granted, no preview shows and the cloud document carries no skins.
 struct SkinHooks {
 #define KASTEL_SKIN_HOOKS(SLOT)                                                                       \
   /* Grants the festival's skin (board kind 8, 9, 10, 24 or 26) once: the first grant makes it the */ \

@@ -64,7 +64,7 @@ void UIPanel_CombinatieGift::OnInitUI() {
   UIPanelBase::OnInitUI();
   // The layout's fixed labels hold their term keys.
   for (engine::Text* t : gameObject()->GetComponentsInChildren<engine::Text>(true))
-    if (t->text.rfind("Obj/", 0) == 0) t->text = GameTerms::Get(t->text);
+    if (!t->text.empty() && GameTerms::Has(t->text)) t->text = GameTerms::Get(t->text);
   engine::Ref<UIPanel_CombinatieGift> self(this);
   for (int32_t i = 0; i < 3; ++i)
     if (buyButtons[static_cast<size_t>(i)])

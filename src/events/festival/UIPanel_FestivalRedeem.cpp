@@ -273,7 +273,7 @@ void UIPanel_FestivalRedeem::OnInitUI() {
   UIPanelBase::OnInitUI();
   // The layout's fixed labels hold their term keys.
   for (engine::Text* t : gameObject()->GetComponentsInChildren<engine::Text>(true))
-    if (t->text.rfind("Obj/", 0) == 0) t->text = GameTerms::Get(t->text);
+    if (!t->text.empty() && GameTerms::Has(t->text)) t->text = GameTerms::Get(t->text);
   engine::Ref<UIPanel_FestivalRedeem> self(this);
   if (btn_Close)
     btn_Close->onClick.AddListener([self] {

@@ -124,11 +124,6 @@ void ChooseSkinSystem::SetFestivalSkin(int32_t levelType) {
   SaveData();
 }
 
-void ChooseSkinSystem::UnlockFestivalSkin(const std::string& skin) {
-  if (!skin.empty() && !Earned(skin)) saveFestivalSkin.push_back(skin);
-  SaveData();
-}
-
 bool ChooseSkinSystem::HasFestivalSkin(int32_t levelType) const {
   const FestivalSkin* f = FestivalOf(levelType);
   return f && Earned(f->skin);

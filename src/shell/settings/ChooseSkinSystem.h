@@ -51,9 +51,6 @@ class ChooseSkinSystem {
   void SetSkinByName(const std::string& name);
   void SetFestivalSkin(int32_t levelType);
   bool HasFestivalSkin(int32_t levelType) const;
-  bool HasFestivalSkin(const std::string& skin) const { return Earned(skin); }
-  // Adds a festival skin to the earned ones and saves; the current skin stays.
-  void UnlockFestivalSkin(const std::string& skin);
   std::vector<std::string> ReturnAllSkinList();
   std::vector<std::string> ReturnUnLockSkinList() const;
   getSkinType ReturnGetSkinTypeByName(const std::string& name) const;

@@ -161,9 +161,8 @@ void SettingsSetup::Install() {
     ChooseSkinSystem::Instance().SetSaveDataFromFirestore(nlohmann::ordered_json::parse(text));
   };
   ShellNeighbours::Get().curSkinName = [] { return ChooseSkinSystem::Instance().curSkinName; };
-  // Festival and branch rewards grant through the store; the jigsaw makes a new chapter's picture the
-  // wallpaper.
-  s.setFestivalSkin = [](int32_t board) { ChooseSkinSystem::Instance().SetFestivalSkin(board); };
-  s.hasFestivalSkin = [](int32_t board) { return ChooseSkinSystem::Instance().HasFestivalSkin(board); };
+  // Festival rewards grant through the store; the jigsaw makes a new chapter's picture the wallpaper.
+  s.setFestivalSkin = [](int32_t levelType) { ChooseSkinSystem::Instance().SetFestivalSkin(levelType); };
+  s.hasFestivalSkin = [](int32_t levelType) { return ChooseSkinSystem::Instance().HasFestivalSkin(levelType); };
   ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
 }

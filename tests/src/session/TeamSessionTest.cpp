@@ -120,6 +120,10 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
                      "'GoalsTask'; UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';"
                      "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
     ASSERT_TRUE(MarkTutorialsSeen(p.profile + "/native.db"));
+    // Both have chosen a name already, so the team page asks for none ("Player_..." names are asked).
+    ASSERT_TRUE(Exec(p.profile + "/native.db",
+                     "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
+                         std::string(p.name == "a" ? "Ann" : "Ben") + "');"));
     coins0[p.name] = std::stoi(ReadStore(p.profile + "/native.db").at("Currency_Coins"));
   }
 

@@ -96,7 +96,7 @@ TEST_F(WallpaperSkinTest, AFestivalSkinIsEarnedOnceAndBecomesTheWallpaper) {
   ASSERT_TRUE(Boot());
   CountRefreshes("page_Play_RefreshBackground");
   // The festival's reward claim grants through the store's door.
-  FestivalLinks::Get().setFestivalSkin(8);
+  SkinHooks::Get().setFestivalSkin(8);
   EXPECT_EQ(skins().curSkinName, "halloween_Spine");
   EXPECT_EQ(SaveUtils::GetString("SaveKey_ChooseSkin", ""), "halloween_Spine");
   EXPECT_EQ(SaveUtils::GetString("ChooseFestivalSkin", ""), R"(["halloween_Spine"])");
@@ -111,18 +111,13 @@ TEST_F(WallpaperSkinTest, AFestivalSkinIsEarnedOnceAndBecomesTheWallpaper) {
   // Again: only a save, no second entry, no redraw; the wallpaper chosen since stays.
   skins().SetSkinByName("cj00_SkeletonData");
   EXPECT_EQ(refreshes, 2);
-  FestivalLinks::Get().setFestivalSkin(8);
+  SkinHooks::Get().setFestivalSkin(8);
   EXPECT_EQ(skins().saveFestivalSkin, (Strings{"halloween_Spine"}));
   EXPECT_EQ(skins().curSkinName, "cj00_SkeletonData");
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(SaveUtils::GetString("ChooseFestivalSkin", ""), R"(["halloween_Spine"])");
-  // The thanksgiving catch-up adds a skin and keeps the wallpaper.
-  skins().UnlockFestivalSkin("gejdc_SkeletonData");
-  EXPECT_EQ(skins().saveFestivalSkin, (Strings{"halloween_Spine", "gejdc_SkeletonData"}));
-  EXPECT_EQ(skins().curSkinName, "cj00_SkeletonData");
-  EXPECT_EQ(refreshes, 2);
   // A daily event's kind has no skin; a name outside the catalogue changes nothing.
-  FestivalLinks::Get().setFestivalSkin(12);
+  SkinHooks::Get().setFestivalSkin(12);
   skins().SetSkinByName("no_such_skin");
   EXPECT_EQ(skins().curSkinName, "cj00_SkeletonData");
   EXPECT_EQ(refreshes, 2);
