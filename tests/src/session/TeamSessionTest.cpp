@@ -113,12 +113,13 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
                                       "--frames", "300"},
                                      env, p.profile + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
-    // A level-7 player, as the store keeps one; the joiner has energy to spare room for the gift.
+    // A level-7 player past the tutorials, as the store keeps one; the joiner has energy to spare room for the gift.
     ASSERT_TRUE(Exec(p.profile + "/native.db",
                      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
                      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = "
                      "'GoalsTask'; UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';"
                      "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
+    ASSERT_TRUE(MarkTutorialsSeen(p.profile + "/native.db"));
     // Both have chosen a name already, so the team page asks for none ("Player_..." names are asked).
     ASSERT_TRUE(Exec(p.profile + "/native.db",
                      "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
