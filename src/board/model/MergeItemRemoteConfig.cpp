@@ -4,6 +4,7 @@
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemDefinition.h"
 #include "core/BoardText.h"
+#include "engine/Debug.h"
 #include "core/CustomJSON.h"
 #include "core/LogUtils.h"
 
@@ -98,7 +99,11 @@ void ApplyRow(MergeItemDefinition& d, const JSONNode& row) {
   };
   auto reward = [&](const char* col, MergeRewardItem& field) {
     MergeRewardItem r;
-    if (text(col, t) && MergeRewardItem::TryParseMergeRewardItem(t, r)) field = r;
+    if (!text(col, t)) return;
+    if (MergeRewardItem::TryParseMergeRewardItem(t, r)) field = r;
+    else if (!t.empty())
+      engine::Debug::LogError("[MergeItemRemoteConfig] item " + BoardText::Printable(d.PrefabName) + ": " + col + " \"" +
+                              BoardText::Printable(t) + "\" is not a reward (name,count); the item keeps its own");
   };
 
   if (text("Pond", t)) d.ReadPond(t);

@@ -82,7 +82,11 @@ void DailyTaskDefinition::Init(const Sorvex::Utils::JSONNode& table) {
     def->continueTask = next.empty() ? -1 : BoardText::TryInt(next, v) ? v : 0;
     for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
       MergeRewardItem r;
-      if (MergeRewardItem::TryParseMergeRewardItem(TextOf(Cell(row, col)), r)) def->rewardItemList.push_back(r);
+      const std::string cell = TextOf(Cell(row, col));
+      if (MergeRewardItem::TryParseMergeRewardItem(cell, r)) def->rewardItemList.push_back(r);
+      else if (!cell.empty())
+        engine::Debug::LogError("[DailyTaskDefinition] task " + BoardText::Printable(def->dailyTaskId) + ": " + col + " \"" +
+                                BoardText::Printable(cell) + "\" is not a reward (name,count); it is left out");
     }
     dailyTaskDefinitionDic().Set(def->dailyTaskId, def);
     DailyTaskData& slot = locationDataDic()[def->LocationID];

@@ -210,6 +210,17 @@ TEST_F(OverrideTest, ColumnsRulesAndNewItems) {
   EXPECT_EQ(n->ChainObj->Chain[0], n.get());
 }
 
+TEST_F(OverrideTest, ABadRewardCellIsNamedAndTheItemKeepsItsOwn) {
+  ErrorLog log;
+  LoadCatalogue(base);
+  const MergeRewardItem before = Def("A")->BookUnlockReward;
+  ASSERT_TRUE(MergeItemDefinition::ApplyRemoteConfigObject(R"({"all": {"A": {"PrefabUnlockReward": "coins"}}})",
+                                                           appVersion));
+  EXPECT_EQ(Def("A")->BookUnlockReward.name, before.name);
+  EXPECT_EQ(Def("A")->BookUnlockReward.num, before.num);
+  EXPECT_EQ(log.Count("[MergeItemRemoteConfig] item A: PrefabUnlockReward \"coins\" is not a reward"), 1);
+}
+
 TEST_F(OverrideTest, AFailingPassLeavesTheCatalogueAsItWas) {
   ErrorLog log;
   std::string errors;

@@ -171,6 +171,11 @@ TEST_F(PassTest, TheDormantPassHasNoStagesAndTheDailyPanelReadsIt) {
   EXPECT_FALSE(Gone("UIPanel_TutorBattlepass")) << "closed before its fade";
   ASSERT_TRUE(RunUntil([] { return Gone("UIPanel_TutorBattlepass"); }, 3));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
+  // A pass from mail is held and stored like a bought one.
+  GameManager::Instance()->GiveRewardItem(std::vector<MergeRewardItem>{{"mail_battlepass", 1, ""}}, "Mail", {0, 0, 0},
+                                          GameManager::kMainLine);
+  EXPECT_TRUE(BattlePassSystem::Instance().IsPay());
+  EXPECT_TRUE(SaveUtils::GetBool("BP_IsPay", false));
 }
 
 // The season rules on a small table: stages reached, reward states, claims, experience and the

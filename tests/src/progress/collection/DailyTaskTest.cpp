@@ -78,6 +78,9 @@ TEST_F(DailyTaskTest, TheTableReadsEachColumnAndSkipsBadCells) {
   EXPECT_EQ(DailyTaskDefinition::Find("a")->rewardItemList[1].name, "exp_BP");
   EXPECT_EQ(DailyTaskDefinition::Find("a")->rewardItemList[1].num, 20);
   EXPECT_EQ(errors.Count("taskType解析错误:Dance"), 1);
+  // A bad reward cell is named with its task, not dropped silently.
+  EXPECT_EQ(errors.Count("[DailyTaskDefinition] task a: Reward2 \"coins\" is not a reward"), 1);
+  EXPECT_EQ(errors.Count("[DailyTaskDefinition] task b: Reward1 \"gems,x\" is not a reward"), 1);
   // Slot X: the fixed row, then the common row, whose type the slot takes last.
   const DailyTaskData* x = DailyTaskDefinition::locationDataDic().Find("X");
   ASSERT_NE(x, nullptr);
