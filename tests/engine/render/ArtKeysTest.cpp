@@ -34,7 +34,9 @@ using Found = std::map<std::string, std::string>;  // key -> where it was named
 
 void WalkPrefab(const nlohmann::json& j, const std::string& field, const std::string& where, Found& out) {
   if (j.is_object()) {
-    for (auto& [k, v] : j.items()) WalkPrefab(v, k, where, out);
+    // A script's "bind" lists name widgets by path, not pictures.
+    for (auto& [k, v] : j.items())
+      if (k != "bind") WalkPrefab(v, k, where, out);
   } else if (j.is_array()) {
     for (auto& v : j) WalkPrefab(v, field, where, out);
   } else if (j.is_string()) {
