@@ -32,32 +32,14 @@ std::string ReadAll(const fs::path& p) {
 
 using Found = std::map<std::string, std::string>;  // key -> where it was named
 
-// A field's text that is a path of objects under the prefab's root names an object, not a picture.
-bool IsObjectPath(const nlohmann::json& root, const std::string& text) {
-  if (text.find('/') == std::string::npos) return false;
-  const nlohmann::json* node = &root;
-  std::stringstream parts(text);
-  std::string part;
-  while (std::getline(parts, part, '/')) {
-    const nlohmann::json* next = nullptr;
-    if (node->contains("children"))
-      for (auto& c : (*node)["children"])
-        if (c.value("name", "") == part) next = &c;
-    if (!next) return false;
-    node = next;
-  }
-  return true;
-}
-
-void WalkPrefab(const nlohmann::json& j, const std::string& field, const std::string& where, Found& out,
-                const nlohmann::json* root = nullptr) {
-  if (!root) root = &j;
+void WalkPrefab(const nlohmann::json& j, const std::string& field, const std::string& where, Found& out) {
   if (j.is_object()) {
-    for (auto& [k, v] : j.items()) WalkPrefab(v, k, where, out, root);
+    // A script's "bind" lists name widgets by path, not pictures.
+    for (auto& [k, v] : j.items())
+      if (k != "bind") WalkPrefab(v, k, where, out);
   } else if (j.is_array()) {
-    for (auto& v : j) WalkPrefab(v, field, where, out, root);
+    for (auto& v : j) WalkPrefab(v, field, where, out);
   } else if (j.is_string()) {
-    if (IsObjectPath(*root, j.get_ref<const std::string&>())) return;
     std::string low = field;
     for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool spriteField = low == "texture" || low.find("sprite") != std::string::npos || low.find("icon") != std::string::npos;
