@@ -160,7 +160,8 @@ class Player:
         rescues = ["waitobject Btn_Start 5", "tapobject Btn_Start"] if self.off_board else []
         # A chest's or reward's popup waits for its plain claim (never the advert's double).
         rescues += TUTORIAL_TARGETS + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue",
-                                       "tapobject closeBtn", "tapobject btnClose", "tapobject btn_close"]
+                                       "tapobject closeBtn", "tapobject btnClose", "tapobject btn_close",
+                                       "tapobject btn_Close"]
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
                 return True
