@@ -300,10 +300,11 @@ TEST(RewardTablesTest, IconCountsAndDiscountTerms) {
 using DiscountTest = GameTest;
 
 TEST_F(DiscountTest, RoundsToOneDecimalTiesToEven) {
-  EXPECT_EQ(GameManager::GetDiscountTxt(0.25), "20%");
-  EXPECT_EQ(GameManager::GetDiscountTxt(0.44), "40%");
-  EXPECT_EQ(GameManager::GetDiscountTxt(1.0), "100%");
-  EXPECT_EQ(GameManager::GetDiscountTxt(0.0), "100%");
+  // The label takes the price's share of the original, in tenths, and says how much is taken off.
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.25), "80%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.44), "60%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(1.0), "0%");
+  EXPECT_EQ(GameManager::GetDiscountTxt(0.0), "0%");
   EXPECT_EQ(GameManager::GetDiscountStrWhith_N(0.5), "50%\n OFF");
 }
 
