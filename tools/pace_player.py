@@ -158,10 +158,12 @@ class Player:
         """Nothing to do on this board: the board may be closed, or a tutorial or popup waits for
         its control. One rescue a call, in turn."""
         rescues = ["waitobject Btn_Start 5", "tapobject Btn_Start"] if self.off_board else []
-        # A chest's or reward's popup waits for its plain claim (never the advert's double).
-        rescues += TUTORIAL_TARGETS + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue",
-                                       "tapobject closeBtn", "tapobject btnClose", "tapobject btn_close",
-                                       "tapobject btn_Close"]
+        # A popup over the board is closed first: a tap meant for a control under it would land on the
+        # popup (a starter offer's buy button). A chest's or reward's popup waits for its plain claim,
+        # never the advert's double.
+        closers = ["tapobject btn_close", "tapobject closeBtn", "tapobject btnClose", "tapobject btn_Close"]
+        rescues = closers + rescues + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue"]
+        rescues += TUTORIAL_TARGETS
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
                 return True
