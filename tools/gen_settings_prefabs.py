@@ -7,6 +7,8 @@ import json
 import os
 import sys
 
+from ui_layout import rect, stretch, node, image, script, button
+
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
 if __name__ == "__main__" and len(sys.argv) > 1:
     OUT = sys.argv[1]
@@ -23,40 +25,6 @@ FEEDBACK_LIMIT = 300  # characters of a feedback text
 # A popup's window pops in and out by the shared sequences (assets/data/GameActions.md).
 POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in", "outActionDescription_": "pop out"}}
 
-def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=None, py=None):
-    return {"anchors": [ax, ay], "pivot": [ax if px is None else px, ay if py is None else py],
-            "anchoredPosition": [x, y], "sizeDelta": [w, h]}
-
-
-def stretch(l=0, b=0, r=0, t=0):
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [l, b], "offsetMax": [-r, -t]}
-
-
-def node(name, r, comps=None, kids=None, active=True):
-    n = {"name": name}
-    if not active:
-        n["active"] = False
-    n["rect"] = r
-    if comps:
-        n["components"] = comps
-    if kids:
-        n["children"] = kids
-    return n
-
-
-def image(sprite=None, color=None, sliced=False, ray=False, aspect=False):
-    c = {"type": "Image", "raycastTarget": ray}
-    if sprite:
-        c["sprite"] = sprite
-    if color:
-        c["color"] = color
-    if sliced:
-        c["imageType"] = "Sliced"
-    if aspect:
-        c["preserveAspect"] = True
-    return c
-
-
 def text(t, size, color=BROWN, align="MiddleCenter", bold=False):
     c = {"type": "Text", "text": t, "fontSize": size, "color": color, "alignment": align, "raycastTarget": False}
     if bold:
@@ -72,11 +40,6 @@ def label(name, t, w, h, x=0, y=0, size=40, color=BROWN, align="MiddleCenter", b
     return node(name, rect(w, h, x, y, ax, ay), comps, active=active)
 
 
-def button(name, w, h, x, y, sprite, kids=None, active=True, ax=0.5, ay=0.5):
-    return node(name, rect(w, h, x, y, ax, ay), [image(sprite, sliced=True, ray=True), {"type": "Button"}], kids,
-                active=active)
-
-
 def caption_button(name, lbl, w, h, x, y, sprite, size=38, icon=None):
     kids = []
     if icon:
@@ -89,15 +52,6 @@ def caption_button(name, lbl, w, h, x, y, sprite, size=38, icon=None):
 
 def pic(name, sprite, w, h, x=0, y=0, active=True, color=None):
     return node(name, rect(w, h, x, y), [image(sprite, color=color, aspect=True)], active=active)
-
-
-def script(name, fields=None, bind=None):
-    s = {"script": name}
-    if fields:
-        s["fields"] = fields
-    if bind:
-        s["bind"] = bind
-    return s
 
 
 def close_button(name="btn_Close"):

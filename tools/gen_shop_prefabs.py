@@ -8,6 +8,8 @@ import json
 import os
 import sys
 
+from ui_layout import stretch, node, image, script, pic
+
 # The output folder: the first argument (the prefab test writes into a temporary one), else assets/prefabs.
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs")
 if __name__ == "__main__" and len(sys.argv) > 1:
@@ -21,35 +23,6 @@ POP_IN_OUT = {"script": "UI_Base", "fields": {"enterActionDescription_": "pop in
 
 def rect(w, h, x=0, y=0, ax=0.5, ay=0.5, px=0.5, py=0.5):
     return {"anchors": [ax, ay], "pivot": [px, py], "anchoredPosition": [x, y], "sizeDelta": [w, h]}
-
-
-def stretch(l=0, b=0, r=0, t=0):
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [l, b], "offsetMax": [-r, -t]}
-
-
-def node(name, r, comps=None, kids=None, active=True):
-    n = {"name": name}
-    if not active:
-        n["active"] = False
-    n["rect"] = r
-    if comps:
-        n["components"] = comps
-    if kids:
-        n["children"] = kids
-    return n
-
-
-def image(sprite=None, color=None, sliced=False, ray=False, aspect=False):
-    c = {"type": "Image", "raycastTarget": ray}
-    if sprite:
-        c["sprite"] = sprite
-    if color:
-        c["color"] = color
-    if sliced:
-        c["imageType"] = "Sliced"
-    if aspect:
-        c["preserveAspect"] = True
-    return c
 
 
 def text(t, size, color=BROWN, align="MiddleCenter", bold=False):
@@ -70,19 +43,6 @@ def label(name, t, w, h, x=0, y=0, size=40, color=BROWN, align="MiddleCenter", b
 def button(name, w, h, x, y, sprite, kids=None, active=True, ax=0.5, ay=0.5, px=None, py=None):
     r = rect(w, h, x, y, ax, ay, ax if px is None else px, ay if py is None else py)
     return node(name, r, [image(sprite, sliced=True, ray=True), {"type": "Button"}], kids, active=active)
-
-
-def pic(name, sprite, w, h, x=0, y=0, active=True):
-    return node(name, rect(w, h, x, y), [image(sprite, aspect=True)], active=active)
-
-
-def script(name, fields=None, bind=None):
-    s = {"script": name}
-    if fields:
-        s["fields"] = fields
-    if bind:
-        s["bind"] = bind
-    return s
 
 
 def header(title_name, title, w, y=-10):
