@@ -977,6 +977,16 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
 
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
                                                  int32_t logicalW, int32_t logicalH) {
+  // With no display named and no driver asked for, probing the drivers only prints their own
+  // complaints (the Wayland client's "error: XDG_RUNTIME_DIR ...") before our message.
+  auto named = [](const char* var) {
+    const char* v = SDL_getenv(var);
+    return v && *v;
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) {
+    Debug::Log("Renderer: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Debug::Log(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;
