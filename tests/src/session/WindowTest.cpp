@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "SessionSupport.h"
@@ -39,6 +40,27 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
   for (size_t i = 0; i + 3 < px.size(); i += 4 * 97)
     colours.insert((uint32_t(px[i]) << 16) | (uint32_t(px[i + 1]) << 8) | px[i + 2]);
   EXPECT_GT(colours.size(), 20u) << "the window's picture is nearly one colour";
+}
+
+// In a window the game opens its sound device (the mixer is loaded only then) and plays: SDL's
+// disk driver stands in for a sound card and keeps what was played.
+TEST(WindowTest, TheGameIsHeardInAWindow) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+  TempDir dir;
+  const std::string heard = dir.path() + "/heard.raw";
+  ProcessResult r = RunProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KASTEL_KASTEL_EXE, "--profile",
+                                dir.path() + "/profile", "--virtual-time", "--frames", "300"},
+                               {{"SDL_VIDEODRIVER", "x11"},
+                                {"SDL_AUDIODRIVER", "disk"},
+                                {"SDL_DISKAUDIOFILE", heard},
+                                {"ASAN_OPTIONS", "detect_leaks=0"}},
+                               dir.path() + "/err.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("sound is off"), std::string::npos) << r.err;
+  std::ifstream in(heard, std::ios::binary);
+  std::string samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(samples.empty()) << "nothing reached the sound device";
+  EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](char b) { return b != 0; })) << "only silence was played";
 }
 
 // Without a display the game says how to run it, in the name it was started by (./run exports
