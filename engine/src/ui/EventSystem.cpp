@@ -240,7 +240,10 @@ void EventSystem::Process() {
   HitStateWalker state;
   state.point = pos;
   state.ceiling = castStamp_;
-  state.Canvases();
+  {
+    Transform::StillScope still;  // the look moves nothing
+    state.Canvases();
+  }
   if (moved || pressed || released || state.moved || state.h != castState_ ||
       (pointer_.pointerCurrentRaycast.gameObject && !hit_)) {
     pointer_.pointerCurrentRaycast = RaycastAt(pos);
