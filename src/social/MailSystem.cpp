@@ -344,7 +344,10 @@ void MailSystem::TryCheckFinish() {
   if (++finishCount < 3) return;
   SaveUtils::SetLong(kSnapKey, Torvel::Timer::TimerSystem::UtcNow().UtcTicks());
   ResolvePendingClaim();
-  if (!GetShowEmails().empty()) Safely(newMailTipCB);
+  if (!GetShowEmails().empty()) {
+    Safely(newMailTipCB);
+    newMailTip.Invoke();
+  }
 }
 
 void MailSystem::ProgressSnapMessage(const json& value) {
@@ -363,7 +366,10 @@ void MailSystem::ProgressSnapMessage(const json& value) {
   if (stored != 0 && ticks <= stored) return;
   SaveUtils::SetLong(kSnapKey, ticks);
   RefreshMail([this] {
-    if (!GetShowEmails().empty()) Safely(newMailTipCB);
+    if (!GetShowEmails().empty()) {
+      Safely(newMailTipCB);
+      newMailTip.Invoke();
+    }
   }, nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/RewardPack.h"
 #include "engine/DateTime.h"
+#include "engine/Event.h"
 
 namespace Torvel::Mail {
 
@@ -72,6 +73,9 @@ class MailSystem {
   SystemMail systems;
   UserMail users;
   Callback newMailTipCB;
+  // Raised with the callback: new mail may be there, or a claim changed the list (the settings
+  // page's red point listens).
+  engine::Event<> newMailTip;
   bool HasAddListener = false, getGlobalMail = false, getSystemMail = false;
   int32_t finishCount = 0;
 
