@@ -4,7 +4,7 @@
 //   currency's packs, so a tap where the section's first pack shows buys that pack. Once from the
 //   play page, once from the collection page.
 // - The experience counter opens the level's rewards; its Claim pays them once, at the level's
-//   need and not below it.
+//   need and not below it; with two levels reached the popup stays open for the second.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -66,10 +66,14 @@ bool SetExperience(const std::string& dbPath, int exp) {
 TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
   struct Case {
     const char* name;
-    int exp;  // level 1 needs 10
-    bool claimable;
-    const char *level, *coins, *gems, *energy;  // 100 each to start; level 1 gives 75, 5 and 20
-  } cases[] = {{"at the need", 10, true, "2", "175", "105", "120"}, {"one short", 9, false, "1", "100", "100", "100"}};
+    int exp;  // level 1 needs 10, level 2 another 30
+    bool claimable, claimableAgain;
+    // 100 each to start; level 1 gives 75, 5 and 20, level 2 100, 5 and 20
+    const char *level, *coins, *gems, *energy;
+  } cases[] = {{"at the need", 10, true, false, "2", "175", "105", "120"},
+               {"one short", 9, false, false, "1", "100", "100", "100"},
+               // the popup stays open after the first claim and offers the next level's rewards
+               {"two levels", 40, true, true, "3", "275", "110", "140"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -79,7 +83,7 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     ASSERT_TRUE(SetExperience(profile + "/native.db", c.exp));
-    // Claim, then the popup again: the next level's rewards wait for more experience.
+    // Claim, then the popup again (or still): the next level's rewards, claimable or not.
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntapobject gO_Exp\nwait 2\ntapobject btn_ClaimExpReward\nwait 3\ntapobject gO_Exp\nwait 2\n"
            "tapobject btn_ClaimExpReward\nwait 3\n";
@@ -89,7 +93,7 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto skipped = [&](int line) { return run.err.find("script line " + std::to_string(line) + ":") != std::string::npos; };
     EXPECT_EQ(skipped(4), !c.claimable) << run.err;
-    EXPECT_TRUE(skipped(8)) << "a second claim was offered:\n" << run.err;
+    EXPECT_EQ(skipped(8), !c.claimableAgain) << run.err;
     auto store = ReadStore(profile + "/native.db");
     auto value = [&](const char* key) { return store.count(key) ? store.at(key) : std::string("absent"); };
     // A profile that never collected a level has not stored one: it is at level 1.
