@@ -27,5 +27,14 @@ TEST_F(GamePrefabTest, EveryShippedPrefabBuildsWithItsScripts) {
   }
 }
 
+// Script classes are registered in one list before anything installs: an install that registers
+// its own again (or in place of the list) shows here by name.
+TEST_F(GamePrefabTest, InstallsRegisterNoScripts) {
+  engine::ScriptRegistry::Clear();
+  GameBoot::InstallSubsystems();
+  EXPECT_EQ(engine::ScriptRegistry::Names(), std::vector<std::string>{});
+  GameBoot::RegisterScripts();
+}
+
 }  // namespace
 }  // namespace kastel::test
