@@ -22,6 +22,7 @@
 #include "startup/FestivalShellWiring.h"
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
+#include "progress/orders/OrdersSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
@@ -56,8 +57,9 @@ void GameBoot::RegisterScripts() {
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   BranchSetup::RegisterScripts();
-  SideBoardSetup::RegisterScripts();
   CollectionSetup::RegisterScripts();
+  SideBoardSetup::RegisterScripts();
+  OrdersSetup::RegisterScripts();
   AdsSetup::RegisterScripts();
   OffersSetup::RegisterScripts();
   ShopPageSetup::RegisterScripts();
