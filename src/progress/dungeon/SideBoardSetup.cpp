@@ -34,7 +34,6 @@ void SideBoardSetup::RegisterScripts() {
 }
 
 void SideBoardSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(2, "DungeonDefinition.LoadDungeonDefinitions", [] { DungeonDefinition::LoadDungeonDefinitions(); });
   GameConfig::SetLoader(2, "DailyDefinition.LoadDailyDefinitions", [] { DailyDefinition::LoadDailyDefinitions(); });
   auto& steps = core::StartupSteps::Get().steps;
