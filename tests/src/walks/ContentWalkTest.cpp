@@ -5,6 +5,9 @@
 // lists stay exact.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -132,6 +135,44 @@ TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
   for (auto& [name, why] : mayBeAbsent) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
   // A default nothing reads is a setting that does nothing.
   for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
+}
+
+// Every text key the shipped layouts, tables and data name ("Obj/...", "UI/...", "Item/...",
+// "Title/...") has an English term, so no player reads a raw key; a stem is enough where the code
+// adds a number ("Obj/Notice/Energy/Text" + 1).
+TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
+  std::set<std::string> terms;
+  for (auto& e : std::filesystem::directory_iterator(AssetsDir() + "/l10n")) {
+    const std::string name = e.path().filename().string();
+    if (name != "en.json" && !name.ends_with(".en.json")) continue;
+    const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << name;
+    for (auto& [k, v] : j.items()) terms.insert(k);
+  }
+  const std::regex key(R"re((?:Obj|Item|UI|Title)/[A-Za-z0-9_/.\-]*)re");
+  auto known = [&](const std::string& k) {
+    if (terms.count(k)) return true;
+    for (auto it = terms.lower_bound(k); it != terms.end() && it->compare(0, k.size(), k) == 0; ++it)
+      if (it->size() > k.size() && std::isdigit(static_cast<unsigned char>((*it)[k.size()]))) return true;
+    return false;
+  };
+  size_t seen = 0;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                           const std::string& file) {
+    if (v.is_object() || v.is_array()) {
+      for (auto& x : v) walk(x, file);
+    } else if (v.is_string() && std::regex_match(v.get<std::string>(), key)) {
+      ++seen;
+      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
+    }
+  };
+  for (const char* folder : {"prefabs", "config", "data"})
+    for (auto& e : std::filesystem::recursive_directory_iterator(AssetsDir() + "/" + folder)) {
+      if (e.path().extension() != ".json") continue;
+      const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+      if (!j.is_discarded()) walk(j, std::filesystem::relative(e.path(), AssetsDir()).string());
+    }
+  EXPECT_GT(seen, 0u) << "the walk found the files' keys";
 }
 
 // Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
