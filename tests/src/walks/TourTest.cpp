@@ -1,6 +1,6 @@
 // A tour of the game through the real executable: a level-12 player (everything open) visits every
 // screen a player reaches, from tests/scripts/tour.script, once headless and once in a window under
-// Xvfb. Each screen's named children must be there (the script waits for them), each screenshot must
+// Xvfb; the screens that need a date or listed messages have their own short tours. Each screen's named children must be there (the script waits for them), each screenshot must
 // show a picture, and the log must hold no error, no unknown native method and no unfilled slot.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,7 +80,23 @@ size_t Colours(const std::string& png) {
 struct TourRun {
   const char* name;
   bool window;
+  const char* script;  // in tests/scripts/
+  const char* date;    // --date, or empty
+  bool messages;       // the shipped example in-app messages listed in native.json
 };
+
+void PrintTo(const TourRun& run, std::ostream* out) { *out << run.name; }
+
+// Lists the shipped example in-app messages in the profile's native.json, as an operator would.
+bool ListExampleMessages(const std::string& profile) {
+  nlohmann::json settings = nlohmann::json::parse(FileText(profile + "/native.json"), nullptr, false);
+  nlohmann::json listed =
+      nlohmann::json::parse(FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/data/in_app_messages.example.json"), nullptr, false);
+  if (!settings.is_object() || !listed.is_array()) return false;
+  settings["promotion"]["in_app_messages"] = listed;
+  std::ofstream(profile + "/native.json") << settings.dump(1);
+  return true;
+}
 
 class TourTest : public ::testing::TestWithParam<TourRun> {};
 
@@ -92,7 +109,7 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   const std::string shots = std::filesystem::absolute(std::string("tour-shots/") + run.name).string();
   std::filesystem::remove_all(shots);
   std::filesystem::create_directories(shots);
-  const std::string script = SessionScript("tour.script", shots);
+  const std::string script = SessionScript(run.script, shots);
   std::ofstream(dir.path() + "/tour.txt") << script;
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
@@ -100,6 +117,7 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
                                    env, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelTwelve(profile + "/native.db"));
+  if (run.messages) ASSERT_TRUE(ListExampleMessages(profile));
 
   std::vector<std::string> argv;
   std::map<std::string, std::string> runEnv = env;
@@ -109,6 +127,10 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
     runEnv = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
   } else {
     argv = {KASTEL_KASTEL_EXE, "--headless"};
+  }
+  if (*run.date) {
+    argv.push_back("--date");
+    argv.push_back(run.date);
   }
   for (const char* a : {"--virtual-time", "--profile"}) argv.push_back(a);
   argv.push_back(profile);
@@ -128,7 +150,13 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, TourTest, ::testing::Values(TourRun{"headless", false}, TourRun{"window", true}),
+// The whole tour headless and in a window; the offers of a saving-pot week with in-app messages, and
+// a festival, each on its date.
+INSTANTIATE_TEST_SUITE_P(Runs, TourTest,
+                         ::testing::Values(TourRun{"headless", false, "tour.script", "", false},
+                                           TourRun{"window", true, "tour.script", "", false},
+                                           TourRun{"offers", false, "tour-offers.script", "2026-01-04T12:00:00Z", true},
+                                           TourRun{"festival", false, "tour-festival.script", "2023-12-25T12:00:00Z", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
