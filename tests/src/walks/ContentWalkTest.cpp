@@ -25,9 +25,9 @@ namespace {
 // Panels the code opens by name: the name a request carries ("UIPanelDataBase(\"UIPanel_Store\"",
 // "UIPanelData_ItemTip(\"UIPanel_ShowRareTip\"") and the names handed to the show, hide and open doors.
 std::vector<Use> PanelsTheCodeOpens() {
-  std::vector<Use> out = ScanSources(std::regex(R"re((?:Data[A-Za-z_0-9]*|DataBase)>?\(\s*"(UI[A-Za-z_0-9]+)")re"));
+  std::vector<Use> out = ScanSources(std::regex(R"re((?:Data[A-Za-z_0-9]*|DataBase)>?\(\s*"(UI[A-Za-z_0-9]+)")re"), "\"UI");
   const std::regex literal(R"re("(UI[A-Za-z_0-9]+)")re");
-  for (auto& call : ScanSources(std::regex(R"re((?:openPanel|ShowUI|HideUI)\(([^;]*);)re"))) {
+  for (auto& call : ScanSources(std::regex(R"re((?:openPanel|ShowUI|HideUI)\(([^;]*);)re"), "\"UI")) {
     for (std::sregex_iterator m(call.name.begin(), call.name.end(), literal), end; m != end; ++m)
       out.push_back({(*m)[1].str(), call.where});
   }
@@ -58,7 +58,7 @@ TEST(ContentWalk, EveryPanelTheCodeOpensHasALayout) {
 // Tables the code reads by a literal name, by a reader's table-name constant, or through a
 // start-up loader's list.
 std::vector<Use> TablesTheCodeReads() {
-  std::vector<Use> out = ScanSources(std::regex(R"re(GetConfig\(\s*"([A-Za-z_0-9]+)")re"));
+  std::vector<Use> out = ScanSources(std::regex(R"re(GetConfig\(\s*"([A-Za-z_0-9]+)")re"), "GetConfig");
   for (auto& u : ScanSources(std::regex(
            R"re((?:k_DataResourceFileName|dataResourceFileName|configName|configArray)\s*=\s*"([A-Za-z_0-9]+)")re")))
     out.push_back(u);
@@ -95,9 +95,10 @@ TEST(ContentWalk, EveryTableTheCodeReadsShips) {
 // Remote values read by a literal key, a key constant, or a row of the activity list.
 std::vector<Use> RemoteKeysTheCodeReads() {
   std::vector<Use> out = ScanSources(std::regex(
-      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"));
-  for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"))) out.push_back(u);
-  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,\s*"([A-Za-z_0-9]+)")re"))) out.push_back(u);
+      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
+      "Remote");
+  for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey")) out.push_back(u);
+  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
   return out;
 }
 
@@ -223,11 +224,11 @@ bool InOwnersFolder(const std::string& owner, const std::string& file) {
 }
 
 TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
-  std::vector<Use> run = ScanSources(std::regex(R"re(StartupSteps::(?:Step|RunRoutine)\(\s*"([^"]+)")re"));
-  for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"))) run.push_back(u);
+  std::vector<Use> run = ScanSources(std::regex(R"re(StartupSteps::(?:Step|RunRoutine)\(\s*"([^"]+)")re"), "StartupSteps::");
+  for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"), "ChainStep")) run.push_back(u);
   // The game manager's batches: `for (const char* s : {...}) core::StartupSteps::Step(s);`.
   const std::regex literal(R"re("([^"]+)")re");
-  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \{([^}]*)\}\)\s*core::StartupSteps::Step)re")))
+  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \{([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
     for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
       run.push_back({(*m)[1].str(), list.where});
   ASSERT_FALSE(run.empty());
@@ -238,7 +239,7 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
       {"MailSystem.InitSystem@shell/settings/SettingsSetup.cpp",
        "the settings page passes the mailbox its red-point refresh by registering the social step again"},
   };
-  const auto registered = ScanSources(std::regex(R"re((?:steps|routines)\["([^"]+)"\])re"));
+  const auto registered = ScanSources(std::regex(R"re((?:steps|routines)\["([^"]+)"\])re"), "[\"");
   ASSERT_FALSE(registered.empty());
   for (auto& u : registered) {
     EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is registered but not listed";

@@ -19,7 +19,7 @@ class NativeCallsWalkTest : public NativeTest {};
 TEST_F(NativeCallsWalkTest, EveryBridgeMethodTheGameCallsHasAHandler) {
   native::StandIn* standIn = native::StandIn::Current();
   ASSERT_NE(standIn, nullptr);
-  const auto uses = ScanSources(std::regex(R"re(\b(?:Send|Read|SendGuarded|ReadGuarded|NativeBridge::Call)\(\s*"([A-Za-z_0-9]+)")re"),
+  const auto uses = ScanSourcesWhere(std::regex(R"re(\b(?:Send|Read|SendGuarded|ReadGuarded|NativeBridge::Call)\(\s*"([A-Za-z_0-9]+)")re"),
                                 [](const std::string& file) { return file.rfind("sdk/", 0) == 0; });
   std::set<std::string> seen;
   for (auto& u : uses)

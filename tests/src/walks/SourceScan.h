@@ -44,12 +44,13 @@ struct Use {
   std::string name, where;
 };
 
-// Group 1 of every match of `pattern` in the game's sources (or of the files `only` accepts).
+// Group 1 of every match of `pattern` in the game's sources whose path `only` accepts and whose text
+// holds `needle` (the pattern engine is slow, a plain find is not).
 template <class Accept>
-std::vector<Use> ScanSources(const std::regex& pattern, Accept only) {
+std::vector<Use> ScanSourcesWhere(const std::regex& pattern, Accept only, const std::string& needle = "") {
   std::vector<Use> out;
   for (const auto& f : GameSources()) {
-    if (!only(f.path)) continue;
+    if (!only(f.path) || (!needle.empty() && f.text.find(needle) == std::string::npos)) continue;
     for (std::sregex_iterator m(f.text.begin(), f.text.end(), pattern), end; m != end; ++m) {
       const auto line = 1 + std::count(f.text.begin(), f.text.begin() + m->position(0), '\n');
       out.push_back({(*m)[1].str(), f.path + ":" + std::to_string(line)});
@@ -57,8 +58,8 @@ std::vector<Use> ScanSources(const std::regex& pattern, Accept only) {
   }
   return out;
 }
-inline std::vector<Use> ScanSources(const std::regex& pattern) {
-  return ScanSources(pattern, [](const std::string&) { return true; });
+inline std::vector<Use> ScanSources(const std::regex& pattern, const std::string& needle = "") {
+  return ScanSourcesWhere(pattern, [](const std::string&) { return true; }, needle);
 }
 
 inline std::string AssetsDir() { return KASTEL_DEFAULT_ASSETS; }
