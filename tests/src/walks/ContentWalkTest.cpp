@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "SourceScan.h"
 #include "core/StartupSteps.h"
 #include "game/GameConfig.h"
+#include "tutorial/UI_TutorData.h"
 
 namespace kastel::test {
 namespace {
@@ -174,6 +176,30 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
       if (!j.is_discarded()) walk(j, std::filesystem::relative(e.path(), AssetsDir()).string());
     }
   EXPECT_GT(seen, 0u) << "the walk found the files' keys";
+}
+
+// Every tutorial the code starts by name (the run doors, and the chest popups' names) is authored,
+// begins with its start step and ends with its end step.
+TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
+  std::vector<Use> names = ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
+  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \{ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
+    names.push_back(u);
+  ASSERT_FALSE(names.empty());
+  std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
+  auto data = TorvelCore::UI_TutorData::FromJson(nlohmann::json::parse(f));
+  ASSERT_TRUE(data);
+  data->Init();
+  std::set<std::string> seen;
+  for (auto& u : names) {
+    if (!seen.insert(u.name).second) continue;
+    SCOPED_TRACE(u.name + " (" + u.where + ")");
+    TorvelCore::UI_TutorAtomData* tutor = data->GetTutorAtomData(u.name);
+    ASSERT_NE(tutor, nullptr) << "tutorial " << u.name << " is not authored in assets/data/UI_TutorData.json";
+    ASSERT_GT(tutor->GetDataCount(), 1);
+    EXPECT_EQ(tutor->GetDataByIndex(0)->Kind(), "UI_TutorStart");
+    EXPECT_EQ(tutor->GetDataByIndex(tutor->GetDataCount() - 1)->Kind(), "UI_TutorEnd");
+  }
+  EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
 }
 
 // Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
