@@ -157,6 +157,9 @@ def team_page():
         panel("goSearch", (0, 0, 0, 130), None, [
             field("inputSearch", 640, 110, -120, 480, "Team name", 15),
             green("btnSearch", "txtSearch", "Search", 220, 110, 340, 480),
+            node("goNoSearch", rect(800, 260, 0, 250), None, [
+                label("txtSuggests", "", 800, 80, 0, 60, size=40, color=WHITE),
+                green("btnSearchUnionList", "txtSearchUnionList", "View", 300, 110, 0, -50)]),
             panel("searchedRoot", (0, 0, 0, 140), None, [join_list("searched")])], active=False),
         panel("goCreate", (0, 0, 0, 130), None, [create], active=False)], active=False)
     info = panel("goTeamInfo", BODY, [image("UI[Panel]", "#FFF6E4", sliced=True, ray=True), script("LeagueTeamInfo")], [
@@ -227,7 +230,8 @@ def union_cell():
     return node("ItemUnion", rect(960, 172), [image("UI[Panel]", "#FFF6E4", sliced=True), script("ItemUnion")], [
         node("imgBanner", rect(130, 130, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
         label("txtTribalName", "", 440, 80, -110, 20, size=44, bold=True, align="MiddleLeft"),
-        label("txtNumber", "", 300, 60, -180, -45, size=34, align="MiddleLeft"),
+        label("txtTribalCapacity", "", 170, 60, -245, -45, size=30, color="#8A6A4A", align="MiddleLeft"),
+        label("txtNumber", "", 200, 60, -60, -45, size=34, bold=True, align="MiddleLeft"),
         green("btnView", "txtView", "View", 240, 100, 330, 0)])
 
 

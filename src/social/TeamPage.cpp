@@ -146,6 +146,7 @@ void ItemUnion::SetData(const LeaguePtr& team) {
   data = team;
   if (!team) return;
   Set(txtTribalName, team->LeagueName);
+  Set(txtTribalCapacity, T("Obj/Team/Capacity"));
   SetTeamFlag(imgBanner, team->LeagueFlag);
   Set(txtNumber, std::to_string(team->Members ? team->Members->size() : 0) + "/50");
   Set(txtView, T("Obj/Team/View"));
@@ -350,7 +351,10 @@ void LeagueUnJoin::ShowTab(int32_t tab) {
   Show(goSearch, tab == 1);
   Show(goCreate, tab == 2);
   if (inputSearch) inputSearch->set_text("");
+  // Before any search the tab offers the recommended teams.
   Show(searched, false);
+  Show(goNoSearch, true);
+  Set(txtSuggests, T("Obj/Team/Recommend"));
   if (create) create->RefreshCreateUI();
   if (tab == 0 && join) join->RefreshJoinUI();
 }
@@ -361,8 +365,15 @@ void LeagueUnJoin::Start() {
   OnClick(btnTabCreate, [self] { if (self) self->ShowTab(2); });
   OnClick(btnSearch, [self] {
     if (!self || !self->searched) return;
+    Show(self->goNoSearch, false);
     Show(self->searched, true);
     self->searched->RefreshSearchUI(self->inputSearch ? self->inputSearch->text() : "");
+  });
+  OnClick(btnSearchUnionList, [self] {
+    if (!self || !self->searched) return;
+    Show(self->goNoSearch, false);
+    Show(self->searched, true);
+    self->searched->RefreshJoinUI();
   });
 }
 
@@ -387,6 +398,11 @@ void itemMember::SetData(const std::shared_ptr<LeagueMemberData>& m) {
   _data = m;
   if (!m) return;
   Set(txtRanking, std::to_string(m->OrderIndex));
+  // The player's own row (by name, as the player record gives it) is green.
+  auto& me = M()->leaguePlayerData;
+  const bool mine = me && me->PlayerName && m->PlayerName && *me->PlayerName == *m->PlayerName;
+  if (auto* bg = GetComponent<engine::Image>())
+    bg->color = mine ? engine::Color(0.87f, 0.95f, 0.82f, 1) : engine::Color(1, 1, 1, 1);
   Set(txtMemberName, GameManager::LimitStringLengthWithTextGenerator(m->PlayerName.value_or(""), txtMemberName, 450, 100));
   Show(txtLeader, m->IsLeader);
   Set(txtLeader, T("Obj/Team/Leader"));
@@ -941,6 +957,7 @@ void Page_League::RegisterScripts() {
       .Bind("txtTribalName", &ItemUnion::txtTribalName)
       .Bind("txtNumber", &ItemUnion::txtNumber)
       .Bind("txtView", &ItemUnion::txtView)
+      .Bind("txtTribalCapacity", &ItemUnion::txtTribalCapacity)
       .Bind("imgBanner", &ItemUnion::imgBanner)
       .Bind("btnView", &ItemUnion::btnView);
   ScriptRegistry::Register<UnionManager>("UnionManager");
@@ -981,6 +998,9 @@ void Page_League::RegisterScripts() {
       .Bind("goCreate", &LeagueUnJoin::goCreate)
       .Bind("join", &LeagueUnJoin::join)
       .Bind("searched", &LeagueUnJoin::searched)
+      .Bind("goNoSearch", &LeagueUnJoin::goNoSearch)
+      .Bind("txtSuggests", &LeagueUnJoin::txtSuggests)
+      .Bind("btnSearchUnionList", &LeagueUnJoin::btnSearchUnionList)
       .Bind("create", &LeagueUnJoin::create)
       .Bind("inputSearch", &LeagueUnJoin::inputSearch);
   ScriptRegistry::Register<itemMember>("itemMember")

@@ -54,7 +54,7 @@ class ListSource {
 
 class ItemUnion : public engine::MonoBehaviour {
  public:
-  engine::Text *txtTribalName = nullptr, *txtNumber = nullptr, *txtView = nullptr;
+  engine::Text *txtTribalName = nullptr, *txtNumber = nullptr, *txtView = nullptr, *txtTribalCapacity = nullptr;
   engine::Button* btnView = nullptr;
   engine::Image* imgBanner = nullptr;
   LeaguePtr data;
@@ -116,8 +116,10 @@ class LeagueUnJoin_create : public engine::MonoBehaviour {
 
 class LeagueUnJoin : public engine::MonoBehaviour {
  public:
-  engine::Button *btnTabJoin = nullptr, *btnTabSearch = nullptr, *btnTabCreate = nullptr, *btnSearch = nullptr;
-  engine::GameObject *goJoin = nullptr, *goSearch = nullptr, *goCreate = nullptr;
+  engine::Button *btnTabJoin = nullptr, *btnTabSearch = nullptr, *btnTabCreate = nullptr, *btnSearch = nullptr,
+                 *btnSearchUnionList = nullptr;
+  engine::GameObject *goJoin = nullptr, *goSearch = nullptr, *goCreate = nullptr, *goNoSearch = nullptr;
+  engine::Text* txtSuggests = nullptr;
   LeagueUnJoin_join *join = nullptr, *searched = nullptr;
   LeagueUnJoin_create* create = nullptr;
   UI_InputText* inputSearch = nullptr;
