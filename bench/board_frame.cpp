@@ -191,7 +191,11 @@ void DragFrames(benchmark::State& state, bool window) {
   auto* targets = engine::ScriptPlayer::targets();
   Vector2Int from{0, 0};
   for (auto& [pos, item] : MergeController::Map()->itemDataDict)
-    if (item && item->IsFree() && item->ItemGO) from = pos;
+    if (item && item->IsFree() && item->ItemGO && from.x == 0)
+      // One of a pair: the first board's guide lets the player drag only what it asks to merge.
+      for (auto& [other, twin] : MergeController::Map()->itemDataDict)
+        if (other != pos && twin && twin->IsFree() && twin->ItemGO && twin->ItemGO->name() == item->ItemGO->name())
+          from = pos;
   std::string error;
   engine::Vector2 start, a, b;
   if (from.x == 0 || !targets || !targets->CellPoint(from.x, from.y, start, error) ||

@@ -55,6 +55,11 @@ def tutorial_targets():
 
 
 TUTORIAL_TARGETS = tutorial_targets()
+BOARD_STEPS = ("dragcell", "tapcell")
+# A popup's close buttons: a popup that opens on the main menu (an offer) lies over the level's button.
+CLOSERS = ["tapobject btn_close", "tapobject closeBtn", "tapobject btnClose", "tapobject btn_Close"]
+# PACE_TRACE=1 prints every step sent, to see where a player gets stuck.
+TRACE = bool(os.environ.get("PACE_TRACE"))
 START_BOARD = [{"name": r["Prefab"], "x": r["PositionX"], "y": r["PositionY"], "lock": bool(r.get("Lock")),
                 "box": bool(r.get("InBox"))} for r in table("MergeMapConfig") if r.get("Prefab")]
 
@@ -102,6 +107,7 @@ class Game:
         threading.Thread(target=self._read_log, daemon=True).start()
         self.out = open(self.pipe, "w", encoding="utf-8")
         self.step = 0
+        self.sent, self.purchases = [], 0
 
     def _read_log(self):
         for line in self.proc.stderr:
@@ -109,6 +115,7 @@ class Game:
                 self.errors.append(line.strip())
 
     def send(self, *lines, seconds=0.0):
+        self.sent = (self.sent + list(lines))[-12:]
         self.out.write("\n".join(lines) + "\n")
         self.seconds += seconds
 
@@ -129,6 +136,11 @@ class Game:
     def store(self):
         db = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.profile, "native.db"), uri=True, timeout=5)
         try:
+            # A player who spends nothing buys nothing: a purchase is a stray tap of this tool.
+            bought = db.execute("SELECT count(*) FROM purchases").fetchone()[0]
+            if bought > self.purchases:
+                print("a purchase was made by: " + " | ".join(self.sent), file=sys.stderr)
+                self.purchases = bought
             return {k: (t if kind == 4 else n) for k, kind, n, t in db.execute("SELECT key, type, number, text FROM kv")}
         finally:
             db.close()
@@ -161,9 +173,8 @@ class Player:
         # A popup over the board is closed first: a tap meant for a control under it would land on the
         # popup (a starter offer's buy button). A chest's or reward's popup waits for its plain claim,
         # never the advert's double.
-        closers = ["tapobject btn_close", "tapobject closeBtn", "tapobject btnClose", "tapobject btn_Close"]
-        rescues = closers + rescues + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue"]
-        rescues += TUTORIAL_TARGETS
+        rescues = CLOSERS + rescues + ["tapobject btnNoDouble", "tapobject btnContinue", "tapobject btn_Continue"]
+        rescues += [t for t in TUTORIAL_TARGETS if not (self.off_board and t.startswith(BOARD_STEPS))]
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
                 return True
@@ -175,14 +186,27 @@ class Player:
         if lines[0] in self.blocked:
             return False
         self.last = lines[0]
+        if TRACE:
+            print("%7.1f s  %s" % (self.game.seconds, " | ".join(lines)), file=sys.stderr)
+        if lines[0] == "tapobject Btn_Start":
+            # An offer may have opened over the level's button since its closers were last tried.
+            self.game.send(*CLOSERS, "wait 1.5", *CLOSERS, "wait 1")
         self.game.send(*lines, seconds=seconds)
         return True
 
     def look(self):
         seen = len(self.game.errors)
         self.game.sync()
-        if any("no board is open" in e for e in self.game.errors[seen:]):
+        fresh = self.game.errors[seen:]
+        if any("no board is open" in e for e in fresh):
             self.off_board = True
+            # A board step tried off the board was never tried on it: it is not passed over.
+            if self.last and self.last.startswith(BOARD_STEPS):
+                self.last = None
+        elif self.last == "tapobject Btn_Start" and not any("Btn_Start" in e for e in fresh):
+            # The level's button was there: the board is (most likely) open again.
+            self.off_board = False
+            self.blocked = {c for c in self.blocked if not c.startswith(BOARD_STEPS)}
         s = self.game.store()
         signature = (s.get("LevelData_MergeMapConfig"), s.get("GoalsTask"), s.get("Currency_Energy"),
                      s.get("Currency_Coins"), s.get("Currency_Gems"))
@@ -306,7 +330,8 @@ class Player:
         g.send("tapobject btn_OpenTask", "wait 1.5", "tapobject completeBtn", "tapobject singleCompleteBtn", "wait 2.5",
                "tapobject btnClose",
                "wait 12", "waitobject btn_Continue 10", "wait 4", "tapobject btn_Continue", "wait 3",
-               "waitobject Btn_Start 10", "tapobject Btn_Start", "wait 3", seconds=40)
+               "waitobject Btn_Start 10", "wait 2", *CLOSERS, "wait 1.5", *CLOSERS, "wait 1",
+               "tapobject Btn_Start", "wait 3", seconds=45)
 
 
 def main():
@@ -350,6 +375,9 @@ def main():
                 player.finish_level()
             elif player.deliverable() and player.act("tapobject btn_Complete", "wait 2", seconds=2):
                 pass
+            elif player.off_board:
+                # Off the board (a menu, a tutorial on the main menu): board steps cannot land.
+                acted = player.unstick()
             elif player.merge(chains, exact) or player.tap_pickups() or player.produce(chains):
                 pass
             elif player.unstick():

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "Sqlite.h"
 #include "engine/Clock.h"
@@ -70,6 +71,10 @@ struct LeagueServer::Impl {
   LocalCloud& cloud;
   const Settings& settings;
   std::vector<std::string> registered;
+  // The bots' list is read again only when an act falls due or another process wrote the file:
+  // most looks would otherwise list the acts (and allocate) to find none due.
+  int64_t nextBotDue = 0;
+  int64_t botsVersion = -1;
 
   // --- stored records -------------------------------------------------------------------------
   std::optional<json> Player(const std::string& uid) {
@@ -183,6 +188,7 @@ struct LeagueServer::Impl {
     do id = "act-" + PasswordHash::Hex(PasswordHash::NewSalt(8));
     while (cloud.Get(kBotActs, id));
     cloud.Set(kBotActs, id, act, kServer);
+    nextBotDue = std::min(nextBotDue, act.value("due", int64_t{0}));
   }
   std::string NewTeamId() {
     std::string id;
@@ -658,8 +664,16 @@ void LeagueServer::SeedIfEmpty() {
 int LeagueServer::RunDueBotActs() {
   int done = 0;
   const int64_t now = NowMs();
+  // This connection's own writes leave the version as it is; Schedule lowers nextBotDue for those.
+  const int64_t version = impl_->cloud.DataVersion();
+  if (version == impl_->botsVersion && now < impl_->nextBotDue) return 0;
+  impl_->nextBotDue = std::numeric_limits<int64_t>::max();
+  impl_->botsVersion = -1;  // a failure half-way lists again at the next look
   for (auto& [id, act] : impl_->cloud.List(kBotActs)) {
-    if (act.value("due", int64_t{0}) > now) continue;
+    if (int64_t due = act.value("due", int64_t{0}); due > now) {
+      impl_->nextBotDue = std::min(impl_->nextBotDue, due);
+      continue;
+    }
     sql::Transaction tx(impl_->cloud.db());
     // Another process may have taken it since the list was read.
     auto cur = impl_->cloud.Get(kBotActs, id);
@@ -669,6 +683,7 @@ int LeagueServer::RunDueBotActs() {
     tx.Commit();
     ++done;
   }
+  impl_->botsVersion = version;
   return done;
 }
 

@@ -13,12 +13,9 @@
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/Item_GiftBag.h"
-#include "progress/Item_Task.h"
 #include "progress/UIPanel_CompleteLevel.h"
 #include "progress/UIPanel_Jigsaw.h"
 #include "progress/UIPanel_LevelRewards.h"
-#include "progress/UIPanel_Task.h"
-#include "progress/UI_TaskItem.h"
 #include "ui/UISystem.h"
 
 void ProgressSetup::Install() {
@@ -90,10 +87,7 @@ void ProgressSetup::Install() {
 }
 
 void ProgressSetup::RegisterScripts() {
-  UI_TaskItem::Register();
-  Item_Task::Register();
   Item_GiftBag::Register();
-  UIPanel_Task::Register();
   UIPanel_LevelRewards::Register();
   UIPanel_StarRewards::Register();
   UIPanel_CompleteLevel::Register();

@@ -6,6 +6,7 @@
 // loader. Run once at start-up, before the configuration load.
 struct ProgressSetup {
   static void Install();
-  // The script classes of the order panels, rows, chests and jigsaw (once per process).
+  // The script classes of the chests, level rewards and jigsaw (once per process); the order rows and
+  // panels are progress/orders' (OrdersSetup).
   static void RegisterScripts();
 };

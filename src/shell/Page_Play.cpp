@@ -512,6 +512,8 @@ engine::Routine Page_Play::PlayTweenRewardFly_Currency(MergeRewardItem reward, V
     if (!go) {
       for (auto& c : copies)
         if (c) engine::Object::Destroy(c.get());
+      // No picture to fly: what the fly leads to still happens, or the bar would keep its old count.
+      if (finish) finish();
       co_return;
     }
     go->transform()->set_position({start.x, start.y, 0});

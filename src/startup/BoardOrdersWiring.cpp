@@ -9,7 +9,7 @@
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
-#include "progress/UI_TaskItem.h"
+#include "progress/orders/UI_TaskItem.h"
 #include "ui/UISystem.h"
 
 namespace {

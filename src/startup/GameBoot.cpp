@@ -22,6 +22,7 @@
 #include "startup/FestivalShellWiring.h"
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
+#include "progress/orders/OrdersSetup.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
@@ -53,6 +54,7 @@ void GameBoot::RegisterScripts() {
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
+  OrdersSetup::RegisterScripts();
   // The shell registers the collection, branch and shop page scripts with its menu's pages.
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();

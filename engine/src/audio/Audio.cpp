@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,54 @@
 namespace engine {
 namespace {
 
+// SDL_mixer and its decoders (a dozen libraries) are loaded when a sound device is opened, not at
+// start: headless runs never open one, and binding them slowed every start.
+struct Mixer {
+  int (*Init)(int);
+  int (*OpenAudio)(int, Uint16, int, int);
+  void (*CloseAudio)();
+  int (*AllocateChannels)(int);
+  int (*QuerySpec)(int*, Uint16*, int*);
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int);
+  void (*FreeChunk)(Mix_Chunk*);
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int);
+  int (*HaltChannel)(int);
+  int (*Volume)(int, int);
+  void (*Pause)(int);
+  void (*Resume)(int);
+  int (*Playing)(int);
+};
+Mixer M{};
+
+template <typename F>
+bool Bind(void* lib, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+bool LoadMixer(std::string& error) {
+  static void* lib = nullptr;
+  if (lib) return true;
+  void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* e = dlerror();
+    error = e ? e : "libSDL2_mixer-2.0.so.0 not found";
+    return false;
+  }
+  bool ok = Bind(h, M.Init, "Mix_Init") && Bind(h, M.OpenAudio, "Mix_OpenAudio") &&
+            Bind(h, M.CloseAudio, "Mix_CloseAudio") && Bind(h, M.AllocateChannels, "Mix_AllocateChannels") &&
+            Bind(h, M.QuerySpec, "Mix_QuerySpec") && Bind(h, M.LoadWAV_RW, "Mix_LoadWAV_RW") &&
+            Bind(h, M.FreeChunk, "Mix_FreeChunk") && Bind(h, M.PlayChannelTimed, "Mix_PlayChannelTimed") &&
+            Bind(h, M.HaltChannel, "Mix_HaltChannel") && Bind(h, M.Volume, "Mix_Volume") &&
+            Bind(h, M.Pause, "Mix_Pause") && Bind(h, M.Resume, "Mix_Resume") && Bind(h, M.Playing, "Mix_Playing");
+  if (!ok) {
+    error = "a function of libSDL2_mixer is missing";
+    return false;
+  }
+  lib = h;
+  return true;
+}
+
 // One device per runtime; the choice of back end is made when sound is first needed.
 struct Device {
   bool decided = false;
@@ -40,8 +89,8 @@ Device& D() {
 void CloseDevice() {
   auto& d = D();
   if (d.decided && !d.silent) {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    M.HaltChannel(-1);
+    M.CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   d = Device{};
@@ -63,13 +112,19 @@ Device& Ready() {
     Debug::LogWarning(std::string("No audio device, sound is off: ") + SDL_GetError());
     return d;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    Debug::LogWarning(std::string("Can't open the audio device, sound is off: ") + Mix_GetError());
+  std::string missing;
+  if (!LoadMixer(missing)) {
+    Debug::LogWarning("Can't load the sound mixer, sound is off: " + missing);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return d;
   }
-  Mix_AllocateChannels(Audio::kChannels);
+  M.Init(MIX_INIT_OGG);
+  if (M.OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    Debug::LogWarning(std::string("Can't open the audio device, sound is off: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return d;
+  }
+  M.AllocateChannels(Audio::kChannels);
   d.silent = false;
   return d;
 }
@@ -96,7 +151,7 @@ bool ChannelIsMine(int32_t ch, uint64_t ticket) {
 bool ChannelBusy(size_t ch) {
   auto& d = D();
   if (d.silent) return d.owner[ch] != 0 && (d.silentLoop[ch] || d.silentEnds[ch] > Audio::Now());
-  return Mix_Playing(static_cast<int>(ch)) != 0;
+  return M.Playing(static_cast<int>(ch)) != 0;
 }
 
 // A free channel, or the one that started first when every channel is busy.
@@ -109,7 +164,7 @@ int32_t TakeChannel(uint64_t ticket, double length, bool loop) {
     pick = 0;
     for (size_t i = 1; i < d.owner.size(); ++i)
       if (d.owner[i] < d.owner[pick]) pick = i;
-    if (!d.silent) Mix_HaltChannel(static_cast<int>(pick));
+    if (!d.silent) M.HaltChannel(static_cast<int>(pick));
   }
   d.owner[pick] = ticket;
   d.silentEnds[pick] = Audio::Now() + length;
@@ -127,7 +182,7 @@ AudioClip::AudioClip(std::string name, std::string path, float lengthSeconds)
 AudioClip::~AudioClip() {
   if (chunk_) {
     // The device may be gone already (runtime shut down before the clip was dropped).
-    if (D().decided && !D().silent) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
+    if (D().decided && !D().silent) M.FreeChunk(static_cast<Mix_Chunk*>(chunk_));
   }
 }
 
@@ -181,14 +236,14 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     return std::make_shared<AudioClip>(name, path, static_cast<float>(len));
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  Mix_Chunk* chunk = rw ? M.LoadWAV_RW(rw, 1) : nullptr;
   if (!chunk) {
-    Debug::LogError("Can't decode the sound " + path + ": " + Mix_GetError());
+    Debug::LogError("Can't decode the sound " + path + ": " + SDL_GetError());
     return nullptr;
   }
   int freq = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
+  M.QuerySpec(&freq, &format, &channels);
   double bytesPerSec = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
   auto clip = std::make_shared<AudioClip>(name, path, static_cast<float>(bytesPerSec > 0 ? chunk->alen / bytesPerSec : 0));
   clip->chunk_ = chunk;
@@ -218,7 +273,7 @@ AudioSource::AudioSource(const AudioSource& o)
 
 AudioSource::~AudioSource() {
   if (ChannelIsMine(channel_, ticket_)) {
-    if (!D().silent) Mix_HaltChannel(channel_);
+    if (!D().silent) M.HaltChannel(channel_);
     D().owner[static_cast<size_t>(channel_)] = 0;
   }
 }
@@ -246,7 +301,7 @@ void AudioSource::set_mute(bool m) {
 
 void AudioSource::ApplyVolume() {
   if (!D().silent && ChannelIsMine(channel_, ticket_))
-    Mix_Volume(channel_, static_cast<int>(std::lround((mute_ ? 0.0f : volume_) * MIX_MAX_VOLUME)));
+    M.Volume(channel_, static_cast<int>(std::lround((mute_ ? 0.0f : volume_) * MIX_MAX_VOLUME)));
 }
 
 void AudioSource::Play() {
@@ -259,7 +314,7 @@ void AudioSource::Play() {
   paused_ = false;
   startedAt_ = Audio::Now();
   if (!d.silent) {
-    if (clip_->chunk() && Mix_PlayChannel(channel_, static_cast<Mix_Chunk*>(clip_->chunk()), loop_ ? -1 : 0) >= 0) {
+    if (clip_->chunk() && M.PlayChannelTimed(channel_, static_cast<Mix_Chunk*>(clip_->chunk()), loop_ ? -1 : 0, -1) >= 0) {
       ApplyVolume();
     } else {
       d.owner[static_cast<size_t>(channel_)] = 0;
@@ -275,7 +330,7 @@ void AudioSource::Pause() {
   if (D().silent) {
     D().silentEnds[static_cast<size_t>(channel_)] = 1e300;  // held until resumed
   } else {
-    Mix_Pause(channel_);
+    M.Pause(channel_);
   }
 }
 
@@ -287,13 +342,13 @@ void AudioSource::UnPause() {
   if (D().silent) {
     D().silentEnds[static_cast<size_t>(channel_)] = startedAt_ + (clip_ ? clip_->length() : 0);
   } else {
-    Mix_Resume(channel_);
+    M.Resume(channel_);
   }
 }
 
 void AudioSource::Stop() {
   if (ChannelIsMine(channel_, ticket_)) {
-    if (!D().silent) Mix_HaltChannel(channel_);
+    if (!D().silent) M.HaltChannel(channel_);
     D().owner[static_cast<size_t>(channel_)] = 0;
   }
   channel_ = -1;
@@ -318,12 +373,12 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
   auto& d = Ready();
   int32_t ch = TakeChannel(d.nextTicket++, clip->length(), false);
   if (!d.silent) {
-    if (!clip->chunk() || Mix_PlayChannel(ch, static_cast<Mix_Chunk*>(clip->chunk()), 0) < 0) {
+    if (!clip->chunk() || M.PlayChannelTimed(ch, static_cast<Mix_Chunk*>(clip->chunk()), 0, -1) < 0) {
       d.owner[static_cast<size_t>(ch)] = 0;
       return;
     }
     float v = mute_ ? 0.0f : std::clamp(volume_ * volumeScale, 0.0f, 1.0f);
-    Mix_Volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    M.Volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,65 @@ std::string Response::GetResponseHeader(const std::string& name) const {
 namespace {
 
 std::once_flag gCurlInit;
+
+// libcurl and the thirty libraries it pulls in are loaded on the first transfer, not at start:
+// binding them cost every start a sixth of its time, and most runs send nothing.
+struct Curl {
+  bool ok = false;
+  std::string error;
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  const char* (*easy_strerror)(CURLcode);
+  void (*easy_cleanup)(CURL*);
+  char* (*easy_escape)(CURL*, const char*, int);
+  void (*free)(void*);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+  curl_mime* (*mime_init)(CURL*);
+  curl_mimepart* (*mime_addpart)(curl_mime*);
+  CURLcode (*mime_name)(curl_mimepart*, const char*);
+  CURLcode (*mime_filename)(curl_mimepart*, const char*);
+  CURLcode (*mime_type)(curl_mimepart*, const char*);
+  CURLcode (*mime_data)(curl_mimepart*, const char*, size_t);
+  void (*mime_free)(curl_mime*);
+};
+
+template <typename F>
+bool Bind(void* lib, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+const Curl& LoadCurl() {
+  static Curl c;
+  std::call_once(gCurlInit, [] {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* e = dlerror();
+      c.error = std::string("Cannot load libcurl: ") + (e ? e : "not found");
+      return;
+    }
+    bool ok = Bind(lib, c.global_init, "curl_global_init") && Bind(lib, c.easy_init, "curl_easy_init") &&
+              Bind(lib, c.easy_setopt, "curl_easy_setopt") && Bind(lib, c.easy_perform, "curl_easy_perform") &&
+              Bind(lib, c.easy_getinfo, "curl_easy_getinfo") && Bind(lib, c.easy_strerror, "curl_easy_strerror") &&
+              Bind(lib, c.easy_cleanup, "curl_easy_cleanup") && Bind(lib, c.easy_escape, "curl_easy_escape") &&
+              Bind(lib, c.free, "curl_free") && Bind(lib, c.slist_append, "curl_slist_append") &&
+              Bind(lib, c.slist_free_all, "curl_slist_free_all") && Bind(lib, c.mime_init, "curl_mime_init") &&
+              Bind(lib, c.mime_addpart, "curl_mime_addpart") && Bind(lib, c.mime_name, "curl_mime_name") &&
+              Bind(lib, c.mime_filename, "curl_mime_filename") && Bind(lib, c.mime_type, "curl_mime_type") &&
+              Bind(lib, c.mime_data, "curl_mime_data") && Bind(lib, c.mime_free, "curl_mime_free");
+    if (!ok) {
+      c.error = "Cannot load libcurl: a function is missing";
+      return;
+    }
+    c.ok = c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!c.ok) c.error = "Cannot start libcurl";
+  });
+  return c;
+}
 
 struct Transfer {
   std::string* body;
@@ -163,83 +223,88 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
     res.responseCode = 200;
     return res;
   }
-  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
+  const Curl& lib = LoadCurl();
+  if (!lib.ok) {
+    res.result = Result::ConnectionError;
+    res.error = lib.error;
+    return res;
+  }
+  CURL* curl = lib.easy_init();
   if (!curl) {
     res.result = Result::ConnectionError;
     res.error = "Cannot start the transfer";
     return res;
   }
   Transfer t{&res.data, &res.headers, abort, progress};
-  curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_URL, req.url.c_str());
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // Loopback never goes through a proxy from the environment.
   for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
-    if (req.url.rfind(local, 0) == 0) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    if (req.url.rfind(local, 0) == 0) lib.easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   // Only web addresses: a redirect must not reach local files or other schemes.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   if (req.timeoutSeconds > 0)
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutSeconds * 1000.0));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutSeconds * 1000.0));
+  lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
 
   curl_slist* headers = nullptr;
-  for (auto& [k, v] : req.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  for (auto& [k, v] : req.headers) headers = lib.slist_append(headers, (k + ": " + v).c_str());
   curl_mime* mime = nullptr;
   std::string form;
   bool post = req.method == "POST";
   if (post) {
     if (!req.files.empty()) {
-      mime = curl_mime_init(curl);
+      mime = lib.mime_init(curl);
       for (auto& [k, v] : req.fields) {
-        curl_mimepart* part = curl_mime_addpart(mime);
-        curl_mime_name(part, k.c_str());
-        curl_mime_data(part, v.data(), v.size());
+        curl_mimepart* part = lib.mime_addpart(mime);
+        lib.mime_name(part, k.c_str());
+        lib.mime_data(part, v.data(), v.size());
       }
       for (auto& f : req.files) {
-        curl_mimepart* part = curl_mime_addpart(mime);
-        curl_mime_name(part, f.name.c_str());
-        curl_mime_filename(part, f.fileName.c_str());
-        curl_mime_type(part, f.contentType.c_str());
-        curl_mime_data(part, f.bytes.data(), f.bytes.size());
+        curl_mimepart* part = lib.mime_addpart(mime);
+        lib.mime_name(part, f.name.c_str());
+        lib.mime_filename(part, f.fileName.c_str());
+        lib.mime_type(part, f.contentType.c_str());
+        lib.mime_data(part, f.bytes.data(), f.bytes.size());
       }
-      curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+      lib.easy_setopt(curl, CURLOPT_MIMEPOST, mime);
     } else if (!req.fields.empty()) {
       for (auto& [k, v] : req.fields) {
-        char* ek = curl_easy_escape(curl, k.c_str(), static_cast<int>(k.size()));
-        char* ev = curl_easy_escape(curl, v.c_str(), static_cast<int>(v.size()));
+        char* ek = lib.easy_escape(curl, k.c_str(), static_cast<int>(k.size()));
+        char* ev = lib.easy_escape(curl, v.c_str(), static_cast<int>(v.size()));
         if (!form.empty()) form += '&';
         form += std::string(ek ? ek : "") + "=" + (ev ? ev : "");
-        curl_free(ek);
-        curl_free(ev);
+        lib.free(ek);
+        lib.free(ev);
       }
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
-      headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+      lib.easy_setopt(curl, CURLOPT_POST, 1L);
+      lib.easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+      lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+      headers = lib.slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
     } else {
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body.c_str());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
-      headers = curl_slist_append(headers, ("Content-Type: " + req.contentType).c_str());
+      lib.easy_setopt(curl, CURLOPT_POST, 1L);
+      lib.easy_setopt(curl, CURLOPT_POSTFIELDS, req.body.c_str());
+      lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
+      headers = lib.slist_append(headers, ("Content-Type: " + req.contentType).c_str());
     }
   } else if (req.method != "GET") {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    lib.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (headers) lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = lib.easy_perform(curl);
   long code = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
   res.responseCode = code;
   if (rc != CURLE_OK) {
     res.result = Result::ConnectionError;
@@ -248,7 +313,7 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
       case CURLE_COULDNT_CONNECT: res.error = "Cannot connect to destination host"; break;
       case CURLE_COULDNT_RESOLVE_HOST: res.error = "Cannot resolve destination host"; break;
       case CURLE_ABORTED_BY_CALLBACK: res.error = "Request aborted"; break;
-      default: res.error = curl_easy_strerror(rc); break;
+      default: res.error = lib.easy_strerror(rc); break;
     }
   } else if (code >= 400) {
     res.result = Result::ProtocolError;
@@ -257,9 +322,9 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
     res.result = Result::Success;
   }
   if (progress) progress->store(1.0f);
-  curl_slist_free_all(headers);
-  if (mime) curl_mime_free(mime);
-  curl_easy_cleanup(curl);
+  lib.slist_free_all(headers);
+  if (mime) lib.mime_free(mime);
+  lib.easy_cleanup(curl);
   return res;
 }
 

@@ -167,33 +167,57 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   taps(src.x, src.w, w, xs);
   taps(src.y, src.h, h, ys);
   out.resize(size_t(w) * size_t(h) * 4);
+  // Separable: each output row first sums its source rows into one line (colour times alpha,
+  // alpha), then each output pixel sums its columns of that line. A stretched slice (a few
+  // source columns to a thousand output ones) reads its sources once a row, not four times a pixel.
+  static std::vector<float> xwsum;
+  xwsum.resize(size_t(w));
+  for (int ox = 0; ox < w; ++ox) {
+    const Tap& tx = xs[size_t(ox)];
+    float xsum = 0;
+    for (int i = 0; i < tx.count; ++i) xsum += tx.weight[i];
+    xwsum[size_t(ox)] = xsum;
+  }
+  static std::vector<float> line;
+  line.resize(size_t(src.w) * 4);
   for (int oy = 0; oy < h; ++oy) {
     const Tap& ty = ys[size_t(oy)];
-    for (int ox = 0; ox < w; ++ox) {
-      const Tap& tx = xs[size_t(ox)];
-      float r = 0, g = 0, b = 0, a = 0, wsum = 0;
-      for (int j = 0; j < ty.count; ++j) {
-        const uint8_t* row = px + size_t(ty.first + j * ty.stride) * size_t(pitchPx) * 4;
-        for (int i = 0; i < tx.count; ++i) {
-          float wt = ty.weight[j] * tx.weight[i];
-          const uint8_t* q = row + size_t(tx.first + i * tx.stride) * 4;
-          float qa = q[3] * wt;
-          r += q[0] * qa;
-          g += q[1] * qa;
-          b += q[2] * qa;
-          a += qa;
-          wsum += wt;
-        }
+    std::fill(line.begin(), line.end(), 0.0f);
+    float ysum = 0;
+    for (int j = 0; j < ty.count; ++j) {
+      float wy = ty.weight[j];
+      ysum += wy;
+      const uint8_t* row = px + (size_t(ty.first + j * ty.stride) * size_t(pitchPx) + size_t(src.x)) * 4;
+      float* l = line.data();
+      for (int x = 0; x < src.w; ++x, row += 4, l += 4) {
+        float qa = row[3] * wy;
+        l[0] += row[0] * qa;
+        l[1] += row[1] * qa;
+        l[2] += row[2] * qa;
+        l[3] += qa;
       }
-      uint8_t* o = &out[(size_t(oy) * size_t(w) + size_t(ox)) * 4];
+    }
+    uint8_t* o = &out[size_t(oy) * size_t(w) * 4];
+    for (int ox = 0; ox < w; ++ox, o += 4) {
+      const Tap& tx = xs[size_t(ox)];
+      float r = 0, g = 0, b = 0, a = 0;
+      const float* l = line.data() + size_t(tx.first - src.x) * 4;
+      for (int i = 0; i < tx.count; ++i, l += size_t(tx.stride) * 4) {
+        float wx = tx.weight[i];
+        r += l[0] * wx;
+        g += l[1] * wx;
+        b += l[2] * wx;
+        a += l[3] * wx;
+      }
       if (a <= 0) {
         o[0] = o[1] = o[2] = o[3] = 0;
         continue;
       }
-      o[0] = static_cast<uint8_t>(std::min(255.0f, r / a + 0.5f));
-      o[1] = static_cast<uint8_t>(std::min(255.0f, g / a + 0.5f));
-      o[2] = static_cast<uint8_t>(std::min(255.0f, b / a + 0.5f));
-      o[3] = static_cast<uint8_t>(std::min(255.0f, a / wsum + 0.5f));
+      float inv = 1.0f / a;
+      o[0] = static_cast<uint8_t>(std::min(255.0f, r * inv + 0.5f));
+      o[1] = static_cast<uint8_t>(std::min(255.0f, g * inv + 0.5f));
+      o[2] = static_cast<uint8_t>(std::min(255.0f, b * inv + 0.5f));
+      o[3] = static_cast<uint8_t>(std::min(255.0f, a / (ysum * xwsum[size_t(ox)]) + 0.5f));
     }
   }
 }
@@ -953,6 +977,16 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
 
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
                                                  int32_t logicalW, int32_t logicalH) {
+  // With no display named and no driver asked for, probing the drivers only prints their own
+  // complaints (the Wayland client's "error: XDG_RUNTIME_DIR ...") before our message.
+  auto named = [](const char* var) {
+    const char* v = SDL_getenv(var);
+    return v && *v;
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) {
+    Debug::Log("Renderer: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Debug::Log(std::string("Renderer: no display: ") + SDL_GetError());
     return nullptr;

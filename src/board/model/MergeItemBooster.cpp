@@ -148,15 +148,17 @@ void MergeItemData::ResetSwallowItem() {
   }
 }
 
+bool MergeItemData::CanSwallowMergeItem(const std::string& name) const {
+  if (!curSwallowItemDic || !swallowedItemDic) return false;
+  auto want = curSwallowItemDic->find(name);
+  if (want == curSwallowItemDic->end()) return false;
+  auto had = swallowedItemDic->find(name);
+  return had == swallowedItemDic->end() || had->second < want->second;
+}
+
 bool MergeItemData::SwallowMergeItem(const std::string& name) {
-  if (!curSwallowItemDic || !swallowedItemDic || !curSwallowItemDic->count(name)) return false;
-  auto it = swallowedItemDic->find(name);
-  if (it != swallowedItemDic->end()) {
-    if (it->second >= (*curSwallowItemDic)[name]) return false;
-    ++it->second;
-  } else {
-    (*swallowedItemDic)[name] = 1;
-  }
+  if (!CanSwallowMergeItem(name)) return false;
+  ++(*swallowedItemDic)[name];
   ++swallowCount;
   if (!IsFullSwallow()) return true;
   canSwallow = false;

@@ -127,6 +127,8 @@ class MergeItemData {
   std::vector<Vector2Int> CalculateEmptyGrid() const;
   bool TryGetEmptyGridPosition(std::vector<Vector2Int>& positions) const;
   void ResetSwallowItem();
+  // Whether the item would take one more `name` now; records nothing.
+  bool CanSwallowMergeItem(const std::string& name) const;
   bool SwallowMergeItem(const std::string& name);
   bool IsFullSwallow() const;
 

@@ -24,6 +24,7 @@ class ParticleSystem;
 }
 }  // namespace engine
 
+struct DropOutcome;
 class MergeItemData;
 class MergeMapData;
 class MergeGridData;
@@ -127,6 +128,7 @@ class MergeController : public engine::MonoBehaviour, public MergeControllerLink
   void TryTweenTaskBack();
 
   // ---- drag and merge rules
+  // A drop of a board item: the board's rules decide (DecideDrop), this applies and saves once.
   void TryMergeItem(MergeItem* dragged, Vector2Int endCell);
   bool MergeTwoItem(const std::shared_ptr<MergeItemData>& dragged, Vector2Int endCell, engine::Vector3 worldPos);
   void OpenNearBox(Vector2Int cell);
@@ -194,6 +196,10 @@ class MergeController : public engine::MonoBehaviour, public MergeControllerLink
   static void Unspawn(BubbleItem* view);
 
  private:
+  // Carries out a decided drop and plays it; true when the board changed and must be saved.
+  bool ApplyDrop(MergeItem* dragged, const DropOutcome& drop);
+  // The "no room" tip over a cell, when nothing can be placed around it.
+  void ShowNoRoomTip(Vector2Int cell);
   void EndUsedItem(const std::shared_ptr<MergeItemData>& d);
   void RemoveCell(const std::shared_ptr<MergeItemData>& d);
   MergeItem* SpawnView(const std::string& name);

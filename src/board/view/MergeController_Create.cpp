@@ -1,6 +1,6 @@
 // Item creation, the storage paths onto the board, the cell searches and the selection.
-#include <set>
 
+#include "board/model/DropOutcome.h"
 #include "board/model/LootTable.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
@@ -209,36 +209,21 @@ bool MergeController::TryGetNearEmptyGrid(Vector2Int S, Vector2Int& out, bool sh
   MergeMapData* map = Map();
   out = Vector2Int{0, 0};
   if (!map) return false;
-  auto isFree = [&](Vector2Int p) { return map->gridDataDict.count(p) && !map->itemDataDict.count(p); };
-  if (isFree(S)) {
-    out = S;
+  if (auto cell = FindNearEmptyCell(*map, S, BoardBounds{gridXCount, gridYCount})) {
+    out = *cell;
     return true;
   }
-  // Squares of 2r x 2r that reach r cells left and up but r - 1 right and down; each position is
-  // looked at once. Visited positions are kept in a flat set: boards are at most 8 x 8.
-  std::set<Vector2Int> seen{S};
-  for (int32_t r = 1; (r <= gridXCount || r <= gridYCount) && r <= 19; ++r) {
-    for (int32_t x = S.x - r; x <= S.x + r - 1; ++x)
-      for (int32_t y = S.y - r; y <= S.y + r - 1; ++y) {
-        Vector2Int p{x, y};
-        if (!seen.insert(p).second) continue;
-        if (isFree(p)) {
-          out = p;
-          return true;
-        }
-      }
-  }
-  if (showTip) {
-    GameObject* floor = FloorOf(S);
-    if (floor && IsMapCell(S)) {
-      VibrateSystem::Haptic(HapticTypes::Selection);
-      Vector3 at = floor->transform()->position();
-      at.y += 0.1f * WorldUnit();
-      TextTipSystem::Instance()->ShowTip(at, BoardServices::Localize("Obj/code/Eliminate/Text"),
-                                         TextTipColorType::Yellow);
-    }
-  }
+  if (showTip) ShowNoRoomTip(S);
   return false;
+}
+
+void MergeController::ShowNoRoomTip(Vector2Int S) {
+  GameObject* floor = FloorOf(S);
+  if (!floor || !IsMapCell(S)) return;
+  VibrateSystem::Haptic(HapticTypes::Selection);
+  Vector3 at = floor->transform()->position();
+  at.y += 0.1f * WorldUnit();
+  TextTipSystem::Instance()->ShowTip(at, BoardServices::Localize("Obj/code/Eliminate/Text"), TextTipColorType::Yellow);
 }
 
 bool MergeController::TryGetNearEmptyGrid(Vector2Int S, Vector2Int& out, Vector3 tipWorldPos) {
@@ -253,21 +238,9 @@ bool MergeController::TryGetEmptyGridAround(Vector2Int S, Vector2Int& out, bool 
   MergeMapData* map = Map();
   out = Vector2Int{0, 0};
   if (!map) return false;
-  auto isFree = [&](Vector2Int p) { return map->gridDataDict.count(p) && !map->itemDataDict.count(p); };
-  if (isFree(S)) {
-    out = S;
-    return true;
-  }
-  for (int32_t x = S.x - 1; x <= S.x + 1; ++x)
-    for (int32_t y = S.y - 1; y <= S.y + 1; ++y) {
-      if (x < 1 || x > gridXCount || y < 1 || y > gridYCount) continue;
-      if (sidewaysOnly && x != S.x && y != S.y) continue;
-      if (isFree(Vector2Int{x, y})) {
-        out = Vector2Int{x, y};
-        return true;
-      }
-    }
-  return false;
+  auto cell = FindEmptyCellAround(*map, S, BoardBounds{gridXCount, gridYCount}, sidewaysOnly);
+  if (cell) out = *cell;
+  return cell.has_value();
 }
 
 // ---------------------------------------------------------------------------------------------

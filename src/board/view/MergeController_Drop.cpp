@@ -1,6 +1,7 @@
 // Drops on the board and from the bottom store, the merge itself and the merge-above effect.
 #include <string>
 
+#include "board/model/DropOutcome.h"
 #include "board/model/MergeActionSystem.h"
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemData.h"
@@ -25,8 +26,6 @@ using engine::Vector3;
 using C = MergeItemCategoryType;
 
 namespace {
-bool IsSwallower(C c) { return c == C::swallowC || c == C::swallowZ || c == C::swallowF; }
-
 void PlaySound(AudioClipSO::Entry AudioClipSO::*entry) {
   auto& so = AudioManager::audioClipSO();
   if (so) AudioManager::Instance()->PlayEffect((*so).*entry);
@@ -59,141 +58,137 @@ void MergeController::FlyBack(MergeItem* view) {
                          1);
 }
 
-void MergeController::TryMergeItem(MergeItem* D, Vector2Int E) {
+void MergeController::TryMergeItem(MergeItem* dragged, Vector2Int endCell) {
   MergeMapData* map = Map();
-  if (!D || !D->ItemData || !D->ItemData->Definition || !map) return;
+  if (!dragged || !dragged->ItemData || !map) return;
+  const DropOutcome drop = DecideDrop(*map, *dragged->ItemData, endCell, BoardBounds{gridXCount, gridYCount});
+  if (drop.kind == DropKind::Ignore) return;
+  if (ApplyDrop(dragged, drop)) SaveBoard();
+}
+
+bool MergeController::ApplyDrop(MergeItem* D, const DropOutcome& drop) {
+  MergeMapData* map = Map();
   std::shared_ptr<MergeItemData> d = D->ItemData;
-  const Vector2Int O = d->GridPos;
-  if (!map->gridDataDict.count(O)) return;
-  if (E == O) return FlyBack(D);
-  if (!map->gridDataDict.count(E) || !FloorOf(E)) return FlyBack(D);
+  const Vector2Int O = drop.from, E = drop.to;
+  if (drop.kind == DropKind::FlyBack && !drop.onItem) {
+    FlyBack(D);
+    return false;
+  }
+  GameObject* floor = FloorOf(E);
+  if (!floor) {
+    FlyBack(D);
+    return false;
+  }
   auto it = map->itemDataDict.find(E);
-  if (it == map->itemDataDict.end() || !it->second) {
-    // A move: the record leaves its old cell in the same step it takes the new one.
+  std::shared_ptr<MergeItemData> t = it == map->itemDataDict.end() ? nullptr : it->second;
+  if (drop.kind == DropKind::Move) {
+    // The record leaves its old cell in the same step it takes the new one.
     map->ChangeItemData(O, nullptr);
     map->ChangeItemData(E, d);
     engine::Ref<MergeController> self(this);
-    engine::Ref<GameObject> fl(FloorOf(E));
+    engine::Ref<GameObject> fl(floor);
     D->PlayTween_Flying(fl->transform()->position(),
                         [self, fl] {
                           if (self && fl) self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
                         },
                         1);
-    SaveBoard();
-    return;
+    return true;
   }
-  std::shared_ptr<MergeItemData> t = it->second;
-  MergeItem* T = ViewOf(t);
-  if (!t->Definition) {
+  if (drop.kind == DropKind::RemoveStale) {
     // A record whose item the catalogue no longer knows: it can't be shown or used.
     engine::Debug::LogError("[MergeController][TryMergeItem] stale record removed at " + E.ToString() + ": " +
-                            t->PrefabName);
+                            (t ? t->PrefabName : std::string()));
     map->ChangeItemData(E, nullptr);
-    SaveBoard();
-    return FlyBack(D);
+    FlyBack(D);
+    return true;
   }
+  MergeItem* T = ViewOf(t);
   if (!T) {
     // A record without a view (an item this board does not show) is kept, never dropped silently.
     engine::Debug::LogWarning("[MergeController][TryMergeItem] target has no view at " + E.ToString() + ": " +
-                              t->PrefabName);
-    return FlyBack(D);
+                              (t ? t->PrefabName : std::string()));
+    FlyBack(D);
+    return false;
   }
-  if (!T->ItemData || !T->interactable()) return FlyBack(D);
+  if (!T->ItemData || !T->interactable()) {
+    FlyBack(D);
+    return false;
+  }
 
-  const C dc = d->Category();
-  const C tc = t->Category();
-  // 1. Merge.
-  if (d->CanMerge() && t->CanMerge() && d->PrefabName == t->PrefabName) {
-    const bool wasLocked = t->IsLocked;
-    map->ChangeItemData(O, nullptr);
-    if (!MergeTwoItem(d, E, T->transform()->position())) {
-      auto now = map->itemDataDict.find(E);
-      if (now != map->itemDataDict.end() && now->second == t) {
-        // Nothing was made: both items stay as they were.
-        map->ChangeItemData(O, d);
-        FlyBack(D);
-        SaveBoard();
-        return;
-      }
-    }
-    ++mergeNum;
-    Unspawn(D);
-    PoolTarget(T, wasLocked);
-    MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(d->PrefabName)});
-    SaveBoard();
-    return;
-  }
-  // 2. Swallow.
-  if (IsSwallower(tc) && t->canSwallow && t->SwallowMergeItem(d->PrefabName)) {
-    D->PlayTween_BeSwallow();
-    engine::Ref<MergeItem> tr(T);
-    T->Invoke(
-        [tr] {
-          if (tr) tr->PlayTween_Devour();
-        },
-        0.65f);
-    SetCurrentSelectData(nullptr);
-    map->ChangeItemData(O, nullptr);
-    map->AddOrRemoveItemData();
-    MergeActionSystem::OnMergeActionEvent(MergeActionType::MapDataChange);
-    SaveBoard();
-    return;
-  }
-  // 3. Clean.
-  if (t->IsLocked && !t->IsInBox && !t->IsInBubble && dc == C::clean) {
-    t->SetData_OpenPack();
-    if (uiMergeBase) uiMergeBase->ShowNewDiscoveryView(t->PrefabName);
-    SetCurrentSelectData(nullptr);
-    OpenNearBox(E);
-    map->ChangeItemData(O, nullptr);
-    map->AddOrRemoveItemData();
-    Unspawn(D);
-    SaveBoard();
-    return;
-  }
-  // 4. Universal.
-  MergeItemDefinition* nextDef = nullptr;
-  if (dc == C::universal && tc != C::taskBox && t->PrefabName.find("PiggyBank_") == std::string::npos &&
-      t->CanMerge() && MergeItemChain::GetAfterChainItem(t->Definition.get(), nextDef) && nextDef) {
-    std::string next = nextDef->PrefabName;
-    {
+  switch (drop.kind) {
+    case DropKind::Merge: {
       const bool wasLocked = t->IsLocked;
-      if (!CreateItem_InGridDirectly(next, E, true, 0)) return FlyBack(D);
+      map->ChangeItemData(O, nullptr);
+      if (!MergeTwoItem(d, E, T->transform()->position())) {
+        auto now = map->itemDataDict.find(E);
+        if (now != map->itemDataDict.end() && now->second == t) {
+          // Nothing was made: both items stay as they were.
+          map->ChangeItemData(O, d);
+          FlyBack(D);
+          return true;
+        }
+      }
+      ++mergeNum;
+      Unspawn(D);
+      PoolTarget(T, wasLocked);
+      MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(d->PrefabName)});
+      return true;
+    }
+    case DropKind::Swallow: {
+      if (!t->SwallowMergeItem(d->PrefabName)) break;
+      D->PlayTween_BeSwallow();
+      engine::Ref<MergeItem> tr(T);
+      T->Invoke(
+          [tr] {
+            if (tr) tr->PlayTween_Devour();
+          },
+          0.65f);
+      SetCurrentSelectData(nullptr);
+      map->ChangeItemData(O, nullptr);
+      map->AddOrRemoveItemData();
+      MergeActionSystem::OnMergeActionEvent(MergeActionType::MapDataChange);
+      return true;
+    }
+    case DropKind::Clean:
+      t->SetData_OpenPack();
+      if (uiMergeBase) uiMergeBase->ShowNewDiscoveryView(t->PrefabName);
+      SetCurrentSelectData(nullptr);
+      OpenNearBox(E);
+      map->ChangeItemData(O, nullptr);
+      map->AddOrRemoveItemData();
+      Unspawn(D);
+      return true;
+    case DropKind::Universal: {
+      const bool wasLocked = t->IsLocked;
+      if (!CreateItem_InGridDirectly(drop.made, E, true, 0)) break;
       OpenNearBox(E);
       map->ChangeItemData(O, nullptr);
       Unspawn(D);
       PoolTarget(T, wasLocked);
-      SaveBoard();
-      return;
+      return true;
     }
-  }
-  // 5. Split.
-  MergeItemDefinition* pdef = nullptr;
-  if (dc == C::splitUp && tc != C::taskBox && t->PrefabName.find("PiggyBank_") == std::string::npos && t->IsFree() &&
-      MergeItemChain::GetBeforeChainItem(t->Definition.get(), pdef) && pdef) {
-    std::string prev = pdef->PrefabName;
-    if (pdef->CanMerge) {
+    case DropKind::Split: {
       Vector3 from = T->transform()->position();
-      if (!CreateItem_InGridDirectly(prev, E, true, 0)) return FlyBack(D);
+      if (!CreateItem_InGridDirectly(drop.made, E, true, 0)) break;
       map->ChangeItemData(O, nullptr);
       Unspawn(D);
-      Vector2Int free;
-      if (TryGetNearEmptyGrid(E, free, true)) CreateItem_FlyToGrid(prev, from, free, 0, false, false, false);
+      if (drop.spare) CreateItem_FlyToGrid(drop.made, from, *drop.spare, 0, false, false, false);
+      else ShowNoRoomTip(E);
       Unspawn(T);
-      SaveBoard();
-      return;
+      return true;
     }
+    case DropKind::Push:
+    case DropKind::Swap:
+      map->ChangeItemData(O, nullptr);
+      map->ChangeItemData(E, d);
+      map->ChangeItemData(drop.kind == DropKind::Push ? *drop.spare : O, t);
+      D->ReturnToSelfGridPos(true);
+      T->ReturnToSelfGridPos(false);
+      return true;
+    default: break;
   }
-  // 6. Push or swap.
-  if (t->IsInBox || t->IsLocked) return FlyBack(D);
-  map->ChangeItemData(O, nullptr);
-  map->ChangeItemData(E, d);
-  Vector2Int free;
-  if (TryGetEmptyGridAround(E, free, true)) map->ChangeItemData(free, t);
-  else map->ChangeItemData(O, t);
-  D->ReturnToSelfGridPos(true);
-  T->ReturnToSelfGridPos(false);
-  SaveBoard();
+  FlyBack(D);
+  return false;
 }
 
 int32_t MergeController::ReturnMergeItemLeftSpawnCount(const MergeItemData& a, const MergeItemData& b) const {

@@ -17,7 +17,6 @@
 #include "game/TimeManager.h"
 #include "progress/branch/BranchRedeemCell.h"
 #include "progress/branch/UIPanel_ActiveReward.h"
-#include "progress/branch/UIPanel_BranchTask.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/Branch_Slider.h"
 #include "progress/branch/FestivalLinks.h"
@@ -33,7 +32,6 @@ void BranchSetup::RegisterScripts() {
   BranchRedeemCell::Register();
   BranchRedeemRewardItem::Register();
   UIPanel_ActiveReward::Register();
-  UIPanel_BranchTask::Register();
 }
 
 void BranchSetup::Install() {

@@ -110,6 +110,7 @@ void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const 
   allSellOut = true;
   SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part1"));
   SetText(lbl_CountDown, CountDownText());
+  countDownShown = -1;
   FillShopCells(normalItemArray, &shown, buy);
   FitRows(this, std::min(shown.size(), normalItemArray.size()), 3, 190, 450);
   for (size_t i = 0; i < normalItemArray.size() && i < shown.size(); ++i) {
@@ -143,6 +144,12 @@ void UI_Shop_Daily::Update() {
   timer += engine::Time::deltaTime;
   if (timer < 1) return;
   timer -= 1;
+  auto left = static_cast<int64_t>(std::max(0.0, TimeManager::GetTomorrowRefreshTimeSpan().TotalSeconds()));
+  // Two units are shown: days and hours, hours and minutes, or minutes and seconds.
+  int64_t unit = left >= 86400 ? 3600 : left >= 3600 ? 60 : 1;
+  int64_t shown = left / unit * 4 + (unit == 3600 ? 3 : unit == 60 ? 2 : 1);
+  if (shown == countDownShown) return;
+  countDownShown = shown;
   SetText(lbl_CountDown, CountDownText());
 }
 

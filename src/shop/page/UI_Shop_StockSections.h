@@ -31,6 +31,9 @@ class UI_Shop_Daily : public UIPanelBase {
   bool canUpdate = false;
   bool allSellOut = true;
   float timer = 0;
+  // The countdown's smallest shown unit last written (hours, minutes or seconds left): the text
+  // is built again only when it changes, not every second.
+  int64_t countDownShown = -1;
 
   // True while a free or advert deal is left; the main menu shows the shop tab's dot on it.
   static engine::Event<bool>& RefreshRedPointState();

@@ -371,6 +371,39 @@ TEST_F(League, AUserMailTellsThePlayersGame) {
   EXPECT_TRUE(Messages("u1").contains("mail_message"));
 }
 
+// A look that finds nothing due must not hide what this process schedules afterwards, nor what
+// another process writes to the file.
+TEST_F(League, BotsActOnWhatIsScheduledAfterALookThatFoundNothingDue) {
+  Init("u1", 20);
+  standIn().settings().leagueSeed = true;
+  server().SeedIfEmpty();
+  S owls = Fn("search", "u1", {{"key", "owls"}, {"count", 10}})["data"]["leagues"].begin().value()["league_id"];
+  EXPECT_EQ(server().RunDueBotActs(), 0) << "nothing scheduled yet";
+
+  EXPECT_EQ(Fn("join", "u1", {{"league_id", owls}})["data"]["player"]["join_result"], "wait");
+  Advance(0.5);
+  server().RunDueBotActs();
+  EXPECT_EQ(Player("u1")["league_id"], "") << "not due yet";
+  Advance(1.0);
+  server().RunDueBotActs();
+  EXPECT_EQ(Player("u1")["league_id"], owls) << "this process's own act, scheduled after the empty look";
+
+  // Another process on the same file schedules a help; this one runs it when due.
+  native::LocalCloud other;
+  other.Open(standIn().cloudPath());
+  native::Settings settings = standIn().settings();
+  native::LeagueServer second(other, settings);
+  EXPECT_EQ(server().RunDueBotActs(), 0);
+  S msg = HelpRequest("u1", owls);
+  second.RowPosted("chats/" + owls, *cloud().ChatGet(url(), "chats/" + owls, msg));
+  Advance(3.0);
+  server().RunDueBotActs();
+  EXPECT_EQ((*cloud().ChatGet(url(), "chats/" + owls, msg))["current_helps"].size(), 2u)
+      << "both bots' helps, written by the other process";
+  EXPECT_TRUE(other.List(native::LeagueServer::kBotActs).empty());
+  other.Close();
+}
+
 TEST_F(League, BotsActOnceWithTwoProcessesOnTheFile) {
   Init("u1", 20);
   S owls;

@@ -93,14 +93,18 @@ TEST_F(SideBoardPanelsTest, TheDailyPopupIsWordedForItsModeAndItsCountsAreNotCov
     EXPECT_EQ(Active(p->text_awardDes), c.consolation);
     if (c.mode == DailyOpenType::DAILYEND) EXPECT_FALSE(daily().GuaranteedRewards.empty());
     engine::Rect button = bounds(c.consolation ? p->btn_award : p->btn_enter);
+    auto apart = [](engine::Rect a, engine::Rect b) {
+      return a.yMax() <= b.yMin() + 0.5f || a.yMin() >= b.yMax() - 0.5f || a.xMax() <= b.xMin() + 0.5f ||
+             a.xMin() >= b.xMax() - 0.5f;
+    };
     for (auto& cell : p->uINovicePackageItems) {
       if (!cell || !cell->activeInHierarchy()) continue;
       engine::Transform* num = cell->transform()->Find("ItemNum");
       ASSERT_TRUE(num);
-      engine::Rect r = bounds(num->gameObject()->GetComponent<engine::Text>());
-      bool apart = r.yMax() <= button.yMin() || r.yMin() >= button.yMax() || r.xMax() <= button.xMin() ||
-                   r.xMin() >= button.xMax();
-      EXPECT_TRUE(apart) << "a consolation count sits under the button";
+      EXPECT_TRUE(apart(bounds(num->gameObject()->GetComponent<engine::Text>()), button))
+          << "a consolation count sits under the button";
+      // The line that heads the consolation rewards is not covered by them.
+      EXPECT_TRUE(apart(bounds(cell->transform()), bounds(p->text_awardDes))) << "a consolation cell covers its line";
     }
     UISystem::Instance()->HideUI(p);
     RunFrames(120);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <string>
+
 #include "engine/PlayerPrefs.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk_Android.h"
@@ -65,6 +69,51 @@ TEST_F(SaveUtilsTest, DeletesAndDefaults) {
   SaveUtils::DeleteKey2("c", "k");
   EXPECT_FALSE(SaveUtils::HasKey2("c", "k"));
   EXPECT_EQ(SaveUtils::GetInt2("c", "k", 4), 4);
+}
+
+// The store holds a float as the text the platform writes (7 significant digits) and reads back what
+// the platform reads, in both the plain and the collection store, across a restart.
+TEST_F(SaveUtilsTest, FloatsAreStoredAsThePlatformsTextsAndReadAsItReadsThem) {
+  struct Written {
+    float value;
+    const char* text;
+  } written[] = {
+      {1.0f / 3.0f, "0.3333333"},
+      {16777217.0f, "1.677722E+07"},
+      {12345678.0f, "1.234568E+07"},
+      {std::numeric_limits<float>::max(), "3.402823E+38"},
+  };
+  struct Read {
+    const char* text;
+    float value;
+  } read[] = {
+      {"1e-50", 0.0f},
+      {"1,000", 1000.0f},
+      {"\xE2\x88\x9E", std::numeric_limits<float>::infinity()},  // what earlier builds stored
+  };
+  auto key = [](const char* kind, size_t i) { return kind + std::to_string(i); };
+  for (size_t i = 0; i < std::size(written); ++i) {
+    SaveUtils::SetFloat(key("w", i), written[i].value);
+    SaveUtils::SetFloat2("floats", key("w", i), written[i].value);
+  }
+  for (size_t i = 0; i < std::size(read); ++i) {
+    SaveUtils::SetString(key("r", i), read[i].text);
+    SaveUtils::SetString2("floats", key("r", i), read[i].text);
+  }
+  Restart();
+  ASSERT_TRUE(StartSdk());
+  for (size_t i = 0; i < std::size(written); ++i) {
+    const Written& w = written[i];
+    EXPECT_EQ(SaveUtils::GetString(key("w", i)), w.text);
+    EXPECT_EQ(SaveUtils::GetString2("floats", key("w", i)), w.text);
+    // Seven digits give back a nearby float, not always the same one.
+    EXPECT_FLOAT_EQ(SaveUtils::GetFloat(key("w", i)), w.value) << w.text;
+  }
+  for (size_t i = 0; i < std::size(read); ++i) {
+    const Read& r = read[i];
+    EXPECT_EQ(SaveUtils::GetFloat(key("r", i), -1.0f), r.value) << r.text;
+    EXPECT_EQ(SaveUtils::GetFloat2("floats", key("r", i), -1.0f), r.value) << r.text;
+  }
 }
 
 // ---- moving values of earlier app versions out of the preference store ----------------------------

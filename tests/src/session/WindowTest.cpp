@@ -45,19 +45,28 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
 // it), and warns of nothing else on the way.
 TEST(WindowTest, WithoutADisplayTheMessageNamesTheWayItWasStarted) {
   TempDir dir;
+  // The driver either falls back to one that shows nothing, or there is no display to try at all
+  // (no driver asked for): then nothing but our message may complain, not even a driver's own line.
   struct Case {
     const char* launcher;
+    const char* driver;
     const char* named;
-  } cases[] = {{"./run", "./run --headless"}, {"", "kastel --headless"}};
+  } cases[] = {{"./run", "dummy", "./run --headless"},
+               {"", "dummy", "kastel --headless"},
+               {"./run", "", "./run --headless"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.named);
+    SCOPED_TRACE(std::string(c.named) + " with driver '" + c.driver + "'");
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--profile", dir.path() + "/profile", "--frames", "2"},
-                                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"KASTEL_LAUNCHER", c.launcher}},
+                                 {{"SDL_VIDEODRIVER", c.driver},
+                                  {"SDL_AUDIODRIVER", "dummy"},
+                                  {"DISPLAY", ""},
+                                  {"WAYLAND_DISPLAY", ""},
+                                  {"KASTEL_LAUNCHER", c.launcher}},
                                  dir.path() + "/err.txt");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   }
 }
 

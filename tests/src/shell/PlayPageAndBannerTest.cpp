@@ -149,6 +149,38 @@ TEST_F(PlayPageTest, TheLevelChestCountIsTheSameAfterARestart) {
   EXPECT_EQ(count(), before) << "the refresh";
 }
 
+// The player opens the ready level chest with taps: once its fly is over, the closed chest shows the
+// count of the level index, the same count a restart then shows.
+TEST_F(PlayPageTest, TheLevelChestCountAfterItIsOpenedIsTheOneARestartShows) {
+  auto count = [&] { return TextOf(root(), "text_curLevelCount") + "/" + TextOf(root(), "text_goalLevelCount"); };
+  TaskGoalsManager::Instance()->curLevelIndex = 2;  // level 1 played, its chest not opened yet
+  TaskGoalsManager::Instance()->SaveData();
+  page->RefrehView();
+  ASSERT_TRUE(page->ChestCanOpen);
+  TapOn(root(), "Btn_ChapterChect");
+  UIPanelBase* rewards = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_LevelRewards", rewards); }, 3));
+  Advance(2);
+  TapOn(rewards->transform(), "btnOpen");
+  Advance(3);
+  TapOn(rewards->transform(), "btnNoDouble");
+  Advance(8);  // the panel leaves, the chest's bar waits, the level flies in and the bar moves on
+  ASSERT_EQ(SaveUtils::GetInt("ChapterRewardLastGotId", 0), 1);
+  ASSERT_FALSE(page->ChestCanOpen);
+  const std::string after = count();
+  int32_t chapter = 0;
+  ASSERT_TRUE(ShellNeighbours::Get().chapterReward(2, chapter));
+  EXPECT_EQ(after, "2/" + std::to_string(chapter + 1));
+  EXPECT_NEAR(page->slider_chapter->value(), 2.0f / static_cast<float>(chapter + 1), 1e-3);
+  Restart();
+  clock().SetUtcNow(DateTime(2026, 3, 14, 13, 0, 0, DateTimeKind::Utc));
+  ASSERT_TRUE(Boot());
+  RunFrames(20);
+  page = UI_MainMenu::Instance()->pagePlay.get();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(count(), after) << "a restart shows another count";
+}
+
 TEST_F(PlayPageTest, FlyCopiesFollowTheRewardCount) {
   struct Case {
     int32_t count, copies;

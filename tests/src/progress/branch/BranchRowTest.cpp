@@ -18,7 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
 #include "progress/TaskGoalsManager.h"
-#include "progress/UI_TaskItem.h"
+#include "progress/orders/UI_TaskItem.h"
 #include "progress/branch/BranchDefinitions.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"

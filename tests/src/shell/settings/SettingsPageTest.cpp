@@ -17,6 +17,8 @@
 #include "native/CloudFunctions.h"
 #include "native/RateFeedback.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/dungeon/Page_Dungeon.h"
+#include "shell/UI_MainMenu.h"
 #include "shell/cloud/PlayerFirestoreData.h"
 #include "shell/settings/NamePanels.h"
 #include "shell/settings/RatePanels.h"
@@ -279,6 +281,31 @@ TEST_F(SettingsPageTest, LanguageChooserMarksTheCurrentOneAndEveryChoiceRewrites
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(page->tmp_RateUs->text, "Rate Us");
   EXPECT_TRUE(lang->btn_Language[0]->transform()->Find("text_brown")->gameObject()->activeSelf());
+}
+
+// The dungeon page, seen once and then left for the play page, is written again by a language
+// choice made in the settings, although it is out of view when the choice is made.
+TEST_F(SettingsPageTest, ALanguageChoiceRewritesTheDungeonPageOutOfView) {
+  ASSERT_TRUE(Boot());
+  Play("wait 3\ntapobject Tab4\nwait 1.5\ntapobject Tab2\nwait 1.5\n");
+  auto* dungeon = UI_MainMenu::Instance()->pageDungeon->GetComponent<Page_Dungeon>();
+  ASSERT_TRUE(dungeon);
+  ASSERT_FALSE(dungeon->dungeonItemList.empty());
+  for (auto& item : dungeon->dungeonItemList) {
+    ASSERT_TRUE(item && item->btn_entText && item->text_title);
+    item->btn_entText->text = item->text_title->text = "stale";
+  }
+  for (auto& [type, branch] : dungeon->saveBranchDic)
+    if (branch && branch->text_title) branch->text_title->text = "stale";
+  ASSERT_TRUE(OpenSettings());
+  Play("tapobject button_Language\nwait 1\ntapobject btn_Language0\nwait 0.2\n");
+  for (size_t i = 0; i < dungeon->dungeonItemList.size(); ++i) {
+    DungeonItem* item = dungeon->dungeonItemList[i].get();
+    EXPECT_EQ(item->btn_entText->text, GameTerms::Get("Obj/Dungeon/ButtonText2")) << i;
+    EXPECT_NE(item->text_title->text, "stale") << i;
+  }
+  for (auto& [type, branch] : dungeon->saveBranchDic)
+    if (branch && branch->text_title) EXPECT_NE(branch->text_title->text, "stale") << static_cast<int>(type);
 }
 
 TEST_F(SettingsPageTest, FewStarsLeadToFeedbackAndManyToTheStore) {

@@ -116,6 +116,35 @@ TEST_F(ShopPageTest, SectionsFollowTheListsAndTheBoardInPlay) {
   EXPECT_LT(index(c->shop_Gems.get()), index(c->shop_Coins.get()));
 }
 
+// The daily deals' countdown follows the clock through each pair of units it shows (hours and
+// minutes, minutes and seconds, seconds alone) and across the changes between them.
+TEST_F(ShopPageTest, TheDailyCountdownFollowsTheClock) {
+  Stock({ShopPackData("d1", {{"coins", 50}}, 1, 0, CurrencyID::Free)});
+  struct Row {
+    int h, m, s;
+    double wait;
+  };
+  const Row rows[] = {
+      {12, 0, 0, 61.0},   // 12h 0m -> 11h 58m
+      {22, 59, 58, 3.0},  // 1h 0m -> 59m 59s
+      {23, 58, 30, 2.0},  // 1m 30s -> 1m 28s
+      {23, 59, 50, 1.0},  // 10s -> 9s
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.h) + ":" + std::to_string(r.m) + ":" + std::to_string(r.s));
+    clock().SetUtcNow(DateTime(2026, 3, 14, r.h, r.m, r.s, DateTimeKind::Utc));
+    Rebuild();
+    UI_Shop_Daily* daily = Page()->shop_Daily.get();
+    ASSERT_NE(daily->lbl_CountDown, nullptr);
+    std::string before = daily->lbl_CountDown->text;
+    Advance(r.wait);
+    EXPECT_NE(daily->lbl_CountDown->text, before);
+    // It is written once a second: within the next second it shows the time left.
+    EXPECT_TRUE(RunUntil([&] { return daily->lbl_CountDown->text == daily->CountDownText(); }, 1.1))
+        << daily->lbl_CountDown->text << " against " << daily->CountDownText();
+  }
+}
+
 // Buying a daily deal with each kind of price: the wallet pays, the reward and the bought count are
 // credited and saved in the frame of the press, and the cell then shows the pack sold out.
 TEST_F(ShopPageTest, BuyingADailyDealWithEachCurrencyCreditsAndSavesAtOnce) {

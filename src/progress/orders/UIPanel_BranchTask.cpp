@@ -1,4 +1,4 @@
-#include "progress/branch/UIPanel_BranchTask.h"
+#include "progress/orders/UIPanel_BranchTask.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "progress/Item_Task.h"
+#include "progress/orders/Item_Task.h"
 #include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"

@@ -1,4 +1,4 @@
-#include "progress/UIPanel_Task.h"
+#include "progress/orders/UIPanel_Task.h"
 
 #include <algorithm>
 #include <mutex>
@@ -18,7 +18,7 @@
 #include "game/BoardHooks.h"
 #include "game/GameManager.h"
 #include "game/TutorialHooks.h"
-#include "progress/Item_Task.h"
+#include "progress/orders/Item_Task.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"

@@ -1,4 +1,4 @@
-#include "progress/UI_TaskItem.h"
+#include "progress/orders/UI_TaskItem.h"
 
 #include "core/AddressableSystem.h"
 

@@ -1,4 +1,4 @@
-#include "progress/Item_Task.h"
+#include "progress/orders/Item_Task.h"
 
 #include <mutex>
 
@@ -14,8 +14,8 @@
 #include "engine/ui/Selectable.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
-#include "progress/UIPanel_Task.h"
-#include "progress/branch/UIPanel_BranchTask.h"
+#include "progress/orders/UIPanel_Task.h"
+#include "progress/orders/UIPanel_BranchTask.h"
 
 using engine::GameObject;
 using engine::Transform;

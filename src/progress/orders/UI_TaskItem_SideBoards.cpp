@@ -9,7 +9,7 @@
 #include "game/BoardHooks.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
-#include "progress/UI_TaskItem.h"
+#include "progress/orders/UI_TaskItem.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
 #include "progress/dungeon/DungeonSystem.h"

@@ -1,0 +1,76 @@
+// The shop's stock as the player meets it through the real executable: the first-time offer, bought
+// in the in-game shop or on the shop page, is sold once. Bought on the page it shows as sold there;
+// whenever the page comes into view again it is gone, and the tap on its place buys the offer shown
+// there now.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SessionScripts.h"
+#include "SessionSupport.h"
+#include "harness/Harness.h"
+
+namespace kastel::test {
+namespace {
+
+// The pay ids the stand-in's store charged, in order.
+std::vector<int64_t> PaidIds(const std::string& dbPath) {
+  std::vector<int64_t> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST(ShopStockSessionTest, TheFirstTimeOfferIsSoldOnceWhereverItIsBought) {
+  // The first offer cell's price button: in the in-game shop over the first board, and on the
+  // shop page of the main menu.
+  const std::string inGameShop = "tapobject btn_openShop\nwait 3\ntap 290 1470\nwait 4\n";
+  const std::string shopPage = "tapobject Tab0\nwait 3\ntap 290 1225\nwait 4\n";
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"in the in-game shop, then on the page",
+       inGameShop + "tapobject btn_Close\nwait 2\ntapobject btn_Close\nwait 4\n" + shopPage},
+      // The rewards closed, the sold button tapped, the play page and back.
+      {"on the page, then on the page again",
+       "tapobject btn_Close\nwait 4\n" + shopPage + "tap 540 1300\nwait 2\ntap 290 1225\nwait 4\ntapobject Tab2\nwait 3\n" +
+           shopPage},
+  };
+  TempDir dir;
+  std::vector<std::string> profiles;
+  std::vector<pid_t> pids;
+  for (auto& c : cases) {
+    const std::string profile = dir.path() + "/" + std::to_string(profiles.size());
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile + "/play.txt") << "wait 24\n" + SessionScript("first-board-guide.script") + c.script;
+    profiles.push_back(profile);
+    pids.push_back(StartProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/play.txt"},
+        profile + "/err.txt"));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string err = FileText(profiles[i] + "/err.txt");
+    ASSERT_EQ(0, WaitProcess(pids[i])) << err;
+    EXPECT_EQ(err.find("script line"), std::string::npos) << "a step found nothing to act on\n" << err;
+    // The first-time offer (pay id 32, 140 gems), then the offer shown in its place (34, 150 gems).
+    EXPECT_EQ(PaidIds(profiles[i] + "/native.db"), (std::vector<int64_t>{32, 34}));
+    const auto store = ReadStore(profiles[i] + "/native.db");
+    EXPECT_EQ(store.count("Currency_Gems") ? store.at("Currency_Gems") : "-", "390");
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test
