@@ -147,11 +147,11 @@ def team_page():
         green("btnCreate", "txtCreate", "", 420, 130, 0, -300),
         label("txtCreateCost", "50 gems", 420, 60, 0, -400, size=36, color=WHITE)])
     unjoin = panel("goUnJoinLeague", BODY, [script("LeagueUnJoin")], [
-        button("btnTabJoin", 300, 100, -320, -10, "UI[BtnBlue]", [label("t0", "Join", 280, 90, size=40, color=WHITE)],
+        button("btnTabJoin", 300, 100, -320, -10, "UI[BtnBlue]", [label("txtTitleJoin", "Join", 280, 90, size=40, color=WHITE)],
                ay=1, py=1),
-        button("btnTabSearch", 300, 100, 0, -10, "UI[BtnBlue]", [label("t1", "Search", 280, 90, size=40,
+        button("btnTabSearch", 300, 100, 0, -10, "UI[BtnBlue]", [label("txtTitleSearch", "Search", 280, 90, size=40,
                                                                         color=WHITE)], ay=1, py=1),
-        button("btnTabCreate", 300, 100, 320, -10, "UI[BtnBlue]", [label("t2", "Create", 280, 90, size=40,
+        button("btnTabCreate", 300, 100, 320, -10, "UI[BtnBlue]", [label("txtTitleCreate", "Create", 280, 90, size=40,
                                                                           color=WHITE)], ay=1, py=1),
         panel("goJoin", (0, 0, 0, 130), None, [join_list("join")]),
         panel("goSearch", (0, 0, 0, 130), None, [

@@ -238,6 +238,11 @@ std::string MailSystem::Document(bool system) const {
   return doc.dump();
 }
 
+engine::Event<>& MailSystem::newMailNotice() {
+  static engine::Event<> e;
+  return e;
+}
+
 void MailSystem::InitSystem(Callback newMailTip) {
   if (!HasAddListener) {
     HasAddListener = true;

@@ -351,6 +351,9 @@ void LeagueUnJoin::ShowTab(int32_t tab) {
   Show(goSearch, tab == 1);
   Show(goCreate, tab == 2);
   if (inputSearch) inputSearch->set_text("");
+  Set(txtTitleJoin, T("Obj/Team/Join"));
+  Set(txtTitleSearch, T("Obj/Team/Search"));
+  Set(txtTitleCreate, T("Obj/Team/Create"));
   // Before any search the tab offers the recommended teams.
   Show(searched, false);
   Show(goNoSearch, true);
@@ -999,6 +1002,9 @@ void Page_League::RegisterScripts() {
       .Bind("join", &LeagueUnJoin::join)
       .Bind("searched", &LeagueUnJoin::searched)
       .Bind("goNoSearch", &LeagueUnJoin::goNoSearch)
+      .Bind("txtTitleJoin", &LeagueUnJoin::txtTitleJoin)
+      .Bind("txtTitleSearch", &LeagueUnJoin::txtTitleSearch)
+      .Bind("txtTitleCreate", &LeagueUnJoin::txtTitleCreate)
       .Bind("txtSuggests", &LeagueUnJoin::txtSuggests)
       .Bind("btnSearchUnionList", &LeagueUnJoin::btnSearchUnionList)
       .Bind("create", &LeagueUnJoin::create)

@@ -119,7 +119,7 @@ class LeagueUnJoin : public engine::MonoBehaviour {
   engine::Button *btnTabJoin = nullptr, *btnTabSearch = nullptr, *btnTabCreate = nullptr, *btnSearch = nullptr,
                  *btnSearchUnionList = nullptr;
   engine::GameObject *goJoin = nullptr, *goSearch = nullptr, *goCreate = nullptr, *goNoSearch = nullptr;
-  engine::Text* txtSuggests = nullptr;
+  engine::Text *txtSuggests = nullptr, *txtTitleJoin = nullptr, *txtTitleSearch = nullptr, *txtTitleCreate = nullptr;
   LeagueUnJoin_join *join = nullptr, *searched = nullptr;
   LeagueUnJoin_create* create = nullptr;
   UI_InputText* inputSearch = nullptr;
