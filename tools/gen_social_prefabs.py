@@ -316,20 +316,20 @@ def flag_popup():
 
 def info_popup():
     p = popup("UIPanel_LeagueInfo", [
-        node("imgTeamLogo", rect(110, 110, -330, 240), [image("FlagsAtlas[flag_1]", aspect=True)]),
-        label("txtTeamNameContent", "", 500, 90, 40, 240, size=48, bold=True),
-        field("InputDescription", 760, 110, 0, 120, "", 80),
-        label("txtTeamType", "Team type", 220, 60, -270, 0, size=32, align="MiddleLeft"),
-        button("btnTypeArrowLeft", 100, 100, -90, 0, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
-        label("txtTeamTypeContent", "", 260, 100, 110, 0, size=44),
-        button("btnTypeArrowRight", 100, 100, 310, 0, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
-        label("txtTeamRequired", "Level needed", 220, 60, -270, -120, size=32, align="MiddleLeft"),
-        button("btnRequiredLeft", 100, 100, -90, -120, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48,
+        node("imgTeamLogo", rect(110, 110, -330, 185), [image("FlagsAtlas[flag_1]", aspect=True)]),
+        label("txtTeamNameContent", "", 500, 90, 40, 185, size=48, bold=True),
+        field("InputDescription", 760, 110, 0, 75, "", 80),
+        label("txtTeamType", "Team type", 220, 60, -270, -35, size=32, align="MiddleLeft"),
+        button("btnTypeArrowLeft", 100, 100, -90, -35, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamTypeContent", "", 260, 100, 110, -35, size=44),
+        button("btnTypeArrowRight", 100, 100, 310, -35, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamRequired", "Level needed", 220, 60, -270, -150, size=32, align="MiddleLeft"),
+        button("btnRequiredLeft", 100, 100, -90, -150, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48,
                                                                              color=WHITE)]),
-        label("txtRequiredLevel", "0", 260, 100, 110, -120, size=44),
-        button("btnRequiredRight", 100, 100, 310, -120, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48,
+        label("txtRequiredLevel", "0", 260, 100, 110, -150, size=44),
+        button("btnRequiredRight", 100, 100, 310, -150, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48,
                                                                               color=WHITE)]),
-        green("btnSave", "txtSave", "", 360, 120, 0, -260)], h=760)
+        green("btnSave", "txtSave", "", 360, 120, 0, -280)], h=760)
     # The edit popup's header carries no title of its own.
     p["children"][1]["children"][0]["children"][0]["children"][0]["name"] = "lbl_Title"
     return p
