@@ -238,6 +238,11 @@ std::string MailSystem::Document(bool system) const {
   return doc.dump();
 }
 
+engine::Event<>& MailSystem::newMailNotice() {
+  static engine::Event<> e;
+  return e;
+}
+
 void MailSystem::InitSystem(Callback newMailTip) {
   if (!HasAddListener) {
     HasAddListener = true;
@@ -346,7 +351,6 @@ void MailSystem::TryCheckFinish() {
   ResolvePendingClaim();
   if (!GetShowEmails().empty()) {
     Safely(newMailTipCB);
-    newMailTip.Invoke();
   }
 }
 
@@ -368,7 +372,6 @@ void MailSystem::ProgressSnapMessage(const json& value) {
   RefreshMail([this] {
     if (!GetShowEmails().empty()) {
       Safely(newMailTipCB);
-      newMailTip.Invoke();
     }
   }, nullptr);
 }

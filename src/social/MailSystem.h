@@ -73,9 +73,6 @@ class MailSystem {
   SystemMail systems;
   UserMail users;
   Callback newMailTipCB;
-  // Raised with the callback: new mail may be there, or a claim changed the list (the settings
-  // page's red point listens).
-  engine::Event<> newMailTip;
   bool HasAddListener = false, getGlobalMail = false, getSystemMail = false;
   int32_t finishCount = 0;
 
@@ -84,6 +81,10 @@ class MailSystem {
   std::vector<MailPtr> GetShowEmails() const;
   void SetMailReceived(const MailPtr& mail, Callback success, Callback fail);
   bool ClaimPending() const { return claimPending_; }
+
+  // Raised when mail to show may have arrived (the start-up step passes it as the new-mail tip);
+  // pages with a mail red point subscribe.
+  static engine::Event<>& newMailNotice();
 
   // Grants a confirmed claim's gift; set by the mail panel.
   static std::function<void(const RewardPackContainer&)>& grantGift();

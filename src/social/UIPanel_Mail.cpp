@@ -109,6 +109,5 @@ void UIPanel_Mail::ClaimMail(const MailPtr& mail, Item_Mail* row) {
     self->ShowView();
     // The settings page's mail red point follows a claim.
     if (auto& cb = MailSystem::Instance().newMailTipCB) cb();
-    MailSystem::Instance().newMailTip.Invoke();
   }, nullptr);
 }

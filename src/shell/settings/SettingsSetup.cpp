@@ -143,9 +143,9 @@ void SettingsSetup::RegisterScripts() {
 void SettingsSetup::Install() {
   auto& st = core::StartupSteps::Get();
   st.steps["ChooseSkinSystem.InitSystem"] = [] { ChooseSkinSystem::Instance().InitSystem(); };
-  // The mailbox tells the settings page when new mail may be there; its start-up step is social's.
-  static engine::Subscription mailSub;
-  mailSub = Torvel::Mail::MailSystem::Instance().newMailTip.Add([] { Page_Setting::refreshMailRedPoint().Invoke(); });
+  // The mailbox tells the settings page when new mail may be there.
+  static engine::Subscription newMail =
+      Torvel::Mail::MailSystem::newMailNotice().Add([] { Page_Setting::refreshMailRedPoint().Invoke(); });
   // The support form's address is one of the page's settings.
   Torvel::NuvaSdk_Android::contactFormUrl() = SettingsLinks::Get().support;
 

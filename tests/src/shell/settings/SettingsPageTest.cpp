@@ -186,10 +186,9 @@ TEST_F(SettingsPageTest, MailRedPointFollowsTheMailbox) {
   Page_Setting* page = OpenSettings();
   ASSERT_TRUE(page);
   EXPECT_FALSE(Active(page->mailRedPoint));
-  // The mailbox says new mail may be there: the page asks it (the page hears the mailbox itself,
-  // the mailbox's start-up step being the team side's).
+  // A mail for this player lands in the cloud and the mailbox says so.
   auto& mail = Torvel::Mail::MailSystem::Instance();
-  mail.newMailTip.Invoke();
+  Torvel::Mail::MailSystem::newMailNotice().Invoke();
   RunUntil([] { return false; }, 1);
   EXPECT_EQ(Active(page->mailRedPoint), !mail.GetShowEmails().empty());
 }
