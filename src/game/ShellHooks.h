@@ -33,8 +33,7 @@ struct ShellHooks {
   SLOT(mainMenuPlayIcon, engine::Transform*(), "shell/menu", nullptr)                                                  \
   SLOT(showTopNoticeBarADReady, void(), "shell/menu", void())                                                          \
   /* Opens the rewards popup "UIPanel_ShowRewards". */                                                                 \
-  SLOT(showRewardsPopup, void(const std::vector<MergeRewardItem>& rewards, const std::string& season, int32_t levelType, bool isDouble, std::function<void()> cb, bool noOpenUI), "shell/menu", void()) \
-  SLOT(openExitGame, void(), "shell", void())
+  SLOT(showRewardsPopup, void(const std::vector<MergeRewardItem>& rewards, const std::string& season, int32_t levelType, bool isDouble, std::function<void()> cb, bool noOpenUI), "shell/menu", void())
   KASTEL_SLOTS(ShellHooks, KASTEL_SHELL_HOOKS)
 
   static ShellHooks& Get();

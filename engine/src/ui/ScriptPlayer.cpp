@@ -39,10 +39,23 @@ class DefaultTargets : public ScriptTargets {
 };
 }  // namespace
 
+// "Panel/child": the first active object of each name inside the one found before, so a popup's
+// own close button is found and not another panel's of the same name.
+static GameObject* FindActiveUiPath(GameObject* root, const std::string& path) {
+  GameObject* at = root;
+  for (size_t from = 0; at;) {
+    const size_t cut = path.find('/', from);
+    at = FindActiveUi(at, path.substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+    if (cut == std::string::npos) break;
+    from = cut + 1;
+  }
+  return at;
+}
+
 bool ScriptTargets::ObjectPoint(const std::string& name, Vector2& screen, std::string& error) {
   for (Scene* s : SceneManager::LoadedScenes())
     for (auto& root : s->roots())
-      if (GameObject* g = FindActiveUi(root.get(), name)) {
+      if (GameObject* g = FindActiveUiPath(root.get(), name)) {
         auto* canvas = g->GetComponentInParent<Canvas>();
         const Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
         Rect r = RectTransformUtility::ScreenBounds(g->rectTransform(), cam);

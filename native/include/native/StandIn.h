@@ -56,6 +56,8 @@ class StandIn {
   static StandIn* Current();
 
   engine::NativeValue Call(const std::string& method, const Args& args);
+  // The method has a handler (an unknown one is logged and answers nothing).
+  bool Answers(const std::string& method) const { return table_.count(method) != 0; }
   // End of frame: the store's commit, then a look for cloud changes that listeners wait for.
   void EndFrame();
   // Commit and checkpoint (pause, quit, exit).

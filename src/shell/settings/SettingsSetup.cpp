@@ -141,7 +141,6 @@ void SettingsSetup::RegisterScripts() {
 }
 
 void SettingsSetup::Install() {
-  RegisterScripts();
   auto& st = core::StartupSteps::Get();
   st.steps["ChooseSkinSystem.InitSystem"] = [] { ChooseSkinSystem::Instance().InitSystem(); };
   // The mailbox tells the settings page when new mail may be there.

@@ -1,0 +1,285 @@
+// Walks from what the code names to what must ship with it: each panel it opens has a layout, each
+// table it reads is in the configuration folder, each remote value it reads has a shipped default,
+// and each start-up step it runs or registers is in the step list and registered by its owner.
+// A name that may be missing says why beside it; such a row that stops being true fails too, so the
+// lists stay exact.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SourceScan.h"
+#include "core/StartupSteps.h"
+#include "game/GameConfig.h"
+#include "tutorial/UI_TutorData.h"
+
+namespace kastel::test {
+namespace {
+
+// Panels the code opens by name: the name a request carries ("UIPanelDataBase(\"UIPanel_Store\"",
+// "UIPanelData_ItemTip(\"UIPanel_ShowRareTip\"") and the names handed to the show, hide and open doors.
+std::vector<Use> PanelsTheCodeOpens() {
+  std::vector<Use> out = ScanSources(std::regex(R"re((?:Data[A-Za-z_0-9]*|DataBase)>?\(\s*"(UI[A-Za-z_0-9]+)")re"), "\"UI");
+  const std::regex literal(R"re("(UI[A-Za-z_0-9]+)")re");
+  for (auto& call : ScanSources(std::regex(R"re((?:openPanel|ShowUI|HideUI)\(([^;]*);)re"), "\"UI")) {
+    for (std::sregex_iterator m(call.name.begin(), call.name.end(), literal), end; m != end; ++m)
+      out.push_back({(*m)[1].str(), call.where});
+  }
+  return out;
+}
+
+TEST(ContentWalk, EveryPanelTheCodeOpensHasALayout) {
+  // Named by the code but opened by nothing a player can press.
+  const std::map<std::string, std::string> unopened = {
+      {"UIPanel_AllTask", "the board panel's OpenTaskViewClick, which no button of the panel is bound to"},
+  };
+  const std::set<std::string> prefabs = ShippedNames("prefabs");
+  const auto uses = PanelsTheCodeOpens();
+  std::set<std::string> seen;
+  for (auto& u : uses) {
+    if (!seen.insert(u.name).second) continue;
+    if (unopened.count(u.name)) {
+      EXPECT_FALSE(prefabs.count(u.name)) << u.name << " now has a layout: take it off the list of unopened panels";
+      continue;
+    }
+    EXPECT_TRUE(prefabs.count(u.name)) << "panel " << u.name << " (" << u.where << ") has no prefab";
+  }
+  for (auto& [name, why] : unopened) EXPECT_TRUE(seen.count(name)) << name << " is no longer named by the code";
+  // The scan reads the code's requests: the board panel and the shop's popup are among them.
+  EXPECT_TRUE(seen.count("UIPanel_Merge") && seen.count("UIPanel_Store"));
+}
+
+// Tables the code reads by a literal name, by a reader's table-name constant, or through a
+// start-up loader's list.
+std::vector<Use> TablesTheCodeReads() {
+  std::vector<Use> out = ScanSources(std::regex(R"re(GetConfig\(\s*"([A-Za-z_0-9]+)")re"), "GetConfig");
+  for (auto& u : ScanSources(std::regex(
+           R"re((?:k_DataResourceFileName|dataResourceFileName|configName|configArray)\s*=\s*"([A-Za-z_0-9]+)")re")))
+    out.push_back(u);
+  for (int b = 1; b <= 3; ++b)
+    for (auto& loader : GameConfig::Batch(b))
+      for (auto& t : loader.tables) out.push_back({t, "start-up loader " + loader.name});
+  return out;
+}
+
+TEST(ContentWalk, EveryTableTheCodeReadsShips) {
+  // Readers that nothing in the running game calls, so their tables need not ship.
+  const std::map<std::string, std::string> unread = {
+      {"SonPond", "the pond reader no load step calls"},
+      {"MonthPond", "the pond reader no load step calls"},
+      {"Dungeon1Function", "the dungeon-1 shop reader no start-up step calls"},
+      {"MergeSpinWheelConfig", "the spin wheel, which nothing in the game opens"},
+      {"MergeBattlepass", "the battle pass stages, configuration data the game ships none of"},
+  };
+  std::set<std::string> shipped = ShippedNames("config");
+  const auto uses = TablesTheCodeReads();
+  std::set<std::string> seen;
+  for (auto& u : uses) {
+    if (!seen.insert(u.name).second) continue;
+    if (unread.count(u.name)) {
+      EXPECT_FALSE(shipped.count(u.name)) << u.name << " ships now: take it off the list of unread tables";
+      continue;
+    }
+    EXPECT_TRUE(shipped.count(u.name)) << "table " << u.name << " (" << u.where << ") is not in assets/config";
+  }
+  for (auto& [name, why] : unread) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
+  EXPECT_TRUE(seen.count("MergeObjectConfig") && seen.count("Goals_Main") && seen.count("MergeShopPayConfig"));
+}
+
+// Remote values read by a literal key, a key constant, or a row of the activity list.
+std::vector<Use> RemoteKeysTheCodeReads() {
+  std::vector<Use> out = ScanSources(std::regex(
+      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
+      "Remote");
+  for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey")) out.push_back(u);
+  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
+  return out;
+}
+
+TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
+  // Keys whose absence the game reads as a plain answer, and what that answer is.
+  const std::map<std::string, std::string> mayBeAbsent = {
+      {"BannerAD", "no bottom banner advert"},
+      {"EnergyGiftPackage", "the daily energy pack as the gift table has it"},
+      {"activity_cycle_gift", "read only by a cycle gift saved by the first version"},
+      {"activity_open_level", "the branch season opens at level 10"},
+      {"ad_energy", "50 energy per advert"},
+      {"first_daily_event", "the first daily event is daily1"},
+      {"league_chat_url", "the stand-in's team rooms address"},
+      {"strategy_banner", "30 seconds for the advert slot of the top banner"},
+      {"strategy_banner_level", "no advert slot in the top banner"},
+      {"goals_main_config", "the shipped order table, not overridden"},
+      {"object_config", "the shipped item table, not overridden"},
+      {"loopcd_reducetime", "an advert takes 900 seconds off a cool-down"},
+      {"activity_sign_in", "the sign-in activity of the sample list, which the game never registers"},
+      {"activity_task_pass", "the task pass of the sample list, which the game never registers"},
+  };
+  const std::string path = AssetsDir() + "/data/remote_config_defaults.json";
+  const nlohmann::json defaults = nlohmann::json::parse(ReadText(path), nullptr, false);
+  ASSERT_TRUE(defaults.is_object()) << path;
+  std::set<std::string> seen;
+  for (auto& u : RemoteKeysTheCodeReads()) {
+    if (!seen.insert(u.name).second) continue;
+    if (mayBeAbsent.count(u.name)) {
+      EXPECT_FALSE(defaults.contains(u.name)) << u.name << " has a default now: take it off the list of absent keys";
+      continue;
+    }
+    EXPECT_TRUE(defaults.contains(u.name)) << "remote value " << u.name << " (" << u.where << ") has no default in "
+                                           << path;
+  }
+  for (auto& [name, why] : mayBeAbsent) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
+  // A default nothing reads is a setting that does nothing.
+  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
+}
+
+// Every text key the shipped layouts, tables and data name ("Obj/...", "UI/...", "Item/...",
+// "Title/...") has an English term, so no player reads a raw key; a stem is enough where the code
+// adds a number ("Obj/Notice/Energy/Text" + 1).
+TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
+  std::set<std::string> terms;
+  for (auto& e : std::filesystem::directory_iterator(AssetsDir() + "/l10n")) {
+    const std::string name = e.path().filename().string();
+    if (name != "en.json" && !name.ends_with(".en.json")) continue;
+    const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << name;
+    for (auto& [k, v] : j.items()) terms.insert(k);
+  }
+  const std::regex key(R"re((?:Obj|Item|UI|Title)/[A-Za-z0-9_/.\-]*)re");
+  auto known = [&](const std::string& k) {
+    if (terms.count(k)) return true;
+    for (auto it = terms.lower_bound(k); it != terms.end() && it->compare(0, k.size(), k) == 0; ++it)
+      if (it->size() > k.size() && std::isdigit(static_cast<unsigned char>((*it)[k.size()]))) return true;
+    return false;
+  };
+  size_t seen = 0;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                           const std::string& file) {
+    if (v.is_object() || v.is_array()) {
+      for (auto& x : v) walk(x, file);
+    } else if (v.is_string() && std::regex_match(v.get<std::string>(), key)) {
+      ++seen;
+      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
+    }
+  };
+  for (const char* folder : {"prefabs", "config", "data"})
+    for (auto& e : std::filesystem::recursive_directory_iterator(AssetsDir() + "/" + folder)) {
+      if (e.path().extension() != ".json") continue;
+      const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+      if (!j.is_discarded()) walk(j, std::filesystem::relative(e.path(), AssetsDir()).string());
+    }
+  EXPECT_GT(seen, 0u) << "the walk found the files' keys";
+}
+
+// Every tutorial the code starts by name (the run doors, and the chest popups' names) is authored,
+// begins with its start step and ends with its end step.
+TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
+  std::vector<Use> names = ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
+  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \{ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
+    names.push_back(u);
+  ASSERT_FALSE(names.empty());
+  std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
+  auto data = TorvelCore::UI_TutorData::FromJson(nlohmann::json::parse(f));
+  ASSERT_TRUE(data);
+  data->Init();
+  std::set<std::string> seen;
+  for (auto& u : names) {
+    if (!seen.insert(u.name).second) continue;
+    SCOPED_TRACE(u.name + " (" + u.where + ")");
+    TorvelCore::UI_TutorAtomData* tutor = data->GetTutorAtomData(u.name);
+    ASSERT_NE(tutor, nullptr) << "tutorial " << u.name << " is not authored in assets/data/UI_TutorData.json";
+    ASSERT_GT(tutor->GetDataCount(), 1);
+    EXPECT_EQ(tutor->GetDataByIndex(0)->Kind(), "UI_TutorStart");
+    EXPECT_EQ(tutor->GetDataByIndex(tutor->GetDataCount() - 1)->Kind(), "UI_TutorEnd");
+  }
+  EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
+}
+
+// Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
+// sub-folders' steps out of its own files.
+const std::map<std::string, std::string> kOwnerFolder = {
+    {"core", "core/"},
+    {"sdk", "sdk/"},
+    {"tutorial", "tutorial/"},
+    {"tutorial/guide", "tutorial/"},
+    {"shell/menu", "shell/"},
+    {"cloud save", "shell/cloud/"},
+    {"shell/settings", "shell/settings/"},
+    {"shop/ads", "shop/ads/"},
+    {"shop/billing", "shop/"},
+    {"shop/stock", "shop/"},
+    {"shop/offers", "shop/offers/"},
+    {"promo", "promo/"},
+    {"board", "board/model/"},
+    {"board/view", "board/view/"},
+    {"collection book", "progress/"},
+    {"progress", "progress/"},
+    {"progress/dungeon", "progress/"},
+    {"progress/branch", "progress/"},
+    {"progress/daily", "progress/"},
+    {"events", "events/"},
+    {"events/festival", "events/festival/"},
+    {"social", "social/"},
+};
+const std::vector<std::string> kRankedSubFolders = {"shell/cloud/", "shell/settings/", "shop/ads/", "shop/offers/",
+                                                    "shop/page/", "events/festival/", "board/model/", "board/view/",
+                                                    "board/panels/"};
+
+std::string OwnerOf(const std::string& step) {
+  std::string owner;
+#define KASTEL_WALK_OWNER_(name, o) \
+  if (step == name) owner = o;
+  KASTEL_STARTUP_STEPS(KASTEL_WALK_OWNER_)
+#undef KASTEL_WALK_OWNER_
+  return owner;
+}
+
+bool InOwnersFolder(const std::string& owner, const std::string& file) {
+  auto it = kOwnerFolder.find(owner);
+  if (it == kOwnerFolder.end() || file.rfind(it->second, 0) != 0) return false;
+  for (auto& sub : kRankedSubFolders)
+    if (sub != it->second && sub.rfind(it->second, 0) == 0 && file.rfind(sub, 0) == 0) return false;
+  return true;
+}
+
+TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
+  std::vector<Use> run = ScanSources(std::regex(R"re(StartupSteps::(?:Step|RunRoutine)\(\s*"([^"]+)")re"), "StartupSteps::");
+  for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"), "ChainStep")) run.push_back(u);
+  // The game manager's batches: `for (const char* s : {...}) core::StartupSteps::Step(s);`.
+  const std::regex literal(R"re("([^"]+)")re");
+  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \{([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
+    for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
+      run.push_back({(*m)[1].str(), list.where});
+  ASSERT_FALSE(run.empty());
+  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
+
+  // Registered by another folder than the owner's: the rows say why the lead keeps them for now.
+  const std::map<std::string, std::string> borrowed = {
+      {"MailSystem.InitSystem@shell/settings/SettingsSetup.cpp",
+       "the settings page passes the mailbox its red-point refresh by registering the social step again"},
+  };
+  const auto registered = ScanSources(std::regex(R"re((?:steps|routines)\["([^"]+)"\])re"), "[\"");
+  ASSERT_FALSE(registered.empty());
+  for (auto& u : registered) {
+    EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is registered but not listed";
+    const std::string file = u.where.substr(0, u.where.find(':'));
+    const std::string owner = OwnerOf(u.name);
+    if (borrowed.count(u.name + "@" + file)) {
+      EXPECT_FALSE(InOwnersFolder(owner, file));
+      continue;
+    }
+    EXPECT_TRUE(InOwnersFolder(owner, file)) << u.name << " is owned by " << owner << " but registered in " << file;
+  }
+  // A row whose registration went (the settings page now hears a mail event) stays harmless until it
+  // is taken off.
+}
+
+}  // namespace
+}  // namespace kastel::test
