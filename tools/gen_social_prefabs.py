@@ -261,6 +261,15 @@ def message_cell():
 
     plain = lambda n, w, h, x, y, size=36, align="MiddleLeft", bold=False: label(n, "", w, h, x, y, size=size,
                                                                                  align=align, bold=bold)
+
+    # The helps given so far as a bar with the count on it.
+    def progress(name, count, x, y):
+        fill = node("Fill", {"anchorMin": [0, 0], "anchorMax": [0, 1], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
+                    [image("UI[Fill]", WHITE, sliced=True)])
+        return node(name, rect(420, 48, x, y), [image("UI[Bar]", WHITE, sliced=True),
+                                               {"type": "Slider", "fillRect": "Fill", "minValue": 0, "maxValue": 1,
+                                                "value": 0, "interactable": False}],
+                    [fill, label(count, "", 420, 48, size=32, color=WHITE, bold=True)])
     return node("ItemMessage", rect(960, 240), [script("ItemMessage")], [
         cell("itemChatMsg_TextSelf", [top("txtSelfName"), age("txtSelfAge"),
                                       node("textCountent", stretch(30, 20, 30, 70), [text_comp("", 36, align="UpperLeft")])],
@@ -270,11 +279,11 @@ def message_cell():
         cell("itemChatMsg_Join", [plain("txtJoinTip", 900, 80, 0, 0, align="MiddleCenter")], "#E8F4FF"),
         cell("itemChatMsg_Leave", [plain("txtLeaveTip", 900, 80, 0, 0, align="MiddleCenter")], "#F4E8E8"),
         cell("itemChatMsg_HelpsSelf", [label("txtHelpsSelfTip", "You asked for energy", 600, 60, -120, 40, size=36),
-                                       plain("txtHelpsSelfCount", 200, 60, -120, -40, align="MiddleCenter")],
+                                       progress("helpProgressSelf", "txtHelpsSelfCount", -120, -40)],
              "#DDF3D0"),
         cell("itemChatMsg_HelpsOther", [plain("txtHelpsOtherName", 500, 60, -180, 50, bold=True),
                                         label("txtHelpsOtherTip", "asks for energy", 500, 60, -180, 0, size=34),
-                                        plain("txtHelpsOtherCount", 200, 60, -180, -50, align="MiddleCenter"),
+                                        progress("helpProgressOther", "txtHelpsOtherCount", -180, -55),
                                         green("btnHelp", "txtHelp", "Help", 240, 100, 320, 0),
                                         grey("goNoHelp", "Helped", 240, 100, 320, 0)])])
 

@@ -586,6 +586,8 @@ void ItemMessage::SetData(const ChatMsgPtr& msg) {
     const size_t got = h->current_helps ? h->current_helps->size() : 0;
     const std::string count = std::to_string(got) + "/" + std::to_string(h->need_helps);
     Set(mine ? txtHelpsSelfCount : txtHelpsOtherCount, count);
+    if (engine::Slider* bar = mine ? helpProgressSelf : helpProgressOther)
+      bar->set_value(h->need_helps > 0 ? static_cast<float>(got) / static_cast<float>(h->need_helps) : 0.0f);
     // A help request without a name keeps the one shown.
     if (!name.empty()) Set(txtHelpsOtherName, cut(txtHelpsOtherName));
     Show(btnHelp, !mine && h->CanHelp());
@@ -1061,6 +1063,8 @@ void Page_League::RegisterScripts() {
       .Bind("txtHelpsOtherName", &ItemMessage::txtHelpsOtherName)
       .Bind("txtHelpsOtherCount", &ItemMessage::txtHelpsOtherCount)
       .Bind("txtSelfAge", &ItemMessage::txtSelfAge)
+      .Bind("helpProgressSelf", &ItemMessage::helpProgressSelf)
+      .Bind("helpProgressOther", &ItemMessage::helpProgressOther)
       .Bind("txtOtherAge", &ItemMessage::txtOtherAge)
       .Bind("btnHelp", &ItemMessage::btnHelp)
       .Bind("goNoHelp", &ItemMessage::goNoHelp);

@@ -185,6 +185,7 @@ class ItemMessage : public engine::MonoBehaviour {
                *txtJoinTip = nullptr, *txtLeaveTip = nullptr, *txtHelpsSelfCount = nullptr,
                *txtHelpsOtherName = nullptr, *txtHelpsOtherCount = nullptr;
   engine::Text *txtSelfAge = nullptr, *txtOtherAge = nullptr;
+  engine::Slider *helpProgressSelf = nullptr, *helpProgressOther = nullptr;
   engine::Button* btnHelp = nullptr;
   engine::GameObject* goNoHelp = nullptr;
   Torvel::Chat::ChatMsgPtr data;
