@@ -102,7 +102,8 @@ def join_list(name):
         node("goSended", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0],
                           "sizeDelta": [0, 220]}, [image("UI[Panel]", "#FFF6E4", sliced=True)], [
             label("txtSendTipTitle", "", 600, 60, 0, 70, size=36),
-            label("txtTribalName", "", 600, 60, -120, 0, size=44, bold=True),
+            node("imgBanner", rect(120, 120, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
+            label("txtTribalName", "", 360, 60, -130, 0, size=44, bold=True),
             label("txtRequstRefuse", "", 500, 60, 0, -60, size=36, color="#B03020", active=False),
             green("btnView", "txtView", "View", 200, 90, 180, 0),
             button("btnRetrieve", 200, 90, 400, 0, "UI[BtnRed]", [label("txtRetrieve", "Withdraw", 190, 80,
@@ -131,34 +132,50 @@ def team_page():
         field("inputName", 800, 110, 0, 440, "3 to 15 letters or digits", 15),
         label("txtDescription", "Description", 800, 60, 0, 330, size=40, color=WHITE),
         field("inputDescription", 800, 110, 0, 250, "", 80),
-        button("btnTypeLeft", 100, 100, -300, 110, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
-        label("txtTeamTypeContent", "", 400, 100, 0, 110, size=44, color=WHITE),
-        button("btnTypeRight", 100, 100, 300, 110, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
-        button("btnLevelLeft", 100, 100, -300, -20, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
-        label("txtRequiredLevel", "0", 400, 100, 0, -20, size=44, color=WHITE),
-        button("btnLevelRight", 100, 100, 300, -20, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
-        green("btnCreate", "txtCreate", "", 420, 130, 0, -200),
-        label("txtCreateCost", "50 gems", 420, 60, 0, -300, size=36, color=WHITE)])
+        label("txtTeamType", "Team type", 240, 60, -360, 110, size=34, color=WHITE, align="MiddleLeft"),
+        button("btnTypeLeft", 100, 100, -180, 110, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamTypeContent", "", 300, 100, 50, 110, size=44, color=WHITE),
+        button("btnTypeRight", 100, 100, 280, 110, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamRequired", "Level needed", 240, 60, -360, -20, size=34, color=WHITE, align="MiddleLeft"),
+        button("btnLevelLeft", 100, 100, -180, -20, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
+        label("txtRequiredLevel", "0", 300, 100, 50, -20, size=44, color=WHITE),
+        button("btnLevelRight", 100, 100, 280, -20, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamLogo", "Flag", 200, 60, -380, -150, size=40, color=WHITE),
+        node("imgTeamLogo", rect(120, 120, -180, -150), [image("FlagsAtlas[flag_1]", aspect=True)]),
+        button("btnChoose", 300, 100, 120, -150, "UI[BtnBlue]", [label("txtChoose", "Choose flag", 280, 90, size=38,
+                                                                       color=WHITE)]),
+        green("btnCreate", "txtCreate", "", 420, 130, 0, -300),
+        label("txtCreateCost", "50 gems", 420, 60, 0, -400, size=36, color=WHITE)])
     unjoin = panel("goUnJoinLeague", BODY, [script("LeagueUnJoin")], [
-        button("btnTabJoin", 300, 100, -320, -10, "UI[BtnBlue]", [label("t0", "Join", 280, 90, size=40, color=WHITE)],
+        button("btnTabJoin", 300, 100, -320, -10, "UI[BtnBlue]", [label("txtTitleJoin", "Join", 280, 90, size=40, color=WHITE)],
                ay=1, py=1),
-        button("btnTabSearch", 300, 100, 0, -10, "UI[BtnBlue]", [label("t1", "Search", 280, 90, size=40,
+        button("btnTabSearch", 300, 100, 0, -10, "UI[BtnBlue]", [label("txtTitleSearch", "Search", 280, 90, size=40,
                                                                         color=WHITE)], ay=1, py=1),
-        button("btnTabCreate", 300, 100, 320, -10, "UI[BtnBlue]", [label("t2", "Create", 280, 90, size=40,
+        button("btnTabCreate", 300, 100, 320, -10, "UI[BtnBlue]", [label("txtTitleCreate", "Create", 280, 90, size=40,
                                                                           color=WHITE)], ay=1, py=1),
         panel("goJoin", (0, 0, 0, 130), None, [join_list("join")]),
         panel("goSearch", (0, 0, 0, 130), None, [
-            field("inputSearch", 640, 110, -120, 600, "Team name", 15),
-            green("btnSearch", "txtSearch", "Search", 220, 110, 340, 600),
+            field("inputSearch", 640, 110, -120, 480, "Team name", 15),
+            green("btnSearch", "txtSearch", "Search", 220, 110, 340, 480),
+            node("goNoSearch", rect(800, 260, 0, 250), None, [
+                label("txtSuggests", "", 800, 80, 0, 60, size=40, color=WHITE),
+                green("btnSearchUnionList", "txtSearchUnionList", "View", 300, 110, 0, -50)]),
             panel("searchedRoot", (0, 0, 0, 140), None, [join_list("searched")])], active=False),
         panel("goCreate", (0, 0, 0, 130), None, [create], active=False)], active=False)
     info = panel("goTeamInfo", BODY, [image("UI[Panel]", "#FFF6E4", sliced=True, ray=True), script("LeagueTeamInfo")], [
-        label("txtTeamName", "", 700, 90, 0, 560, size=52, bold=True),
+        node("imgLogo", rect(120, 120, -410, 560), [image("FlagsAtlas[flag_1]", aspect=True)]),
+        label("txtTeamName", "", 640, 90, 0, 560, size=52, bold=True),
         label("txtTeamDes", "", 900, 70, 0, 480, size=36),
-        label("txtCapaityCount", "", 300, 70, -300, 400, size=40),
-        label("txtTeamScoreCount", "", 300, 70, 0, 400, size=40),
-        label("txtRequiredLevel", "", 300, 70, 300, 400, size=40),
-        label("txtTeamType", "", 400, 60, 0, 330, size=36),
+        label("txtCapaityDes", "", 240, 50, -375, 420, size=30, color="#8A6A4A"),
+        label("txtTeamScore", "", 240, 50, -125, 420, size=30, color="#8A6A4A"),
+        label("txtRequired", "", 240, 50, 125, 420, size=30, color="#8A6A4A"),
+        label("txtActivity", "", 240, 50, 375, 420, size=30, color="#8A6A4A"),
+        label("txtCapaityCount", "", 240, 60, -375, 370, size=40, bold=True),
+        label("txtTeamScoreCount", "", 240, 60, -125, 370, size=40, bold=True),
+        label("txtRequiredLevel", "", 240, 60, 125, 370, size=40, bold=True),
+        label("txtActivityType", "", 240, 60, 375, 370, size=40, bold=True),
+        label("txtTeamTypeDes", "", 300, 50, -160, 305, size=32, color="#8A6A4A", align="MiddleRight"),
+        label("txtTeamType", "", 300, 50, 160, 305, size=36, bold=True, align="MiddleLeft"),
         button("btnClose", 100, 100, -20, -20, "UI[BtnRed]", [label("x", "X", 90, 90, size=48, color=WHITE)], ax=1,
                ay=1, px=1, py=1),
         green("btnEnter", "txtEnter", "Join", 360, 110, 0, 230),
@@ -178,7 +195,8 @@ def team_page():
     joined = panel("goJoinedLeague", BODY, [script("LeagueJoined")], [
         node("head", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0],
                       "sizeDelta": [0, 160]}, [image("UI[Panel]", "#FFF6E4", sliced=True)], [
-            label("txtTeamName", "", 420, 90, -220, 0, size=48, bold=True),
+            node("imgLeagueFlag", rect(120, 120, -430, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
+            label("txtTeamName", "", 340, 90, -190, 0, size=48, bold=True),
             green("btnInfo", "txtTeamInfo", "Info", 180, 100, 110, 0),
             green("btnRequest", "txtRequest", "Ask help", 260, 100, 340, 0),
             grey("btnNoRequestCount", "", 260, 100, 340, 0, [label("text_countDown", "", 240, 50, 0, -25, size=28,
@@ -188,15 +206,15 @@ def team_page():
              [image("UI[Panel]", "#FFE9B0", sliced=True)],
              [label("txtReqMessagesTitle", "Join requests", 500, 80, -160, 0, size=38),
               green("btnExamine", "txtExamine", "View", 240, 95, 330, 0)], active=False),
-        scroll("messageScroll", (0, 170, 0, 170), "MessageManager", [measure]),
+        scroll("messageScroll", (0, 190, 0, 170), "MessageManager", [measure]),
         field("inputMessage", 700, 110, -120, 0, "Say something", 120),
         green("btnSend", "txtSend", "Send", 220, 110, 360, 0)], active=False)
     for n in (joined["children"][-2], joined["children"][-1]):
         n["rect"]["anchors"] = [0.5, 0]
         n["rect"]["pivot"] = [0.5, 0]
-        n["rect"]["anchoredPosition"][1] = 40
+        n["rect"]["anchoredPosition"][1] = 60
     # The views slide by halves (GoAction): the top half leaves upwards, the bottom half downwards.
-    for view, top in ((unjoin, 3), (info, 12), (joined, 2)):
+    for view, top in ((unjoin, 3), (info, 19), (joined, 2)):
         kids = view["children"]
         view["children"] = [node("moveTopTrans", stretch(), None, kids[:top]),
                             node("moveBottomTrans", stretch(), None, kids[top:])]
@@ -210,8 +228,10 @@ def text_comp(t, size, color=BROWN, align="MiddleCenter"):
 
 def union_cell():
     return node("ItemUnion", rect(960, 172), [image("UI[Panel]", "#FFF6E4", sliced=True), script("ItemUnion")], [
-        label("txtTribalName", "", 500, 80, -180, 20, size=44, bold=True, align="MiddleLeft"),
-        label("txtNumber", "", 300, 60, -280, -45, size=34, align="MiddleLeft"),
+        node("imgBanner", rect(130, 130, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
+        label("txtTribalName", "", 440, 80, -110, 20, size=44, bold=True, align="MiddleLeft"),
+        label("txtTribalCapacity", "", 170, 60, -245, -45, size=30, color="#8A6A4A", align="MiddleLeft"),
+        label("txtNumber", "", 200, 60, -60, -45, size=34, bold=True, align="MiddleLeft"),
         green("btnView", "txtView", "View", 240, 100, 330, 0)])
 
 
@@ -220,8 +240,10 @@ def member_cell():
         label("txtRanking", "", 90, 90, -420, 0, size=40, bold=True),
         label("txtMemberName", "", 450, 100, -130, 0, size=40, align="MiddleLeft"),
         label("txtLeader", "Leader", 160, 60, 150, 0, size=32, color="#B06010"),
-        label("txtHelpCount", "", 140, 60, 290, 0, size=36),
-        label("txtLevelNum", "", 140, 60, 410, 0, size=36),
+        label("txtHelp", "", 140, 40, 290, 30, size=26, color="#8A6A4A"),
+        label("txtHelpCount", "", 140, 60, 290, -15, size=36, bold=True),
+        label("txtLevel", "", 140, 40, 410, 30, size=26, color="#8A6A4A"),
+        label("txtLevelNum", "", 140, 60, 410, -15, size=36, bold=True),
         node("btnTip", rect(960, 145), [image(color="#00000000", ray=True), {"type": "Button", "transition": "None"}])])
 
 
@@ -230,16 +252,20 @@ def message_cell():
         return node(name, stretch(), [image("UI[Panel]", color, sliced=True)], kids, active=False)
 
     def top(n):
-        return node(n, {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "anchoredPosition": [0, -10],
-                        "sizeDelta": [-60, 60]}, [text_comp("", 36, align="MiddleLeft")])
+        return node(n, {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0, 1], "anchoredPosition": [30, -10],
+                        "sizeDelta": [-360, 60]}, [text_comp("", 36, align="MiddleLeft")])
+
+    def age(n):
+        return node(n, {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-30, -10],
+                        "sizeDelta": [280, 60]}, [text_comp("", 30, color="#8A7868", align="MiddleRight")])
 
     plain = lambda n, w, h, x, y, size=36, align="MiddleLeft", bold=False: label(n, "", w, h, x, y, size=size,
                                                                                  align=align, bold=bold)
     return node("ItemMessage", rect(960, 240), [script("ItemMessage")], [
-        cell("itemChatMsg_TextSelf", [top("txtSelfName"),
+        cell("itemChatMsg_TextSelf", [top("txtSelfName"), age("txtSelfAge"),
                                       node("textCountent", stretch(30, 20, 30, 70), [text_comp("", 36, align="UpperLeft")])],
              "#DDF3D0"),
-        cell("itemChatMsg_TextOther", [top("txtOtherName"),
+        cell("itemChatMsg_TextOther", [top("txtOtherName"), age("txtOtherAge"),
                                        node("textCount", stretch(30, 20, 30, 70), [text_comp("", 36, align="UpperLeft")])]),
         cell("itemChatMsg_Join", [plain("txtJoinTip", 900, 80, 0, 0, align="MiddleCenter")], "#E8F4FF"),
         cell("itemChatMsg_Leave", [plain("txtLeaveTip", 900, 80, 0, 0, align="MiddleCenter")], "#F4E8E8"),
@@ -257,7 +283,8 @@ def popup(name, kids, w=860, h=720):
     window = node("Window", rect(w, h), [image("UI[Window]", WHITE, sliced=True, ray=True)], [
         node("Header", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "anchoredPosition": [0, 0],
                         "sizeDelta": [0, 130]}, [image("UI[Header]", sliced=True)],
-             [label("title" if name != "UIPanel_LeagueMemberRequst" else "txtTitle", "", 600, 100, size=52,
+             [label("txtTitle" if name in ("UIPanel_LeagueMemberRequst", "UIPanel_ChooseLeagueFlag") else "title", "",
+                    600, 100, size=52,
                     color=WHITE, bold=True)]),
         button("btnClose", 110, 110, -20, -10, "UI[BtnRed]", [label("Label", "X", 90, 100, size=56, color=WHITE,
                                                                      bold=True)], ax=1, ay=1)] + kids)
@@ -277,19 +304,32 @@ def request_popup():
                  h=1100)
 
 
+def flag_popup():
+    grid = node("flagTrans", rect(780, 560, 0, -50), [
+        {"type": "GridLayoutGroup", "padding": [0, 0, 0, 0], "cellSize": [160, 160], "spacing": [44, 40],
+         "startCorner": "UpperLeft", "startAxis": "Horizontal", "childAlignment": "UpperCenter",
+         "constraint": "FixedColumnCount", "constraintCount": 4}],
+        [node("imgCheck", rect(70, 70), [image("UI[Check]", aspect=True), {"type": "LayoutElement", "ignoreLayout": True}],
+              active=False)])
+    return popup("UIPanel_ChooseLeagueFlag", [grid], h=760)
+
+
 def info_popup():
     p = popup("UIPanel_LeagueInfo", [
-        label("txtTeamNameContent", "", 700, 90, 0, 240, size=48, bold=True),
-        field("InputDescription", 760, 110, 0, 120, "", 80),
-        button("btnTypeArrowLeft", 100, 100, -300, 0, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
-        label("txtTeamTypeContent", "", 400, 100, 0, 0, size=44),
-        button("btnTypeArrowRight", 100, 100, 300, 0, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
-        button("btnRequiredLeft", 100, 100, -300, -120, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48,
+        node("imgTeamLogo", rect(110, 110, -330, 185), [image("FlagsAtlas[flag_1]", aspect=True)]),
+        label("txtTeamNameContent", "", 500, 90, 40, 185, size=48, bold=True),
+        field("InputDescription", 760, 110, 0, 75, "", 80),
+        label("txtTeamType", "Team type", 220, 60, -270, -35, size=32, align="MiddleLeft"),
+        button("btnTypeArrowLeft", 100, 100, -90, -35, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamTypeContent", "", 260, 100, 110, -35, size=44),
+        button("btnTypeArrowRight", 100, 100, 310, -35, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48, color=WHITE)]),
+        label("txtTeamRequired", "Level needed", 220, 60, -270, -150, size=32, align="MiddleLeft"),
+        button("btnRequiredLeft", 100, 100, -90, -150, "UI[BtnBlue]", [label("l", "<", 80, 80, size=48,
+                                                                             color=WHITE)]),
+        label("txtRequiredLevel", "0", 260, 100, 110, -150, size=44),
+        button("btnRequiredRight", 100, 100, 310, -150, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48,
                                                                               color=WHITE)]),
-        label("txtRequiredLevel", "0", 400, 100, 0, -120, size=44),
-        button("btnRequiredRight", 100, 100, 300, -120, "UI[BtnBlue]", [label("r", ">", 80, 80, size=48,
-                                                                              color=WHITE)]),
-        green("btnSave", "txtSave", "", 360, 120, 0, -260)], h=760)
+        green("btnSave", "txtSave", "", 360, 120, 0, -280)], h=760)
     # The edit popup's header carries no title of its own.
     p["children"][1]["children"][0]["children"][0]["children"][0]["name"] = "lbl_Title"
     return p
@@ -299,9 +339,10 @@ def request_cell():
     return node("itemLeagueRequest", rect(780, 180), [image("UI[Panel]", "#FFF6E4", sliced=True),
                                                       script("itemLeagueRequest")], [
         label("txtMemberName", "", 400, 70, -170, 30, size=40, bold=True, align="MiddleLeft"),
-        label("txtLevel", "", 200, 60, -270, -40, size=34, align="MiddleLeft"),
-        green("btnAccept", "txtAccept", "", 170, 90, 170, 0),
-        button("btnRefuse", 170, 90, 355, 0, "UI[BtnRed]", [label("txtRefuse", "", 160, 80, size=34, color=WHITE)])])
+        label("txtMemberCapacity", "", 120, 60, -310, -40, size=30, color="#8A6A4A", align="MiddleLeft"),
+        label("txtLevel", "", 160, 60, -170, -40, size=34, bold=True, align="MiddleLeft"),
+        green("btnAccept", "txtAccept", "", 170, 90, 105, 0),
+        button("btnRefuse", 170, 90, 290, 0, "UI[BtnRed]", [label("txtRefuse", "", 160, 80, size=34, color=WHITE)])])
 
 
 def write_team():
@@ -309,6 +350,7 @@ def write_team():
         write(n, confirm(n))
     write("UIPanel_LeagueMemberRequst", request_popup())
     write("UIPanel_LeagueInfo", info_popup())
+    write("UIPanel_ChooseLeagueFlag", flag_popup())
     write("itemLeagueRequest", request_cell())
     write("Page_League", team_page())
     write("ItemUnion", union_cell())

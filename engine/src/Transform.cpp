@@ -60,7 +60,25 @@ uint64_t Transform::recomputations() { return gStamp; }
 uint64_t Transform::hierarchyVersion() { return gHierarchy; }
 void Transform::TouchHierarchy() { ++gHierarchy; }
 
-const Transform::Cache& Transform::Fresh() const { return FreshUnder(parent_ ? parent_->Fresh().stamp : 0); }
+namespace {
+uint64_t gStillWalk = 0;  // 0: none running
+uint64_t gStillWalks = 0;
+}  // namespace
+
+Transform::StillScope::StillScope() : outer_(gStillWalk == 0) {
+  if (outer_) gStillWalk = ++gStillWalks;
+}
+
+Transform::StillScope::~StillScope() {
+  if (outer_) gStillWalk = 0;
+}
+
+const Transform::Cache& Transform::Fresh() const {
+  if (gStillWalk != 0 && cache_.walk == gStillWalk) return cache_;
+  const Cache& c = FreshUnder(parent_ ? parent_->Fresh().stamp : 0);
+  cache_.walk = gStillWalk;
+  return c;
+}
 
 uint64_t Transform::cacheStampBelowFresh() const {
   return FreshUnder(parent_ ? parent_->cache_.stamp : 0).stamp;

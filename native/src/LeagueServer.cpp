@@ -558,9 +558,9 @@ struct LeagueServer::Impl {
       std::vector<const char*> members;
     };
     const Seeded teams[] = {
-        {"Sunflowers", "flag_1", "public", "Friendly merging, all welcome", 0, {"bot-1", "bot-2", "bot-3"}},
-        {"NightOwls", "flag_2", "private", "Late players, ask to join", 0, {"bot-4", "bot-5"}},
-        {"Masters", "flag_3", "public", "Level 30 and up", 30, {"bot-6"}},
+        {"Sunflowers", "flag_4", "public", "Friendly merging, all welcome", 0, {"bot-1", "bot-2", "bot-3"}},
+        {"NightOwls", "flag_5", "private", "Late players, ask to join", 0, {"bot-4", "bot-5"}},
+        {"Masters", "flag_10", "public", "Level 30 and up", 30, {"bot-6"}},
     };
     for (auto& s : teams) {
       json t{{"league_id", NewTeamId()}, {"name", s.name},  {"flag", s.flag},

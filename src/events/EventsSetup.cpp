@@ -23,7 +23,6 @@ void EventsSetup::RegisterScripts() {
 
 void EventsSetup::Install() {
   using namespace Torvel::Activity;
-  RegisterScripts();
   auto& st = core::StartupSteps::Get();
   st.steps["ActivitySystem.InitSystemAsync"] = [] {
     ActivitySystemOpenConfig list;

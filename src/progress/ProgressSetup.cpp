@@ -19,7 +19,6 @@
 #include "ui/UISystem.h"
 
 void ProgressSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(2, "AchievementConfig.Init", [] { AchievementConfig::Init(); });
   GameConfig::SetLoader(2, "TaskGoalsDefinition.Init", [] { TaskGoalsDefinition::Init(); });
   GameConfig::SetLoader(3, "MergeChapterRewardDefinition.LoadDefinition",

@@ -11,7 +11,6 @@
 void PromoSetup::RegisterScripts() { PromoPanels::Register(); }
 
 void PromoSetup::Install() {
-  RegisterScripts();
   auto& st = core::StartupSteps::Get();
   st.steps["InAppMessageSystem.InitSystem"] = [] { InAppMessageSystem::Instance().InitSystem(); };
   st.steps["CrossPromotionADSystem.InitSystem"] = [] { CrossPromotionADSystem::Instance().InitSystem(); };

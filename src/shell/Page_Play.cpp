@@ -530,7 +530,10 @@ engine::Routine Page_Play::PlayTweenRewardFly_Currency(MergeRewardItem reward, V
     copy->SetActive(true);
     auto* group = copy->GetComponent<engine::CanvasGroup>();
     if (!group) group = copy->AddComponent<engine::CanvasGroup>();
-    float a = engine::Random::Range(0.0f, 6.2831853f), r = std::sqrt(engine::Random::value());
+    // The scatter has its own generator: the board's draws (what a producer makes) stay the same
+    // whether or not a fly is on screen.
+    static engine::RandomState scatter;
+    float a = 6.2831853f * scatter.NextFloatInclusive(), r = std::sqrt(scatter.NextFloatInclusive());
     Vector2 p0{start.x + r * std::cos(a) * 50, start.y + r * std::sin(a) * 50};
     Vector2 p2{target.x, target.y}, p1{p0.x, (p0.y + target.y) / 2};
     engine::Transform* t = copy->transform();

@@ -1,8 +1,6 @@
 #include "shell/ShellSetup.h"
 
-#include "progress/collection/CollectionSetup.h"
 #include "board/model/BoardServices.h"
-#include "progress/dungeon/Page_Dungeon.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "board/view/BoardViewServices.h"
 #include "engine/GameObject.h"
@@ -13,12 +11,10 @@
 #include "game/TutorialHooks.h"
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
-#include "progress/branch/BranchSetup.h"
 #include "board/view/MergeController.h"
 #include "core/ExtensionTool.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
-#include "social/SocialSetup.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
@@ -31,7 +27,6 @@
 #include "shell/UI_MainMenu.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/page/Page_Shop.h"
-#include "shop/page/ShopPageSetup.h"
 #include "shop/page/UI_Shop_StockSections.h"
 #include "core/SystemMonoEvent.h"
 #include "ui/HVPageView.h"
@@ -41,15 +36,7 @@ void RegisterBannerScripts();
 
 void ShellSetup::RegisterScripts() {
   UI_MainMenu::Register();
-  // The menu's page 1 is the collection page.
-  CollectionSetup::RegisterScripts();
   Page_Play::Register();
-  // The play page's points strip and the reward flight's points bar sit in the UI root.
-  BranchSetup::RegisterScripts();
-  Page_Dungeon::Register();
-  // Page 0 is the shop page, page 3 the team page (the top popup's team help card is the team's too).
-  ShopPageSetup::RegisterScripts();
-  SocialSetup::RegisterScripts();
   TopResourceManager::Register();
   TopPopup::Register();
   UIPanel_ShowRewards::Register();
@@ -59,7 +46,6 @@ void ShellSetup::RegisterScripts() {
 }
 
 void ShellSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(2, "GiftPackageDefinition.Init", [] { GiftPackageDefinition::Init(); });
 
   auto& st = core::StartupSteps::Get();

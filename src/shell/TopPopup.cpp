@@ -27,6 +27,7 @@
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "shop/Billing.h"
+#include "social/TeamPage.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
@@ -149,6 +150,14 @@ void TopPopup::OnInitUI() {
   on(btn_Close, &TopPopup::CloseButton);
   on(btn_CostGem, &TopPopup::ClickBuyEnergy);
   on(btn_CostMoney, &TopPopup::BuyEnergyByMoney);
+  // A collected team help drops in the next one, or the advert card once none is left.
+  UI_Energy_League::claimedCallBack() = [self] {
+    if (!self) return;
+    for (engine::GameObject* card : {self->AD_bg, self->leagueEnergy})
+      if (card) card->transform()->set_localPosition({0, self->localPos_y, 0});
+    self->RefreshAdCountDown();
+    self->ADGiftShowAni();
+  };
 }
 
 engine::Routine TopPopup::OnShowUI() {

@@ -326,10 +326,11 @@ engine::DateTimeOffset LeagueManager::GetNearHelpTimeOffset() const {
   auto room = Room();
   if (!IsOpenLeague() || !room || !leaguePlayerData) return engine::DateTimeOffset::MinValue();
   engine::DateTimeOffset last = engine::DateTimeOffset::MinValue();
+  // Read once a second by the joined view: compared in place, no copies of the uids.
+  static const std::string kNone;
+  const std::string& me = leaguePlayerData->FirebaseID ? *leaguePlayerData->FirebaseID : kNone;
   for (auto& m : *room->ChatMsg.ChatMessage_InOrder)
-    if (m->msgType == "helps" && m->speakerUID.value_or("") == leaguePlayerData->FirebaseID.value_or("") &&
-        m->speakerUID)
-      last = m->sendDate;
+    if (m->speakerUID && m->msgType == "helps" && *m->speakerUID == me) last = m->sendDate;
   return last;
 }
 

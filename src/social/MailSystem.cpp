@@ -238,6 +238,11 @@ std::string MailSystem::Document(bool system) const {
   return doc.dump();
 }
 
+engine::Event<>& MailSystem::newMailNotice() {
+  static engine::Event<> e;
+  return e;
+}
+
 void MailSystem::InitSystem(Callback newMailTip) {
   if (!HasAddListener) {
     HasAddListener = true;
@@ -344,7 +349,9 @@ void MailSystem::TryCheckFinish() {
   if (++finishCount < 3) return;
   SaveUtils::SetLong(kSnapKey, Torvel::Timer::TimerSystem::UtcNow().UtcTicks());
   ResolvePendingClaim();
-  if (!GetShowEmails().empty()) Safely(newMailTipCB);
+  if (!GetShowEmails().empty()) {
+    Safely(newMailTipCB);
+  }
 }
 
 void MailSystem::ProgressSnapMessage(const json& value) {
@@ -363,7 +370,9 @@ void MailSystem::ProgressSnapMessage(const json& value) {
   if (stored != 0 && ticks <= stored) return;
   SaveUtils::SetLong(kSnapKey, ticks);
   RefreshMail([this] {
-    if (!GetShowEmails().empty()) Safely(newMailTipCB);
+    if (!GetShowEmails().empty()) {
+      Safely(newMailTipCB);
+    }
   }, nullptr);
 }
 

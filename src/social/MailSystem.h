@@ -10,6 +10,7 @@
 
 #include "core/RewardPack.h"
 #include "engine/DateTime.h"
+#include "engine/Event.h"
 
 namespace Torvel::Mail {
 
@@ -80,6 +81,10 @@ class MailSystem {
   std::vector<MailPtr> GetShowEmails() const;
   void SetMailReceived(const MailPtr& mail, Callback success, Callback fail);
   bool ClaimPending() const { return claimPending_; }
+
+  // Raised when mail to show may have arrived (the start-up step passes it as the new-mail tip);
+  // pages with a mail red point subscribe.
+  static engine::Event<>& newMailNotice();
 
   // Grants a confirmed claim's gift; set by the mail panel.
   static std::function<void(const RewardPackContainer&)>& grantGift();

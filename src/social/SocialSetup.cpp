@@ -12,7 +12,9 @@
 
 void SocialSetup::Install() {
   auto& st = core::StartupSteps::Get();
-  st.steps["MailSystem.InitSystem"] = [] { Torvel::Mail::MailSystem::Instance().InitSystem(nullptr); };
+  st.steps["MailSystem.InitSystem"] = [] {
+    Torvel::Mail::MailSystem::Instance().InitSystem([] { Torvel::Mail::MailSystem::newMailNotice().Invoke(); });
+  };
   st.steps["LeagueManager.InitLeagueManager"] = [] { LeagueManager::Instance()->InitLeagueManager(); };
   ProgressLinks::Get().initLeagueManager = [] { LeagueManager::Instance()->InitLeagueManager(); };
   // A confirmed claim is credited in the frame its confirmation arrives, with the rewards popup.

@@ -9,6 +9,7 @@
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/Time.h"
+#include "engine/assets/Assets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RecycleListView.h"
 #include "engine/ui/ScrollRect.h"
@@ -17,10 +18,13 @@
 #include "game/GameManager.h"
 #include "game/MyTimer.h"
 #include "game/PlayerData.h"
+#include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
 #include "core/TimerSystem.h"
+#include "core/Resettable.h"
 #include "ui/TextTipSystem.h"
+#include "ui/UINeighbours.h"
 #include "social/GoAction.h"
 #include "social/TeamPopups.h"
 #include "ui/UISystem.h"
@@ -74,6 +78,34 @@ bool IsFlagName(const std::string& flag) {
   return std::all_of(flag.begin() + 5, flag.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
+namespace {
+// The flags atlas, loaded on the first flag shown and kept.
+struct FlagAtlasState {
+  std::shared_ptr<engine::assets::SpriteAtlas> atlas;
+  bool registered = false;
+};
+FlagAtlasState& FlagAtlas() {
+  static FlagAtlasState s;
+  core::EnsureReset(&s, s.registered, [] { FlagAtlas().atlas.reset(); });
+  return s;
+}
+}  // namespace
+
+bool SetTeamFlag(engine::Image* img, const std::string& flag) {
+  if (!img || !IsFlagName(flag)) return false;
+  auto& s = FlagAtlas();
+  if (!s.atlas) {
+    auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::SpriteAtlas>("FlagsAtlas");
+    h.WaitForCompletion();
+    s.atlas = h.SharedResult();
+    engine::assets::Loader::Release(h);
+  }
+  auto pic = s.atlas ? s.atlas->GetSprite(flag) : nullptr;
+  if (!pic) return false;
+  img->sprite = pic;
+  return true;
+}
+
 // --- locked and offline views -----------------------------------------------------------------------
 
 std::function<void()>& LeagueLock::playerJoinUI() {
@@ -114,6 +146,8 @@ void ItemUnion::SetData(const LeaguePtr& team) {
   data = team;
   if (!team) return;
   Set(txtTribalName, team->LeagueName);
+  Set(txtTribalCapacity, T("Obj/Team/Capacity"));
+  SetTeamFlag(imgBanner, team->LeagueFlag);
   Set(txtNumber, std::to_string(team->Members ? team->Members->size() : 0) + "/50");
   Set(txtView, T("Obj/Team/View"));
 }
@@ -165,7 +199,10 @@ void LeagueUnJoin_join::RefreshText() {
   Show(goNoResult, false);
   Set(txtSendTipTitle, T("Obj/Team/JoinRequest"));
   Set(txtRequstRefuse, T("Obj/Team/JoinRefuse"));
-  if (auto& other = M()->otherLeagueData; other && !other->LeagueName.empty()) Set(txtTribalName, other->LeagueName);
+  if (auto& other = M()->otherLeagueData) {
+    if (!other->LeagueName.empty()) Set(txtTribalName, other->LeagueName);
+    SetTeamFlag(imgBanner, other->LeagueFlag);
+  }
 }
 void LeagueUnJoin_join::CheckUnionScrollPos() {
   // Room for the pending request's card above the list.
@@ -224,6 +261,10 @@ void LeagueUnJoin_create::RefreshCreateUI() {
   Set(txtTeamTypeContent, T("Obj/Team/TypeOpen"));
   Set(txtRequiredLevel, "0");
   Set(txtCreate, T("Obj/Team/Create"));
+  Set(txtTeamType, T("Obj/Team/Type"));
+  Set(txtTeamRequired, T("Obj/Team/RequiredLevel"));
+  Set(txtTeamLogo, T("Obj/Team/Logo"));
+  Set(txtChoose, T("Obj/Team/ChooseLogo"));
 }
 void LeagueUnJoin_create::Start() {
   engine::Ref<LeagueUnJoin_create> self(this);
@@ -249,6 +290,20 @@ void LeagueUnJoin_create::Start() {
   OnClick(btnCreate, [self] {
     if (self) self->OnCreate();
   });
+  OnClick(btnChoose, [] {
+    UINeighbours::PlayEffect(&AudioClipSO::Button);
+    if (auto* ui = UISystem::Instance())
+      ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ChooseLeagueFlag", UIShowLayer::Popup));
+  });
+  chosen_ = UIPanel_ChooseLeagueFlag::chooseFlagAct().Add([self](int32_t n) {
+    if (self) self->OnFlagChosen(n);
+  });
+  SetTeamFlag(imgTeamLogo, flag);
+}
+void LeagueUnJoin_create::OnFlagChosen(int32_t number) {
+  const std::string name = "flag_" + std::to_string(number);
+  // A flag the atlas lacks leaves the one shown, and so the one sent.
+  if (SetTeamFlag(imgTeamLogo, name)) flag = name;
 }
 void LeagueUnJoin_create::OnCreate() {
   const std::string name = inputName ? inputName->text() : "";
@@ -274,13 +329,21 @@ void LeagueUnJoin::LeagueInit() {
   if (!M()->leaguePlayerData) return;
   const auto s = State();
   gameObject()->SetActive(s == LeaguePlayerState::NoLeague || s == LeaguePlayerState::WaitForJoin);
-  if (gameObject()->activeSelf()) ShowTab(page);
+  if (gameObject()->activeSelf()) ShowTab(0);
 }
 void LeagueUnJoin::RefreshUI() {
   if (!M()->leaguePlayerData) return;
   const auto s = State();
-  if (s == LeaguePlayerState::NoLeague || s == LeaguePlayerState::WaitForJoin) ShowTab(page);
-  else if (gameObject()->activeInHierarchy()) gameObject()->SetActive(false);
+  if (s == LeaguePlayerState::NoLeague || s == LeaguePlayerState::WaitForJoin) {
+    // Out of a team while the page shows: the view comes in unless the team info covers it.
+    if (!gameObject()->activeInHierarchy() && !M()->IsInLeagueInfo) {
+      if (auto* slide = GetComponent<GoAction>()) slide->VerticalInAction();
+      else gameObject()->SetActive(true);
+    }
+    ShowTab(0);
+  } else if (gameObject()->activeInHierarchy()) {
+    gameObject()->SetActive(false);
+  }
 }
 void LeagueUnJoin::ShowTab(int32_t tab) {
   page = tab;
@@ -288,7 +351,13 @@ void LeagueUnJoin::ShowTab(int32_t tab) {
   Show(goSearch, tab == 1);
   Show(goCreate, tab == 2);
   if (inputSearch) inputSearch->set_text("");
+  Set(txtTitleJoin, T("Obj/Team/Join"));
+  Set(txtTitleSearch, T("Obj/Team/Search"));
+  Set(txtTitleCreate, T("Obj/Team/Create"));
+  // Before any search the tab offers the recommended teams.
   Show(searched, false);
+  Show(goNoSearch, true);
+  Set(txtSuggests, T("Obj/Team/Recommend"));
   if (create) create->RefreshCreateUI();
   if (tab == 0 && join) join->RefreshJoinUI();
 }
@@ -299,8 +368,15 @@ void LeagueUnJoin::Start() {
   OnClick(btnTabCreate, [self] { if (self) self->ShowTab(2); });
   OnClick(btnSearch, [self] {
     if (!self || !self->searched) return;
+    Show(self->goNoSearch, false);
     Show(self->searched, true);
     self->searched->RefreshSearchUI(self->inputSearch ? self->inputSearch->text() : "");
+  });
+  OnClick(btnSearchUnionList, [self] {
+    if (!self || !self->searched) return;
+    Show(self->goNoSearch, false);
+    Show(self->searched, true);
+    self->searched->RefreshJoinUI();
   });
 }
 
@@ -325,10 +401,17 @@ void itemMember::SetData(const std::shared_ptr<LeagueMemberData>& m) {
   _data = m;
   if (!m) return;
   Set(txtRanking, std::to_string(m->OrderIndex));
+  // The player's own row (by name, as the player record gives it) is green.
+  auto& me = M()->leaguePlayerData;
+  const bool mine = me && me->PlayerName && m->PlayerName && *me->PlayerName == *m->PlayerName;
+  if (auto* bg = GetComponent<engine::Image>())
+    bg->color = mine ? engine::Color(0.87f, 0.95f, 0.82f, 1) : engine::Color(1, 1, 1, 1);
   Set(txtMemberName, GameManager::LimitStringLengthWithTextGenerator(m->PlayerName.value_or(""), txtMemberName, 450, 100));
   Show(txtLeader, m->IsLeader);
   Set(txtLeader, T("Obj/Team/Leader"));
+  Set(txtHelp, T("Obj/Team/Help"));
   Set(txtHelpCount, std::to_string(m->HelpsCount));
+  Set(txtLevel, T("Obj/Team/Level"));
   Set(txtLevelNum, std::to_string(m->Score));
 }
 void MemberManager::Awake() {
@@ -385,11 +468,18 @@ void LeagueTeamInfo::LeagueTeamInfoRefresh(const LeaguePtr& team) {
   const size_t count = team->Members ? team->Members->size() : 0;
   Set(txtSended, T("Obj/Team/JoinRequest/Content"));
   Set(txtTeamName, team->LeagueName);
+  SetTeamFlag(imgLogo, team->LeagueFlag);
   Set(txtTeamDes, team->LeagueDescription);
   Set(txtCapaityCount, std::to_string(count) + "/50");
   Set(txtTeamScoreCount, std::to_string(team->TotalScore));
   Set(txtRequiredLevel, std::to_string(team->LimitCount));
   Set(txtTeamType, T(team->LeagueType == "public" ? "Obj/Team/TypeOpen" : "Obj/Team/TypePrivate"));
+  Set(txtCapaityDes, T("Obj/Team/Capacity"));
+  Set(txtTeamScore, T("Obj/Team/Score"));
+  Set(txtRequired, T("Obj/Team/RequiredLevel1"));
+  Set(txtActivity, T("Obj/Team/Activity"));
+  Set(txtActivityType, T(count > 100 ? "Obj/Team/ActivityHigh" : "Obj/Team/ActivityMedium"));
+  Set(txtTeamTypeDes, T("Obj/Team/Type1"));
   RefrshEnterState();
   if (auto& p = M()->leaguePlayerData) {
     const bool mine = p->LeagueID.value_or("") == team->LeagueID;
@@ -439,6 +529,10 @@ void LeagueTeamInfo::Start() {
     self->SetTipState(false);
     self->LeagueTeamInfoRefresh(M()->leagueData);
   };
+  // A notice about the player's team (let in, a new leader, new details) refills the panel.
+  infoChange_ = LeagueManager::leagueInfoChange().Add([self](LeaguePtr team) {
+    if (self) self->LeagueTeamInfoRefresh(team);
+  });
   UIPanel_LeagueSetLeader::setLeaderAction() = afterLeaderAction;
   UIPanel_LeagueRemoveMember::removeAction() = afterLeaderAction;
   OnClick(btnEnter, [self] {
@@ -472,25 +566,56 @@ void ItemMessage::SetData(const ChatMsgPtr& msg) {
   Show(itemChatMsg_HelpsOther, type == "helps" && !mine);
   if (!msg) return;
   const std::string name = msg->speakerName.value_or("");
-  if (type == "join") Set(txtJoinTip, GameTerms::Format("Obj/Team/Joined", name + " "));
-  if (type == "leave") Set(txtLeaveTip, GameTerms::Format("Obj/Team/Left", name + " "));
+  // Names are cut to their box with "...".
+  auto cut = [&name](engine::Text* t) { return GameManager::LimitStringLengthWithTextGenerator(name, t, 450, 100); };
+  if (type == "join") Set(txtJoinTip, GameTerms::Format("Obj/Team/Joined", cut(txtJoinTip) + " "));
+  if (type == "leave") Set(txtLeaveTip, GameTerms::Format("Obj/Team/Left", cut(txtLeaveTip) + " "));
   if (type == "text") {
     auto* t = static_cast<ChatMsg_Text*>(msg.get());
-    Set(mine ? txtSelfName : txtOtherName, name);
+    Set(mine ? txtSelfName : txtOtherName, cut(mine ? txtSelfName : txtOtherName));
     // A team mate's text is shown as typed: no markup of theirs is read.
     for (engine::Text* plain : {textCount, txtOtherName, txtSelfName})
       if (plain) plain->supportRichText = false;
     Set(mine ? textCountent : textCount, t->content.value_or(""));
+    ageShown_ = -1;
+    updateInterval = 0;
+    RefreshAge();
   }
   if (type == "helps") {
     auto* h = static_cast<ChatMsg_Helps*>(msg.get());
     const size_t got = h->current_helps ? h->current_helps->size() : 0;
     const std::string count = std::to_string(got) + "/" + std::to_string(h->need_helps);
     Set(mine ? txtHelpsSelfCount : txtHelpsOtherCount, count);
-    Set(txtHelpsOtherName, name);
+    // A help request without a name keeps the one shown.
+    if (!name.empty()) Set(txtHelpsOtherName, cut(txtHelpsOtherName));
     Show(btnHelp, !mine && h->CanHelp());
     Show(goNoHelp, !mine && !h->CanHelp());
   }
+}
+void ItemMessage::RefreshAge() {
+  if (!data || data->msgType != "text") return;
+  const int64_t secs =
+      (TimeManager::ServerUtcNow().UtcTicks() - data->sendDate.UtcTicks()) / engine::TimeSpan::TicksPerSecond;
+  static const char* const kTerms[] = {"Obj/Account/JustNow", "Obj/Cloud/Text_m", "Obj/Cloud/Text_h", "Obj/Cloud/Text_d"};
+  int32_t unit = 0;
+  int64_t n = 0;
+  if (secs >= 86400) unit = 3, n = secs / 86400;
+  else if (secs >= 3600) unit = 2, n = secs / 3600;
+  else if (secs >= 60) unit = 1, n = secs / 60;
+  const char* term = kTerms[unit];
+  // The same words as last second cost nothing.
+  const int64_t shown = n * 4 + unit;
+  if (shown == ageShown_) return;
+  ageShown_ = shown;
+  const bool mine = data->speakerUID && data->speakerUID.value_or("") == MyUid();
+  Set(mine ? txtSelfAge : txtOtherAge, unit ? GameTerms::Format(term, std::to_string(n)) : T(term));
+}
+void ItemMessage::Update() {
+  if (!data) return;
+  updateInterval += engine::Time::deltaTime;
+  if (updateInterval < 1) return;
+  updateInterval -= 1;
+  RefreshAge();
 }
 void ItemMessage::Start() {
   engine::Ref<ItemMessage> self(this);
@@ -565,6 +690,11 @@ void LeagueJoined::LeagueInit() {
 void LeagueJoined::RefreshUI() {
   if (!M()->leaguePlayerData) return;
   if (State() == LeaguePlayerState::InLeague) {
+    // Let in while the page shows: the view comes in unless the team info covers it.
+    if (!gameObject()->activeInHierarchy() && !M()->IsInLeagueInfo) {
+      if (auto* slide = GetComponent<GoAction>()) slide->VerticalInAction();
+      else gameObject()->SetActive(true);
+    }
     RefreshUIInfo();
     InitMessagesUI();
     RefreshRequestTimeUI();
@@ -575,8 +705,13 @@ void LeagueJoined::RefreshUI() {
 void LeagueJoined::RefreshUIInfo() {
   auto& t = M()->leagueData;
   if (t) Set(txtTeamName, t->LeagueName);
-  // The leader sees the block of pending join requests.
-  Show(requestMessages, t && t->WaitJoinList && !t->WaitJoinList->empty() && M()->IsLeagueLeader());
+  if (t) SetTeamFlag(imgLeagueFlag, t->LeagueFlag);
+  // The leader sees the block of pending join requests; the chat list starts below it.
+  const bool requests = t && t->WaitJoinList && !t->WaitJoinList->empty() && M()->IsLeagueLeader();
+  Show(requestMessages, requests);
+  if (messageScroll)
+    if (auto* rt = messageScroll->gameObject()->rectTransform())
+      rt->set_offsetMax({rt->offsetMax().x, requests ? -300.0f : -170.0f});
 }
 void LeagueJoined::RefreshRequestTimeUI() {
   const engine::DateTimeOffset last = M()->GetNearHelpTimeOffset();
@@ -622,6 +757,13 @@ void LeagueJoined::OnMessage(const ChatMsgPtr& msg) {
   } else if (!hasInitMsg) {
     pending = Torvel::Timer::TimerSystem::AddTimer(1.0f, [] { hasInitMsg = true; });
   }
+  // Removed by the leader: the room says so before any notice does; the records are read again so
+  // the page stops showing a team the player is no longer in.
+  if (msg->msgType == "leave" && msg->speakerUID && *msg->speakerUID == MyUid() &&
+      State() == LeaguePlayerState::InLeague)
+    M()->RequestMyselfLeagueAsync([](LeaguePtr team) {
+      if (State() != LeaguePlayerState::InLeague) LeagueManager::leagueInfoChange().Invoke(team);
+    }, nullptr);
   // The player's own request with new helpers is claimed without a press.
   if (auto* h = dynamic_cast<ChatMsg_Helps*>(msg.get()); h && h->IsMyself() && h->CanClaim() && h->messageID)
     M()->ClaimHelpsAsync(ClaimHelpsParams{*h->messageID}, nullptr, nullptr);
@@ -818,6 +960,8 @@ void Page_League::RegisterScripts() {
       .Bind("txtTribalName", &ItemUnion::txtTribalName)
       .Bind("txtNumber", &ItemUnion::txtNumber)
       .Bind("txtView", &ItemUnion::txtView)
+      .Bind("txtTribalCapacity", &ItemUnion::txtTribalCapacity)
+      .Bind("imgBanner", &ItemUnion::imgBanner)
       .Bind("btnView", &ItemUnion::btnView);
   ScriptRegistry::Register<UnionManager>("UnionManager");
   ScriptRegistry::Register<LeagueUnJoin_join>("LeagueUnJoin_join")
@@ -828,6 +972,7 @@ void Page_League::RegisterScripts() {
       .Bind("txtSendTipTitle", &LeagueUnJoin_join::txtSendTipTitle)
       .Bind("btnRetrieve", &LeagueUnJoin_join::btnRetrieve)
       .Bind("btnView", &LeagueUnJoin_join::btnView)
+      .Bind("imgBanner", &LeagueUnJoin_join::imgBanner)
       .Bind("unionScroll", &LeagueUnJoin_join::unionScroll);
   ScriptRegistry::Register<LeagueUnJoin_create>("LeagueUnJoin_create")
       .Bind("inputName", &LeagueUnJoin_create::inputName)
@@ -839,7 +984,13 @@ void Page_League::RegisterScripts() {
       .Bind("btnTypeRight", &LeagueUnJoin_create::btnTypeRight)
       .Bind("btnLevelLeft", &LeagueUnJoin_create::btnLevelLeft)
       .Bind("btnLevelRight", &LeagueUnJoin_create::btnLevelRight)
-      .Bind("btnCreate", &LeagueUnJoin_create::btnCreate);
+      .Bind("btnCreate", &LeagueUnJoin_create::btnCreate)
+      .Bind("btnChoose", &LeagueUnJoin_create::btnChoose)
+      .Bind("txtTeamType", &LeagueUnJoin_create::txtTeamType)
+      .Bind("txtTeamRequired", &LeagueUnJoin_create::txtTeamRequired)
+      .Bind("txtTeamLogo", &LeagueUnJoin_create::txtTeamLogo)
+      .Bind("txtChoose", &LeagueUnJoin_create::txtChoose)
+      .Bind("imgTeamLogo", &LeagueUnJoin_create::imgTeamLogo);
   ScriptRegistry::Register<LeagueUnJoin>("LeagueUnJoin")
       .Bind("btnTabJoin", &LeagueUnJoin::btnTabJoin)
       .Bind("btnTabSearch", &LeagueUnJoin::btnTabSearch)
@@ -850,6 +1001,12 @@ void Page_League::RegisterScripts() {
       .Bind("goCreate", &LeagueUnJoin::goCreate)
       .Bind("join", &LeagueUnJoin::join)
       .Bind("searched", &LeagueUnJoin::searched)
+      .Bind("goNoSearch", &LeagueUnJoin::goNoSearch)
+      .Bind("txtTitleJoin", &LeagueUnJoin::txtTitleJoin)
+      .Bind("txtTitleSearch", &LeagueUnJoin::txtTitleSearch)
+      .Bind("txtTitleCreate", &LeagueUnJoin::txtTitleCreate)
+      .Bind("txtSuggests", &LeagueUnJoin::txtSuggests)
+      .Bind("btnSearchUnionList", &LeagueUnJoin::btnSearchUnionList)
       .Bind("create", &LeagueUnJoin::create)
       .Bind("inputSearch", &LeagueUnJoin::inputSearch);
   ScriptRegistry::Register<itemMember>("itemMember")
@@ -858,6 +1015,8 @@ void Page_League::RegisterScripts() {
       .Bind("txtLeader", &itemMember::txtLeader)
       .Bind("txtHelpCount", &itemMember::txtHelpCount)
       .Bind("txtLevelNum", &itemMember::txtLevelNum)
+      .Bind("txtHelp", &itemMember::txtHelp)
+      .Bind("txtLevel", &itemMember::txtLevel)
       .Bind("btnTip", &itemMember::btnTip);
   ScriptRegistry::Register<MemberManager>("MemberManager");
   ScriptRegistry::Register<LeagueTeamInfo>("LeagueTeamInfo")
@@ -868,6 +1027,12 @@ void Page_League::RegisterScripts() {
       .Bind("txtRequiredLevel", &LeagueTeamInfo::txtRequiredLevel)
       .Bind("txtTeamType", &LeagueTeamInfo::txtTeamType)
       .Bind("txtSended", &LeagueTeamInfo::txtSended)
+      .Bind("txtCapaityDes", &LeagueTeamInfo::txtCapaityDes)
+      .Bind("txtTeamScore", &LeagueTeamInfo::txtTeamScore)
+      .Bind("txtRequired", &LeagueTeamInfo::txtRequired)
+      .Bind("txtActivity", &LeagueTeamInfo::txtActivity)
+      .Bind("txtActivityType", &LeagueTeamInfo::txtActivityType)
+      .Bind("txtTeamTypeDes", &LeagueTeamInfo::txtTeamTypeDes)
       .Bind("btnEnter", &LeagueTeamInfo::btnEnter)
       .Bind("btnNoEnter", &LeagueTeamInfo::btnNoEnter)
       .Bind("btnClose", &LeagueTeamInfo::btnClose)
@@ -877,6 +1042,7 @@ void Page_League::RegisterScripts() {
       .Bind("btnRemove", &LeagueTeamInfo::btnRemove)
       .Bind("btnCloseTip", &LeagueTeamInfo::btnCloseTip)
       .Bind("goTip", &LeagueTeamInfo::goTip)
+      .Bind("imgLogo", &LeagueTeamInfo::imgLogo)
       .Bind("memberScroll", &LeagueTeamInfo::memberScroll);
   ScriptRegistry::Register<ItemMessage>("ItemMessage")
       .Bind("itemChatMsg_TextSelf", &ItemMessage::itemChatMsg_TextSelf)
@@ -894,6 +1060,8 @@ void Page_League::RegisterScripts() {
       .Bind("txtHelpsSelfCount", &ItemMessage::txtHelpsSelfCount)
       .Bind("txtHelpsOtherName", &ItemMessage::txtHelpsOtherName)
       .Bind("txtHelpsOtherCount", &ItemMessage::txtHelpsOtherCount)
+      .Bind("txtSelfAge", &ItemMessage::txtSelfAge)
+      .Bind("txtOtherAge", &ItemMessage::txtOtherAge)
       .Bind("btnHelp", &ItemMessage::btnHelp)
       .Bind("goNoHelp", &ItemMessage::goNoHelp);
   ScriptRegistry::Register<MessageManager>("MessageManager").Bind("text", &MessageManager::text);
@@ -906,6 +1074,7 @@ void Page_League::RegisterScripts() {
       .Bind("btnNoRequestCount", &LeagueJoined::btnNoRequestCount)
       .Bind("requestMessages", &LeagueJoined::requestMessages)
       .Bind("btnExamine", &LeagueJoined::btnExamine)
+      .Bind("imgLeagueFlag", &LeagueJoined::imgLeagueFlag)
       .Bind("messageScroll", &LeagueJoined::messageScroll)
       .Bind("inputMessage", &LeagueJoined::inputMessage);
   ScriptRegistry::Register<UI_Energy_League>("UI_Energy_League")

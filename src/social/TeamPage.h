@@ -12,6 +12,7 @@
 namespace engine {
 class Button;
 class GameObject;
+class Image;
 class RecycleListView;
 class ScrollRect;
 class Slider;
@@ -23,6 +24,9 @@ using LeaguePtr = Torvel::League::LeaguePtr;
 
 // A flag name makes an asset key only as "flag_" and digits.
 bool IsFlagName(const std::string& flag);
+// The flags atlas's picture of a team flag into `img`; false (the picture kept) for a name that is
+// no flag or that the atlas does not hold.
+bool SetTeamFlag(engine::Image* img, const std::string& flag);
 
 class LeagueLock : public engine::MonoBehaviour {
  public:
@@ -50,8 +54,9 @@ class ListSource {
 
 class ItemUnion : public engine::MonoBehaviour {
  public:
-  engine::Text *txtTribalName = nullptr, *txtNumber = nullptr, *txtView = nullptr;
+  engine::Text *txtTribalName = nullptr, *txtNumber = nullptr, *txtView = nullptr, *txtTribalCapacity = nullptr;
   engine::Button* btnView = nullptr;
+  engine::Image* imgBanner = nullptr;
   LeaguePtr data;
   static std::function<void(LeaguePtr)>& viewAction();
   void SetData(const LeaguePtr& team);
@@ -72,6 +77,7 @@ class LeagueUnJoin_join : public engine::MonoBehaviour {
   engine::GameObject *goSended = nullptr, *goNoResult = nullptr;
   engine::Text *txtTribalName = nullptr, *txtRequstRefuse = nullptr, *txtSendTipTitle = nullptr;
   engine::Button *btnRetrieve = nullptr, *btnView = nullptr;
+  engine::Image* imgBanner = nullptr;
   UnionManager* unionScroll = nullptr;
   static std::function<void(LeaguePtr)>& viewAction();
   void RefreshJoinUI();
@@ -87,10 +93,13 @@ class LeagueUnJoin_join : public engine::MonoBehaviour {
 class LeagueUnJoin_create : public engine::MonoBehaviour {
  public:
   UI_InputText *inputName = nullptr, *inputDescription = nullptr;
-  engine::Text *txtTeamTypeContent = nullptr, *txtRequiredLevel = nullptr, *txtCreate = nullptr;
+  engine::Text *txtTeamTypeContent = nullptr, *txtRequiredLevel = nullptr, *txtCreate = nullptr, *txtTeamType = nullptr,
+               *txtTeamRequired = nullptr, *txtTeamLogo = nullptr, *txtChoose = nullptr;
   engine::Button *btnTypeLeft = nullptr, *btnTypeRight = nullptr, *btnLevelLeft = nullptr, *btnLevelRight = nullptr,
-                 *btnCreate = nullptr;
+                 *btnCreate = nullptr, *btnChoose = nullptr;
+  engine::Image* imgTeamLogo = nullptr;
   int32_t controlTeamTypeIndex = 0, controlRequiredLevel = 0;
+  // The flag sent on creation: the one shown in imgTeamLogo.
   std::string flag = "flag_1";
   static std::function<void()>& createLeagueSuccess();
   void RefreshCreateUI();
@@ -101,12 +110,16 @@ class LeagueUnJoin_create : public engine::MonoBehaviour {
 
  private:
   void OnCreate();
+  void OnFlagChosen(int32_t number);
+  engine::Subscription chosen_;
 };
 
 class LeagueUnJoin : public engine::MonoBehaviour {
  public:
-  engine::Button *btnTabJoin = nullptr, *btnTabSearch = nullptr, *btnTabCreate = nullptr, *btnSearch = nullptr;
-  engine::GameObject *goJoin = nullptr, *goSearch = nullptr, *goCreate = nullptr;
+  engine::Button *btnTabJoin = nullptr, *btnTabSearch = nullptr, *btnTabCreate = nullptr, *btnSearch = nullptr,
+                 *btnSearchUnionList = nullptr;
+  engine::GameObject *goJoin = nullptr, *goSearch = nullptr, *goCreate = nullptr, *goNoSearch = nullptr;
+  engine::Text *txtSuggests = nullptr, *txtTitleJoin = nullptr, *txtTitleSearch = nullptr, *txtTitleCreate = nullptr;
   LeagueUnJoin_join *join = nullptr, *searched = nullptr;
   LeagueUnJoin_create* create = nullptr;
   UI_InputText* inputSearch = nullptr;
@@ -120,7 +133,7 @@ class LeagueUnJoin : public engine::MonoBehaviour {
 class itemMember : public engine::MonoBehaviour {
  public:
   engine::Text *txtRanking = nullptr, *txtMemberName = nullptr, *txtLeader = nullptr, *txtHelpCount = nullptr,
-               *txtLevelNum = nullptr;
+               *txtLevelNum = nullptr, *txtHelp = nullptr, *txtLevel = nullptr;
   engine::Button* btnTip = nullptr;
   std::shared_ptr<Torvel::League::LeagueMemberData> _data;
   static std::function<void(std::shared_ptr<Torvel::League::LeagueMemberData>, engine::Vector3)>& clickShowTipEvent();
@@ -141,10 +154,13 @@ class MemberManager : public engine::MonoBehaviour,
 class LeagueTeamInfo : public engine::MonoBehaviour {
  public:
   engine::Text *txtTeamName = nullptr, *txtTeamDes = nullptr, *txtCapaityCount = nullptr,
-               *txtTeamScoreCount = nullptr, *txtRequiredLevel = nullptr, *txtTeamType = nullptr, *txtSended = nullptr;
+               *txtTeamScoreCount = nullptr, *txtRequiredLevel = nullptr, *txtTeamType = nullptr, *txtSended = nullptr,
+               *txtCapaityDes = nullptr, *txtTeamScore = nullptr, *txtRequired = nullptr, *txtActivity = nullptr,
+               *txtActivityType = nullptr, *txtTeamTypeDes = nullptr;
   engine::Button *btnEnter = nullptr, *btnClose = nullptr, *btnLeave = nullptr, *btnEdit = nullptr, *btnSet = nullptr,
                  *btnRemove = nullptr, *btnCloseTip = nullptr;
   engine::GameObject *btnNoEnter = nullptr, *goTip = nullptr;
+  engine::Image* imgLogo = nullptr;
   MemberManager* memberScroll = nullptr;
   LeaguePtr currentData;
   std::shared_ptr<Torvel::League::LeagueMemberData> _data;
@@ -155,6 +171,9 @@ class LeagueTeamInfo : public engine::MonoBehaviour {
   void RefrshEnterState();
   void CheckIsPopChangeName();
   void Start() override;
+
+ private:
+  engine::Subscription infoChange_;
 };
 
 // One chat row: shows the one cell of its message's kind.
@@ -165,11 +184,19 @@ class ItemMessage : public engine::MonoBehaviour {
   engine::Text *txtSelfName = nullptr, *textCountent = nullptr, *txtOtherName = nullptr, *textCount = nullptr,
                *txtJoinTip = nullptr, *txtLeaveTip = nullptr, *txtHelpsSelfCount = nullptr,
                *txtHelpsOtherName = nullptr, *txtHelpsOtherCount = nullptr;
+  engine::Text *txtSelfAge = nullptr, *txtOtherAge = nullptr;
   engine::Button* btnHelp = nullptr;
   engine::GameObject* goNoHelp = nullptr;
   Torvel::Chat::ChatMsgPtr data;
+  float updateInterval = 1.1f;
   void SetData(const Torvel::Chat::ChatMsgPtr& msg);
+  // A text line's age ("just now", minutes, hours or days), written only when it changes.
+  void RefreshAge();
   void Start() override;
+  void Update() override;
+
+ private:
+  int64_t ageShown_ = -1;
 };
 
 class MessageManager : public engine::MonoBehaviour, public ListSource<Torvel::Chat::ChatMsgPtr> {
@@ -190,6 +217,7 @@ class LeagueJoined : public engine::MonoBehaviour {
   engine::Button *btnInfo = nullptr, *btnRequest = nullptr, *btnSend = nullptr;
   engine::GameObject *btnNoRequestCount = nullptr, *requestMessages = nullptr;
   engine::Button* btnExamine = nullptr;
+  engine::Image* imgLeagueFlag = nullptr;
   MessageManager* messageScroll = nullptr;
   UI_InputText* inputMessage = nullptr;
   float updateInterval = 1.1f;

@@ -1,8 +1,12 @@
 #include "social/TeamPopups.h"
 
+#include <charconv>
+
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RecycleListView.h"
@@ -11,6 +15,7 @@
 #include "progress/TaskGoalsManager.h"
 #include "social/LeagueManager.h"
 #include "social/TeamPage.h"
+#include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
 #include "ui/UI_InputText.h"
 
@@ -127,6 +132,7 @@ void itemLeagueRequest::SetData(const MemberPtr& m) {
   _data = m;
   if (!m) return;
   Set(txtMemberName, m->PlayerName.value_or(""));
+  Set(txtMemberCapacity, T("Obj/Team/Level"));
   Set(txtLevel, std::to_string(m->Score));
   Set(txtAccept, T("Obj/Team/Leader/Accept"));
   Set(txtRefuse, T("Obj/Team/Leader/Reject"));
@@ -184,6 +190,72 @@ void UIPanel_LeagueMemberRequst::RefreshList() {
   if (any && memberRequst) memberRequst->InitData(*team->WaitJoinList);
 }
 
+// --- the flag chooser -----------------------------------------------------------------------------------
+
+engine::Event<int32_t>& UIPanel_ChooseLeagueFlag::chooseFlagAct() {
+  static engine::Event<int32_t> e;
+  return e;
+}
+void UIPanel_ChooseLeagueFlag::OnInitUI() {
+  UIPanelBase::OnInitUI();
+  // Made anew for each show: the flag buttons go with the panel.
+  NeedCycle = false;
+  CloseOn(btnClose, this);
+  if (imgCheck) imgCheck->gameObject()->SetActive(false);
+  engine::Ref<UIPanel_ChooseLeagueFlag> self(this);
+  auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::SpriteAtlas>("FlagsAtlas");
+  h.Completed([self](engine::assets::AsyncOperationHandle<engine::assets::SpriteAtlas> done) {
+    auto atlas = done.SharedResult();
+    engine::assets::Loader::Release(done);
+    if (!self || !atlas || !self->flagTrans) return;
+    for (const std::string& sprite : atlas->names) {
+      std::string name = sprite;
+      if (auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at, 7);
+      auto pic = atlas->GetSprite(sprite);
+      if (!pic || !IsFlagName(name)) continue;
+      engine::GameObject* go = engine::GameObject::CreateChild(self->flagTrans, name, true);
+      go->transform()->set_localScale({1, 1, 1});
+      go->transform()->set_localPosition({0, 0, 0});
+      auto* img = go->AddComponent<engine::Image>();
+      img->sprite = pic;
+      img->preserveAspect = true;
+      img->raycastTarget = true;
+      auto* b = go->AddComponent<engine::Button>();
+      engine::Ref<engine::GameObject> flag(go);
+      b->onClick.AddListener([self, flag] {
+        if (self && flag) self->OnFlag(flag.get());
+      });
+    }
+    // The check mark is drawn over the flags.
+    if (self->imgCheck && self->imgCheck->transform()->parent() == self->flagTrans)
+      self->imgCheck->transform()->SetAsLastSibling();
+  });
+}
+engine::Routine UIPanel_ChooseLeagueFlag::OnShowUI() {
+  co_await UIPanelBase::OnShowUI();
+  Set(txtTitle, T("Obj/Team/Logo"));
+}
+void UIPanel_ChooseLeagueFlag::OnFlag(engine::GameObject* flag) {
+  const std::string& name = flag->name();
+  int32_t number = 0;
+  if (name.size() <= 5) return;
+  auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), number);
+  if (ec != std::errc() || end != name.data() + name.size()) return;
+  chooseFlagAct().Invoke(number);
+  if (imgCheck) {
+    imgCheck->transform()->SetParent(flag->transform(), false);
+    imgCheck->transform()->set_localPosition({40, -50, 0});
+    imgCheck->gameObject()->SetActive(true);
+  }
+}
+void UIPanel_ChooseLeagueFlag::OnDestroy() {
+  if (flagTrans) {
+    auto& kids = flagTrans->children();
+    for (size_t i = kids.size(); i-- > 0;) engine::Object::Destroy(kids[i].get());
+  }
+  UIPanelBase::OnDestroy();
+}
+
 // --- editing the team ---------------------------------------------------------------------------------
 
 std::function<void(LeaguePtr)>& UIPanel_LeagueInfo::saveLeagueSuccess() {
@@ -224,6 +296,7 @@ engine::Routine UIPanel_LeagueInfo::OnShowUI() {
 void UIPanel_LeagueInfo::RefreshCreateUI() {
   auto& team = M()->leagueData;
   if (!team) return;
+  SetTeamFlag(imgTeamLogo, team->LeagueFlag);
   Set(txtTeamNameContent, team->LeagueName);
   if (InputDescription) InputDescription->set_text(team->LeagueDescription);
   controlTeamTypeIndex = team->LeagueType == "public" ? 0 : 1;
@@ -231,6 +304,8 @@ void UIPanel_LeagueInfo::RefreshCreateUI() {
   controlRequiredLevel = team->LimitCount;
   Set(txtRequiredLevel, std::to_string(controlRequiredLevel));
   Set(txtSave, T("Obj/Account/Save"));
+  Set(txtTeamType, T("Obj/Team/Type"));
+  Set(txtTeamRequired, T("Obj/Team/RequiredLevel"));
 }
 void UIPanel_LeagueInfo::OnSave() {
   auto& team = M()->leagueData;
@@ -278,6 +353,7 @@ void RegisterTeamPopups() {
       .Bind("txtLevel", &itemLeagueRequest::txtLevel)
       .Bind("txtAccept", &itemLeagueRequest::txtAccept)
       .Bind("txtRefuse", &itemLeagueRequest::txtRefuse)
+      .Bind("txtMemberCapacity", &itemLeagueRequest::txtMemberCapacity)
       .Bind("btnAccept", &itemLeagueRequest::btnAccept)
       .Bind("btnRefuse", &itemLeagueRequest::btnRefuse);
   ScriptRegistry::Register<MemberRequstManager>("MemberRequstManager");
@@ -285,11 +361,19 @@ void RegisterTeamPopups() {
       .Bind("btnClose", &UIPanel_LeagueMemberRequst::btnClose)
       .Bind("txtTitle", &UIPanel_LeagueMemberRequst::txtTitle)
       .Bind("memberRequst", &UIPanel_LeagueMemberRequst::memberRequst);
+  ScriptRegistry::Register<UIPanel_ChooseLeagueFlag>("UIPanel_ChooseLeagueFlag")
+      .Bind("btnClose", &UIPanel_ChooseLeagueFlag::btnClose)
+      .Bind("txtTitle", &UIPanel_ChooseLeagueFlag::txtTitle)
+      .Bind("flagTrans", &UIPanel_ChooseLeagueFlag::flagTrans)
+      .Bind("imgCheck", &UIPanel_ChooseLeagueFlag::imgCheck);
   ScriptRegistry::Register<UIPanel_LeagueInfo>("UIPanel_LeagueInfo")
+      .Bind("imgTeamLogo", &UIPanel_LeagueInfo::imgTeamLogo)
       .Bind("txtTeamNameContent", &UIPanel_LeagueInfo::txtTeamNameContent)
       .Bind("txtTeamTypeContent", &UIPanel_LeagueInfo::txtTeamTypeContent)
       .Bind("txtRequiredLevel", &UIPanel_LeagueInfo::txtRequiredLevel)
       .Bind("txtSave", &UIPanel_LeagueInfo::txtSave)
+      .Bind("txtTeamType", &UIPanel_LeagueInfo::txtTeamType)
+      .Bind("txtTeamRequired", &UIPanel_LeagueInfo::txtTeamRequired)
       .Bind("InputDescription", &UIPanel_LeagueInfo::InputDescription)
       .Bind("btnTypeArrowLeft", &UIPanel_LeagueInfo::btnTypeArrowLeft)
       .Bind("btnTypeArrowRight", &UIPanel_LeagueInfo::btnTypeArrowRight)

@@ -11,7 +11,10 @@
 
 namespace engine {
 class Button;
+class GameObject;
+class Image;
 class Text;
+class Transform;
 class RecycleListView;
 }  // namespace engine
 class UI_InputText;
@@ -71,7 +74,8 @@ class UIPanel_LeagueSetLeader : public LeagueConfirmPanel {
 
 class itemLeagueRequest : public engine::MonoBehaviour {
  public:
-  engine::Text *txtMemberName = nullptr, *txtLevel = nullptr, *txtAccept = nullptr, *txtRefuse = nullptr;
+  engine::Text *txtMemberName = nullptr, *txtLevel = nullptr, *txtAccept = nullptr, *txtRefuse = nullptr,
+               *txtMemberCapacity = nullptr;
   engine::Button *btnAccept = nullptr, *btnRefuse = nullptr;
   MemberPtr _data;
   static engine::Event<>& processJoinLeagueCallback();
@@ -102,10 +106,28 @@ class UIPanel_LeagueMemberRequst : public UIPanelBase {
   engine::Subscription processed_;
 };
 
+// The flags to choose from for a new team: one button per picture of the flags atlas.
+class UIPanel_ChooseLeagueFlag : public UIPanelBase {
+ public:
+  engine::Button* btnClose = nullptr;
+  engine::Text* txtTitle = nullptr;
+  engine::Transform* flagTrans = nullptr;
+  engine::Image* imgCheck = nullptr;
+  // The number of the flag pressed.
+  static engine::Event<int32_t>& chooseFlagAct();
+  void OnInitUI() override;
+  engine::Routine OnShowUI() override;
+  void OnDestroy() override;
+
+ private:
+  void OnFlag(engine::GameObject* flag);
+};
+
 class UIPanel_LeagueInfo : public UIPanelBase {
  public:
+  engine::Image* imgTeamLogo = nullptr;
   engine::Text *txtTeamNameContent = nullptr, *txtTeamTypeContent = nullptr, *txtRequiredLevel = nullptr,
-               *txtSave = nullptr;
+               *txtSave = nullptr, *txtTeamType = nullptr, *txtTeamRequired = nullptr;
   UI_InputText* InputDescription = nullptr;
   engine::Button *btnTypeArrowLeft = nullptr, *btnTypeArrowRight = nullptr, *btnRequiredLeft = nullptr,
                  *btnRequiredRight = nullptr, *btnClose = nullptr, *btnSave = nullptr;

@@ -107,7 +107,7 @@ void UIPanel_Mail::ClaimMail(const MailPtr& mail, Item_Mail* row) {
       self->saveItems.erase(it);
     }
     self->ShowView();
-    // The settings page's mail red point follows a claim (the mailbox's new-mail callback is it).
+    // The settings page's mail red point follows a claim.
     if (auto& cb = MailSystem::Instance().newMailTipCB) cb();
   }, nullptr);
 }

@@ -45,6 +45,9 @@
 #include "shop/page/ShopPageSetup.h"
 #include "tutorial/TutorialSetup.h"
 
+// The one list of script classes, folder by folder in include order; no install registers any.
+// Layouts name classes of several folders (the menu's pages, the UI root's strips), so all are
+// registered before the first layout loads.
 void GameBoot::RegisterScripts() {
   GameScripts::RegisterAll();
   UIPanel_TestMap::Register();
@@ -53,18 +56,21 @@ void GameBoot::RegisterScripts() {
   BoardViewSetup::RegisterScripts();
   BoardPanels::RegisterScripts();
   ProgressSetup::RegisterScripts();
+  BranchSetup::RegisterScripts();
+  CollectionSetup::RegisterScripts();
   SideBoardSetup::RegisterScripts();
   OrdersSetup::RegisterScripts();
-  // The shell registers the collection, branch and shop page scripts with its menu's pages.
+  AdsSetup::RegisterScripts();
+  OffersSetup::RegisterScripts();
+  ShopPageSetup::RegisterScripts();
+  EventsSetup::RegisterScripts();
+  FestivalSetup::RegisterScripts();
+  SocialSetup::RegisterScripts();
+  PromoSetup::RegisterScripts();
+  TutorialSetup::RegisterScripts();
   ShellSetup::RegisterScripts();
   CloudSetup::RegisterScripts();
   SettingsSetup::RegisterScripts();
-  AdsSetup::RegisterScripts();
-  OffersSetup::RegisterScripts();
-  PromoSetup::RegisterScripts();
-  EventsSetup::RegisterScripts();
-  FestivalSetup::RegisterScripts();
-  TutorialSetup::RegisterScripts();
 }
 
 void GameBoot::InstallSubsystems() {

@@ -37,7 +37,6 @@ void TutorialSetup::Install() {
   };
 
   // The runner: made by the loader near the end of start-up, asked by name from the cloud restore.
-  RegisterScripts();
   auto& steps = core::StartupSteps::Get().steps;
   steps["UI_TutorManager.Instance"] = [] { UI_TutorManager::Instance(); };
   steps["UI_TutorManager.CloseTutor"] = [] { UI_TutorManager::Instance()->CloseTutor(); };

@@ -238,6 +238,7 @@ void HVPageView::OnMouseDown(Vector2 p) {
   pressPosition_ = p;
   _pressing = true;
   _pressTurnedPage = false;
+  _draggedThisPress = false;
   _tapDontDragPageArea = _tapTabbar = false;
   for (auto& r : DontDragPageArea)
     if (Contains(r.get(), p)) {
@@ -260,7 +261,9 @@ void HVPageView::OnMouseDown(Vector2 p) {
 }
 
 void HVPageView::OnMouseDrag(Vector2) {
-  if (!_tapDontDragPageArea) DragStep();
+  if (_tapDontDragPageArea) return;
+  _draggedThisPress = true;
+  DragStep();
 }
 
 void HVPageView::DragStep() {
@@ -322,11 +325,20 @@ void HVPageView::OnMouseUp(Vector2 p) {
     return;
   }
   if (_tapDontDragPageArea) return;
+  RectTransform* list = mVScrollRect ? mVScrollRect->content : nullptr;
+  const float listY = list ? list->localPosition().y : 0;
   DragStep();
   _canMove = false;
   if (_isScollV || _tapVDragPageArea) {
     if (!mVScrollRect || !mVScrollRect->content) return;
     RectTransform* vc = mVScrollRect->content;
+    if (!_draggedThisPress && vc == list) {
+      // A slow drag raised no drag step: the list's own scroll view followed the finger, and the
+      // whole move must not come back here as one step and as a speed that flings the list away.
+      Vector3 p = vc->localPosition();
+      vc->set_localPosition({p.x, listY, p.z});
+      _dragSpeed = 0;
+    }
     float y = vc->localPosition().y;
     float m = vc->rect().height - mVScrollRect->viewRect()->rect().height;
     if (y <= 0 || m <= 0) engine::tween::MoveLocalY(vc, 0, duration);

@@ -43,6 +43,8 @@ class HVPageView : public engine::MonoBehaviour {
   // A press is down, and something it pressed (a top-bar counter) turned the page meanwhile: its
   // release then settles nothing.
   bool _pressing = false, _pressTurnedPage = false;
+  // The press raised drag steps; a slow one (under the click distance each frame) raises none.
+  bool _draggedThisPress = false;
   bool _canMove = false;
   float _dragSpeed = 0;
 

@@ -1,7 +1,9 @@
 #include "harness/Harness.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Debug.h"
 #include "engine/NativeBridge.h"
@@ -75,6 +77,25 @@ bool EngineTest::RunUntil(const std::function<bool()>& pred, double limitSeconds
   while (!pred()) {
     if (clock().Monotonic() - start >= limitSeconds) return false;
     runtime_->Step(frameSeconds);
+  }
+  return true;
+}
+
+bool EngineTest::RunRealtimeUntil(const std::function<bool()>& pred, double realSeconds, int pauseMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    runtime_->Step(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  return true;
+}
+
+bool WaitRealtime(const std::function<bool()>& pred, double realSeconds, int pauseMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
   return true;
 }

@@ -22,6 +22,10 @@ class EngineTest : public ::testing::Test {
   void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
   // Runs frames until the predicate holds; false when `limitSeconds` ran out first.
   bool RunUntil(const std::function<bool()>& pred, double limitSeconds = 10.0, double frameSeconds = 1.0 / 60.0);
+  // Runs frames with real time passing (a pause of `pauseMs` after each) until the predicate holds,
+  // for work on other threads (HTTP, downloads, loads) the virtual clock would race past; false when
+  // `realSeconds` ran out first.
+  bool RunRealtimeUntil(const std::function<bool()>& pred, double realSeconds = 10.0, int pauseMs = 2);
 
   engine::Runtime& runtime() { return *runtime_; }
   engine::VirtualClock& clock() { return *runtime_->virtualClock(); }
@@ -39,6 +43,10 @@ class EngineTest : public ::testing::Test {
   std::string profile_;
   std::unique_ptr<engine::Runtime> runtime_;
 };
+
+// Polls the predicate every `pauseMs` of real time, without running frames (another process's
+// files, say); false when `realSeconds` ran out first.
+bool WaitRealtime(const std::function<bool()>& pred, double realSeconds, int pauseMs = 20);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

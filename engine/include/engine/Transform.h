@@ -119,6 +119,20 @@ class Transform : public Component {
   // Defined by the UI.
   const UiComponents& uiComponents() const;
 
+  // While one lives, no transform may change (a draw walk): a transform checked once is not checked
+  // again, so asking a deep node does not climb its whole chain each time. Nested scopes join the
+  // outer one.
+  class StillScope {
+   public:
+    StillScope();
+    ~StillScope();
+    StillScope(const StillScope&) = delete;
+    StillScope& operator=(const StillScope&) = delete;
+
+   private:
+    bool outer_;
+  };
+
  protected:
   Vector3 localPosition_{};
   float eulerZ_ = 0;
@@ -134,10 +148,12 @@ class Transform : public Component {
     uint64_t parentStamp = 0;
     const Transform* parent = nullptr;
     float key[kKeySize] = {};
+    uint64_t walk = 0;  // the still walk it was last checked in
     Cache() = default;
     Cache(const Cache&) {}  // a copy is another transform: it computes its own
     Cache& operator=(const Cache&) {
       stamp = 0;
+      walk = 0;
       return *this;
     }
   };

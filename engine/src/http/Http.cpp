@@ -19,6 +19,7 @@
 #include "engine/MainThread.h"
 #include "engine/Singletons.h"
 #include "engine/render/Texture.h"
+#include "../render/SurfacePixels.h"
 
 namespace engine::http {
 
@@ -334,17 +335,9 @@ std::shared_ptr<Texture2D> DecodeTexture(const std::string& bytes) {
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_Load_RW(rw, 1);
   if (!s) return nullptr;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  auto tex = render_detail::TextureFromSurface(s);
   SDL_FreeSurface(s);
-  if (!rgba) return nullptr;
-  auto tex = std::make_shared<Texture2D>(rgba->w, rgba->h);
-  auto& px = tex->pixels();
-  px.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(px.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                static_cast<size_t>(rgba->w) * 4);
-  SDL_FreeSurface(rgba);
+  if (!tex) return nullptr;
   tex->Apply();
   return tex;
 }

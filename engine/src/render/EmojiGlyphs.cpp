@@ -10,6 +10,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/LruCache.h"
 #include "engine/render/Shapes.h"
+#include "SurfacePixels.h"
 
 namespace engine {
 namespace {
@@ -81,15 +82,10 @@ std::shared_ptr<Texture2D> Strike(const std::string& glyph) {
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
       }
-  std::shared_ptr<Texture2D> tex;
-  if (x1 >= x0 && y1 >= y0) {
-    tex = std::make_shared<Texture2D>(x1 - x0 + 1, y1 - y0 + 1);
-    for (int y = y0; y <= y1; ++y)
-      std::memcpy(tex->pixels().data() + size_t(y - y0) * tex->width() * 4, px + size_t(y) * conv->pitch + size_t(x0) * 4,
-                  size_t(tex->width()) * 4);
-    tex->name = "emoji:" + glyph;
-  }
   SDL_UnlockSurface(conv);
+  std::shared_ptr<Texture2D> tex;
+  if (x1 >= x0 && y1 >= y0) tex = render_detail::CopySurfaceRect(conv, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  if (tex) tex->name = "emoji:" + glyph;
   SDL_FreeSurface(conv);
   if (tex) s.strikes.Put(glyph, tex);
   return tex;

@@ -1,5 +1,7 @@
 #include "engine/render/Font.h"
 
+#include "SurfacePixels.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -142,18 +144,8 @@ Glyph& GetGlyph(Face& face, uint32_t cp) {
   if (cp > 32) {
     SDL_Color white{255, 255, 255, 255};
     if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, white)) {
-      SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      g.tex = render_detail::TextureFromSurface(s);
       SDL_FreeSurface(s);
-      if (conv) {
-        auto tex = std::make_shared<Texture2D>(conv->w, conv->h);
-        SDL_LockSurface(conv);
-        for (int y = 0; y < conv->h; ++y)
-          std::memcpy(tex->pixels().data() + size_t(y) * conv->w * 4,
-                      static_cast<uint8_t*>(conv->pixels) + size_t(y) * conv->pitch, size_t(conv->w) * 4);
-        SDL_UnlockSurface(conv);
-        SDL_FreeSurface(conv);
-        g.tex = std::move(tex);
-      }
     }
   }
   return face.glyphs[cp] = std::move(g);

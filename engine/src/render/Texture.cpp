@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "SpriteKey.h"
+#include "SurfacePixels.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -93,19 +94,12 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
     Debug::LogError("Texture: can't read '" + path + "': " + IMG_GetError());
     return nullptr;
   }
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  auto tex = render_detail::TextureFromSurface(s);
   SDL_FreeSurface(s);
-  if (!conv) {
+  if (!tex) {
     Debug::LogError("Texture: can't convert '" + path + "'");
     return nullptr;
   }
-  auto tex = std::make_shared<Texture2D>(conv->w, conv->h);
-  SDL_LockSurface(conv);
-  for (int y = 0; y < conv->h; ++y)
-    std::memcpy(tex->pixels().data() + size_t(y) * conv->w * 4,
-                static_cast<uint8_t*>(conv->pixels) + size_t(y) * conv->pitch, size_t(conv->w) * 4);
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
   tex->name = std::filesystem::path(path).stem().string();
   return tex;
 }

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
+#include "../render/SurfacePixels.h"
 
 namespace engine {
 
@@ -24,15 +25,8 @@ bool GifPlayer::Load(const std::string& path) {
     return false;
   }
   for (int i = 0; i < anim->count; ++i) {
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(anim->frames[i], SDL_PIXELFORMAT_RGBA32, 0);
-    if (!conv) continue;
-    auto tex = std::make_shared<Texture2D>(conv->w, conv->h);
-    SDL_LockSurface(conv);
-    for (int y = 0; y < conv->h; ++y)
-      std::memcpy(tex->pixels().data() + size_t(y) * conv->w * 4,
-                  static_cast<uint8_t*>(conv->pixels) + size_t(y) * conv->pitch, size_t(conv->w) * 4);
-    SDL_UnlockSurface(conv);
-    SDL_FreeSurface(conv);
+    auto tex = render_detail::TextureFromSurface(anim->frames[i]);
+    if (!tex) continue;
     frames_.push_back(std::move(tex));
     // A zero delay means "as fast as the viewer likes": use 0.1 s like common viewers.
     int d = anim->delays ? anim->delays[i] : 100;

@@ -388,6 +388,8 @@ void Record(const Renderer& real, Color clear, DrawList& list) {
   list.Clear();
   RecordingRenderer rec(real, list);
   rec.Begin(clear);
+  // Drawing moves nothing: each transform is brought up to date once in the walk.
+  Transform::StillScope still;
   for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(rec, *c);
 }
 

@@ -87,47 +87,47 @@ DropOutcome DecideDrop(const MergeMapData& map, const MergeItemData& dragged, Ve
     out.kind = DropKind::Move;
     return out;
   }
-  const MergeItemData& t = *it->second;
-  if (!t.Definition) {
+  const MergeItemData& target = *it->second;
+  if (!target.Definition) {
     out.kind = DropKind::RemoveStale;
     return out;
   }
   out.onItem = true;
-  const C dc = dragged.Category();
-  const C tc = t.Category();
+  const C draggedKind = dragged.Category();
+  const C targetKind = target.Category();
 
-  if (dragged.CanMerge() && t.CanMerge() && dragged.PrefabName == t.PrefabName) {
+  if (dragged.CanMerge() && target.CanMerge() && dragged.PrefabName == target.PrefabName) {
     // An output the board can't make leaves both items where they were.
     if (!CanMake(dragged.Definition->MergeOutputPrefab)) return out;
     out.kind = DropKind::Merge;
     out.made = dragged.Definition->MergeOutputPrefab;
     return out;
   }
-  if (IsSwallower(tc) && t.canSwallow && t.CanSwallowMergeItem(dragged.PrefabName)) {
+  if (IsSwallower(targetKind) && target.canSwallow && target.CanSwallowMergeItem(dragged.PrefabName)) {
     out.kind = DropKind::Swallow;
     return out;
   }
-  if (t.IsLocked && !t.IsInBox && !t.IsInBubble && dc == C::clean) {
+  if (target.IsLocked && !target.IsInBox && !target.IsInBubble && draggedKind == C::clean) {
     out.kind = DropKind::Clean;
     return out;
   }
   MergeItemDefinition* next = nullptr;
-  if (dc == C::universal && TakesTools(t) && t.CanMerge() && MergeItemChain::GetAfterChainItem(t.Definition.get(), next) &&
-      next) {
+  if (draggedKind == C::universal && TakesTools(target) && target.CanMerge() &&
+      MergeItemChain::GetAfterChainItem(target.Definition.get(), next) && next) {
     out.kind = DropKind::Universal;
     out.made = next->PrefabName;
     return out;
   }
   MergeItemDefinition* before = nullptr;
-  if (dc == C::splitUp && TakesTools(t) && t.IsFree() && MergeItemChain::GetBeforeChainItem(t.Definition.get(), before) &&
-      before && before->CanMerge) {
+  if (draggedKind == C::splitUp && TakesTools(target) && target.IsFree() &&
+      MergeItemChain::GetBeforeChainItem(target.Definition.get(), before) && before && before->CanMerge) {
     out.kind = DropKind::Split;
     out.made = before->PrefabName;
     // The dragged item's cell is free by the time the second one looks for a place.
     out.spare = FindNearEmptyCell(map, to, bounds, out.from);
     return out;
   }
-  if (t.IsInBox || t.IsLocked) return out;
+  if (target.IsInBox || target.IsLocked) return out;
   out.spare = FindEmptyCellAround(map, to, bounds, true, out.from);
   out.kind = out.spare ? DropKind::Push : DropKind::Swap;
   return out;

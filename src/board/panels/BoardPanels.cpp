@@ -7,7 +7,6 @@
 #include "board/panels/UIPanel_FixSell.h"
 #include "board/panels/UIPanel_Store.h"
 #include "board/panels/UIPanel_Merge.h"
-#include "board/view/BoardViewSetup.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -30,8 +29,6 @@ UIPanel_Merge* ActiveMergePanel() {
 }  // namespace
 
 void BoardPanels::RegisterScripts() {
-  // The board panel's layout holds the board scene, whose classes the board view registers.
-  BoardViewSetup::RegisterScripts();
   UIPanel_Merge::Register();
   ShowItemInfo::Register();
   UIPanel_FixSell::Register();

@@ -16,7 +16,7 @@ struct BoardViewServices {
   /* An unclaimed daily collect task wants this item; unset: false. */                                         \
   SLOT(isDailyTaskItem, bool(const std::string& itemName), "collection book", false)                           \
   /* A goal of the side board of this kind (branch, festival, daily or dungeon) needs the item. */             \
-  SLOT(isSideBoardGoalItem, bool(MergeLevelType kind, const std::string& itemName), "progress/goal-marks", false) \
+  SLOT(isSideBoardGoalItem, bool(MergeLevelType kind, const std::string& itemName), "progress/dungeon", false) \
   /* Offers an interstitial advertisement for a moment ("mergeHeightLv", "waitTimeMerge"). */                  \
   SLOT(tryPlayInterstitial, void(const std::string& moment), "shop/ads", void())                               \
   /* Opens the energy popup. */                                                                                \

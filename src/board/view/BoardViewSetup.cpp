@@ -59,7 +59,6 @@ engine::GameObject* BoardViewSetup::BuildItemView(const std::string& itemName, e
 }
 
 void BoardViewSetup::Install() {
-  RegisterScripts();
   // Idle item views for the main board are made while the loading screen still shows.
   core::StartupSteps::Get().routines["AssetSystem.PreloadMergeItems"] = [] {
     return BoardItemPools::Instance().PreloadMergeItems();

@@ -66,128 +66,129 @@ void MergeController::TryMergeItem(MergeItem* dragged, Vector2Int endCell) {
   if (ApplyDrop(dragged, drop)) SaveBoard();
 }
 
-bool MergeController::ApplyDrop(MergeItem* D, const DropOutcome& drop) {
+bool MergeController::ApplyDrop(MergeItem* draggedView, const DropOutcome& drop) {
   MergeMapData* map = Map();
-  std::shared_ptr<MergeItemData> d = D->ItemData;
-  const Vector2Int O = drop.from, E = drop.to;
+  std::shared_ptr<MergeItemData> dragged = draggedView->ItemData;
+  const Vector2Int fromCell = drop.from, toCell = drop.to;
   if (drop.kind == DropKind::FlyBack && !drop.onItem) {
-    FlyBack(D);
+    FlyBack(draggedView);
     return false;
   }
-  GameObject* floor = FloorOf(E);
+  GameObject* floor = FloorOf(toCell);
   if (!floor) {
-    FlyBack(D);
+    FlyBack(draggedView);
     return false;
   }
-  auto it = map->itemDataDict.find(E);
-  std::shared_ptr<MergeItemData> t = it == map->itemDataDict.end() ? nullptr : it->second;
+  auto it = map->itemDataDict.find(toCell);
+  std::shared_ptr<MergeItemData> target = it == map->itemDataDict.end() ? nullptr : it->second;
   if (drop.kind == DropKind::Move) {
     // The record leaves its old cell in the same step it takes the new one.
-    map->ChangeItemData(O, nullptr);
-    map->ChangeItemData(E, d);
+    map->ChangeItemData(fromCell, nullptr);
+    map->ChangeItemData(toCell, dragged);
     engine::Ref<MergeController> self(this);
     engine::Ref<GameObject> fl(floor);
-    D->PlayTween_Flying(fl->transform()->position(),
-                        [self, fl] {
-                          if (self && fl) self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
-                        },
-                        1);
+    draggedView->PlayTween_Flying(fl->transform()->position(),
+                                  [self, fl] {
+                                    if (self && fl)
+                                      self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+                                  },
+                                  1);
     return true;
   }
   if (drop.kind == DropKind::RemoveStale) {
     // A record whose item the catalogue no longer knows: it can't be shown or used.
-    engine::Debug::LogError("[MergeController][TryMergeItem] stale record removed at " + E.ToString() + ": " +
-                            (t ? t->PrefabName : std::string()));
-    map->ChangeItemData(E, nullptr);
-    FlyBack(D);
+    engine::Debug::LogError("[MergeController][TryMergeItem] stale record removed at " + toCell.ToString() + ": " +
+                            (target ? target->PrefabName : std::string()));
+    map->ChangeItemData(toCell, nullptr);
+    FlyBack(draggedView);
     return true;
   }
-  MergeItem* T = ViewOf(t);
-  if (!T) {
+  MergeItem* targetView = ViewOf(target);
+  if (!targetView) {
     // A record without a view (an item this board does not show) is kept, never dropped silently.
-    engine::Debug::LogWarning("[MergeController][TryMergeItem] target has no view at " + E.ToString() + ": " +
-                              (t ? t->PrefabName : std::string()));
-    FlyBack(D);
+    engine::Debug::LogWarning("[MergeController][TryMergeItem] target has no view at " + toCell.ToString() + ": " +
+                              (target ? target->PrefabName : std::string()));
+    FlyBack(draggedView);
     return false;
   }
-  if (!T->ItemData || !T->interactable()) {
-    FlyBack(D);
+  if (!targetView->ItemData || !targetView->interactable()) {
+    FlyBack(draggedView);
     return false;
   }
 
   switch (drop.kind) {
     case DropKind::Merge: {
-      const bool wasLocked = t->IsLocked;
-      map->ChangeItemData(O, nullptr);
-      if (!MergeTwoItem(d, E, T->transform()->position())) {
-        auto now = map->itemDataDict.find(E);
-        if (now != map->itemDataDict.end() && now->second == t) {
+      const bool wasLocked = target->IsLocked;
+      map->ChangeItemData(fromCell, nullptr);
+      if (!MergeTwoItem(dragged, toCell, targetView->transform()->position())) {
+        auto now = map->itemDataDict.find(toCell);
+        if (now != map->itemDataDict.end() && now->second == target) {
           // Nothing was made: both items stay as they were.
-          map->ChangeItemData(O, d);
-          FlyBack(D);
+          map->ChangeItemData(fromCell, dragged);
+          FlyBack(draggedView);
           return true;
         }
       }
       ++mergeNum;
-      Unspawn(D);
-      PoolTarget(T, wasLocked);
-      MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(d->PrefabName)});
+      Unspawn(draggedView);
+      PoolTarget(targetView, wasLocked);
+      MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(dragged->PrefabName)});
       return true;
     }
     case DropKind::Swallow: {
-      if (!t->SwallowMergeItem(d->PrefabName)) break;
-      D->PlayTween_BeSwallow();
-      engine::Ref<MergeItem> tr(T);
-      T->Invoke(
+      if (!target->SwallowMergeItem(dragged->PrefabName)) break;
+      draggedView->PlayTween_BeSwallow();
+      engine::Ref<MergeItem> tr(targetView);
+      targetView->Invoke(
           [tr] {
             if (tr) tr->PlayTween_Devour();
           },
           0.65f);
       SetCurrentSelectData(nullptr);
-      map->ChangeItemData(O, nullptr);
+      map->ChangeItemData(fromCell, nullptr);
       map->AddOrRemoveItemData();
       MergeActionSystem::OnMergeActionEvent(MergeActionType::MapDataChange);
       return true;
     }
     case DropKind::Clean:
-      t->SetData_OpenPack();
-      if (uiMergeBase) uiMergeBase->ShowNewDiscoveryView(t->PrefabName);
+      target->SetData_OpenPack();
+      if (uiMergeBase) uiMergeBase->ShowNewDiscoveryView(target->PrefabName);
       SetCurrentSelectData(nullptr);
-      OpenNearBox(E);
-      map->ChangeItemData(O, nullptr);
+      OpenNearBox(toCell);
+      map->ChangeItemData(fromCell, nullptr);
       map->AddOrRemoveItemData();
-      Unspawn(D);
+      Unspawn(draggedView);
       return true;
     case DropKind::Universal: {
-      const bool wasLocked = t->IsLocked;
-      if (!CreateItem_InGridDirectly(drop.made, E, true, 0)) break;
-      OpenNearBox(E);
-      map->ChangeItemData(O, nullptr);
-      Unspawn(D);
-      PoolTarget(T, wasLocked);
+      const bool wasLocked = target->IsLocked;
+      if (!CreateItem_InGridDirectly(drop.made, toCell, true, 0)) break;
+      OpenNearBox(toCell);
+      map->ChangeItemData(fromCell, nullptr);
+      Unspawn(draggedView);
+      PoolTarget(targetView, wasLocked);
       return true;
     }
     case DropKind::Split: {
-      Vector3 from = T->transform()->position();
-      if (!CreateItem_InGridDirectly(drop.made, E, true, 0)) break;
-      map->ChangeItemData(O, nullptr);
-      Unspawn(D);
+      Vector3 from = targetView->transform()->position();
+      if (!CreateItem_InGridDirectly(drop.made, toCell, true, 0)) break;
+      map->ChangeItemData(fromCell, nullptr);
+      Unspawn(draggedView);
       if (drop.spare) CreateItem_FlyToGrid(drop.made, from, *drop.spare, 0, false, false, false);
-      else ShowNoRoomTip(E);
-      Unspawn(T);
+      else ShowNoRoomTip(toCell);
+      Unspawn(targetView);
       return true;
     }
     case DropKind::Push:
     case DropKind::Swap:
-      map->ChangeItemData(O, nullptr);
-      map->ChangeItemData(E, d);
-      map->ChangeItemData(drop.kind == DropKind::Push ? *drop.spare : O, t);
-      D->ReturnToSelfGridPos(true);
-      T->ReturnToSelfGridPos(false);
+      map->ChangeItemData(fromCell, nullptr);
+      map->ChangeItemData(toCell, dragged);
+      map->ChangeItemData(drop.kind == DropKind::Push ? *drop.spare : fromCell, target);
+      draggedView->ReturnToSelfGridPos(true);
+      targetView->ReturnToSelfGridPos(false);
       return true;
     default: break;
   }
-  FlyBack(D);
+  FlyBack(draggedView);
   return false;
 }
 

@@ -32,7 +32,6 @@ void FestivalSetup::RegisterScripts() {
 }
 
 void FestivalSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(3, "FestivalRewardDefinition.LoadDefinition", [] { FestivalRewardDefinition::LoadDefinition(); });
   auto& steps = core::StartupSteps::Get().steps;
   steps["FestivalSystem.InitSystem"] = [] { F().InitSystem(); };

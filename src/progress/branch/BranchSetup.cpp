@@ -35,7 +35,6 @@ void BranchSetup::RegisterScripts() {
 }
 
 void BranchSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(3, "BranchControlDefinition.LoadDefinition", [] { BranchControlDefinition::LoadDefinition(); });
   GameConfig::SetLoader(3, "BranchRewardDefinition.LoadDefinition", [] { BranchRewardDefinition::LoadDefinition(); });
   GameConfig::SetLoader(3, "BranchDefinition.Init", [] { BranchDefinition::Init(); });

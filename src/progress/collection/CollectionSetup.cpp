@@ -15,7 +15,6 @@
 #include "ui/UIDrag_Collection.h"
 
 void CollectionSetup::Install() {
-  RegisterScripts();
   core::StartupSteps::Get().steps["BookSaveSystem.LoadData"] = [] { BookSaveSystem::Instance()->LoadData(); };
   BoardHooks& g = BoardHooks::Get();
   g.discoveryState = [](const std::string& name) -> int32_t {

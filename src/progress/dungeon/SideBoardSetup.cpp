@@ -2,6 +2,7 @@
 
 #include "board/model/MergeLevelManager.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/BoardViewServices.h"
 #include "core/StartupSteps.h"
 #include "engine/Transform.h"
 #include "game/BoardPanelHooks.h"
@@ -13,6 +14,9 @@
 #include "game/RewardKinds.h"
 #include "game/TimeManager.h"
 #include "progress/ProgressLinks.h"
+#include "progress/branch/BranchDefinitions.h"
+#include "progress/branch/BranchSystem.h"
+#include "progress/branch/FestivalLinks.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
 #include "progress/daily/UI_Panel_Daily.h"
@@ -30,7 +34,6 @@ void SideBoardSetup::RegisterScripts() {
 }
 
 void SideBoardSetup::Install() {
-  RegisterScripts();
   GameConfig::SetLoader(2, "DungeonDefinition.LoadDungeonDefinitions", [] { DungeonDefinition::LoadDungeonDefinitions(); });
   GameConfig::SetLoader(2, "DailyDefinition.LoadDailyDefinitions", [] { DailyDefinition::LoadDailyDefinitions(); });
   auto& steps = core::StartupSteps::Get().steps;
@@ -75,6 +78,31 @@ void SideBoardSetup::Install() {
       return true;
     }
     return false;
+  };
+
+  // The order check mark on a side board's item: it is the shown item of something the board still
+  // wants (an open branch or festival task, the daily event's or the dungeon's goal).
+  BoardViewServices::Get().isSideBoardGoalItem = [](MergeLevelType kind, const std::string& itemName) {
+    auto wants = [&](const std::vector<MergeRewardItem>& items) {
+      for (const auto& item : items)
+        if (item.ShowRewardPrefabName() == itemName) return true;
+      return false;
+    };
+    if (MergeLevelManager::IsBranch(kind) || MergeLevelManager::IsFestivalBranch(kind)) {
+      const std::vector<std::string> open = MergeLevelManager::IsBranch(kind)
+                                                ? BranchSystem::Instance()->CurTaskList
+                                                : FestivalLinks::Get().curTaskList(static_cast<int32_t>(kind));
+      for (const auto& id : open)
+        if (const BranchDefinition* task = BranchDefinition::Find(kind, id); task && wants(task->needItemList))
+          return true;
+      return false;
+    }
+    if (MergeLevelManager::IsDailyActive(kind)) {
+      const DailyDefinition* daily = DailyDefinition::Find(kind);
+      return daily && wants(daily->AmiMergeItems);
+    }
+    const DungeonDefinition* dungeon = DungeonDefinition::Find(kind);
+    return dungeon && wants(dungeon->AmiMergeItems);
   };
 
   auto& push = PushNotificationSystem::sources();

@@ -23,7 +23,6 @@ void CloudSetup::RegisterScripts() {
 }
 
 void CloudSetup::Install() {
-  RegisterScripts();
   auto& st = core::StartupSteps::Get();
   st.steps["CloudSystem.ForceDownloadCloudData"] = [] { CloudSystem::Instance()->ForceDownloadCloudData(); };
   st.steps["CloudSystem.JustifyFirestorePlayerData:auto"] = [] {

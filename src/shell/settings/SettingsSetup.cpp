@@ -141,13 +141,11 @@ void SettingsSetup::RegisterScripts() {
 }
 
 void SettingsSetup::Install() {
-  RegisterScripts();
   auto& st = core::StartupSteps::Get();
   st.steps["ChooseSkinSystem.InitSystem"] = [] { ChooseSkinSystem::Instance().InitSystem(); };
   // The mailbox tells the settings page when new mail may be there.
-  st.steps["MailSystem.InitSystem"] = [] {
-    Torvel::Mail::MailSystem::Instance().InitSystem([] { Page_Setting::refreshMailRedPoint().Invoke(); });
-  };
+  static engine::Subscription newMail =
+      Torvel::Mail::MailSystem::newMailNotice().Add([] { Page_Setting::refreshMailRedPoint().Invoke(); });
   // The support form's address is one of the page's settings.
   Torvel::NuvaSdk_Android::contactFormUrl() = SettingsLinks::Get().support;
 

@@ -12,7 +12,6 @@ void GiftOffers::RegisterScripts() {
 }
 
 void GiftOffers::Install() {
-  RegisterScripts();
   core::StartupSteps::Get().steps["GiftPackageManager.ManagerInit"] = [] { GiftPackageManager::Instance().ManagerInit(); };
   ProgressLinks::Get().completeTaskGift = [](int32_t level) { GiftPackageManager::Instance().CompleteTaskGift(level); };
 }

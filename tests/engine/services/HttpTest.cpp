@@ -20,16 +20,6 @@ namespace {
 
 class HttpTest : public kastel::test::EngineTest {
  protected:
-  // Answers arrive on real time from a worker: run frames until they do.
-  bool WaitFor(const std::function<bool()>& pred, double realSeconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
 };
 
 TEST_F(HttpTest, GetDeliversTextHeadersAndCodeOnTheMainThread) {
@@ -52,7 +42,7 @@ TEST_F(HttpTest, GetDeliversTextHeadersAndCodeOnTheMainThread) {
     ok = {true, op.response(), std::this_thread::get_id() == mainThread};
   });
   http::Get(server.url("/nothing"), [&](const http::Operation& op) { missing = {true, op.response(), true}; });
-  ASSERT_TRUE(WaitFor([&] { return ok.done && missing.done; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return ok.done && missing.done; }));
   EXPECT_TRUE(ok.onMain);
   EXPECT_EQ(ok.r.result, http::Result::Success);
   EXPECT_EQ(ok.r.responseCode, 200);
@@ -81,7 +71,7 @@ TEST_F(HttpTest, PostSendsFormFieldsFilesAndHeadersWithoutLoggingThem) {
   form.headers = {{"Authorization", "Bearer secret-token"}};
   bool done = false;
   http::Send(form, [&](const http::Operation&) { done = true; });
-  ASSERT_TRUE(WaitFor([&] { return done; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return done; }));
   {
     std::lock_guard<std::mutex> l(mu);
     EXPECT_EQ(seen.method, "POST");
@@ -96,7 +86,7 @@ TEST_F(HttpTest, PostSendsFormFieldsFilesAndHeadersWithoutLoggingThem) {
   upload.files = {{"shot", "shot.png", "image/png", std::string("\x89PNG\0\1", 6)}};
   done = false;
   http::Send(upload, [&](const http::Operation&) { done = true; });
-  ASSERT_TRUE(WaitFor([&] { return done; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return done; }));
   {
     std::lock_guard<std::mutex> l(mu);
     EXPECT_NE(seen.headers.find("multipart/form-data"), std::string::npos);
@@ -118,7 +108,7 @@ TEST_F(HttpTest, TimeOutAndRefusedPortAreNetworkErrors) {
   http::Get(server.url("/slow"), [&](const http::Operation& op) { slow = op.response(); slowDone = true; }, 0.3);
   http::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/",
             [&](const http::Operation& op) { refused = op.response(); refusedDone = true; });
-  ASSERT_TRUE(WaitFor([&] { return slowDone && refusedDone; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return slowDone && refusedDone; }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(slow.result, http::Result::ConnectionError);
   EXPECT_EQ(slow.error, "Request timeout");
@@ -147,7 +137,7 @@ TEST_F(HttpTest, TextureRequestsDecodeOrReportBadData) {
   int done = 0;
   http::GetTexture(server.url("/red.png"), [&](const http::Operation& op) { tex = op.texture(); ++done; });
   http::GetTexture(server.url("/text"), [&](const http::Operation& op) { bad = op.response().result; ++done; });
-  ASSERT_TRUE(WaitFor([&] { return done == 2; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return done == 2; }));
   ASSERT_TRUE(tex);
   EXPECT_EQ(tex->width(), 1);
   EXPECT_EQ(tex->pixels()[0], 255);

@@ -75,16 +75,6 @@ class LoaderTest : public kastel::test::EngineTest {
     Loader::SetPrefabFactory(previous);
     EngineTest::TearDown();
   }
-  bool WaitReal(const std::function<bool()>& pred, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
   kastel::test::TempDir dir;
   fs::path root;
   Loader::PrefabFactory previous;
@@ -296,7 +286,7 @@ TEST_F(LoaderTest, RemoteGroupDownloadsFromAFolderIntoTheCache) {
   bool ok = false;
   auto h = Loader::DownloadDependenciesAsync("preload");
   h.Completed([&](Handle r) { ok = r.Status() == AsyncOperationStatus::Succeeded; });
-  ASSERT_TRUE(WaitReal([&] { return h.IsDone(); }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return h.IsDone(); }));
   EXPECT_TRUE(ok);
   EXPECT_FLOAT_EQ(h.PercentComplete(), 1.0f);
   EXPECT_EQ(h.GetDownloadStatus().downloadedBytes, 404);
@@ -335,7 +325,7 @@ TEST_F(LoaderTest, LoopbackDownloadsReportProgressAndJoinInFlightRequests) {
   second.Completed([&](Handle) { ++secondCalls; });
   EXPECT_TRUE(first == second) << "a second request joins the one in flight";
   std::set<int> seen;
-  ASSERT_TRUE(WaitReal([&] {
+  ASSERT_TRUE(RunRealtimeUntil([&] {
     seen.insert(static_cast<int>(first.PercentComplete() * 100));
     return first.IsDone();
   }));

@@ -5,11 +5,12 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UI.h"
 #include "harness/Harness.h"
+#include "harness/ScreenUI.h"
 
 namespace kastel::test {
 
 // A runtime with the UI attached (offscreen) on a 1080x1920 screen.
-class UITest : public EngineTest {
+class UITest : public ScreenUI<> {
  public:
   // A child rectangle with fixed anchors at the parent's centre.
   static engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
@@ -21,12 +22,6 @@ class UITest : public EngineTest {
   }
 
  protected:
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UI::Attach(runtime());
-  }
-  void OnRuntimeDestroying() override { engine::UI::Detach(); }
-
   // A root canvas filling the screen (1 unit = 1 pixel).
   engine::GameObject* MakeCanvas(const std::string& name = "Canvas", int32_t order = 0) {
     engine::GameObject* go = engine::GameObject::Create(name, true);

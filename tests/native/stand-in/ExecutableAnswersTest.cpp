@@ -120,8 +120,7 @@ TEST(ExecutableAnswers, ASecondProcessOnAProfileIsRefusedUntilTheFirstEnds) {
   const std::string err1 = root.path() + "/e1.txt", err2 = root.path() + "/e2.txt";
   pid_t first = Start({"--profile", profile, "--headless", "--seconds", "30"}, err1);
   // Wait until the first holds its lock (its store exists once it has).
-  for (int i = 0; i < 300 && !std::filesystem::exists(profile + "/native.db"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kastel::test::WaitRealtime([&] { return std::filesystem::exists(profile + "/native.db"); }, 6);
   Outcome second = Kastel({"--profile", profile, "--headless", "--virtual-time", "--frames", "3"}, err2);
   EXPECT_EQ(second.status, 1) << second.err;
   EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;

@@ -183,7 +183,7 @@ TEST_F(ProfileAtStart, ARefusedSecondStartLeavesTheRunningGamesLogAlone) {
     execl(KASTEL_KASTEL_EXE, KASTEL_KASTEL_EXE, "--profile", profile.c_str(), "--headless", "--seconds", "60", nullptr);
     _exit(127);
   }
-  for (int i = 0; i < 500 && !fs::exists(profile + "/native.db"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kastel::test::WaitRealtime([&] { return fs::exists(profile + "/native.db"); }, 10);
   struct stat before {};
   stat((profile + "/kastel.log").c_str(), &before);
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -43,7 +43,7 @@ TEST_F(AddressableTest, TwoDownloadsOfOneKeyShareOne) {
   Handle inFlight;
   EXPECT_TRUE(a->IsAssetDownloading("Pack", inFlight));
   EXPECT_TRUE(inFlight == h1);
-  ASSERT_TRUE(WaitReal([&] { return ok1 + ok2 + fail >= 2; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return ok1 + ok2 + fail >= 2; }));
   EXPECT_EQ(ok1, 1);
   EXPECT_EQ(ok2, 1);
   EXPECT_EQ(fail, 0);

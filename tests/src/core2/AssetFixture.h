@@ -47,16 +47,6 @@ class AssetFixture : public kastel::test::EngineTest {
     engine::assets::Loader::SetPrefabFactory(nullptr);
     EngineTest::TearDown();
   }
-  // Downloads run on worker threads and take real time; the virtual clock would race past them.
-  bool WaitReal(const std::function<bool()>& pred, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   std::string Write(const std::string& rel, const std::string& text) {
     std::filesystem::path p = std::filesystem::path(dir.path()) / rel;
     std::filesystem::create_directories(p.parent_path());

@@ -5,7 +5,6 @@
 
 #include "core/AudioManager.h"
 #include "core/AudioSystem.h"
-#include "core/VibrateSystem.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
@@ -180,11 +179,4 @@ TEST_F(AudioTest, OneShotPoolKeepsAtMostEleven) {
   AudioSystem::PlayOnce(clip, 1.0f);
   EXPECT_EQ(AudioSystem::asPool().size(), 10u) << "an idle source is reused";
   EXPECT_EQ(AudioSystem::rootTran()->childCount(), 11);
-}
-
-TEST(VibrateSystem, HapticsStayOff) {
-  VibrateSystem::SetHapticsActive(true);
-  EXPECT_FALSE(VibrateSystem::HapticsActive());
-  VibrateSystem::Haptic(HapticTypes::Success);
-  EXPECT_FALSE(VibrateSystem::HapticsActive());
 }

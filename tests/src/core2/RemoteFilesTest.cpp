@@ -53,28 +53,17 @@ class RemoteFilesTest : public kastel::test::EngineTest {
     else x.status = 404;
   }};
 
-  // HTTP answers take real time; the virtual clock would race past them.
-  bool WaitReal(const std::function<bool()>& pred, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
   Outcome Download(const std::string& uri) {
     Outcome o;
     RemoteAssetSystem::DownloadAsync(uri, [&] { o.ok++; }, [&] { o.fail++; });
-    WaitReal([&] { return o.done(); });
+    RunRealtimeUntil([&] { return o.done(); });
     return o;
   }
   Outcome LoadTexture(const std::string& uri) {
     Outcome o;
     RemoteTextureSystem::LoadTextureAsync(
         uri, [&](std::shared_ptr<engine::Texture2D> t) { o.ok++, o.tex = t; }, [&] { o.fail++; });
-    WaitReal([&] { return o.done(); });
+    RunRealtimeUntil([&] { return o.done(); });
     return o;
   }
 };
@@ -161,7 +150,7 @@ TEST_F(RemoteFilesTest, PlaceholderSizedAndBrokenPicturesFail) {
   }
   Outcome d;
   RemoteTextureSystem::DownloadTextureAsync(server.url("/img.png"), [&] { d.ok++; }, [&] { d.fail++; });
-  WaitReal([&] { return d.done(); });
+  RunRealtimeUntil([&] { return d.done(); });
   EXPECT_EQ(d.ok, 1);
   EXPECT_TRUE(RemoteTextureSystem::HasTextureCache(server.url("/img.png")));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GameTestSupport.h"
 #include "engine/prefab/Prefab.h"
 #include "startup/GameBoot.h"
@@ -25,6 +28,24 @@ TEST_F(GamePrefabTest, EveryShippedPrefabBuildsWithItsScripts) {
     EXPECT_TRUE(go) << key << ": " << error;
     if (go) engine::Object::DestroyImmediate(go);
   }
+}
+
+// Script classes are registered in one list before anything installs: an install that registers
+// its own again (or in place of the list) shows here by name. The fixture registers nothing first,
+// since most classes register once per process.
+class ScriptListTest : public EngineTest {};
+
+TEST_F(ScriptListTest, InstallsRegisterNoScripts) {
+  // In a child process, so that the tests after this one in the same process find the registry whole.
+  EXPECT_EXIT(
+      {
+        engine::ScriptRegistry::Clear();
+        GameBoot::InstallSubsystems();
+        for (const std::string& name : engine::ScriptRegistry::Names())
+          std::fprintf(stderr, "registered by an install: %s\n", name.c_str());
+        std::_Exit(engine::ScriptRegistry::Names().empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

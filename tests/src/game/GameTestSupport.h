@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UI.h"
 #include "game/GameLoader.h"
+#include "harness/BootedGame.h"
 #include "harness/Harness.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
@@ -52,25 +53,13 @@ class GameTest : public EngineTest {
 };
 
 // The whole game booted on the shipped data with a drawing UI (no window), on the virtual clock.
-class BootedGameTest : public GameTest {
+class BootedGameTest : public BootedGame<GameTest> {
  protected:
   // Cleared by the tutorial tests, which meet the tutorials.
   bool tutorialsSeen_ = true;
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-    GameTest::OnRuntimeCreated();
-  }
-  void OnRuntimeDestroying() override {
-    GameTest::OnRuntimeDestroying();
-    engine::UI::Detach();
-  }
   bool BootGame() {
     if (tutorialsSeen_) MarkTutorialsSeen();
-    GameBoot::Start();
-    return RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0);
+    return StartGame();
   }
   // The panel of that name when it is open and showing.
   template <class P>

@@ -51,13 +51,6 @@ class LoadingScreenTest : public GameTest {
     PromoHooks::Get().loadingPromotionGetApp = [this](const std::string& pkg) { taps.push_back(pkg); };
   }
   // The picture is read on the HTTP worker thread, so this waits in real time too.
-  bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
   int reads = 0;
   std::vector<std::string> taps;
 };
@@ -116,7 +109,7 @@ TEST_F(LoadingScreenTest, StillPictureIsPlacedSlidesInAndOpensTheApp) {
   Offer(info);
   UIPanel_Loading* p = Show();
   ASSERT_TRUE(p);
-  ASSERT_TRUE(WaitFor([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }, 10, 10));
   EXPECT_FALSE(p->Btn_GifRawImage->gameObject()->activeSelf());
   auto* rt = p->loadingPromotion_img->rectTransform();
   EXPECT_EQ(rt->sizeDelta, engine::Vector2(1, 1));
@@ -134,7 +127,7 @@ TEST_F(LoadingScreenTest, StillPictureIsPlacedSlidesInAndOpensTheApp) {
   UISystem::Instance()->HideUI("UIPanel_Loading");
   RunFrames(3);
   p = Show();
-  ASSERT_TRUE(WaitFor([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return p->loadingPromotion_btn->gameObject()->activeSelf(); }, 10, 10));
   EXPECT_EQ(reads, 2);
   taps.clear();
   p->loadingPromotion_btn->onClick.Invoke();

@@ -64,17 +64,6 @@ TEST_F(AnalyticsTest, PurchaseFlaggedActivityEventsNeedAValue) {
   EXPECT_EQ(sent[1], (json{"festival", "shop", 2.5f, true}));
 }
 
-TEST_F(AnalyticsTest, CurrencyAndProgressCalls) {
-  AnalyticsUtil::spendVirtualCurrency("Coins", "item_1", 10, 90);
-  AnalyticsUtil::earnVirtualCurrency("Gems", "order", 5, 15);
-  AnalyticsUtil::TrackRetentionStep(3, "tutor_merge");
-  AnalyticsUtil::trackMainLine("level", 4);
-  EXPECT_EQ(CallsOf("spendVirtualCurrency")[0], (json{"Coins", "item_1", 10, 90, ""}));
-  EXPECT_EQ(CallsOf("earnVirtualCurrency")[0], (json{"Gems", "order", 5, 15}));
-  EXPECT_EQ(CallsOf("trackRetentionStep")[0], (json{3, "tutor_merge"}));
-  EXPECT_EQ(CallsOf("trackMainLine")[0], (json{"level", 4}));
-}
-
 // A native side that fails every call: analytics keeps its errors from the game, except the calls
 // whose errors go on to their caller.
 TEST_F(AnalyticsTest, NativeFailuresAreDroppedExceptByThePassingCalls) {

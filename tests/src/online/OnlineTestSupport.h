@@ -88,17 +88,6 @@ class OnlineTest : public EngineTest {
     std::ofstream(path, std::ios::trunc) << j.dump(2);
   }
 
-  // Frames with real time passing, for work done on other threads (HTTP).
-  bool RunRealtimeUntil(const std::function<bool()>& pred, double realSeconds = 5.0) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
  private:
   std::vector<BridgeCall> calls_;
 };

@@ -66,6 +66,7 @@ TEST_F(AchievementTest, PartialProgressWaitsCompletedAndEmptyDoNot) {
 }
 
 TEST_F(AchievementTest, CountersAreSavedAndFedThroughTheGameHook) {
+  ProgressSetup::RegisterScripts();
   ProgressSetup::Install();
   ProgressHooks::Get().updateAchievement("costCoins", 12);
   ProgressHooks::Get().updateAchievement("getDiamonds", 3);

@@ -28,6 +28,7 @@ class DailyEventTest : public ProgressTest {
   }
   void Prepare() {
     Currencies::Init();
+    SideBoardSetup::RegisterScripts();
     SideBoardSetup::Install();
     DailyDefinition::LoadDailyDefinitions(Shipped("MergeDailyEvent"));
     TaskGoalsManager::Instance()->curLevelIndex = level;

@@ -19,6 +19,7 @@ class DungeonTest : public ProgressTest {
   }
   void Prepare() {
     Currencies::Init();
+    SideBoardSetup::RegisterScripts();
     SideBoardSetup::Install();
     DungeonDefinition::LoadDungeonDefinitions(Shipped("MergeDungeonSummary"));
     ShellHooks::Get().showRewardsPopup = [this](const std::vector<MergeRewardItem>& r, const std::string& source, int32_t lt,

@@ -67,16 +67,6 @@ class CrossPromotionWallTest : public BootedGameTest {
     settings.crossPromotionUrl = s.server.url("/apps");
     settings.crossPromotionDisplayedMs = displayedMs;
   }
-  // The service answers on its own thread in real time, while the clock here is virtual.
-  bool RunUntilReal(const std::function<bool()>& pred, double realSeconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   void Play(const std::string& script) {
     auto player = std::make_unique<engine::ScriptPlayer>();
     std::string error;
@@ -91,7 +81,7 @@ TEST_F(CrossPromotionWallTest, AnEmptyListPreparesAtOnceAndOneMissingPictureKeep
   UseService(s, 60000);
   auto& wall = CrossPromotionADSystem::Instance();
   wall.InitSystem();
-  ASSERT_TRUE(RunUntilReal([&] { return wall.initSuccess; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return wall.initSuccess; }));
   EXPECT_NE(EventLog(profileDir()).find("crossPromotionResPrepared"), std::string::npos);
   {
     std::lock_guard<std::mutex> l(s.mu);
@@ -103,12 +93,12 @@ TEST_F(CrossPromotionWallTest, AnEmptyListPreparesAtOnceAndOneMissingPictureKeep
   s.apps.replace(s.apps.find("/pic/missing/"), 13, "/gone/");
   wall.initSuccess = false;
   wall.InitSystem();
-  ASSERT_TRUE(RunUntilReal([&] { return wall.CrossPromotionADInfos && wall.CrossPromotionADInfos->size() == 3; }));
-  ASSERT_TRUE(RunUntilReal([&] {
+  ASSERT_TRUE(RunRealtimeUntil([&] { return wall.CrossPromotionADInfos && wall.CrossPromotionADInfos->size() == 3; }));
+  ASSERT_TRUE(RunRealtimeUntil([&] {
     std::lock_guard<std::mutex> l(s.mu);
     return s.requests.size() == 5;
   }));
-  RunUntilReal([] { return false; }, 0.3);
+  RunRealtimeUntil([] { return false; }, 0.3);
   EXPECT_FALSE(wall.initSuccess);
   // The SDK's display request then opens nothing.
   engine::SendMessage("NuvaSdkListener", "onCrossPromotionDisplayed", "");
@@ -131,7 +121,7 @@ TEST_F(CrossPromotionWallTest, TheWallOpensWhenPreparedAndItsCentredPictureOpens
   UseService(s);
   ASSERT_TRUE(BootGame());
   UIPanel_CrossPromotionAD* panel = nullptr;
-  ASSERT_TRUE(RunUntilReal([&] { return (panel = Shown<UIPanel_CrossPromotionAD>("UIPanel_CrossPromotionAD")) != nullptr; }, 20));
+  ASSERT_TRUE(RunRealtimeUntil([&] { return (panel = Shown<UIPanel_CrossPromotionAD>("UIPanel_CrossPromotionAD")) != nullptr; }, 20));
   RunFrames(30);
   auto& tabs = panel->scrollView->Context.AllTabs;
   ASSERT_EQ(tabs.size(), 3u);

@@ -42,11 +42,9 @@ TEST_F(LoadingPromotionScreenTest, TheConfiguredPromotionShowsAndATapOpensTheApp
   UISystem::Instance()->InitSystem();
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Loading", UIShowLayer::Loading));
   UIPanel_Loading* p = nullptr;
-  for (int i = 0; i < 500 && !(p && p->loadingPromotion_btn->gameObject()->activeSelf()); ++i) {
-    RunFrames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    p = Shown<UIPanel_Loading>("UIPanel_Loading");
-  }
+  RunRealtimeUntil(
+      [&] { return (p = Shown<UIPanel_Loading>("UIPanel_Loading")) && p->loadingPromotion_btn->gameObject()->activeSelf(); },
+      10, 10);
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->loadingPromotion_btn->gameObject()->activeSelf());
   EXPECT_EQ(p->loadingPromotion_img->rectTransform()->sizeDelta, engine::Vector2(400, 200));

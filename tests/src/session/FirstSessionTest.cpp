@@ -94,6 +94,23 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   EXPECT_EQ(board.count(Cell(6, 7)), 0u) << "the delivered tool left the board";
   EXPECT_EQ(board[Cell(5, 7)], "GardenTool_1");
 
+  // The wallet reports each coin gain and spend with the balance after it: followed from the first
+  // 100, the reports end at the saved balance, one report for each gain above.
+  int coins = 100, gains = 0;
+  std::ifstream events(profile + "/native_events.jsonl");
+  for (std::string line; std::getline(events, line);) {
+    json e = json::parse(line, nullptr, false);
+    if (!e.is_object() || !e.contains("args") || e["args"].size() < 4 || e["args"][0] != "Coins") continue;
+    std::string method = e.value("method", "");
+    if (method != "earnVirtualCurrency" && method != "spendVirtualCurrency") continue;
+    int amount = e["args"][2].get<int>();
+    coins += method == "earnVirtualCurrency" ? amount : -amount;
+    gains += method == "earnVirtualCurrency";
+    EXPECT_EQ(e["args"][3].get<int>(), coins) << line;
+  }
+  EXPECT_EQ(std::to_string(coins), store.at("Currency_Coins"));
+  EXPECT_EQ(gains, 5);
+
   // A second start on the same profile finds everything as it was left.
   ProcessResult again = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds",
                                     "26"},

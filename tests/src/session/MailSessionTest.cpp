@@ -62,12 +62,7 @@ json UserMails(const std::string& cloudPath, const std::string& uid) {
 
 // Polls the running game's store (committed every frame) until the key appears.
 bool WaitForKey(const std::string& dbPath, const std::string& key, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ReadStore(dbPath).count(key)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitRealtime([&] { return ReadStore(dbPath).count(key) > 0; }, seconds, 50);
 }
 
 int Coins(const std::string& dbPath) { return std::stoi(ReadStore(dbPath).at("Currency_Coins")); }

@@ -1,4 +1,5 @@
-// The shop's stock as the player meets it through the real executable: the first-time offer, bought
+// The shop's stock as the player meets it through the real executable. A daily deal is sold up to
+// its limit and no further, wherever it is bought and asked for again. The first-time offer, bought
 // in the in-game shop or on the shop page, is sold once. Bought on the page it shows as sold there;
 // whenever the page comes into view again it is gone, and the tap on its place buys the offer shown
 // there now.
@@ -8,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "SessionScripts.h"
+#include "game/CurrencyID.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -30,6 +34,71 @@ std::vector<int64_t> PaidIds(const std::string& dbPath) {
   }
   sqlite3_close(db);
   return out;
+}
+
+// The daily deals as saved: save id to the pack's saved fields.
+std::map<std::string, nlohmann::json> Daily(const std::map<std::string, std::string>& store) {
+  std::map<std::string, nlohmann::json> out;
+  auto list = nlohmann::json::parse(store.count("Shop_Daily") ? store.at("Shop_Daily") : "", nullptr, false);
+  if (list.is_array())
+    for (auto& p : list) out[p.value("saveID", "")] = p;
+  return out;
+}
+
+TEST(ShopStockSessionTest, ADailyDealIsSoldUpToItsLimitWhereverItIsAskedFor) {
+  // The free 50 coins (limit 1) and the energy battery for 12 coins (limit 3): their buttons once
+  // the list is dragged down to the daily deals, in the in-game shop over the first board and on
+  // the shop page.
+  const std::string drags = "drag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\n";
+  auto taps = [](int x, int y, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 2\n";
+    return out;
+  };
+  const std::string inGameShop = "tapobject btn_openShop\nwait 3\n" + drags;
+  const std::string shopPage = "tapobject Tab0\nwait 3\n" + drags;
+  const std::string leaveBoard = "tapobject btn_Close\nwait 2\ntapobject btn_Close\nwait 4\n";
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"bought out in the in-game shop, asked for on the page",
+       inGameShop + taps(199, 1703, 1) + taps(879, 1703, 3) + leaveBoard + shopPage + taps(199, 1460, 1) +
+           taps(879, 1460, 1)},
+      {"bought out on the page, asked for again there",
+       "tapobject btn_Close\nwait 4\n" + shopPage + taps(199, 1460, 2) + taps(879, 1460, 4)},
+      {"bought out on the page, asked for in the in-game shop",
+       "tapobject btn_Close\nwait 4\n" + shopPage + taps(199, 1460, 1) + taps(879, 1460, 3) +
+           "tapobject Tab2\nwait 3\ntapobject Btn_Start\nwait 5\n" + inGameShop + taps(199, 1703, 1) +
+           taps(879, 1703, 1)},
+  };
+  TempDir dir;
+  std::vector<std::string> profiles;
+  std::vector<pid_t> pids;
+  for (auto& c : cases) {
+    const std::string profile = dir.path() + "/" + std::to_string(profiles.size());
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile + "/play.txt") << "wait 24\n" + SessionScript("first-board-guide.script") + c.script;
+    profiles.push_back(profile);
+    pids.push_back(StartProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/play.txt"},
+        profile + "/err.txt"));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string err = FileText(profiles[i] + "/err.txt");
+    ASSERT_EQ(0, WaitProcess(pids[i])) << err;
+    EXPECT_EQ(err.find("script line"), std::string::npos) << "a step found nothing to act on\n" << err;
+    const auto store = ReadStore(profiles[i] + "/native.db");
+    auto daily = Daily(store);
+    EXPECT_EQ(daily["daily_free"].value("todayBuyCount", -1), 1);
+    EXPECT_EQ(daily["daily_energy"].value("todayBuyCount", -1), 3);
+    // 100 of each to start with, the free 50 coins, three batteries at 12 coins or 12 gems (the
+    // day's draw of the battery's currency).
+    const bool forGems = daily["daily_energy"].value("currencyID", 0) == static_cast<int>(CurrencyID::Gems);
+    EXPECT_EQ(store.count("Currency_Coins") ? store.at("Currency_Coins") : "-", forGems ? "150" : "114");
+    EXPECT_EQ(store.count("Currency_Gems") ? store.at("Currency_Gems") : "-", forGems ? "64" : "100");
+  }
 }
 
 TEST(ShopStockSessionTest, TheFirstTimeOfferIsSoldOnceWhereverItIsBought) {

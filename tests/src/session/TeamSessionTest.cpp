@@ -1,7 +1,10 @@
 // Two players on one machine, each a level-7 profile of the real executable on one shared cloud
 // file, played at once: one creates a team, the other finds and joins it, each says something in
 // the team chat, the second asks for help, the first helps (5 coins) and the second collects the
-// help as 5 energy from the energy popup. Wallets, the team and the help hold after a restart.
+// help as 5 energy from the energy popup, which then shows its advert card. Wallets, the team and the help hold after a restart.
+// And a leader's day: a private team with a chosen flag, a join request accepted from the request
+// popup, the team edited, the leadership handed over from a member's tip, and the new leader
+// removing the old one.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -89,7 +92,10 @@ tapobject gO_Energy
 wait 2
 screenshot SHOTS/b-energy.png
 tapobject btnAddAD
-wait 3
+# the last help collected, the popup turns to its advert card
+waitobject AD_bg 3
+wait 1
+screenshot SHOTS/b-collected.png
 )";
 
 TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
@@ -174,6 +180,184 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
     ASSERT_EQ(again.status, 0) << again.err;
   }
   check("after a restart");
+}
+
+
+// A level-7 (or higher) player past the tutorials who has chosen a name, on the shared cloud file.
+void PrepareProfile(const std::string& profile, const std::string& cloud, const std::string& name, int level,
+                    const std::string& script, const std::string& shots) {
+  std::filesystem::create_directories(profile);
+  std::ofstream(profile + "/native.json") << json{{"cloud", {{"file", cloud}}}}.dump();
+  std::string s = script;
+  for (size_t at; (at = s.find("SHOTS")) != std::string::npos;) s.replace(at, 5, shots);
+  std::ofstream(profile + "/session.txt") << s;
+  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
+                                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err0.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string l = std::to_string(level);
+  ASSERT_TRUE(Exec(profile + "/native.db",
+                   "UPDATE kv SET text = '{\"curLevelIndex\":" + l + ",\"finalTaskId\":\"" + l +
+                       "_final\",\"YellowStarNum\":0,\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"" + l +
+                       "_1\",\"" + l + "_2\",\"" + l + "_3\"]}' WHERE key = 'GoalsTask'; UPDATE kv SET number = " + l +
+                       " WHERE key = 'SaveKey_curLV';"));
+  ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
+  ASSERT_TRUE(Exec(profile + "/native.db",
+                   "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
+                       name + "');"));
+}
+
+// The leader: a private team with the third flag, the request accepted, the team made open with a
+// description, then the joiner (the higher level, so the first member row) made leader.
+const char* kLeader = R"(wait 26
+tapobject Tab3
+wait 3
+tapobject btnTabCreate
+wait 1
+tapobject inputName
+type Keepers
+tapobject btnTypeRight
+tapobject btnChoose
+wait 2
+tapobject flag_3
+wait 1
+screenshot SHOTS/leader-flags.png
+# the chooser's close button
+tap 895 645
+wait 1
+screenshot SHOTS/leader-create.png
+tapobject btnCreate
+wait 3
+waitobject btnExamine 150
+wait 1
+tapobject btnExamine
+wait 2
+screenshot SHOTS/leader-requests.png
+tapobject btnAccept
+wait 3
+# the request popup's close button
+tap 895 475
+wait 1
+tapobject btnInfo
+wait 3
+tapobject btnEdit
+wait 2
+tapobject btnTypeArrowRight
+tapobject InputDescription
+type We help
+tapobject btnSave
+wait 3
+tapobject Cell_0
+wait 1
+screenshot SHOTS/leader-tip.png
+tapobject btnSet
+wait 2
+tapobject btnSure
+wait 4
+screenshot SHOTS/leader-handed.png
+# the new leader removes this player; closing the team's info then shows the teams to join
+wait 60
+tap 970 530
+wait 2
+waitobject btnTabCreate 10
+screenshot SHOTS/leader-removed.png
+)";
+
+// The joiner: asks to join, sees the team once let in, waits to be made leader (the edit button
+// appears on the team's info) and removes the old leader (the second member row).
+const char* kMember = R"(wait 45
+tapobject Tab3
+wait 3
+tapobject btnTabSearch
+wait 1
+# the other tabs stay in reach from the search tab
+tapobject btnTabJoin
+waitobject goJoin 3
+tapobject btnTabSearch
+wait 1
+tapobject btnTabCreate
+waitobject inputName 3
+tapobject btnTabSearch
+wait 1
+tapobject inputSearch
+type Keepers
+tapobject btnSearch
+wait 3
+tapobject btnView
+wait 2
+tapobject btnEnter
+wait 3
+screenshot SHOTS/member-waiting.png
+# let in: the team's info offers to leave; closed, the page shows the team
+waitobject btnLeave 150
+wait 1
+tap 970 530
+waitobject btnInfo 10
+tapobject btnInfo
+wait 2
+waitobject btnEdit 150
+wait 1
+screenshot SHOTS/member-leader.png
+tapobject Cell_1
+wait 1
+tapobject btnRemove
+wait 2
+tapobject btnSure
+wait 5
+screenshot SHOTS/member-removed.png
+wait 5
+)";
+
+TEST(TeamSessionTest, ALeaderAcceptsEditsHandsOverAndIsRemoved) {
+  TempDir dir;
+  const std::string shared = dir.path() + "/shared-cloud.db";
+  const std::string shots = std::filesystem::absolute("team-shots").string();
+  std::filesystem::create_directories(shots);
+  const std::string leader = dir.path() + "/leader", member = dir.path() + "/member";
+  ASSERT_NO_FATAL_FAILURE(PrepareProfile(leader, shared, "Ann", 7, kLeader, shots));
+  ASSERT_NO_FATAL_FAILURE(PrepareProfile(member, shared, "Ben", 8, kMember, shots));
+
+  std::vector<std::string> profiles = {leader, member};
+  std::vector<pid_t> pids;
+  for (auto& p : profiles)
+    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", p, "--script", p + "/session.txt"},
+                                p + "/err1.txt"));
+  for (size_t i = 0; i < pids.size(); ++i) {
+    EXPECT_EQ(WaitProcess(pids[i]), 0) << FileText(profiles[i] + "/err1.txt");
+    EXPECT_EQ(FileText(profiles[i] + "/err1.txt").find("script line"), std::string::npos)
+        << profiles[i] << ":\n" << FileText(profiles[i] + "/err1.txt");
+  }
+
+  std::map<std::string, json> players;  // by name
+  for (auto& p : Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-league_players'"))
+    players[p.value("name", "")] = p;
+  ASSERT_TRUE(players.count("Ann") && players.count("Ben"));
+  const std::string ann = players["Ann"].value("uid", ""), ben = players["Ben"].value("uid", "");
+  json keepers;
+  for (auto& t : Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'"))
+    if (t.value("name", "") == "Keepers") keepers = t;
+  ASSERT_FALSE(keepers.is_null()) << "the team was made";
+
+  struct Case {
+    const char* what;
+    json got, want;
+  } cases[] = {
+      {"the chosen flag", keepers["flag"], "flag_3"},
+      {"made open by the edit", keepers["type"], "public"},
+      {"the edited description", keepers["desc"], "We help"},
+      {"the leadership handed over", keepers["leader_uid"], ben},
+      {"the old leader removed", keepers["members"].size(), 1u},
+      {"the removed player has no team", players["Ann"].value("league_id", ""), ""},
+      {"the new leader's team", players["Ben"].value("league_id", ""), keepers.value("league_id", "")},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_FALSE(keepers.value("members", json::array()).dump().find(ann) != std::string::npos) << keepers.dump();
+
+  // The team room says who came and went: the joiner let in, the old leader removed.
+  std::vector<std::string> events;
+  for (auto& r : Rows(shared, "SELECT json FROM chat WHERE path = 'chats/" + keepers.value("league_id", "") +
+                                  "' AND removed = 0 ORDER BY seq"))
+    if (r["type"] == "join" || r["type"] == "leave") events.push_back(r.value("type", "") + " " + r.value("name", ""));
+  EXPECT_EQ(events, (std::vector<std::string>{"join Ann", "join Ben", "leave Ann"}));
 }
 
 }  // namespace

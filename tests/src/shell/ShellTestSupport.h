@@ -22,6 +22,7 @@
 #include "ui/UISystem.h"
 #include "startup/GameBoot.h"
 #include "game/GameLoader.h"
+#include "harness/BootedGame.h"
 #include "harness/Harness.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
@@ -32,13 +33,10 @@
 namespace kastel::test {
 
 // The whole game booted with the shell in place, on a fresh profile; engine errors are recorded.
-class ShellTest : public EngineTest {
+class ShellTest : public BootedGame<> {
  protected:
   void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
+    BootedGame::OnRuntimeCreated();
     native::Install(profileDir());
     errors_.clear();
     logSub_ = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {
@@ -48,12 +46,11 @@ class ShellTest : public EngineTest {
   void OnRuntimeDestroying() override {
     logSub_ = engine::Subscription{};
     native::Uninstall();
-    engine::UI::Detach();
+    BootedGame::OnRuntimeDestroying();
   }
   // Boots and, when the first entry opened the main board, closes it again: the main menu shows.
   bool Boot() {
-    GameBoot::Start();
-    if (!RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0)) return false;
+    if (!StartGame()) return false;
     // As a player past the tutorials: the first board's guide, whose layer would take the touches,
     // ends, and none starts until the next run.
     core::StartupSteps::Step("UI_TutorManager.CloseTutor");

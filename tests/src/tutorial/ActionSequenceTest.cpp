@@ -333,6 +333,7 @@ TEST_F(ActionSequenceTest, AListThatDoesNotReadLeavesTheRegistryEmpty) {
 
 // The shipped list through the panel framework: an element with "pop in" plays it on show.
 TEST_F(ActionSequenceTest, ShippedListAnimatesPanelElements) {
+  TutorialSetup::RegisterScripts();
   TutorialSetup::Install();
   GameActionManager::InitWhenEngineStart();
   auto* m = GameActionManager::Instance();

@@ -16,6 +16,7 @@
 #include "ui/UI_Base.h"
 #include "engine/tween/Targets.h"
 #include "shell/ShellSetup.h"
+#include "startup/GameBoot.h"
 
 namespace kastel::test {
 namespace {
@@ -29,8 +30,9 @@ class PanelSystemTest : public UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
-    // The shipped root holds the main menu and the top bar, whose classes the shell registers.
-    ShellSetup::RegisterScripts();
+    // The shipped root holds the main menu, its pages and the top bar, whose classes come from
+    // several folders.
+    GameBoot::RegisterScripts();
     ui = UISystem::Instance();
     ui->InitSystem();
     ASSERT_TRUE(ui->HasInit());

@@ -10,19 +10,13 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UI.h"
 #include "harness/Harness.h"
+#include "harness/ScreenUI.h"
 
 namespace kastel::test {
 
 // An engine test with an overlay canvas (1 unit = 1 pixel), pointer helpers and recorded errors.
-class UITest : public EngineTest {
+class UITest : public ScreenUI<> {
  protected:
-  void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-  }
-  void OnRuntimeDestroying() override { engine::UI::Detach(); }
   void SetUp() override {
     EngineTest::SetUp();
     logSub_ = engine::Debug::logMessageReceived().Add([this](engine::LogType t, const std::string& m) {

@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
+#include "harness/ScreenUI.h"
 #include "startup/GameBoot.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UISystem.h"
@@ -106,20 +107,12 @@ class FixtureController : public MergePanelControllerOps {
 
 // The board panel opened through the panel system over a fixture board with the shipped catalogue,
 // the real wallet and the native stand-in.
-class MergePanelTest : public BoardTest {
+class MergePanelTest : public ScreenUI<BoardTest> {
  protected:
   void OnRuntimeCreated() override {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions ui;
-    ui.window = false;
-    engine::UI::Attach(runtime(), ui);
-    BoardTest::OnRuntimeCreated();
+    ScreenUI::OnRuntimeCreated();
     // The game's own listener must take the native answers (adverts) instead of the recorder.
     if (auto* rec = engine::GameObject::Find("NuvaSdkListener")) engine::Object::DestroyImmediate(rec);
-  }
-  void OnRuntimeDestroying() override {
-    BoardTest::OnRuntimeDestroying();
-    engine::UI::Detach();
   }
   void SetUp() override {
     BoardTest::SetUp();

@@ -82,8 +82,9 @@ TEST(ScriptedDropTest, EveryDropOutcomePlaysOnAPreparedBoard) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   env, dir.path() + "/err0.txt");
+  ProcessResult first = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
+      dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
 
   // name, x, y, locked
@@ -143,7 +144,8 @@ TEST(ScriptedDropTest, EveryDropOutcomePlaysOnAPreparedBoard) {
   json saved = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"), nullptr, false);
   ASSERT_TRUE(saved.is_array()) << saved.dump();
   std::map<Vector2Int, std::string> at;
-  for (auto& r : saved) at[Vector2Int{r.value("x", 0), r.value("y", 0)}] += r.value("name", "?") + (r.value("lock", false) ? "!" : "");
+  for (auto& r : saved)
+    at[Vector2Int{r.value("x", 0), r.value("y", 0)}] += r.value("name", "?") + (r.value("lock", false) ? "!" : "");
   for (const auto& d : drops) {
     SCOPED_TRACE(d.what);
     for (const auto& [cell, want] : d.after) EXPECT_EQ(at[cell], want) << cell.ToString() << "\n" << saved.dump();

@@ -16,6 +16,7 @@ class BookTest : public ProgressTest {
  protected:
   void SetUp() override {
     ProgressTest::SetUp();
+    CollectionSetup::RegisterScripts();
     CollectionSetup::Install();
     // The item definition reads the book through the board's door, as at start-up.
   }
@@ -91,6 +92,7 @@ TEST_F(BookTest, SaveWritesOnlySeenAndClaimedStatesAndSurvivesARestart) {
   EXPECT_EQ(Record("Desserts_1"), R"({"prefab":"Desserts_1","state":"unlock"})");
   EXPECT_EQ(Record("Candy_3"), R"({"prefab":"Candy_3","state":"discovered"})");
   RestartAll();
+  CollectionSetup::RegisterScripts();
   CollectionSetup::Install();
   book().LoadData();
   EXPECT_EQ(book().StateOf("Desserts_1"), S::Unlock);

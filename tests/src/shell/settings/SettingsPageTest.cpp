@@ -188,7 +188,7 @@ TEST_F(SettingsPageTest, MailRedPointFollowsTheMailbox) {
   EXPECT_FALSE(Active(page->mailRedPoint));
   // A mail for this player lands in the cloud and the mailbox says so.
   auto& mail = Torvel::Mail::MailSystem::Instance();
-  Page_Setting::refreshMailRedPoint().Invoke();
+  Torvel::Mail::MailSystem::newMailNotice().Invoke();
   RunUntil([] { return false; }, 1);
   EXPECT_EQ(Active(page->mailRedPoint), !mail.GetShowEmails().empty());
 }

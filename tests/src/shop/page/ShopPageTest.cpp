@@ -426,6 +426,44 @@ TEST_F(ShopPageTest, TheShopTabBadgeShowsWhileAFreeOrAdvertDealIsLeft) {
 }
 
 // The weekly card is active for seven days from its purchase, whatever weekday it was bought on.
+// A drag on the page moves its list by about the finger's move, however slowly the finger goes: a
+// drag under the click distance in every frame raises no drag step, and must not fling the list
+// to its end on release.
+TEST_F(ShopPageTest, ADragMovesTheListByAboutTheFingersMove) {
+  struct Row {
+    const char* name;
+    float perFrame;
+    int frames;
+  };
+  const Row rows[] = {{"slow", 100.f / 60, 60}, {"steady", 6, 50}, {"fast", 15, 30}};
+  engine::Transform* tab = UI_MainMenu::Instance()->transform()->Find("PageView/Tabbar/Tab0");
+  const float W = engine::Screen::width(), H = engine::Screen::height();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TapOn(tab);
+    RunFrames(60);
+    ASSERT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
+    ASSERT_TRUE(HVPageView::current->mVScrollRect);
+    engine::RectTransform* list = HVPageView::current->mVScrollRect->content;
+    ASSERT_EQ(list->localPosition().y, 0);
+    engine::Input::QueueMouseMove({W / 2, H / 2});
+    RunFrames(1);
+    engine::Input::QueueMouseButton(0, true);
+    RunFrames(1);
+    for (int i = 1; i <= r.frames; ++i) {
+      engine::Input::QueueMouseMove({W / 2, H / 2 + static_cast<float>(i) * r.perFrame});
+      RunFrames(1);
+    }
+    engine::Input::QueueMouseButton(0, false);
+    RunFrames(180);
+    const float move = r.perFrame * static_cast<float>(r.frames), y = list->localPosition().y;
+    EXPECT_GE(y, 0.9f * move);
+    EXPECT_LE(y, 2 * move + 60) << "the list was flung on";
+    HVPageView::SkipToPage(UI_MainMenu::kPlay);
+    RunFrames(60);
+  }
+}
+
 TEST(ShopWeeklyCard, ActiveForSevenDaysFromThePurchase) {
   const DateTimeOffset saturday = Utc(2026, 3, 14);
   struct Row {

@@ -1,0 +1,34 @@
+#include "SurfacePixels.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/render/Texture.h"
+
+namespace engine::render_detail {
+
+std::shared_ptr<Texture2D> CopySurfaceRect(SDL_Surface* rgba, int x, int y, int w, int h) {
+  if (!rgba || w < 0 || h < 0 || x < 0 || y < 0 || x + w > rgba->w || y + h > rgba->h) return nullptr;
+  auto tex = std::make_shared<Texture2D>(w, h);
+  if (w == 0 || h == 0) return tex;
+  const size_t rowBytes = size_t(w) * 4;
+  SDL_LockSurface(rgba);
+  const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(tex->pixels().data() + size_t(row) * rowBytes, src + size_t(y + row) * size_t(rgba->pitch) + size_t(x) * 4,
+                rowBytes);
+  SDL_UnlockSurface(rgba);
+  return tex;
+}
+
+std::shared_ptr<Texture2D> TextureFromSurface(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!conv) return nullptr;
+  auto tex = CopySurfaceRect(conv, 0, 0, conv->w, conv->h);
+  SDL_FreeSurface(conv);
+  return tex;
+}
+
+}  // namespace engine::render_detail
