@@ -261,10 +261,7 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
   for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
 
   // Registered by another folder than the owner's: the rows say why the lead keeps them for now.
-  const std::map<std::string, std::string> borrowed = {
-      {"MailSystem.InitSystem@shell/settings/SettingsSetup.cpp",
-       "the settings page passes the mailbox its red-point refresh by registering the social step again"},
-  };
+  const std::map<std::string, std::string> borrowed = {};
   const auto registered = ScanSources(std::regex(R"re((?:steps|routines)\["([^"]+)"\])re"), "[\"");
   ASSERT_FALSE(registered.empty());
   for (auto& u : registered) {
@@ -277,8 +274,6 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
     }
     EXPECT_TRUE(InOwnersFolder(owner, file)) << u.name << " is owned by " << owner << " but registered in " << file;
   }
-  // A row whose registration went (the settings page now hears a mail event) stays harmless until it
-  // is taken off.
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 namespace kastel::test {
 
 inline const std::map<std::string, std::string>& OpenSlots() {
-  static const std::map<std::string, std::string> open = {
-      {"BoardViewServices.isSideBoardGoalItem",
-       "the check marks of a side board's goal items: no owner fills it, so items on side boards show no mark"},
-  };
+  // None left: the side boards' goal marks were the last ("BoardViewServices.isSideBoardGoalItem").
+  static const std::map<std::string, std::string> open = {};
   return open;
 }
 

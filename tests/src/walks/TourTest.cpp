@@ -1,7 +1,8 @@
 // A tour of the game through the real executable: a level-12 player (everything open) visits every
 // screen a player reaches, from tests/scripts/tour.script, once headless and once in a window under
-// Xvfb; the screens that need a date or listed messages have their own short tours. Each screen's named children must be there (the script waits for them), each screenshot must
-// show a picture, and the log must hold no error, no unknown native method and no unfilled slot.
+// Xvfb; the screens that need a date or listed messages have their own short tours. Each screen's
+// named children must be there (the script waits for them), each screenshot must show a picture, and
+// the log must hold no error or warning, no unknown native method and no unfilled slot.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -54,7 +55,7 @@ bool OpenSlotLine(const std::string& line) {
 
 // Lines of the log that a healthy tour never writes.
 std::vector<std::string> BadLines(const std::string& log) {
-  static const char* const marks[] = {"[error]", "unknown method", "is not filled", "script line", "Data not exist"};
+  static const char* const marks[] = {"[error]", "[warning]", "unknown method", "is not filled", "script line", "Data not exist"};
   std::vector<std::string> bad;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);)
