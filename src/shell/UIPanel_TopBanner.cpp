@@ -238,10 +238,15 @@ void UI_BannerItem::Refresh() {
   switch (index) {
     case 0: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text1")); SetText(t_Goto, btn); break;
     case 1: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text2")); SetText(t_Goto, btn); break;
-    case 2: SetText(t_Goto, btn); break;
+    // The starter gift's and the promotions' slots have no line of their own: they name what the
+    // button opens, so the strip is never a bare picture and button.
+    case 2: SetText(t_Desc, GameTerms::Get("Obj/GiftBag/Novice/Title")); SetText(t_Goto, btn); break;
     case 3: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text3")); SetText(t_Goto, btn); break;
     case 5:
-    case 6: SetText(t_Goto, GameTerms::Get("Obj/Chain/QuitGameDescribe1")); break;
+    case 6:
+      SetText(t_Desc, GameTerms::Get("Obj/Banner/Promote"));
+      SetText(t_Goto, GameTerms::Get("Obj/Chain/QuitGameDescribe1"));
+      break;
     case 7: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text6")); SetText(t_Goto, btn); break;
     case 8: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text4")); SetText(t_Goto, btn); break;
     case 9: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text5")); SetText(t_Goto, btn); break;

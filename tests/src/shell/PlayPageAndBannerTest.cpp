@@ -240,6 +240,9 @@ TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
   }
   EXPECT_EQ(TextOf(s->itemArray[0]->transform(), "t_Desc"), "You have new mail!");
   EXPECT_EQ(TextOf(s->itemArray[0]->transform(), "t_Goto"), "Go");
+  // No listed slot is a bare picture and button.
+  for (int32_t slot : ring) EXPECT_FALSE(TextOf(s->itemArray[slot]->transform(), "t_Desc").empty()) << slot;
+  EXPECT_EQ(TextOf(s->itemArray[2]->transform(), "t_Desc"), "Starter Pack");
   // Mail read, starter gift gone: only the two promotions are left.
   mails = 0;
   queue.clear();
