@@ -127,7 +127,7 @@ def team_page():
     nowifi = panel("goNoWifi", BODY, [script("GoNoWifi")], [
         label("textNoWifi", "", 900, 100, 0, 100, size=52, bold=True, color=WHITE),
         label("textNoWifiTip", "", 900, 200, 0, -80, size=40, color=WHITE)], active=False)
-    create = panel("create", (0, 0, 0, 0), [script("LeagueUnJoin_create")], [
+    create = panel("create", (0, 0, 0, 0), [script("LeagueUnJoin_create", bind={"teamNameBG": "inputName"})], [
         label("txtTeamName", "Team name", 800, 60, 0, 520, size=40, color=WHITE),
         field("inputName", 800, 110, 0, 440, "3 to 15 letters or digits", 15),
         label("txtDescription", "Description", 800, 60, 0, 330, size=40, color=WHITE),

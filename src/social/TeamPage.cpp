@@ -10,6 +10,7 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/Time.h"
 #include "engine/assets/Assets.h"
+#include "engine/tween/UiTargets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RecycleListView.h"
 #include "engine/ui/ScrollRect.h"
@@ -253,6 +254,22 @@ int32_t LeagueUnJoin_create::LevelRight(int32_t v, int32_t index, bool& atMax) {
   atMax = v >= index;
   return v < index - 10 ? v + 10 : index;
 }
+bool LeagueUnJoin_create::ValidTeamName(const std::string& name) {
+  return name.size() >= 3 && name.size() <= 15 &&
+         std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 128 && std::isalnum(c); });
+}
+void LeagueUnJoin_create::OnNameEndEdit(const std::string& name) {
+  if (ValidTeamName(name) || !teamNameBG) return;
+  namespace tw = engine::tween;
+  // A flash already running starts over from white.
+  flash_.Kill();
+  teamNameBG->color = engine::Color{1, 1, 1, 1};
+  auto seq = tw::NewSequence();
+  seq.Append(tw::Colour(teamNameBG, engine::Color{1, 0, 0, 1}, 0.2f))
+      .Append(tw::Colour(teamNameBG, engine::Color{1, 1, 1, 1}, 0.2f));
+  seq.SetLoops(2).SetTarget(teamNameBG);
+  flash_ = seq;
+}
 void LeagueUnJoin_create::RefreshCreateUI() {
   controlTeamTypeIndex = 0;
   controlRequiredLevel = 0;
@@ -290,6 +307,10 @@ void LeagueUnJoin_create::Start() {
   OnClick(btnCreate, [self] {
     if (self) self->OnCreate();
   });
+  if (inputName)
+    inputName->onEndEdit.AddListener([self](const std::string& name) {
+      if (self) self->OnNameEndEdit(name);
+    });
   OnClick(btnChoose, [] {
     UINeighbours::PlayEffect(&AudioClipSO::Button);
     if (auto* ui = UISystem::Instance())
@@ -992,7 +1013,8 @@ void Page_League::RegisterScripts() {
       .Bind("txtTeamRequired", &LeagueUnJoin_create::txtTeamRequired)
       .Bind("txtTeamLogo", &LeagueUnJoin_create::txtTeamLogo)
       .Bind("txtChoose", &LeagueUnJoin_create::txtChoose)
-      .Bind("imgTeamLogo", &LeagueUnJoin_create::imgTeamLogo);
+      .Bind("imgTeamLogo", &LeagueUnJoin_create::imgTeamLogo)
+      .Bind("teamNameBG", &LeagueUnJoin_create::teamNameBG);
   ScriptRegistry::Register<LeagueUnJoin>("LeagueUnJoin")
       .Bind("btnTabJoin", &LeagueUnJoin::btnTabJoin)
       .Bind("btnTabSearch", &LeagueUnJoin::btnTabSearch)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/tween/Tween.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "social/ChatSystem.h"
@@ -98,6 +99,8 @@ class LeagueUnJoin_create : public engine::MonoBehaviour {
   engine::Button *btnTypeLeft = nullptr, *btnTypeRight = nullptr, *btnLevelLeft = nullptr, *btnLevelRight = nullptr,
                  *btnCreate = nullptr, *btnChoose = nullptr;
   engine::Image* imgTeamLogo = nullptr;
+  // The name field's background, flashed red when typing ends on a name the form refuses.
+  engine::Image* teamNameBG = nullptr;
   int32_t controlTeamTypeIndex = 0, controlRequiredLevel = 0;
   // The flag sent on creation: the one shown in imgTeamLogo.
   std::string flag = "flag_1";
@@ -107,9 +110,13 @@ class LeagueUnJoin_create : public engine::MonoBehaviour {
   // The required level after a press of the left or right arrow, for a player at `levelIndex`.
   static int32_t LevelLeft(int32_t value);
   static int32_t LevelRight(int32_t value, int32_t levelIndex, bool& atMax);
+  // 3 to 15 of a-z, A-Z and 0-9.
+  static bool ValidTeamName(const std::string& name);
 
  private:
   void OnCreate();
+  void OnNameEndEdit(const std::string& name);
+  engine::tween::Tween flash_;
   void OnFlagChosen(int32_t number);
   engine::Subscription chosen_;
 };

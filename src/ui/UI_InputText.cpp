@@ -113,6 +113,7 @@ void UI_InputText::Blur() {
   if (!isFocused()) return;
   Release();
   Refresh();
+  onEndEdit.Invoke(text_);
 }
 
 void UI_InputText::Release() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 class Button;
@@ -24,6 +25,10 @@ class UI_InputText : public engine::MonoBehaviour {
   ContentType contentType = ContentType::Standard;
   // In characters, not bytes; 0 for no limit.
   int32_t characterLimit = 0;
+
+  // Raised with the text when the typing ends: return, escape, a press elsewhere or another
+  // field taking the focus. A field switched off or destroyed while typing raises nothing.
+  engine::UIEvent<std::string> onEndEdit;
 
   const std::string& text() const { return text_; }
   // Replaces the text; what the content type or the limit refuses is left out.

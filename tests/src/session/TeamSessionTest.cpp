@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "SessionSupport.h"
+#include "engine/render/Texture.h"
 #include "harness/Harness.h"
 
 namespace kastel::test {
@@ -358,6 +361,61 @@ TEST(TeamSessionTest, ALeaderAcceptsEditsHandsOverAndIsRemoved) {
                                   "' AND removed = 0 ORDER BY seq"))
     if (r["type"] == "join" || r["type"] == "leave") events.push_back(r.value("type", "") + " " + r.value("name", ""));
   EXPECT_EQ(events, (std::vector<std::string>{"join Ann", "join Ben", "leave Ann"}));
+}
+
+// Strongly red pixels of a screenshot: the name field's background is red only while it flashes.
+int RedPixels(const std::string& png) {
+  auto tex = engine::Texture2D::LoadFile(png);
+  if (!tex) return -1;
+  const auto& px = tex->pixels();
+  int n = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    if (px[i] > 150 && px[i + 1] < 60 && px[i + 2] < 60) ++n;
+  return n;
+}
+
+// Typing ends on the team name (a press elsewhere on the form): a name the form refuses flashes
+// the field red twice and leaves it white; a good one never turns it red.
+TEST(TeamSessionTest, TheCreationFormFlashesARefusedNameWhenTypingEnds) {
+  struct Case {
+    const char* tag;
+    const char* name;
+    bool flashes;
+  };
+  const std::vector<Case> cases = {
+      {"short", "ab", true},
+      {"signs", "Team!", true},
+      {"letters past z", "Rövers", true},
+      {"the longest good one", "ABCDEFGHIJKLMNOP", false},  // the field keeps 15
+      {"good", "Rovers9", false},
+  };
+  TempDir dir;
+  const std::string shots = std::filesystem::absolute("team-flash-shots").string();
+  std::filesystem::create_directories(shots);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string tag = shots + "/" + std::to_string(&c - cases.data());
+    std::string script = "wait 26\ntapobject Tab3\nwait 3\ntapobject btnTabCreate\nwait 1\ntapobject inputName\ntype " +
+                         std::string(c.name) + "\nwait 0.5\nscreenshot " + tag + "-typed.png\ntapobject txtDescription\n";
+    for (int i = 0; i < 8; ++i) script += "wait 0.05\nscreenshot " + tag + "-" + std::to_string(i) + ".png\n";
+    script += "wait 1\nscreenshot " + tag + "-after.png\n";
+    const std::string profile = dir.path() + "/" + std::to_string(&c - cases.data());
+    PrepareProfile(profile, profile + "-cloud.db", "Ann", 7, script, shots);
+    ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                    profile + "/session.txt"},
+                                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err1.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FileText(profile + "/err1.txt").find("script line"), std::string::npos) << FileText(profile + "/err1.txt");
+    const int typed = RedPixels(tag + "-typed.png");
+    ASSERT_GE(typed, 0);
+    int most = 0;
+    for (int i = 0; i < 8; ++i) most = std::max(most, RedPixels(tag + "-" + std::to_string(i) + ".png") - typed);
+    if (c.flashes)
+      EXPECT_GT(most, 20000) << "the field turns red";
+    else
+      EXPECT_LT(most, 500) << "a good name leaves the field as it is";
+    EXPECT_LT(std::abs(RedPixels(tag + "-after.png") - typed), 500) << "white again after the flash";
+  }
 }
 
 }  // namespace

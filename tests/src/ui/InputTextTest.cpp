@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UITestSupport.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -42,6 +44,7 @@ class InputTextTest : public UITest {
     Pointer(p, false);
   }
   engine::GameObject* canvas = nullptr;
+  UI_InputText* ended = nullptr;
 };
 
 // Typed text, with "<BS>" for a backspace press, all queued in one go as a fast typist gives it.
@@ -136,6 +139,54 @@ TEST_F(InputTextTest, OneFieldHasFocusAndOnlyItTakesText) {
   RunFrames(1);
   EXPECT_FALSE(Input::textInputActive());
   EXPECT_EQ(UI_InputText::focused(), nullptr);
+}
+
+TEST_F(InputTextTest, TheEndOfTypingIsRaisedOnceWithTheText) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+    bool raised;
+  };
+  const auto key = [this](KeyCode k) {
+    return [this, k] {
+      Input::QueueKey(k, true);
+      Input::QueueKey(k, false);
+      RunFrames(2);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"return", key(KeyCode::Return), true},
+      {"escape", key(KeyCode::Escape), true},
+      {"a press elsewhere", [this] { Tap({540, 1700}); }, true},
+      {"the other field taking the focus", [this] { Tap({540, 300}); }, true},
+      {"a press inside the field", [this] { Tap({540, 960}); }, false},
+      {"more frames of typing", [this] { RunFrames(5); }, false},
+      {"the field switched off", [this] { ended->gameObject()->SetActive(false); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ended = Field("name", {540, 960});
+    auto* other = Field("other", {540, 300});
+    std::vector<std::string> got;
+    ended->onEndEdit.AddListener([&got](std::string t) { got.push_back(std::move(t)); });
+    Tap({540, 960});
+    ASSERT_TRUE(ended->isFocused());
+    Input::QueueText("ab");
+    Input::QueueKey(KeyCode::Backspace, true);
+    Input::QueueKey(KeyCode::Backspace, false);
+    Input::QueueText("c9");
+    RunFrames(5);
+    EXPECT_TRUE(got.empty());
+    c.end();
+    EXPECT_EQ(got, c.raised ? std::vector<std::string>{"ac9"} : std::vector<std::string>{});
+    EXPECT_EQ(ended->isFocused(), !c.raised && ended->gameObject()->activeSelf());
+    got.clear();
+    RunFrames(3);  // ended once: later frames raise nothing more
+    EXPECT_TRUE(got.empty());
+    engine::Object::Destroy(ended->gameObject());
+    engine::Object::Destroy(other->gameObject());
+    RunFrames(1);
+  }
 }
 
 TEST_F(InputTextTest, ALongTextShowsItsEndAndSetTextFollowsTheRules) {
