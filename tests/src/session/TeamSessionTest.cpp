@@ -397,7 +397,9 @@ TEST(TeamSessionTest, TheCreationFormFlashesARefusedNameWhenTypingEnds) {
     const std::string tag = shots + "/" + std::to_string(&c - cases.data());
     std::string script = "wait 26\ntapobject Tab3\nwait 3\ntapobject btnTabCreate\nwait 1\ntapobject inputName\ntype " +
                          std::string(c.name) + "\nwait 0.5\nscreenshot " + tag + "-typed.png\ntapobject txtDescription\n";
-    for (int i = 0; i < 8; ++i) script += "wait 0.05\nscreenshot " + tag + "-" + std::to_string(i) + ".png\n";
+    // Every 25 ms through 0.9 s: the two red peaks (0.2 s and 0.6 s) and the white between them.
+    constexpr int kShots = 36;
+    for (int i = 0; i < kShots; ++i) script += "wait 0.025\nscreenshot " + tag + "-" + std::to_string(i) + ".png\n";
     script += "wait 1\nscreenshot " + tag + "-after.png\n";
     const std::string profile = dir.path() + "/" + std::to_string(&c - cases.data());
     PrepareProfile(profile, profile + "-cloud.db", "Ann", 7, script, shots);
@@ -408,12 +410,21 @@ TEST(TeamSessionTest, TheCreationFormFlashesARefusedNameWhenTypingEnds) {
     EXPECT_EQ(FileText(profile + "/err1.txt").find("script line"), std::string::npos) << FileText(profile + "/err1.txt");
     const int typed = RedPixels(tag + "-typed.png");
     ASSERT_GE(typed, 0);
-    int most = 0;
-    for (int i = 0; i < 8; ++i) most = std::max(most, RedPixels(tag + "-" + std::to_string(i) + ".png") - typed);
-    if (c.flashes)
+    int most = 0, reds = 0;
+    bool wasRed = false;
+    for (int i = 0; i < kShots; ++i) {
+      const int more = RedPixels(tag + "-" + std::to_string(i) + ".png") - typed;
+      most = std::max(most, more);
+      const bool red = more > 20000;
+      reds += red && !wasRed;
+      wasRed = red;
+    }
+    if (c.flashes) {
       EXPECT_GT(most, 20000) << "the field turns red";
-    else
+      EXPECT_EQ(reds, 2) << "twice";
+    } else {
       EXPECT_LT(most, 500) << "a good name leaves the field as it is";
+    }
     EXPECT_LT(std::abs(RedPixels(tag + "-after.png") - typed), 500) << "white again after the flash";
   }
 }
