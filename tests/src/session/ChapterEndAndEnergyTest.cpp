@@ -19,20 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
-bool Exec(const std::string& dbPath, const std::string& sql, const std::string& text = "") {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-  if (ok && !text.empty()) sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-  ok = ok && sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return ok;
-}
-
 // A fresh profile, started once so the store holds what a new player has.
 std::string FreshProfile(const TempDir& dir) {
   const std::string profile = dir.path() + "/profile";

@@ -16,8 +16,6 @@
 namespace kastel::test {
 namespace {
 
-const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
 bool ZeroEnergy(const std::string& dbPath) {
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;

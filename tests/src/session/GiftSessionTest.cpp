@@ -20,34 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
-bool Exec(const std::string& dbPath, const std::string& sql, const std::string& text = "") {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-  if (ok && !text.empty()) sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-  ok = ok && sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return ok;
-}
-
-int64_t Unconsumed(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  int64_t n = -1;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM purchases WHERE consumed = 0", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return n;
-}
-
 ProcessResult RunGame(const std::string& profile, const std::vector<std::string>& extra, const std::string& errFile) {
   std::vector<std::string> argv = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile};
   argv.insert(argv.end(), extra.begin(), extra.end());

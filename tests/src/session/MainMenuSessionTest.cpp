@@ -18,8 +18,6 @@
 namespace kastel::test {
 namespace {
 
-const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
 TEST(MainMenuSessionTest, ACounterTapLandsOnItsShopSectionWhereverTheMenuIs) {
   struct Case {
     const char* name;

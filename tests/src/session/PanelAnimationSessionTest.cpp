@@ -15,8 +15,6 @@
 namespace kastel::test {
 namespace {
 
-const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-
 // Share of pixels whose colour differs by more than a little.
 double Changed(const engine::Texture2D& a, const engine::Texture2D& b) {
   if (a.width() != b.width() || a.height() != b.height()) return 1;

@@ -17,16 +17,7 @@
 namespace kastel::test {
 namespace {
 
-// From the first board (through its guide) to the shop page's smallest gem pack ($0.99, 100 gems).
-const std::string kBuyScript = "wait 24\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
-wait 4
-tapobject Tab0
-wait 3
-tap 969 72
-wait 2
-tap 199 1104
-wait 6
-)";
+const std::string kBuyScript = FirstGemPackScript();
 
 // The account's cloud copy of the player document, as the profile's cloud file holds it.
 nlohmann::json CloudCopy(const std::string& cloudFile) {

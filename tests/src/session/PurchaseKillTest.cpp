@@ -17,31 +17,7 @@
 namespace kastel::test {
 namespace {
 
-// From the first board (through its guide) to the shop page's smallest gem pack ($0.99, 100 gems);
-// nothing else is bought.
-const std::string kBuyScript = "wait 24\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
-wait 4
-tapobject Tab0
-wait 3
-tap 969 72
-wait 2
-tap 199 1104
-wait 6
-)";
-
-int64_t Unconsumed(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  int64_t n = -1;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM purchases WHERE consumed = 0", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return n;
-}
+const std::string kBuyScript = FirstGemPackScript();
 
 TEST(PurchaseKillTest, AKillAtAnyMomentAfterTheTapCreditsThePackOnce) {
   struct Case {

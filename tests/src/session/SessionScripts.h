@@ -18,4 +18,18 @@ inline std::string SessionScript(const std::string& file, const std::string& sho
   return out;
 }
 
+// From the first board (through its guide) to the shop page's smallest gem pack ($0.99, 100 gems);
+// nothing else is bought.
+inline std::string FirstGemPackScript() {
+  return "wait 24\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
+wait 4
+tapobject Tab0
+wait 3
+tap 969 72
+wait 2
+tap 199 1104
+wait 6
+)";
+}
+
 }  // namespace kastel::test

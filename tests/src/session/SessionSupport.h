@@ -109,4 +109,36 @@ inline bool MarkTutorialsSeen(const std::string& dbPath, const std::vector<std::
   return ok;
 }
 
+
+// The environment every headless run of the game gets.
+inline const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+// Runs one statement on a profile's store (with one bound text when given); true when it changed one row.
+inline bool Exec(const std::string& dbPath, const std::string& sql, const std::string& text = "") {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+  if (ok && !text.empty()) sqlite3_bind_text(st, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  ok = ok && sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ok;
+}
+
+// Purchases the stand-in's store holds that were never consumed (-1 when the store cannot be read).
+inline int64_t Unconsumed(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM purchases WHERE consumed = 0", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
 }  // namespace kastel::test
