@@ -141,4 +141,17 @@ inline int64_t Unconsumed(const std::string& dbPath) {
   return n;
 }
 
+// Moves a fresh profile's player to level 9, as a player who got there has it stored.
+inline bool AtLevelNine(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  const char* sql =
+      "UPDATE kv SET text = '{\"curLevelIndex\":9,\"finalTaskId\":\"9_final\",\"YellowStarNum\":0,"
+      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"9_1\",\"9_2\",\"9_3\"]}' WHERE key = 'GoalsTask';"
+      "UPDATE kv SET number = 9 WHERE key = 'SaveKey_curLV';";
+  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+  sqlite3_close(db);
+  return ok && MarkTutorialsSeen(dbPath);
+}
+
 }  // namespace kastel::test

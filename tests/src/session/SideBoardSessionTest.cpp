@@ -19,19 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-// Moves a fresh profile's player to level 9, as a player who got there has it stored.
-bool AtLevelNine(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  const char* sql =
-      "UPDATE kv SET text = '{\"curLevelIndex\":9,\"finalTaskId\":\"9_final\",\"YellowStarNum\":0,"
-      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"9_1\",\"9_2\",\"9_3\"]}' WHERE key = 'GoalsTask';"
-      "UPDATE kv SET number = 9 WHERE key = 'SaveKey_curLV';";
-  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-  sqlite3_close(db);
-  return ok && MarkTutorialsSeen(dbPath);
-}
-
 const char* kScript = R"(# the main menu once loading is done
 wait 20
 tapobject Tab4
