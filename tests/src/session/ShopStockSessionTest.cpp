@@ -45,6 +45,25 @@ std::map<std::string, nlohmann::json> Daily(const std::map<std::string, std::str
   return out;
 }
 
+// Starts a game on a fresh profile of its own that plays the first board's guide, then the script.
+void StartAfterTheGuide(const std::string& root, const std::string& script, std::vector<std::string>& profiles,
+                        std::vector<pid_t>& pids) {
+  const std::string profile = root + "/" + std::to_string(profiles.size());
+  std::filesystem::create_directories(profile);
+  std::ofstream(profile + "/play.txt") << "wait 24\n" + SessionScript("first-board-guide.script") + script;
+  profiles.push_back(profile);
+  pids.push_back(StartProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/play.txt"},
+      profile + "/err.txt"));
+}
+
+// The run ended well and every scripted step found what it acts on.
+void ExpectCleanEnd(const std::string& profile, pid_t pid) {
+  const std::string err = FileText(profile + "/err.txt");
+  ASSERT_EQ(0, WaitProcess(pid)) << err;
+  EXPECT_EQ(err.find("script line"), std::string::npos) << "a step found nothing to act on\n" << err;
+}
+
 TEST(ShopStockSessionTest, ADailyDealIsSoldUpToItsLimitWhereverItIsAskedFor) {
   // The free 50 coins (limit 1) and the energy battery for 12 coins (limit 3): their buttons once
   // the list is dragged down to the daily deals, in the in-game shop over the first board and on
@@ -75,20 +94,11 @@ TEST(ShopStockSessionTest, ADailyDealIsSoldUpToItsLimitWhereverItIsAskedFor) {
   TempDir dir;
   std::vector<std::string> profiles;
   std::vector<pid_t> pids;
-  for (auto& c : cases) {
-    const std::string profile = dir.path() + "/" + std::to_string(profiles.size());
-    std::filesystem::create_directories(profile);
-    std::ofstream(profile + "/play.txt") << "wait 24\n" + SessionScript("first-board-guide.script") + c.script;
-    profiles.push_back(profile);
-    pids.push_back(StartProcess(
-        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/play.txt"},
-        profile + "/err.txt"));
-  }
+  for (auto& c : cases) StartAfterTheGuide(dir.path(), c.script, profiles, pids);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const std::string err = FileText(profiles[i] + "/err.txt");
-    ASSERT_EQ(0, WaitProcess(pids[i])) << err;
-    EXPECT_EQ(err.find("script line"), std::string::npos) << "a step found nothing to act on\n" << err;
+    ExpectCleanEnd(profiles[i], pids[i]);
+    if (HasFatalFailure()) return;
     const auto store = ReadStore(profiles[i] + "/native.db");
     auto daily = Daily(store);
     EXPECT_EQ(daily["daily_free"].value("todayBuyCount", -1), 1);
@@ -120,20 +130,11 @@ TEST(ShopStockSessionTest, TheFirstTimeOfferIsSoldOnceWhereverItIsBought) {
   TempDir dir;
   std::vector<std::string> profiles;
   std::vector<pid_t> pids;
-  for (auto& c : cases) {
-    const std::string profile = dir.path() + "/" + std::to_string(profiles.size());
-    std::filesystem::create_directories(profile);
-    std::ofstream(profile + "/play.txt") << "wait 24\n" + SessionScript("first-board-guide.script") + c.script;
-    profiles.push_back(profile);
-    pids.push_back(StartProcess(
-        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/play.txt"},
-        profile + "/err.txt"));
-  }
+  for (auto& c : cases) StartAfterTheGuide(dir.path(), c.script, profiles, pids);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const std::string err = FileText(profiles[i] + "/err.txt");
-    ASSERT_EQ(0, WaitProcess(pids[i])) << err;
-    EXPECT_EQ(err.find("script line"), std::string::npos) << "a step found nothing to act on\n" << err;
+    ExpectCleanEnd(profiles[i], pids[i]);
+    if (HasFatalFailure()) return;
     // The first-time offer (pay id 32, 140 gems), then the offer shown in its place (34, 150 gems).
     EXPECT_EQ(PaidIds(profiles[i] + "/native.db"), (std::vector<int64_t>{32, 34}));
     const auto store = ReadStore(profiles[i] + "/native.db");
