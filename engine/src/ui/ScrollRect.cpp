@@ -50,6 +50,7 @@ RectTransform* ScrollRect::viewRect() const { return viewport ? viewport : rectT
 void ScrollRect::UpdateBounds() const {
   RectTransform* view = viewRect();
   if (!view) return;
+  Transform::StillScope still;  // only read here: the view's chain is checked once, not at every corner
   viewBounds_ = view->rect();
   if (!content) {
     contentBounds_ = Rect();
