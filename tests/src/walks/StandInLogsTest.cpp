@@ -1,7 +1,7 @@
-// What the desktop stand-in only writes down: a player who is sent a link, copies the id, opens the
-// leaderboards, the achievements and the terms of use, rates the game highly and then quits finds
-// each of those calls in the profile's native_events.jsonl, and the game stays where it was (the
-// settings page) with a clean log.
+// What the desktop stand-in only writes down: a player whose activities start (an analytics report),
+// who is sent a link, copies the id, opens the leaderboards, the achievements and the terms of use,
+// rates the game highly and then quits finds each of those calls in the profile's
+// native_events.jsonl, and the game stays where it was (the settings page) with a clean log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +28,7 @@ std::vector<json> NativeEvents(const std::string& profile) {
   return out;
 }
 
-TEST(StandInLogsTest, StorePagesLinksLeaderboardsAchievementsNotificationsAndTheClipboardAreOnlyLogged) {
+TEST(StandInLogsTest, AnalyticsStorePagesLinksLeaderboardsAchievementsNotificationsAndTheClipboardAreOnlyLogged) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
@@ -80,6 +80,8 @@ waitobject UIPanel_Setting/btn_Close 1
     std::function<bool(const json& args)> holds;
   };
   const Logged cases[] = {
+      {"the analytics report of an activity's start", "trackActivityStart",
+       [](const json& a) { return !a.empty() && a[0].is_string(); }},
       {"the copied player id", "copyText", [](const json& a) { return a.size() == 1 && !a[0].get<std::string>().empty(); }},
       {"the leaderboards", "showGoogleLeaderBoards", [](const json& a) { return a.empty(); }},
       {"the achievements", "showGoogleAchievements", [](const json& a) { return a.empty(); }},
