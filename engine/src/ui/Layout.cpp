@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-float& At(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+Watched<float>& At(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
 
 
 // Calls f(element, behaviour-or-null) for each layout element of the object.

@@ -29,6 +29,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 float& Axis(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+Watched<float>& Axis(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
 
 }  // namespace
 
@@ -215,7 +216,7 @@ void ScrollRect::LateUpdate() {
 }
 
 void ScrollRect::UpdatePrevData() {
-  prevPosition_ = content ? content->anchoredPosition : Vector2{};
+  prevPosition_ = content ? content->anchoredPosition.get() : Vector2{};
   prevViewBounds_ = viewBounds_;
   prevContentBounds_ = contentBounds_;
   hasPrev_ = true;
