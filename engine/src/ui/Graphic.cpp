@@ -429,15 +429,16 @@ void Text::Draw(UIDrawContext& ctx) {
   if (col.a <= 0) return;
   Rect r = rt->rect();
   const TextLayout& lay = DrawnLayout();
-  for (auto& g : lay.glyphs) {
-    // Truncate: lines that do not fit the rectangle are not drawn.
-    if (verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
-        (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f))
-      continue;
-    Color gc = g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * col.a) : col;
-    Rect lr(r.xMin() + g.x, r.yMax() - g.y - g.h, g.w, g.h);
-    ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), gc);
-  }
+  // Truncate: lines that do not fit the rectangle are not drawn.
+  auto shown = [&](const PlacedGlyph& g) {
+    return !(verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
+             (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f));
+  };
+  // The glyphs go as one picture, composed again only when they change.
+  if (!run_.Compose(lay, shown, Color(col.r, col.g, col.b, 1))) return;
+  Rect b = run_.bounds();
+  ctx.Quad(run_.texture(), Rect(r.xMin() + b.x, r.yMax() - b.y - b.height, b.width, b.height), Rect(0, 0, 1, 1),
+           run_.tintable() ? col : Color(1, 1, 1, col.a));
 }
 
 }  // namespace engine

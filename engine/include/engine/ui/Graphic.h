@@ -186,6 +186,7 @@ class Text : public MaskableGraphic, public ILayoutElement {
   // The shrunk or cut layout, when the label needs one (else null).
   const TextLayout* Fitted(float w, float h) const;
   mutable Fit fit_;
+  TextRun run_;
 };
 
 // Clips its children to its rectangle (the graphic on the same object defines nothing more here).
