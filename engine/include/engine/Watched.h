@@ -192,10 +192,17 @@ class WatchedString : public std::string {
   WatchedString(std::string s) : std::string(std::move(s)) {}
   WatchedString(std::string_view s) : std::string(s) {}
   WatchedString(const WatchedString& o) : std::string(o) {}
-  WatchedString& operator=(const WatchedString& o) { return Set(std::string(o)); }
-  WatchedString& operator=(std::string s) { return Set(std::move(s)); }
-  WatchedString& operator=(const char* s) { return Set(std::string(s)); }
-  WatchedString& operator=(std::string_view s) { return Set(std::string(s)); }
+  WatchedString& operator=(const WatchedString& o) { return Set(std::string_view(o)); }
+  WatchedString& operator=(const std::string& s) { return Set(std::string_view(s)); }
+  WatchedString& operator=(std::string&& s) {
+    if (static_cast<const std::string&>(*this) != s) {
+      std::string::operator=(std::move(s));
+      DrawChanges::Mark();
+    }
+    return *this;
+  }
+  WatchedString& operator=(const char* s) { return Set(std::string_view(s)); }
+  WatchedString& operator=(std::string_view s) { return Set(s); }
   WatchedString& operator+=(std::string_view s) {
     if (!s.empty()) Changed().std::string::append(s);
     return *this;
@@ -208,7 +215,7 @@ class WatchedString : public std::string {
   }
   WatchedString& append(std::string_view s) { return *this += s; }
   void push_back(char c) { *this += c; }
-  void clear() { Set(std::string()); }
+  void clear() { Set(std::string_view()); }
   const std::string& str() const { return *this; }
   const char& operator[](size_t i) const { return std::string::operator[](i); }
   const_iterator begin() const { return std::string::begin(); }
@@ -222,9 +229,11 @@ class WatchedString : public std::string {
     DrawChanges::Mark();
     return *this;
   }
-  WatchedString& Set(std::string s) {
-    if (static_cast<const std::string&>(*this) != s) {
-      std::string::operator=(std::move(s));
+  // Compared in place and copied over the kept storage: a label set again to what it shows, or
+  // to a text that fits, allocates nothing.
+  WatchedString& Set(std::string_view s) {
+    if (std::string_view(*this) != s) {
+      std::string::assign(s.data(), s.size());
       DrawChanges::Mark();
     }
     return *this;
