@@ -319,40 +319,11 @@ class SdlRenderer : public Renderer {
       return;
     }
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
-    // The picture itself is uploaded only when drawn at its own size: a software renderer draws
-    // every other size from a sized copy, and a second copy of the pixels would only take memory.
-    Tex* slot = nullptr;
-    float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-    // Texture rows run top-down; uv's v runs up.
-    int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
-    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
-    x0 = std::clamp(x0, 0, texture->width());
-    x1 = std::clamp(x1, 0, texture->width());
-    y0 = std::clamp(y0, 0, texture->height());
-    y1 = std::clamp(y1, 0, texture->height());
-    if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-    SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
-    // A software renderer stretches anew at every draw (through a scratch surface when it also
-    // blends): a picture is drawn 1:1 from a copy kept at the size it is shown at, placed on
-    // whole output pixels.
-    bool exact = false;
+    SDL_Rect src;
     int ox0 = 0, oy0 = 0;
-    if (software_) {
-      ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
-      oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
-      int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
-      int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
-      if (ow <= 0 || oh <= 0) return;
-      if (ow != src.w || oh != src.h) {
-        if (Tex* fit = Fitted(*texture, src, ow, oh)) {
-          slot = fit;
-          src = {0, 0, ow, oh};
-        }
-      }
-      exact = ow == src.w && oh == src.h;
-    }
-    if (!slot) slot = Slot(*texture);
+    bool exact = false;
+    Tex* slot = nullptr;
+    if (!Picture(*texture, rc, uv, slot, src, ox0, oy0, exact)) return;
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     // White and opaque at its own size on the frame's own surface: our blitter, which copies
     // each row's opaque run and blends only what lies outside it.
@@ -360,6 +331,7 @@ class SdlRenderer : public Renderer {
       if (SDL_Surface* frame = DirectSurface()) return Blit(frame, *slot, src, ox0, oy0);
     SDL_Texture* tex = Sdl(*slot);
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
     auto place = [&](int from, int to) {
@@ -710,7 +682,90 @@ class SdlRenderer : public Renderer {
     SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
   }
 
+  // ComposeInside on the CPU for a software renderer, when the layer holds plain fills and
+  // white pictures and the marks pictures (what a guide's dim and its hole are): no target
+  // textures, no read-back, nothing SDL allocates. False when the lists hold something else.
+  bool ComposeOnCpu(const SDL_Rect& b) {
+    if (!software_) return false;
+    for (size_t i = 0; i < skipCount_; ++i) {
+      const Cmd& c = skips_[i];
+      if (c.kind == Cmd::Kind::Triangles ||
+          (c.kind == Cmd::Kind::Textured && !(c.color.r >= 1 && c.color.g >= 1 && c.color.b >= 1 && c.color.a >= 1)))
+        return false;
+    }
+    for (size_t i = 0; i < markCount_; ++i)
+      if (marks_[i].kind == Cmd::Kind::Triangles || marks_[i].color.a < 1) return false;
+    const SDL_Rect local{0, 0, b.w, b.h};
+    const float sx = scaleX_, sy = scaleY_;
+    scaleX_ = scaleY_ = 1;  // the layer is in the frame's logical pixels, as a target texture was
+    auto draw = [&](const std::vector<Cmd>& list, size_t n, std::vector<uint32_t>& px) {
+      px.assign(size_t(b.w) * size_t(b.h), 0u);
+      for (size_t i = 0; i < n; ++i) {
+        const Cmd& c = list[i];
+        Rect r(c.rect.x - static_cast<float>(b.x), c.rect.y - static_cast<float>(b.y), c.rect.width, c.rect.height);
+        if (c.kind == Cmd::Kind::Fill) {
+          SDL_FRect f = Snapped(r.x, r.y, r.width, r.height);
+          SDL_Rect fr = Intersect({static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)}, local);
+          FillOver(px.data(), b.w, fr, c.color);
+          continue;
+        }
+        if (!c.tex || c.tex->width() <= 0 || c.tex->height() <= 0) continue;
+        Tex* slot = nullptr;
+        SDL_Rect src;
+        int ox0 = 0, oy0 = 0;
+        bool exact = false;
+        if (!Picture(*c.tex, r, c.uv, slot, src, ox0, oy0, exact)) continue;
+        if (!slot || !exact || slot->px.empty()) return false;
+        Blit(px.data(), b.w, local, *slot, src, ox0, oy0);
+      }
+      return true;
+    };
+    const bool ok = draw(skips_, skipCount_, cpuLayer_) && draw(marks_, markCount_, cpuMarks_);
+    scaleX_ = sx;
+    scaleY_ = sy;
+    if (!ok) return false;
+    // Take away what the marks cover; the texture wants RGBA bytes.
+    layerPx_.resize(size_t(b.w) * size_t(b.h) * 4);
+    for (size_t i = 0; i < cpuLayer_.size(); ++i) {
+      const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
+      uint8_t* o = &layerPx_[i * 4];
+      if (a == 0 || keep == 0) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        continue;
+      }
+      o[0] = static_cast<uint8_t>(p >> 16);
+      o[1] = static_cast<uint8_t>(p >> 8);
+      o[2] = static_cast<uint8_t>(p);
+      o[3] = static_cast<uint8_t>((a * keep + 127u) / 255u);
+    }
+    if (!EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) return false;
+    SDL_UpdateTexture(composedTex_, &local, layerPx_.data(), b.w * 4);
+    SDL_RenderSetClipRect(r_, &b);
+    SDL_RenderCopy(r_, composedTex_, &local, &b);
+    return true;
+  }
+
+  // A colour laid over ARGB pixels (straight alpha, as a layer that starts see-through needs).
+  static void FillOver(uint32_t* px, int pitch, const SDL_Rect& r, Color c) {
+    const uint32_t sa = Byte(c.a), sr = Byte(c.r), sg = Byte(c.g), sb = Byte(c.b);
+    if (sa == 0 || r.w <= 0 || r.h <= 0) return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      uint32_t* row = px + ptrdiff_t(y) * pitch;
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        const uint32_t d = row[x], da = d >> 24;
+        if (da == 0 || sa == 255) {
+          row[x] = sa << 24 | sr << 16 | sg << 8 | sb;
+          continue;
+        }
+        const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;
+        auto mix = [&](uint32_t s, uint32_t dc) { return (s * sa * 255 + dc * keep + oa / 2) / oa; };
+        row[x] = ((oa + 127) / 255) << 24 | mix(sr, d >> 16 & 255) << 16 | mix(sg, d >> 8 & 255) << 8 | mix(sb, d & 255);
+      }
+    }
+  }
+
   void ComposeInside(const SDL_Rect& b) {
+    if (ComposeOnCpu(b)) return;
     if (!EnsureTarget(layerTex_, layerW_, layerH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
         !EnsureTarget(markTex_, markW_, markH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
         !EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) {
@@ -804,15 +859,67 @@ class SdlRenderer : public Renderer {
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
   struct Tex;
+  // The kept picture a textured rectangle is drawn from, and which part of it (`src`); false
+  // when nothing shows. A software renderer stretches anew at every draw (through a scratch
+  // surface when it also blends): there a picture is drawn 1:1 (`exact`, its top-left on output
+  // pixel ox0, oy0) from a copy kept at the size it is shown at. The picture itself is uploaded
+  // only when drawn at its own size: a second copy of the pixels would only take memory.
+  bool Picture(const Texture2D& texture, const Rect& rc, const Rect& uv, Tex*& slot, SDL_Rect& src, int& ox0, int& oy0,
+               bool& exact) {
+    slot = nullptr;
+    exact = false;
+    float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    // Texture rows run top-down; uv's v runs up.
+    int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
+    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
+    x0 = std::clamp(x0, 0, texture.width());
+    x1 = std::clamp(x1, 0, texture.width());
+    y0 = std::clamp(y0, 0, texture.height());
+    y1 = std::clamp(y1, 0, texture.height());
+    if (x1 <= x0 || y1 <= y0) return false;
+    src = {x0, y0, x1 - x0, y1 - y0};
+    if (software_) {
+      ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
+      oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
+      int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
+      int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
+      if (ow <= 0 || oh <= 0) return false;
+      if (ow != src.w || oh != src.h) {
+        if (Tex* fit = Fitted(texture, src, ow, oh)) {
+          slot = fit;
+          src = {0, 0, ow, oh};
+        }
+      }
+      exact = ow == src.w && oh == src.h;
+    }
+    if (!slot) slot = Slot(texture);
+    return true;
+  }
+
   SDL_Texture* Upload(const Texture2D& t) {
     Tex* slot = Slot(t);
     return slot ? Sdl(*slot) : nullptr;
   }
 
-  // The frame's surface when our blitter may write it: offscreen, unscaled, no target texture.
+  // The surface our blitter may write the frame on: the offscreen one unscaled, or a software
+  // window's own surface when the frame fills it from its top-left (a letterboxed frame is left
+  // to SDL); never a target texture. Pixels must be 32-bit with ARGB's colour masks.
   SDL_Surface* DirectSurface() const {
-    if (!surface_ || !software_ || scaleX_ != 1 || scaleY_ != 1 || SDL_GetRenderTarget(r_)) return nullptr;
-    return surface_;
+    if (!software_ || SDL_GetRenderTarget(r_)) return nullptr;
+    SDL_Surface* s = surface_;
+    if (s) {
+      if (scaleX_ != 1 || scaleY_ != 1) return nullptr;
+    } else {
+      if (!window_) return nullptr;
+      SDL_Rect vp;
+      SDL_RenderGetViewport(r_, &vp);
+      if (vp.x != 0 || vp.y != 0) return nullptr;
+      s = SDL_GetWindowSurface(window_);
+    }
+    if (!s || SDL_MUSTLOCK(s) || !s->pixels || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00ff0000u ||
+        s->format->Gmask != 0x0000ff00u || s->format->Bmask != 0x000000ffu)
+      return nullptr;
+    return s;
   }
 
   // The `src` part of `t` with its top-left on output pixel (dx, dy), clipped as SDL clips: the
@@ -823,20 +930,28 @@ class SdlRenderer : public Renderer {
   void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy) {
     SDL_Rect area{0, 0, frame->w, frame->h};
     if (SDL_RenderIsClipEnabled(r_)) {
+      // In output pixels as SDL places a scaled clip: each of its numbers cut to a whole pixel.
       SDL_Rect clip;
       SDL_RenderGetClipRect(r_, &clip);
+      clip = {static_cast<int>(static_cast<float>(clip.x) * scaleX_), static_cast<int>(static_cast<float>(clip.y) * scaleY_),
+              static_cast<int>(static_cast<float>(clip.w) * scaleX_), static_cast<int>(static_cast<float>(clip.h) * scaleY_)};
       area = Intersect(area, clip);
     }
+    SDL_RenderFlush(r_);  // what SDL still holds lands first
+    Blit(static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, area, t, src, dx, dy);
+  }
+
+  // The same into ARGB pixels `to` (`pitch` pixels a row), within `area`.
+  static void Blit(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy) {
     const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
     const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
     if (x1 <= x0 || y1 <= y0) return;
-    SDL_RenderFlush(r_);  // what SDL still holds lands first
     const int shift = dx - src.x;  // source column + shift = output column
     const int sx0 = x0 - shift, sx1 = x1 - shift;
     for (int y = y0; y < y1; ++y) {
       const int sy = src.y + (y - dy);
       const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
-      uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + shift;
+      uint32_t* d = to + ptrdiff_t(y) * pitch + shift;
       const auto& vis = t.visibleRuns[size_t(sy)];
       const int v0 = std::max(sx0, vis.first), v1 = std::min(sx1, vis.second);
       if (v1 <= v0) continue;
@@ -1071,6 +1186,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* composedTex_ = nullptr;
   int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
   std::vector<uint8_t> layerPx_, markPx_;
+  std::vector<uint32_t> cpuLayer_, cpuMarks_;
   SDL_Texture* target_ = nullptr;
   bool targetFailed_ = false;
   bool wholeFrame_ = false;
