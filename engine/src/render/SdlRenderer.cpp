@@ -226,6 +226,8 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
 }
 
 class SdlRenderer : public Renderer {
+  struct Tex;
+
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
       : window_(window), surface_(surface), r_(r), w_(w), h_(h) {
@@ -684,7 +686,9 @@ class SdlRenderer : public Renderer {
 
   // ComposeInside on the CPU for a software renderer, when the layer holds plain fills and
   // white pictures and the marks pictures (what a guide's dim and its hole are): no target
-  // textures, no read-back, nothing SDL allocates. False when the lists hold something else.
+  // textures, no read-back, nothing SDL allocates. Where our blitter may write the frame the
+  // layer is made at output size and laid on it directly; elsewhere it is made at the frame's
+  // logical size and SDL draws it. False when the lists hold something else.
   bool ComposeOnCpu(const SDL_Rect& b) {
     if (!software_) return false;
     for (size_t i = 0; i < skipCount_; ++i) {
@@ -695,18 +699,22 @@ class SdlRenderer : public Renderer {
     }
     for (size_t i = 0; i < markCount_; ++i)
       if (marks_[i].kind == Cmd::Kind::Triangles || marks_[i].color.a < 1) return false;
-    const SDL_Rect local{0, 0, b.w, b.h};
+    SDL_Surface* frame = DirectSurface();
     const float sx = scaleX_, sy = scaleY_;
-    scaleX_ = scaleY_ = 1;  // the layer is in the frame's logical pixels, as a target texture was
-    auto draw = [&](const std::vector<Cmd>& list, size_t n, std::vector<uint32_t>& px) {
-      px.assign(size_t(b.w) * size_t(b.h), 0u);
+    if (!frame) scaleX_ = scaleY_ = 1;  // drawn by SDL: the layer in logical pixels, as a target texture was
+    // The layer's place in the pixels it is made in, cut to whole pixels as SDL cuts a clip.
+    const SDL_Rect at{static_cast<int>(static_cast<float>(b.x) * scaleX_), static_cast<int>(static_cast<float>(b.y) * scaleY_),
+                      static_cast<int>(static_cast<float>(b.w) * scaleX_), static_cast<int>(static_cast<float>(b.h) * scaleY_)};
+    const SDL_Rect local{0, 0, at.w, at.h};
+    auto draw = [&](const std::vector<Cmd>& list, size_t n, std::vector<uint32_t>& px, bool alphaOnly) {
+      px.assign(size_t(std::max(0, at.w)) * size_t(std::max(0, at.h)), 0u);
       for (size_t i = 0; i < n; ++i) {
         const Cmd& c = list[i];
-        Rect r(c.rect.x - static_cast<float>(b.x), c.rect.y - static_cast<float>(b.y), c.rect.width, c.rect.height);
         if (c.kind == Cmd::Kind::Fill) {
-          SDL_FRect f = Snapped(r.x, r.y, r.width, r.height);
-          SDL_Rect fr = Intersect({static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)}, local);
-          FillOver(px.data(), b.w, fr, c.color);
+          SDL_FRect f = Snapped(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+          SDL_Rect fr{static_cast<int>(f.x * scaleX_) - at.x, static_cast<int>(f.y * scaleY_) - at.y,
+                      static_cast<int>(f.w * scaleX_), static_cast<int>(f.h * scaleY_)};
+          FillOver(px.data(), at.w, Intersect(fr, local), c.color);
           continue;
         }
         if (!c.tex || c.tex->width() <= 0 || c.tex->height() <= 0) continue;
@@ -714,35 +722,65 @@ class SdlRenderer : public Renderer {
         SDL_Rect src;
         int ox0 = 0, oy0 = 0;
         bool exact = false;
-        if (!Picture(*c.tex, r, c.uv, slot, src, ox0, oy0, exact)) continue;
+        if (!Picture(*c.tex, c.rect, c.uv, slot, src, ox0, oy0, exact)) continue;
         if (!slot || !exact || slot->px.empty()) return false;
-        Blit(px.data(), b.w, local, *slot, src, ox0, oy0);
+        if (alphaOnly) MarkAlpha(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
+        else Blit(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
       }
       return true;
     };
-    const bool ok = draw(skips_, skipCount_, cpuLayer_) && draw(marks_, markCount_, cpuMarks_);
+    const bool ok = at.w > 0 && at.h > 0 && draw(skips_, skipCount_, cpuLayer_, false) && draw(marks_, markCount_, cpuMarks_, true);
     scaleX_ = sx;
     scaleY_ = sy;
-    if (!ok) return false;
-    // Take away what the marks cover; the texture wants RGBA bytes.
-    layerPx_.resize(size_t(b.w) * size_t(b.h) * 4);
+    if (!ok) return at.w <= 0 || at.h <= 0;
+    // Take away what the marks cover.
     for (size_t i = 0; i < cpuLayer_.size(); ++i) {
       const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
-      uint8_t* o = &layerPx_[i * 4];
-      if (a == 0 || keep == 0) {
-        o[0] = o[1] = o[2] = o[3] = 0;
-        continue;
+      cpuLayer_[i] = a == 0 || keep == 0 ? 0u : ((a * keep + 127u) / 255u) << 24 | (p & 0x00ffffffu);
+    }
+    if (frame) {
+      // Within the frame's clip (SDL's own clip is still on the last band around the hole).
+      SDL_Rect area = Intersect({0, 0, frame->w, frame->h}, at);
+      if (hasClip_)
+        area = Intersect(area, {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
+                                static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
+      SDL_RenderFlush(r_);
+      for (int y = area.y; y < area.y + area.h; ++y) {
+        const uint32_t* s = cpuLayer_.data() + size_t(y - at.y) * size_t(at.w) - at.x;
+        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
+        BlendSpan(s, d, area.x, area.x + area.w);
       }
+      return true;
+    }
+    layerPx_.resize(cpuLayer_.size() * 4);  // the texture wants RGBA bytes
+    for (size_t i = 0; i < cpuLayer_.size(); ++i) {
+      const uint32_t p = cpuLayer_[i];
+      uint8_t* o = &layerPx_[i * 4];
       o[0] = static_cast<uint8_t>(p >> 16);
       o[1] = static_cast<uint8_t>(p >> 8);
       o[2] = static_cast<uint8_t>(p);
-      o[3] = static_cast<uint8_t>((a * keep + 127u) / 255u);
+      o[3] = static_cast<uint8_t>(p >> 24);
     }
     if (!EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) return false;
     SDL_UpdateTexture(composedTex_, &local, layerPx_.data(), b.w * 4);
     SDL_RenderSetClipRect(r_, &b);
     SDL_RenderCopy(r_, composedTex_, &local, &b);
     return true;
+  }
+
+  // The alpha of a picture's `src` part laid over the alphas kept in the top bytes of `to` (what
+  // marks cover adds up: a + b - ab, rounded).
+  static void MarkAlpha(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+    const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
+    const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* s = t.px.data() + size_t(src.y + (y - dy)) * size_t(t.w) + (src.x - dx);
+      uint32_t* d = to + ptrdiff_t(y) * pitch;
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t a = s[x] >> 24, m = d[x] >> 24;
+        d[x] = (m + a - (m * a + 127) / 255) << 24;
+      }
+    }
   }
 
   // A colour laid over ARGB pixels (straight alpha, as a layer that starts see-through needs).
@@ -858,7 +896,6 @@ class SdlRenderer : public Renderer {
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-  struct Tex;
   // The kept picture a textured rectangle is drawn from, and which part of it (`src`); false
   // when nothing shows. A software renderer stretches anew at every draw (through a scratch
   // surface when it also blends): there a picture is drawn 1:1 (`exact`, its top-left on output
