@@ -1,4 +1,5 @@
 #include "engine/render/Font.h"
+#include "engine/Watched.h"
 
 #include "SurfacePixels.h"
 
@@ -219,6 +220,7 @@ void SetFaces(Font& def, const std::vector<std::string>& faces, bool& registered
   if (def.files == files) return;
   def.files = std::move(files);
   ++def.version;
+  DrawChanges::Mark();
   if (!registered) {
     registered = true;
     Font* d = &def;
@@ -227,6 +229,7 @@ void SetFaces(Font& def, const std::vector<std::string>& faces, bool& registered
       *r = false;
       d->files = Font::BuiltInFaces();
       ++d->version;
+      DrawChanges::Mark();
     });
   }
 }
