@@ -329,8 +329,12 @@ class SdlRenderer : public Renderer {
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     // White and opaque at its own size on the frame's own surface: our blitter, which copies
     // each row's opaque run and blends only what lies outside it.
-    if (exact && c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f && !slot->px.empty())
-      if (SDL_Surface* frame = DirectSurface()) return Blit(frame, *slot, src, ox0, oy0);
+    if (exact && !slot->px.empty())
+      if (SDL_Surface* frame = DirectSurface()) {
+        if (c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f) return Blit(frame, *slot, src, ox0, oy0);
+        // Tinted or faded (a label in its colour): SDL's modulating blend, done here.
+        return Blit(frame, *slot, src, ox0, oy0, Mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+      }
     SDL_Texture* tex = Sdl(*slot);
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
@@ -964,7 +968,12 @@ class SdlRenderer : public Renderer {
   // s*a/256 + d*(255-a)/256 rounded down, alpha a*255/256 + da*(255-a)/256; see-through pixels
   // left alone, opaque ones copied), with each row's opaque run copied whole and its see-through
   // margins skipped.
-  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+  // A tint and fade, as SDL's colour and alpha modulation take them (255: none).
+  struct Mod {
+    uint32_t r = 255, g = 255, b = 255, a = 255;
+  };
+
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, const Mod* mod = nullptr) {
     SDL_Rect area{0, 0, frame->w, frame->h};
     if (SDL_RenderIsClipEnabled(r_)) {
       // In output pixels as SDL places a scaled clip: each of its numbers cut to a whole pixel.
@@ -975,11 +984,16 @@ class SdlRenderer : public Renderer {
       area = Intersect(area, clip);
     }
     SDL_RenderFlush(r_);  // what SDL still holds lands first
-    Blit(static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, area, t, src, dx, dy);
+    Blit(static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, area, t, src, dx, dy, mod);
+  }
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {
+    if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) return Blit(frame, t, src, dx, dy);
+    Blit(frame, t, src, dx, dy, &mod);
   }
 
   // The same into ARGB pixels `to` (`pitch` pixels a row), within `area`.
-  static void Blit(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+  static void Blit(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy,
+                   const Mod* mod = nullptr) {
     const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
     const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
     if (x1 <= x0 || y1 <= y0) return;
@@ -992,11 +1006,40 @@ class SdlRenderer : public Renderer {
       const auto& vis = t.visibleRuns[size_t(sy)];
       const int v0 = std::max(sx0, vis.first), v1 = std::min(sx1, vis.second);
       if (v1 <= v0) continue;
+      if (mod) {
+        ModulateSpan(s, d, v0, v1, *mod);
+        continue;
+      }
       const auto& run = t.opaqueRuns[size_t(sy)];
       const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
       BlendSpan(s, d, v0, r0);
       if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
       BlendSpan(s, d, r1, v1);
+    }
+  }
+
+  // SDL's blend of a modulated picture: colour and alpha scaled by the tint, colour then
+  // weighed by its alpha, laid over with what shows through (each step divided by 255, down).
+  static void ModulateSpan(const uint32_t* s, uint32_t* d, int from, int to, const Mod& m) {
+    const bool colour = m.r != 255 || m.g != 255 || m.b != 255, fade = m.a != 255;
+    for (int x = from; x < to; ++x) {
+      const uint32_t sp = s[x];
+      uint32_t sa = sp >> 24, sr = (sp >> 16) & 255, sg = (sp >> 8) & 255, sb = sp & 255;
+      if (colour) {
+        sr = sr * m.r / 255;
+        sg = sg * m.g / 255;
+        sb = sb * m.b / 255;
+      }
+      if (fade) sa = sa * m.a / 255;
+      if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+      }
+      const uint32_t dp = d[x], inv = 255 - sa;
+      const uint32_t dr = sr + inv * ((dp >> 16) & 255) / 255, dg = sg + inv * ((dp >> 8) & 255) / 255,
+                     db = sb + inv * (dp & 255) / 255, da = sa + inv * (dp >> 24) / 255;
+      d[x] = da << 24 | dr << 16 | dg << 8 | db;
     }
   }
 

@@ -71,6 +71,7 @@ struct Draw {
   std::shared_ptr<Texture2D> pic;
   SDL_Rect src;  // texels, rows top-down
   int x, y;      // output pixel of its top-left
+  Color tint = Color::white();
 };
 
 // SDL's own blits of the same pixels into an offscreen surface: the expected frame.
@@ -90,6 +91,8 @@ std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* 
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, byte(d.tint.r), byte(d.tint.g), byte(d.tint.b));
+    SDL_SetTextureAlphaMod(t, byte(d.tint.a));
     SDL_Rect dst{d.x, d.y, d.src.w, d.src.h};
     SDL_RenderCopy(r, t, &d.src, &dst);
     SDL_DestroyTexture(t);
@@ -115,7 +118,7 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
     Rect uv(d.src.x / tw, 1 - (d.src.y + d.src.h) / th, d.src.w / tw, d.src.h / th);
     r.DrawTexturedRect(d.pic.get(), Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
                                          static_cast<float>(d.src.h)),
-                       uv, Color::white());
+                       uv, d.tint);
   }
   r.End();
   std::vector<uint32_t> out(size_t(kW) * kH);
@@ -152,6 +155,11 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
       {"a ring under a clip", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 8, 3}}, &clip, Color::black()},
       {"part of a picture", {{back, wholeBack, 0, 0}, {disc, {11, 17, 29, 23}, 33, 31}}, nullptr, Color::black()},
       {"every alpha over every backdrop", {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30}, {ramp, {180, 0, 76, 7}, 20, 50}}, nullptr, Color::black()},
+      {"tinted", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(0.9f, 0.3f, 0.5f, 1)}}, nullptr, Color::black()},
+      {"faded", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(1, 1, 1, 0.45f)}}, nullptr, Color::black()},
+      {"tinted and faded, every alpha, under a clip",
+       {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30, Color(0.2f, 0.8f, 0.6f, 0.7f)}, {ring, {0, 0, 40, 40}, 8, 3, Color(0.5f, 0.5f, 1, 0.9f)}},
+       &clip, Color::black()},
       {"stacked soft pictures", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 10}, {disc, {0, 0, 48, 48}, 30, 20}, {ring, {0, 0, 40, 40}, 20, 25}}, nullptr, Color::white()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
