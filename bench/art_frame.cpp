@@ -58,9 +58,6 @@ struct Scene {
     img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
     img->preserveAspect = !sliced;
     img->raycastTarget = false;
-    // Just under 1 the alpha is still 255 as a byte, so SDL blits it exactly as it did: the
-    // renderer's own blitter takes white draws at exactly 1 only.
-    if (sdlBlits) img->color = engine::Color(1, 1, 1, 0.9999f);
     return img;
   }
 
@@ -102,7 +99,7 @@ struct Scene {
       Img(Box(tile, "Item", {0, 0}, {1, 1}, {0, 0}, {-10, -10}), items[(i * 7) % items.size()], false);
       if (i % 4 == 0) Img(Box(tile, "State", {1, 0}, {1, 0}, {-26, 26}, {52, 52}), states[(i / 4) % 4], false);
     }
-    renderer = engine::Renderer::CreateOffscreen(1080, 1920);
+    renderer = engine::Renderer::CreateOffscreen(1080, 1920, !sdlBlits);
     for (int i = 0; i < 3; ++i) Draw();  // layout, glyphs and uploads settle
     // KASTEL_BENCH_SHOT=dir keeps a picture of each scene for looking at.
     if (const char* dir = std::getenv("KASTEL_BENCH_SHOT"))

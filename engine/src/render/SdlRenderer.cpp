@@ -247,6 +247,8 @@ class SdlRenderer : public Renderer {
     }
   }
 
+  bool ownBlits = true;  // false: SDL blits everything (see CreateOffscreen)
+
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
 
@@ -946,7 +948,7 @@ class SdlRenderer : public Renderer {
   // window's own surface when the frame fills it from its top-left (a letterboxed frame is left
   // to SDL); never a target texture. Pixels must be 32-bit with ARGB's colour masks.
   SDL_Surface* DirectSurface() const {
-    if (!software_ || SDL_GetRenderTarget(r_)) return nullptr;
+    if (!software_ || !ownBlits || SDL_GetRenderTarget(r_)) return nullptr;
     SDL_Surface* s = surface_;
     if (s) {
       if (scaleX_ != 1 || scaleY_ != 1) return nullptr;
@@ -1293,7 +1295,7 @@ bool GlOnTheCpu(SDL_Renderer* r) {
 }
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h, bool ownBlits) {
   // ARGB8888: the format SDL's software blitters handle fastest (twice as fast as RGBA here).
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
@@ -1307,7 +1309,9 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  return std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
+  auto renderer = std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
+  renderer->ownBlits = ownBlits;
+  return renderer;
 }
 
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,
