@@ -31,8 +31,11 @@ class Checkpointer {
   // Past this many pages (4 KiB each) in the log a checkpoint is asked for. SQLite's own automatic
   // one (1000 pages, inside the commit that crosses it) is switched off by the log hook.
   static constexpr int kPages = 2048;
+  // Saves so steady that the thread finds no gap between two commits to start the log over in:
+  // past this the frame's commit may start it over itself (and sync), as SQLite would.
+  static constexpr int kHoldPages = 2 * kPages;
   // Saves so steady that the thread never finds the log caught up: the frame's commit catches up
-  // and starts the log over itself, as SQLite would.
+  // itself, as SQLite would.
   static constexpr int kCapPages = 8192;
 
   void Start(const std::string& path, const char* vfs) {
@@ -86,8 +89,8 @@ class Checkpointer {
   // The log's length after the store's connection last wrote to it (from the log hook).
   void Wrote(int pages) {
     pages_.store(pages, std::memory_order_release);
-    // Near the cap the frame's commit may start the log over again; once it has, it is held again.
-    hold_.store(db_ && pages < kCapPages, std::memory_order_release);
+    // Once the frame's commit has started the log over, it is held again.
+    hold_.store(db_ && pages < kHoldPages, std::memory_order_release);
   }
 
  private:

@@ -361,8 +361,9 @@ TEST(LogStartOver, NoFramesCommitSyncsTheLog) {
   };
   for (int round = 0; round < 3; ++round) {
     const uint64_t before = salts();
-    // Well past the log length at which the store checkpoints.
-    for (int k = 0; k < 100; ++k) commitFrame();
+    // Past the log length at which the store checkpoints (about 50 pages a frame), short of the
+    // length at which a commit may start the log over itself.
+    for (int k = 0; k < 60; ++k) commitFrame();
     for (int wait = 0; wait < 3000 && salts() == before; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(salts(), before) << "round " << round << ": the checkpoint thread started the log over";
     commitFrame();
