@@ -451,8 +451,16 @@ class CustomJSON::Parser {
           --depth_;
           Level& lv = scratch_[d];
           auto map = New<JSONDict>();
-          map->AssignDistinct(lv.members.begin(), lv.members.end());
-          lv.members.clear();
+          const size_t n = lv.members.size();
+          if (lv.members.capacity() <= n + n / 4 + 2) {
+            // Close to its size: the gathered list becomes the map's, no member moved. The next
+            // object here is likely as large (the rows of a table).
+            map->entries_.swap(lv.members);
+            lv.members.reserve(n);
+          } else {
+            map->AssignDistinct(lv.members.begin(), lv.members.end());
+            lv.members.clear();
+          }
           return New<CustomJSONObject>(std::move(map));
         }
         case TOKEN::COMMA: continue;
