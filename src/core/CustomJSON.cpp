@@ -522,9 +522,16 @@ class CustomJSON::Parser {
           --depth_;
           JSONList& items = scratch_[d].items;
           auto list = New<JSONList>();
-          list->reserve(items.size());
-          for (auto& e : items) list->push_back(std::move(e));
-          items.clear();
+          const size_t n = items.size();
+          if (items.capacity() <= n + n / 4 + 2) {
+            // As for objects: a gathered list close to its size becomes the array whole.
+            list->swap(items);
+            items.reserve(n);
+          } else {
+            list->reserve(n);
+            for (auto& e : items) list->push_back(std::move(e));
+            items.clear();
+          }
           return New<CustomJSONObject>(std::move(list));
         }
         case TOKEN::COMMA: continue;
