@@ -426,7 +426,7 @@ TEST_F(ShopPageTest, TheShopTabBadgeShowsWhileAFreeOrAdvertDealIsLeft) {
 }
 
 // What the page draws stays inside its frames: each daily badge in its cell's top right corner,
-// clear of the cell's info button.
+// clear of the cell's info button, and the re-roll buttons within the cells' width of their section.
 TEST_F(ShopPageTest, BadgesAndRerollButtonsSitInsideTheirFrames) {
   Stock({ShopPackData("free", {{"coins", 50}}, 1, 0, CurrencyID::Free), ShopPackData("advert", {{"Energy_2", 1}}, 2, 0, CurrencyID::AD),
          ShopPackData("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins)});
@@ -457,6 +457,21 @@ TEST_F(ShopPageTest, BadgesAndRerollButtonsSitInsideTheirFrames) {
     EXPECT_LE(top, 0.08f * box.height) << i;
     if (cell->btn_info && cell->btn_info->gameObject()->activeInHierarchy())
       EXPECT_FALSE(overlap(dot, bounds(cell->btn_info))) << i;
+  }
+  UI_Shop_RerollSection* sections[] = {Page()->shop_MainLineTask.get(), Page()->shop_Discount.get()};
+  ASSERT_TRUE(Page()->shop_MainLineTask && Page()->shop_MainLineTask->gameObject()->activeInHierarchy());
+  for (UI_Shop_RerollSection* s : sections) {
+    if (!s || !s->gameObject()->activeInHierarchy()) continue;
+    // The section's frame is drawn along its edge: the cells keep 20 of its 1040 clear, so do these.
+    const engine::Rect box = bounds(s);
+    const float left = box.x + box.width * 20 / 1040, right = box.xMax() - box.width * 20 / 1040;
+    for (engine::Button* b : {s->btn_Refresh, s->btn_watchAD, s->btn_nOAD}) {
+      ASSERT_NE(b, nullptr);
+      engine::Rect r = bounds(b);
+      EXPECT_GE(r.x, left - 0.5f) << s->gameObject()->name() << "/" << b->gameObject()->name();
+      EXPECT_LE(r.xMax(), right + 0.5f) << s->gameObject()->name() << "/" << b->gameObject()->name();
+    }
+    EXPECT_FALSE(overlap(bounds(s->btn_Refresh), bounds(s->btn_watchAD))) << s->gameObject()->name();
   }
 }
 
