@@ -131,7 +131,9 @@ void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const 
     if (!cell->redPoint && !cell->sellOut) {
       engine::GameObject* dot = engine::GameObject::CreateChild(cell->transform(), "RedPoint", true);
       auto* img = dot->AddComponent<engine::Image>();
-      img->sprite = engine::Sprites::Load("UI[RedPoint]");
+      // Drawn as the menu's red points are: the round sprite, sliced so it stays round at any size.
+      img->sprite = engine::Sprites::Load("RedPoint");
+      img->type = engine::Image::Type::Sliced;
       img->raycastTarget = false;
       // In the cell's top right corner, inside its frame, as the other red points sit; the cell's
       // info button steps down below it so the two never cover each other.
