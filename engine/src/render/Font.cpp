@@ -29,7 +29,12 @@ struct Glyph {
   std::shared_ptr<Texture2D> tex;
   int32_t advance = 0;
   bool provided = false;
+  uint64_t lastUse = 0;
 };
+
+// Rendered glyphs are kept up to this many bytes of pixels; a text laid out holds its own.
+constexpr size_t kGlyphBytes = size_t(2) << 20;
+size_t Bytes(const Glyph& g) { return g.tex ? size_t(g.tex->width()) * size_t(g.tex->height()) * 4 : 0; }
 
 // One open face per font file, set to the size and style of whatever is asked of it next: a face
 // holds the file's tables, so one per size would keep many copies of them for the run.
@@ -72,9 +77,12 @@ struct Cache {
   std::map<std::string, FileFace> files;
   std::map<FaceKey, Face> faces;
   std::map<std::string, bool> boldByDesign;
+  size_t glyphBytes = 0;
+  uint64_t layouts = 0;
   ~Cache() { Clear(); }
   void Clear() {
     faces.clear();
+    glyphBytes = 0;
     for (auto& [name, f] : files)
       if (f.font) TTF_CloseFont(f.font);
     files.clear();
@@ -135,7 +143,10 @@ Face* GetFace(const std::string& file, int32_t size, bool bold) {
 
 Glyph& GetGlyph(Face& face, uint32_t cp) {
   auto it = face.glyphs.find(cp);
-  if (it != face.glyphs.end()) return it->second;
+  if (it != face.glyphs.end()) {
+    it->second.lastUse = C().layouts;
+    return it->second;
+  }
   TTF_Font* font = face.Use();
   Glyph g;
   g.provided = TTF_GlyphIsProvided32(font, cp) != 0;
@@ -148,7 +159,27 @@ Glyph& GetGlyph(Face& face, uint32_t cp) {
       SDL_FreeSurface(s);
     }
   }
+  g.lastUse = C().layouts;
+  C().glyphBytes += Bytes(g);
   return face.glyphs[cp] = std::move(g);
+}
+
+// Over the budget, the glyphs used longest ago go, down to three quarters of it. Only between
+// layouts: a layout holds pointers to the glyphs it placed.
+void TrimGlyphs() {
+  Cache& c = C();
+  if (c.glyphBytes <= kGlyphBytes) return;
+  std::vector<std::pair<uint64_t, std::pair<Face*, uint32_t>>> all;
+  for (auto& [key, face] : c.faces)
+    for (auto& [cp, g] : face.glyphs)
+      if (g.tex) all.push_back({g.lastUse, {&face, cp}});
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [used, at] : all) {
+    if (c.glyphBytes <= kGlyphBytes / 4 * 3) break;
+    auto it = at.first->glyphs.find(at.second);
+    c.glyphBytes -= Bytes(it->second);
+    at.first->glyphs.erase(it);
+  }
 }
 
 bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
@@ -287,6 +318,8 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
   TextLayout out;
   if (font.files.empty() || s.fontSize <= 0) return out;
   const bool bold = s.bold || font.bold;
+  TrimGlyphs();
+  ++C().layouts;
   std::vector<Face*> faces;
   for (auto& f : font.files)
     if (Face* face = GetFace(f, s.fontSize, bold)) faces.push_back(face);

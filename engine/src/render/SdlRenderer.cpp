@@ -450,17 +450,35 @@ class SdlRenderer : public Renderer {
         ++it;
       }
     }
-    // Sized copies go sooner (a tween makes a new size every frame), at once over the budget.
-    bool over = fittedBytes_ > kFittedBudget;
-    if (!over && frame_ % 30 != 0) return;
-    for (auto it = fitted_.begin(); it != fitted_.end();) {
-      if (frame_ - it->second.lastUsed > (over ? 0u : 120u)) {
-        SDL_DestroyTexture(it->second.tex);
-        fittedBytes_ -= it->second.bytes;
-        it = fitted_.erase(it);
-      } else {
-        ++it;
+    // Sized copies go sooner (a tween makes a new size every frame); over the budget the least
+    // recently drawn go at once, down to the budget (what this frame drew stays).
+    if (frame_ % 30 == 0) {
+      for (auto it = fitted_.begin(); it != fitted_.end();) {
+        if (frame_ - it->second.lastUsed > 120u) {
+          SDL_DestroyTexture(it->second.tex);
+          fittedBytes_ -= it->second.bytes;
+          it = fitted_.erase(it);
+        } else {
+          ++it;
+        }
       }
+    }
+    if (fittedBytes_ > kFittedBudget) TrimFitted();
+    // The frame is drawn: pictures it did not need may let their pixels go (made again on use).
+    Texture2D::TrimPixels();
+  }
+
+  void TrimFitted() {
+    std::vector<std::pair<uint64_t, FitKey>> old;
+    for (auto& [key, t] : fitted_)
+      if (t.lastUsed < frame_) old.emplace_back(t.lastUsed, key);
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [used, key] : old) {
+      if (fittedBytes_ <= kFittedBudget) break;
+      auto it = fitted_.find(key);
+      SDL_DestroyTexture(it->second.tex);
+      fittedBytes_ -= it->second.bytes;
+      fitted_.erase(it);
     }
   }
 
@@ -827,9 +845,15 @@ class SdlRenderer : public Renderer {
       converted_.resize(size_t(w) * size_t(h) * 4);
       SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, converted_.data(), w * 4);
       SDL_UpdateTexture(tex, nullptr, converted_.data(), w * 4);
+      LetGoIfLarge(converted_);
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return tex;
+  }
+
+  // A scratch buffer the size of the largest picture would stay that size for the run.
+  static void LetGoIfLarge(std::vector<uint8_t>& v) {
+    if (v.capacity() > (size_t(1) << 20)) std::vector<uint8_t>().swap(v);
   }
 
   struct FitKey {
@@ -845,7 +869,7 @@ class SdlRenderer : public Renderer {
       return static_cast<size_t>(h);
     }
   };
-  static constexpr size_t kFittedBudget = 64u << 20;
+  static constexpr size_t kFittedBudget = 8u << 20;
 
   // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
   Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
@@ -858,6 +882,7 @@ class SdlRenderer : public Renderer {
       fit.tex = Make(resampled_.data(), w, h);
       if (!fit.tex) return nullptr;
       fit.CountSeeThrough(resampled_.data(), w, h);
+      LetGoIfLarge(resampled_);
       fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
