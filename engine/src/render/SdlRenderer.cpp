@@ -2,6 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +233,8 @@ class SdlRenderer : public Renderer {
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   ~SdlRenderer() override {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
-    for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
+    for (auto& [id, t] : textures_) t.Forget();
+    for (auto& [key, t] : fitted_) t.Forget();
     for (SDL_Texture* t : {layerTex_, markTex_, composedTex_, target_})
       if (t) SDL_DestroyTexture(t);
     if (r_) SDL_DestroyRenderer(r_);
@@ -351,7 +354,12 @@ class SdlRenderer : public Renderer {
     }
     if (!slot) slot = Slot(*texture);
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
-    SDL_Texture* tex = slot->tex;
+    // White and opaque at its own size on the frame's own surface: our blitter, which copies
+    // each row's opaque run and blends only what lies outside it.
+    if (exact && c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f && !slot->px.empty())
+      if (SDL_Surface* frame = DirectSurface()) return Blit(frame, *slot, src, ox0, oy0);
+    SDL_Texture* tex = Sdl(*slot);
+    if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
     auto place = [&](int from, int to) {
@@ -444,7 +452,7 @@ class SdlRenderer : public Renderer {
     // Forget textures not drawn for a while (glyphs of old texts, released sprites).
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (frame_ - it->second.lastUsed > 600) {
-        SDL_DestroyTexture(it->second.tex);
+        it->second.Forget();
         it = textures_.erase(it);
       } else {
         ++it;
@@ -455,7 +463,7 @@ class SdlRenderer : public Renderer {
     if (frame_ % 30 == 0) {
       for (auto it = fitted_.begin(); it != fitted_.end();) {
         if (frame_ - it->second.lastUsed > 120u) {
-          SDL_DestroyTexture(it->second.tex);
+          it->second.Forget();
           fittedBytes_ -= it->second.bytes;
           it = fitted_.erase(it);
         } else {
@@ -476,7 +484,7 @@ class SdlRenderer : public Renderer {
     for (auto& [used, key] : old) {
       if (fittedBytes_ <= kFittedBudget) break;
       auto it = fitted_.find(key);
-      SDL_DestroyTexture(it->second.tex);
+      it->second.Forget();
       fittedBytes_ -= it->second.bytes;
       fitted_.erase(it);
     }
@@ -731,6 +739,7 @@ class SdlRenderer : public Renderer {
     const float sx = scaleX_, sy = scaleY_;
     const SDL_Rect local{0, 0, b.w, b.h};
     auto drawInto = [&](SDL_Texture* target, const std::vector<Cmd>& list, size_t n, std::vector<uint8_t>& px) {
+      into_ = target == layerTex_ ? 0 : 1;
       SDL_SetRenderTarget(r_, target);
       scaleX_ = scaleY_ = 1;  // a target has no logical scale
       SDL_RenderSetClipRect(r_, &local);
@@ -739,6 +748,7 @@ class SdlRenderer : public Renderer {
       SDL_RenderFillRect(r_, &local);
       SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
       Replay(list, n, b.x, b.y);
+      into_ = -1;
       px.resize(size_t(b.w) * size_t(b.h) * 4);
       SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_RGBA32, px.data(), b.w * 4);
     };
@@ -811,44 +821,154 @@ class SdlRenderer : public Renderer {
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
+  struct Tex;
   SDL_Texture* Upload(const Texture2D& t) {
     Tex* slot = Slot(t);
-    return slot ? slot->tex : nullptr;
+    return slot ? Sdl(*slot) : nullptr;
   }
 
-  struct Tex;
+  // The frame's surface when our blitter may write it: offscreen, unscaled, no target texture.
+  SDL_Surface* DirectSurface() const {
+    if (!surface_ || !software_ || scaleX_ != 1 || scaleY_ != 1 || SDL_GetRenderTarget(r_)) return nullptr;
+    return surface_;
+  }
+
+  // The `src` part of `t` with its top-left on output pixel (dx, dy), clipped as SDL clips: the
+  // same pixels as SDL's blend of a picture with per-pixel alpha (each channel
+  // s*a/256 + d*(255-a)/256 rounded down, alpha a*255/256 + da*(255-a)/256; see-through pixels
+  // left alone, opaque ones copied), with each row's opaque run copied whole and its see-through
+  // margins skipped.
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+    SDL_Rect area{0, 0, frame->w, frame->h};
+    if (SDL_RenderIsClipEnabled(r_)) {
+      SDL_Rect clip;
+      SDL_RenderGetClipRect(r_, &clip);
+      area = Intersect(area, clip);
+    }
+    const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
+    const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_RenderFlush(r_);  // what SDL still holds lands first
+    const int shift = dx - src.x;  // source column + shift = output column
+    const int sx0 = x0 - shift, sx1 = x1 - shift;
+    for (int y = y0; y < y1; ++y) {
+      const int sy = src.y + (y - dy);
+      const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
+      uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + shift;
+      const auto& vis = t.visibleRuns[size_t(sy)];
+      const int v0 = std::max(sx0, vis.first), v1 = std::min(sx1, vis.second);
+      if (v1 <= v0) continue;
+      const auto& run = t.opaqueRuns[size_t(sy)];
+      const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
+      BlendSpan(s, d, v0, r0);
+      if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
+      BlendSpan(s, d, r1, v1);
+    }
+  }
+
+  static void BlendSpan(const uint32_t* s, uint32_t* d, int from, int to) {
+    int x = from;
+#if defined(__SSE2__)
+    // Four pixels at a time, the same sums on 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi32(255);
+    for (; x + 4 <= to; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i a = _mm_srli_epi32(sp, 24);
+      const __m128i none = _mm_cmpeq_epi32(a, zero), whole = _mm_cmpeq_epi32(a, all);
+      const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
+      if (noneBits == 0xffff) continue;
+      __m128i* dx = reinterpret_cast<__m128i*>(d + x);
+      if (wholeBits == 0xffff) {
+        _mm_storeu_si128(dx, sp);
+        continue;
+      }
+      const __m128i dp = _mm_loadu_si128(dx);
+      const __m128i a3 = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
+      const __m128i ws = _mm_or_si128(a3, _mm_set1_epi32(int(0xff000000u)));  // a, a, a, and 255 for alpha
+      const __m128i inv = _mm_sub_epi32(all, a);
+      const __m128i wd = _mm_or_si128(_mm_or_si128(inv, _mm_slli_epi32(inv, 8)), _mm_or_si128(_mm_slli_epi32(inv, 16), _mm_slli_epi32(inv, 24)));
+      auto half = [&](__m128i sv, __m128i dv, __m128i wsv, __m128i wdv) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, wsv), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wdv), 8));
+      };
+      const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(ws, zero),
+                              _mm_unpacklo_epi8(wd, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(ws, zero),
+                              _mm_unpackhi_epi8(wd, zero));
+      __m128i out = _mm_packus_epi16(lo, hi);
+      out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
+      out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
+      _mm_storeu_si128(dx, out);
+    }
+#endif
+    for (; x < to; ++x) {
+      const uint32_t sp = s[x], a = sp >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        d[x] = sp;
+        continue;
+      }
+      // Red and blue side by side (each product stays below its neighbour), green, then alpha.
+      const uint32_t inv = 255 - a, dp = d[x];
+      const uint32_t rb = ((((sp & 0xff00ffu) * a) >> 8) & 0xff00ffu) + ((((dp & 0xff00ffu) * inv) >> 8) & 0xff00ffu);
+      const uint32_t g = ((((sp >> 8) & 0xffu) * a) >> 8) + ((((dp >> 8) & 0xffu) * inv) >> 8);
+      const uint32_t da = ((a * 255u) >> 8) + (((dp >> 24) * inv) >> 8);
+      d[x] = (da << 24) | rb | (g << 8);
+    }
+  }
+
+  // The SDL texture of a kept picture, made the first time SDL draws it. While a hole is
+  // composed, pictures drawn into its layer or its marks use copies of their own: SDL ties a
+  // picture to the last surface it was drawn on and allocates each time that changes, which
+  // drawing the same dim in and around a hole did several times a frame.
+  SDL_Texture* Sdl(Tex& t) {
+    if (into_ >= 0 && !t.px.empty()) {
+      SDL_Texture*& copy = t.into[into_];
+      if (!copy) {
+        copy = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+        if (!copy) return nullptr;
+        SDL_UpdateTexture(copy, nullptr, t.px.data(), t.w * 4);
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+      }
+      return copy;
+    }
+    if (!t.tex && !t.px.empty()) {
+      t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+      if (!t.tex) return nullptr;
+      SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
+      SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    }
+    return t.tex;
+  }
+
   Tex* Slot(const Texture2D& t) {
     if (t.width() <= 0 || t.height() <= 0) return nullptr;
     auto& slot = textures_[t.id()];
-    if (slot.tex && slot.version != t.version()) {
-      SDL_DestroyTexture(slot.tex);
-      slot.tex = nullptr;
-    }
-    if (!slot.tex) {
-      slot.tex = Make(t.pixels().data(), t.width(), t.height());
-      if (!slot.tex) return nullptr;
+    if (slot.Made() && slot.version != t.version()) slot.Forget();
+    if (!slot.Made()) {
+      if (!Make(slot, t.pixels().data(), t.width(), t.height())) return nullptr;
       slot.version = t.version();
-      slot.CountSeeThrough(t.pixels().data(), t.width(), t.height());
     }
     slot.lastUsed = frame_;
     return &slot;
   }
 
-  // A texture of RGBA pixels; software renderers get their blitters' fastest format.
-  SDL_Texture* Make(const uint8_t* rgba, int w, int h) {
-    Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!tex) return nullptr;
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-      SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
+  // A kept picture of RGBA pixels. A software renderer keeps them in its blitters' fastest
+  // format (ARGB) and makes SDL's texture only when SDL draws it; others upload at once.
+  bool Make(Tex& t, const uint8_t* rgba, int w, int h) {
+    t.w = w;
+    t.h = h;
+    if (software_) {
+      t.px.resize(size_t(w) * size_t(h));
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, t.px.data(), w * 4);
     } else {
-      converted_.resize(size_t(w) * size_t(h) * 4);
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, converted_.data(), w * 4);
-      SDL_UpdateTexture(tex, nullptr, converted_.data(), w * 4);
-      LetGoIfLarge(converted_);
+      t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+      if (!t.tex) return false;
+      SDL_UpdateTexture(t.tex, nullptr, rgba, w * 4);
+      SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return tex;
+    t.CountSeeThrough(rgba, w, h);
+    return true;
   }
 
   // A scratch buffer the size of the largest picture would stay that size for the run.
@@ -879,9 +999,7 @@ class SdlRenderer : public Renderer {
     if (it == fitted_.end()) {
       Resample(t.pixels().data(), t.width(), src, w, h, resampled_);
       Tex fit;
-      fit.tex = Make(resampled_.data(), w, h);
-      if (!fit.tex) return nullptr;
-      fit.CountSeeThrough(resampled_.data(), w, h);
+      if (!Make(fit, resampled_.data(), w, h)) return nullptr;
       LetGoIfLarge(resampled_);
       fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
@@ -892,19 +1010,38 @@ class SdlRenderer : public Renderer {
   }
 
   struct Tex {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // SDL's copy (in software, made when SDL first draws it)
+    SDL_Texture* into[2] = {nullptr, nullptr};  // copies drawn into a hole's layer and marks
+    std::vector<uint32_t> px;    // ARGB, software renderers only
+    int32_t w = 0, h = 0;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
     // Per row, its longest run of fully opaque pixels [first, second) (empty when it has none):
     // a rectangle is opaque when every row's run covers it. Eight bytes a row, not four a pixel.
     std::vector<std::pair<int32_t, int32_t>> opaqueRuns;
+    // Per row, from its first to past its last pixel that is not wholly see-through.
+    std::vector<std::pair<int32_t, int32_t>> visibleRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
+    bool Made() const { return tex || !px.empty(); }
+    void Forget() {
+      for (SDL_Texture** t : {&tex, &into[0], &into[1]}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+      }
+      px.clear();
+      px.shrink_to_fit();
+    }
     void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
       opaqueRuns.assign(size_t(std::max(0, h)), {0, 0});
+      visibleRuns.assign(size_t(std::max(0, h)), {0, 0});
       bandY0 = bandY1 = 0;
       for (int32_t y = 0, rowsRun = 0; y < h; ++y) {
         const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+        int32_t first = 0, last = w;
+        while (first < w && row[size_t(first) * 4 + 3] == 0) ++first;
+        while (last > first && row[size_t(last - 1) * 4 + 3] == 0) --last;
+        visibleRuns[size_t(y)] = {first, last};
         int32_t best0 = 0, best1 = 0;
         for (int32_t x = 0; x < w;) {
           while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
@@ -940,13 +1077,14 @@ class SdlRenderer : public Renderer {
   std::unordered_map<uint64_t, Tex> textures_;
   std::unordered_map<FitKey, Tex, FitHash> fitted_;
   size_t fittedBytes_ = 0;
-  std::vector<uint8_t> resampled_, converted_;
+  std::vector<uint8_t> resampled_;
   bool software_ = false;
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
   bool pictureLost_ = false;
   // Hole masking.
   Mode mode_ = Mode::Normal;
+  int into_ = -1;  // drawing into the hole's layer (0) or marks (1)
   std::vector<Cmd> marks_, skips_;
   size_t markCount_ = 0, skipCount_ = 0;
   std::vector<RenderVertex> moved_;
