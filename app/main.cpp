@@ -1,6 +1,4 @@
 // Kastel's executable: reads the command line, makes the runtime and runs frames until told to stop.
-#include <malloc.h>
-
 #include <csignal>
 #include <memory>
 #include <cstdio>
@@ -198,10 +196,6 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pictures of 256 KB and more get mappings of their own, so one let go returns its memory at
-  // once; the allocator's moving threshold would otherwise keep them in the heap, which grows by
-  // the pictures of every page visited.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Options opts;
   int rc = Parse(argc, argv, opts);
   if (rc == 1) return 0;

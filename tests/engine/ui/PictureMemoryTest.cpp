@@ -40,9 +40,9 @@ class PictureMemoryTest : public UITest {
     img->sprite = std::move(sprite);
     return img;
   }
-  // A page of other pictures, each at a size of its own (a second crowd at other sizes): with
-  // the first, their pixels and sized copies go over every budget, so what was drawn before them
-  // is the oldest and goes first.
+  // A page of other pictures, each at a size of its own (further crowds at other sizes): four
+  // crowds' pixels and sized copies go over every budget (sized copies: three frames of output),
+  // so what was drawn before them is the oldest and goes first.
   GameObject* Crowd(int variant) {
     GameObject* page = Box(canvas, "Crowd", {0, 0}, {1080, 1920});
     for (int i = 0; i < 15; ++i)
@@ -114,7 +114,7 @@ TEST_F(PictureMemoryTest, APictureLetGoIsDrawnAgainTheSame) {
     ASSERT_TRUE(sprite->texture->realized());
 
     page->SetActive(false);
-    for (int variant : {0, 1}) {
+    for (int variant : {0, 1, 2, 3}) {
       GameObject* crowd = Crowd(variant);
       Frame();
       Object::DestroyImmediate(crowd);
