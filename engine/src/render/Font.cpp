@@ -432,13 +432,13 @@ void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float 
 
 void TextEngine::ClearCache() { C().Clear(); }
 
-bool TextRun::Build(Color base) {
+bool TextRun::Build(Color base, bool ownColours) {
   if (shown_.empty()) return false;
   bool anyTinted = false;
-  for (const PlacedGlyph* g : shown_) anyTinted = anyTinted || g->tinted;
+  for (const PlacedGlyph* g : shown_) anyTinted = anyTinted || (ownColours && g->tinted);
   auto keyOf = [&](const PlacedGlyph& g) {
-    Key k{g.texture->id(), g.texture->version(), g.x, g.y, Color::white(), g.tinted};
-    if (g.tinted) k.color = g.color;
+    Key k{g.texture->id(), g.texture->version(), g.x, g.y, Color::white(), ownColours && g.tinted};
+    if (k.tinted) k.color = g.color;
     return k;
   };
   bool same = texture_ && keys_.size() == shown_.size() && tintable_ == !anyTinted && (!anyTinted || base_ == base);
@@ -473,7 +473,7 @@ bool TextRun::Build(Color base) {
   parts.reserve(shown_.size());
   for (const PlacedGlyph* g : shown_)
     parts.push_back({g->texture, static_cast<int32_t>(std::lround(g->x - ox)), static_cast<int32_t>(std::lround(g->y - oy)),
-                     g->tinted ? g->color : base});
+                     ownColours && g->tinted ? g->color : base});
   texture_ = Texture2D::Deferred(w, h, [parts = std::move(parts), anyTinted, w](Texture2D& run) {
     std::vector<uint8_t>& px = run.pixels();
     auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
