@@ -13,6 +13,8 @@
 
 #include "BenchSupport.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -103,11 +105,18 @@ void BM_BootInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_BootInProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The program run: this build's, or another build's named by KASTEL_BENCH_EXE (a before binary
+// run with the same frame counts, in turn with this one).
+const char* ProgramPath() {
+  const char* other = std::getenv("KASTEL_BENCH_EXE");
+  return other && *other ? other : KASTEL_EXE;
+}
+
 // One run of the program on `profile` for `frames` frames, its last frame saved: the child's user +
 // system CPU time in microseconds and its peak resident memory; false when it failed.
 bool RunProgram(const std::string& profile, long frames, double& us, double& peakKb) {
   std::string shot = profile + "/last.png";
-  std::vector<std::string> args = {KASTEL_EXE, "--profile", profile, "--headless", "--virtual-time",
+  std::vector<std::string> args = {ProgramPath(), "--profile", profile, "--headless", "--virtual-time",
                                    "--frames", std::to_string(frames), "--screenshot", shot};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -117,7 +126,7 @@ bool RunProgram(const std::string& profile, long frames, double& us, double& pea
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  int rc = posix_spawn(&pid, KASTEL_EXE, &quiet, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, ProgramPath(), &quiet, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&quiet);
   if (rc != 0) return false;
   int status = 0;

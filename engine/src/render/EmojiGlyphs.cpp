@@ -17,6 +17,9 @@ namespace {
 
 // The font holds one bitmap strike; asking for it directly avoids a rescale inside the font engine.
 constexpr int32_t kStrike = 109;
+constexpr size_t kStrikeBytes = size_t(2) << 20, kSizedBytes = size_t(2) << 20;
+
+size_t Bytes(const Texture2D& t) { return size_t(t.width()) * size_t(t.height()) * 4; }
 
 struct SizedKey {
   std::string glyph;
@@ -30,8 +33,9 @@ struct SizedKeyHash {
 struct State {
   bool tried = false;
   TTF_Font* font = nullptr;
-  LruCache<std::string, std::shared_ptr<Texture2D>> strikes{256};  // cropped, at the strike size
-  LruCache<SizedKey, std::shared_ptr<Texture2D>, SizedKeyHash> sized{768};
+  // Only pictures being painted read these, so a few megabytes of each keep painting quick.
+  LruCache<std::string, std::shared_ptr<Texture2D>> strikes{256, kStrikeBytes};  // cropped, at the strike size
+  LruCache<SizedKey, std::shared_ptr<Texture2D>, SizedKeyHash> sized{768, kSizedBytes};
   ~State() {
     if (font && TTF_WasInit()) TTF_CloseFont(font);
   }
@@ -69,6 +73,9 @@ std::shared_ptr<Texture2D> Strike(const std::string& glyph) {
   }
   SDL_Surface* conv = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(raw);
+  // The font engine keeps its own copy of every colour glyph it rendered (up to 256 of them, 70 KB
+  // each); the cropped strike is all that is used again. Setting the size empties that cache.
+  TTF_SetFontSize(f, kStrike);
   if (!conv) return nullptr;
   // Crop to the drawn pixels: the surface also holds the advance and line height.
   SDL_LockSurface(conv);
@@ -87,7 +94,7 @@ std::shared_ptr<Texture2D> Strike(const std::string& glyph) {
   if (x1 >= x0 && y1 >= y0) tex = render_detail::CopySurfaceRect(conv, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   if (tex) tex->name = "emoji:" + glyph;
   SDL_FreeSurface(conv);
-  if (tex) s.strikes.Put(glyph, tex);
+  if (tex) s.strikes.Put(glyph, tex, Bytes(*tex));
   return tex;
 }
 
@@ -122,7 +129,7 @@ std::shared_ptr<Texture2D> EmojiGlyphs::Get(const std::string& glyph, int32_t px
   auto tex = std::make_shared<Texture2D>(w, h);
   ShapePainter::Stamp(*tex, *strike, 0, 0, static_cast<float>(w), static_cast<float>(h));
   tex->name = strike->name;
-  s.sized.Put(key, tex);
+  s.sized.Put(key, tex, Bytes(*tex));
   return tex;
 }
 

@@ -30,7 +30,12 @@ struct Glyph {
   std::shared_ptr<Texture2D> tex;
   int32_t advance = 0;
   bool provided = false;
+  uint64_t lastUse = 0;
 };
+
+// Rendered glyphs are kept up to this many bytes of pixels; a text laid out holds its own.
+constexpr size_t kGlyphBytes = size_t(3) << 20;
+size_t Bytes(const Glyph& g) { return g.tex ? size_t(g.tex->width()) * size_t(g.tex->height()) * 4 : 0; }
 
 // One open face per font file, set to the size and style of whatever is asked of it next: a face
 // holds the file's tables, so one per size would keep many copies of them for the run.
@@ -73,9 +78,12 @@ struct Cache {
   std::map<std::string, FileFace> files;
   std::map<FaceKey, Face> faces;
   std::map<std::string, bool> boldByDesign;
+  size_t glyphBytes = 0;
+  uint64_t layouts = 0;
   ~Cache() { Clear(); }
   void Clear() {
     faces.clear();
+    glyphBytes = 0;
     for (auto& [name, f] : files)
       if (f.font) TTF_CloseFont(f.font);
     files.clear();
@@ -136,7 +144,10 @@ Face* GetFace(const std::string& file, int32_t size, bool bold) {
 
 Glyph& GetGlyph(Face& face, uint32_t cp) {
   auto it = face.glyphs.find(cp);
-  if (it != face.glyphs.end()) return it->second;
+  if (it != face.glyphs.end()) {
+    it->second.lastUse = C().layouts;
+    return it->second;
+  }
   TTF_Font* font = face.Use();
   Glyph g;
   g.provided = TTF_GlyphIsProvided32(font, cp) != 0;
@@ -149,7 +160,27 @@ Glyph& GetGlyph(Face& face, uint32_t cp) {
       SDL_FreeSurface(s);
     }
   }
+  g.lastUse = C().layouts;
+  C().glyphBytes += Bytes(g);
   return face.glyphs[cp] = std::move(g);
+}
+
+// Over the budget, the glyphs used longest ago go, down to three quarters of it. Only between
+// layouts: a layout holds pointers to the glyphs it placed.
+void TrimGlyphs() {
+  Cache& c = C();
+  if (c.glyphBytes <= kGlyphBytes) return;
+  std::vector<std::pair<uint64_t, std::pair<Face*, uint32_t>>> all;
+  for (auto& [key, face] : c.faces)
+    for (auto& [cp, g] : face.glyphs)
+      if (g.tex) all.push_back({g.lastUse, {&face, cp}});
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [used, at] : all) {
+    if (c.glyphBytes <= kGlyphBytes / 4 * 3) break;
+    auto it = at.first->glyphs.find(at.second);
+    c.glyphBytes -= Bytes(it->second);
+    at.first->glyphs.erase(it);
+  }
 }
 
 bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
@@ -290,6 +321,8 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
   TextLayout out;
   if (font.files.empty() || s.fontSize <= 0) return out;
   const bool bold = s.bold || font.bold;
+  TrimGlyphs();
+  ++C().layouts;
   std::vector<Face*> faces;
   for (auto& f : font.files)
     if (Face* face = GetFace(f, s.fontSize, bold)) faces.push_back(face);
@@ -429,47 +462,60 @@ bool TextRun::Build(Color base, bool ownColours) {
   }
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (!texture_ || texture_->width() != w || texture_->height() != h) texture_ = std::make_shared<Texture2D>(w, h);
-  std::vector<uint8_t>& px = texture_->pixels();
-  std::fill(px.begin(), px.end(), uint8_t(0));
-  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-  for (const PlacedGlyph* g : shown_) {
-    const Texture2D& t = *g->texture;
-    const std::vector<uint8_t>& gp = t.pixels();
-    const int32_t gx = static_cast<int32_t>(std::lround(g->x - ox)), gy = static_cast<int32_t>(std::lround(g->y - oy));
-    const Color c = ownColours && g->tinted ? g->color : base;
-    const uint32_t cr = byte(c.r), cg = byte(c.g), cb = byte(c.b), ca = byte(c.a);
-    for (int32_t y = 0; y < t.height(); ++y) {
-      const uint8_t* s = gp.data() + size_t(y) * size_t(t.width()) * 4;
-      uint8_t* d = px.data() + (size_t(gy + y) * size_t(w) + size_t(gx)) * 4;
-      for (int32_t x = 0; x < t.width(); ++x, s += 4, d += 4) {
-        uint32_t sr = s[0], sg = s[1], sb = s[2], sa = s[3];
-        if (sa == 0) continue;
-        if (anyTinted) {
-          sr = (sr * cr + 127) / 255;
-          sg = (sg * cg + 127) / 255;
-          sb = (sb * cb + 127) / 255;
-          sa = (sa * ca + 127) / 255;
+  // The picture is composed when first drawn, and may be let go while it is not drawn (a label
+  // of a hidden page) to be composed again from the same glyphs.
+  struct Part {
+    std::shared_ptr<Texture2D> texture;
+    int32_t x, y;
+    Color color;
+  };
+  std::vector<Part> parts;
+  parts.reserve(shown_.size());
+  for (const PlacedGlyph* g : shown_)
+    parts.push_back({g->texture, static_cast<int32_t>(std::lround(g->x - ox)), static_cast<int32_t>(std::lround(g->y - oy)),
+                     ownColours && g->tinted ? g->color : base});
+  texture_ = Texture2D::Deferred(w, h, [parts = std::move(parts), anyTinted, w](Texture2D& run) {
+    std::vector<uint8_t>& px = run.pixels();
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    for (const Part& part : parts) {
+      const Texture2D& t = *part.texture;
+      const std::vector<uint8_t>& gp = t.pixels();
+      const int32_t gx = part.x, gy = part.y;
+      const Color c = part.color;
+      const uint32_t cr = byte(c.r), cg = byte(c.g), cb = byte(c.b), ca = byte(c.a);
+      for (int32_t y = 0; y < t.height(); ++y) {
+        const uint8_t* s = gp.data() + size_t(y) * size_t(t.width()) * 4;
+        uint8_t* d = px.data() + (size_t(gy + y) * size_t(w) + size_t(gx)) * 4;
+        for (int32_t x = 0; x < t.width(); ++x, s += 4, d += 4) {
+          uint32_t sr = s[0], sg = s[1], sb = s[2], sa = s[3];
           if (sa == 0) continue;
+          if (anyTinted) {
+            sr = (sr * cr + 127) / 255;
+            sg = (sg * cg + 127) / 255;
+            sb = (sb * cb + 127) / 255;
+            sa = (sa * ca + 127) / 255;
+            if (sa == 0) continue;
+          }
+          const uint32_t da = d[3];
+          if (da == 0) {  // most pixels: one glyph alone
+            d[0] = static_cast<uint8_t>(sr);
+            d[1] = static_cast<uint8_t>(sg);
+            d[2] = static_cast<uint8_t>(sb);
+            d[3] = static_cast<uint8_t>(sa);
+            continue;
+          }
+          // Where neighbours overlap, the later glyph over the earlier one.
+          const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;  // alpha times 255
+          d[0] = static_cast<uint8_t>((sr * sa * 255 + d[0] * keep + oa / 2) / oa);
+          d[1] = static_cast<uint8_t>((sg * sa * 255 + d[1] * keep + oa / 2) / oa);
+          d[2] = static_cast<uint8_t>((sb * sa * 255 + d[2] * keep + oa / 2) / oa);
+          d[3] = static_cast<uint8_t>((oa + 127) / 255);
         }
-        const uint32_t da = d[3];
-        if (da == 0) {  // most pixels: one glyph alone
-          d[0] = static_cast<uint8_t>(sr);
-          d[1] = static_cast<uint8_t>(sg);
-          d[2] = static_cast<uint8_t>(sb);
-          d[3] = static_cast<uint8_t>(sa);
-          continue;
-        }
-        // Where neighbours overlap, the later glyph over the earlier one.
-        const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;  // alpha times 255
-        d[0] = static_cast<uint8_t>((sr * sa * 255 + d[0] * keep + oa / 2) / oa);
-        d[1] = static_cast<uint8_t>((sg * sa * 255 + d[1] * keep + oa / 2) / oa);
-        d[2] = static_cast<uint8_t>((sb * sa * 255 + d[2] * keep + oa / 2) / oa);
-        d[3] = static_cast<uint8_t>((oa + 127) / 255);
       }
     }
-  }
-  texture_->Apply();
+  });
+  texture_->name = "text run";
+  DrawChanges::Mark();
   bounds_ = Rect(ox, oy, static_cast<float>(w), static_cast<float>(h));
   return true;
 }

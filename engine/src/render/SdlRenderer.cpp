@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
@@ -411,6 +413,7 @@ class SdlRenderer : public Renderer {
   void ClearStencil() override { markCount_ = 0; }
 
   void Present() override {
+    TrimStores();
     if (!window_) return;
     if (target_) {
       SDL_SetRenderTarget(r_, nullptr);
@@ -438,17 +441,53 @@ class SdlRenderer : public Renderer {
         ++it;
       }
     }
-    // Sized copies go sooner (a tween makes a new size every frame), at once over the budget.
-    bool over = fittedBytes_ > kFittedBudget;
-    if (!over && frame_ % 30 != 0) return;
-    for (auto it = fitted_.begin(); it != fitted_.end();) {
-      if (frame_ - it->second.lastUsed > (over ? 0u : 120u)) {
-        it->second.Forget();
-        fittedBytes_ -= it->second.bytes;
-        it = fitted_.erase(it);
-      } else {
-        ++it;
+    // Sized copies go sooner (a tween makes a new size every frame); over the budget the least
+    // recently drawn go at once, down to the budget (what this frame drew stays).
+    if (frame_ % 30 == 0) {
+      for (auto it = fitted_.begin(); it != fitted_.end();) {
+        if (frame_ - it->second.lastUsed > 120u) {
+          it->second.Forget();
+          fittedBytes_ -= it->second.bytes;
+          it = fitted_.erase(it);
+        } else {
+          ++it;
+        }
       }
+    }
+  }
+
+  // Once a frame is shown (all its areas drawn): over the budget, the sized copies drawn least
+  // recently go, down to the budget; then pictures the frame did not need may let their pixels go
+  // (made again on use). What the frame drew stays.
+  void TrimStores() {
+    // What a copy holds grows when SDL first draws it (its own texture besides our pixels).
+    fittedBytes_ = 0;
+    for (auto& [key, t] : fitted_) fittedBytes_ += t.bytes = t.Held();
+    const size_t before = fittedBytes_ + Texture2D::HeldPixelBytes();
+    if (fittedBytes_ > FittedBudget()) TrimFitted();
+    shownUpTo_ = frame_;
+    Texture2D::TrimPixels();
+    // Pictures are large and let go in the middle of the heap: give their pages back once a
+    // few megabytes went, or the heap keeps the size of every page ever visited.
+    letGo_ += before - std::min(before, fittedBytes_ + Texture2D::HeldPixelBytes());
+    if (letGo_ >= (size_t(4) << 20)) {
+      letGo_ = 0;
+      malloc_trim(0);
+    }
+  }
+
+  void TrimFitted() {
+    const size_t budget = FittedBudget();
+    std::vector<std::pair<uint64_t, FitKey>> old;
+    for (auto& [key, t] : fitted_)
+      if (t.lastUsed <= shownUpTo_) old.emplace_back(t.lastUsed, key);
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [used, key] : old) {
+      if (fittedBytes_ <= budget) break;
+      auto it = fitted_.find(key);
+      it->second.Forget();
+      fittedBytes_ -= it->second.bytes;
+      fitted_.erase(it);
     }
   }
 
@@ -1102,6 +1141,7 @@ class SdlRenderer : public Renderer {
   // drawing the same dim in and around a hole did several times a frame.
   SDL_Texture* Sdl(Tex& t) {
     if (into_ >= 0 && !t.px.empty()) {
+      t.keepPixels = true;
       SDL_Texture*& copy = t.into[into_];
       if (!copy) {
         copy = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
@@ -1116,6 +1156,12 @@ class SdlRenderer : public Renderer {
       if (!t.tex) return nullptr;
       SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
       SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+      // A window has no surface of its own for our blitter: once SDL holds its copy, ours would
+      // only take memory, unless the picture is also drawn into a hole's layer.
+      if (!surface_ && !t.keepPixels) {
+        t.px.clear();
+        t.px.shrink_to_fit();
+      }
     }
     return t.tex;
   }
@@ -1150,6 +1196,11 @@ class SdlRenderer : public Renderer {
     return true;
   }
 
+  // A scratch buffer the size of the largest picture would stay that size for the run.
+  static void LetGoIfLarge(std::vector<uint8_t>& v) {
+    if (v.capacity() > (size_t(1) << 20)) std::vector<uint8_t>().swap(v);
+  }
+
   struct FitKey {
     uint64_t id;
     uint32_t version;
@@ -1163,7 +1214,12 @@ class SdlRenderer : public Renderer {
       return static_cast<size_t>(h);
     }
   };
-  static constexpr size_t kFittedBudget = 64u << 20;
+  // Sized copies are kept up to three frames' worth of output pixels, at least 8 MB: a partial
+  // redraw of a large window then still finds the copies of what it draws again.
+  size_t FittedBudget() const {
+    const double frame = double(w_) * scaleX_ * double(h_) * scaleY_ * 4;
+    return std::max(size_t(8) << 20, static_cast<size_t>(3 * frame));
+  }
 
   // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
   Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
@@ -1174,6 +1230,7 @@ class SdlRenderer : public Renderer {
       Resample(t.pixels().data(), t.width(), src, w, h, resampled_);
       Tex fit;
       if (!Make(fit, resampled_.data(), w, h)) return nullptr;
+      LetGoIfLarge(resampled_);
       fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
@@ -1196,7 +1253,13 @@ class SdlRenderer : public Renderer {
     std::vector<std::pair<int32_t, int32_t>> visibleRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
+    bool keepPixels = false;  // drawn into a hole's layer or marks, which copy from px
     bool Made() const { return tex || !px.empty(); }
+    size_t Held() const {
+      size_t one = size_t(w) * size_t(h) * 4, n = px.size() * 4;
+      for (SDL_Texture* t : {tex, into[0], into[1]}) n += t ? one : 0;
+      return n;
+    }
     void Forget() {
       for (SDL_Texture** t : {&tex, &into[0], &into[1]}) {
         if (*t) SDL_DestroyTexture(*t);
@@ -1250,6 +1313,8 @@ class SdlRenderer : public Renderer {
   std::unordered_map<uint64_t, Tex> textures_;
   std::unordered_map<FitKey, Tex, FitHash> fitted_;
   size_t fittedBytes_ = 0;
+  uint64_t shownUpTo_ = 0;  // the last area drawn before the frame last shown
+  size_t letGo_ = 0;        // bytes of pictures let go since the heap was last trimmed
   std::vector<uint8_t> resampled_;
   bool software_ = false;
   float scaleX_ = 1, scaleY_ = 1;

@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -69,23 +71,110 @@ void BlendPixel(std::vector<uint8_t>& px, int32_t w, int32_t x, int32_t y, Color
 
 }  // namespace
 
+// Deferred pictures whose pixels are in memory, with their bytes against the budget.
+struct PixelStore {
+  std::mutex m;
+  std::unordered_set<const Texture2D*> held;
+  size_t bytes = 0;
+  size_t budget = size_t(8) << 20;
+
+  static size_t Bytes(const Texture2D& t) { return size_t(t.width_) * size_t(t.height_) * 4; }
+  void Add(const Texture2D& t) {
+    std::lock_guard lock(m);
+    if (!held.insert(&t).second) return;
+    bytes += Bytes(t);
+    t.held_ = true;
+    t.lastUse_ = Texture2D::PixelClock();
+  }
+  // A picture made from `pixels` that can be made again by `make`.
+  static std::shared_ptr<Texture2D> Seeded(int32_t w, int32_t h, std::vector<uint8_t>&& pixels,
+                                           std::function<void(Texture2D&)> make);
+  void Remove(const Texture2D& t) {
+    std::lock_guard lock(m);
+    if (held.erase(&t)) bytes -= Bytes(t);
+    t.held_ = false;
+  }
+  void Trim() {
+    std::lock_guard lock(m);
+    const uint32_t now = Texture2D::PixelClock();
+    Texture2D::pixelClock_.store(now + 1, std::memory_order_relaxed);
+    if (bytes <= budget) return;
+    std::vector<const Texture2D*> old;
+    for (const Texture2D* t : held)
+      if (t->lastUse_ != now && !t->making_) old.push_back(t);
+    std::sort(old.begin(), old.end(), [now](const Texture2D* a, const Texture2D* b) {
+      return uint32_t(now - a->lastUse_) > uint32_t(now - b->lastUse_);
+    });
+    for (const Texture2D* t : old) {
+      if (bytes <= budget) break;
+      held.erase(t);
+      bytes -= Bytes(*t);
+      t->held_ = false;
+      std::vector<uint8_t>().swap(t->pixels_);
+      t->pending_ = true;
+    }
+  }
+};
+
+static PixelStore& Store();
+
+std::shared_ptr<Texture2D> PixelStore::Seeded(int32_t w, int32_t h, std::vector<uint8_t>&& pixels,
+                                              std::function<void(Texture2D&)> make) {
+  auto t = Texture2D::Deferred(w, h, std::move(make));
+  t->pixels_ = std::move(pixels);
+  t->pending_ = false;
+  Store().Add(*t);
+  return t;
+}
+
+static PixelStore& Store() {
+  static PixelStore* s = new PixelStore;  // outlives textures destroyed at exit
+  return *s;
+}
+
 Texture2D::Texture2D(int32_t w, int32_t h)
     : width_(std::max(0, w)), height_(std::max(0, h)), pixels_(size_t(width_) * height_ * 4, 0),
       id_(gNextTextureId++) {}
+
+Texture2D::~Texture2D() {
+  if (held_) Store().Remove(*this);
+}
 
 std::shared_ptr<Texture2D> Texture2D::Deferred(int32_t w, int32_t h, std::function<void(Texture2D&)> fill) {
   auto t = std::make_shared<Texture2D>(0, 0);
   t->width_ = std::max(0, w);
   t->height_ = std::max(0, h);
-  t->fill_ = std::move(fill);
+  t->make_ = std::move(fill);
+  t->pending_ = true;
   return t;
 }
 
 void Texture2D::MakePixels() const {
-  auto fill = std::move(fill_);
-  fill_ = nullptr;
+  pending_ = false;
   pixels_.assign(size_t(width_) * height_ * 4, 0);
-  if (fill) fill(const_cast<Texture2D&>(*this));
+  if (!make_) return;
+  making_ = true;
+  make_(const_cast<Texture2D&>(*this));
+  making_ = false;
+  // The fill may have written through the non-const pixels() of this picture only; kept pictures
+  // have no make_ left.
+  if (make_) Store().Add(*this);
+}
+
+void Texture2D::Keep() {
+  if (held_) Store().Remove(*this);
+  make_ = nullptr;
+}
+
+void Texture2D::TrimPixels() { Store().Trim(); }
+size_t Texture2D::HeldPixelBytes() {
+  std::lock_guard lock(Store().m);
+  return Store().bytes;
+}
+size_t Texture2D::PixelBudget() { return Store().budget; }
+void Texture2D::SetPixelBudget(size_t bytes) {
+  std::lock_guard lock(Store().m);
+  Store().budget = bytes;
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
@@ -133,8 +222,16 @@ std::string Sprites::PathForKey(const std::string& key) {
 std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
   auto& c = Cache();
   if (auto it = c.byFile.find(path); it != c.byFile.end()) return it->second;
-  auto tex = Texture2D::LoadFile(path);
-  if (!tex) return nullptr;
+  auto file = Texture2D::LoadFile(path);
+  if (!file) return nullptr;
+  // Kept as a picture the store may let go of: read from the file again when used again.
+  const int32_t w = file->width(), h = file->height();
+  auto tex = PixelStore::Seeded(w, h, std::move(file->pixels()), [path, w, h](Texture2D& t) {
+    auto again = Texture2D::LoadFile(path);
+    if (again && again->width() == w && again->height() == h) t.pixels() = std::move(again->pixels());
+    else Debug::LogError("Texture: '" + path + "' changed or went while in use");
+  });
+  tex->name = file->name;
   auto s = Sprite::Create(tex, tex->name);
   c.byFile[path] = s;
   return s;
