@@ -134,10 +134,25 @@ SDL_FRect Snapped(float x, float y, float w, float h) {
 // on output pixel `o` (or spans `o` pixels).
 float LandsOn(int o, float scale) { return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale; }
 
-// The `src` part of an RGBA picture resampled to `w` x `h`, as RGBA: each output pixel averages
-// the source area it covers (at least one pixel wide, which is linear interpolation when
-// enlarging), weighted by alpha so see-through pixels lend no colour to the edges.
-void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h, std::vector<uint8_t>& out) {
+// Byte offsets of red, green, blue and alpha in a pixel of a picture's own (RGBA) and of the
+// software renderer's (ARGB8888, a 32-bit word) layout.
+struct ByteOrder {
+  int r, g, b, a;
+};
+constexpr ByteOrder kRgbaBytes{0, 1, 2, 3};
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
+#else
+constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
+#endif
+
+// The `src` part of an RGBA picture resampled to `w` x `h`, written in `order` into rows `pitch`
+// bytes apart: each output pixel averages the source area it covers (at least one pixel wide,
+// which is linear interpolation when enlarging), weighted by alpha so see-through pixels lend no
+// colour to the edges. `rowDone(y, row)` sees each output row once it is written.
+template <class RowDone>
+void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h, uint8_t* out, size_t pitch,
+              ByteOrder order, RowDone&& rowDone) {
   // The source pixels one output pixel reads along one axis; a very large reduction reads every
   // `stride`-th pixel of its area (at most kTaps).
   static constexpr int kTaps = 64;
@@ -166,7 +181,6 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   static std::vector<Tap> xs, ys;
   taps(src.x, src.w, w, xs);
   taps(src.y, src.h, h, ys);
-  out.resize(size_t(w) * size_t(h) * 4);
   // Separable: each output row first sums its source rows into one line (colour times alpha,
   // alpha), then each output pixel sums its columns of that line. A stretched slice (a few
   // source columns to a thousand output ones) reads its sources once a row, not four times a pixel.
@@ -180,6 +194,12 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   }
   static std::vector<float> line;
   line.resize(size_t(src.w) * 4);
+  auto put = [order](uint8_t* o, float r, float g, float b, float a) {
+    o[order.r] = static_cast<uint8_t>(std::min(255.0f, r + 0.5f));
+    o[order.g] = static_cast<uint8_t>(std::min(255.0f, g + 0.5f));
+    o[order.b] = static_cast<uint8_t>(std::min(255.0f, b + 0.5f));
+    o[order.a] = static_cast<uint8_t>(std::min(255.0f, a + 0.5f));
+  };
   for (int oy = 0; oy < h; ++oy) {
     const Tap& ty = ys[size_t(oy)];
     std::fill(line.begin(), line.end(), 0.0f);
@@ -197,7 +217,28 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
         l[3] += qa;
       }
     }
-    uint8_t* o = &out[size_t(oy) * size_t(w) * 4];
+    uint8_t* o = out + size_t(oy) * pitch;
+    // A line of one colour (the flat middle of a stretched slice, a vertical gradient) makes a
+    // row of that colour, whatever each pixel's weights: it is filled, not summed pixel by pixel.
+    const float* l0 = line.data();
+    bool flat = true;
+    for (int x = 1; x < src.w && flat; ++x) {
+      const float* l = l0 + size_t(x) * 4;
+      flat = l[0] == l0[0] && l[1] == l0[1] && l[2] == l0[2] && l[3] == l0[3];
+    }
+    if (flat) {
+      uint8_t pixel[4] = {0, 0, 0, 0};
+      if (l0[3] > 0) {
+        float inv = 1.0f / l0[3];
+        put(pixel, l0[0] * inv, l0[1] * inv, l0[2] * inv, l0[3] / ysum);
+      }
+      uint32_t word;
+      std::memcpy(&word, pixel, 4);
+      uint32_t* ow = reinterpret_cast<uint32_t*>(o);
+      std::fill(ow, ow + w, word);
+      rowDone(oy, o);
+      continue;
+    }
     for (int ox = 0; ox < w; ++ox, o += 4) {
       const Tap& tx = xs[size_t(ox)];
       float r = 0, g = 0, b = 0, a = 0;
@@ -214,11 +255,9 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
         continue;
       }
       float inv = 1.0f / a;
-      o[0] = static_cast<uint8_t>(std::min(255.0f, r * inv + 0.5f));
-      o[1] = static_cast<uint8_t>(std::min(255.0f, g * inv + 0.5f));
-      o[2] = static_cast<uint8_t>(std::min(255.0f, b * inv + 0.5f));
-      o[3] = static_cast<uint8_t>(std::min(255.0f, a / (ysum * xwsum[size_t(ox)]) + 0.5f));
+      put(o, r * inv, g * inv, b * inv, a / (ysum * xwsum[size_t(ox)]));
     }
+    rowDone(oy, out + size_t(oy) * pitch);
   }
 }
 
@@ -818,17 +857,31 @@ class SdlRenderer : public Renderer {
 
   // A texture of RGBA pixels; software renderers get their blitters' fastest format.
   SDL_Texture* Make(const uint8_t* rgba, int w, int h) {
-    Uint32 format = software_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!tex) return nullptr;
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-      SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
-    } else {
-      converted_.resize(size_t(w) * size_t(h) * 4);
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, converted_.data(), w * 4);
-      SDL_UpdateTexture(tex, nullptr, converted_.data(), w * 4);
+    if (software_) {
+      // Converted straight into the texture's own pixels: no scratch copy the size of the picture.
+      SDL_Texture* tex = Writable(w, h);
+      if (!tex) return nullptr;
+      void* dst = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+      }
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, dst, pitch);
+      SDL_UnlockTexture(tex);
+      return tex;
     }
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+  }
+
+  // A software texture in the blitters' fastest format whose pixels are written in place.
+  SDL_Texture* Writable(int w, int h) {
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return tex;
   }
 
@@ -853,11 +906,20 @@ class SdlRenderer : public Renderer {
     FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
     auto it = fitted_.find(key);
     if (it == fitted_.end()) {
-      Resample(t.pixels().data(), t.width(), src, w, h, resampled_);
+      // Resampled straight into the copy's texture, its see-through noted row by row.
       Tex fit;
-      fit.tex = Make(resampled_.data(), w, h);
+      fit.tex = Writable(w, h);
+      void* dst = nullptr;
+      int pitch = 0;
       if (!fit.tex) return nullptr;
-      fit.CountSeeThrough(resampled_.data(), w, h);
+      if (SDL_LockTexture(fit.tex, nullptr, &dst, &pitch) != 0) {
+        SDL_DestroyTexture(fit.tex);
+        return nullptr;
+      }
+      fit.StartSeeThrough(h);
+      Resample(t.pixels().data(), t.width(), src, w, h, static_cast<uint8_t*>(dst), size_t(pitch), kArgbBytes,
+               [&fit, w](int y, const uint8_t* row) { fit.NoteRow(y, row, w, kArgbBytes.a); });
+      SDL_UnlockTexture(fit.tex);
       fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
@@ -875,27 +937,32 @@ class SdlRenderer : public Renderer {
     std::vector<std::pair<int32_t, int32_t>> opaqueRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
+    int32_t rowsRun_ = 0;
     void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
+      StartSeeThrough(h);
+      for (int32_t y = 0; y < h; ++y) NoteRow(y, px + size_t(y) * size_t(w) * 4, w, kRgbaBytes.a);
+    }
+    void StartSeeThrough(int32_t h) {
       opaqueRuns.assign(size_t(std::max(0, h)), {0, 0});
-      bandY0 = bandY1 = 0;
-      for (int32_t y = 0, rowsRun = 0; y < h; ++y) {
-        const uint8_t* row = px + size_t(y) * size_t(w) * 4;
-        int32_t best0 = 0, best1 = 0;
-        for (int32_t x = 0; x < w;) {
-          while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
-          int32_t start = x;
-          while (x < w && row[size_t(x) * 4 + 3] == 255) ++x;
-          if (x - start > best1 - best0) {
-            best0 = start;
-            best1 = x;
-          }
+      bandY0 = bandY1 = rowsRun_ = 0;
+    }
+    // Rows in order from the top; `alpha` is the byte offset of alpha in a pixel.
+    void NoteRow(int32_t y, const uint8_t* row, int32_t w, int alpha) {
+      int32_t best0 = 0, best1 = 0;
+      for (int32_t x = 0; x < w;) {
+        while (x < w && row[size_t(x) * 4 + size_t(alpha)] != 255) ++x;
+        int32_t start = x;
+        while (x < w && row[size_t(x) * 4 + size_t(alpha)] == 255) ++x;
+        if (x - start > best1 - best0) {
+          best0 = start;
+          best1 = x;
         }
-        opaqueRuns[size_t(y)] = {best0, best1};
-        rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
-        if (rowsRun > bandY1 - bandY0) {
-          bandY0 = y + 1 - rowsRun;
-          bandY1 = y + 1;
-        }
+      }
+      opaqueRuns[size_t(y)] = {best0, best1};
+      rowsRun_ = best0 == 0 && best1 == w && w > 0 ? rowsRun_ + 1 : 0;
+      if (rowsRun_ > bandY1 - bandY0) {
+        bandY0 = y + 1 - rowsRun_;
+        bandY1 = y + 1;
       }
     }
     bool Opaque(const SDL_Rect& r) const {
@@ -915,7 +982,6 @@ class SdlRenderer : public Renderer {
   std::unordered_map<uint64_t, Tex> textures_;
   std::unordered_map<FitKey, Tex, FitHash> fitted_;
   size_t fittedBytes_ = 0;
-  std::vector<uint8_t> resampled_, converted_;
   bool software_ = false;
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;
