@@ -373,20 +373,43 @@ class SdlRenderer : public Renderer {
     // blends): a picture is drawn 1:1 from a copy kept at the size it is shown at, placed on
     // whole output pixels.
     bool exact = false;
-    int ox0 = 0, oy0 = 0;
+    int ox0 = 0, oy0 = 0, landW = 0;
     if (software_) {
       ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
       oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
       int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
       int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
       if (ow <= 0 || oh <= 0) return;
+      bool narrow = false;
       if (ow != src.w || oh != src.h) {
-        if (Tex* fit = Fitted(*texture, src, ow, oh)) {
+        Tex* fit = Fitted(*texture, src, ow, oh, true);
+        // The blitter blends a stretched picture with other roundings than a plain one: a copy
+        // one pixel wide serves only draws that copy without blending.
+        if (fit && fit->narrow && !(Byte(c.a) == 255 && fit->Opaque(SDL_Rect{0, 0, 1, oh})))
+          fit = Fitted(*texture, src, ow, oh, false);
+        if (fit) {
           slot = fit;
-          src = {0, 0, ow, oh};
+          narrow = fit->narrow;
+          src = {0, 0, narrow ? 1 : ow, oh};
         }
       }
-      exact = ow == src.w && oh == src.h;
+      if (narrow) {
+        // A copy one pixel wide is stretched sideways by the blitter, which copies its column
+        // as it is. Cut to the visible frame first: the blitter stretches a rectangle reaching
+        // past the surface through a scratch surface of its size.
+        const int vw = static_cast<int>(std::lround(static_cast<float>(w_) * scaleX_));
+        const int vh = static_cast<int>(std::lround(static_cast<float>(h_) * scaleY_));
+        const int x0 = std::max(ox0, 0), x1 = std::min(ox0 + ow, vw);
+        const int y0 = std::max(oy0, 0), y1 = std::min(oy0 + oh, vh);
+        if (x1 <= x0 || y1 <= y0) return;
+        src = {0, y0 - oy0, 1, y1 - y0};
+        ox0 = x0;
+        oy0 = y0;
+        ow = x1 - x0;
+        oh = y1 - y0;
+      }
+      exact = (narrow || ow == src.w) && oh == src.h;
+      landW = ow;
     }
     if (!slot) slot = Slot(*texture);
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
@@ -395,7 +418,7 @@ class SdlRenderer : public Renderer {
     // Where source rows [from, to) land.
     auto place = [&](int from, int to) {
       if (exact)
-        return SDL_FRect{LandsOn(ox0, scaleX_), LandsOn(oy0 + from - src.y, scaleY_), LandsOn(src.w, scaleX_),
+        return SDL_FRect{LandsOn(ox0, scaleX_), LandsOn(oy0 + from - src.y, scaleY_), LandsOn(landW, scaleX_),
                          LandsOn(to - from, scaleY_)};
       return Snapped(dst.x, dst.y + static_cast<float>(from - src.y) * sy, dst.w, static_cast<float>(to - from) * sy);
     };
@@ -889,26 +912,43 @@ class SdlRenderer : public Renderer {
     uint64_t id;
     uint32_t version;
     int32_t x, y, w, h, ow, oh;
+    bool mayBeNarrow;
     bool operator==(const FitKey&) const = default;
   };
   struct FitHash {
     size_t operator()(const FitKey& k) const {
       uint64_t h = k.id * 0x9e3779b97f4a7c15ull ^ k.version;
-      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh, int32_t(k.mayBeNarrow)})
+        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
       return static_cast<size_t>(h);
     }
   };
   static constexpr size_t kFittedBudget = 64u << 20;
 
+  static bool RowsOfOneColour(const Texture2D& t, const SDL_Rect& src) {
+    const uint8_t* px = t.pixels().data();
+    for (int y = src.y; y < src.y + src.h; ++y) {
+      const uint8_t* row = px + (size_t(y) * size_t(t.width()) + size_t(src.x)) * 4;
+      for (int x = 1; x < src.w; ++x)
+        if (std::memcmp(row, row + size_t(x) * 4, 4) != 0) return false;
+    }
+    return true;
+  }
+
   // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
-  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
+  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h, bool mayBeNarrow) {
     if (int64_t(w) * h > 2048 * 2048) return nullptr;
-    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
+    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h, mayBeNarrow};
     auto it = fitted_.find(key);
     if (it == fitted_.end()) {
       // Resampled straight into the copy's texture, its see-through noted row by row.
+      // Rows of one colour each (a panel's stretched middle, a vertical gradient) make a copy of
+      // one column: every column of the whole copy would be that one.
       Tex fit;
-      fit.tex = Writable(w, h);
+      fit.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
+      const int cw = fit.narrow ? 1 : w;
+      const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
+      fit.tex = Writable(cw, h);
       void* dst = nullptr;
       int pitch = 0;
       if (!fit.tex) return nullptr;
@@ -917,10 +957,11 @@ class SdlRenderer : public Renderer {
         return nullptr;
       }
       fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), src, w, h, static_cast<uint8_t*>(dst), size_t(pitch), kArgbBytes,
-               [&fit, w](int y, const uint8_t* row) { fit.NoteRow(y, row, w, kArgbBytes.a); });
+      Resample(t.pixels().data(), t.width(), from, cw, h, static_cast<uint8_t*>(dst), size_t(pitch), kArgbBytes,
+               [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
       SDL_UnlockTexture(fit.tex);
-      fit.bytes = size_t(w) * size_t(h) * 4;
+      if (fit.narrow) SDL_SetTextureScaleMode(fit.tex, SDL_ScaleModeNearest);
+      fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
     }
@@ -937,6 +978,7 @@ class SdlRenderer : public Renderer {
     std::vector<std::pair<int32_t, int32_t>> opaqueRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
+    bool narrow = false;  // a sized copy of one column, stretched sideways when drawn
     int32_t rowsRun_ = 0;
     void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
       StartSeeThrough(h);

@@ -118,6 +118,7 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
     Texture2D* picture;
     Rect at;
     std::vector<Probe> probes;
+    Color tint = kWhite;
   };
   const Case cases[] = {
       // Drawn as tall as it is: each output row is its source row.
@@ -125,9 +126,18 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
        {{0, 0, kRed}, {60, 0, kRed}, {119, 0, kRed}, {3, 15, kBlue}, {110, 15, kBlue},
         {50, 5, Color::Lerp(kRed, kBlue, 5 / 15.0f)}, {100, 10, Color::Lerp(kRed, kBlue, 10 / 15.0f)},
         {121, 8, kWhite}}},
+      // Reaching past the frame on every side: what shows is still each row where it falls.
+      {"gradient reaching past the frame", &gradient, Rect(-20, -8, 200, 16),
+       {{0, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)}, {127, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)},
+        {64, 7, kBlue}, {64, 8, kWhite}}},
+      {"gradient stretched both ways", &gradient, Rect(0, 0, 120, 64),
+       {{2, 1, kRed}, {117, 1, kRed}, {2, 62, kBlue}, {117, 62, kBlue}, {60, 32, Color::Lerp(kRed, kBlue, 0.5f)}}},
       {"see-through rows stretched sideways", &faint, Rect(0, 0, 120, 16), {{0, 3, kPink}, {119, 12, kPink}}},
       // Four source rows to one output row: the see-through stays half, not summed.
       {"see-through rows squeezed", &faint, Rect(0, 0, 120, 4), {{5, 0, kPink}, {90, 3, kPink}, {90, 5, kWhite}}},
+      // Drawn half see-through, the same copy blends.
+      {"gradient drawn half see-through", &gradient, Rect(0, 0, 120, 16),
+       {{10, 0, kPink}, {110, 0, kPink}, {60, 15, Color(0.5f, 0.5f, 1, 1)}}, Color(1, 1, 1, 0.5f)},
       {"rows of one colour between split rows", &striped, Rect(0, 0, 120, 16),
        {{10, 0, kGreen}, {110, 1, kGreen}, {10, 2, kRed}, {110, 2, kBlue}, {10, 3, kRed}, {110, 3, kBlue},
         {60, 4, kGreen}, {5, 14, kRed}, {115, 14, kBlue}}},
@@ -136,7 +146,7 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
     SCOPED_TRACE(c.what);
     for (int pass = 0; pass < 2; ++pass) {  // made, then reused
       r->Begin(kWhite);
-      r->DrawTexturedRect(c.picture, c.at, Rect(0, 0, 1, 1), kWhite);
+      r->DrawTexturedRect(c.picture, c.at, Rect(0, 0, 1, 1), c.tint);
       r->End();
       for (const Probe& p : c.probes) {
         Color got = r->ReadPixel(p.x, p.y);
