@@ -2,6 +2,8 @@
 //   BM_GameBoardIdleFrame   the booted game on its first board, left alone (headless)
 //   BM_GameMenuIdleFrame    the booted game's main menu at a second start, left alone (headless)
 //   BM_GameBoardDragFrame   the first board with a free item carried by the pointer (headless)
+//   BM_GameBoardHintFrame   the first board of a player past the tutorials, left alone: its merge
+//                           hints run (a scan every 3 s, a sound with each hint) (headless)
 //   BM_Game*Window          the same in a window (software renderer; needs a display: xvfb-run -a)
 //   BM_MergeDropToSavedRecord, BM_HintScanFullBoard   the board model of a full main board alone
 // Frames report CPU time of the main thread (min / median / p99 / max), heap allocations per frame
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -149,6 +153,44 @@ void ReportFrames(benchmark::State& state, Samples& frame, const Quiet& q) {
   if (q.frames) state.counters["quiet_frames"] = static_cast<double>(q.quiet) / static_cast<double>(q.frames);
 }
 
+// A fresh profile whose once-only tutorials are marked seen, as a player past them: its first
+// board has no guide, so the board's own hints run.
+std::string PastTheTutorials(const std::string& name) {
+  std::string d = kastel::bench::BootedGame::Profile(name);
+  { kastel::bench::BootedGame made(d); }  // the stand-in makes its store
+  sqlite3* db = nullptr;
+  if (sqlite3_open((d + "/native.db").c_str(), &db) != SQLITE_OK) return d;
+  for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                          "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                          "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
+                          "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
+                           -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return d;
+}
+
+// The first board past the tutorials, left alone: hints are scanned for every 3 s and each one
+// found plays its sound.
+void HintFrames(benchmark::State& state) {
+  kastel::bench::BootedGame g(PastTheTutorials("board-hint"));
+  if (!g.Boot() || !MergeController::Current() || !MergeController::Current()->gameObject()->activeInHierarchy()) {
+    state.SkipWithError("the first start did not show the board");
+    return;
+  }
+  g.Frames(600);
+  Samples frame;
+  Quiet q;
+  for (auto _ : state) q = MeasureFrames(g, frame, FrameCount(), [](int) {});
+  ReportFrames(state, frame, q);
+}
+
 // Idle: the board or menu left alone after ten seconds (its own animations still run: breathing
 // buttons, box jumps, merge hints).
 void IdleFrames(benchmark::State& state, bool menu, bool window) {
@@ -168,7 +210,10 @@ void IdleFrames(benchmark::State& state, bool menu, bool window) {
     state.SkipWithError(menu ? "the second start did not show the menu" : "the first start did not show the board");
     return;
   }
-  g.Frames(600);
+  // The menu's top banner first goes round its thirteen slots once (15 s each, 30 s for one): a
+  // slot builds its pictures the first time it shows, once a run, and then only when what it shows
+  // changes.
+  g.Frames(menu ? 15 * 15 * 60 : 600);
   Samples frame;
   Quiet q;
   for (auto _ : state) q = MeasureFrames(g, frame, FrameCount(), [](int) {});
@@ -214,7 +259,8 @@ void DragFrames(benchmark::State& state, bool window) {
     engine::Vector2 p = t < 1 ? start + (a - start) * t : (t < 2 ? a + (b - a) * (t - 1) : b + (start - b) * (t - 2));
     engine::Input::QueueMouseMove(p);
   };
-  for (int i = 0; i < 20; ++i) {
+  // One round first: the hover effects a drag plays are made once, the first time.
+  for (int i = 0; i < 90; ++i) {
     at(i);
     g.Frames(1);
   }
@@ -235,12 +281,14 @@ void DragFrames(benchmark::State& state, bool window) {
 void BM_GameBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false); }
 void BM_GameMenuIdleFrame(benchmark::State& state) { IdleFrames(state, true, false); }
 void BM_GameBoardDragFrame(benchmark::State& state) { DragFrames(state, false); }
+void BM_GameBoardHintFrame(benchmark::State& state) { HintFrames(state); }
 void BM_GameBoardIdleWindow(benchmark::State& state) { IdleFrames(state, false, true); }
 void BM_GameMenuIdleWindow(benchmark::State& state) { IdleFrames(state, true, true); }
 void BM_GameBoardDragWindow(benchmark::State& state) { DragFrames(state, true); }
 BENCHMARK(BM_GameBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameMenuIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardDragFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameBoardHintFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameMenuIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardDragWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

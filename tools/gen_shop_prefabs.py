@@ -127,13 +127,14 @@ def reroll(key, klass):
     return section(key, klass, 1180, [
         header("lbl_Title", "", 980),
         label("lbl_CountDown", "", 400, 50, -280, -150, 34, BROWN, ay=1),
-        button("btn_Refresh", 250, 80, 150, -150, "UI[BtnBlue]",
+        # The buttons end where the cells' right column ends, inside the section's frame.
+        button("btn_Refresh", 250, 80, 145, -150, "UI[BtnBlue]",
                [pic("gem", "Icons[gems]", 44, 44, -90, 0), label("lbl_Refresh", "5", 180, 60, 20, 0, 32, WHITE, bold=True, outline=True)],
                ay=1),
-        button("btn_watchAD", 220, 80, 400, -150, "UI[BtnYellow]",
+        button("btn_watchAD", 220, 80, 390, -150, "UI[BtnYellow]",
                [pic("ad", "Icons[video]", 44, 44, -70, 0), label("lbl_watchAD", "", 150, 60, 20, 0, 32, WHITE, bold=True, outline=True)],
                ay=1),
-        button("btn_nOAD", 220, 80, 400, -150, "UI[BtnGrey]",
+        button("btn_nOAD", 220, 80, 390, -150, "UI[BtnGrey]",
                [label("lbl_noWatchAD", "", 200, 60, 0, 0, 32, WHITE, bold=True, outline=True)], active=False, ay=1),
         grid("Cells", 1000, 900, -260, [320, 430], 3, cells(6)),
     # Each cell has a button of the same name: the section's own is named by its path.

@@ -51,6 +51,7 @@ void Component::DestroyNow() {
 void Behaviour::set_enabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  DrawChanges::Mark();
   if (auto* mb = dynamic_cast<MonoBehaviour*>(this)) {
     if (gameObject() && gameObject()->isLive()) mb->Refresh(gameObject()->activeInHierarchy());
   }

@@ -309,6 +309,7 @@ void Runtime::RunDestroys() {
       if (t.due <= Time::timeAsDouble) {
         if (!t.obj->destroyRequested_) {
           t.obj->destroyRequested_ = true;
+          DrawChanges::Mark();  // drawing skips it from now on
           I.destroyQueue.push_back({t.obj, t.token});
         }
         t.token.reset();

@@ -294,7 +294,7 @@ Vector3 Transform::eulerAngles() const {
 
 void Transform::set_eulerAngles(Vector3 e) {
   float parentZ = parent_ ? parent_->eulerAngles().z : 0;
-  eulerZ_ = e.z - parentZ;
+  Moved(eulerZ_, e.z - parentZ);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -326,9 +326,9 @@ Rect RectTransform::parentRect() const {
 Vector3 RectTransform::localPosition() const { return Fresh().local; }
 
 void RectTransform::set_localPosition(Vector3 p) {
-  localPosition_.z = p.z;
+  Moved(localPosition_.z, p.z);
   if (!parent() || !parent()->isRect()) {
-    localPosition_ = p;
+    Moved(localPosition_, p);
     return;
   }
   Rect pr = parentRect();

@@ -129,7 +129,7 @@ json Settings::ToJson() const {
         {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
         {"offerwall_credits", offerwallCredits}}},
       {"promotion",
-       {{"in_app_messages", inAppMessages}, {"cross_promotion_url", crossPromotionUrl},
+       {{"in_app_messages", inAppMessages}, {"game_messages", gameMessages}, {"cross_promotion_url", crossPromotionUrl},
         {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
       {"feedback", {{"max_rows", feedbackMaxRows}, {"max_text", feedbackMaxText}}},
   };
@@ -198,6 +198,10 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   if (auto it = p.find("in_app_messages"); it != p.end()) {
     if (it->is_array()) inAppMessages = *it;
     else problems.push_back("promotion.in_app_messages: not a list");
+  }
+  if (auto it = p.find("game_messages"); it != p.end()) {
+    if (it->is_array()) gameMessages = *it;
+    else problems.push_back("promotion.game_messages: not a list");
   }
   Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
   Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);

@@ -327,6 +327,7 @@ void StandIn::BuildTable() {
     if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
     else if (settings_.rewardedFill) Send("onAdLoaded", "2");
     DeliverInAppMessages();
+    DeliverGameMessages();
   });
   t["onStart"] = none([](const Args&) {});
   t["onResume"] = none([](const Args&) {});
@@ -505,6 +506,18 @@ void StandIn::BuildTable() {
 
 // Each listed message is delivered once per profile, like a campaign the player has been shown; it
 // counts as delivered when it is handed over, so a run that ends before its delay gets it next time.
+void StandIn::DeliverGameMessages() {
+  for (const auto& entry : settings_.gameMessages) {
+    auto text = entry.find("text");
+    auto delay = entry.find("delay_ms");
+    if (text == entry.end() || !text->is_string() || (delay != entry.end() && !delay->is_number_integer())) {
+      engine::Debug::LogWarning("native: promotion.game_messages: an entry needs a text and a whole delay_ms");
+      continue;
+    }
+    Send("onGameMessage", text->get<std::string>(), delay == entry.end() ? 0 : delay->get<int64_t>());
+  }
+}
+
 void StandIn::DeliverInAppMessages() {
   auto delivered = [this] {
     json d = json::parse(store_.GetMeta("iam_delivered", "[]"), nullptr, false);

@@ -1,9 +1,9 @@
 #include "core/AudioSystem.h"
 
 #include "core/Resettable.h"
-#include "core/SystemMonoEvent.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/tween/Tween.h"
 
 namespace Torvel::Audio {
 
@@ -38,8 +38,18 @@ void AudioSystem::PlayOnce(const std::shared_ptr<engine::AudioClip>& clip, float
   source->set_clip(clip);
   source->set_volume(volumn);
   source->Play();
-  if (auto* host = Common::SystemMonoEvent::Instance())
-    host->StartCoroutine(WaitForClipEnd(engine::Ref<engine::AudioSource>(source)));
+  // The source goes back to the pool when its clip has ended: a timer bound to the source, which
+  // never touches a destroyed one and (holding a bare pointer only) starts nothing on the heap, so
+  // a hint's sound every few seconds allocates nothing.
+  engine::tween::Delay(clip->length()).SetTarget(source).OnComplete([source] { Recycle(source); });
+}
+
+void AudioSystem::Recycle(engine::AudioSource* s) {
+  s->set_clip(nullptr);
+  s->gameObject()->SetActive(false);
+  auto& pool = asPool();
+  if (pool.size() >= kMaxIdle) engine::Object::Destroy(s->gameObject());
+  else pool.push_back(engine::Ref<engine::AudioSource>(s));
 }
 
 engine::AudioSource* AudioSystem::SpawnAudioSource() {
@@ -62,19 +72,6 @@ engine::AudioSource* AudioSystem::SpawnAudioSource() {
   auto* source = go->AddComponent<engine::AudioSource>();
   source->playOnAwake = false;
   return source;
-}
-
-engine::Routine AudioSystem::WaitForClipEnd(engine::Ref<engine::AudioSource> source) {
-  if (!source) co_return;
-  float wait = source->clip() ? source->clip()->length() : 1.0f;
-  co_await engine::WaitForSeconds{wait};
-  engine::AudioSource* s = source.get();
-  if (!s) co_return;
-  s->set_clip(nullptr);
-  s->gameObject()->SetActive(false);
-  auto& pool = asPool();
-  if (pool.size() >= kMaxIdle) engine::Object::Destroy(s->gameObject());
-  else pool.push_back(source);
 }
 
 }  // namespace Torvel::Audio

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "engine/Routine.h"
 #include "engine/audio/AudioSource.h"
 
 namespace Torvel::Audio {
@@ -16,7 +15,8 @@ class AudioSystem {
   static void PlayOnce(const std::shared_ptr<engine::AudioClip>& clip, float volumn);
   static void PlayOnce(const std::shared_ptr<engine::AudioClip>& clip, float volumn, engine::Vector3 position);
   static engine::AudioSource* SpawnAudioSource();
-  static engine::Routine WaitForClipEnd(engine::Ref<engine::AudioSource> source);
+  // Back to the pool (or destroyed past kMaxIdle idle ones) once its clip has ended.
+  static void Recycle(engine::AudioSource* source);
 
   // Idle sources, top last.
   static std::vector<engine::Ref<engine::AudioSource>>& asPool();

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Exceptions.h"
 #include "core/NumberText.h"
 
@@ -39,6 +43,38 @@ struct CharTable {
   }
 };
 const CharTable kChars;
+
+// The tables are indented text: blanks and plain string bytes come in runs, read 16 at a time.
+const char* SkipBlanks(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab)));
+    unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && kChars.white[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// The first quote or backslash at or after `p`, or `end`.
+const char* StringStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))));
+    if (stop) return p + __builtin_ctz(stop);
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '"' && *p != '\\') ++p;
+  return p;
+}
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -143,7 +179,7 @@ class CustomJSON::Parser {
 
  private:
   void EatWhitespace() {
-    while (p_ < end_ && kChars.white[static_cast<unsigned char>(*p_)]) ++p_;
+    if (p_ < end_ && kChars.white[static_cast<unsigned char>(*p_)]) p_ = SkipBlanks(p_ + 1, end_);
   }
   std::string_view NextWord() {
     const char* s = p_;
@@ -185,6 +221,28 @@ class CustomJSON::Parser {
     return Malformed();
   }
 
+  // A member's value: the usual kinds are told by their first character at once, the rest go
+  // through the token step.
+  JSONNode ParseMemberValue() {
+    EatWhitespace();
+    if (p_ < end_) {
+      switch (*p_) {
+        case '"': {
+          auto node = New<CustomJSONObject>();
+          node->kind_ = CustomJSONObject::Kind::String;
+          ParseString(node->s_);
+          return node;
+        }
+        case '{': return ParseObject();
+        case '-':
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9': return ParseNumber();
+        default: break;
+      }
+    }
+    return ParseByToken(NextToken());
+  }
+
   JSONNode ParseByToken(TOKEN t) {
     for (;;) {
       switch (t) {
@@ -215,65 +273,154 @@ class CustomJSON::Parser {
     return true;
   }
 
+  // A cheap stand-in for a member name: equal names give equal prints, and different prints mean
+  // different names, so only equal prints need the names compared.
+  static uint64_t Print(const std::string& k) {
+    const size_t n = k.size();
+    const char* s = k.data();
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t x, y;
+      std::memcpy(&x, s, 4);
+      std::memcpy(&y, s + n - 4, 4);
+      a = x;
+      b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(s[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(s[n / 2])) << 8) |
+          (static_cast<uint64_t>(static_cast<unsigned char>(s[n - 1])) << 16);
+    }
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n) * 0xC2B2AE3D27D4EB4Full);
+    return h ^ (h >> 31);
+  }
+
+  // What one depth of objects gathers: the members so far, their prints and, for a large object, a
+  // table of the prints (open addressing: 0 empty, else member index + 1). Kept across objects, so
+  // reading an object allocates only its own map's members.
+  struct Level {
+    std::vector<JSONDict::Entry> members;
+    std::vector<uint64_t> prints;
+    std::vector<uint32_t> table;
+    uint64_t seen = 0;  // one bit per print's low six bits: a clear bit means no earlier member has it
+    bool tabled = false;
+    JSONList items;
+  };
+  static constexpr size_t kTableFrom = 32;
+
+  Level& LevelAt(size_t d) {
+    if (scratch_.size() <= d) scratch_.resize(d + 1);
+    return scratch_[d];
+  }
+
+  static void TableInsert(Level& lv, uint64_t print, uint32_t index) {
+    const size_t mask = lv.table.size() - 1;
+    size_t slot = static_cast<size_t>(print) & mask;
+    while (lv.table[slot] != 0) slot = (slot + 1) & mask;
+    lv.table[slot] = index + 1;
+  }
+  static void Retable(Level& lv) {
+    size_t cap = 128;
+    while (cap < lv.prints.size() * 4) cap <<= 1;
+    lv.table.assign(cap, 0);
+    for (uint32_t k = 0; k < lv.prints.size(); ++k) TableInsert(lv, lv.prints[k], k);
+    lv.tabled = true;
+  }
+  // The index of an earlier member named like the last one, or -1. The last member is not yet
+  // among the prints.
+  static int64_t Earlier(Level& lv, uint64_t print) {
+    const std::string& key = lv.members.back().first;
+    const size_t n = lv.prints.size();
+    if (!(lv.seen & (uint64_t{1} << (print & 63)))) return -1;
+    if (!lv.tabled) {
+      for (size_t k = 0; k < n; ++k)
+        if (lv.prints[k] == print && lv.members[k].first == key) return static_cast<int64_t>(k);
+      return -1;
+    }
+    const size_t mask = lv.table.size() - 1;
+    for (size_t slot = static_cast<size_t>(print) & mask;; slot = (slot + 1) & mask) {
+      uint32_t v = lv.table[slot];
+      if (v == 0) return -1;
+      if (lv.prints[v - 1] == print && lv.members[v - 1].first == key) return v - 1;
+    }
+  }
+
   JSONNode ParseObject() {
     ++p_;
     if (TooDeep()) return nullptr;
     ++depth_;
-    // Members gather in a scratch list of this depth and move into the map at the close with one
-    // allocation; a large object switches to the map itself, whose index finds repeated keys.
-    if (scratch_.size() < static_cast<size_t>(depth_)) scratch_.resize(static_cast<size_t>(depth_));
+    // Members gather in this depth's scratch list, each name read straight into its place, and move
+    // into the map at the close with one allocation; the map indexes itself when first searched.
     const size_t d = static_cast<size_t>(depth_ - 1);
-    scratch_[d].clear();
-    std::shared_ptr<JSONDict> big;
-    std::string key;
+    {
+      Level& lv = LevelAt(d);
+      lv.members.clear();
+      lv.prints.clear();
+      lv.seen = 0;
+      if (lv.tabled) lv.table.clear();
+      lv.tabled = false;
+    }
     for (;;) {
-      TOKEN t = NextToken();
+      // The usual next character (a comma, the close, a quoted name) is taken at once; anything
+      // else goes through the token step.
+      EatWhitespace();
+      TOKEN t = TOKEN::STRING;
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (p_ < end_ && *p_ == '}') {
+        ++p_;
+        t = TOKEN::CURLY_CLOSE;
+      } else if (p_ >= end_ || *p_ != '"') {
+        t = NextToken();
+      }
       switch (t) {
         case TOKEN::NONE: --depth_; return nullptr;
         case TOKEN::COMMENTS: EatComments(); continue;
         case TOKEN::CURLY_CLOSE: {
           --depth_;
-          if (!big) {
-            big = New<JSONDict>();
-            big->AssignDistinct(scratch_[d].begin(), scratch_[d].end());
-            scratch_[d].clear();
-          }
-          return New<CustomJSONObject>(std::move(big));
+          Level& lv = scratch_[d];
+          auto map = New<JSONDict>();
+          map->AssignDistinct(lv.members.begin(), lv.members.end());
+          lv.members.clear();
+          return New<CustomJSONObject>(std::move(map));
         }
         case TOKEN::COMMA: continue;
         default: break;
       }
-      key.clear();
-      ParseString(key);
-      TOKEN colon = NextToken();
-      if (colon != TOKEN::COLON) {
-        // NONE means NextToken has already found the text malformed.
-        if (colon != TOKEN::NONE) Malformed();
-        --depth_;
-        return nullptr;
+      int64_t earlier;
+      uint64_t print;
+      {
+        Level& lv = scratch_[d];
+        lv.members.emplace_back();
+        ParseString(lv.members.back().first);
+        EatWhitespace();
+        TOKEN colon = (p_ < end_ && *p_ == ':') ? TOKEN::COLON : NextToken();
+        if (colon != TOKEN::COLON) {
+          // NONE means NextToken has already found the text malformed.
+          if (colon != TOKEN::NONE) Malformed();
+          --depth_;
+          return nullptr;
+        }
+        ++p_;
+        print = Print(lv.members.back().first);
+        earlier = Earlier(lv, print);
       }
-      ++p_;
-      JSONNode value = ParseByToken(NextToken());
-      if (big) {
-        big->Set(key, std::move(value));
+      JSONNode value = ParseMemberValue();
+      // A nested value may have grown the scratch levels: take this depth's again.
+      Level& lv = scratch_[d];
+      if (earlier >= 0) {
+        lv.members[static_cast<size_t>(earlier)].second = std::move(value);  // a repeated name keeps its first place
+        lv.members.pop_back();
         continue;
       }
-      // A nested object may have grown the scratch lists: take this depth's list again.
-      auto& mine = scratch_[d];
-      bool replaced = false;
-      for (auto& e : mine)
-        if (e.first == key) {
-          e.second = std::move(value);  // a repeated key keeps its first place
-          replaced = true;
-          break;
-        }
-      if (replaced) continue;
-      mine.emplace_back(key, std::move(value));
-      if (mine.size() >= 16) {
-        big = New<JSONDict>();
-        big->AssignDistinct(mine.begin(), mine.end());
-        mine.clear();
-      }
+      lv.members.back().second = std::move(value);
+      lv.prints.push_back(print);
+      lv.seen |= uint64_t{1} << (print & 63);
+      if (lv.tabled && lv.prints.size() * 2 <= lv.table.size()) TableInsert(lv, print, static_cast<uint32_t>(lv.prints.size() - 1));
+      else if (lv.prints.size() >= kTableFrom) Retable(lv);
     }
   }
 
@@ -281,20 +428,40 @@ class CustomJSON::Parser {
     ++p_;
     if (TooDeep()) return nullptr;
     ++depth_;
-    auto list = New<JSONList>();
+    // Items gather in this depth's scratch list and move into the array at the close with one
+    // allocation.
+    const size_t d = static_cast<size_t>(depth_ - 1);
+    LevelAt(d).items.clear();
     for (;;) {
+      EatWhitespace();
+      if (p_ < end_ && *p_ == ',') {
+        ++p_;
+        continue;
+      }
       TOKEN t = NextToken();
       switch (t) {
         case TOKEN::NONE: --depth_; return nullptr;
         case TOKEN::COMMENTS: EatComments(); continue;
-        case TOKEN::SQUARED_CLOSE: --depth_; return New<CustomJSONObject>(std::move(list));
+        case TOKEN::SQUARED_CLOSE: {
+          --depth_;
+          JSONList& items = scratch_[d].items;
+          auto list = New<JSONList>();
+          list->reserve(items.size());
+          for (auto& e : items) list->push_back(std::move(e));
+          items.clear();
+          return New<CustomJSONObject>(std::move(list));
+        }
         case TOKEN::COMMA: continue;
         case TOKEN::COLON:
           // A colon is never consumed by the token step; reading on would never end.
           Malformed();
           --depth_;
           return nullptr;
-        default: list->push_back(ParseByToken(t)); break;
+        default: {
+          JSONNode item = ParseByToken(t);
+          scratch_[d].items.push_back(std::move(item));
+          break;
+        }
       }
     }
   }
@@ -304,7 +471,7 @@ class CustomJSON::Parser {
     if (p_ < end_) ++p_;  // a closing bracket in key position was consumed already
     for (;;) {
       const char* s = p_;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
+      p_ = StringStop(p_, end_);
       out.append(s, static_cast<size_t>(p_ - s));
       if (p_ >= end_) return;  // no closing quote: the string ends with the text
       if (*p_ == '"') {
@@ -345,6 +512,19 @@ class CustomJSON::Parser {
 
   JSONNode ParseNumber() {
     const char* at = p_;
+    {
+      // A plain whole number of up to 18 digits (no overflow possible) is read here directly.
+      const char* q = p_;
+      const bool negative = *q == '-';
+      if (negative) ++q;
+      const char* digits = q;
+      uint64_t v = 0;
+      while (q < end_ && q - digits < 18 && *q >= '0' && *q <= '9') v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+      if (q > digits && (q == end_ || kChars.wordBreak[static_cast<unsigned char>(*q)])) {
+        p_ = q;
+        return New<CustomJSONObject>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+      }
+    }
     std::string_view w = NextWord();
     // A point or an exponent makes a real ("1E-05" as the platform writes it, read back).
     const bool fraction = w.find_first_of(".eE") != std::string_view::npos;
@@ -412,7 +592,7 @@ class CustomJSON::Parser {
   const char* end_;
   bool omitError_;
   int depth_ = 0;
-  std::vector<std::vector<JSONDict::Entry>> scratch_;
+  std::vector<Level> scratch_;
   NodeArena* arena_;
 
   template <class T, class... A>

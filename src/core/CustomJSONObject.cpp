@@ -17,6 +17,13 @@ size_t HashKey(std::string_view k) { return std::hash<std::string_view>{}(k); }
 }  // namespace
 
 int64_t JSONDict::Lookup(std::string_view key) const {
+  // A large map gets its index when first searched, so the many maps that are only walked never
+  // pay for one. Maps are never made const (they live behind nodes), and trees stay on one thread.
+  if (index_.empty() && entries_.size() >= kIndexFrom) {
+    size_t cap = 32;
+    while (cap < entries_.size() * 4) cap <<= 1;
+    const_cast<JSONDict*>(this)->Rebuild(cap);
+  }
   if (index_.empty()) {
     for (size_t k = 0; k < entries_.size(); ++k)
       if (entries_[k].first == key) return static_cast<int64_t>(k);
@@ -83,11 +90,6 @@ bool JSONDict::Remove(std::string_view key) {
 void JSONDict::AssignDistinct(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) {
   entries_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
   index_.clear();
-  if (entries_.size() >= kIndexFrom) {
-    size_t cap = 32;
-    while (cap < entries_.size() * 4) cap <<= 1;
-    Rebuild(cap);
-  }
 }
 
 void JSONDict::Clear() {

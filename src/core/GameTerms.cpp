@@ -60,6 +60,14 @@ std::string GameTerms::Get(const std::string& term) {
   return it == s.terms.end() ? term : it->second;
 }
 
+void GameTerms::Get(const std::string& term, std::string& out) {
+  if (engine::l10n::Localization::TryGetTranslation(term, out)) return;
+  State& s = St();
+  if (!s.loaded) Load(s);
+  auto it = s.terms.find(term);
+  out = it == s.terms.end() ? term : it->second;
+}
+
 bool GameTerms::Has(const std::string& term) {
   if (engine::l10n::Localization::ContainsTerm(term)) return true;
   State& s = St();

@@ -95,6 +95,8 @@ struct ShellNeighbours {
   /* Buys a pack of rewards for money; `done` after billing granted it. Unset: nothing is sold. */                     \
   SLOT(tryMakePurchase, void(const std::string& saveId, const std::string& payId, const std::vector<MergeRewardItem>& rewards, float cost, engine::Vector3 from, std::function<void()> done), "shop/billing", void()) \
   SLOT(coinsRandomBagList, std::vector<CoinBag>(), "shop/stock", {})                                                   \
+  /* The bag at a place of that list, written over `out` (whose storage is reused); false past its end. */             \
+  SLOT(coinsRandomBagAt, bool(int32_t at, CoinBag& out), "shop/stock", false)                                          \
   /* Removes that bag (matched by save id and rewards) from the shop's list. */                                        \
   SLOT(removeCoinsRandomBag, void(const CoinBag& bag), "shop/stock", void())                                           \
   /* Lowers the shop's daily count of the deal that gave these rewards. */                                             \

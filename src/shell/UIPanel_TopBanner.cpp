@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/TransformExtension.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/l10n/Localization.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Tween.h"
@@ -234,33 +236,43 @@ void UI_BannerItem::Init() {
 }
 
 void UI_BannerItem::Refresh() {
-  const std::string btn = GameTerms::Get("Obj/Banner/Btn/Text");
-  switch (index) {
-    case 0: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text1")); SetText(t_Goto, btn); break;
-    case 1: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text2")); SetText(t_Goto, btn); break;
-    // The starter gift's and the promotions' slots have no line of their own: they name what the
-    // button opens, so the strip is never a bare picture and button.
-    case 2: SetText(t_Desc, GameTerms::Get("Obj/GiftBag/Novice/Title")); SetText(t_Goto, btn); break;
-    case 3: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text3")); SetText(t_Goto, btn); break;
-    case 5:
-    case 6:
-      SetText(t_Desc, GameTerms::Get("Obj/Banner/Promote"));
-      SetText(t_Goto, GameTerms::Get("Obj/Chain/QuitGameDescribe1"));
-      break;
-    case 7: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text6")); SetText(t_Goto, btn); break;
-    case 8: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text4")); SetText(t_Goto, btn); break;
-    case 9: SetText(t_Desc, GameTerms::Get("Obj/Banner/Text5")); SetText(t_Goto, btn); break;
-    case 10:
-    case 11:
-    case 12: {
-      auto bags = Bags();
-      size_t n = static_cast<size_t>(index - 10);
-      if (bags.size() > n) ShowHotSaleInfo(bags[n]);
-      else shownBag.reset();
-      break;
+  if (index >= 10 && index <= 12) {
+    auto& bagAt = ShellNeighbours::Get().coinsRandomBagAt;
+    if (!bagAt || !bagAt(index - 10, fetched_)) {
+      shownBag.reset();
+      return;
     }
-    default: break;
+    std::string language = engine::l10n::Localization::currentLanguageCode();
+    const ShellNeighbours::CoinBag& b = fetched_;
+    if (shownBag && language == shownLanguage_ && shownBag->saveId == b.saveId && shownBag->payId == b.payId &&
+        shownBag->prePrice == b.prePrice && shownBag->rewards == b.rewards && shownBag->cost == b.cost)
+      return;
+    ShowHotSaleInfo(b);
+    shownLanguage_ = language;
+    return;
   }
+  // The line and the button of the other slots. The starter gift's and the promotions' slots have
+  // no line of their own: they name what the button opens, so the strip is never a bare picture
+  // and button.
+  struct Terms {
+    std::string line, button;
+  };
+  static const std::string go = "Obj/Banner/Btn/Text";
+  static const Terms terms[] = {{"Obj/Banner/Text1", go},
+                                {"Obj/Banner/Text2", go},
+                                {"Obj/GiftBag/Novice/Title", go},
+                                {"Obj/Banner/Text3", go},
+                                {"", ""},
+                                {"Obj/Banner/Promote", "Obj/Chain/QuitGameDescribe1"},
+                                {"Obj/Banner/Promote", "Obj/Chain/QuitGameDescribe1"},
+                                {"Obj/Banner/Text6", go},
+                                {"Obj/Banner/Text4", go},
+                                {"Obj/Banner/Text5", go}};
+  if (index < 0 || index >= static_cast<int32_t>(std::size(terms)) || terms[index].line.empty()) return;
+  GameTerms::Get(terms[index].line, term_);
+  SetText(t_Desc, term_);
+  GameTerms::Get(terms[index].button, term_);
+  SetText(t_Goto, term_);
 }
 
 void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {

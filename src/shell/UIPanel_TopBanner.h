@@ -41,6 +41,14 @@ class UI_BannerItem : public engine::MonoBehaviour {
   void Refresh();
   void ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack);
   void OnGoto();
+
+ private:
+  // Kept between turns of the strip, so a slot that comes round again showing what it showed
+  // builds nothing: the shop's bag is read over `fetched_`, terms over `term_`, and the pictures
+  // and prices are rebuilt only when the bag or the language differs from what is on show.
+  ShellNeighbours::CoinBag fetched_;
+  std::string term_;
+  std::string shownLanguage_;
 };
 
 // The rotating strip of thirteen banner slots on the main menu.

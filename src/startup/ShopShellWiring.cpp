@@ -26,6 +26,19 @@ void ShopShellWiring::Install() {
       if (p) out.push_back({p->SaveID, p->UnityID, p->prePrice, p->RewardItems, p->Cost});
     return out;
   };
+  n.coinsRandomBagAt = [](int32_t at, ShellNeighbours::CoinBag& out) {
+    if (at < 0) return false;
+    for (auto& p : ShopSystem::Instance().CoinsRandomBagList) {
+      if (!p || at-- > 0) continue;
+      out.saveId = p->SaveID;
+      out.payId = p->UnityID;
+      out.prePrice = p->prePrice;
+      out.rewards = p->RewardItems;
+      out.cost = p->Cost;
+      return true;
+    }
+    return false;
+  };
   n.removeCoinsRandomBag = [](const ShellNeighbours::CoinBag& bag) {
     auto& list = ShopSystem::Instance().CoinsRandomBagList;
     for (auto& p : list)

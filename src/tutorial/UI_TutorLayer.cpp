@@ -127,7 +127,7 @@ void UI_TutorClick::OnPointerClick(engine::PointerEventData& e) {
 void UI_TutorDialog::ShowDialoa(UI_TutorLayer* layer) const {
   if (!layer) return;
   engine::RectTransform* rt = layer->Rect();
-  float y = ShowPosYRatio * ((rt ? rt->sizeDelta.y : 0) * 0.5f);
+  float y = ShowPosYRatio * ((rt ? rt->sizeDelta.y.get() : 0) * 0.5f);
   if (UseTranslate) {
     if (!StrLanguageKey.empty()) layer->SetDialogByKey(StrLanguageKey, y);
   } else if (!StrContent.empty()) {

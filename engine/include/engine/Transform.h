@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -84,16 +85,16 @@ class Transform : public Component {
   GameObject* Adopt(std::unique_ptr<GameObject> child, bool worldPositionStays = false);
 
   virtual Vector3 localPosition() const { return localPosition_; }
-  virtual void set_localPosition(Vector3 p) { localPosition_ = p; }
+  virtual void set_localPosition(Vector3 p) { Moved(localPosition_, p); }
   Vector3 position() const;
   void set_position(Vector3 p);
   // Only the z angle is kept: everything is drawn in a plane.
   Vector3 localEulerAngles() const { return {0, 0, eulerZ_}; }
-  void set_localEulerAngles(Vector3 e) { eulerZ_ = e.z; }
+  void set_localEulerAngles(Vector3 e) { Moved(eulerZ_, e.z); }
   Vector3 eulerAngles() const;
   void set_eulerAngles(Vector3 e);
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(Vector3 s) { localScale_ = s; }
+  void set_localScale(Vector3 s) { Moved(localScale_, s); }
   Vector3 lossyScale() const;
 
   Vector3 TransformPoint(Vector3 local) const;
@@ -134,6 +135,12 @@ class Transform : public Component {
   };
 
  protected:
+  // Writes a value of the transform, counting a change of the picture when it differs.
+  template <class V>
+  static void Moved(V& field, const V& v) {
+    if (!(field == v)) DrawChanges::Mark();
+    field = v;
+  }
   Vector3 localPosition_{};
   float eulerZ_ = 0;
   Vector3 localScale_{1, 1, 1};
@@ -175,11 +182,11 @@ class RectTransform : public Transform {
   RectTransform() { isRect_ = true; }
   RectTransform(const RectTransform&) = default;
 
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 anchoredPosition{};
-  Vector2 sizeDelta{100, 100};
+  WatchedVector2 anchorMin = Vector2(0.5f, 0.5f);
+  WatchedVector2 anchorMax = Vector2(0.5f, 0.5f);
+  WatchedVector2 pivot = Vector2(0.5f, 0.5f);
+  WatchedVector2 anchoredPosition;
+  WatchedVector2 sizeDelta = Vector2(100, 100);
 
   Vector3 localPosition() const override;
   void set_localPosition(Vector3 p) override;

@@ -29,7 +29,10 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
   ForEach(withChildren, [clear](ParticleSystem& p) {
     p.state_ = State::Stopped;
     p.sinceStop_ = 0;
-    if (clear) p.particles_ = 0;
+    if (clear && p.particles_ > 0) {
+      p.particles_ = 0;
+      DrawChanges::Mark();
+    }
   });
 }
 
@@ -40,7 +43,10 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  ForEach(withChildren, [](ParticleSystem& p) { p.particles_ = 0; });
+  ForEach(withChildren, [](ParticleSystem& p) {
+    if (p.particles_ > 0) DrawChanges::Mark();
+    p.particles_ = 0;
+  });
 }
 
 void ParticleSystem::Start() {
@@ -49,6 +55,7 @@ void ParticleSystem::Start() {
 
 void ParticleSystem::Update() {
   if (state_ == State::Paused) return;
+  float before = particles_;
   float dt = useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
   float cap = std::max(0.0f, emissionRate * startLifetime);
   if (isEmitting()) {
@@ -62,6 +69,8 @@ void ParticleSystem::Update() {
   } else if (state_ == State::Playing && !loop) {
     state_ = State::Stopped;
   }
+  // Living particles turn with time: each frame of them is a new picture.
+  if (before > 0 || particles_ > 0) DrawChanges::Mark();
 }
 
 void ParticleSystem::Draw(UIDrawContext& ctx) {

@@ -175,6 +175,17 @@ void SkeletonPlayer::Advance() {
   state_->Update((unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime) * timeScale);
 }
 
+void SkeletonUIView::Update() {
+  Advance();
+  // A still picture shows nothing of the animation: only another picture or tint is new. The
+  // placeholder box shows the skin and the animation's progress, so each frame of it is.
+  bool still = skeletonDataAsset && !skeletonDataAsset->picture.empty() && pictureKey_ == skeletonDataAsset->picture &&
+               picture_ && picture_->texture;
+  Color tint = skeleton() ? skeleton()->color : Color::white();
+  if (!still || !(tint == drawnTint_)) DrawChanges::Mark();
+  drawnTint_ = tint;
+}
+
 void SkeletonUIView::Draw(UIDrawContext& ctx) {
   auto* rt = rectTransform();
   if (!rt) return;

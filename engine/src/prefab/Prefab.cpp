@@ -213,6 +213,37 @@ bool Str(const ojson& v, std::string& out) {
   out = v.get<std::string>();
   return true;
 }
+// Watched fields read through a plain value, written once when the value is good.
+template <class W, class F>
+bool Through(W& field, F read) {
+  auto value = static_cast<std::decay_t<decltype(field.get())>>(field);
+  if (!read(value)) return false;
+  field = value;
+  return true;
+}
+bool Vec2(const ojson& v, WatchedVector2& out) {
+  return Through(out, [&](Vector2& t) { return Vec2(v, t); });
+}
+bool Col(const ojson& v, WatchedColor& out) {
+  return Through(out, [&](Color& t) { return Col(v, t); });
+}
+bool Bool(const ojson& v, Watched<bool>& out) {
+  return Through(out, [&](bool& t) { return Bool(v, t); });
+}
+template <class T>
+bool Num(const ojson& v, Watched<T>& out) {
+  return Through(out, [&](T& t) { return Num(v, t); });
+}
+template <class E>
+bool Enum(const ojson& v, std::initializer_list<const char*> names, Watched<E>& out) {
+  return Through(out, [&](E& t) { return Enum(v, names, t); });
+}
+bool Str(const ojson& v, WatchedString& out) {
+  std::string t;
+  if (!Str(v, t)) return false;
+  out = std::move(t);
+  return true;
+}
 bool Padding(const ojson& v, RectOffset& p) {
   if (v.is_array() && v.size() == 4) {  // left, right, top, bottom
     for (auto& e : v)
@@ -245,11 +276,11 @@ GameObject* ResolvePath(Ctx& ctx, GameObject& from, const std::string& path) {
 }
 
 // A reference to another object's component, by path from this object ("/" from the prefab root).
-template <class W>
-bool RefField(Ctx& ctx, GameObject& go, const std::string& prop, const ojson& v, W*& slot) {
+template <class W, class Slot>
+bool RefField(Ctx& ctx, GameObject& go, const std::string& prop, const ojson& v, Slot& slot) {
   std::string path;
   if (!Str(v, path)) return false;
-  W** target = &slot;
+  Slot* target = &slot;
   GameObject* self = &go;
   ctx.deferred.push_back([&ctx, self, path, target, prop] {
     GameObject* g = ResolvePath(ctx, *self, path);

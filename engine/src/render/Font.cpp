@@ -1,4 +1,5 @@
 #include "engine/render/Font.h"
+#include "engine/Watched.h"
 
 #include "SurfacePixels.h"
 
@@ -219,6 +220,7 @@ void SetFaces(Font& def, const std::vector<std::string>& faces, bool& registered
   if (def.files == files) return;
   def.files = std::move(files);
   ++def.version;
+  DrawChanges::Mark();
   if (!registered) {
     registered = true;
     Font* d = &def;
@@ -227,6 +229,7 @@ void SetFaces(Font& def, const std::vector<std::string>& faces, bool& registered
       *r = false;
       d->files = Font::BuiltInFaces();
       ++d->version;
+      DrawChanges::Mark();
     });
   }
 }
@@ -395,5 +398,80 @@ void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float 
 }
 
 void TextEngine::ClearCache() { C().Clear(); }
+
+bool TextRun::Build(Color base) {
+  if (shown_.empty()) return false;
+  bool anyTinted = false;
+  for (const PlacedGlyph* g : shown_) anyTinted = anyTinted || g->tinted;
+  auto keyOf = [&](const PlacedGlyph& g) {
+    Key k{g.texture->id(), g.texture->version(), g.x, g.y, Color::white(), g.tinted};
+    if (g.tinted) k.color = g.color;
+    return k;
+  };
+  bool same = texture_ && keys_.size() == shown_.size() && tintable_ == !anyTinted && (!anyTinted || base_ == base);
+  for (size_t i = 0; same && i < shown_.size(); ++i) same = keys_[i] == keyOf(*shown_[i]);
+  if (same) return true;
+  keys_.clear();
+  for (const PlacedGlyph* g : shown_) keys_.push_back(keyOf(*g));
+  tintable_ = !anyTinted;
+  base_ = base;
+  // Each glyph on whole pixels from the run's top-left, as it was placed when drawn alone.
+  float x0 = shown_[0]->x, y0 = shown_[0]->y;
+  for (const PlacedGlyph* g : shown_) {
+    x0 = std::min(x0, g->x);
+    y0 = std::min(y0, g->y);
+  }
+  const float ox = std::floor(x0), oy = std::floor(y0);
+  int32_t w = 0, h = 0;
+  for (const PlacedGlyph* g : shown_) {
+    w = std::max(w, static_cast<int32_t>(std::lround(g->x - ox)) + g->texture->width());
+    h = std::max(h, static_cast<int32_t>(std::lround(g->y - oy)) + g->texture->height());
+  }
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (!texture_ || texture_->width() != w || texture_->height() != h) texture_ = std::make_shared<Texture2D>(w, h);
+  std::vector<uint8_t>& px = texture_->pixels();
+  std::fill(px.begin(), px.end(), uint8_t(0));
+  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  for (const PlacedGlyph* g : shown_) {
+    const Texture2D& t = *g->texture;
+    const std::vector<uint8_t>& gp = t.pixels();
+    const int32_t gx = static_cast<int32_t>(std::lround(g->x - ox)), gy = static_cast<int32_t>(std::lround(g->y - oy));
+    const Color c = g->tinted ? g->color : base;
+    const uint32_t cr = byte(c.r), cg = byte(c.g), cb = byte(c.b), ca = byte(c.a);
+    for (int32_t y = 0; y < t.height(); ++y) {
+      const uint8_t* s = gp.data() + size_t(y) * size_t(t.width()) * 4;
+      uint8_t* d = px.data() + (size_t(gy + y) * size_t(w) + size_t(gx)) * 4;
+      for (int32_t x = 0; x < t.width(); ++x, s += 4, d += 4) {
+        uint32_t sr = s[0], sg = s[1], sb = s[2], sa = s[3];
+        if (sa == 0) continue;
+        if (anyTinted) {
+          sr = (sr * cr + 127) / 255;
+          sg = (sg * cg + 127) / 255;
+          sb = (sb * cb + 127) / 255;
+          sa = (sa * ca + 127) / 255;
+          if (sa == 0) continue;
+        }
+        const uint32_t da = d[3];
+        if (da == 0) {  // most pixels: one glyph alone
+          d[0] = static_cast<uint8_t>(sr);
+          d[1] = static_cast<uint8_t>(sg);
+          d[2] = static_cast<uint8_t>(sb);
+          d[3] = static_cast<uint8_t>(sa);
+          continue;
+        }
+        // Where neighbours overlap, the later glyph over the earlier one.
+        const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;  // alpha times 255
+        d[0] = static_cast<uint8_t>((sr * sa * 255 + d[0] * keep + oa / 2) / oa);
+        d[1] = static_cast<uint8_t>((sg * sa * 255 + d[1] * keep + oa / 2) / oa);
+        d[2] = static_cast<uint8_t>((sb * sa * 255 + d[2] * keep + oa / 2) / oa);
+        d[3] = static_cast<uint8_t>((oa + 127) / 255);
+      }
+    }
+  }
+  texture_->Apply();
+  bounds_ = Rect(ox, oy, static_cast<float>(w), static_cast<float>(h));
+  return true;
+}
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,18 @@
 namespace engine {
 
 namespace {
+// Byte offsets of red, green, blue and alpha in a pixel of a picture's own (RGBA) and of the
+// software renderer's (ARGB8888, a 32-bit word) layout.
+struct ByteOrder {
+  int r, g, b, a;
+};
+constexpr ByteOrder kRgbaBytes{0, 1, 2, 3};
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
+#else
+constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
+#endif
+
 // The picture is encoded in memory and written by us: SDL's file writer drops the error of its
 // closing flush, so a full device would leave an empty file behind a reported success. Rows are
 // stored with the "sub" filter and run-length deflate: screens of flat fills and gradients pack
@@ -33,12 +48,26 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
   std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1), chunkOut(1 << 16), packed;
   bool ok = SDL_LockSurface(shot) == 0;
+  const bool argb = shot->format->format == SDL_PIXELFORMAT_ARGB8888;
   for (int y = 0; ok && y < h; ++y) {
-    const void* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
-    ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
     line[0] = 1;  // sub: each byte less the one a pixel to its left
-    for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
-    for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    if (argb) {
+      // The offscreen frame's own format: reordered and filtered in one pass.
+      uint8_t* l = line.data() + 1;
+      uint8_t left[4] = {0, 0, 0, 0};
+      for (int x = 0; x < w; ++x, row += 4, l += 4) {
+        const uint8_t px[4] = {row[kArgbBytes.r], row[kArgbBytes.g], row[kArgbBytes.b], row[kArgbBytes.a]};
+        for (int k = 0; k < 4; ++k) {
+          l[k] = static_cast<uint8_t>(px[k] - left[k]);
+          left[k] = px[k];
+        }
+      }
+    } else {
+      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+      for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
+      for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    }
     z.next_in = line.data();
     z.avail_in = static_cast<uInt>(line.size());
     const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
@@ -133,18 +162,6 @@ SDL_FRect Snapped(float x, float y, float w, float h) {
 // A software renderer stretches with a truncated position and size: the logical value that lands
 // on output pixel `o` (or spans `o` pixels).
 float LandsOn(int o, float scale) { return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale; }
-
-// Byte offsets of red, green, blue and alpha in a pixel of a picture's own (RGBA) and of the
-// software renderer's (ARGB8888, a 32-bit word) layout.
-struct ByteOrder {
-  int r, g, b, a;
-};
-constexpr ByteOrder kRgbaBytes{0, 1, 2, 3};
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
-#else
-constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
-#endif
 
 // The `src` part of an RGBA picture resampled to `w` x `h`, written in `order` into rows `pitch`
 // bytes apart: each output pixel averages the source area it covers (at least one pixel wide,
@@ -269,8 +286,8 @@ class SdlRenderer : public Renderer {
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   ~SdlRenderer() override {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
-    for (auto& [key, t] : fitted_) SDL_DestroyTexture(t.tex);
+    for (auto& [id, t] : textures_) t.Forget();
+    for (auto& [key, t] : fitted_) t.Forget();
     for (SDL_Texture* t : {layerTex_, markTex_, composedTex_, target_})
       if (t) SDL_DestroyTexture(t);
     if (r_) SDL_DestroyRenderer(r_);
@@ -372,7 +389,7 @@ class SdlRenderer : public Renderer {
     // A software renderer stretches anew at every draw (through a scratch surface when it also
     // blends): a picture is drawn 1:1 from a copy kept at the size it is shown at, placed on
     // whole output pixels.
-    bool exact = false;
+    bool exact = false, narrow = false;
     int ox0 = 0, oy0 = 0, landW = 0;
     if (software_) {
       ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
@@ -380,13 +397,11 @@ class SdlRenderer : public Renderer {
       int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
       int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
       if (ow <= 0 || oh <= 0) return;
-      bool narrow = false;
       if (ow != src.w || oh != src.h) {
+        // A copy one pixel wide serves only draws of its own colours that copy without blending.
+        const bool plain = c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f;
         Tex* fit = Fitted(*texture, src, ow, oh, true);
-        // The blitter blends a stretched picture with other roundings than a plain one: a copy
-        // one pixel wide serves only draws that copy without blending.
-        if (fit && fit->narrow && !(Byte(c.a) == 255 && fit->Opaque(SDL_Rect{0, 0, 1, oh})))
-          fit = Fitted(*texture, src, ow, oh, false);
+        if (fit && fit->narrow && !(plain && fit->Opaque(SDL_Rect{0, 0, 1, oh}))) fit = Fitted(*texture, src, ow, oh, false);
         if (fit) {
           slot = fit;
           narrow = fit->narrow;
@@ -394,9 +409,8 @@ class SdlRenderer : public Renderer {
         }
       }
       if (narrow) {
-        // A copy one pixel wide is stretched sideways by the blitter, which copies its column
-        // as it is. Cut to the visible frame first: the blitter stretches a rectangle reaching
-        // past the surface through a scratch surface of its size.
+        // Cut to the visible frame first: SDL stretches a rectangle reaching past the surface
+        // through a scratch surface of its size.
         const int vw = static_cast<int>(std::lround(static_cast<float>(w_) * scaleX_));
         const int vh = static_cast<int>(std::lround(static_cast<float>(h_) * scaleY_));
         const int x0 = std::max(ox0, 0), x1 = std::min(ox0 + ow, vw);
@@ -413,7 +427,12 @@ class SdlRenderer : public Renderer {
     }
     if (!slot) slot = Slot(*texture);
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
-    SDL_Texture* tex = slot->tex;
+    // White and opaque at its own size on the frame's own surface: our blitter, which copies
+    // each row's opaque run and blends only what lies outside it.
+    if (exact && c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f && !slot->px.empty())
+      if (SDL_Surface* frame = DirectSurface()) return Blit(frame, *slot, src, ox0, oy0, narrow ? landW : src.w);
+    SDL_Texture* tex = Sdl(*slot);
+    if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
     auto place = [&](int from, int to) {
@@ -506,7 +525,7 @@ class SdlRenderer : public Renderer {
     // Forget textures not drawn for a while (glyphs of old texts, released sprites).
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (frame_ - it->second.lastUsed > 600) {
-        SDL_DestroyTexture(it->second.tex);
+        it->second.Forget();
         it = textures_.erase(it);
       } else {
         ++it;
@@ -517,7 +536,7 @@ class SdlRenderer : public Renderer {
     if (!over && frame_ % 30 != 0) return;
     for (auto it = fitted_.begin(); it != fitted_.end();) {
       if (frame_ - it->second.lastUsed > (over ? 0u : 120u)) {
-        SDL_DestroyTexture(it->second.tex);
+        it->second.Forget();
         fittedBytes_ -= it->second.bytes;
         it = fitted_.erase(it);
       } else {
@@ -775,6 +794,7 @@ class SdlRenderer : public Renderer {
     const float sx = scaleX_, sy = scaleY_;
     const SDL_Rect local{0, 0, b.w, b.h};
     auto drawInto = [&](SDL_Texture* target, const std::vector<Cmd>& list, size_t n, std::vector<uint8_t>& px) {
+      into_ = target == layerTex_ ? 0 : 1;
       SDL_SetRenderTarget(r_, target);
       scaleX_ = scaleY_ = 1;  // a target has no logical scale
       SDL_RenderSetClipRect(r_, &local);
@@ -783,6 +803,7 @@ class SdlRenderer : public Renderer {
       SDL_RenderFillRect(r_, &local);
       SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
       Replay(list, n, b.x, b.y);
+      into_ = -1;
       px.resize(size_t(b.w) * size_t(b.h) * 4);
       SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_RGBA32, px.data(), b.w * 4);
     };
@@ -855,57 +876,165 @@ class SdlRenderer : public Renderer {
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
+  struct Tex;
   SDL_Texture* Upload(const Texture2D& t) {
     Tex* slot = Slot(t);
-    return slot ? slot->tex : nullptr;
+    return slot ? Sdl(*slot) : nullptr;
   }
 
-  struct Tex;
+  // The frame's surface when our blitter may write it: offscreen, unscaled, no target texture.
+  SDL_Surface* DirectSurface() const {
+    if (!surface_ || !software_ || scaleX_ != 1 || scaleY_ != 1 || SDL_GetRenderTarget(r_)) return nullptr;
+    return surface_;
+  }
+
+  // The `src` part of `t` with its top-left on output pixel (dx, dy), clipped as SDL clips: the
+  // same pixels as SDL's blend of a picture with per-pixel alpha (each channel
+  // s*a/256 + d*(255-a)/256 rounded down, alpha a*255/256 + da*(255-a)/256; see-through pixels
+  // left alone, opaque ones copied), with each row's opaque run copied whole and its see-through
+  // margins skipped.
+  // An opaque copy one pixel wide spans `wide` output pixels: each row is filled with its pixel.
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, int wide) {
+    SDL_Rect area{0, 0, frame->w, frame->h};
+    if (SDL_RenderIsClipEnabled(r_)) {
+      SDL_Rect clip;
+      SDL_RenderGetClipRect(r_, &clip);
+      area = Intersect(area, clip);
+    }
+    const int x0 = std::max(dx, area.x), x1 = std::min(dx + wide, area.x + area.w);
+    const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_RenderFlush(r_);  // what SDL still holds lands first
+    if (t.narrow) {
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
+        std::fill(d + x0, d + x1, t.px[size_t(src.y + (y - dy))]);
+      }
+      return;
+    }
+    const int shift = dx - src.x;  // source column + shift = output column
+    const int sx0 = x0 - shift, sx1 = x1 - shift;
+    for (int y = y0; y < y1; ++y) {
+      const int sy = src.y + (y - dy);
+      const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
+      uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + shift;
+      const auto& vis = t.visibleRuns[size_t(sy)];
+      const int v0 = std::max(sx0, vis.first), v1 = std::min(sx1, vis.second);
+      if (v1 <= v0) continue;
+      const auto& run = t.opaqueRuns[size_t(sy)];
+      const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
+      BlendSpan(s, d, v0, r0);
+      if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
+      BlendSpan(s, d, r1, v1);
+    }
+  }
+
+  static void BlendSpan(const uint32_t* s, uint32_t* d, int from, int to) {
+    int x = from;
+#if defined(__SSE2__)
+    // Four pixels at a time, the same sums on 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi32(255);
+    for (; x + 4 <= to; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i a = _mm_srli_epi32(sp, 24);
+      const __m128i none = _mm_cmpeq_epi32(a, zero), whole = _mm_cmpeq_epi32(a, all);
+      const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
+      if (noneBits == 0xffff) continue;
+      __m128i* dx = reinterpret_cast<__m128i*>(d + x);
+      if (wholeBits == 0xffff) {
+        _mm_storeu_si128(dx, sp);
+        continue;
+      }
+      const __m128i dp = _mm_loadu_si128(dx);
+      const __m128i a3 = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
+      const __m128i ws = _mm_or_si128(a3, _mm_set1_epi32(int(0xff000000u)));  // a, a, a, and 255 for alpha
+      const __m128i inv = _mm_sub_epi32(all, a);
+      const __m128i wd = _mm_or_si128(_mm_or_si128(inv, _mm_slli_epi32(inv, 8)), _mm_or_si128(_mm_slli_epi32(inv, 16), _mm_slli_epi32(inv, 24)));
+      auto half = [&](__m128i sv, __m128i dv, __m128i wsv, __m128i wdv) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, wsv), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wdv), 8));
+      };
+      const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(ws, zero),
+                              _mm_unpacklo_epi8(wd, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(ws, zero),
+                              _mm_unpackhi_epi8(wd, zero));
+      __m128i out = _mm_packus_epi16(lo, hi);
+      out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
+      out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
+      _mm_storeu_si128(dx, out);
+    }
+#endif
+    for (; x < to; ++x) {
+      const uint32_t sp = s[x], a = sp >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        d[x] = sp;
+        continue;
+      }
+      // Red and blue side by side (each product stays below its neighbour), green, then alpha.
+      const uint32_t inv = 255 - a, dp = d[x];
+      const uint32_t rb = ((((sp & 0xff00ffu) * a) >> 8) & 0xff00ffu) + ((((dp & 0xff00ffu) * inv) >> 8) & 0xff00ffu);
+      const uint32_t g = ((((sp >> 8) & 0xffu) * a) >> 8) + ((((dp >> 8) & 0xffu) * inv) >> 8);
+      const uint32_t da = ((a * 255u) >> 8) + (((dp >> 24) * inv) >> 8);
+      d[x] = (da << 24) | rb | (g << 8);
+    }
+  }
+
+  // The SDL texture of a kept picture, made the first time SDL draws it. While a hole is
+  // composed, pictures drawn into its layer or its marks use copies of their own: SDL ties a
+  // picture to the last surface it was drawn on and allocates each time that changes, which
+  // drawing the same dim in and around a hole did several times a frame.
+  SDL_Texture* Sdl(Tex& t) {
+    if (into_ >= 0 && !t.px.empty()) {
+      SDL_Texture*& copy = t.into[into_];
+      if (!copy) {
+        copy = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+        if (!copy) return nullptr;
+        SDL_UpdateTexture(copy, nullptr, t.px.data(), t.w * 4);
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        if (t.narrow) SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
+      }
+      return copy;
+    }
+    if (!t.tex && !t.px.empty()) {
+      t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+      if (!t.tex) return nullptr;
+      SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
+      SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+      // A copy one pixel wide is stretched sideways: its column as it is.
+      if (t.narrow) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
+    }
+    return t.tex;
+  }
+
   Tex* Slot(const Texture2D& t) {
     if (t.width() <= 0 || t.height() <= 0) return nullptr;
     auto& slot = textures_[t.id()];
-    if (slot.tex && slot.version != t.version()) {
-      SDL_DestroyTexture(slot.tex);
-      slot.tex = nullptr;
-    }
-    if (!slot.tex) {
-      slot.tex = Make(t.pixels().data(), t.width(), t.height());
-      if (!slot.tex) return nullptr;
+    if (slot.Made() && slot.version != t.version()) slot.Forget();
+    if (!slot.Made()) {
+      if (!Make(slot, t.pixels().data(), t.width(), t.height())) return nullptr;
       slot.version = t.version();
-      slot.CountSeeThrough(t.pixels().data(), t.width(), t.height());
     }
     slot.lastUsed = frame_;
     return &slot;
   }
 
-  // A texture of RGBA pixels; software renderers get their blitters' fastest format.
-  SDL_Texture* Make(const uint8_t* rgba, int w, int h) {
+  // A kept picture of RGBA pixels. A software renderer keeps them in its blitters' fastest
+  // format (ARGB) and makes SDL's texture only when SDL draws it; others upload at once.
+  bool Make(Tex& t, const uint8_t* rgba, int w, int h) {
+    t.w = w;
+    t.h = h;
     if (software_) {
-      // Converted straight into the texture's own pixels: no scratch copy the size of the picture.
-      SDL_Texture* tex = Writable(w, h);
-      if (!tex) return nullptr;
-      void* dst = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(tex, nullptr, &dst, &pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        return nullptr;
-      }
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, dst, pitch);
-      SDL_UnlockTexture(tex);
-      return tex;
+      t.px.resize(size_t(w) * size_t(h));
+      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, t.px.data(), w * 4);
+    } else {
+      t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+      if (!t.tex) return false;
+      SDL_UpdateTexture(t.tex, nullptr, rgba, w * 4);
+      SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     }
-    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!tex) return nullptr;
-    SDL_UpdateTexture(tex, nullptr, rgba, w * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return tex;
-  }
-
-  // A software texture in the blitters' fastest format whose pixels are written in place.
-  SDL_Texture* Writable(int w, int h) {
-    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return tex;
+    t.CountSeeThrough(rgba, w, h);
+    return true;
   }
 
   struct FitKey {
@@ -941,26 +1070,19 @@ class SdlRenderer : public Renderer {
     FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h, mayBeNarrow};
     auto it = fitted_.find(key);
     if (it == fitted_.end()) {
-      // Resampled straight into the copy's texture, its see-through noted row by row.
       // Rows of one colour each (a panel's stretched middle, a vertical gradient) make a copy of
       // one column: every column of the whole copy would be that one.
       Tex fit;
       fit.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
       const int cw = fit.narrow ? 1 : w;
       const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
-      fit.tex = Writable(cw, h);
-      void* dst = nullptr;
-      int pitch = 0;
-      if (!fit.tex) return nullptr;
-      if (SDL_LockTexture(fit.tex, nullptr, &dst, &pitch) != 0) {
-        SDL_DestroyTexture(fit.tex);
-        return nullptr;
-      }
+      // Resampled straight into the kept pixels, its see-through noted row by row.
+      fit.w = cw;
+      fit.h = h;
+      fit.px.resize(size_t(cw) * size_t(h));
       fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), from, cw, h, static_cast<uint8_t*>(dst), size_t(pitch), kArgbBytes,
-               [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
-      SDL_UnlockTexture(fit.tex);
-      if (fit.narrow) SDL_SetTextureScaleMode(fit.tex, SDL_ScaleModeNearest);
+      Resample(t.pixels().data(), t.width(), from, cw, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(cw) * 4,
+               kArgbBytes, [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
       fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
@@ -970,40 +1092,60 @@ class SdlRenderer : public Renderer {
   }
 
   struct Tex {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // SDL's copy (in software, made when SDL first draws it)
+    SDL_Texture* into[2] = {nullptr, nullptr};  // copies drawn into a hole's layer and marks
+    std::vector<uint32_t> px;    // ARGB, software renderers only
+    int32_t w = 0, h = 0;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
     // Per row, its longest run of fully opaque pixels [first, second) (empty when it has none):
     // a rectangle is opaque when every row's run covers it. Eight bytes a row, not four a pixel.
     std::vector<std::pair<int32_t, int32_t>> opaqueRuns;
+    // Per row, from its first to past its last pixel that is not wholly see-through.
+    std::vector<std::pair<int32_t, int32_t>> visibleRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
+    int32_t rowsRun = 0;
     bool narrow = false;  // a sized copy of one column, stretched sideways when drawn
-    int32_t rowsRun_ = 0;
+    bool Made() const { return tex || !px.empty(); }
+    void Forget() {
+      for (SDL_Texture** t : {&tex, &into[0], &into[1]}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+      }
+      px.clear();
+      px.shrink_to_fit();
+    }
     void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
       StartSeeThrough(h);
       for (int32_t y = 0; y < h; ++y) NoteRow(y, px + size_t(y) * size_t(w) * 4, w, kRgbaBytes.a);
     }
     void StartSeeThrough(int32_t h) {
       opaqueRuns.assign(size_t(std::max(0, h)), {0, 0});
-      bandY0 = bandY1 = rowsRun_ = 0;
+      visibleRuns.assign(size_t(std::max(0, h)), {0, 0});
+      bandY0 = bandY1 = rowsRun = 0;
     }
     // Rows in order from the top; `alpha` is the byte offset of alpha in a pixel.
     void NoteRow(int32_t y, const uint8_t* row, int32_t w, int alpha) {
+      auto a = [row, alpha](int32_t x) { return row[size_t(x) * 4 + size_t(alpha)]; };
+      int32_t first = 0, last = w;
+      while (first < w && a(first) == 0) ++first;
+      while (last > first && a(last - 1) == 0) --last;
+      visibleRuns[size_t(y)] = {first, last};
       int32_t best0 = 0, best1 = 0;
       for (int32_t x = 0; x < w;) {
-        while (x < w && row[size_t(x) * 4 + size_t(alpha)] != 255) ++x;
+        while (x < w && a(x) != 255) ++x;
         int32_t start = x;
-        while (x < w && row[size_t(x) * 4 + size_t(alpha)] == 255) ++x;
+        while (x < w && a(x) == 255) ++x;
         if (x - start > best1 - best0) {
           best0 = start;
           best1 = x;
         }
       }
       opaqueRuns[size_t(y)] = {best0, best1};
-      rowsRun_ = best0 == 0 && best1 == w && w > 0 ? rowsRun_ + 1 : 0;
-      if (rowsRun_ > bandY1 - bandY0) {
-        bandY0 = y + 1 - rowsRun_;
+      rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
+      if (rowsRun > bandY1 - bandY0) {
+        bandY0 = y + 1 - rowsRun;
         bandY1 = y + 1;
       }
     }
@@ -1030,6 +1172,7 @@ class SdlRenderer : public Renderer {
   bool pictureLost_ = false;
   // Hole masking.
   Mode mode_ = Mode::Normal;
+  int into_ = -1;  // drawing into the hole's layer (0) or marks (1)
   std::vector<Cmd> marks_, skips_;
   size_t markCount_ = 0, skipCount_ = 0;
   std::vector<RenderVertex> moved_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
@@ -9,8 +10,88 @@
 #include "engine/Time.h"
 #include "TweenCore.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define KASTEL_TWEEN_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KASTEL_TWEEN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#endif
+#endif
+#ifndef KASTEL_TWEEN_POISON
+#define KASTEL_TWEEN_POISON(p, n) ((void)(p), (void)(n))
+#define KASTEL_TWEEN_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace engine::tween {
 namespace detail {
+
+// --- recycled blocks -------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kGrain = 16;
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct BlockStore {
+  std::mutex lock;
+  FreeBlock* lists[kRecycledBlockMax / kGrain] = {};
+  size_t kept = 0;
+};
+// Never destroyed: a tween held by a static may be dropped while the program exits.
+BlockStore& Blocks() {
+  static BlockStore* s = new BlockStore;
+  return *s;
+}
+size_t Rounded(size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
+}  // namespace
+
+void* TakeBlock(size_t bytes) {
+  if (bytes == 0 || bytes > kRecycledBlockMax) return ::operator new(bytes);
+  size_t size = Rounded(bytes);
+  BlockStore& s = Blocks();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    FreeBlock*& head = s.lists[size / kGrain - 1];
+    if (FreeBlock* b = head) {
+      KASTEL_TWEEN_UNPOISON(b, size);
+      head = b->next;
+      s.kept -= size;
+      return b;
+    }
+  }
+  return ::operator new(size);
+}
+
+void GiveBlock(void* p, size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes == 0 || bytes > kRecycledBlockMax) {
+    ::operator delete(p);
+    return;
+  }
+  size_t size = Rounded(bytes);
+  BlockStore& s = Blocks();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.kept + size <= kRecycledBytesMax) {
+      auto* b = static_cast<FreeBlock*>(p);
+      FreeBlock*& head = s.lists[size / kGrain - 1];
+      b->next = head;
+      head = b;
+      s.kept += size;
+      // A stale pointer into a dropped tween still trips the address checker; the link stays
+      // readable, so the leak checker follows the list.
+      KASTEL_TWEEN_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), size - sizeof(FreeBlock));
+      return;
+    }
+  }
+  ::operator delete(p);
+}
+
+size_t RecycledBytes() {
+  BlockStore& s = Blocks();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.kept;
+}
 
 void Fire(const std::function<void()>& fn) {
   if (!fn) return;
@@ -323,7 +404,7 @@ Tween To(std::function<Color()> g, std::function<void(Color)> s, Color end, floa
 }
 
 Tween Delay(float seconds) {
-  auto c = std::make_shared<detail::EmptyCore>();
+  auto c = std::allocate_shared<detail::EmptyCore>(detail::Recycled<detail::EmptyCore>());
   c->duration = std::max(0.0f, seconds);
   c->ease = Ease::Linear;
   detail::Register(c);
@@ -331,7 +412,7 @@ Tween Delay(float seconds) {
 }
 
 Sequence NewSequence() {
-  auto c = std::make_shared<detail::SequenceCore>();
+  auto c = std::allocate_shared<detail::SequenceCore>(detail::Recycled<detail::SequenceCore>());
   detail::Register(c);
   return Sequence(c);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/tween/Tween.h"
+#include "Recycle.h"
 
 namespace engine::tween::detail {
 
@@ -130,7 +131,7 @@ class SequenceCore : public Core {
   void Shift(float seconds);
   void Recompute();
   float lastStart = 0;
-  std::vector<Entry> entries;
+  std::vector<Entry, Recycled<Entry>> entries;
 
   void OnRewound() override;
   void MarkDead() override;
@@ -154,7 +155,7 @@ void KillCore(Core& c, bool silent);
 template <class T>
 std::shared_ptr<ValueCore<T>> MakeValue(std::function<T()> g, std::function<void(T)> s, T end, float dur,
                                         const Object* target) {
-  auto c = std::make_shared<ValueCore<T>>();
+  auto c = std::allocate_shared<ValueCore<T>>(Recycled<ValueCore<T>>());
   c->getter = std::move(g);
   c->setter = std::move(s);
   c->endInput = end;

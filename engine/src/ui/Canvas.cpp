@@ -95,9 +95,10 @@ void Canvas::UpdateRootRect() {
   float s = scaleFactor_;
   if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) s = scaler->ComputeScale(w, h);
   if (s <= 0) s = 1;
+  if (s != scaleFactor_) DrawChanges::Mark();
   scaleFactor_ = s;
   rt->sizeDelta = {w / s, h / s};
-  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera : nullptr;
+  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
   if (cam) {
     float upp = cam->unitsPerPixel();
     rt->set_localScale({s * upp, s * upp, 1});

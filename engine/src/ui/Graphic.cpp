@@ -178,7 +178,7 @@ void Image::Draw(UIDrawContext& ctx) {
     float normal = 0, span = 360;
     if (fillMethod == FillMethod::Radial360) {
       static const float dirs[4] = {-90, 0, 90, 180};  // bottom, right, top, left
-      normal = dirs[std::clamp(fillOrigin, 0, 3)];
+      normal = dirs[std::clamp(fillOrigin.get(), 0, 3)];
       float start = normal;
       float sweep = 360 * amt;
       if (fillClockwise) DrawRadial(ctx, tex, r, uv, col, center, start, sweep);
@@ -188,14 +188,14 @@ void Image::Draw(UIDrawContext& ctx) {
     if (fillMethod == FillMethod::Radial180) {
       static const Vector2 centers[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};  // bottom, left, top, right
       static const float normals[4] = {90, 0, -90, 180};
-      center = centers[std::clamp(fillOrigin, 0, 3)];
-      normal = normals[std::clamp(fillOrigin, 0, 3)];
+      center = centers[std::clamp(fillOrigin.get(), 0, 3)];
+      normal = normals[std::clamp(fillOrigin.get(), 0, 3)];
       span = 180;
     } else {
       static const Vector2 centers[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};  // bl, tl, tr, br
       static const float normals[4] = {45, -45, -135, 135};
-      center = centers[std::clamp(fillOrigin, 0, 3)];
-      normal = normals[std::clamp(fillOrigin, 0, 3)];
+      center = centers[std::clamp(fillOrigin.get(), 0, 3)];
+      normal = normals[std::clamp(fillOrigin.get(), 0, 3)];
       span = 90;
     }
     float sweep = span * amt;
@@ -285,7 +285,7 @@ int32_t Text::EffectiveFontSize() const {
     TextLayout l = TextEngine::Layout(f, text, s);
     return l.height <= r.height + 0.5f && l.width <= r.width + 0.5f;
   };
-  int32_t lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
+  int32_t lo = std::max(1, resizeTextMinSize.get()), hi = std::max(lo, resizeTextMaxSize.get());
   if (fits(lo)) {
     while (lo < hi) {  // largest size that fits
       int32_t mid = (lo + hi + 1) / 2;
@@ -429,15 +429,16 @@ void Text::Draw(UIDrawContext& ctx) {
   if (col.a <= 0) return;
   Rect r = rt->rect();
   const TextLayout& lay = DrawnLayout();
-  for (auto& g : lay.glyphs) {
-    // Truncate: lines that do not fit the rectangle are not drawn.
-    if (verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
-        (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f))
-      continue;
-    Color gc = g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * col.a) : col;
-    Rect lr(r.xMin() + g.x, r.yMax() - g.y - g.h, g.w, g.h);
-    ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), gc);
-  }
+  // Truncate: lines that do not fit the rectangle are not drawn.
+  auto shown = [&](const PlacedGlyph& g) {
+    return !(verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
+             (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f));
+  };
+  // The glyphs go as one picture, composed again only when they change.
+  if (!run_.Compose(lay, shown, Color(col.r, col.g, col.b, 1))) return;
+  Rect b = run_.bounds();
+  ctx.Quad(run_.texture(), Rect(r.xMin() + b.x, r.yMax() - b.y - b.height, b.width, b.height), Rect(0, 0, 1, 1),
+           run_.tintable() ? col : Color(1, 1, 1, col.a));
 }
 
 }  // namespace engine

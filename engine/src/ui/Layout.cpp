@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-float& At(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+Watched<float>& At(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
 
 
 // Calls f(element, behaviour-or-null) for each layout element of the object.
@@ -210,11 +210,14 @@ int32_t LayoutRebuilder::RebuildChanged(const std::vector<RectTransform*>& roots
   // Roots holding a controller whose inputs moved; kept between frames to avoid allocating.
   static std::vector<const Transform*> dirtyRoots;
   dirtyRoots.clear();
-  for (LayoutController* c : reg.all) {
-    if (!Counts(c)) continue;
-    if (!c->layoutDirty && c->LayoutSignature() == c->lastSignature) continue;
-    const Transform* top = c->controllerBehaviour()->transform()->root();
-    if (std::find(dirtyRoots.begin(), dirtyRoots.end(), top) == dirtyRoots.end()) dirtyRoots.push_back(top);
+  {
+    Transform::StillScope still;  // signatures only read: each chain is checked once for all of them
+    for (LayoutController* c : reg.all) {
+      if (!Counts(c)) continue;
+      if (!c->layoutDirty && c->LayoutSignature() == c->lastSignature) continue;
+      const Transform* top = c->controllerBehaviour()->transform()->root();
+      if (std::find(dirtyRoots.begin(), dirtyRoots.end(), top) == dirtyRoots.end()) dirtyRoots.push_back(top);
+    }
   }
   reg.marked = false;
   int32_t n = 0;

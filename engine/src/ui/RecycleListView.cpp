@@ -17,7 +17,7 @@ float RecycleListView::ViewHeight() const {
 }
 float RecycleListView::Scrolled() const {
   RectTransform* c = Content();
-  return c ? std::clamp(c->anchoredPosition.y, 0.0f, std::max(0.0f, total_ - ViewHeight())) : 0;
+  return c ? std::clamp(c->anchoredPosition.y.get(), 0.0f, std::max(0.0f, total_ - ViewHeight())) : 0;
 }
 void RecycleListView::SetScrolled(float y) {
   if (RectTransform* c = Content()) {

@@ -29,6 +29,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 float& Axis(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+Watched<float>& Axis(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
 
 }  // namespace
 
@@ -50,6 +51,7 @@ RectTransform* ScrollRect::viewRect() const { return viewport ? viewport : rectT
 void ScrollRect::UpdateBounds() const {
   RectTransform* view = viewRect();
   if (!view) return;
+  Transform::StillScope still;  // only read here: the view's chain is checked once, not at every corner
   viewBounds_ = view->rect();
   if (!content) {
     contentBounds_ = Rect();
@@ -214,7 +216,7 @@ void ScrollRect::LateUpdate() {
 }
 
 void ScrollRect::UpdatePrevData() {
-  prevPosition_ = content ? content->anchoredPosition : Vector2{};
+  prevPosition_ = content ? content->anchoredPosition.get() : Vector2{};
   prevViewBounds_ = viewBounds_;
   prevContentBounds_ = contentBounds_;
   hasPrev_ = true;

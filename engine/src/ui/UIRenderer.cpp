@@ -380,11 +380,16 @@ class RecordingRenderer : public Renderer {
 struct LastFrame {
   const Renderer* renderer = nullptr;
   DrawList list;
+  // What the kept frame was recorded under: all unchanged, the frame still holds without a walk.
+  uint64_t changes = 0, hierarchy = 0, components = 0;
+  int32_t screenW = 0, screenH = 0, outW = 0, outH = 0;
 };
+uint64_t gWalks = 0;
 LastFrame gLast;
 DrawList gRecording;
 
 void Record(const Renderer& real, Color clear, DrawList& list) {
+  ++gWalks;
   list.Clear();
   RecordingRenderer rec(real, list);
   rec.Begin(clear);
@@ -465,8 +470,10 @@ bool Inside(const Rect& in, const Rect& out) {
 }
 
 // Marks the draws that a later opaque draw covers wholly (a page under a full-screen panel): they
-// are not drawn, and their pictures are not painted for it.
-void MarkHidden(DrawList& list) {
+// are not drawn, and their pictures are not painted for it. With `areas` (a partial redraw) only
+// draws that reach into one of them are looked at: a cover that hides a draw drawn there reaches
+// into it too.
+void MarkHidden(DrawList& list, const std::vector<Rect>* areas = nullptr) {
   ++gCullFrame;
   constexpr size_t kCovers = 16;
   Rect covers[kCovers];
@@ -476,6 +483,8 @@ void MarkHidden(DrawList& list) {
     op.hidden = false;
     // Hole marks and masking steps act on later draws, wherever they are.
     if (op.key.kind > 2 || op.mode == 1) continue;
+    if (areas && std::none_of(areas->begin(), areas->end(), [&](const Rect& a) { return op.bounds.Overlaps(a); }))
+      continue;
     for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
     if (op.hidden) continue;
     Rect cover = OpaqueCover(op);
@@ -616,10 +625,29 @@ void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
 }
 
 bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
-  Record(r, clear, gRecording);
   bool lost = r.TakePictureLost();
   bool same = gLast.renderer == &r;
-  if (!lost && same && gLast.list.SameAs(gRecording)) return false;
+  // Taken before the walk: a change made while recording is seen by the next frame.
+  const uint64_t changes = DrawChanges::count(), hierarchy = Transform::hierarchyVersion(),
+                 components = GameObject::componentsVersion();
+  if (!lost && same && gLast.changes == changes && gLast.hierarchy == hierarchy && gLast.components == components &&
+      gLast.screenW == Screen::width() && gLast.screenH == Screen::height() && gLast.outW == r.width() &&
+      gLast.outH == r.height() && gLast.list.clear == clear)
+    return false;
+  auto keep = [&] {
+    gLast.changes = changes;
+    gLast.hierarchy = hierarchy;
+    gLast.components = components;
+    gLast.screenW = Screen::width();
+    gLast.screenH = Screen::height();
+    gLast.outW = r.width();
+    gLast.outH = r.height();
+  };
+  Record(r, clear, gRecording);
+  if (!lost && same && gLast.list.SameAs(gRecording)) {
+    keep();
+    return false;
+  }
   static std::vector<Rect> areas;
   areas.clear();
   bool partial = !lost && same && r.keepsPicture() && gLast.list.clear == gRecording.clear;
@@ -636,12 +664,13 @@ bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
     // Only what lies off the screen changed (a scrolled-away row's animation).
     if (sum <= 0) {
       std::swap(gLast.list, gRecording);
+      keep();
       return false;
     }
     // Most of the screen changed: one whole frame is cheaper than passes over the list.
     partial = sum < 0.6 * screen.width * screen.height;
     if (partial) {
-      MarkHidden(gRecording);
+      MarkHidden(gRecording, &areas);
       for (const Rect& a : areas)
         if (a.width > 0 && a.height > 0) Replay(r, gRecording, &a);
       ++gFramesDrawn;
@@ -651,8 +680,11 @@ bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
   if (!partial) DrawFrame(r, gRecording);
   gLast.renderer = &r;
   std::swap(gLast.list, gRecording);
+  keep();
   return true;
 }
+
+uint64_t UIRenderer::walks() { return gWalks; }
 
 double UIRenderer::lastDrawnArea() { return gLastDrawnArea; }
 

@@ -63,6 +63,9 @@ struct Settings {
   // In-app messages delivered once per profile, each `delay_ms` after start: [{"delay_ms", "message"}].
   // None by default; assets/data/in_app_messages.example.json holds a list to copy in.
   nlohmann::json inAppMessages = nlohmann::json::array();
+  // Game messages pushed at every start, each `delay_ms` after it: [{"delay_ms", "text"}], a text
+  // such as "promote|https://...". None by default.
+  nlohmann::json gameMessages = nlohmann::json::array();
   std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
   int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
   // rating feedback ("admin-send_rate_feedback")

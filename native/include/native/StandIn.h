@@ -107,6 +107,7 @@ class StandIn {
   bool rewardedReady_ = true;
   void ShowFullAd(const std::string& tag);
   void DeliverInAppMessages();
+  void DeliverGameMessages();
 
   // The simulated full disk of native.json, switched by the game clock.
   void UpdateDisk();

@@ -5,6 +5,8 @@
 #include "board/view/MergeController.h"
 #include "core/AssetSystem.h"
 #include "engine/GameObject.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Catalog.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/render/Texture.h"
 #include "engine/tween/Targets.h"
@@ -188,7 +190,10 @@ void SwallowItem::InitUI() {
   if (_itemObj) engine::Object::Destroy(_itemObj.get());
   _itemObj = engine::Ref<GameObject>();
   if (_itemTrans && !_prefabName.empty()) {
-    GameObject* go = AssetSystem::Instance()->Instantiate(_prefabName, _itemTrans.get());
+    // Board items are drawn from their sprite key; only a shipped layout is instantiated.
+    GameObject* go = engine::assets::Loader::catalog().Find(_prefabName)
+                         ? AssetSystem::Instance()->Instantiate(_prefabName, _itemTrans.get())
+                         : nullptr;
     if (!go) {
       go = GameObject::CreateChild(_itemTrans.get(), _prefabName, true);
       go->AddComponent<engine::Image>()->sprite = engine::Sprites::Load(_prefabName);

@@ -99,9 +99,17 @@ std::vector<ShopPackData> UI_Shop_Daily::GetShopPackDataList(const std::vector<S
   return GetShopPackDataList(packs, TimeManager::UtcNow());
 }
 
+void UI_Shop_Daily::WriteCountDown(std::string& out) const {
+  static const std::string term = "Obj/Chain/SpinWheel_Describe1";
+  GameTerms::Get(term, out);
+  out += ' ';
+  out += MyTimer::ReturnTextUntilSecond_MaxShowTwo(TimeManager::GetTomorrowRefreshTimeSpan());
+}
+
 std::string UI_Shop_Daily::CountDownText() const {
-  return GameTerms::Get("Obj/Chain/SpinWheel_Describe1") + " " +
-         MyTimer::ReturnTextUntilSecond_MaxShowTwo(TimeManager::GetTomorrowRefreshTimeSpan());
+  std::string out;
+  WriteCountDown(out);
+  return out;
 }
 
 void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const UI_Shop_NormalItem::BuyAction& buy) {
@@ -150,7 +158,8 @@ void UI_Shop_Daily::Update() {
   int64_t shown = left / unit * 4 + (unit == 3600 ? 3 : unit == 60 ? 2 : 1);
   if (shown == countDownShown) return;
   countDownShown = shown;
-  SetText(lbl_CountDown, CountDownText());
+  WriteCountDown(countDown_);
+  SetText(lbl_CountDown, countDown_);
 }
 
 // --- main-line items and discounts ----------------------------------------------------------

@@ -47,6 +47,11 @@ class UI_Shop_Daily : public UIPanelBase {
                                                        const engine::DateTimeOffset& today);
   static std::vector<ShopPackData> GetShopPackDataList(const std::vector<ShopPackData>& packs);
   std::string CountDownText() const;
+
+ private:
+  // The countdown is written over this text, whose storage is reused minute after minute.
+  void WriteCountDown(std::string& out) const;
+  std::string countDown_;
 };
 
 // Sections with a re-roll for 5 gems or for an advert, and a countdown to the next UTC midnight.

@@ -241,6 +241,46 @@ TEST_F(TweenTest, AKeptTweenCompletesOnEveryReplay) {
   EXPECT_NEAR(go->transform()->localPosition().x, 4.0f, 1e-4f);
 }
 
+// Tweens are made and dropped all the time (a pulse at every hover of a drag, a fade at every turn
+// of a banner) and the blocks of dropped ones are handed out again. Each new tween starts from its
+// own settings and calls only its own callbacks, and a handle still held to an old tween keeps
+// reading that tween.
+TEST_F(TweenTest, TweensMadeAfterOthersWereDroppedStartClean) {
+  auto* group = go->AddComponent<engine::CanvasGroup>();
+  auto* tr = go->transform();
+  tw::Tween held;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const float end = 1.5f + 0.1f * static_cast<float>(round);
+    const bool replaced = round % 2 == 1;  // killed halfway, as a hover that moves on
+    int completed = 0, killed = 0;
+    tr->set_localScale({1, 1, 1});
+    group->set_alpha(1);
+    auto seq = tw::NewSequence();
+    seq.Append(tw::Scale(tr, end, 0.2f).SetEase(tw::Ease::Linear));
+    seq.Join(tw::Fade(group, 0.5f, 0.2f).SetEase(tw::Ease::Linear));
+    seq.OnComplete([&completed] { ++completed; }).OnKill([&killed] { ++killed; });
+    if (round == 3) held = seq.SetId("kept");
+    auto timer = tw::Delay(0.05f);
+    EXPECT_TRUE(timer.id().empty());
+    EXPECT_EQ(timer.CompletedLoops(), 0);
+    EXPECT_FLOAT_EQ(timer.Duration(), 0.05f);
+    Run(replaced ? 0.1 : 0.3);
+    if (replaced) seq.Kill();
+    EXPECT_NEAR(tr->localScale().x, replaced ? 1 + (end - 1) / 2 : end, 1e-4f);
+    EXPECT_NEAR(group->alpha(), replaced ? 0.75f : 0.5f, 1e-4f);
+    EXPECT_EQ(completed, replaced ? 0 : 1);
+    EXPECT_EQ(killed, 1);
+    EXPECT_FALSE(seq.IsActive());
+    EXPECT_FALSE(timer.IsActive());
+    Run(0.2);
+    EXPECT_NEAR(tr->localScale().x, replaced ? 1 + (end - 1) / 2 : end, 1e-4f) << "a dropped tween moved";
+  }
+  EXPECT_EQ(held.id(), "kept");
+  EXPECT_FALSE(held.IsActive());
+  EXPECT_FLOAT_EQ(held.Duration(), 0.2f);
+}
+
 TEST_F(TweenTest, ATweenOnADestroyedTargetNeverTouchesIt) {
   bool completed = false;
   auto seqHost = engine::GameObject::Create("host");

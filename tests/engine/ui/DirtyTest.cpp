@@ -12,7 +12,11 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/TextEffect.h"
 #include "engine/ui/UIRenderer.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/UiTargets.h"
 
 using namespace engine;
 
@@ -283,6 +287,7 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
   auto* img = box->AddComponent<Image>();
   auto* label = Box(canvas, "Label", {0, 300}, {400, 80})->AddComponent<Text>();
   label->text = "12";
+  auto* group = label->gameObject()->AddComponent<CanvasGroup>();
   RunFrames(3);
   struct Case {
     const char* what;
@@ -296,12 +301,22 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
       {"deactivated", [&] { box->SetActive(false); }},
       {"activated", [&] { box->SetActive(true); }},
       {"sprite", [&] { img->SetSpriteKey("Items[Bread_2]"); }},
+      {"one channel of the colour", [&] { img->color.a = 0.5f; }},
+      {"text appended", [&] { label->text += "4"; }},
+      {"graphic switched off", [&] { img->set_enabled(false); }},
+      {"graphic switched on", [&] { img->set_enabled(true); }},
+      {"turned", [&] { box->transform()->set_localEulerAngles({0, 0, 15}); }},
+      {"group alpha", [&] { group->set_alpha(0.4f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     uint64_t before = UIRenderer::framesDrawn();
+    RunFrames(1);  // settles what the last change started
+    before = UIRenderer::framesDrawn();
+    uint64_t walks = UIRenderer::walks();
     RunFrames(3);
     EXPECT_EQ(UIRenderer::framesDrawn(), before) << "an unchanged frame was drawn";
+    EXPECT_EQ(UIRenderer::walks(), walks) << "an unchanged frame walked the drawn trees";
     c.change();
     RunFrames(1);
     EXPECT_EQ(UIRenderer::framesDrawn(), before + 1);
@@ -394,6 +409,150 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
     for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
     EXPECT_EQ(differ, 0u) << "the redrawn picture differs from a whole frame";
   }
+}
+
+// Every kind of change a player meets is redrawn in the frame it is made, the kept picture stays
+// the one a whole frame makes, and a frame after which nothing was written walks nothing.
+TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkNothing) {
+  GameObject* canvas = MakeCanvas();
+  auto* back = Box(canvas, "Back", {0, 0}, {340, 620})->AddComponent<Image>();
+  back->color = Color(0.2f, 0.3f, 0.5f, 1);
+  auto* pic = Box(canvas, "Pic", {-100, 220}, {80, 80})->AddComponent<Image>();
+  pic->sprite = Sprites::Load("Nowhere[Gem_3]");
+  auto* fill = Box(canvas, "Fill", {0, 220}, {80, 80})->AddComponent<Image>();
+  fill->sprite = Sprites::Load("Nowhere[Round_1]");
+  fill->type = Image::Type::Filled;
+  auto* label = Box(canvas, "Label", {100, 220}, {140, 50})->AddComponent<Text>();
+  label->text = "score 12";
+  label->fontSize = 28;
+  label->color = Color(1, 1, 1, 1);
+  auto* shadow = label->gameObject()->AddComponent<Shadow>();
+  GameObject* groupBox = Box(canvas, "Group", {-100, 100}, {100, 100});
+  auto* group = groupBox->AddComponent<CanvasGroup>();
+  auto* inGroup = Box(groupBox, "InGroup", {0, 0}, {80, 80})->AddComponent<Image>();
+  inGroup->color = Color(1, 0.6f, 0.2f, 1);
+  GameObject* parentA = Box(canvas, "ParentA", {0, 100}, {100, 100});
+  GameObject* parentB = Box(canvas, "ParentB", {110, 100}, {100, 100});
+  auto* mover = Box(parentA, "Mover", {0, 0}, {60, 60})->AddComponent<Image>();
+  mover->color = Color(0.9f, 0.9f, 0.1f, 1);
+  GameObject* clipBox = Box(canvas, "Clip", {-100, -30}, {100, 100});
+  auto* clip = clipBox->AddComponent<RectMask2D>();
+  Box(clipBox, "Clipped", {0, 0}, {160, 60})->AddComponent<Image>()->color = Color(0.1f, 0.9f, 0.4f, 1);
+  GameObject* maskBox = Box(canvas, "Mask", {40, -30}, {100, 100});
+  maskBox->AddComponent<Image>()->color = Color(0.6f, 0.1f, 0.6f, 1);
+  auto* mask = maskBox->AddComponent<Mask>();
+  Box(maskBox, "Masked", {20, 0}, {100, 40})->AddComponent<Image>()->color = Color(1, 1, 1, 1);
+  auto* raw = Box(canvas, "Raw", {130, -30}, {60, 60})->AddComponent<RawImage>();
+  raw->texture = std::make_shared<Texture2D>(8, 8);
+  for (size_t i = 0; i < raw->texture->pixels().size(); ++i) raw->texture->pixels()[i] = 255;
+  raw->texture->Apply();
+  // A list scrolled by dragging it.
+  GameObject* view = Box(canvas, "View", {0, -200}, {300, 160});
+  view->AddComponent<Image>()->color = Color(0.15f, 0.15f, 0.15f, 1);
+  view->AddComponent<RectMask2D>();
+  auto* scroll = view->AddComponent<ScrollRect>();
+  GameObject* content = Box(view, "Content", {0, -220}, {300, 600});
+  scroll->content = content->rectTransform();
+  scroll->horizontal = false;
+  scroll->inertia = false;
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  for (int i = 0; i < 5; ++i)
+    Box(content, "Row" + std::to_string(i), {0, 240.0f - 120 * i}, {280, 100})->AddComponent<Image>()->color =
+        Color(0.2f * i, 1 - 0.2f * i, 0.5f, 1);
+  // A second canvas drawn over the first.
+  GameObject* top = MakeCanvas("Top", 1);
+  auto* cover = Box(top, "Cover", {0, 160}, {120, 120})->AddComponent<Image>();
+  cover->color = Color(0.3f, 0.8f, 0.9f, 1);
+  auto* doomed = Box(canvas, "Doomed", {-130, 160}, {40, 40})->AddComponent<Image>();
+  doomed->color = Color(1, 0, 0, 1);
+  RunFrames(2);
+
+  auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
+  ASSERT_TRUE(kept && fresh && kept->keepsPicture());
+  const Color clear(0.1f, 0.1f, 0.1f, 1);
+  ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+  TempDir tmp;
+  auto same = [&] {
+    UIRenderer::DrawAll(*fresh, clear, false);
+    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"), want = Pixels(*fresh, tmp.path() + "/fresh.png");
+    if (got.size() != want.size() || got.empty()) return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0u) << "the redrawn picture differs from a whole frame";
+    return differ == 0;
+  };
+  const Vector2 grab(180, 120);  // the list's middle, in screen pixels from the bottom-left
+  struct Case {
+    const char* what;
+    int frames;                      // frames the change takes, each redrawn and compared
+    std::function<void(int)> step;   // before each frame
+  };
+  const Case cases[] = {
+      {"colour", 1, [&](int) { pic->color = Color(1, 0.4f, 0.4f, 1); }},
+      {"one channel of the colour", 1, [&](int) { pic->color.a = 0.5f; }},
+      {"sprite", 1, [&](int) { pic->sprite = Sprites::Load("Nowhere[Bread_2]"); }},
+      {"text", 1, [&](int) { label->text = "score 13"; }},
+      {"text appended", 1, [&](int) { label->text += "!"; }},
+      {"font size", 1, [&](int) { label->fontSize = 22; }},
+      {"shadow offset", 1, [&](int) { shadow->effectDistance = Vector2(4, -4); }},
+      {"fill", 1, [&](int) { fill->set_fillAmount(0.4f); }},
+      {"graphic switched off", 1, [&](int) { pic->set_enabled(false); }},
+      {"graphic switched on", 1, [&](int) { pic->set_enabled(true); }},
+      {"object deactivated", 1, [&](int) { inGroup->gameObject()->SetActive(false); }},
+      {"object activated", 1, [&](int) { inGroup->gameObject()->SetActive(true); }},
+      {"moved to another parent", 1, [&](int) { mover->transform()->SetParent(parentB->transform(), false); }},
+      {"its parent moved", 1, [&](int) { parentB->rectTransform()->anchoredPosition.y -= 12; }},
+      {"turned", 1, [&](int) { pic->transform()->set_localEulerAngles({0, 0, 30}); }},
+      {"scaled", 1, [&](int) { mover->transform()->set_localScale({1.3f, 1.3f, 1}); }},
+      {"group alpha", 1, [&](int) { group->set_alpha(0.3f); }},
+      {"clip switched off", 1, [&](int) { clip->set_enabled(false); }},
+      {"clip switched on", 1, [&](int) { clip->set_enabled(true); }},
+      {"clip moved", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x += 20; }},
+      {"mask graphic hidden", 1, [&](int) { mask->showMaskGraphic = false; }},
+      {"picture pixels", 1, [&](int) {
+         for (size_t i = 0; i < raw->texture->pixels().size(); i += 4) raw->texture->pixels()[i + 1] = 0;
+         raw->texture->Apply();
+       }},
+      {"canvas order", 1, [&](int) { top->GetComponent<Canvas>()->set_sortingOrder(-1); }},
+      {"destroyed", 1, [&](int) { Object::Destroy(doomed->gameObject()); }},
+      {"colour tween", 20, [&](int f) {
+         if (f == 0) tween::Colour(inGroup, Color(0, 1, 0, 1), 0.2f);
+       }},
+      {"move tween", 20, [&](int f) {
+         if (f == 0) tween::AnchorPos(parentB->rectTransform(), {90, 70}, 0.2f);
+       }},
+      {"list dragged", 6, [&](int f) {
+         if (f == 0) {
+           Input::QueueMouseMove(grab);
+           Input::QueueMouseButton(0, true);
+         } else if (f < 5) {
+           Input::QueueMouseMove(grab + Vector2(0, 25.0f * f));
+         } else {
+           Input::QueueMouseButton(0, false);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool drawn = false;
+    for (int f = 0; f < c.frames; ++f) {
+      c.step(f);
+      RunFrames(1);
+      bool drew = UIRenderer::DrawIfChanged(*kept, clear);
+      drawn = drawn || drew;
+      if (c.frames == 1) ASSERT_TRUE(drew) << "the change was not redrawn in its frame";
+      ASSERT_TRUE(same()) << "frame " << f;
+    }
+    ASSERT_TRUE(drawn) << "nothing of the change was redrawn";
+    // Once what the change started has settled, frames with nothing written walk nothing.
+    RunFrames(1);
+    UIRenderer::DrawIfChanged(*kept, clear);
+    RunFrames(2);
+    uint64_t walks = UIRenderer::walks();
+    EXPECT_FALSE(UIRenderer::DrawIfChanged(*kept, clear)) << "an idle frame was drawn";
+    EXPECT_EQ(UIRenderer::walks(), walks) << "an idle frame walked the drawn trees";
+  }
+  EXPECT_GT(content->rectTransform()->anchoredPosition.y, -220 + 50) << "the drag did not scroll the list";
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CustomJSON.h"
 #include "core/Exceptions.h"
@@ -216,6 +223,127 @@ TEST(CustomJSONTest, LargeObjectsKeepOrderAndLookUpAfterRemoval) {
   EXPECT_EQ(o->GetInt("k5"), 500);
   EXPECT_EQ(o->GetInt("k99"), 99);
   EXPECT_EQ(o->Get("nope"), nullptr);
+}
+
+// Objects of every size, names repeated early, late or all twice: members keep the place of a
+// name's first appearance with its last value, and each name is found (large objects index
+// themselves when first searched).
+TEST(CustomJSONTest, ObjectsOfEverySizeKeepFirstPlacesAndLastValues) {
+  struct Case {
+    int members;
+    std::vector<std::pair<int, int>> repeats;  // (member repeated, after which member)
+  };
+  const Case cases[] = {
+      {1, {{0, 0}}},   {5, {{0, 4}, {2, 3}}},  {15, {{14, 14}}},      {16, {{0, 15}}},
+      {17, {{3, 16}}}, {31, {{30, 30}, {0, 30}}}, {32, {{31, 31}}},   {33, {{32, 32}, {1, 32}}},
+      {64, {{10, 63}}}, {65, {{64, 64}}},       {200, {{0, 199}, {100, 150}, {199, 199}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> last(c.members);
+    std::string text = "{";
+    int64_t value = 0;
+    for (int m = 0; m < c.members; ++m) {
+      text += "\"name" + std::to_string(m) + (m % 3 ? "_longer_than_sso\"" : "\"") + ":" + std::to_string(value) + ",";
+      last[m] = value++;
+      for (auto [repeated, after] : c.repeats)
+        if (after == m) {
+          text += "\"name" + std::to_string(repeated) + (repeated % 3 ? "_longer_than_sso\"" : "\"") + ":" +
+                  std::to_string(value) + ",";
+          last[repeated] = value++;
+        }
+    }
+    text += "}";
+    auto n = P(text);
+    ASSERT_TRUE(n && n->isDict()) << c.members;
+    ASSERT_EQ(n->count(), c.members);
+    int m = 0;
+    for (const auto& [name, node] : *n->dict()) {
+      EXPECT_EQ(name, "name" + std::to_string(m) + (m % 3 ? "_longer_than_sso" : "")) << c.members;
+      EXPECT_EQ(node->l(), last[m]) << c.members << " member " << m;
+      ++m;
+    }
+    for (int k = 0; k < c.members; ++k)
+      EXPECT_EQ(n->GetLong("name" + std::to_string(k) + (k % 3 ? "_longer_than_sso" : ""), -1), last[k]) << c.members;
+    EXPECT_EQ(n->Get("name"), nullptr);
+    // Changed after reading, it still finds every name.
+    n->Remove("name0");
+    n->Set("added", int64_t{-2});
+    EXPECT_EQ(n->GetLong("added", -1), -2);
+    EXPECT_EQ(n->Get("name0"), nullptr);
+    if (c.members > 1) EXPECT_EQ(n->GetLong("name" + std::to_string(c.members - 1) + ((c.members - 1) % 3 ? "_longer_than_sso" : ""), -1), last.back());
+  }
+}
+
+// Escapes and the closing quote at every place of a text, across the 16-byte steps the reader
+// takes, and texts that stop without a closing quote.
+TEST(CustomJSONTest, StringsReadTheSameWhereverTheirEscapesFall) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string plain(length, 'a');
+    EXPECT_EQ(P("[\"" + plain + "\"]")->Get(0)->s(), plain) << length;
+    EXPECT_EQ(P("\"" + plain)->s(), plain) << "unclosed " << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string text = plain, read = plain;
+      text.replace(at, 1, "\\\"");
+      read[at] = '"';
+      EXPECT_EQ(P("{\"k\":\"" + text + "\"}")->GetString("k"), read) << length << " at " << at;
+      std::string tab = plain;
+      tab.replace(at, 1, "\\t");
+      read[at] = '\t';
+      EXPECT_EQ(P("[\"" + tab + "\"]")->Get(0)->s(), read) << length << " at " << at;
+    }
+  }
+  EXPECT_EQ(P("{\"a\\\\\":1}")->GetInt("a\\"), 1);  // a name that ends in an escaped backslash
+}
+
+TEST(CustomJSONTest, WholeNumbersOfEveryLengthReadExactly) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"007", 7},
+      {"-42", -42},
+      {"123456789012345678", 123456789012345678},
+      {"-123456789012345678", -123456789012345678},
+      {"999999999999999999", 999999999999999999},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& text : {"[" + std::string(c.text) + "]", "{\"n\": " + std::string(c.text) + "}",
+                                    "[" + std::string(c.text) + " ,1]", std::string(c.text)}) {
+      auto n = P(text);
+      ASSERT_TRUE(n) << text;
+      const JSONNode& v = n->isList() ? n->Get(0) : n->isDict() ? (*n)["n"] : n;
+      ASSERT_TRUE(v) << text;
+      EXPECT_EQ(v->kind(), K::Long) << text;
+      EXPECT_EQ(v->l(), c.value) << text;
+    }
+  }
+  EXPECT_ANY_THROW(P("[9223372036854775808]"));
+  EXPECT_ANY_THROW(P("[12345678901234567890123]"));
+  EXPECT_ANY_THROW(P("[123x]"));
+}
+
+// Every shipped table reads as a strict reader reads it: the same members in the same places
+// (first appearance) with the same values.
+TEST(CustomJSONTest, EveryShippedTableReadsAsAStrictReaderReadsIt) {
+  int tables = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(KASTEL_TESTS_DIR) + "/../assets/config")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string text = ss.str();
+    auto strict = nlohmann::ordered_json::parse(text, nullptr, false);
+    ASSERT_FALSE(strict.is_discarded()) << e.path();
+    EXPECT_EQ(W(P(text)), strict.dump()) << e.path();
+    ++tables;
+  }
+  EXPECT_GT(tables, 0);
 }
 
 }  // namespace

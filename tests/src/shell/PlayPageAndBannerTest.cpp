@@ -301,6 +301,56 @@ TEST_F(BannerTest, ACoinBagSlotShowsTheBagAndBuysIt) {
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
 }
 
+// Each time a coin-bag slot comes round it reads the shop's bag at its place: the same bag keeps the
+// pictures it built, another bag there (a new one, or the list reordered) is drawn with its own
+// rewards, prices and pictures.
+TEST_F(BannerTest, ACoinBagSlotFollowsTheBagAtItsPlaceEachTimeItComesRound) {
+  const int64_t end = TimeManager::UtcNow().ToUnixTimeSeconds() + 10800;
+  auto a = PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end, "Energy");
+  auto b = PayPackDefinition::Create("12", "41", {{"Candy_3", 2}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end, "Candy");
+  auto& bags = ShopSystem::Instance().CoinsRandomBagList;
+  UIPanel_TopBanner* s = Strip();
+  s->gameObject()->SetActive(false);  // stepped by hand
+  engine::Transform* slot = s->itemArray.at(10)->transform();
+  struct Step {
+    std::vector<std::shared_ptr<PayPackDefinition>> list;
+    std::string picture, first, gems, before, now;
+    bool keepsPictures;
+  } steps[] = {
+      {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", false},
+      {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", true},
+      {{b}, "Candy_3", "x2", "x90", "9.99", "4.99", false},
+      {{b, a}, "Candy_3", "x2", "x90", "9.99", "4.99", true},
+      {{a, b}, "Energy_2", "x1", "x40", "3.99", "1.99", false},
+  };
+  engine::Ref<engine::GameObject> picture;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& st = steps[i];
+    SCOPED_TRACE(i);
+    bags = st.list;
+    UIPanel_TopBanner::RaiseRefreshBanner();
+    ASSERT_TRUE(UIPanel_TopBanner::SlotListed(10));
+    s->Tick(s->countDownTime + 0.01f);
+    for (int k = 0; k < 14 && OnShow(s) != 10; ++k) s->Tick(s->countDownTime + 0.01f);
+    ASSERT_EQ(OnShow(s), 10);
+    RunFrames(3);  // pictures replaced by the refresh are gone now
+    EXPECT_EQ(TextOf(slot, "t_ItemNum0"), st.first);
+    EXPECT_EQ(TextOf(slot, "t_ItemNum1"), st.gems);
+    EXPECT_EQ(TextOf(slot, "t_OriginalPrice"), st.before);
+    EXPECT_EQ(TextOf(slot, "t_DiscountPrice"), st.now);
+    engine::Transform* holder = Find(slot, "ItemParent0");
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->childCount(), 2) << "one picture under its count label";
+    engine::GameObject* shown = holder->GetChild(0)->gameObject();
+    EXPECT_NE(shown->name().find(st.picture), std::string::npos) << shown->name();
+    EXPECT_EQ(picture.get() == shown, st.keepsPictures) << "pictures rebuilt for the same bag, or kept for another";
+    picture = engine::Ref<engine::GameObject>(shown);
+    // "Buy" sells the bag on show.
+    ASSERT_TRUE(s->itemArray.at(10)->shownBag);
+    EXPECT_EQ(s->itemArray.at(10)->shownBag->saveId, st.list.front()->SaveID);
+  }
+}
+
 // Two coin bags bought in a row from the banner: each "Buy" pays for the bag its slot shows, and
 // the slot then shows the next bag, or leaves the strip with the last.
 TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {

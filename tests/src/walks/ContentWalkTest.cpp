@@ -57,6 +57,31 @@ TEST(ContentWalk, EveryPanelTheCodeOpensHasALayout) {
   EXPECT_TRUE(seen.count("UIPanel_Merge") && seen.count("UIPanel_Store"));
 }
 
+// Layouts the code builds by a literal name: cells, marks and effects spawned into panels and boards.
+TEST(ContentWalk, EveryLayoutTheCodeBuildsByNameShips) {
+  // Named by the code but never needed as a file.
+  const std::map<std::string, std::string> unbuilt = {
+      {"Item_Storage", "the storage panel makes a plain cell in code when no layout ships"},
+      {"SoundManager", "the old sound manager, which nothing creates"},
+  };
+  const std::set<std::string> prefabs = ShippedNames("prefabs");
+  std::vector<Use> all =
+      ScanSources(std::regex(R"re(Instantiate(?:Async|Prefab|PrefabAsync)?\(\s*"([A-Za-z_0-9]+)")re"), "Instantiate");
+  for (auto& u : ScanSources(std::regex(R"re(Spawn\(\s*"([A-Za-z_0-9]+)")re"), "Spawn(")) all.push_back(u);
+  std::set<std::string> seen;
+  for (auto& u : all) {
+    if (!seen.insert(u.name).second) continue;
+    if (unbuilt.count(u.name)) {
+      EXPECT_FALSE(prefabs.count(u.name)) << u.name << " ships now: take it off the list";
+      continue;
+    }
+    EXPECT_TRUE(prefabs.count(u.name)) << "layout " << u.name << " (" << u.where << ") is not in assets/prefabs";
+  }
+  for (auto& [name, why] : unbuilt) EXPECT_TRUE(seen.count(name)) << name << " is no longer named by the code";
+  // The scan reads both doors: a board cell spawned into a panel and an effect instantiated on a board.
+  EXPECT_TRUE(seen.count("StoreItem") && seen.count("Hecheng_effect_01"));
+}
+
 // Tables the code reads by a literal name, by a reader's table-name constant, or through a
 // start-up loader's list.
 std::vector<Use> TablesTheCodeReads() {

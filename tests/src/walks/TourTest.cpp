@@ -84,6 +84,7 @@ struct TourRun {
   const char* script;  // in tests/scripts/
   const char* date;    // --date, or empty
   bool messages;       // the shipped example in-app messages listed in native.json
+  const char* gifts;   // the stored gift queue, or empty
 };
 
 void PrintTo(const TourRun& run, std::ostream* out) { *out << run.name; }
@@ -119,6 +120,10 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelTwelve(profile + "/native.db"));
   if (run.messages) ASSERT_TRUE(ListExampleMessages(profile));
+  if (*run.gifts)
+    ASSERT_TRUE(Exec(profile + "/native.db",
+                     "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'GiftPackage', 4, NULL, ?1)",
+                     run.gifts));
 
   std::vector<std::string> argv;
   std::map<std::string, std::string> runEnv = env;
@@ -151,13 +156,17 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   }
 }
 
-// The whole tour headless and in a window; the offers of a saving-pot week with in-app messages, and
-// a festival, each on its date.
+// The dress-up pack (its six hours running from the virtual clock's start) and the gourmet pack after it.
+constexpr const char* kQueuedPacks = R"({"GiftIndexList":[1002,1003],"PushGiftEndTime":"3/14/2024 6:00:00 PM +00:00"})";
+
+// The whole tour headless and in a window; the offers of a saving-pot week with in-app messages, a
+// festival, each on its date, and the timed packs a player's queue holds.
 INSTANTIATE_TEST_SUITE_P(Runs, TourTest,
-                         ::testing::Values(TourRun{"headless", false, "tour.script", "", false},
-                                           TourRun{"window", true, "tour.script", "", false},
-                                           TourRun{"offers", false, "tour-offers.script", "2026-01-04T12:00:00Z", true},
-                                           TourRun{"festival", false, "tour-festival.script", "2023-12-25T12:00:00Z", false}),
+                         ::testing::Values(TourRun{"headless", false, "tour.script", "", false, ""},
+                                           TourRun{"window", true, "tour.script", "", false, ""},
+                                           TourRun{"offers", false, "tour-offers.script", "2026-01-04T12:00:00Z", true, ""},
+                                           TourRun{"festival", false, "tour-festival.script", "2023-12-25T12:00:00Z", false, ""},
+                                           TourRun{"gifts", false, "tour-gifts.script", "", false, kQueuedPacks}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

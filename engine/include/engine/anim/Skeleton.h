@@ -137,12 +137,13 @@ class SkeletonUIView : public MaskableGraphic, public SkeletonPlayer {
   SkeletonUIView() { raycastTarget = false; }
   SkeletonUIView(const SkeletonUIView& o) : MaskableGraphic(o), SkeletonPlayer(o) {}
   void Awake() override { Initialize(false); }
-  void Update() override { Advance(); }
+  void Update() override;
   void Draw(UIDrawContext& ctx) override;
 
  private:
   std::shared_ptr<Sprite> picture_;
   std::string pictureKey_;
+  Color drawnTint_ = Color::white();
 };
 
 }  // namespace engine::anim

@@ -64,6 +64,54 @@ struct TextSettings {
   bool bold = false;  // as a bold font: faces that are not bold by design are emboldened
 };
 
+// The glyphs of a laid-out text composed into one picture, so a label is drawn as one rectangle
+// instead of one a glyph. Composed again only when what it shows changes: a glyph, its place, or
+// a colour baked into it.
+class TextRun {
+ public:
+  TextRun() = default;
+  // A copy (a cloned label) composes its own picture: the original's is changed in place.
+  TextRun(const TextRun&) {}
+  TextRun& operator=(const TextRun&) {
+    *this = TextRun();
+    return *this;
+  }
+  TextRun(TextRun&&) = default;
+  TextRun& operator=(TextRun&&) = default;
+  // Composes the glyphs of `layout` that `keep` accepts; false when none is kept. Glyphs without
+  // a colour of their own stay white and the run is `tintable` (drawn in the text's colour); when
+  // any glyph has its own colour every colour is baked in (`base` for the others) and the run is
+  // drawn white.
+  template <class Keep>
+  bool Compose(const TextLayout& layout, Keep keep, Color base) {
+    shown_.clear();
+    for (const PlacedGlyph& g : layout.glyphs)
+      if (g.texture && keep(g)) shown_.push_back(&g);
+    return Build(base);
+  }
+  const Texture2D* texture() const { return texture_.get(); }
+  // Where the picture lies, from the layout box's top-left, y down (whole pixels).
+  Rect bounds() const { return bounds_; }
+  bool tintable() const { return tintable_; }
+
+ private:
+  bool Build(Color base);
+  struct Key {
+    uint64_t texture = 0;
+    uint32_t version = 0;
+    float x = 0, y = 0;
+    Color color;
+    bool tinted = false;
+    bool operator==(const Key&) const = default;
+  };
+  std::vector<const PlacedGlyph*> shown_;
+  std::vector<Key> keys_;
+  Color base_;
+  std::shared_ptr<Texture2D> texture_;
+  Rect bounds_;
+  bool tintable_ = true;
+};
+
 // Lays text out glyph by glyph from a cache of rendered glyphs per face and size.
 class TextEngine {
  public:

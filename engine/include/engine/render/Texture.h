@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -32,7 +33,10 @@ class Texture2D {
   uint64_t id() const { return id_; }
   uint32_t version() const { return version_; }
   // Call after writing pixels().
-  void Apply() { ++version_; }
+  void Apply() {
+    ++version_;
+    DrawChanges::Mark();
+  }
   std::string name;
 
   // PNG/JPG/GIF (first frame) by file path; null with a logged error when it can't be read.

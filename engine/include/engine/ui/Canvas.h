@@ -4,14 +4,15 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
 // Orthographic camera for canvases drawn through a camera: maps world units to screen pixels.
 class Camera : public Behaviour {
  public:
-  float orthographicSize = 5;  // half the view height in world units
-  bool orthographic = true;
+  Watched<float> orthographicSize = 5;  // half the view height in world units
+  Watched<bool> orthographic = true;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   int32_t depth = 0;
 
@@ -28,16 +29,23 @@ enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1,
 // camera canvases span the camera's view. A root canvas is sized to the screen each frame.
 class Canvas : public Behaviour {
  public:
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-  Camera* worldCamera = nullptr;
-  float planeDistance = 100;
-  bool overrideSorting = false;
+  Watched<RenderMode> renderMode = RenderMode::ScreenSpaceOverlay;
+  Watched<Camera*> worldCamera = nullptr;
+  Watched<float> planeDistance = 100;
+  Watched<bool> overrideSorting = false;
   bool pixelPerfect = false;
 
   int32_t sortingOrder() const { return sortingOrder_; }
-  void set_sortingOrder(int32_t v) { sortingOrder_ = v; }
+  void set_sortingOrder(int32_t v) {
+    if (v != sortingOrder_) DrawChanges::Mark();
+    sortingOrder_ = v;
+  }
   float scaleFactor() const { return scaleFactor_; }
-  void set_scaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1; }
+  void set_scaleFactor(float f) {
+    float s = f > 0 ? f : 1;
+    if (s != scaleFactor_) DrawChanges::Mark();
+    scaleFactor_ = s;
+  }
   bool isRootCanvas() const;
   Canvas* rootCanvas() const;
   // The camera screen points go through (null for overlay).
@@ -54,7 +62,7 @@ class Canvas : public Behaviour {
   // and found again only when the tree or a canvas's settings changed; valid until then.
   static const std::vector<Canvas*>& SortedCanvases();
 
-  void RemapReferences(const ObjectRemap& m) override { worldCamera = m(worldCamera); }
+  void RemapReferences(const ObjectRemap& m) override { worldCamera = m(worldCamera.get()); }
   void UpdateRootRect();
 
   Canvas() = default;
@@ -95,7 +103,11 @@ class CanvasGroup : public Behaviour {
   }
   ~CanvasGroup() override { Touch(); }
   float alpha() const { return alpha_; }
-  void set_alpha(float a) { alpha_ = Mathf::Clamp01(a); }
+  void set_alpha(float a) {
+    float v = Mathf::Clamp01(a);
+    if (v != alpha_) DrawChanges::Mark();
+    alpha_ = v;
+  }
   bool interactable() const { return interactable_; }
   void set_interactable(bool v);
   bool ignoreParentGroups() const { return ignoreParentGroups_; }

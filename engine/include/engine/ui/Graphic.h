@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Watched.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Layout.h"
@@ -26,16 +27,16 @@ class ICanvasRaycastFilter {
 // Something drawn in a rectangle of a canvas, and a possible target of the pointer.
 class Graphic : public MonoBehaviour {
  public:
-  Color color = Color::white();
+  WatchedColor color = Color::white();
   bool raycastTarget = true;
   Vector4 raycastPadding;  // left, bottom, right, top; negative values enlarge the touch area
   // Colour from the selectable's transition, multiplied with `color` when drawn.
-  Color tintColor = Color::white();
+  WatchedColor tintColor = Color::white();
   // Hole masking within a canvas, in drawing order: a `Mark` graphic draws no colour but marks
   // its pixels (by its alpha); a `SkipMarked` one shows only where nothing drawn before it in the
   // same canvas marked.
   enum class Stencil : int32_t { None = 0, Mark = 1, SkipMarked = 2 };
-  Stencil stencil = Stencil::None;
+  Watched<Stencil> stencil = Stencil::None;
 
   Canvas* canvas() const;
   virtual void Draw(UIDrawContext& ctx);
@@ -64,19 +65,23 @@ class Image : public MaskableGraphic, public ILayoutElement {
   enum class Origin180 : int32_t { Bottom = 0, Left = 1, Top = 2, Right = 3 };
   enum class Origin360 : int32_t { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
-  std::shared_ptr<Sprite> sprite;
-  std::shared_ptr<Sprite> overrideSprite;
-  Type type = Type::Simple;
-  FillMethod fillMethod = FillMethod::Radial360;
-  int32_t fillOrigin = 0;
-  bool fillClockwise = true;
-  bool fillCenter = true;
-  bool preserveAspect = false;
-  float pixelsPerUnitMultiplier = 1;
+  WatchedPtr<Sprite> sprite;
+  WatchedPtr<Sprite> overrideSprite;
+  Watched<Type> type = Type::Simple;
+  Watched<FillMethod> fillMethod = FillMethod::Radial360;
+  Watched<int32_t> fillOrigin = 0;
+  Watched<bool> fillClockwise = true;
+  Watched<bool> fillCenter = true;
+  Watched<bool> preserveAspect = false;
+  Watched<float> pixelsPerUnitMultiplier = 1;
 
   float fillAmount() const { return fillAmount_; }
-  void set_fillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
-  const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
+  void set_fillAmount(float v) {
+    float f = Mathf::Clamp01(v);
+    if (f != fillAmount_) DrawChanges::Mark();
+    fillAmount_ = f;
+  }
+  const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite.ptr() : sprite.ptr(); }
   // Sprite by key (placeholder when the file is missing).
   void SetSpriteKey(const std::string& key);
 
@@ -93,8 +98,8 @@ class Image : public MaskableGraphic, public ILayoutElement {
 
 class RawImage : public MaskableGraphic {
  public:
-  std::shared_ptr<Texture2D> texture;
-  Rect uvRect{0, 0, 1, 1};
+  WatchedPtr<Texture2D> texture;
+  WatchedRect uvRect = Rect(0, 0, 1, 1);
   void Draw(UIDrawContext& ctx) override;
   void SetNativeSize() override;
 };
@@ -106,17 +111,17 @@ enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic
 class Text : public MaskableGraphic, public ILayoutElement {
  public:
   Text() { color = Color(0.196f, 0.196f, 0.196f, 1); }
-  std::string text;
-  std::shared_ptr<Font> font = Font::Default();
-  int32_t fontSize = 14;
-  FontStyle fontStyle = FontStyle::Normal;
-  float lineSpacing = 1;
-  TextAnchor alignment = TextAnchor::UpperLeft;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  bool supportRichText = true;
-  bool resizeTextForBestFit = false;
-  int32_t resizeTextMinSize = 10, resizeTextMaxSize = 40;
+  WatchedString text;
+  WatchedPtr<Font> font = Font::Default();
+  Watched<int32_t> fontSize = 14;
+  Watched<FontStyle> fontStyle = FontStyle::Normal;
+  Watched<float> lineSpacing = 1;
+  Watched<TextAnchor> alignment = TextAnchor::UpperLeft;
+  Watched<HorizontalWrapMode> horizontalOverflow = HorizontalWrapMode::Wrap;
+  Watched<VerticalWrapMode> verticalOverflow = VerticalWrapMode::Truncate;
+  Watched<bool> supportRichText = true;
+  Watched<bool> resizeTextForBestFit = false;
+  Watched<int32_t> resizeTextMinSize = 10, resizeTextMaxSize = 40;
 
   void Draw(UIDrawContext& ctx) override;
   float preferredWidth() const override;
@@ -181,12 +186,13 @@ class Text : public MaskableGraphic, public ILayoutElement {
   // The shrunk or cut layout, when the label needs one (else null).
   const TextLayout* Fitted(float w, float h) const;
   mutable Fit fit_;
+  TextRun run_;
 };
 
 // Clips its children to its rectangle (the graphic on the same object defines nothing more here).
 class Mask : public Behaviour {
  public:
-  bool showMaskGraphic = true;
+  Watched<bool> showMaskGraphic = true;
 };
 
 class RectMask2D : public Behaviour {

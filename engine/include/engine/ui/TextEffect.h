@@ -16,7 +16,7 @@ class Shadow : public Graphic {
     raycastTarget = false;
     color = Color(0, 0, 0, 0.5f);
   }
-  Vector2 effectDistance{2, -2};  // right and down, in the text's units
+  WatchedVector2 effectDistance = Vector2(2, -2);  // right and down, in the text's units
   void Draw(UIDrawContext& ctx) override;
   bool Raycast(Vector2, const Camera*) const override { return false; }
 

@@ -41,9 +41,13 @@ class UIRenderer {
   static void DrawCanvas(Renderer& r, const Canvas& canvas);
   // Draws only when the frame would differ from the one drawn last through here (any graphic,
   // transform, text, colour, texture or clip change), or when the renderer lost its picture.
-  // Returns whether it drew. Finding out walks the trees without touching a pixel. A renderer
-  // that keeps its picture gets only the areas that changed redrawn.
+  // Returns whether it drew. With nothing written since the last frame it returns at once;
+  // otherwise it walks the trees without touching a pixel to find what changed. A renderer that
+  // keeps its picture gets only the areas that changed redrawn.
   static bool DrawIfChanged(Renderer& r, Color clear);
+  // Walks over the drawn trees so far. DrawIfChanged walks only when something was written that
+  // a frame shows (a watched field, transform, group, mask, picture, font, the tree or the screen).
+  static uint64_t walks();
   // Frames actually drawn (by DrawAll or DrawIfChanged, whole or in part).
   static uint64_t framesDrawn();
   // Output pixels the last drawn frame redrew (the whole screen, or the changed areas).

@@ -1,5 +1,8 @@
 #include "PanelTestSupport.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/view/StoreItem.h"
+#include "engine/Debug.h"
+#include "startup/BoardControllerAdapter.h"
 
 namespace kastel::test {
 namespace {
@@ -78,6 +81,50 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
   EXPECT_FALSE(On(p->btn_ItemTips.get()));
   EXPECT_FALSE(On(p->btnLayout.get()));
   EXPECT_EQ(p->showTip_ItemDescribe->text, "Tap an item to see what it is.");
+}
+
+// A selected swallowing item shows one cell per wanted item: its count while some are missing, the
+// done mark once all were swallowed.
+TEST_F(ItemBarTest, SwallowCellsShowWhatIsStillWanted) {
+  // The game's own binding of a cell to its item (the fixture keeps its controller).
+  BoardControllerAdapter::Install();
+  BoardPanelLinks::Get().controller = [this] { return &ctrl; };
+  UIPanel_Merge* p = OpenPanel();
+  ASSERT_TRUE(p);
+  auto r = Put("Desserts_4", {7, 1});
+  r->Definition->CategoryType = C::swallowC;
+  r->canSwallow = true;
+  *r->curSwallowItemDic = {{"Desserts_1", 2}, {"Desserts_2", 1}};
+  *r->swallowedItemDic = {{"Desserts_1", 2}};
+  std::vector<std::string> complaints;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string& m) {
+    if (type != engine::LogType::Log) complaints.push_back(m);
+  });
+  Select(p, r);
+  RunFrames(2);  // each cell draws itself at its first frame
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+  ASSERT_TRUE(On(p->SwallowParent.get()));
+  struct Wanted {
+    const char* name;
+    bool done;
+    const char* count;
+  };
+  const Wanted cases[] = {{"Desserts_1", true, ""}, {"Desserts_2", false, "0/1"}};
+  size_t shown = 0;
+  for (auto& cell : p->swallowItemList)
+    if (cell && cell->activeSelf()) ++shown;
+  EXPECT_EQ(shown, 2u);
+  for (const Wanted& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwallowItem* s = nullptr;
+    for (auto& cell : p->swallowItemList)
+      if (auto* it = cell ? cell->GetComponent<SwallowItem>() : nullptr; it && it->_prefabName == c.name) s = it;
+    ASSERT_TRUE(s) << "no cell";
+    EXPECT_EQ(On(s->_itemComplete.get()), c.done);
+    EXPECT_EQ(On(s->_itemCout.get()), !c.done);
+    if (!c.done) EXPECT_EQ(s->_itemCout->text, c.count);
+    EXPECT_TRUE(s->_itemObj) << "the wanted item's picture";
+  }
 }
 
 TEST_F(ItemBarTest, NeedlePriceIsAFifthOfTheGemPriceRoundedUpAndAtLeastOne) {

@@ -273,7 +273,8 @@ TEST_F(SettingsPageTest, LanguageChooserMarksTheCurrentOneAndEveryChoiceRewrites
   Play("tapobject btn_Language5\nwait 0.2\n");
   EXPECT_EQ(LanguageManager::CurrentLangaugeCode(), "pt-BR");
   EXPECT_EQ(refreshes, 1);
-  EXPECT_NE(page->tmp_RateUs->text, "stale");
+  // Only English texts ship: the other languages show them.
+  EXPECT_EQ(page->tmp_RateUs->text, "Rate Us");
   EXPECT_TRUE(Open("UIPanel_ChooseLanguage")) << "the chooser stays open after a choice";
 
   Play("tapobject btn_Language0\nwait 0.2\n");

@@ -1,0 +1,175 @@
+// Pictures drawn at their own size are blitted by the renderer itself (opaque runs copied, soft
+// edges blended): every pixel must come out as SDL's own blend of the same picture would make it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+
+namespace kastel::test {
+namespace {
+
+constexpr int kW = 96, kH = 80;
+
+using Paint = std::function<void(int x, int y, uint8_t* rgba)>;
+
+std::shared_ptr<Texture2D> Picture(int w, int h, const Paint& paint) {
+  auto t = std::make_shared<Texture2D>(w, h);
+  auto& px = t->pixels();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) paint(x, y, &px[(size_t(y) * w + x) * 4]);
+  t->Apply();
+  return t;
+}
+
+// A disc with a soft rim: see-through corners, an opaque middle, every alpha on the way.
+void Disc(int x, int y, uint8_t* p, int size) {
+  float c = (size - 1) / 2.0f, r = std::hypot(x - c, y - c), edge = size / 2.0f;
+  float a = std::clamp((edge - r) / 6.0f, 0.0f, 1.0f);
+  p[0] = static_cast<uint8_t>(40 + x * 3);
+  p[1] = static_cast<uint8_t>(200 - y * 2);
+  p[2] = static_cast<uint8_t>(90 + (x * y) % 120);
+  p[3] = static_cast<uint8_t>(std::lround(a * 255));
+}
+
+// An opaque frame with a hole and a soft inner edge: two opaque runs a row.
+void Ring(int x, int y, uint8_t* p, int size) {
+  float c = (size - 1) / 2.0f, r = std::hypot(x - c, y - c);
+  float a = std::clamp((r - size / 4.0f) / 3.0f, 0.0f, 1.0f);
+  p[0] = 250;
+  p[1] = static_cast<uint8_t>(x * 4);
+  p[2] = static_cast<uint8_t>(y * 4);
+  p[3] = static_cast<uint8_t>(std::lround(a * 255));
+}
+
+// Every alpha from 0 to 255 along a row, colours changing down the rows.
+void Ramp(int x, int y, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(y * 37);
+  p[1] = static_cast<uint8_t>(255 - y * 11);
+  p[2] = static_cast<uint8_t>(x);
+  p[3] = static_cast<uint8_t>(x);
+}
+
+// A background with colour and alpha varying everywhere, drawn first.
+void Backdrop(int x, int y, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(x * 2);
+  p[1] = static_cast<uint8_t>(y * 3);
+  p[2] = static_cast<uint8_t>(255 - x);
+  p[3] = static_cast<uint8_t>(128 + (x + y) % 128);
+}
+
+struct Draw {
+  std::shared_ptr<Texture2D> pic;
+  SDL_Rect src;  // texels, rows top-down
+  int x, y;      // output pixel of its top-left
+};
+
+// SDL's own blits of the same pixels into an offscreen surface: the expected frame.
+std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* clip, Color clear) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255)); };
+  SDL_SetRenderDrawColor(r, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
+  SDL_RenderClear(r);
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Draw& d = draws[i];
+    SDL_RenderSetClipRect(r, i == 0 ? nullptr : clip);
+    // In the format the renderer keeps its pictures in (SDL's fastest blend).
+    const int w = d.pic->width(), h = d.pic->height();
+    std::vector<uint32_t> argb(size_t(w) * h);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, d.pic->pixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_Rect dst{d.x, d.y, d.src.w, d.src.h};
+    SDL_RenderCopy(r, t, &d.src, &dst);
+    SDL_DestroyTexture(t);
+  }
+  std::vector<uint32_t> out(size_t(kW) * kH);
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), kW * 4);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+// The same draws through the engine's renderer, read back pixel by pixel.
+std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const SDL_Rect* clip, Color clear) {
+  r.Begin(clear);
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Draw& d = draws[i];
+    if (i == 1 && clip) {
+      Rect c(static_cast<float>(clip->x), static_cast<float>(clip->y), static_cast<float>(clip->w),
+             static_cast<float>(clip->h));
+      r.SetClip(&c);
+    }
+    float tw = static_cast<float>(d.pic->width()), th = static_cast<float>(d.pic->height());
+    Rect uv(d.src.x / tw, 1 - (d.src.y + d.src.h) / th, d.src.w / tw, d.src.h / th);
+    r.DrawTexturedRect(d.pic.get(), Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
+                                         static_cast<float>(d.src.h)),
+                       uv, Color::white());
+  }
+  r.End();
+  std::vector<uint32_t> out(size_t(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color c = r.ReadPixel(x, y);
+      auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+      out[size_t(y) * kW + x] = b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24;
+    }
+  return out;
+}
+
+TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
+  auto back = Picture(kW, kH, Backdrop);
+  auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
+  auto ring = Picture(40, 40, [](int x, int y, uint8_t* p) { Ring(x, y, p, 40); });
+  auto ramp = Picture(256, 7, Ramp);
+  const SDL_Rect clip{17, 9, 41, 30};
+  const SDL_Rect wholeBack{0, 0, kW, kH};
+  struct Case {
+    const char* what;
+    std::vector<Draw> draws;  // the first is the backdrop, drawn unclipped
+    const SDL_Rect* clip;
+    Color clear;
+  };
+  const Case cases[] = {
+      {"a soft disc inside the frame", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}}, nullptr, Color::black()},
+      {"a soft disc over a see-through clear", {{disc, {0, 0, 48, 48}, 5, 7}}, nullptr, Color(0.2f, 0.4f, 0.6f, 0.5f)},
+      {"cut by the left and top edges", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -13, -21}}, nullptr, Color::black()},
+      {"cut by the right and bottom edges", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 70, 55}}, nullptr, Color::black()},
+      {"under a clip through its middle", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 0}}, &clip, Color::black()},
+      {"wholly outside the clip", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 60, 40}}, &clip, Color::black()},
+      {"a ring: two opaque runs a row", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 30, 20}}, nullptr, Color::black()},
+      {"a ring under a clip", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 8, 3}}, &clip, Color::black()},
+      {"part of a picture", {{back, wholeBack, 0, 0}, {disc, {11, 17, 29, 23}, 33, 31}}, nullptr, Color::black()},
+      {"every alpha over every backdrop", {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30}, {ramp, {180, 0, 76, 7}, 20, 50}}, nullptr, Color::black()},
+      {"stacked soft pictures", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 10}, {disc, {0, 0, 48, 48}, 30, 20}, {ring, {0, 0, 40, 40}, 20, 25}}, nullptr, Color::white()},
+  };
+  auto renderer = Renderer::CreateOffscreen(kW, kH);
+  ASSERT_TRUE(renderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint32_t> want = Reference(c.draws, c.clip, c.clear);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then kept
+      const std::vector<uint32_t> got = Drawn(*renderer, c.draws, c.clip, c.clear);
+      int wrong = 0;
+      std::string first;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i] && wrong++ == 0)
+          first = "at " + std::to_string(i % kW) + "," + std::to_string(i / kW) + ": " + std::to_string(got[i]) +
+                  " instead of " + std::to_string(want[i]);
+      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test
