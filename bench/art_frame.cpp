@@ -1,6 +1,8 @@
 // What the drawn pictures cost. A main board of 56 items (7 x 8 floor tiles, every fourth item with
 // a state widget) under a top bar of three currency pills, drawn offscreen at 1080x1920:
 //   board_art           pictures from the art table, caches warm (what every frame after the first pays)
+//   board_sdl_blits     the art frame with every picture blitted by SDL, as before the renderer
+//                       blitted pictures at their own size itself (for comparison in one run)
 //   board_placeholders  the same frame with each sprite the labelled placeholder, for comparison
 //   first_rasterise     every item of the art table's chains painted once from cold caches
 // Frames report CPU time per frame as min / median / max (target: 3 ms for the art board).
@@ -45,6 +47,7 @@ struct Scene {
   kastel::bench::ScratchRuntime scratch;
   std::unique_ptr<engine::Renderer> renderer;
   bool placeholders;
+  bool sdlBlits = false;
 
   std::shared_ptr<engine::Sprite> Pic(const std::string& key) {
     return placeholders ? engine::Sprites::Placeholder(key) : engine::Sprites::Load(key);
@@ -58,7 +61,7 @@ struct Scene {
     return img;
   }
 
-  explicit Scene(bool ph) : scratch("art-frame"), placeholders(ph) {
+  explicit Scene(bool ph, bool sdl = false) : scratch("art-frame"), placeholders(ph), sdlBlits(sdl) {
     engine::Screen::SetSize(1080, 1920);
     engine::UIOptions o;
     o.window = false;
@@ -96,25 +99,27 @@ struct Scene {
       Img(Box(tile, "Item", {0, 0}, {1, 1}, {0, 0}, {-10, -10}), items[(i * 7) % items.size()], false);
       if (i % 4 == 0) Img(Box(tile, "State", {1, 0}, {1, 0}, {-26, 26}, {52, 52}), states[(i / 4) % 4], false);
     }
-    renderer = engine::Renderer::CreateOffscreen(1080, 1920);
+    renderer = engine::Renderer::CreateOffscreen(1080, 1920, !sdlBlits);
     for (int i = 0; i < 3; ++i) Draw();  // layout, glyphs and uploads settle
     // KASTEL_BENCH_SHOT=dir keeps a picture of each scene for looking at.
     if (const char* dir = std::getenv("KASTEL_BENCH_SHOT"))
-      renderer->SavePng(std::string(dir) + (placeholders ? "/board_placeholders.png" : "/board_art.png"));
+      renderer->SavePng(std::string(dir) + (placeholders ? "/board_placeholders.png" : sdlBlits ? "/board_sdl_blits.png" : "/board_art.png"));
   }
   ~Scene() { engine::UI::Detach(); }
   void Draw() { engine::UIRenderer::DrawAll(*renderer, engine::Color::black()); }
 };
 
-void Frames(benchmark::State& state, bool placeholders) {
-  Scene s(placeholders);
+void Frames(benchmark::State& state, bool placeholders, bool sdlBlits = false) {
+  Scene s(placeholders, sdlBlits);
   kastel::bench::Samples frames;
   for (auto _ : state) frames.Measure([&] { s.Draw(); });
   frames.Report(state);
 }
 void BM_BoardArtFrame(benchmark::State& state) { Frames(state, false); }
+void BM_BoardArtFrameSdlBlits(benchmark::State& state) { Frames(state, false, true); }
 void BM_BoardPlaceholderFrame(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_BoardArtFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardArtFrameSdlBlits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardPlaceholderFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstRasteriseAllItems(benchmark::State& state) {

@@ -7,9 +7,15 @@
 
 #include "BenchSupport.h"
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/model/BoardServices.h"
 #include "board/model/LootTable.h"
@@ -174,6 +180,42 @@ void BM_EveryBoard_Load(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EveryBoard_Load)->Unit(benchmark::kMicrosecond);
+
+// Every board saved in every frame at 60 frames a second for ten seconds, as a long session of
+// steady play would: the write-ahead log is checkpointed and started over many times meanwhile.
+// Wall and CPU time of each frame (the main thread's own CPU), min / median / p99 / max: the worst
+// frame is what a player feels. Budget: 2 ms CPU and 4 ms wall.
+void BM_EveryBoard_SaveFrameSpread(benchmark::State& state) {
+  constexpr int kFrames = 600;
+  const auto kFrame = std::chrono::microseconds(16667);
+  for (auto _ : state) {
+    Game g;
+    auto* s = native::StandIn::Current();
+    std::vector<double> wall, cpu;
+    auto next = std::chrono::steady_clock::now();
+    for (int f = 1; f <= kFrames; ++f) {
+      for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::Touch(*map, f);
+      next += kFrame;
+      std::this_thread::sleep_until(next);
+      auto w0 = std::chrono::steady_clock::now();
+      double c0 = kastel::bench::CpuSeconds();
+      for (auto& [name, map] : MergeLevelManager::Instance().totalMapDataDict) Game::SaveAll(*map);
+      s->EndFrame();
+      cpu.push_back((kastel::bench::CpuSeconds() - c0) * 1e3);
+      wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+    }
+    auto report = [&](std::vector<double>& v, const std::string& what) {
+      std::sort(v.begin(), v.end());
+      state.counters[what + "_min_ms"] = v.front();
+      state.counters[what + "_median_ms"] = v[v.size() / 2];
+      state.counters[what + "_p99_ms"] = v[v.size() * 99 / 100];
+      state.counters[what + "_max_ms"] = v.back();
+    };
+    report(wall, "wall");
+    report(cpu, "cpu");
+  }
+}
+BENCHMARK(BM_EveryBoard_SaveFrameSpread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

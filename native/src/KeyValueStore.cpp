@@ -1,10 +1,14 @@
 #include "native/KeyValueStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "LogHold.h"
 #include "Sqlite.h"
 #include "engine/Debug.h"
 
@@ -19,14 +23,19 @@ struct KeyHash {
 // Folds the write-ahead log back into the file on a thread of its own, with its own connection, so
 // the checkpoint's copying and fsyncs never land in a frame's commit. It only ever makes committed
 // data more durable; pause, quit and close still checkpoint on the caller's thread before returning.
+// It also starts the log over once a checkpoint has caught up: that writes a new log header and
+// syncs it (a power cut must not find new frames behind the old header), and the store's own
+// connection is held from doing it (native/src/LogHold.h), so no frame's commit waits on a sync.
 class Checkpointer {
  public:
   // Past this many pages (4 KiB each) in the log a checkpoint is asked for. SQLite's own automatic
-  // one (1000 pages, inside the commit that crosses it) is switched off by the log hook. The first
-  // commit after the log starts over still syncs the new log's header in its frame (a write from
-  // this thread to start it over could hold up a frame's commit past its short wait), so a larger
-  // log means fewer of those.
+  // one (1000 pages, inside the commit that crosses it) is switched off by the log hook.
   static constexpr int kPages = 2048;
+  // Saves so steady that the thread finds no gap between two commits to start the log over in:
+  // past this the frame's commit may start it over itself (and sync), as SQLite would.
+  static constexpr int kHoldPages = 2 * kPages;
+  // Saves so steady that the thread never finds the log caught up: the frame's commit catches up
+  // itself, as SQLite would.
   static constexpr int kCapPages = 8192;
 
   void Start(const std::string& path, const char* vfs) {
@@ -44,9 +53,11 @@ class Checkpointer {
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(db_, 0);
     stop_ = false;
+    hold_.store(true, std::memory_order_release);
     thread_ = std::thread([this] { Run(); });
   }
   void Stop() {
+    hold_.store(false, std::memory_order_release);
     if (thread_.joinable()) {
       {
         std::lock_guard<std::mutex> l(mu_);
@@ -69,6 +80,18 @@ class Checkpointer {
   // Held while any checkpoint runs: a checkpoint that must finish (pause, quit) waits for one in flight
   // instead of finding the log busy and skipping its work.
   std::mutex& running() { return running_; }
+  // While the thread starts the log over it holds the file's write lock for the length of a sync;
+  // a writer of the store's connection that finds the lock taken waits for exactly that.
+  bool startingOver() const { return startingOver_.load(std::memory_order_acquire); }
+  void WaitForStartOver() { std::lock_guard<std::mutex> l(startOverMu_); }
+  // While true the store's connection leaves starting the log over to this thread.
+  const std::atomic<bool>& hold() const { return hold_; }
+  // The log's length after the store's connection last wrote to it (from the log hook).
+  void Wrote(int pages) {
+    pages_.store(pages, std::memory_order_release);
+    // Once the frame's commit has started the log over, it is held again.
+    hold_.store(db_ && pages < kHoldPages, std::memory_order_release);
+  }
 
  private:
   void Run() {
@@ -78,26 +101,59 @@ class Checkpointer {
       if (stop_) return;
       wanted_ = false;
       l.unlock();
+      int log = -1, done = -1, rc;
       {
         std::lock_guard<std::mutex> r(running_);
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
       }
+      if (rc == SQLITE_OK && log > 0 && log == done) StartOver(log);
       l.lock();
     }
   }
+  // Rewrites one header field with its own value: the first write into a log that a checkpoint
+  // has caught up with starts it over. Only when nothing was written after the checkpoint looked
+  // (else the next request tries again).
+  void StartOver(int log) {
+    if (pages_.load(std::memory_order_acquire) != log) return;
+    std::lock_guard<std::mutex> l(startOverMu_);
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    // Only once the lock is this thread's: a writer that waits for it then waits for this alone.
+    startingOver_.store(true, std::memory_order_release);
+    struct Done {
+      std::atomic<bool>& flag;
+      ~Done() { flag.store(false, std::memory_order_release); }
+    } done{startingOver_};
+    if (pages_.load(std::memory_order_acquire) != log) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return;
+    }
+    sqlite3_stmt* st = nullptr;
+    int64_t version = 0;
+    bool read = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      version = sqlite3_column_int64(st, 0);
+      read = true;
+    }
+    sqlite3_finalize(st);
+    const std::string set = "PRAGMA user_version = " + std::to_string(version);
+    if (!read || sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
   sqlite3* db_ = nullptr;
   std::thread thread_;
-  std::mutex mu_, running_;
+  std::mutex mu_, running_, startOverMu_;
   std::condition_variable cv_;
   bool wanted_ = false, stop_ = false;
+  std::atomic<bool> hold_{false}, startingOver_{false};
+  std::atomic<int> pages_{-1};
 };
 
 int OnWalCommit(void* ctx, sqlite3* db, const char*, int pages) {
   auto* c = static_cast<Checkpointer*>(ctx);
+  c->Wrote(pages);
   if (pages >= Checkpointer::kCapPages) {
-    // Saves so steady that the log never empties between two of them (the log starts over only
-    // after a checkpoint that caught up): catch up here, as SQLite itself would, unless the thread
-    // is at it right now.
+    // Catch up here, as SQLite itself would, unless the thread is at it right now.
     std::unique_lock<std::mutex> l(c->running(), std::try_to_lock);
     if (l.owns_lock()) {
       sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -107,6 +163,30 @@ int OnWalCommit(void* ctx, sqlite3* db, const char*, int pages) {
   if (pages >= Checkpointer::kPages) c->Request();
   return SQLITE_OK;
 }
+
+// SQLite's own waiting for a busy file (the same steps, up to the timeout), except that a wait for
+// the checkpoint thread's start-over is a wait for exactly that and does not count.
+struct BusyWait {
+  Checkpointer* checkpointer = nullptr;
+  int timeoutMs = 0;
+  int sleptMs = 0, sleeps = 0;
+  static int Handler(void* ctx, int count) {
+    auto* w = static_cast<BusyWait*>(ctx);
+    if (count == 0) w->sleptMs = w->sleeps = 0;
+    if (w->checkpointer->startingOver()) {
+      w->checkpointer->WaitForStartOver();
+      return 1;
+    }
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    int delay = kDelays[std::min<int>(w->sleeps, static_cast<int>(std::size(kDelays)) - 1)];
+    if (w->sleptMs + delay > w->timeoutMs) delay = w->timeoutMs - w->sleptMs;
+    if (delay <= 0) return 0;
+    sqlite3_sleep(delay);
+    w->sleptMs += delay;
+    ++w->sleeps;
+    return 1;
+  }
+};
 
 }  // namespace
 
@@ -118,6 +198,7 @@ struct KeyValueStore::Impl {
   // Keys changed since the last commit; their current state is whatever `values` holds.
   std::unordered_map<Key, bool, KeyHash> dirty;
   Checkpointer checkpointer;
+  BusyWait busy;
   bool open = false;
   // Commit failures in a row, and how many had been counted when the log last heard of them.
   int64_t failures = 0, failuresLogged = 0;
@@ -135,12 +216,14 @@ KeyValueStore::~KeyValueStore() { Close(); }
 void KeyValueStore::Open(const std::string& path, const char* vfs) {
   Close();
   auto& I = *impl_;
-  // The billing simulation keeps its purchases in the same file.
+  // The billing simulation keeps its purchases in the same file. Opened through the layer that
+  // leaves starting the log over to the checkpoint thread.
+  const char* layer = loghold::VfsOver(vfs);
   I.db.Open(path, 5000,
             {{"kv", {"collection", "key", "type", "number", "text"}},
              {"meta", {"key", "value"}},
              {"purchases", {"order_id", "token", "pay_id", "item_id", "payload", "consumed", "created_ms"}}},
-            vfs);
+            layer ? layer : vfs);
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
       " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
@@ -167,9 +250,12 @@ void KeyValueStore::Open(const std::string& path, const char* vfs) {
                     "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
   // A frame's commit waits only briefly for another writer of the file and tries again next frame,
   // so a foreign lock never freezes play; the flush at pause and quit waits longer.
-  I.db.SetBusyTimeout(kFrameBusyMs);
+  I.busy.checkpointer = &I.checkpointer;
+  I.busy.timeoutMs = kFrameBusyMs;
+  sqlite3_busy_handler(I.db.get(), &BusyWait::Handler, &I.busy);
   // Replaces SQLite's automatic checkpoint, which would run inside the commit of some frame.
   sqlite3_wal_hook(I.db.get(), &OnWalCommit, &I.checkpointer);
+  loghold::Attach(I.db.get(), &I.checkpointer.hold());
   I.checkpointer.Start(path, vfs);
   I.open = true;
 }
@@ -290,12 +376,12 @@ bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
 
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
-  impl_->db.SetBusyTimeout(kFlushBusyMs);
+  impl_->busy.timeoutMs = kFlushBusyMs;
   if (Commit()) {
     std::lock_guard<std::mutex> l(impl_->checkpointer.running());
     impl_->db.Checkpoint();
   }
-  impl_->db.SetBusyTimeout(kFrameBusyMs);
+  impl_->busy.timeoutMs = kFrameBusyMs;
 }
 
 size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }

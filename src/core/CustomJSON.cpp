@@ -116,6 +116,68 @@ int HexValue(char c) {
   return -1;
 }
 
+// Blocks of trees that are gone, kept for the next text read on the same thread (up to 1 MiB):
+// taking a large block from the allocator first sweeps all its small free chunks together, which
+// after a tree's many small frees costs more than reading a small text.
+class BlockCache {
+ public:
+  static constexpr size_t kSizes[] = {8192, 16384, 32768, 65536};
+  static constexpr size_t kKeptBytes = 1 << 20;
+  static int ClassOf(size_t size) {
+    for (int c = 0; c < 4; ++c)
+      if (kSizes[c] == size) return c;
+    return -1;
+  }
+  unsigned char* Take(size_t size) {
+    int c = ClassOf(size);
+    if (c >= 0 && !kept_[c].empty()) {
+      unsigned char* b = kept_[c].back();
+      kept_[c].pop_back();
+      bytes_ -= size;
+      return b;
+    }
+    return new unsigned char[size];  // left uninitialised: nodes are built in place
+  }
+  void Give(unsigned char* block, size_t size) {
+    int c = ClassOf(size);
+    if (c < 0 || bytes_ + size > kKeptBytes) {
+      delete[] block;
+      return;
+    }
+    kept_[c].push_back(block);
+    bytes_ += size;
+  }
+  ~BlockCache();
+
+ private:
+  std::vector<unsigned char*> kept_[4];
+  size_t bytes_ = 0;
+};
+
+// Set once the thread's cache is gone (thread or program exit): trees that outlive it, such as
+// statics, free their blocks directly.
+thread_local bool tBlocksGone = false;
+
+BlockCache::~BlockCache() {
+  for (auto& k : kept_)
+    for (unsigned char* b : k) delete[] b;
+  tBlocksGone = true;
+}
+
+BlockCache* Blocks() {
+  if (tBlocksGone) return nullptr;
+  thread_local BlockCache cache;
+  return &cache;
+}
+unsigned char* TakeBlock(size_t size) {
+  BlockCache* c = Blocks();
+  return c ? c->Take(size) : new unsigned char[size];
+}
+void GiveBlock(unsigned char* block, size_t size) {
+  if (BlockCache* c = Blocks()) c->Give(block, size);
+  else delete[] block;
+}
+
 // The nodes of one parsed text come from one arena: allocation is a pointer bump and freeing a
 // tree frees a few blocks instead of every node. Each node's control block holds a counted handle,
 // so the arena lives until the last node of the text is gone.
@@ -126,8 +188,8 @@ class NodeArena {
     if (!cur_ || at + bytes > size_) {
       // Blocks stay under the allocator's mmap threshold, so freed blocks are reused warm.
       size_ = std::max<size_t>(bytes + align, size_ ? std::min<size_t>(size_ * 2, 65536) : 8192);
-      blocks_.emplace_back(new unsigned char[size_]);  // left uninitialised: nodes are built in place
-      cur_ = blocks_.back().get();
+      cur_ = TakeBlock(size_);
+      blocks_.push_back({cur_, size_});
       used_ = 0;
       at = (reinterpret_cast<uintptr_t>(cur_) % align) ? align - reinterpret_cast<uintptr_t>(cur_) % align : 0;
     }
@@ -137,15 +199,21 @@ class NodeArena {
   // Plain counts: trees live on the main thread (a tree parsed elsewhere is handed over whole).
   void Retain() { ++refs_; }
   void Release() {
-    if (--refs_ == 0) delete this;
+    if (--refs_ == 0) Free();
   }
 
  private:
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  std::vector<std::pair<unsigned char*, size_t>> blocks_;
   unsigned char* cur_ = nullptr;
   size_t size_ = 0;
   size_t used_ = 0;
   size_t refs_ = 1;  // the parser's own handle
+
+  // Out of line, so the count itself (three times a node) stays inline.
+  [[gnu::noinline]] void Free() {
+    for (auto& [block, size] : blocks_) GiveBlock(block, size);
+    delete this;
+  }
 };
 
 template <class T>
@@ -383,8 +451,16 @@ class CustomJSON::Parser {
           --depth_;
           Level& lv = scratch_[d];
           auto map = New<JSONDict>();
-          map->AssignDistinct(lv.members.begin(), lv.members.end());
-          lv.members.clear();
+          const size_t n = lv.members.size();
+          if (lv.members.capacity() <= n + n / 4 + 2) {
+            // Close to its size: the gathered list becomes the map's, no member moved. The next
+            // object here is likely as large (the rows of a table).
+            map->entries_.swap(lv.members);
+            lv.members.reserve(n);
+          } else {
+            map->AssignDistinct(lv.members.begin(), lv.members.end());
+            lv.members.clear();
+          }
           return New<CustomJSONObject>(std::move(map));
         }
         case TOKEN::COMMA: continue;
@@ -446,9 +522,16 @@ class CustomJSON::Parser {
           --depth_;
           JSONList& items = scratch_[d].items;
           auto list = New<JSONList>();
-          list->reserve(items.size());
-          for (auto& e : items) list->push_back(std::move(e));
-          items.clear();
+          const size_t n = items.size();
+          if (items.capacity() <= n + n / 4 + 2) {
+            // As for objects: a gathered list close to its size becomes the array whole.
+            list->swap(items);
+            items.reserve(n);
+          } else {
+            list->reserve(n);
+            for (auto& e : items) list->push_back(std::move(e));
+            items.clear();
+          }
           return New<CustomJSONObject>(std::move(list));
         }
         case TOKEN::COMMA: continue;

@@ -42,6 +42,7 @@ class JSONDict {
   void AssignDistinct(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last);
 
  private:
+  friend class CustomJSON;  // the reader hands over its gathered members whole
   static constexpr size_t kIndexFrom = 12;
   int64_t Lookup(std::string_view key) const;
   void IndexInsert(uint32_t entryIndex);

@@ -399,13 +399,13 @@ void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float 
 
 void TextEngine::ClearCache() { C().Clear(); }
 
-bool TextRun::Build(Color base) {
+bool TextRun::Build(Color base, bool ownColours) {
   if (shown_.empty()) return false;
   bool anyTinted = false;
-  for (const PlacedGlyph* g : shown_) anyTinted = anyTinted || g->tinted;
+  for (const PlacedGlyph* g : shown_) anyTinted = anyTinted || (ownColours && g->tinted);
   auto keyOf = [&](const PlacedGlyph& g) {
-    Key k{g.texture->id(), g.texture->version(), g.x, g.y, Color::white(), g.tinted};
-    if (g.tinted) k.color = g.color;
+    Key k{g.texture->id(), g.texture->version(), g.x, g.y, Color::white(), ownColours && g.tinted};
+    if (k.tinted) k.color = g.color;
     return k;
   };
   bool same = texture_ && keys_.size() == shown_.size() && tintable_ == !anyTinted && (!anyTinted || base_ == base);
@@ -437,7 +437,7 @@ bool TextRun::Build(Color base) {
     const Texture2D& t = *g->texture;
     const std::vector<uint8_t>& gp = t.pixels();
     const int32_t gx = static_cast<int32_t>(std::lround(g->x - ox)), gy = static_cast<int32_t>(std::lround(g->y - oy));
-    const Color c = g->tinted ? g->color : base;
+    const Color c = ownColours && g->tinted ? g->color : base;
     const uint32_t cr = byte(c.r), cg = byte(c.g), cb = byte(c.b), ca = byte(c.a);
     for (int32_t y = 0; y < t.height(); ++y) {
       const uint8_t* s = gp.data() + size_t(y) * size_t(t.width()) * 4;

@@ -279,6 +279,8 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
 }
 
 class SdlRenderer : public Renderer {
+  struct Tex;
+
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
       : window_(window), surface_(surface), r_(r), w_(w), h_(h) {
@@ -297,6 +299,8 @@ class SdlRenderer : public Renderer {
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
   }
+
+  bool ownBlits = true;  // false: SDL blits everything (see CreateOffscreen)
 
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
@@ -372,72 +376,28 @@ class SdlRenderer : public Renderer {
       return;
     }
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
-    // The picture itself is uploaded only when drawn at its own size: a software renderer draws
-    // every other size from a sized copy, and a second copy of the pixels would only take memory.
+    SDL_Rect src;
+    int ox0 = 0, oy0 = 0;
+    bool exact = false;
     Tex* slot = nullptr;
-    float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-    // Texture rows run top-down; uv's v runs up.
-    int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
-    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
-    x0 = std::clamp(x0, 0, texture->width());
-    x1 = std::clamp(x1, 0, texture->width());
-    y0 = std::clamp(y0, 0, texture->height());
-    y1 = std::clamp(y1, 0, texture->height());
-    if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
-    SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
-    // A software renderer stretches anew at every draw (through a scratch surface when it also
-    // blends): a picture is drawn 1:1 from a copy kept at the size it is shown at, placed on
-    // whole output pixels.
-    bool exact = false, narrow = false;
-    int ox0 = 0, oy0 = 0, landW = 0;
-    if (software_) {
-      ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
-      oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
-      int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
-      int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
-      if (ow <= 0 || oh <= 0) return;
-      if (ow != src.w || oh != src.h) {
-        // A copy one pixel wide serves only draws of its own colours that copy without blending.
-        const bool plain = c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f;
-        Tex* fit = Fitted(*texture, src, ow, oh, true);
-        if (fit && fit->narrow && !(plain && fit->Opaque(SDL_Rect{0, 0, 1, oh}))) fit = Fitted(*texture, src, ow, oh, false);
-        if (fit) {
-          slot = fit;
-          narrow = fit->narrow;
-          src = {0, 0, narrow ? 1 : ow, oh};
-        }
-      }
-      if (narrow) {
-        // Cut to the visible frame first: SDL stretches a rectangle reaching past the surface
-        // through a scratch surface of its size.
-        const int vw = static_cast<int>(std::lround(static_cast<float>(w_) * scaleX_));
-        const int vh = static_cast<int>(std::lround(static_cast<float>(h_) * scaleY_));
-        const int x0 = std::max(ox0, 0), x1 = std::min(ox0 + ow, vw);
-        const int y0 = std::max(oy0, 0), y1 = std::min(oy0 + oh, vh);
-        if (x1 <= x0 || y1 <= y0) return;
-        src = {0, y0 - oy0, 1, y1 - y0};
-        ox0 = x0;
-        oy0 = y0;
-        ow = x1 - x0;
-        oh = y1 - y0;
-      }
-      exact = (narrow || ow == src.w) && oh == src.h;
-      landW = ow;
-    }
-    if (!slot) slot = Slot(*texture);
+    if (!Picture(*texture, rc, uv, slot, src, ox0, oy0, exact)) return;
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     // White and opaque at its own size on the frame's own surface: our blitter, which copies
     // each row's opaque run and blends only what lies outside it.
-    if (exact && c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f && !slot->px.empty())
-      if (SDL_Surface* frame = DirectSurface()) return Blit(frame, *slot, src, ox0, oy0, narrow ? landW : src.w);
+    if (exact && !slot->px.empty())
+      if (SDL_Surface* frame = DirectSurface()) {
+        if (c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f) return Blit(frame, *slot, src, ox0, oy0);
+        // Tinted or faded (a label in its colour): SDL's modulating blend, done here.
+        return Blit(frame, *slot, src, ox0, oy0, Mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+      }
     SDL_Texture* tex = Sdl(*slot);
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
     float sy = dst.h / static_cast<float>(src.h);
     // Where source rows [from, to) land.
     auto place = [&](int from, int to) {
       if (exact)
-        return SDL_FRect{LandsOn(ox0, scaleX_), LandsOn(oy0 + from - src.y, scaleY_), LandsOn(landW, scaleX_),
+        return SDL_FRect{LandsOn(ox0, scaleX_), LandsOn(oy0 + from - src.y, scaleY_), LandsOn(src.w, scaleX_),
                          LandsOn(to - from, scaleY_)};
       return Snapped(dst.x, dst.y + static_cast<float>(from - src.y) * sy, dst.w, static_cast<float>(to - from) * sy);
     };
@@ -783,7 +743,126 @@ class SdlRenderer : public Renderer {
     SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
   }
 
+  // ComposeInside on the CPU for a software renderer, when the layer holds plain fills and
+  // white pictures and the marks pictures (what a guide's dim and its hole are): no target
+  // textures, no read-back, nothing SDL allocates. Where our blitter may write the frame the
+  // layer is made at output size and laid on it directly; elsewhere it is made at the frame's
+  // logical size and SDL draws it. False when the lists hold something else.
+  bool ComposeOnCpu(const SDL_Rect& b) {
+    if (!software_) return false;
+    for (size_t i = 0; i < skipCount_; ++i) {
+      const Cmd& c = skips_[i];
+      if (c.kind == Cmd::Kind::Triangles ||
+          (c.kind == Cmd::Kind::Textured && !(c.color.r >= 1 && c.color.g >= 1 && c.color.b >= 1 && c.color.a >= 1)))
+        return false;
+    }
+    for (size_t i = 0; i < markCount_; ++i)
+      if (marks_[i].kind == Cmd::Kind::Triangles || marks_[i].color.a < 1) return false;
+    SDL_Surface* frame = DirectSurface();
+    const float sx = scaleX_, sy = scaleY_;
+    if (!frame) scaleX_ = scaleY_ = 1;  // drawn by SDL: the layer in logical pixels, as a target texture was
+    // The layer's place in the pixels it is made in, cut to whole pixels as SDL cuts a clip.
+    const SDL_Rect at{static_cast<int>(static_cast<float>(b.x) * scaleX_), static_cast<int>(static_cast<float>(b.y) * scaleY_),
+                      static_cast<int>(static_cast<float>(b.w) * scaleX_), static_cast<int>(static_cast<float>(b.h) * scaleY_)};
+    const SDL_Rect local{0, 0, at.w, at.h};
+    auto draw = [&](const std::vector<Cmd>& list, size_t n, std::vector<uint32_t>& px, bool alphaOnly) {
+      px.assign(size_t(std::max(0, at.w)) * size_t(std::max(0, at.h)), 0u);
+      for (size_t i = 0; i < n; ++i) {
+        const Cmd& c = list[i];
+        if (c.kind == Cmd::Kind::Fill) {
+          SDL_FRect f = Snapped(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+          SDL_Rect fr{static_cast<int>(f.x * scaleX_) - at.x, static_cast<int>(f.y * scaleY_) - at.y,
+                      static_cast<int>(f.w * scaleX_), static_cast<int>(f.h * scaleY_)};
+          FillOver(px.data(), at.w, Intersect(fr, local), c.color);
+          continue;
+        }
+        if (!c.tex || c.tex->width() <= 0 || c.tex->height() <= 0) continue;
+        Tex* slot = nullptr;
+        SDL_Rect src;
+        int ox0 = 0, oy0 = 0;
+        bool exact = false;
+        if (!Picture(*c.tex, c.rect, c.uv, slot, src, ox0, oy0, exact)) continue;
+        if (!slot || !exact || slot->px.empty()) return false;
+        if (alphaOnly) MarkAlpha(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
+        else Blit(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
+      }
+      return true;
+    };
+    const bool ok = at.w > 0 && at.h > 0 && draw(skips_, skipCount_, cpuLayer_, false) && draw(marks_, markCount_, cpuMarks_, true);
+    scaleX_ = sx;
+    scaleY_ = sy;
+    if (!ok) return at.w <= 0 || at.h <= 0;
+    // Take away what the marks cover.
+    for (size_t i = 0; i < cpuLayer_.size(); ++i) {
+      const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
+      cpuLayer_[i] = a == 0 || keep == 0 ? 0u : ((a * keep + 127u) / 255u) << 24 | (p & 0x00ffffffu);
+    }
+    if (frame) {
+      // Within the frame's clip (SDL's own clip is still on the last band around the hole).
+      SDL_Rect area = Intersect({0, 0, frame->w, frame->h}, at);
+      if (hasClip_)
+        area = Intersect(area, {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
+                                static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
+      SDL_RenderFlush(r_);
+      for (int y = area.y; y < area.y + area.h; ++y) {
+        const uint32_t* s = cpuLayer_.data() + size_t(y - at.y) * size_t(at.w) - at.x;
+        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
+        BlendSpan(s, d, area.x, area.x + area.w);
+      }
+      return true;
+    }
+    layerPx_.resize(cpuLayer_.size() * 4);  // the texture wants RGBA bytes
+    for (size_t i = 0; i < cpuLayer_.size(); ++i) {
+      const uint32_t p = cpuLayer_[i];
+      uint8_t* o = &layerPx_[i * 4];
+      o[0] = static_cast<uint8_t>(p >> 16);
+      o[1] = static_cast<uint8_t>(p >> 8);
+      o[2] = static_cast<uint8_t>(p);
+      o[3] = static_cast<uint8_t>(p >> 24);
+    }
+    if (!EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) return false;
+    SDL_UpdateTexture(composedTex_, &local, layerPx_.data(), b.w * 4);
+    SDL_RenderSetClipRect(r_, &b);
+    SDL_RenderCopy(r_, composedTex_, &local, &b);
+    return true;
+  }
+
+  // The alpha of a picture's `src` part laid over the alphas kept in the top bytes of `to` (what
+  // marks cover adds up: a + b - ab, rounded).
+  static void MarkAlpha(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+    const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
+    const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* s = t.px.data() + size_t(src.y + (y - dy)) * size_t(t.w) + (src.x - dx);
+      uint32_t* d = to + ptrdiff_t(y) * pitch;
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t a = s[x] >> 24, m = d[x] >> 24;
+        d[x] = (m + a - (m * a + 127) / 255) << 24;
+      }
+    }
+  }
+
+  // A colour laid over ARGB pixels (straight alpha, as a layer that starts see-through needs).
+  static void FillOver(uint32_t* px, int pitch, const SDL_Rect& r, Color c) {
+    const uint32_t sa = Byte(c.a), sr = Byte(c.r), sg = Byte(c.g), sb = Byte(c.b);
+    if (sa == 0 || r.w <= 0 || r.h <= 0) return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      uint32_t* row = px + ptrdiff_t(y) * pitch;
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        const uint32_t d = row[x], da = d >> 24;
+        if (da == 0 || sa == 255) {
+          row[x] = sa << 24 | sr << 16 | sg << 8 | sb;
+          continue;
+        }
+        const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;
+        auto mix = [&](uint32_t s, uint32_t dc) { return (s * sa * 255 + dc * keep + oa / 2) / oa; };
+        row[x] = ((oa + 127) / 255) << 24 | mix(sr, d >> 16 & 255) << 16 | mix(sg, d >> 8 & 255) << 8 | mix(sb, d & 255);
+      }
+    }
+  }
+
   void ComposeInside(const SDL_Rect& b) {
+    if (ComposeOnCpu(b)) return;
     if (!EnsureTarget(layerTex_, layerW_, layerH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
         !EnsureTarget(markTex_, markW_, markH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
         !EnsureTarget(composedTex_, composedW_, composedH_, b.w, b.h, SDL_TEXTUREACCESS_STREAMING)) {
@@ -876,16 +955,67 @@ class SdlRenderer : public Renderer {
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-  struct Tex;
+  // The kept picture a textured rectangle is drawn from, and which part of it (`src`); false
+  // when nothing shows. A software renderer stretches anew at every draw (through a scratch
+  // surface when it also blends): there a picture is drawn 1:1 (`exact`, its top-left on output
+  // pixel ox0, oy0) from a copy kept at the size it is shown at. The picture itself is uploaded
+  // only when drawn at its own size: a second copy of the pixels would only take memory.
+  bool Picture(const Texture2D& texture, const Rect& rc, const Rect& uv, Tex*& slot, SDL_Rect& src, int& ox0, int& oy0,
+               bool& exact) {
+    slot = nullptr;
+    exact = false;
+    float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    // Texture rows run top-down; uv's v runs up.
+    int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
+    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
+    x0 = std::clamp(x0, 0, texture.width());
+    x1 = std::clamp(x1, 0, texture.width());
+    y0 = std::clamp(y0, 0, texture.height());
+    y1 = std::clamp(y1, 0, texture.height());
+    if (x1 <= x0 || y1 <= y0) return false;
+    src = {x0, y0, x1 - x0, y1 - y0};
+    if (software_) {
+      ox0 = static_cast<int>(std::lround(rc.x * scaleX_));
+      oy0 = static_cast<int>(std::lround(rc.y * scaleY_));
+      int ow = static_cast<int>(std::lround((rc.x + rc.width) * scaleX_)) - ox0;
+      int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
+      if (ow <= 0 || oh <= 0) return false;
+      if (ow != src.w || oh != src.h) {
+        if (Tex* fit = Fitted(texture, src, ow, oh)) {
+          slot = fit;
+          src = {0, 0, ow, oh};
+        }
+      }
+      exact = ow == src.w && oh == src.h;
+    }
+    if (!slot) slot = Slot(texture);
+    return true;
+  }
+
   SDL_Texture* Upload(const Texture2D& t) {
     Tex* slot = Slot(t);
     return slot ? Sdl(*slot) : nullptr;
   }
 
-  // The frame's surface when our blitter may write it: offscreen, unscaled, no target texture.
+  // The surface our blitter may write the frame on: the offscreen one unscaled, or a software
+  // window's own surface when the frame fills it from its top-left (a letterboxed frame is left
+  // to SDL); never a target texture. Pixels must be 32-bit with ARGB's colour masks.
   SDL_Surface* DirectSurface() const {
-    if (!surface_ || !software_ || scaleX_ != 1 || scaleY_ != 1 || SDL_GetRenderTarget(r_)) return nullptr;
-    return surface_;
+    if (!software_ || !ownBlits || SDL_GetRenderTarget(r_)) return nullptr;
+    SDL_Surface* s = surface_;
+    if (s) {
+      if (scaleX_ != 1 || scaleY_ != 1) return nullptr;
+    } else {
+      if (!window_) return nullptr;
+      SDL_Rect vp;
+      SDL_RenderGetViewport(r_, &vp);
+      if (vp.x != 0 || vp.y != 0) return nullptr;
+      s = SDL_GetWindowSurface(window_);
+    }
+    if (!s || SDL_MUSTLOCK(s) || !s->pixels || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00ff0000u ||
+        s->format->Gmask != 0x0000ff00u || s->format->Bmask != 0x000000ffu)
+      return nullptr;
+    return s;
   }
 
   // The `src` part of `t` with its top-left on output pixel (dx, dy), clipped as SDL clips: the
@@ -893,39 +1023,78 @@ class SdlRenderer : public Renderer {
   // s*a/256 + d*(255-a)/256 rounded down, alpha a*255/256 + da*(255-a)/256; see-through pixels
   // left alone, opaque ones copied), with each row's opaque run copied whole and its see-through
   // margins skipped.
-  // An opaque copy one pixel wide spans `wide` output pixels: each row is filled with its pixel.
-  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, int wide) {
+  // A tint and fade, as SDL's colour and alpha modulation take them (255: none).
+  struct Mod {
+    uint32_t r = 255, g = 255, b = 255, a = 255;
+  };
+
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, const Mod* mod = nullptr) {
     SDL_Rect area{0, 0, frame->w, frame->h};
     if (SDL_RenderIsClipEnabled(r_)) {
+      // In output pixels as SDL places a scaled clip: each of its numbers cut to a whole pixel.
       SDL_Rect clip;
       SDL_RenderGetClipRect(r_, &clip);
+      clip = {static_cast<int>(static_cast<float>(clip.x) * scaleX_), static_cast<int>(static_cast<float>(clip.y) * scaleY_),
+              static_cast<int>(static_cast<float>(clip.w) * scaleX_), static_cast<int>(static_cast<float>(clip.h) * scaleY_)};
       area = Intersect(area, clip);
     }
-    const int x0 = std::max(dx, area.x), x1 = std::min(dx + wide, area.x + area.w);
+    SDL_RenderFlush(r_);  // what SDL still holds lands first
+    Blit(static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, area, t, src, dx, dy, mod);
+  }
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {
+    if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) return Blit(frame, t, src, dx, dy);
+    Blit(frame, t, src, dx, dy, &mod);
+  }
+
+  // The same into ARGB pixels `to` (`pitch` pixels a row), within `area`.
+  static void Blit(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy,
+                   const Mod* mod = nullptr) {
+    const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
     const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
     if (x1 <= x0 || y1 <= y0) return;
-    SDL_RenderFlush(r_);  // what SDL still holds lands first
-    if (t.narrow) {
-      for (int y = y0; y < y1; ++y) {
-        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
-        std::fill(d + x0, d + x1, t.px[size_t(src.y + (y - dy))]);
-      }
-      return;
-    }
     const int shift = dx - src.x;  // source column + shift = output column
     const int sx0 = x0 - shift, sx1 = x1 - shift;
     for (int y = y0; y < y1; ++y) {
       const int sy = src.y + (y - dy);
       const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
-      uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + shift;
+      uint32_t* d = to + ptrdiff_t(y) * pitch + shift;
       const auto& vis = t.visibleRuns[size_t(sy)];
       const int v0 = std::max(sx0, vis.first), v1 = std::min(sx1, vis.second);
       if (v1 <= v0) continue;
+      if (mod) {
+        ModulateSpan(s, d, v0, v1, *mod);
+        continue;
+      }
       const auto& run = t.opaqueRuns[size_t(sy)];
       const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
       BlendSpan(s, d, v0, r0);
       if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
       BlendSpan(s, d, r1, v1);
+    }
+  }
+
+  // SDL's blend of a modulated picture: colour and alpha scaled by the tint, colour then
+  // weighed by its alpha, laid over with what shows through (each step divided by 255, down).
+  static void ModulateSpan(const uint32_t* s, uint32_t* d, int from, int to, const Mod& m) {
+    const bool colour = m.r != 255 || m.g != 255 || m.b != 255, fade = m.a != 255;
+    for (int x = from; x < to; ++x) {
+      const uint32_t sp = s[x];
+      uint32_t sa = sp >> 24, sr = (sp >> 16) & 255, sg = (sp >> 8) & 255, sb = sp & 255;
+      if (colour) {
+        sr = sr * m.r / 255;
+        sg = sg * m.g / 255;
+        sb = sb * m.b / 255;
+      }
+      if (fade) sa = sa * m.a / 255;
+      if (sa < 255) {
+        sr = sr * sa / 255;
+        sg = sg * sa / 255;
+        sb = sb * sa / 255;
+      }
+      const uint32_t dp = d[x], inv = 255 - sa;
+      const uint32_t dr = sr + inv * ((dp >> 16) & 255) / 255, dg = sg + inv * ((dp >> 8) & 255) / 255,
+                     db = sb + inv * (dp & 255) / 255, da = sa + inv * (dp >> 24) / 255;
+      d[x] = da << 24 | dr << 16 | dg << 8 | db;
     }
   }
 
@@ -992,7 +1161,6 @@ class SdlRenderer : public Renderer {
         if (!copy) return nullptr;
         SDL_UpdateTexture(copy, nullptr, t.px.data(), t.w * 4);
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-        if (t.narrow) SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
       }
       return copy;
     }
@@ -1001,8 +1169,6 @@ class SdlRenderer : public Renderer {
       if (!t.tex) return nullptr;
       SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
       SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-      // A copy one pixel wide is stretched sideways: its column as it is.
-      if (t.narrow) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
     }
     return t.tex;
   }
@@ -1041,49 +1207,32 @@ class SdlRenderer : public Renderer {
     uint64_t id;
     uint32_t version;
     int32_t x, y, w, h, ow, oh;
-    bool mayBeNarrow;
     bool operator==(const FitKey&) const = default;
   };
   struct FitHash {
     size_t operator()(const FitKey& k) const {
       uint64_t h = k.id * 0x9e3779b97f4a7c15ull ^ k.version;
-      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh, int32_t(k.mayBeNarrow)})
-        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
       return static_cast<size_t>(h);
     }
   };
   static constexpr size_t kFittedBudget = 64u << 20;
 
-  static bool RowsOfOneColour(const Texture2D& t, const SDL_Rect& src) {
-    const uint8_t* px = t.pixels().data();
-    for (int y = src.y; y < src.y + src.h; ++y) {
-      const uint8_t* row = px + (size_t(y) * size_t(t.width()) + size_t(src.x)) * 4;
-      for (int x = 1; x < src.w; ++x)
-        if (std::memcmp(row, row + size_t(x) * 4, 4) != 0) return false;
-    }
-    return true;
-  }
-
   // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
-  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h, bool mayBeNarrow) {
+  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
     if (int64_t(w) * h > 2048 * 2048) return nullptr;
-    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h, mayBeNarrow};
+    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
     auto it = fitted_.find(key);
     if (it == fitted_.end()) {
-      // Rows of one colour each (a panel's stretched middle, a vertical gradient) make a copy of
-      // one column: every column of the whole copy would be that one.
+      // Resampled straight into the kept pixels (the blitters' ARGB), its see-through noted row by row.
       Tex fit;
-      fit.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
-      const int cw = fit.narrow ? 1 : w;
-      const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
-      // Resampled straight into the kept pixels, its see-through noted row by row.
-      fit.w = cw;
+      fit.w = w;
       fit.h = h;
-      fit.px.resize(size_t(cw) * size_t(h));
+      fit.px.resize(size_t(w) * size_t(h));
       fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), from, cw, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(cw) * 4,
-               kArgbBytes, [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
-      fit.bytes = size_t(cw) * size_t(h) * 4;
+      Resample(t.pixels().data(), t.width(), src, w, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(w) * 4,
+               kArgbBytes, [&fit, w](int y, const uint8_t* row) { fit.NoteRow(y, row, w, kArgbBytes.a); });
+      fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
     }
@@ -1106,7 +1255,6 @@ class SdlRenderer : public Renderer {
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
     int32_t rowsRun = 0;
-    bool narrow = false;  // a sized copy of one column, stretched sideways when drawn
     bool Made() const { return tex || !px.empty(); }
     void Forget() {
       for (SDL_Texture** t : {&tex, &into[0], &into[1]}) {
@@ -1183,6 +1331,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* composedTex_ = nullptr;
   int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
   std::vector<uint8_t> layerPx_, markPx_;
+  std::vector<uint32_t> cpuLayer_, cpuMarks_;
   SDL_Texture* target_ = nullptr;
   bool targetFailed_ = false;
   bool wholeFrame_ = false;
@@ -1209,7 +1358,7 @@ bool GlOnTheCpu(SDL_Renderer* r) {
 }
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h, bool ownBlits) {
   // ARGB8888: the format SDL's software blitters handle fastest (twice as fast as RGBA here).
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
@@ -1223,7 +1372,9 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h) {
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  return std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
+  auto renderer = std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
+  renderer->ownBlits = ownBlits;
+  return renderer;
 }
 
 std::unique_ptr<Renderer> Renderer::CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,

@@ -44,19 +44,17 @@ void Shadow::Draw(UIDrawContext& ctx) {
   float dx = effectDistance.x, dy = effectDistance.y;
   const Vector2 ring[8] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}, {dx, 0}, {-dx, 0}, {0, dy}, {0, -dy}};
   int passes = outline() ? 8 : 1;
-  if (fx.a > 0)
+  // Each pass, and the text on top, is one composed picture of the glyphs (see Text::Draw).
+  if (fx.a > 0 && ring_.Compose(lay, visible, Color::white(), false)) {
+    Rect b = ring_.bounds();
     for (int p = 0; p < passes; ++p)
-      for (auto& g : lay.glyphs) {
-        if (!visible(g)) continue;
-        Rect lr(r.xMin() + g.x + ring[p].x, r.yMax() - g.y - g.h + ring[p].y, g.w, g.h);
-        ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), fx);
-      }
-  for (auto& g : lay.glyphs) {
-    if (!visible(g)) continue;
-    Color gc = g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * body.a) : body;
-    Rect lr(r.xMin() + g.x, r.yMax() - g.y - g.h, g.w, g.h);
-    ctx.Quad(g.texture.get(), lr, Rect(0, 0, 1, 1), gc);
+      ctx.Quad(ring_.texture(), Rect(r.xMin() + b.x + ring[p].x, r.yMax() - b.y - b.height + ring[p].y, b.width, b.height),
+               Rect(0, 0, 1, 1), fx);
   }
+  if (!body_.Compose(lay, visible, Color(body.r, body.g, body.b, 1))) return;
+  Rect b = body_.bounds();
+  ctx.Quad(body_.texture(), Rect(r.xMin() + b.x, r.yMax() - b.y - b.height, b.width, b.height), Rect(0, 0, 1, 1),
+           body_.tintable() ? body : Color(1, 1, 1, body.a));
 }
 
 }  // namespace engine

@@ -11,13 +11,22 @@
 
 namespace engine {
 
+namespace {
+// The canvas a walk is drawing and the camera its points go through, found once per canvas
+// instead of once per point.
+const Canvas* gWalkCanvas = nullptr;
+const Camera* gWalkCamera = nullptr;
+}  // namespace
+
 void UIDrawContext::SetTransform(const Transform* t) {
   const Affine2D& m = t->worldMatrix();
   Vector3 w0{m.tx, m.ty, m.tz};
   Vector3 wx{m.tx + m.a, m.ty + m.b, m.tz};
   Vector3 wy{m.tx + m.c, m.ty + m.d, m.tz};
+  const bool walked = canvas && canvas == gWalkCanvas;
   auto toOut = [&](Vector3 w) {
-    Vector2 s = canvas ? canvas->WorldToScreen(w) : Vector2(w);
+    Vector2 s = walked ? (gWalkCamera ? Vector2(gWalkCamera->WorldToScreenPoint(w)) : Vector2(w))
+                       : (canvas ? canvas->WorldToScreen(w) : Vector2(w));
     return Vector2(s.x * scaleX, renderer->height() - s.y * scaleY);
   };
   o = toOut(w0);
@@ -203,7 +212,10 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   float alpha = parent ? CanvasGroup::EffectiveAlpha(parent->gameObject()) : 1.0f;
   // Marks hold within one canvas tree.
   if (r.supportsStencil()) r.ClearStencil();
+  gWalkCanvas = &canvas;
+  gWalkCamera = canvas.eventCamera();
   w.Node(*canvas.gameObject(), alpha, true);
+  gWalkCanvas = nullptr;
   r.SetClip(nullptr);
   if (r.supportsStencil()) r.ClearStencil();
 }

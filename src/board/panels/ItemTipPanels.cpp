@@ -342,6 +342,11 @@ engine::Routine UIPanel_ItemTipBase::OnShowUI() {
     case Kind::special: break;
   }
   if (kind == Kind::universal || kind == Kind::count) InitContainInfo();
+  // "Comes from" captions the row of origins: with none to show, the caption goes too.
+  if (m_LblDiscribe && (kind == Kind::universal || kind == Kind::count)) {
+    const std::string caption = m_LblDiscribe->text;
+    m_LblDiscribe->gameObject()->SetActive(!containBgList.empty() || caption != Loc("Obj/Main/Illustration/Text4"));
+  }
   InitChainInfo();
   ShowChain();
   if (kind != Kind::universal) co_await engine::NextFrame{};

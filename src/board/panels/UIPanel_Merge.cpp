@@ -803,7 +803,9 @@ void UIPanel_Merge::FixSellItem() {
   SetText(text_Cost_RevokeSell, std::to_string(r->Definition->SellValue));
   SetText(text_Des_RevokeSell, Loc("Obj/Eliminate/DoubleConfirmation/Text2"));
   // The coins are paid: the bar says so rather than asking.
-  SetText(showTip_ItemDescribe, engine::l10n::Format(Loc("Obj/Eliminate/Sold"), {std::to_string(r->Definition->SellValue)}));
+  const int32_t value = r->Definition->SellValue;
+  SetText(showTip_ItemDescribe, value == 1 ? Loc("Obj/Eliminate/Sold_One")
+                                           : engine::l10n::Format(Loc("Obj/Eliminate/Sold"), {std::to_string(value)}));
 }
 
 void UIPanel_Merge::RevokeSellBtnClick() {

@@ -131,10 +131,23 @@ void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const 
     if (!cell->redPoint && !cell->sellOut) {
       engine::GameObject* dot = engine::GameObject::CreateChild(cell->transform(), "RedPoint", true);
       auto* img = dot->AddComponent<engine::Image>();
-      img->sprite = engine::Sprites::Load("UI[RedPoint]");
+      // Drawn as the menu's red points are: the round sprite, sliced so it stays round at any size.
+      img->sprite = engine::Sprites::Load("RedPoint");
+      img->type = engine::Image::Type::Sliced;
       img->raycastTarget = false;
-      dot->rectTransform()->sizeDelta = {44, 44};
-      dot->transform()->set_localPosition({131, -70, 0});
+      // In the cell's top right corner, inside its frame, as the other red points sit; the cell's
+      // info button steps down below it so the two never cover each other.
+      auto* rt = dot->rectTransform();
+      rt->anchorMin = engine::Vector2(1, 1);
+      rt->anchorMax = engine::Vector2(1, 1);
+      rt->pivot = engine::Vector2(1, 1);
+      rt->sizeDelta = {44, 44};
+      rt->anchoredPosition = engine::Vector2(-8, -8);
+      if (cell->btn_info) {
+        auto* info = cell->btn_info->gameObject()->rectTransform();
+        engine::Vector2 at = info->anchoredPosition;
+        info->anchoredPosition = engine::Vector2(at.x, at.y - 52);
+      }
       if (auto* anim = dot->GetComponent<RedPointAnimation>()) anim->RefreshPosition();
       dot->SetActive(true);
       cell->redPoint = dot;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -70,6 +71,7 @@ struct Draw {
   std::shared_ptr<Texture2D> pic;
   SDL_Rect src;  // texels, rows top-down
   int x, y;      // output pixel of its top-left
+  Color tint = Color::white();
 };
 
 // SDL's own blits of the same pixels into an offscreen surface: the expected frame.
@@ -89,6 +91,8 @@ std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* 
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, byte(d.tint.r), byte(d.tint.g), byte(d.tint.b));
+    SDL_SetTextureAlphaMod(t, byte(d.tint.a));
     SDL_Rect dst{d.x, d.y, d.src.w, d.src.h};
     SDL_RenderCopy(r, t, &d.src, &dst);
     SDL_DestroyTexture(t);
@@ -114,7 +118,7 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
     Rect uv(d.src.x / tw, 1 - (d.src.y + d.src.h) / th, d.src.w / tw, d.src.h / th);
     r.DrawTexturedRect(d.pic.get(), Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
                                          static_cast<float>(d.src.h)),
-                       uv, Color::white());
+                       uv, d.tint);
   }
   r.End();
   std::vector<uint32_t> out(size_t(kW) * kH);
@@ -151,6 +155,11 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
       {"a ring under a clip", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 8, 3}}, &clip, Color::black()},
       {"part of a picture", {{back, wholeBack, 0, 0}, {disc, {11, 17, 29, 23}, 33, 31}}, nullptr, Color::black()},
       {"every alpha over every backdrop", {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30}, {ramp, {180, 0, 76, 7}, 20, 50}}, nullptr, Color::black()},
+      {"tinted", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(0.9f, 0.3f, 0.5f, 1)}}, nullptr, Color::black()},
+      {"faded", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(1, 1, 1, 0.45f)}}, nullptr, Color::black()},
+      {"tinted and faded, every alpha, under a clip",
+       {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30, Color(0.2f, 0.8f, 0.6f, 0.7f)}, {ring, {0, 0, 40, 40}, 8, 3, Color(0.5f, 0.5f, 1, 0.9f)}},
+       &clip, Color::black()},
       {"stacked soft pictures", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 10}, {disc, {0, 0, 48, 48}, 30, 20}, {ring, {0, 0, 40, 40}, 20, 25}}, nullptr, Color::white()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
@@ -168,6 +177,76 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
                   " instead of " + std::to_string(want[i]);
       EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
     }
+  }
+}
+
+// A dim drawn where no hole picture marks, as a guide draws its dim around what it points at: the
+// renderer lays the dim over the frame less what the marks cover, soft rims included.
+TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
+  auto disc = Picture(40, 40, [](int x, int y, uint8_t* p) {
+    Disc(x, y, p, 40);
+    p[0] = p[1] = p[2] = 255;
+  });
+  auto ring = Picture(40, 40, [](int x, int y, uint8_t* p) { Ring(x, y, p, 40); });
+  const Color clear(0.9f, 0.6f, 0.3f, 1), dimColour(0.1f, 0.0f, 0.2f, 0.8f);
+  struct Mark {
+    std::shared_ptr<Texture2D> pic;
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Mark> marks;
+    Rect dim;
+    const Rect* clip;
+  };
+  const Rect whole(0, 0, kW, kH), left(0, 0, 50, kH), clipBox(10, 5, 60, 50);
+  const Case cases[] = {
+      {"one soft hole", {{disc, 20, 20}}, whole, nullptr},
+      {"two overlapping holes", {{disc, 10, 10}, {disc, 30, 25}}, whole, nullptr},
+      {"a hole cut by the frame's edge", {{disc, 70, -12}}, whole, nullptr},
+      {"a ring: dim shows in its middle", {{ring, 28, 20}}, whole, nullptr},
+      {"a dim on part of the frame", {{disc, 30, 20}}, left, nullptr},
+      {"under a clip", {{disc, 40, 20}}, whole, &clipBox},
+  };
+  auto renderer = Renderer::CreateOffscreen(kW, kH);
+  ASSERT_TRUE(renderer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer->Begin(clear);
+    if (c.clip) renderer->SetClip(c.clip);
+    renderer->BeginStencilMark();
+    for (const Mark& m : c.marks)
+      renderer->DrawTexturedRect(m.pic.get(), Rect(static_cast<float>(m.x), static_cast<float>(m.y), 40, 40), Rect(0, 0, 1, 1),
+                                 Color::white());
+    renderer->EndStencilMark();
+    renderer->BeginStencilSkip();
+    renderer->FillRect(c.dim, dimColour);
+    renderer->EndStencilSkip();
+    renderer->ClearStencil();
+    renderer->End();
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        // How much of the dim shows here: none where the marks (laid over each other) cover.
+        float open = 1;
+        for (const Mark& m : c.marks) {
+          int mx = x - m.x, my = y - m.y;
+          if (mx >= 0 && my >= 0 && mx < 40 && my < 40) open *= 1 - m.pic->pixels()[(size_t(my) * 40 + mx) * 4 + 3] / 255.0f;
+        }
+        const bool inDim = c.dim.Contains(Vector2(x + 0.5f, y + 0.5f)) &&
+                           (!c.clip || c.clip->Contains(Vector2(x + 0.5f, y + 0.5f)));
+        const float a = inDim ? dimColour.a * open : 0;
+        Color want(clear.r * (1 - a) + dimColour.r * a, clear.g * (1 - a) + dimColour.g * a, clear.b * (1 - a) + dimColour.b * a, 1);
+        Color got = renderer->ReadPixel(x, y);
+        const float most = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        // Each blend rounds down as SDL's does: a level or two below the exact sum where marks are soft.
+        if (most > 3.0f / 255 && wrong++ == 0)
+          first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.r * 255) + " " +
+                  std::to_string(got.g * 255) + " " + std::to_string(got.b * 255) + " instead of " + std::to_string(want.r * 255) +
+                  " " + std::to_string(want.g * 255) + " " + std::to_string(want.b * 255);
+      }
+    EXPECT_EQ(wrong, 0) << "first " << first;
   }
 }
 

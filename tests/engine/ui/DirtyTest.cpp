@@ -508,6 +508,8 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
       {"clip switched off", 1, [&](int) { clip->set_enabled(false); }},
       {"clip switched on", 1, [&](int) { clip->set_enabled(true); }},
       {"clip moved", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x += 20; }},
+      {"clip moved off the screen", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x -= 400; }},
+      {"clip moved back", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x += 400; }},
       {"mask graphic hidden", 1, [&](int) { mask->showMaskGraphic = false; }},
       {"picture pixels", 1, [&](int) {
          for (size_t i = 0; i < raw->texture->pixels().size(); i += 4) raw->texture->pixels()[i + 1] = 0;

@@ -9,6 +9,7 @@
 #include "UIFixture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextEffect.h"
 #include "engine/ui/UIRenderer.h"
 
 using namespace engine;
@@ -16,21 +17,32 @@ using namespace engine;
 namespace kastel::test {
 namespace {
 
-// The glyphs of another object's label drawn one rectangle each, in its place.
+// The glyphs of another object's label drawn one rectangle each, in its place; with an outline,
+// the label, its eight rings and the label again, as a label and its outline drew them.
 class GlyphByGlyph : public Graphic {
  public:
   Text* source = nullptr;
+  Outline* outline = nullptr;
   void Draw(UIDrawContext& ctx) override {
     Rect r = rectTransform()->rect();
     const Color col = source->color;
     const TextLayout& lay = source->DrawnLayout();
-    for (const PlacedGlyph& g : lay.glyphs) {
-      if (source->verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
-          (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f))
-        continue;
-      Color gc = g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * col.a) : col;
-      ctx.Quad(g.texture.get(), Rect(r.xMin() + g.x, r.yMax() - g.y - g.h, g.w, g.h), Rect(0, 0, 1, 1), gc);
-    }
+    auto glyphs = [&](Vector2 by, const Color* all) {
+      for (const PlacedGlyph& g : lay.glyphs) {
+        if (source->verticalOverflow == VerticalWrapMode::Truncate && lay.lines > 1 &&
+            (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f))
+          continue;
+        Color gc = all ? *all : g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * col.a) : col;
+        ctx.Quad(g.texture.get(), Rect(r.xMin() + g.x + by.x, r.yMax() - g.y - g.h + by.y, g.w, g.h), Rect(0, 0, 1, 1), gc);
+      }
+    };
+    glyphs({0, 0}, nullptr);
+    if (!outline) return;
+    const Color fx = outline->color;
+    const float dx = outline->effectDistance.x, dy = outline->effectDistance.y;
+    for (Vector2 by : {Vector2{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}, {dx, 0}, {-dx, 0}, {0, dy}, {0, -dy}})
+      glyphs(by, &fx);
+    glyphs({0, 0}, nullptr);
   }
 };
 
@@ -109,6 +121,13 @@ TEST_F(TextRunTest, ALabelLooksAsItsGlyphsDrawnOneByOne) {
        {"One two three four five six seven eight nine ten", Color(1, 1, 1, 1), 40, TextAnchor::UpperLeft, {0, 0}, {330, 100}},
        [](Text& t) { t.lineSpacing = 1.1f; }},
       {"bold", {"Play", Color(0.9f, 0.9f, 1, 1), 60}, [](Text& t) { t.fontStyle = FontStyle::Bold; }},
+      {"outlined",
+       {"x25 <color=#ffe040>Free</color>", Color::white(), 48},
+       [](Text& t) {
+         auto* o = t.gameObject()->AddComponent<Outline>();
+         o->color = Color(0.1f, 0.2f, 0.5f, 1);
+         o->effectDistance = {3, -3};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,10 +136,12 @@ TEST_F(TextRunTest, ALabelLooksAsItsGlyphsDrawnOneByOne) {
     GameObject* ref = Box(canvas, "Reference", c.label.pos, c.label.box);
     auto* glyphs = ref->AddComponent<GlyphByGlyph>();
     glyphs->source = t;
+    glyphs->outline = t->gameObject()->GetComponent<Outline>();
     glyphs->raycastTarget = false;
     glyphs->set_enabled(false);
     const auto asRun = Frame();
     t->set_enabled(false);
+    if (glyphs->outline) glyphs->outline->set_enabled(false);
     glyphs->set_enabled(true);
     const auto oneByOne = Frame();
     auto [n, most] = Differ(asRun, oneByOne);

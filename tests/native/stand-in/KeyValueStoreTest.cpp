@@ -2,13 +2,21 @@
 // what a crash leaves.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <cstdint>
-#include <limits>
-#include <string>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "engine/Runtime.h"
 #include "harness/NativeTest.h"
@@ -221,6 +229,155 @@ TEST_F(CrashSafety, AKillDuringBackgroundCheckpointsLeavesWholeFrames) {
     int32_t done = RunAndKill(dir.path(), 0, 40 + round * 13, 12000);
     CheckFrames(dir.path(), done);
   }
+}
+
+// Frames big enough that the store's checkpoint thread starts the log over many times before the
+// kill, which lands right after a frame's commit: no committed frame is lost, none is half there.
+TEST_F(CrashSafety, AKillAfterTheLogWasStartedOverBetweenFramesLosesNoFrame) {
+  TempDir dir;
+  int32_t done = RunAndKill(dir.path(), 0, 100, 12000);
+  EXPECT_GE(CheckFrames(dir.path(), done), 100);
+}
+
+// A file layer over SQLite's own that counts the syncs of the write-ahead log made on one thread.
+namespace logsyncs {
+std::atomic<int> counted{0};
+std::mutex watchedMu;
+std::thread::id watched;
+bool Watched() {
+  std::lock_guard<std::mutex> l(watchedMu);
+  return watched == std::this_thread::get_id();
+}
+void Watch(bool on) {
+  std::lock_guard<std::mutex> l(watchedMu);
+  watched = on ? std::this_thread::get_id() : std::thread::id();
+}
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;
+  bool log;
+};
+sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+int Close(sqlite3_file* f) { return R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK; }
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
+int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xWrite(R(f), p, n, o); }
+int Truncate(sqlite3_file* f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); }
+int Sync(sqlite3_file* f, int flags) {
+  if (reinterpret_cast<File*>(f)->log && Watched()) ++counted;
+  return R(f)->pMethods->xSync(R(f), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* n) { return R(f)->pMethods->xFileSize(R(f), n); }
+int Lock(sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); }
+int Unlock(sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); }
+int CheckReservedLock(sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); }
+int FileControl(sqlite3_file* f, int op, void* arg) { return R(f)->pMethods->xFileControl(R(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); }
+int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) { return R(f)->pMethods->xShmMap(R(f), i, sz, ext, p); }
+int ShmLock(sqlite3_file* f, int off, int n, int flags) { return R(f)->pMethods->xShmLock(R(f), off, n, flags); }
+void ShmBarrier(sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); }
+int ShmUnmap(sqlite3_file* f, int del) { return R(f)->pMethods->xShmUnmap(R(f), del); }
+int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return R(f)->pMethods->xFetch(R(f), o, n, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return R(f)->pMethods->xUnfetch(R(f), o, p); }
+const sqlite3_io_methods kMethods = {3,         Close,      Read,        Write,     Truncate,
+                                     Sync,      FileSize,   Lock,        Unlock,    CheckReservedLock,
+                                     FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock,
+                                     ShmBarrier, ShmUnmap,  Fetch,       Unfetch};
+sqlite3_vfs layer;
+sqlite3_vfs* Base() { return static_cast<sqlite3_vfs*>(layer.pAppData); }
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  auto* file = reinterpret_cast<File*>(f);
+  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+  file->log = (flags & SQLITE_OPEN_WAL) != 0;
+  file->base.pMethods = nullptr;
+  int rc = Base()->xOpen(Base(), name, file->real, flags, outFlags);
+  if (file->real->pMethods) file->base.pMethods = &kMethods;
+  return rc;
+}
+const char* Name() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    layer = *base;
+    layer.pNext = nullptr;
+    layer.szOsFile = static_cast<int>(sizeof(File)) + base->szOsFile;
+    layer.zName = "kastel-test-log-syncs";
+    layer.pAppData = base;
+    layer.xOpen = Open;
+    layer.xDelete = [](sqlite3_vfs*, const char* n, int sync) { return Base()->xDelete(Base(), n, sync); };
+    layer.xAccess = [](sqlite3_vfs*, const char* n, int fl, int* out) { return Base()->xAccess(Base(), n, fl, out); };
+    layer.xFullPathname = [](sqlite3_vfs*, const char* n, int size, char* out) {
+      return Base()->xFullPathname(Base(), n, size, out);
+    };
+    layer.xDlOpen = [](sqlite3_vfs*, const char* n) { return Base()->xDlOpen(Base(), n); };
+    layer.xDlError = [](sqlite3_vfs*, int n, char* out) { Base()->xDlError(Base(), n, out); };
+    layer.xDlSym = [](sqlite3_vfs*, void* h, const char* sym) { return Base()->xDlSym(Base(), h, sym); };
+    layer.xDlClose = [](sqlite3_vfs*, void* h) { Base()->xDlClose(Base(), h); };
+    layer.xRandomness = [](sqlite3_vfs*, int n, char* out) { return Base()->xRandomness(Base(), n, out); };
+    layer.xSleep = [](sqlite3_vfs*, int us) { return Base()->xSleep(Base(), us); };
+    layer.xCurrentTime = [](sqlite3_vfs*, double* t) { return Base()->xCurrentTime(Base(), t); };
+    layer.xGetLastError = [](sqlite3_vfs*, int n, char* out) { return Base()->xGetLastError(Base(), n, out); };
+    layer.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* t) { return Base()->xCurrentTimeInt64(Base(), t); };
+    layer.xSetSystemCall = nullptr;
+    layer.xGetSystemCall = nullptr;
+    layer.xNextSystemCall = nullptr;
+    layer.iVersion = 2;
+    sqlite3_vfs_register(&layer, 0);
+  });
+  return layer.zName;
+}
+}  // namespace logsyncs
+
+// Starting the write-ahead log over writes a new header that must be synced before frames follow
+// it. The store's checkpoint thread does that between frames, so no frame's commit ever syncs the
+// log: neither after the thread's checkpoints caught up, nor after the caller's own (pause).
+TEST(LogStartOver, NoFramesCommitSyncsTheLog) {
+  TempDir dir;
+  const std::string path = dir.path() + "/native.db";
+  native::KeyValueStore kv;
+  kv.Open(path, logsyncs::Name());
+  // The log header's two salts change whenever the log starts over.
+  auto salts = [&] {
+    std::ifstream f(path + "-wal", std::ios::binary);
+    char header[32] = {};
+    f.read(header, sizeof header);
+    uint64_t s = 0;
+    std::memcpy(&s, header + 16, sizeof s);
+    return s;
+  };
+  // Every page of a board differs from the last frame's (SQLite rewrites only changed pages).
+  auto board = [](int32_t f) { return std::to_string(f) + std::string(200000, static_cast<char>('a' + f % 26)); };
+  int32_t frame = 0;
+  logsyncs::counted = 0;
+  auto commitFrame = [&] {
+    kv.SetString("", "board" + std::to_string(frame % 20), board(frame));
+    kv.SetInt("", "frame", frame);
+    logsyncs::Watch(true);
+    bool ok = kv.Commit();
+    logsyncs::Watch(false);
+    EXPECT_TRUE(ok);
+    ++frame;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const uint64_t before = salts();
+    // Past the log length at which the store checkpoints (about 50 pages a frame), short of the
+    // length at which a commit may start the log over itself.
+    for (int k = 0; k < 60; ++k) commitFrame();
+    for (int wait = 0; wait < 3000 && salts() == before; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(salts(), before) << "round " << round << ": the checkpoint thread started the log over";
+    commitFrame();
+  }
+  kv.Flush();
+  for (int k = 0; k < 3; ++k) commitFrame();
+  EXPECT_EQ(logsyncs::counted.load(), 0) << "syncs of the log inside a frame's commit";
+  kv.Close();
+
+  native::KeyValueStore again;
+  again.Open(path);
+  EXPECT_EQ(again.GetInt("", "frame", -1), frame - 1);
+  for (int32_t f = frame - 20; f < frame; ++f)
+    EXPECT_EQ(again.GetString("", "board" + std::to_string(f % 20), ""), board(f));
 }
 
 }  // namespace

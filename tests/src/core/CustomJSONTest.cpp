@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -344,6 +345,33 @@ TEST(CustomJSONTest, EveryShippedTableReadsAsAStrictReaderReadsIt) {
     ++tables;
   }
   EXPECT_GT(tables, 0);
+}
+
+// Trees made and dropped in any order, and on another thread: the reader reuses the memory of
+// trees that are gone, never of one still held, so every kept tree still reads as its text.
+TEST(CustomJSONTest, KeptTreesStayWholeWhileOthersComeAndGo) {
+  auto text = [](int k) {
+    std::string t = "{";
+    for (int m = 0; m < 40 + k * 11; ++m)
+      t += "\"m" + std::to_string(m) + "\":[" + std::to_string(k) + ",\"v" + std::to_string(m * k) + "\"],";
+    t.back() = '}';
+    return t;
+  };
+  std::vector<std::pair<int, JSONNode>> kept;
+  for (int k = 0; k < 60; ++k) {
+    kept.emplace_back(k, P(text(k)));
+    // Drop every third tree at once and every fourth a little later.
+    if (k % 3 == 0) kept.pop_back();
+    if (k % 4 == 0 && kept.size() > 2) kept.erase(kept.begin() + 1);
+  }
+  JSONNode fromThread;
+  std::thread([&] { fromThread = P(text(61)); }).join();
+  for (int k = 62; k < 70; ++k) P(text(k));
+  auto reference = [&](int k) { return nlohmann::ordered_json::parse(text(k)).dump(); };
+  for (const auto& [k, tree] : kept) EXPECT_EQ(W(tree), reference(k)) << k;
+  EXPECT_EQ(W(fromThread), reference(61));
+  fromThread.reset();
+  for (const auto& [k, tree] : kept) EXPECT_EQ(tree->count(), 40 + k * 11) << k;
 }
 
 }  // namespace

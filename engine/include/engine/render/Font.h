@@ -81,13 +81,13 @@ class TextRun {
   // Composes the glyphs of `layout` that `keep` accepts; false when none is kept. Glyphs without
   // a colour of their own stay white and the run is `tintable` (drawn in the text's colour); when
   // any glyph has its own colour every colour is baked in (`base` for the others) and the run is
-  // drawn white.
+  // drawn white. Without `ownColours` every glyph is white (a shadow in one colour).
   template <class Keep>
-  bool Compose(const TextLayout& layout, Keep keep, Color base) {
+  bool Compose(const TextLayout& layout, Keep keep, Color base, bool ownColours = true) {
     shown_.clear();
     for (const PlacedGlyph& g : layout.glyphs)
       if (g.texture && keep(g)) shown_.push_back(&g);
-    return Build(base);
+    return Build(base, ownColours);
   }
   const Texture2D* texture() const { return texture_.get(); }
   // Where the picture lies, from the layout box's top-left, y down (whole pixels).
@@ -95,7 +95,7 @@ class TextRun {
   bool tintable() const { return tintable_; }
 
  private:
-  bool Build(Color base);
+  bool Build(Color base, bool ownColours);
   struct Key {
     uint64_t texture = 0;
     uint32_t version = 0;

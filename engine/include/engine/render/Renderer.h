@@ -80,8 +80,9 @@ class Renderer {
   // be drawn even if nothing changed.
   virtual bool TakePictureLost() { return false; }
 
-  // Offscreen software surface: works with no display at all.
-  static std::unique_ptr<Renderer> CreateOffscreen(int32_t w, int32_t h);
+  // Offscreen software surface: works with no display at all. `ownBlits` false leaves every
+  // picture to SDL's blitter, as before the renderer blitted them itself (to compare the two).
+  static std::unique_ptr<Renderer> CreateOffscreen(int32_t w, int32_t h, bool ownBlits = true);
   // A resizable window of `windowW` x `windowH` showing a logical `logicalW` x `logicalH` frame.
   // Null when no display can be opened.
   static std::unique_ptr<Renderer> CreateWindow(const std::string& title, int32_t windowW, int32_t windowH,

@@ -36,6 +36,7 @@ class Shadow : public Graphic {
     TextLayout layout;
   };
   Cached cache_;
+  TextRun ring_, body_;
 };
 
 // The same in eight directions around every glyph.

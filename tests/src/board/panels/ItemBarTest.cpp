@@ -153,6 +153,32 @@ TEST_F(ItemBarTest, SellPaysTheValueAndUndoTakesItBackAndRestoresTheItem) {
   EXPECT_FALSE(p->lastSellItemData);
 }
 
+// The bar's word for the sale agrees with its amount: one coin, or many.
+TEST_F(ItemBarTest, TheSaleSaysItsCoinsInTheRightNumber) {
+  struct Row {
+    int32_t value;
+    const char* said;
+  };
+  const Row rows[] = {
+      {1, "Sold for 1 coin. Keep it to undo."},
+      {2, "Sold for 2 coins. Keep it to undo."},
+      {25, "Sold for 25 coins. Keep it to undo."},
+  };
+  UIPanel_Merge* p = OpenPanel();
+  auto def = Def("Desserts_2");
+  const int32_t shipped = def->SellValue;
+  int32_t column = 1;
+  for (const Row& r : rows) {
+    def->SellValue = r.value;
+    auto item = Put("Desserts_2", {column++, 3});
+    Select(p, item);
+    ASSERT_TRUE(On(p->btn_Sell.get())) << r.value;
+    p->btn_Sell->onClick.Invoke();
+    EXPECT_EQ(p->showTip_ItemDescribe->text, r.said);
+  }
+  def->SellValue = shipped;
+}
+
 // The sold item's cell filled again before the undo: that item stays; the sold one comes back to a
 // free cell, or to the reward box on a full board. The bar says the sale happened, it asks nothing.
 TEST_F(ItemBarTest, UndoNeverOverwritesAnItemThatTookTheCell) {

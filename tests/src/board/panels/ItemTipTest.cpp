@@ -100,6 +100,35 @@ TEST_F(ItemTipTest, TheOutputTipsChainGridTakesTheRowsItsChainNeeds) {
   EXPECT_LE(window.y, bounds(t->ItemsInContainList.back().get()).y) << "the window holds the last cell";
 }
 
+// A chain item's tip captions its row of origins only when the row shows some; the same tip opened
+// again follows the item it is opened for.
+TEST_F(ItemTipTest, TheComesFromCaptionShowsOnlyOverOrigins) {
+  struct Row {
+    std::vector<std::string> origins;
+    bool caption;
+  };
+  const Row rows[] = {{{}, false}, {{"Blender_1"}, true}, {{}, false}};
+  UIPanel_Merge* p = OpenPanel();
+  auto def = Def("Desserts_1");
+  const std::vector<std::string> shipped = def->originList;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.origins.size());
+    def->originList = r.origins;
+    Select(p, Put("Desserts_1", {1, 1}));
+    p->btn_ItemTips->onClick.Invoke();
+    Advance(1);
+    UIPanelBase* tip = nullptr;
+    ASSERT_TRUE(UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_ShowTip", tip));
+    auto* t = dynamic_cast<UIPanel_ItemTipBase*>(tip);
+    ASSERT_TRUE(t && t->m_LblDiscribe);
+    EXPECT_EQ(t->m_LblDiscribe->gameObject()->activeSelf(), r.caption);
+    EXPECT_EQ(t->containBgList.size(), r.origins.size());
+    UISystem::Instance()->HideUI(tip);
+    Advance(1);
+  }
+  def->originList = shipped;
+}
+
 TEST_F(ItemTipTest, WindowTypePicksTheTipAndATipOpensFromTheBar) {
   UIPanel_Merge* p = OpenPanel();
   Select(p, Put("Blender_4", {1, 1}));  // output tip

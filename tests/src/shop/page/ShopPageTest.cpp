@@ -425,6 +425,56 @@ TEST_F(ShopPageTest, TheShopTabBadgeShowsWhileAFreeOrAdvertDealIsLeft) {
   EXPECT_TRUE(badge());
 }
 
+// What the page draws stays inside its frames: each daily badge in its cell's top right corner,
+// clear of the cell's info button, and the re-roll buttons within the cells' width of their section.
+TEST_F(ShopPageTest, BadgesAndRerollButtonsSitInsideTheirFrames) {
+  Stock({ShopPackData("free", {{"coins", 50}}, 1, 0, CurrencyID::Free), ShopPackData("advert", {{"Energy_2", 1}}, 2, 0, CurrencyID::AD),
+         ShopPackData("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins)});
+  HVPageView::SkipToPage(UI_MainMenu::kShop);
+  Rebuild();
+  auto bounds = [](const engine::Component* c) {
+    auto* canvas = c->gameObject()->GetComponentInParent<engine::Canvas>();
+    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+    return engine::RectTransformUtility::ScreenBounds(c->gameObject()->rectTransform(), cam);
+  };
+  auto inside = [](const engine::Rect& in, const engine::Rect& out) {
+    return in.x >= out.x && in.xMax() <= out.xMax() && in.y >= out.y && in.y + in.height <= out.y + out.height;
+  };
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  // The free and the advert deal carry a badge; the advert deal's energy also has an info button.
+  for (size_t i = 0; i < 2; ++i) {
+    UI_Shop_NormalItem* cell = DailyCell(i);
+    ASSERT_NE(cell->redPoint, nullptr) << i;
+    ASSERT_TRUE(cell->redPoint->activeInHierarchy()) << i;
+    engine::Rect dot = bounds(cell->redPoint->transform()), box = bounds(cell);
+    EXPECT_TRUE(inside(dot, box)) << i;
+    // The corner: the badge's outer edges lie near the cell's right edge and its top edge, whichever
+    // way the screen's y runs.
+    EXPECT_LE(box.xMax() - dot.xMax(), 0.08f * box.width) << i;
+    const float top = std::min(dot.y - box.y, box.y + box.height - (dot.y + dot.height));
+    EXPECT_LE(top, 0.08f * box.height) << i;
+    if (cell->btn_info && cell->btn_info->gameObject()->activeInHierarchy())
+      EXPECT_FALSE(overlap(dot, bounds(cell->btn_info))) << i;
+  }
+  UI_Shop_RerollSection* sections[] = {Page()->shop_MainLineTask.get(), Page()->shop_Discount.get()};
+  ASSERT_TRUE(Page()->shop_MainLineTask && Page()->shop_MainLineTask->gameObject()->activeInHierarchy());
+  for (UI_Shop_RerollSection* s : sections) {
+    if (!s || !s->gameObject()->activeInHierarchy()) continue;
+    // The section's frame is drawn along its edge: the cells keep 20 of its 1040 clear, so do these.
+    const engine::Rect box = bounds(s);
+    const float left = box.x + box.width * 20 / 1040, right = box.xMax() - box.width * 20 / 1040;
+    for (engine::Button* b : {s->btn_Refresh, s->btn_watchAD, s->btn_nOAD}) {
+      ASSERT_NE(b, nullptr);
+      engine::Rect r = bounds(b);
+      EXPECT_GE(r.x, left - 0.5f) << s->gameObject()->name() << "/" << b->gameObject()->name();
+      EXPECT_LE(r.xMax(), right + 0.5f) << s->gameObject()->name() << "/" << b->gameObject()->name();
+    }
+    EXPECT_FALSE(overlap(bounds(s->btn_Refresh), bounds(s->btn_watchAD))) << s->gameObject()->name();
+  }
+}
+
 // The weekly card is active for seven days from its purchase, whatever weekday it was bought on.
 // A drag on the page moves its list by about the finger's move, however slowly the finger goes: a
 // drag under the click distance in every frame raises no drag step, and must not fling the list
