@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -17,11 +18,17 @@ namespace Torvel {
 template <class T>
 class Singleton : public engine::MonoBehaviour {
  public:
+  Singleton() { ++alive_; }
+  Singleton(const Singleton& o) : engine::MonoBehaviour(o), manualDestroy(o.manualDestroy) { ++alive_; }
+  ~Singleton() override { --alive_; }
+
   // Searches the scene while none is stored; never creates. A search that found none is not
-  // repeated until an object or component has been added, moved or switched on since.
+  // repeated until an object or component has been added, moved or switched on since, nor made
+  // while no T exists at all (a scene being built changes every frame).
   static T* Instance() {
     SingletonState& s = SingletonState_();
     if (!s.instance) {
+      if (alive_.load(std::memory_order_relaxed) == 0) return nullptr;
       uint64_t tree = engine::Transform::hierarchyVersion(), parts = engine::GameObject::componentsVersion();
       if (s.missedTree == tree && s.missedParts == parts) return nullptr;
       s.instance = engine::FindObjectOfType<T>();
@@ -77,6 +84,9 @@ class Singleton : public engine::MonoBehaviour {
   bool manualDestroy = false;
 
  private:
+  // Components of T (or of a class derived from it) in existence, in a scene or not.
+  static inline std::atomic<int> alive_{0};
+
   struct SingletonState {
     engine::Ref<T> instance;
     std::recursive_mutex _lock;

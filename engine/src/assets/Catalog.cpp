@@ -145,7 +145,8 @@ bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, st
         for (auto dit = fs::recursive_directory_iterator(root, ec); !ec && dit != fs::recursive_directory_iterator();
              dit.increment(ec)) {
           const fs::path& p = dit->path();
-          std::string rel = fs::relative(p, root, ec).generic_string();
+          // The walk builds each path from `root`: no need to ask the file system where it lies.
+          std::string rel = p.lexically_relative(root).generic_string();
           CatalogEntry e;
           e.type = type;
           e.labels = labels;

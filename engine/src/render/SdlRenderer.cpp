@@ -26,6 +26,18 @@
 namespace engine {
 
 namespace {
+// Byte offsets of red, green, blue and alpha in a pixel of a picture's own (RGBA) and of the
+// software renderer's (ARGB8888, a 32-bit word) layout.
+struct ByteOrder {
+  int r, g, b, a;
+};
+constexpr ByteOrder kRgbaBytes{0, 1, 2, 3};
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
+#else
+constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
+#endif
+
 // The picture is encoded in memory and written by us: SDL's file writer drops the error of its
 // closing flush, so a full device would leave an empty file behind a reported success. Rows are
 // stored with the "sub" filter and run-length deflate: screens of flat fills and gradients pack
@@ -38,12 +50,26 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
   std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1), chunkOut(1 << 16), packed;
   bool ok = SDL_LockSurface(shot) == 0;
+  const bool argb = shot->format->format == SDL_PIXELFORMAT_ARGB8888;
   for (int y = 0; ok && y < h; ++y) {
-    const void* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
-    ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
     line[0] = 1;  // sub: each byte less the one a pixel to its left
-    for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
-    for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    if (argb) {
+      // The offscreen frame's own format: reordered and filtered in one pass.
+      uint8_t* l = line.data() + 1;
+      uint8_t left[4] = {0, 0, 0, 0};
+      for (int x = 0; x < w; ++x, row += 4, l += 4) {
+        const uint8_t px[4] = {row[kArgbBytes.r], row[kArgbBytes.g], row[kArgbBytes.b], row[kArgbBytes.a]};
+        for (int k = 0; k < 4; ++k) {
+          l[k] = static_cast<uint8_t>(px[k] - left[k]);
+          left[k] = px[k];
+        }
+      }
+    } else {
+      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+      for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
+      for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
+    }
     z.next_in = line.data();
     z.avail_in = static_cast<uInt>(line.size());
     const int flush = y + 1 == h ? Z_FINISH : Z_NO_FLUSH;
@@ -139,10 +165,13 @@ SDL_FRect Snapped(float x, float y, float w, float h) {
 // on output pixel `o` (or spans `o` pixels).
 float LandsOn(int o, float scale) { return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale; }
 
-// The `src` part of an RGBA picture resampled to `w` x `h`, as RGBA: each output pixel averages
-// the source area it covers (at least one pixel wide, which is linear interpolation when
-// enlarging), weighted by alpha so see-through pixels lend no colour to the edges.
-void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h, std::vector<uint8_t>& out) {
+// The `src` part of an RGBA picture resampled to `w` x `h`, written in `order` into rows `pitch`
+// bytes apart: each output pixel averages the source area it covers (at least one pixel wide,
+// which is linear interpolation when enlarging), weighted by alpha so see-through pixels lend no
+// colour to the edges. `rowDone(y, row)` sees each output row once it is written.
+template <class RowDone>
+void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h, uint8_t* out, size_t pitch,
+              ByteOrder order, RowDone&& rowDone) {
   // The source pixels one output pixel reads along one axis; a very large reduction reads every
   // `stride`-th pixel of its area (at most kTaps).
   static constexpr int kTaps = 64;
@@ -171,7 +200,6 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   static std::vector<Tap> xs, ys;
   taps(src.x, src.w, w, xs);
   taps(src.y, src.h, h, ys);
-  out.resize(size_t(w) * size_t(h) * 4);
   // Separable: each output row first sums its source rows into one line (colour times alpha,
   // alpha), then each output pixel sums its columns of that line. A stretched slice (a few
   // source columns to a thousand output ones) reads its sources once a row, not four times a pixel.
@@ -185,6 +213,12 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   }
   static std::vector<float> line;
   line.resize(size_t(src.w) * 4);
+  auto put = [order](uint8_t* o, float r, float g, float b, float a) {
+    o[order.r] = static_cast<uint8_t>(std::min(255.0f, r + 0.5f));
+    o[order.g] = static_cast<uint8_t>(std::min(255.0f, g + 0.5f));
+    o[order.b] = static_cast<uint8_t>(std::min(255.0f, b + 0.5f));
+    o[order.a] = static_cast<uint8_t>(std::min(255.0f, a + 0.5f));
+  };
   for (int oy = 0; oy < h; ++oy) {
     const Tap& ty = ys[size_t(oy)];
     std::fill(line.begin(), line.end(), 0.0f);
@@ -202,7 +236,28 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
         l[3] += qa;
       }
     }
-    uint8_t* o = &out[size_t(oy) * size_t(w) * 4];
+    uint8_t* o = out + size_t(oy) * pitch;
+    // A line of one colour (the flat middle of a stretched slice, a vertical gradient) makes a
+    // row of that colour, whatever each pixel's weights: it is filled, not summed pixel by pixel.
+    const float* l0 = line.data();
+    bool flat = true;
+    for (int x = 1; x < src.w && flat; ++x) {
+      const float* l = l0 + size_t(x) * 4;
+      flat = l[0] == l0[0] && l[1] == l0[1] && l[2] == l0[2] && l[3] == l0[3];
+    }
+    if (flat) {
+      uint8_t pixel[4] = {0, 0, 0, 0};
+      if (l0[3] > 0) {
+        float inv = 1.0f / l0[3];
+        put(pixel, l0[0] * inv, l0[1] * inv, l0[2] * inv, l0[3] / ysum);
+      }
+      uint32_t word;
+      std::memcpy(&word, pixel, 4);
+      uint32_t* ow = reinterpret_cast<uint32_t*>(o);
+      std::fill(ow, ow + w, word);
+      rowDone(oy, o);
+      continue;
+    }
     for (int ox = 0; ox < w; ++ox, o += 4) {
       const Tap& tx = xs[size_t(ox)];
       float r = 0, g = 0, b = 0, a = 0;
@@ -219,11 +274,9 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
         continue;
       }
       float inv = 1.0f / a;
-      o[0] = static_cast<uint8_t>(std::min(255.0f, r * inv + 0.5f));
-      o[1] = static_cast<uint8_t>(std::min(255.0f, g * inv + 0.5f));
-      o[2] = static_cast<uint8_t>(std::min(255.0f, b * inv + 0.5f));
-      o[3] = static_cast<uint8_t>(std::min(255.0f, a / (ysum * xwsum[size_t(ox)]) + 0.5f));
+      put(o, r * inv, g * inv, b * inv, a / (ysum * xwsum[size_t(ox)]));
     }
+    rowDone(oy, out + size_t(oy) * pitch);
   }
 }
 
@@ -1196,11 +1249,6 @@ class SdlRenderer : public Renderer {
     return true;
   }
 
-  // A scratch buffer the size of the largest picture would stay that size for the run.
-  static void LetGoIfLarge(std::vector<uint8_t>& v) {
-    if (v.capacity() > (size_t(1) << 20)) std::vector<uint8_t>().swap(v);
-  }
-
   struct FitKey {
     uint64_t id;
     uint32_t version;
@@ -1227,10 +1275,14 @@ class SdlRenderer : public Renderer {
     FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
     auto it = fitted_.find(key);
     if (it == fitted_.end()) {
-      Resample(t.pixels().data(), t.width(), src, w, h, resampled_);
+      // Resampled straight into the kept pixels (the blitters' ARGB), its see-through noted row by row.
       Tex fit;
-      if (!Make(fit, resampled_.data(), w, h)) return nullptr;
-      LetGoIfLarge(resampled_);
+      fit.w = w;
+      fit.h = h;
+      fit.px.resize(size_t(w) * size_t(h));
+      fit.StartSeeThrough(h);
+      Resample(t.pixels().data(), t.width(), src, w, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(w) * 4,
+               kArgbBytes, [&fit, w](int y, const uint8_t* row) { fit.NoteRow(y, row, w, kArgbBytes.a); });
       fit.bytes = size_t(w) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
@@ -1254,6 +1306,7 @@ class SdlRenderer : public Renderer {
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
     bool keepPixels = false;  // drawn into a hole's layer or marks, which copy from px
+    int32_t rowsRun = 0;
     bool Made() const { return tex || !px.empty(); }
     size_t Held() const {
       size_t one = size_t(w) * size_t(h) * 4, n = px.size() * 4;
@@ -1269,31 +1322,36 @@ class SdlRenderer : public Renderer {
       px.shrink_to_fit();
     }
     void CountSeeThrough(const uint8_t* px, int32_t w, int32_t h) {
+      StartSeeThrough(h);
+      for (int32_t y = 0; y < h; ++y) NoteRow(y, px + size_t(y) * size_t(w) * 4, w, kRgbaBytes.a);
+    }
+    void StartSeeThrough(int32_t h) {
       opaqueRuns.assign(size_t(std::max(0, h)), {0, 0});
       visibleRuns.assign(size_t(std::max(0, h)), {0, 0});
-      bandY0 = bandY1 = 0;
-      for (int32_t y = 0, rowsRun = 0; y < h; ++y) {
-        const uint8_t* row = px + size_t(y) * size_t(w) * 4;
-        int32_t first = 0, last = w;
-        while (first < w && row[size_t(first) * 4 + 3] == 0) ++first;
-        while (last > first && row[size_t(last - 1) * 4 + 3] == 0) --last;
-        visibleRuns[size_t(y)] = {first, last};
-        int32_t best0 = 0, best1 = 0;
-        for (int32_t x = 0; x < w;) {
-          while (x < w && row[size_t(x) * 4 + 3] != 255) ++x;
-          int32_t start = x;
-          while (x < w && row[size_t(x) * 4 + 3] == 255) ++x;
-          if (x - start > best1 - best0) {
-            best0 = start;
-            best1 = x;
-          }
+      bandY0 = bandY1 = rowsRun = 0;
+    }
+    // Rows in order from the top; `alpha` is the byte offset of alpha in a pixel.
+    void NoteRow(int32_t y, const uint8_t* row, int32_t w, int alpha) {
+      auto a = [row, alpha](int32_t x) { return row[size_t(x) * 4 + size_t(alpha)]; };
+      int32_t first = 0, last = w;
+      while (first < w && a(first) == 0) ++first;
+      while (last > first && a(last - 1) == 0) --last;
+      visibleRuns[size_t(y)] = {first, last};
+      int32_t best0 = 0, best1 = 0;
+      for (int32_t x = 0; x < w;) {
+        while (x < w && a(x) != 255) ++x;
+        int32_t start = x;
+        while (x < w && a(x) == 255) ++x;
+        if (x - start > best1 - best0) {
+          best0 = start;
+          best1 = x;
         }
-        opaqueRuns[size_t(y)] = {best0, best1};
-        rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
-        if (rowsRun > bandY1 - bandY0) {
-          bandY0 = y + 1 - rowsRun;
-          bandY1 = y + 1;
-        }
+      }
+      opaqueRuns[size_t(y)] = {best0, best1};
+      rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
+      if (rowsRun > bandY1 - bandY0) {
+        bandY0 = y + 1 - rowsRun;
+        bandY1 = y + 1;
       }
     }
     bool Opaque(const SDL_Rect& r) const {
@@ -1315,7 +1373,6 @@ class SdlRenderer : public Renderer {
   size_t fittedBytes_ = 0;
   uint64_t shownUpTo_ = 0;  // the last area drawn before the frame last shown
   size_t letGo_ = 0;        // bytes of pictures let go since the heap was last trimmed
-  std::vector<uint8_t> resampled_;
   bool software_ = false;
   float scaleX_ = 1, scaleY_ = 1;
   std::vector<SDL_Vertex> verts_;

@@ -94,6 +94,69 @@ TEST(ScaledDraw, ResampledCopiesShowTheRightPixels) {
   EXPECT_TRUE(Near(r->ReadPixel(30, 16), kGreen));
 }
 
+// Rows of one colour (the stretched middle of a panel, a vertical gradient) are filled whole in the
+// sized copy; rows beside them that are not one colour are still averaged pixel by pixel.
+TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
+  auto r = Renderer::CreateOffscreen(128, 64);
+  ASSERT_TRUE(r);
+  const Color kHalfRed(1, 0, 0, 0.5f), kPink(1, 0.5f, 0.5f, 1);
+  // A gradient from red (top) to blue, one colour a row.
+  Texture2D gradient(8, 16);
+  Fill(gradient, [](int, int y) { return Color::Lerp(kRed, kBlue, y / 15.0f); });
+  // Half see-through red rows.
+  Texture2D faint(8, 16);
+  Fill(faint, [&](int, int) { return kHalfRed; });
+  // Rows of one colour (green) between rows split red | blue.
+  Texture2D striped(8, 16);
+  Fill(striped, [](int x, int y) { return y % 4 < 2 ? kGreen : (x < 4 ? kRed : kBlue); });
+  struct Probe {
+    int x, y;
+    Color expected;
+  };
+  struct Case {
+    const char* what;
+    Texture2D* picture;
+    Rect at;
+    std::vector<Probe> probes;
+    Color tint = kWhite;
+  };
+  const Case cases[] = {
+      // Drawn as tall as it is: each output row is its source row.
+      {"gradient stretched sideways", &gradient, Rect(0, 0, 120, 16),
+       {{0, 0, kRed}, {60, 0, kRed}, {119, 0, kRed}, {3, 15, kBlue}, {110, 15, kBlue},
+        {50, 5, Color::Lerp(kRed, kBlue, 5 / 15.0f)}, {100, 10, Color::Lerp(kRed, kBlue, 10 / 15.0f)},
+        {121, 8, kWhite}}},
+      // Reaching past the frame on every side: what shows is still each row where it falls.
+      {"gradient reaching past the frame", &gradient, Rect(-20, -8, 200, 16),
+       {{0, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)}, {127, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)},
+        {64, 7, kBlue}, {64, 8, kWhite}}},
+      {"gradient stretched both ways", &gradient, Rect(0, 0, 120, 64),
+       {{2, 1, kRed}, {117, 1, kRed}, {2, 62, kBlue}, {117, 62, kBlue}, {60, 32, Color::Lerp(kRed, kBlue, 0.5f)}}},
+      {"see-through rows stretched sideways", &faint, Rect(0, 0, 120, 16), {{0, 3, kPink}, {119, 12, kPink}}},
+      // Four source rows to one output row: the see-through stays half, not summed.
+      {"see-through rows squeezed", &faint, Rect(0, 0, 120, 4), {{5, 0, kPink}, {90, 3, kPink}, {90, 5, kWhite}}},
+      // Drawn half see-through, the same copy blends.
+      {"gradient drawn half see-through", &gradient, Rect(0, 0, 120, 16),
+       {{10, 0, kPink}, {110, 0, kPink}, {60, 15, Color(0.5f, 0.5f, 1, 1)}}, Color(1, 1, 1, 0.5f)},
+      {"rows of one colour between split rows", &striped, Rect(0, 0, 120, 16),
+       {{10, 0, kGreen}, {110, 1, kGreen}, {10, 2, kRed}, {110, 2, kBlue}, {10, 3, kRed}, {110, 3, kBlue},
+        {60, 4, kGreen}, {5, 14, kRed}, {115, 14, kBlue}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then reused
+      r->Begin(kWhite);
+      r->DrawTexturedRect(c.picture, c.at, Rect(0, 0, 1, 1), c.tint);
+      r->End();
+      for (const Probe& p : c.probes) {
+        Color got = r->ReadPixel(p.x, p.y);
+        EXPECT_TRUE(Near(got, p.expected)) << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " "
+                                           << got.g << " " << got.b;
+      }
+    }
+  }
+}
+
 // Turned or cut shapes are drawn as triangles from the same texture.
 TEST(ScaledDraw, TrianglesReadTheTextureToo) {
   auto r = Renderer::CreateOffscreen(64, 64);

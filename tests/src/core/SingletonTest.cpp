@@ -133,6 +133,15 @@ TEST_F(LookupTest, SdkSingletonLookupFindsAManagerHoweverItArrives) {
          EXPECT_EQ(Service::Instance(), nullptr) << "a template is in no scene";
          return engine::GameObject::Instantiate(*tpl)->GetComponent<Service>();
        }},
+      // The clone outlives what it was made from: it alone is left to be found.
+      {"a clone whose template is gone",
+       [] {
+         auto detached = engine::GameObject::CreateDetached("template");
+         detached->AddComponent<Service>();
+         auto* s = engine::GameObject::Instantiate(*detached)->GetComponent<Service>();
+         detached.reset();
+         return s;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
