@@ -49,8 +49,7 @@ void UIPanel_ADGift::RefreshUIData() {
   ReloadBuyTime();
   packDef = BuildPack();
   if (text_des) text_des->text = GameTerms::Get("Obj/Shop/SkipAD");
-  // The line under the title says what the price buys; the shop's "Free" term would read as a price.
-  if (text_free) text_free->text = GameTerms::Get("Obj/Shop/SkipADDesc");
+  if (text_free) text_free->text = GameTerms::Get("Obj/Chain/SpinWheel_Describe3");
   if (IsBought(PlayerData::buyADTime(), TimeManager::UtcNow())) {
     if (btn_buyAD) btn_buyAD->gameObject()->SetActive(false);
     return;

@@ -438,8 +438,7 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
     RunFrames(30);
     EXPECT_EQ(c.buyShown, Shown(p->transform(), "btn_buyAD"));
     EXPECT_EQ(GameTerms::Get("Obj/Shop/SkipAD"), TextOf(p->transform(), "text_des"));
-    // The line above the price says what it buys; "Free" there would contradict the price.
-    EXPECT_EQ(GameTerms::Get("Obj/Shop/SkipADDesc"), TextOf(p->transform(), "text_free"));
+    EXPECT_EQ(GameTerms::Get("Obj/Chain/SpinWheel_Describe3"), TextOf(p->transform(), "text_free"));
     if (c.buyShown) EXPECT_EQ(StorePrice(46, "???"), TextOf(p->transform(), "text_price"));
     ASSERT_TRUE(OpenPanel<UIPanelBase>("UIPanel_ADGift"));
     UISystem::Instance()->HideUI(p);
