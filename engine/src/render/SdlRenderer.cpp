@@ -398,16 +398,16 @@ class SdlRenderer : public Renderer {
     int ox0 = 0, oy0 = 0;
     bool exact = false;
     Tex* slot = nullptr;
-    if (!Picture(*texture, rc, uv, slot, src, ox0, oy0, exact)) return;
+    SDL_Surface* frame = DirectSurface();
+    if (!Picture(*texture, rc, uv, slot, src, ox0, oy0, exact, frame != nullptr)) return;
     if (!slot) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     // White and opaque at its own size on the frame's own surface: our blitter, which copies
     // each row's opaque run and blends only what lies outside it.
-    if (exact && !slot->px.empty())
-      if (SDL_Surface* frame = DirectSurface()) {
-        if (c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f) return Blit(frame, *slot, src, ox0, oy0);
-        // Tinted or faded (a label in its colour): SDL's modulating blend, done here.
-        return Blit(frame, *slot, src, ox0, oy0, Mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
-      }
+    if (exact && !slot->px.empty() && frame) {
+      if (c.r >= 1.0f && c.g >= 1.0f && c.b >= 1.0f && c.a >= 1.0f) return Blit(frame, *slot, src, ox0, oy0);
+      // Tinted or faded (a label in its colour): SDL's modulating blend, done here.
+      return Blit(frame, *slot, src, ox0, oy0, Mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+    }
     Flush();
     SDL_Texture* tex = Sdl(*slot);
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
@@ -843,7 +843,7 @@ class SdlRenderer : public Renderer {
         SDL_Rect src;
         int ox0 = 0, oy0 = 0;
         bool exact = false;
-        if (!Picture(*c.tex, c.rect, c.uv, slot, src, ox0, oy0, exact)) continue;
+        if (!Picture(*c.tex, c.rect, c.uv, slot, src, ox0, oy0, exact, true)) continue;
         if (!slot || !exact || slot->px.empty()) return false;
         if (alphaOnly) MarkAlpha(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
         else Blit(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
@@ -1023,9 +1023,10 @@ class SdlRenderer : public Renderer {
   // when nothing shows. A software renderer stretches anew at every draw (through a scratch
   // surface when it also blends): there a picture is drawn 1:1 (`exact`, its top-left on output
   // pixel ox0, oy0) from a copy kept at the size it is shown at. The picture itself is uploaded
-  // only when drawn at its own size: a second copy of the pixels would only take memory.
+  // only when drawn at its own size: a second copy of the pixels would only take memory. `ours`:
+  // the draw is laid by our blitter, which also takes copies kept one column wide.
   bool Picture(const Texture2D& texture, const Rect& rc, const Rect& uv, Tex*& slot, SDL_Rect& src, int& ox0, int& oy0,
-               bool& exact) {
+               bool& exact, bool ours) {
     slot = nullptr;
     exact = false;
     float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
@@ -1045,7 +1046,7 @@ class SdlRenderer : public Renderer {
       int oh = static_cast<int>(std::lround((rc.y + rc.height) * scaleY_)) - oy0;
       if (ow <= 0 || oh <= 0) return false;
       if (ow != src.w || oh != src.h) {
-        if (Tex* fit = Fitted(texture, src, ow, oh)) {
+        if (Tex* fit = Fitted(texture, src, ow, oh, ours)) {
           slot = fit;
           src = {0, 0, ow, oh};
         }
@@ -1511,12 +1512,13 @@ class SdlRenderer : public Renderer {
     uint64_t id;
     uint32_t version;
     int32_t x, y, w, h, ow, oh;
+    bool narrow;
     bool operator==(const FitKey&) const = default;
   };
   struct FitHash {
     size_t operator()(const FitKey& k) const {
       uint64_t h = k.id * 0x9e3779b97f4a7c15ull ^ k.version;
-      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh, int32_t(k.narrow)}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
       return static_cast<size_t>(h);
     }
   };
@@ -1527,21 +1529,41 @@ class SdlRenderer : public Renderer {
     return std::max(size_t(8) << 20, static_cast<size_t>(3 * frame));
   }
 
+  static bool RowsOfOneColour(const Texture2D& t, const SDL_Rect& src) {
+    const uint8_t* px = t.pixels().data();
+    for (int y = src.y; y < src.y + src.h; ++y) {
+      const uint8_t* row = px + (size_t(y) * size_t(t.width()) + size_t(src.x)) * 4;
+      for (int x = 1; x < src.w; ++x)
+        if (std::memcmp(row, row + size_t(x) * 4, 4) != 0) return false;
+    }
+    return true;
+  }
+
   // The `src` part of a picture at `w` x `h` output pixels, made the first time it is drawn so.
-  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h) {
+  // For our blitter (`mayBeNarrow`), rows of one colour each (a panel's stretched middle, a
+  // vertical gradient) make a copy one column wide, each row filled with its pixel when drawn:
+  // every column of a whole copy would be that one.
+  Tex* Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h, bool mayBeNarrow) {
     if (int64_t(w) * h > 2048 * 2048) return nullptr;
-    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h};
-    auto it = fitted_.find(key);
+    FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h, true};
+    auto it = mayBeNarrow ? fitted_.find(key) : fitted_.end();
+    if (it == fitted_.end()) {
+      key.narrow = false;
+      it = fitted_.find(key);
+    }
     if (it == fitted_.end()) {
       // Resampled straight into the kept pixels (the blitters' ARGB), its see-through noted row by row.
       Tex fit;
-      fit.w = w;
+      fit.narrow = key.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
+      const int cw = fit.narrow ? 1 : w;
+      const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
+      fit.w = cw;
       fit.h = h;
-      fit.px.resize(size_t(w) * size_t(h));
+      fit.px.resize(size_t(cw) * size_t(h));
       fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), src, w, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(w) * 4,
-               kArgbBytes, [&fit, w](int y, const uint8_t* row) { fit.NoteRow(y, row, w, kArgbBytes.a); });
-      fit.bytes = size_t(w) * size_t(h) * 4;
+      Resample(t.pixels().data(), t.width(), from, cw, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(cw) * 4,
+               kArgbBytes, [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
+      fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
     }

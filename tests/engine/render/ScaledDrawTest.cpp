@@ -2,8 +2,11 @@
 // shown, which must follow the picture's pixels and show only the part asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -153,6 +156,79 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
         EXPECT_TRUE(Near(got, p.expected)) << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " "
                                            << got.g << " " << got.b;
       }
+    }
+  }
+}
+
+// A stretched picture whose rows are each one colour is kept one column wide for the renderer's own
+// blitter, which fills each row with it: every pixel must come out as the whole copy SDL blends.
+TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
+  const int w = 128, h = 64;
+  Texture2D backdrop(w, h);
+  Fill(backdrop, [](int x, int y) { return Color(x / 127.0f, y / 63.0f, (x + y) % 7 / 6.0f, 0.5f + (x * y) % 5 / 8.0f); });
+  Texture2D gradient(8, 16);
+  Fill(gradient, [](int, int y) { return Color::Lerp(kRed, kBlue, y / 15.0f); });
+  Texture2D faint(8, 16);  // rows see-through by different amounts
+  Fill(faint, [](int, int y) { return Color(1, 0.2f, 0.1f, y / 15.0f); });
+  Texture2D panel(8, 8);  // an opaque panel's middle
+  Fill(panel, [](int, int y) { return Color(0.3f, 0.6f, y / 7.0f, 1); });
+  Texture2D disc(24, 24);  // soft, not one colour a row
+  Fill(disc, [](int x, int y) {
+    float d = std::hypot(x - 11.5f, y - 11.5f);
+    return Color(x / 23.0f, 1 - y / 23.0f, 0.5f, std::clamp(12 - d, 0.0f, 1.0f));
+  });
+  struct Piece {
+    Texture2D* picture;
+    Rect at, uv;
+    Color tint = kWhite;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;  // over the backdrop
+    const Rect* clip = nullptr;
+  };
+  const Rect whole(0, 0, 1, 1), clip(20, 6, 70, 40);
+  const Case cases[] = {
+      {"stretched sideways", {{&gradient, Rect(4, 3, 120, 16), whole}}},
+      {"stretched both ways", {{&gradient, Rect(0, 0, 128, 64), whole}}},
+      {"see-through rows", {{&faint, Rect(3, 5, 117, 50), whole}}},
+      {"tinted", {{&gradient, Rect(4, 3, 120, 40), whole, Color(0.2f, 0.9f, 0.5f, 1)}}},
+      {"faded", {{&faint, Rect(4, 3, 120, 40), whole, Color(1, 1, 1, 0.6f)}}},
+      {"reaching past every side", {{&gradient, Rect(-30, -9, 200, 80), whole}}},
+      {"under a clip", {{&faint, Rect(3, 5, 117, 50), whole}}, &clip},
+      {"part of a picture", {{&gradient, Rect(10, 10, 100, 30), Rect(0.25f, 0.25f, 0.5f, 0.5f)}}},
+      {"an opaque panel under a soft picture", {{&panel, Rect(10, 8, 100, 48), whole}, {&disc, Rect(40, 20, 24, 24), whole}}},
+      {"panels over each other and a picture", {{&disc, Rect(5, 5, 24, 24), whole}, {&panel, Rect(10, 8, 60, 40), whole}, {&panel, Rect(50, 20, 70, 40), whole}}},
+  };
+  auto ours = Renderer::CreateOffscreen(w, h), sdls = Renderer::CreateOffscreen(w, h, false);
+  ASSERT_TRUE(ours && sdls);
+  auto draw = [&](Renderer& r, const Case& c) {
+    r.Begin(kWhite);
+    r.DrawTexturedRect(&backdrop, Rect(0, 0, w, h), whole, kWhite);
+    if (c.clip) r.SetClip(c.clip);
+    for (const Piece& p : c.pieces) r.DrawTexturedRect(p.picture, p.at, p.uv, p.tint);
+    r.End();
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Color c = r.ReadPixel(x, y);
+        auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+        px.push_back(b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24);
+      }
+    return px;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint32_t> want = draw(*sdls, c);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then kept
+      const std::vector<uint32_t> got = draw(*ours, c);
+      int wrong = 0;
+      std::string first;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i] && wrong++ == 0)
+          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) + " instead of " +
+                  std::to_string(want[i]);
+      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
     }
   }
 }
