@@ -103,6 +103,14 @@ int32_t UI_Shop_NormalItem::AdTagOf(const std::string& picture) {
   return kAdNone;
 }
 
+bool UI_Shop_NormalItem::ShowsSoldOut(const ShopPackData& pack) {
+  if (pack.rewardItem.empty() || pack.rewardItem[0].name.empty()) return false;
+  if (pack.countLimit > 0 && pack.todayBuyCount >= pack.countLimit) return true;
+  if (pack.currencyID != CurrencyID::AD) return false;
+  int32_t tag = AdTagOf(pack.rewardItem[0].ShowRewardPrefabName());
+  return !(TimeManager::IsGetServerUtcSuccess() && BoardPanelLinks::CanShowAD(tag));
+}
+
 std::string UI_Shop_NormalItem::PlaceholderPrice(float cost) { return "US$" + core::NumberText::FormatFloat(cost); }
 
 std::string UI_Shop_NormalItem::CountDownText(const engine::TimeSpan& left) {
