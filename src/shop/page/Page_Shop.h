@@ -17,7 +17,8 @@ class UI_ShopContainer;
 // The shop page, page 0 of the main menu's pager: its container inside a vertical scroll view,
 // rebuilt when shown, after each granted advert and whenever the shop's stock changes, and scrolled
 // to the coins or gems section on request. Its sections are first built when the pager comes to it
-// or to its neighbour, not at start-up; until then a stock change only sets the shop tab's badge.
+// or to its neighbour, not at start-up; until then a stock change does what a build does to the
+// stock and sets the shop tab's badge, and makes no section.
 class Page_Shop : public UIPanelBase {
  public:
   engine::ScrollRect* scrollView = nullptr;
