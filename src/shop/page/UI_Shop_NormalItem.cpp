@@ -170,14 +170,13 @@ void UI_Shop_NormalItem::SetItemInfo(const ShopPackData* pack, BuyAction buy) {
   }
   Show(lbl_GemsCount, false);
   currencyID = pack->currencyID;
-  if (pack->countLimit > 0) {
-    if (pack->todayBuyCount >= pack->countLimit) {
-      SellOut();
-      prefabName = rewards[0].name;
-      return;
-    }
-    sellOut = false;
+  if (pack->countLimit > 0 && pack->todayBuyCount >= pack->countLimit) {
+    SellOut();
+    prefabName = rewards[0].name;
+    return;
   }
+  // A cell reused from a sold-out pack is not sold out with an unlimited one.
+  sellOut = false;
   if (btn_buy) btn_buy->onClick.RemoveAllListeners();
   RefreshItemUI();
   prefabName = rewards[0].name;

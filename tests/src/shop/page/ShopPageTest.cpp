@@ -547,6 +547,7 @@ TEST_F(ShopPageBeforeShownTest, TheBadgeFollowsTheDealsAndThePageIsMadeWhenNear)
   const ShopPackData free("free", {{"coins", 50}}, 1, 0, CurrencyID::Free);
   const ShopPackData advert("advert", {{"gems", 5}}, 2, 0, CurrencyID::AD);
   const ShopPackData coins("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins);
+  const ShopPackData unlimited("unlimited", {{"coins", 20}}, 0, 0, CurrencyID::Free);
   struct Row {
     const char* what;
     std::vector<ShopPackData> daily;
@@ -558,6 +559,7 @@ TEST_F(ShopPageBeforeShownTest, TheBadgeFollowsTheDealsAndThePageIsMadeWhenNear)
       {"free and advert deals sold out", {soldOut(free), soldOut(advert), coins}, false},
       {"only priced deals", {coins}, false},
       {"a free deal among sold-out ones", {soldOut(advert), coins, free}, true},
+      {"a free deal without a limit where a sold-out one was", {unlimited, coins}, true},
   };
   auto stock = [](const std::vector<ShopPackData>& daily) {
     for (size_t i = 0; i < daily.size(); ++i) {
