@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -279,6 +281,27 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
     rowDone(oy, out + size_t(oy) * pitch);
   }
 }
+
+// Pixels that are written whole as soon as they are made (a converted or resampled picture) are
+// not cleared first: a large copy would be written twice.
+template <class T>
+struct Unfilled : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <class U>
+  Unfilled(const Unfilled<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
 
 class SdlRenderer : public Renderer {
   struct Tex;
@@ -1320,6 +1343,11 @@ class SdlRenderer : public Renderer {
 
   // A row of one colour `p` over output columns [from, to), as the blitter lays a picture.
   static void OneColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod* mod) {
+    if (mod && (p >> 24) == 255 && mod->a == 255) {
+      // Tinted but opaque: what shows through is nothing, so every pixel is the tinted colour.
+      p = 0xff000000u | ((p >> 16) & 255) * mod->r / 255 << 16 | ((p >> 8) & 255) * mod->g / 255 << 8 | (p & 255) * mod->b / 255;
+      mod = nullptr;
+    }
     if (!mod && (p >> 24) == 255) {
       std::fill(d + from, d + to, p);
       return;
@@ -1574,7 +1602,7 @@ class SdlRenderer : public Renderer {
   struct Tex {
     SDL_Texture* tex = nullptr;  // SDL's copy (in software, made when SDL first draws it)
     SDL_Texture* into[2] = {nullptr, nullptr};  // copies drawn into a hole's layer and marks
-    std::vector<uint32_t> px;    // ARGB, software renderers only
+    std::vector<uint32_t, Unfilled<uint32_t>> px;  // ARGB, software renderers only
     int32_t w = 0, h = 0;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
