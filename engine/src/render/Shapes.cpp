@@ -49,7 +49,19 @@ struct StampScratch {
   std::vector<Line> cols, rows;
   std::vector<float> colWeight, rowWeight;
 
+  // The last source made ready: stamped again (an outline stamps each letter a dozen times), it
+  // is not made again.
+  uint64_t sourceId = 0;
+  uint32_t sourceVersion = 0;
+  const uint8_t* sourcePixels = nullptr;
+
   void Source(const Texture2D& src) {
+    if (src.id() == sourceId && src.version() == sourceVersion && src.pixels().data() == sourcePixels &&
+        pre.size() == size_t(src.width()) * size_t(src.height()))
+      return;
+    sourceId = src.id();
+    sourceVersion = src.version();
+    sourcePixels = src.pixels().data();
     static const auto kByte = [] {
       std::array<float, 256> t{};
       for (int i = 0; i < 256; ++i) t[size_t(i)] = i / 255.0f;
