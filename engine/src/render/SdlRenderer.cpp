@@ -404,6 +404,17 @@ class SdlRenderer : public Renderer {
         SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
         return QueueFill(frame, Intersect(r, FrameArea(frame)), SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
       }
+    // A see-through one (a guide's dim) too, blended as SDL blends a fill onto ARGB pixels.
+    if (!opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
+      if (SDL_Surface* frame = DirectSurface();
+          frame && !Viewported() && frame->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        const uint32_t a = Byte(c.a);
+        if (a == 0) return;
+        auto mul = [a](uint32_t v) { return v * a / 255; };
+        SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
+        return QueueFill(frame, Intersect(r, FrameArea(frame)), a << 24 | mul(Byte(c.r)) << 16 | mul(Byte(c.g)) << 8 | mul(Byte(c.b)),
+                         true);
+      }
     Flush();
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
@@ -1149,7 +1160,7 @@ class SdlRenderer : public Renderer {
     q.modded = mod != nullptr;
     if (mod) q.mod = *mod;
   }
-  void QueueFill(SDL_Surface* frame, const SDL_Rect& area, uint32_t colour) {
+  void QueueFill(SDL_Surface* frame, const SDL_Rect& area, uint32_t colour, bool blend = false) {
     if (area.w <= 0 || area.h <= 0) return;
     if (queuedOn_ != frame) Flush();
     queuedOn_ = frame;
@@ -1157,6 +1168,7 @@ class SdlRenderer : public Renderer {
     q.t = nullptr;
     q.area = area;
     q.fill = colour;
+    q.blend = blend;
   }
 
   // Output columns of row `y` that draw `q` changes: [a, b).
@@ -1179,7 +1191,7 @@ class SdlRenderer : public Renderer {
   // The rectangle of the frame that draw `q` makes wholly its own (a plain fill; the rows of a
   // picture that are opaque all across, copied as they are); empty when none.
   static SDL_Rect Owns(const Queued& q) {
-    if (!q.t) return q.area;
+    if (!q.t) return q.blend ? SDL_Rect{0, 0, 0, 0} : q.area;
     const Tex& t = *q.t;
     if ((q.modded && q.mod.a != 255) || t.bandY1 <= t.bandY0) return {0, 0, 0, 0};
     return Intersect(q.area, {q.area.x, q.dy + t.bandY0 - q.src.y, q.area.w, t.bandY1 - t.bandY0});
@@ -1306,7 +1318,8 @@ class SdlRenderer : public Renderer {
         } else {
           for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
             uint32_t* d = to + ptrdiff_t(y) * pitch;
-            std::fill(d + q.area.x, d + q.area.x + q.area.w, q.fill);
+            if (q.blend) BlendFillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
+            else std::fill(d + q.area.x, d + q.area.x + q.area.w, q.fill);
           }
         }
         continue;
@@ -1315,7 +1328,8 @@ class SdlRenderer : public Renderer {
         const Piece& p = pieces_[k];
         uint32_t* d = to + ptrdiff_t(p.y) * pitch;
         if (!q.t) {
-          std::fill(d + p.x0, d + p.x1, q.fill);
+          if (q.blend) BlendFillSpan(d, p.x0, p.x1, q.fill);
+          else std::fill(d + p.x0, d + p.x1, q.fill);
           continue;
         }
         const Tex& t = *q.t;
@@ -1338,6 +1352,33 @@ class SdlRenderer : public Renderer {
         if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
         BlendSpan(s, d, r1, v1);
       }
+    }
+  }
+
+  // SDL's blend of a see-through fill onto ARGB pixels: each channel d*(255-a)/255 (down) plus the
+  // fill's own, already weighed by its alpha (`p`: a, r*a/255, g*a/255, b*a/255).
+  static void BlendFillSpan(uint32_t* d, int from, int to, uint32_t p) {
+    const uint32_t inva = 255 - (p >> 24);
+    int x = from;
+#if defined(__SSE2__)
+    // Four pixels at a time on 16-bit lanes; v/255 rounded down is (v + 1 + (v >> 8)) >> 8 for
+    // every product of two bytes.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), keep = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i add = _mm_set1_epi32(static_cast<int>(p));
+    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    for (; x + 4 <= to; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(d + x);
+      const __m128i dp = _mm_loadu_si128(at);
+      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep));
+      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep));
+      _mm_storeu_si128(at, _mm_add_epi8(_mm_packus_epi16(lo, hi), add));
+    }
+#endif
+    for (; x < to; ++x) {
+      const uint32_t dp = d[x];
+      const uint32_t r = ((dp >> 16) & 255) * inva / 255, g = ((dp >> 8) & 255) * inva / 255, b = (dp & 255) * inva / 255,
+                     a = (dp >> 24) * inva / 255;
+      d[x] = (a << 24 | r << 16 | g << 8 | b) + p;
     }
   }
 
@@ -1714,6 +1755,7 @@ class SdlRenderer : public Renderer {
     Mod mod;
     bool modded = false;
     uint32_t fill = 0;
+    bool blend = false;  // the fill is see-through (`fill` weighed by its alpha)
     size_t first = 0, count = 0;  // its pieces, when not drawn whole
     bool whole = true;
   };

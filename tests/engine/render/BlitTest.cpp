@@ -240,6 +240,12 @@ TEST(Blit, WhatLaterOpaqueDrawsHideIsLeftOutAndTheRestShowsAsBefore) {
        {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 70, 60}, 5, 5, green, true}, {block, wholeBlock, 40, 35}, {disc, {0, 0, 48, 48}, 0, 30}},
        nullptr, Color::black()},
       {"a see-through fill between blocks", {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 50, 50}, 20, 20, glass}, {block, wholeBlock, 35, 30}}, nullptr, Color::black()},
+      {"see-through fills of every strength over every backdrop",
+       {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 90, 9}, 3, 2, Color(0.1f, 0, 0.2f, 0.8f)}, {nullptr, {0, 0, 90, 9}, 3, 12, Color(1, 1, 1, 0.02f)},
+        {nullptr, {0, 0, 90, 9}, 3, 22, Color(0.7f, 0.4f, 0.9f, 0.33f)}, {nullptr, {0, 0, 90, 9}, 3, 32, Color(0.3f, 1, 0.5f, 0.97f)},
+        {nullptr, {0, 0, 37, 60}, 50, 15, Color(0, 0, 0, 0.6f)}, {disc, {0, 0, 48, 48}, 40, 30}, {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.2f, 0.2f, 0.5f)}},
+       nullptr, Color(0.3f, 0.5f, 0.7f, 0.4f)},
+      {"a see-through fill under a clip", {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 80, 70}, 5, 5, Color(0.1f, 0, 0.2f, 0.8f)}}, &clip, Color::black()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
   ASSERT_TRUE(renderer);
