@@ -1441,7 +1441,31 @@ class SdlRenderer : public Renderer {
   // weighed by its alpha, laid over with what shows through (each step divided by 255, down).
   static void ModulateSpan(const uint32_t* s, uint32_t* d, int from, int to, const Mod& m) {
     const bool colour = m.r != 255 || m.g != 255 || m.b != 255, fade = m.a != 255;
-    for (int x = from; x < to; ++x) {
+    int x = from;
+#if defined(__SSE2__)
+    // Four pixels at a time, the same steps on 16-bit lanes (blue, green, red, alpha); each
+    // product of two bytes divided by 255 rounded down as (v + 1 + (v >> 8)) >> 8. A tint or
+    // alpha of 255 leaves its channel as it is, as skipping the step does.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+                                       static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto two = [&](__m128i sv, __m128i dv) {
+      sv = div255(_mm_mullo_epi16(sv, tint));
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
+      sv = div255(_mm_mullo_epi16(sv, _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full))));
+      return _mm_add_epi16(sv, div255(_mm_mullo_epi16(dv, _mm_sub_epi16(full, a))));
+    };
+    for (; x + 4 <= to; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      __m128i* at = reinterpret_cast<__m128i*>(d + x);
+      const __m128i dp = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
+                                            two(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero))));
+    }
+#endif
+    for (; x < to; ++x) {
       const uint32_t sp = s[x];
       uint32_t sa = sp >> 24, sr = (sp >> 16) & 255, sg = (sp >> 8) & 255, sb = sp & 255;
       if (colour) {
