@@ -1319,7 +1319,7 @@ class SdlRenderer : public Renderer {
           for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
             uint32_t* d = to + ptrdiff_t(y) * pitch;
             if (q.blend) BlendFillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
-            else std::fill(d + q.area.x, d + q.area.x + q.area.w, q.fill);
+            else FillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
           }
         }
         continue;
@@ -1329,7 +1329,7 @@ class SdlRenderer : public Renderer {
         uint32_t* d = to + ptrdiff_t(p.y) * pitch;
         if (!q.t) {
           if (q.blend) BlendFillSpan(d, p.x0, p.x1, q.fill);
-          else std::fill(d + p.x0, d + p.x1, q.fill);
+          else FillSpan(d, p.x0, p.x1, q.fill);
           continue;
         }
         const Tex& t = *q.t;
@@ -1389,16 +1389,45 @@ class SdlRenderer : public Renderer {
       p = 0xff000000u | ((p >> 16) & 255) * mod->r / 255 << 16 | ((p >> 8) & 255) * mod->g / 255 << 8 | (p & 255) * mod->b / 255;
       mod = nullptr;
     }
-    if (!mod && (p >> 24) == 255) {
-      std::fill(d + from, d + to, p);
-      return;
-    }
+    if (!mod && (p >> 24) == 255) return FillSpan(d, from, to, p);
+    if (!mod) return SeeThroughSpan(p, d, from, to);
     uint32_t same[64];
     std::fill(same, same + 64, p);
-    for (int x = from; x < to; x += 64) {
-      const int n = std::min(64, to - x);
-      if (mod) ModulateSpan(same, d + x, 0, n, *mod);
-      else BlendSpan(same, d + x, 0, n);
+    for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), *mod);
+  }
+
+  static void FillSpan(uint32_t* d, int from, int to, uint32_t p) {
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(p));
+    for (; x + 8 <= to; x += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), v);
+    }
+#endif
+    for (; x < to; ++x) d[x] = p;
+  }
+
+  // BlendSpan for one see-through colour `p`: its own share (s*a/256, alpha a*255/256, down) is
+  // the same for every pixel, what shows through (d*(255-a)/256, down) is added to it.
+  static void SeeThroughSpan(uint32_t p, uint32_t* d, int from, int to) {
+    const uint32_t a = p >> 24, inv = 255 - a;
+    if (a == 0) return;
+    const uint32_t own = (a * 255 >> 8) << 24 | (((p >> 16) & 255) * a >> 8) << 16 | (((p >> 8) & 255) * a >> 8) << 8 | ((p & 255) * a >> 8);
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(static_cast<short>(inv)), add = _mm_set1_epi32(static_cast<int>(own));
+    for (; x + 4 <= to; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(d + x);
+      const __m128i dp = _mm_loadu_si128(at);
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep), 8);
+      _mm_storeu_si128(at, _mm_add_epi8(_mm_packus_epi16(lo, hi), add));
+    }
+#endif
+    for (; x < to; ++x) {
+      const uint32_t dp = d[x];
+      d[x] = own + ((dp >> 24) * inv >> 8 << 24 | ((dp >> 16) & 255) * inv >> 8 << 16 | ((dp >> 8) & 255) * inv >> 8 << 8 | (dp & 255) * inv >> 8);
     }
   }
   void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {
