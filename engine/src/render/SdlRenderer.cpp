@@ -343,7 +343,8 @@ class SdlRenderer : public Renderer {
     // and the draws that follow read those pixels straight back. The same pixels SDL fills: the
     // rectangle's numbers scaled and cut to whole pixels.
     if (SDL_Surface* frame = DirectSurface()) {
-      SDL_RenderFlush(r_);  // what SDL still holds lands first
+      Flush();              // what our blitter still holds lands first,
+      SDL_RenderFlush(r_);  // and what SDL still holds
       const SDL_Rect at = Intersect({static_cast<int>(static_cast<float>(rc.x) * scaleX_), static_cast<int>(static_cast<float>(rc.y) * scaleY_),
                                      static_cast<int>(static_cast<float>(rc.w) * scaleX_), static_cast<int>(static_cast<float>(rc.h) * scaleY_)},
                                     {0, 0, frame->w, frame->h});
