@@ -28,6 +28,11 @@ bool Checked() {
 #endif
 }
 
+namespace {
+// The heap range marked for large pages at start, left as it is once start-up is over.
+uintptr_t gLargeFirst = 0, gLargeLast = 0;
+}  // namespace
+
 void TuneMemory() {
   if (Checked()) return;
   // A full-screen frame is 8 MB: below this a block comes from the heap and is reused once freed,
@@ -49,7 +54,19 @@ void TuneMemory() {
   constexpr uintptr_t kLarge = 2u << 20;
   first = (first + kLarge - 1) & ~(kLarge - 1);
   const uintptr_t last = end & ~(kLarge - 1);
-  if (first != UINTPTR_MAX && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (first != UINTPTR_MAX && last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
+    gLargeFirst = first;
+    gLargeLast = last;
+  }
+}
+
+void StartFinished() {
+  if (gLargeLast <= gLargeFirst) return;
+  // The large pages made so far stay. No new ones: in play, freed pictures' pages go back to the
+  // system one by one, and the system's background merging would otherwise fill every sparse 2 MB
+  // of the range (10 MB and more after a minute in a window).
+  madvise(reinterpret_cast<void*>(gLargeFirst), gLargeLast - gLargeFirst, MADV_NOHUGEPAGE);
+  gLargeFirst = gLargeLast = 0;
 }
 
 bool QuickExit() {
