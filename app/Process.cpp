@@ -51,10 +51,15 @@ void TuneMemory() {
   for (void* b : blocks)
     if (b && reinterpret_cast<uintptr_t>(b) < first) first = reinterpret_cast<uintptr_t>(b);
   for (void* b : blocks) std::free(b);
+  if (first == UINTPTR_MAX) return;
   constexpr uintptr_t kLarge = 2u << 20;
   first = (first + kLarge - 1) & ~(kLarge - 1);
   const uintptr_t last = end & ~(kLarge - 1);
-  if (first != UINTPTR_MAX && last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
+  if (last <= first) return;
+  // The blocks' headers touched a page every 32 MB: they are free space now. Given back first, or
+  // the system's background merging would make each a whole 2 MB page.
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  if (madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
     gLargeFirst = first;
     gLargeLast = last;
   }
