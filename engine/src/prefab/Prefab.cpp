@@ -2,11 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/Application.h"
@@ -144,7 +144,7 @@ struct Ctx {
   std::string error;
   std::vector<std::function<bool()>> deferred;  // references by path, once the tree exists
   std::vector<std::function<bool()>> late;       // values that depend on references
-  std::vector<std::pair<Component*, ojson>> scripts;
+  std::vector<std::pair<Component*, const ojson*>> scripts;  // into a document that outlives the build
   int depth = 0;  // objects open on the way down, nested prefabs included
   bool Fail(const std::string& msg) {
     if (error.empty()) error = "Prefab '" + prefab + "': " + msg;
@@ -738,7 +738,7 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
       if (!info) return ctx.Fail("script class '" + cls + "' on " + Where(go) + " is not registered");
       if (std::string why = info->CloneProblem(); !why.empty()) return ctx.Fail(why);
       Component* comp = info->factory(go);
-      ctx.scripts.emplace_back(comp, c);
+      ctx.scripts.emplace_back(comp, &c);
       continue;
     }
     std::string type;
@@ -794,7 +794,8 @@ bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go) {
 }
 
 bool FinishScripts(Ctx& ctx) {
-  for (auto& [comp, def] : ctx.scripts) {
+  for (auto& [comp, defp] : ctx.scripts) {
+    const ojson& def = *defp;
     const ScriptRegistry::ClassInfo* info = ScriptRegistry::Find(std::type_index(typeid(*comp)));
     GameObject& go = *comp->gameObject();
     for (auto& [k, v] : def.items()) {
@@ -892,8 +893,7 @@ bool FinishScripts(Ctx& ctx) {
   return true;
 }
 
-std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
-  ojson doc = ojson::parse(text, nullptr, false);
+std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const ojson& doc) {
   if (doc.is_discarded()) {
     ctx.Fail("the file is not valid JSON");
     return nullptr;
@@ -921,7 +921,7 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
   for (size_t i = deferredStart; ok && i < ctx.deferred.size(); ++i) ok = ctx.deferred[i]();
   for (size_t i = lateStart; ok && i < ctx.late.size(); ++i) ok = ctx.late[i]();
   if (ok) {
-    std::vector<std::pair<Component*, ojson>> mine(ctx.scripts.begin() + static_cast<long>(scriptStart), ctx.scripts.end());
+    std::vector<std::pair<Component*, const ojson*>> mine(ctx.scripts.begin() + static_cast<long>(scriptStart), ctx.scripts.end());
     auto saved = std::move(ctx.scripts);
     ctx.scripts = std::move(mine);
     ok = FinishScripts(ctx);
@@ -935,12 +935,78 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
   return root;
 }
 
+std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
+  ojson doc = ojson::parse(text, nullptr, false);
+  return BuildRoot(ctx, doc);
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = static_cast<bool>(f);
-  std::stringstream ss;
-  if (ok) ss << f.rdbuf();
-  return ss.str();
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ok = f != nullptr;
+  if (!f) return text;
+  char buf[16384];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  ok = !std::ferror(f);
+  std::fclose(f);
+  return text;
+}
+
+// Nested prefab files parsed once a run: a card repeated on every shelf of a page is parsed once,
+// not once a shelf. The file is still read each time and its text compared, so an edited file is
+// parsed again; the kept text is bounded (the game's nested files are a few hundred KB in all).
+struct ParsedFiles {
+  struct Entry {
+    std::string text;
+    std::shared_ptr<const ojson> doc;
+  };
+  static constexpr size_t kBudget = size_t(1) << 20;  // bytes of source text
+  std::mutex m;
+  std::unordered_map<std::string, Entry> byPath;
+  size_t bytes = 0;
+  bool registered = false;
+  void Clear() {
+    std::lock_guard lock(m);
+    byPath.clear();
+    bytes = 0;
+  }
+};
+ParsedFiles& Parsed() {
+  static ParsedFiles* p = new ParsedFiles;  // outlives the prefabs destroyed at exit
+  if (!p->registered) {
+    p->registered = true;
+    SingletonRegistry::Register(p, [] {
+      Parsed().Clear();
+      Parsed().registered = false;
+    });
+  }
+  return *p;
+}
+
+// Null when the file can't be read; a document that is not JSON comes back discarded.
+std::shared_ptr<const ojson> ParsedNested(const std::string& path) {
+  bool ok;
+  std::string text = ReadFile(path, ok);
+  if (!ok) return nullptr;
+  ParsedFiles& files = Parsed();
+  {
+    std::lock_guard lock(files.m);
+    auto it = files.byPath.find(path);
+    if (it != files.byPath.end() && it->second.text == text) return it->second.doc;
+  }
+  auto doc = std::make_shared<const ojson>(ojson::parse(text, nullptr, false));
+  std::lock_guard lock(files.m);
+  if (auto it = files.byPath.find(path); it != files.byPath.end()) {
+    files.bytes -= it->second.text.size();
+    files.byPath.erase(it);
+  }
+  if (files.bytes + text.size() > ParsedFiles::kBudget) {
+    files.byPath.clear();
+    files.bytes = 0;
+  }
+  files.bytes += text.size();
+  files.byPath[path] = {std::move(text), doc};
+  return doc;
 }
 
 std::unique_ptr<GameObject> BuildNested(Ctx& ctx, const std::string& key) {
@@ -954,16 +1020,15 @@ std::unique_ptr<GameObject> BuildNested(Ctx& ctx, const std::string& key) {
       ctx.Fail("nested prefab '" + key + "' contains itself");
       return nullptr;
     }
-  bool ok;
-  std::string text = ReadFile(path, ok);
-  if (!ok) {
+  std::shared_ptr<const ojson> doc = ParsedNested(path);
+  if (!doc) {
     ctx.Fail("nested prefab '" + key + "' has no file " + path);
     return nullptr;
   }
   std::string outer = ctx.prefab;
   ctx.stack.push_back(key);
   ctx.prefab = key;
-  auto go = BuildRoot(ctx, text);
+  auto go = BuildRoot(ctx, *doc);
   ctx.prefab = outer;
   ctx.stack.pop_back();
   if (!go && ctx.error.find("Prefab '" + outer + "'") != 0) ctx.error = "Prefab '" + outer + "' (nested): " + ctx.error;
@@ -1068,6 +1133,9 @@ std::vector<std::string> PrefabLoader::AllKeys() {
   return keys;
 }
 
-void PrefabLoader::ClearCache() { Templates().templates.clear(); }
+void PrefabLoader::ClearCache() {
+  Templates().templates.clear();
+  Parsed().Clear();
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,40 @@ namespace engine {
 namespace {
 
 std::atomic<uint64_t> gNextTextureId{1};
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The size of a PNG file whose chunks all fit and end with IEND at the end of the file, read without
+// decoding its pixels; false for anything else (another format, a cut or damaged file).
+bool WholePngSize(const std::string& path, int32_t& w, int32_t& h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<unsigned char> bytes;
+  unsigned char buf[16384];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 + 25 + 12 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
+  const unsigned char* ihdr = bytes.data() + 8;
+  if (BigEndian32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return false;
+  const uint32_t pw = BigEndian32(ihdr + 8), ph = BigEndian32(ihdr + 12);
+  constexpr uint32_t kMaxSide = 1u << 15;
+  if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide) return false;
+  size_t at = 8;
+  bool ended = false;
+  while (!ended && at + 12 <= bytes.size()) {
+    const size_t length = BigEndian32(bytes.data() + at);
+    if (length > bytes.size() - at - 12) return false;
+    ended = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+    at += 12 + length;
+  }
+  if (!ended || at != bytes.size()) return false;
+  w = static_cast<int32_t>(pw);
+  h = static_cast<int32_t>(ph);
+  return true;
+}
 
 struct SpriteCache {
   std::unordered_map<std::string, std::shared_ptr<Sprite>> byKey;
@@ -222,16 +257,29 @@ std::string Sprites::PathForKey(const std::string& key) {
 std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
   auto& c = Cache();
   if (auto it = c.byFile.find(path); it != c.byFile.end()) return it->second;
-  auto file = Texture2D::LoadFile(path);
-  if (!file) return nullptr;
   // Kept as a picture the store may let go of: read from the file again when used again.
-  const int32_t w = file->width(), h = file->height();
-  auto tex = PixelStore::Seeded(w, h, std::move(file->pixels()), [path, w, h](Texture2D& t) {
-    auto again = Texture2D::LoadFile(path);
-    if (again && again->width() == w && again->height() == h) t.pixels() = std::move(again->pixels());
-    else Debug::LogError("Texture: '" + path + "' changed or went while in use");
-  });
-  tex->name = file->name;
+  auto decode = [path](int32_t w, int32_t h) {
+    return [path, w, h](Texture2D& t) {
+      auto again = Texture2D::LoadFile(path);
+      if (again && again->width() == w && again->height() == h) t.pixels() = std::move(again->pixels());
+      else Debug::LogError("Texture: '" + path + "' changed or went while in use");
+    };
+  };
+  std::shared_ptr<Texture2D> tex;
+  int32_t w = 0, h = 0;
+  if (WholePngSize(path, w, h)) {
+    // Decoded when first drawn: a picture loaded for a page that is not shown costs no decoding.
+    tex = Texture2D::Deferred(w, h, decode(w, h));
+    tex->name = std::filesystem::path(path).stem().string();
+  } else {
+    // Other formats, and files that are not a whole PNG, are read now, so a broken one fails here.
+    auto file = Texture2D::LoadFile(path);
+    if (!file) return nullptr;
+    w = file->width();
+    h = file->height();
+    tex = PixelStore::Seeded(w, h, std::move(file->pixels()), decode(w, h));
+    tex->name = file->name;
+  }
   auto s = Sprite::Create(tex, tex->name);
   c.byFile[path] = s;
   return s;

@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <gtest/gtest.h>
 
@@ -152,6 +154,58 @@ TEST_F(PrefabTest, ATreeNestedTooDeepIsRefusedNotOverflowed) {
   std::string fine = "{}";
   for (int i = 0; i < 40; ++i) fine = R"({"children": [)" + fine + "]}";
   EXPECT_TRUE(PrefabLoader::BuildFromJson(fine, "Fine", error)) << error;
+}
+
+// A nested prefab's file is parsed once and reused while its text stays the same: an edit (of the
+// same length too, within one clock tick of the last), a broken file and a removed file each show
+// in the next build, and the two cards built from one file are separate objects.
+TEST_F(PrefabTest, ANestedPrefabIsBuiltFromWhatItsFileSaysNow) {
+  TempDir assets;
+  std::filesystem::create_directories(assets.path() + "/prefabs");
+  const std::string profile = Application::persistentDataPath(), shipped = Application::streamingAssetsPath();
+  Application::Configure(profile, assets.path());
+  struct Restore {
+    std::string profile, shipped;
+    ~Restore() { Application::Configure(profile, shipped); }
+  } restore{profile, shipped};
+  auto card = [](const std::string& label) {
+    return R"({"children": [{"name": "Label", "components": [{"type": "Text", "text": ")" + label + R"("}]}]})";
+  };
+  const std::string shelf =
+      R"({"children": [{"prefab": "Card", "name": "Left"}, {"prefab": "Card", "name": "Right"}]})";
+  struct Step {
+    std::optional<std::string> file;  // the card's file, or none
+    std::string label;                // both cards show it, or
+    std::string error;                // the build fails naming this
+  };
+  const Step steps[] = {
+      {card("AAAA"), "AAAA", ""},
+      {card("BBBB"), "BBBB", ""},
+      {card("A longer label"), "A longer label", ""},
+      {std::string("{not json"), "", "not valid JSON"},
+      {std::nullopt, "", "nested prefab 'Card' has no file"},
+      {card("AAAA"), "AAAA", ""},
+  };
+  const std::string path = assets.path() + "/prefabs/Card.json";
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file.value_or("(no file)"));
+    std::filesystem::remove(path);
+    if (step.file) std::ofstream(path) << *step.file;
+    std::string error;
+    auto built = PrefabLoader::BuildFromJson(shelf, "Shelf", error);
+    if (!step.error.empty()) {
+      EXPECT_FALSE(built);
+      EXPECT_NE(error.find(step.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(built) << error;
+    Transform* left = built->transform()->Find("Left/Label");
+    Transform* right = built->transform()->Find("Right/Label");
+    ASSERT_TRUE(left && right);
+    EXPECT_NE(left, right);
+    EXPECT_EQ(std::string(left->GetComponent<Text>()->text), step.label);
+    EXPECT_EQ(std::string(right->GetComponent<Text>()->text), step.label);
+  }
 }
 
 TEST_F(PrefabTest, EveryShippedEnginePrefabBuilds) {

@@ -195,6 +195,59 @@ TEST_F(RenderTest, SpriteFilesLoadByKeyAndPath) {
   EXPECT_EQ(Sprites::LoadFile(tmp.path() + "/missing.png"), nullptr);
 }
 
+// A whole PNG file is only measured when its sprite is loaded and decoded when first drawn, to the
+// same pixels; a file that is not a whole PNG (cut short, not a PNG at all) is decoded at load as
+// before, so a broken one fails there and the sprite loader falls back.
+TEST_F(RenderTest, SpriteFilesAreDecodedWhenFirstDrawn) {
+  auto r = Renderer::CreateOffscreen(40, 20);
+  ASSERT_TRUE(r);
+  r->Begin(Color(0, 0, 1, 1));
+  r->FillRect(Rect(0, 0, 20, 20), Color(1, 0, 0, 1));
+  r->End();
+  const std::string whole = tmp.path() + "/whole.png";
+  ASSERT_TRUE(r->SavePng(whole));
+  const std::string bytes = Bytes(whole);
+  ASSERT_GT(bytes.size(), 60u);
+  struct Case {
+    const char* name;
+    std::string content;
+  } broken[] = {
+      {"cut.png", bytes.substr(0, bytes.size() / 2)},
+      {"no-end.png", bytes.substr(0, bytes.size() - 12)},
+      {"longer.png", bytes + "trailing"},
+      {"text.png", "not a picture"},
+      {"empty.png", ""},
+  };
+  for (const Case& c : broken) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp.path() + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.content;
+    // Read at load, as every file was: what the decoder reads loads, the rest fails now.
+    const bool decodes = Texture2D::LoadFile(path) != nullptr;
+    auto s = Sprites::LoadFile(path);
+    EXPECT_EQ(bool(s), decodes);
+    if (s) {
+      EXPECT_TRUE(s->texture->realized());
+      EXPECT_EQ(s->rect.width, 40);
+    }
+  }
+  auto s = Sprites::LoadFile(whole);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->texture->realized());
+  EXPECT_EQ(s->rect.width, 40);
+  EXPECT_EQ(s->rect.height, 20);
+  GameObject* canvas = MakeCanvas();
+  auto* img = Box(canvas, "Picture", {0, 0}, {400, 200})->AddComponent<Image>();
+  img->sprite = s;
+  RunFrames(1);
+  auto png = Shot("decoded.png");
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(s->texture->realized());
+  // The picture's left half red, its right half blue, around the screen's centre.
+  EXPECT_TRUE(Near(At(*png, 540 - 100, 960), {255, 0, 0}));
+  EXPECT_TRUE(Near(At(*png, 540 + 100, 960), {0, 0, 255}));
+}
+
 // Script playback ----------------------------------------------------------------------------
 
 class ScriptTest : public UITest {
