@@ -28,6 +28,11 @@ bool Checked() {
 #endif
 }
 
+namespace {
+// The heap range marked for large pages at start, left as it is once start-up is over.
+uintptr_t gLargeFirst = 0, gLargeLast = 0;
+}  // namespace
+
 void TuneMemory() {
   if (Checked()) return;
   // A full-screen frame is 8 MB: below this a block comes from the heap and is reused once freed,
@@ -46,10 +51,27 @@ void TuneMemory() {
   for (void* b : blocks)
     if (b && reinterpret_cast<uintptr_t>(b) < first) first = reinterpret_cast<uintptr_t>(b);
   for (void* b : blocks) std::free(b);
+  if (first == UINTPTR_MAX) return;
   constexpr uintptr_t kLarge = 2u << 20;
   first = (first + kLarge - 1) & ~(kLarge - 1);
   const uintptr_t last = end & ~(kLarge - 1);
-  if (first != UINTPTR_MAX && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (last <= first) return;
+  // The blocks' headers touched a page every 32 MB: they are free space now. Given back first, or
+  // the system's background merging would make each a whole 2 MB page.
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  if (madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
+    gLargeFirst = first;
+    gLargeLast = last;
+  }
+}
+
+void StartFinished() {
+  if (gLargeLast <= gLargeFirst) return;
+  // The large pages made so far stay. No new ones: in play, freed pictures' pages go back to the
+  // system one by one, and the system's background merging would otherwise fill every sparse 2 MB
+  // of the range (10 MB and more after a minute in a window).
+  madvise(reinterpret_cast<void*>(gLargeFirst), gLargeLast - gLargeFirst, MADV_NOHUGEPAGE);
+  gLargeFirst = gLargeLast = 0;
 }
 
 bool QuickExit() {

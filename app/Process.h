@@ -13,6 +13,10 @@ bool Checked();
 // thing in main; a no-op in checked builds.
 void TuneMemory();
 
+// Once the game has finished loading: no more large pages (those made stay). A no-op unless
+// TuneMemory marked the heap.
+void StartFinished();
+
 // Whether the process ends without freeing its scene once everything is durable. The build decides
 // (not in checked builds); KASTEL_EXIT=quick or KASTEL_EXIT=teardown in the environment overrides it,
 // so that both endings can be run by the same tests.

@@ -23,6 +23,7 @@
 #include "RenderSheet.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/SystemNotice.h"
+#include "game/GameLoader.h"
 #include "native/ProfileLock.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
@@ -276,10 +277,15 @@ int main(int argc, char** argv) {
   GameBoot::Start();
 
   using clock = std::chrono::steady_clock;
+  bool loaded = false;
   while (!runtime.quitRequested() && !gStop) {
     auto frameStart = clock::now();
     if (opts.runtime.virtualClock) runtime.Step();
     else runtime.Tick();
+    if (!loaded && GameLoader::IsLoadingFinish) {
+      loaded = true;
+      kastel::process::StartFinished();
+    }
     // The store keeps a failed save's writes and retries every frame; the player is told meanwhile.
     engine::SystemNotice::Set(native::SavesFailing()
                                   ? "Your progress can't be saved right now (is the disk full?). "

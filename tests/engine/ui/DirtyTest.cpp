@@ -252,6 +252,66 @@ TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
   }
 }
 
+// A full-screen picture under a full-screen panel of nine opaque slices (a loading screen over a
+// page) is neither painted nor drawn: the slices together hide it. Where the panel can let a pixel
+// of it show (a see-through corner, edges between pixels, a column short of the screen), it is.
+TEST_F(DirtyTest, APictureUnderAPanelOfOpaqueSlicesIsNotPainted) {
+  struct Case {
+    const char* what;
+    Vector2 at, size;     // of the panel
+    bool seeThroughCorner;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"panel filling the screen", {0, 0}, {1080, 1920}, false, false},
+      {"panel with a see-through corner", {0, 0}, {1080, 1920}, true, true},
+      {"panel edges between pixels", {0, 0}, {1079, 1919}, false, true},
+      {"panel a column short of the screen", {-0.5f, 0}, {1079, 1920}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto slices = std::make_shared<Texture2D>(16, 16);
+    auto& px = slices->pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+      px[i] = 51;
+      px[i + 1] = 128;
+      px[i + 2] = 77;
+      px[i + 3] = 255;
+    }
+    if (c.seeThroughCorner) px[3] = 0;
+    slices->Apply();
+    auto sliced = Sprite::Create(slices, "Slices");
+    sliced->border = Vector4(5, 5, 5, 5);
+    auto page = std::make_shared<Sprite>();
+    page->texture = Texture2D::Deferred(1080, 1920, [](Texture2D& t) {
+      auto& p = t.pixels();
+      for (size_t i = 0; i < p.size(); i += 4) p[i] = p[i + 3] = 255;
+    });
+    page->rect = Rect(0, 0, 1080, 1920);
+    auto* under = Box(canvas, "Page", {0, 0}, {1080, 1920})->AddComponent<Image>();
+    under->sprite = page;
+    auto* over = Box(canvas, "Panel", c.at, c.size)->AddComponent<Image>();
+    over->sprite = sliced;
+    over->type = Image::Type::Sliced;
+    RunFrames(1);
+    TempDir tmp;
+    ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/p.png"));
+    EXPECT_EQ(page->texture->realized(), c.painted);
+    if (!c.painted) {
+      auto shot = Texture2D::LoadFile(tmp.path() + "/p.png");
+      ASSERT_TRUE(shot);
+      const auto& s = shot->pixels();
+      const size_t w = size_t(shot->width()), h = size_t(shot->height());
+      for (size_t at : {size_t(0), w - 1, (h - 1) * w, h * w - 1, h / 2 * w + w / 2}) {
+        EXPECT_EQ(s[at * 4], 51) << "pixel " << at;
+        EXPECT_EQ(s[at * 4 + 1], 128) << "pixel " << at;
+      }
+    }
+    Object::DestroyImmediate(under->gameObject());
+    Object::DestroyImmediate(over->gameObject());
+  }
+}
+
 // The clear colour is the camera's, found again when one is added to an object already there.
 TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
   TempDir tmp;
