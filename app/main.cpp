@@ -19,6 +19,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
+#include "Process.h"
 #include "RenderSheet.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/SystemNotice.h"
@@ -196,6 +197,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kastel::process::TuneMemory();
   Options opts;
   int rc = Parse(argc, argv, opts);
   if (rc == 1) return 0;
@@ -305,7 +307,11 @@ int main(int argc, char** argv) {
   if (!native::Uninstall()) {
     engine::Debug::LogError("kastel: the last save failed; progress since the last good save is lost");
     status = 1;
+  } else {
+    engine::Debug::Log("Kastel " KASTEL_VERSION " ended; progress saved");
   }
+  // Everything is on disk now: what is left to free needs no freeing.
+  if (kastel::process::QuickExit()) kastel::process::End(status);
   engine::UI::Detach();
   return status;
 }

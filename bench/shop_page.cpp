@@ -4,6 +4,8 @@
 //                       spans; `frames_us` is what two frames cost without a rebuild, so the rebuild's
 //                       own share is the difference
 //   BM_ShopRegenerateAndRebuild  the day's regeneration of the whole stock followed by the rebuild
+//   BM_ShopPageFirstBuild  the first build of the page on a freshly booted game (its sections are
+//                       made when the player first comes to the shop, not at start-up)
 // Each reports min / median / max over its runs (budget: regeneration and rebuild under 2 ms of CPU).
 #include <benchmark/benchmark.h>
 
@@ -88,6 +90,27 @@ void BM_ShopPageRebuild(benchmark::State& state) {
   frames.Report(state, "frames_");
 }
 BENCHMARK(BM_ShopPageRebuild)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_ShopPageFirstBuild(benchmark::State& state) {
+  kastel::bench::Samples builds;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = std::make_unique<Game>();
+    Page_Shop* page = Page_Shop::Instance();
+    state.ResumeTiming();
+    if (!GameLoader::IsLoadingFinish || !page || !page->uI_ShopContainer) {
+      state.SkipWithError("the shop page is missing");
+      return;
+    }
+    UI_ShopContainer* c = page->uI_ShopContainer;
+    builds.Measure([&] { g->Rebuild(c); });
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+  builds.Report(state);
+}
+BENCHMARK(BM_ShopPageFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ShopRegenerateAndRebuild(benchmark::State& state) {
   Game g;

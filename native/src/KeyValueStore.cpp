@@ -203,6 +203,14 @@ struct KeyValueStore::Impl {
   // Commit failures in a row, and how many had been counted when the log last heard of them.
   int64_t failures = 0, failuresLogged = 0;
   bool lastFailed = false;
+  // The key of the write at hand, kept so a write allocates nothing for its lookups.
+  Key scratch;
+  Key& Scratch(const std::string& c, const std::string& k) {
+    scratch.first.assign(c);
+    scratch.second.assign(k);
+    return scratch;
+  }
+  void MarkDirty(const Key& key) { dirty.try_emplace(key, true); }
 };
 
 // About a minute of frames at 60 per second.
@@ -293,14 +301,36 @@ std::optional<KeyValueStore::Value> KeyValueStore::Get(const std::string& c, con
   return it->second;
 }
 
+// A value written again as it is changes nothing: the file already holds it, or the key is pending
+// anyway. Boards and lists are saved every frame whether they changed or not.
 void KeyValueStore::Set(const std::string& c, const std::string& k, Value v) {
-  Impl::Key key{c, k};
-  impl_->values.insert_or_assign(key, std::move(v));
-  impl_->dirty[std::move(key)] = true;
+  auto& I = *impl_;
+  Impl::Key& key = I.Scratch(c, k);
+  auto it = I.values.find(key);
+  if (it != I.values.end()) {
+    Value& cur = it->second;
+    if (cur.type == v.type && cur.number == v.number && cur.text == v.text) return;
+    cur = std::move(v);
+  } else {
+    I.values.emplace(key, std::move(v));
+  }
+  I.MarkDirty(key);
 }
 
 void KeyValueStore::SetString(const std::string& c, const std::string& k, const std::string& v) {
-  Set(c, k, Value{Type::String, 0, v});
+  auto& I = *impl_;
+  Impl::Key& key = I.Scratch(c, k);
+  auto it = I.values.find(key);
+  if (it != I.values.end()) {
+    Value& cur = it->second;
+    if (cur.type == Type::String && cur.number == 0 && cur.text == v) return;
+    cur.type = Type::String;
+    cur.number = 0;
+    cur.text.assign(v);  // the old text's room is reused
+  } else {
+    I.values.emplace(key, Value{Type::String, 0, v});
+  }
+  I.MarkDirty(key);
 }
 void KeyValueStore::SetInt(const std::string& c, const std::string& k, int32_t v) { Set(c, k, Value{Type::Int, v, {}}); }
 void KeyValueStore::SetLong(const std::string& c, const std::string& k, int64_t v) {

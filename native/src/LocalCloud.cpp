@@ -29,7 +29,9 @@ void LocalCloud::Open(const std::string& path) {
              {"documents", {"collection", "id", "json", "version", "writer"}},
              {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}},
              {"rate_feedback", {"seq", "uid", "stars", "text", "time_ms"}}});
+  // One transaction: a new file's tables and indexes are written once, not once a statement.
   I.db.Exec(
+      "BEGIN IMMEDIATE;"
       "CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS providers (provider TEXT NOT NULL, credential TEXT NOT NULL,"
       " uid TEXT NOT NULL REFERENCES accounts(uid), display TEXT NOT NULL DEFAULT '',"
@@ -42,7 +44,8 @@ void LocalCloud::Open(const std::string& path) {
       "CREATE INDEX IF NOT EXISTS chat_rev ON chat (url, path, rev);"
       "CREATE INDEX IF NOT EXISTS chat_id ON chat (url, path, msg_id);"
       "CREATE TABLE IF NOT EXISTS rate_feedback (seq INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL,"
-      " stars INTEGER NOT NULL, text TEXT NOT NULL, time_ms INTEGER NOT NULL);");
+      " stars INTEGER NOT NULL, text TEXT NOT NULL, time_ms INTEGER NOT NULL);"
+      "COMMIT;");
   I.get.Prepare(I.db, "SELECT json, version, writer FROM documents WHERE collection = ?1 AND id = ?2");
   I.put.Prepare(I.db,
                 "INSERT INTO documents (collection, id, json, version, writer) VALUES (?1, ?2, ?3, 1, ?4)"

@@ -52,9 +52,10 @@ class Db {
       Close();
       throw;
     }
-    Exec("PRAGMA journal_mode=WAL");
-    // A process crash keeps every committed transaction; checkpoints make them power-safe.
+    // A process crash keeps every committed transaction; checkpoints make them power-safe. Set
+    // before the switch to WAL, which a new file makes under a rollback journal: fewer syncs there.
     Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=ON");
   }
   void Close() {

@@ -45,6 +45,12 @@ Installed& G() {
 }
 
 std::string S(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsString(a[i]) : ""; }
+// The text argument itself, not a copy (saved texts are large and written every frame).
+const std::string& Sv(const StandIn::Args& a, size_t i) {
+  static const std::string none;
+  const std::string* s = i < a.size() ? std::get_if<std::string>(&a[i]) : nullptr;
+  return s ? *s : none;
+}
 int32_t I(const StandIn::Args& a, size_t i, int32_t def = 0) { return i < a.size() ? NativeBridge::AsInt(a[i], def) : def; }
 int64_t L(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsLong(a[i]) : 0; }
 bool B(const StandIn::Args& a, size_t i) { return i < a.size() && NativeBridge::AsBool(a[i]); }
@@ -348,8 +354,8 @@ void StandIn::BuildTable() {
   t["mmRemoveKey2"] = none([this](const Args& a) { store_.Remove(S(a, 0), S(a, 1)); });
   t["mmContainsKey"] = [this](const Args& a) -> NativeValue { return store_.Contains("", S(a, 0)); };
   t["mmContainsKey2"] = [this](const Args& a) -> NativeValue { return store_.Contains(S(a, 0), S(a, 1)); };
-  t["mmSetStringValue"] = none([this](const Args& a) { store_.SetString("", S(a, 0), S(a, 1)); });
-  t["mmSetStringValue2"] = none([this](const Args& a) { store_.SetString(S(a, 0), S(a, 1), S(a, 2)); });
+  t["mmSetStringValue"] = none([this](const Args& a) { store_.SetString("", Sv(a, 0), Sv(a, 1)); });
+  t["mmSetStringValue2"] = none([this](const Args& a) { store_.SetString(Sv(a, 0), Sv(a, 1), Sv(a, 2)); });
   t["mmGetStringValue"] = [this](const Args& a) -> NativeValue { return store_.GetString("", S(a, 0), S(a, 1)); };
   t["mmGetStringValue2"] = [this](const Args& a) -> NativeValue {
     return store_.GetString(S(a, 0), S(a, 1), S(a, 2));

@@ -178,10 +178,13 @@ void GiveBlock(unsigned char* block, size_t size) {
   else delete[] block;
 }
 
+
+}  // namespace
+
 // The nodes of one parsed text come from one arena: allocation is a pointer bump and freeing a
 // tree frees a few blocks instead of every node. Each node's control block holds a counted handle,
 // so the arena lives until the last node of the text is gone.
-class NodeArena {
+class JSONArena {
  public:
   void* Allocate(size_t bytes, size_t align) {
     size_t at = (used_ + align - 1) & ~(align - 1);
@@ -216,11 +219,19 @@ class NodeArena {
   }
 };
 
+namespace json_detail {
+void* ArenaTake(JSONArena* arena, size_t bytes, size_t align) { return arena->Allocate(bytes, align); }
+void ArenaRetain(JSONArena* arena) { arena->Retain(); }
+void ArenaRelease(JSONArena* arena) { arena->Release(); }
+}  // namespace json_detail
+
+namespace {
+
 template <class T>
 struct ArenaAllocator {
   using value_type = T;
-  NodeArena* arena;
-  explicit ArenaAllocator(NodeArena* a) : arena(a) { arena->Retain(); }
+  JSONArena* arena;
+  explicit ArenaAllocator(JSONArena* a) : arena(a) { arena->Retain(); }
   ArenaAllocator(const ArenaAllocator& o) : arena(o.arena) { arena->Retain(); }
   template <class U>
   ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) { arena->Retain(); }
@@ -238,8 +249,21 @@ class CustomJSON::Parser {
  public:
   Parser(std::string_view text, bool omitError)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), omitError_(omitError),
-        arena_(new NodeArena()) {}
-  ~Parser() { arena_->Release(); }
+        arena_(new JSONArena()) {
+    // The scratch lists of the last text read on this thread are reused: a fresh large one made
+    // the allocator sweep its free chunks first.
+    scratch_.swap(KeptLevels());
+    for (Level& lv : scratch_) lv.members = JSONDict::Entries(JSONAllocator<JSONDict::Entry>(arena_));
+  }
+  ~Parser() {
+    // Nothing of this text stays in what is kept.
+    for (Level& lv : scratch_) {
+      lv.members = JSONDict::Entries();
+      lv.items.clear();
+    }
+    if (KeptLevels().empty()) KeptLevels().swap(scratch_);
+    arena_->Release();
+  }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -368,17 +392,26 @@ class CustomJSON::Parser {
   // table of the prints (open addressing: 0 empty, else member index + 1). Kept across objects, so
   // reading an object allocates only its own map's members.
   struct Level {
-    std::vector<JSONDict::Entry> members;
+    explicit Level(JSONArena* arena) : members(JSONAllocator<JSONDict::Entry>(arena)) {}
+    JSONDict::Entries members;
     std::vector<uint64_t> prints;
     std::vector<uint32_t> table;
-    uint64_t seen = 0;  // one bit per print's low six bits: a clear bit means no earlier member has it
+    // One bit per print's low six bits, and one per its next six: a clear bit means no earlier
+    // member has the print.
+    uint64_t seen = 0;
+    uint64_t seen2 = 0;
     bool tabled = false;
     JSONList items;
   };
   static constexpr size_t kTableFrom = 32;
 
+  static std::vector<Level>& KeptLevels() {
+    thread_local std::vector<Level> kept;
+    return kept;
+  }
+
   Level& LevelAt(size_t d) {
-    if (scratch_.size() <= d) scratch_.resize(d + 1);
+    while (scratch_.size() <= d) scratch_.emplace_back(arena_);
     return scratch_[d];
   }
 
@@ -400,7 +433,7 @@ class CustomJSON::Parser {
   static int64_t Earlier(Level& lv, uint64_t print) {
     const std::string& key = lv.members.back().first;
     const size_t n = lv.prints.size();
-    if (!(lv.seen & (uint64_t{1} << (print & 63)))) return -1;
+    if (!(lv.seen & (uint64_t{1} << (print & 63))) || !(lv.seen2 & (uint64_t{1} << ((print >> 6) & 63)))) return -1;
     if (!lv.tabled) {
       for (size_t k = 0; k < n; ++k)
         if (lv.prints[k] == print && lv.members[k].first == key) return static_cast<int64_t>(k);
@@ -426,6 +459,7 @@ class CustomJSON::Parser {
       lv.members.clear();
       lv.prints.clear();
       lv.seen = 0;
+      lv.seen2 = 0;
       if (lv.tabled) lv.table.clear();
       lv.tabled = false;
     }
@@ -451,6 +485,8 @@ class CustomJSON::Parser {
           --depth_;
           Level& lv = scratch_[d];
           auto map = New<JSONDict>();
+          // Member lists live in the text's arena, the gathering one too.
+          map->entries_ = JSONDict::Entries(lv.members.get_allocator());
           const size_t n = lv.members.size();
           if (lv.members.capacity() <= n + n / 4 + 2) {
             // Close to its size: the gathered list becomes the map's, no member moved. The next
@@ -458,7 +494,8 @@ class CustomJSON::Parser {
             map->entries_.swap(lv.members);
             lv.members.reserve(n);
           } else {
-            map->AssignDistinct(lv.members.begin(), lv.members.end());
+            map->entries_.reserve(n);
+            for (auto& m : lv.members) map->entries_.emplace_back(std::move(m));
             lv.members.clear();
           }
           return New<CustomJSONObject>(std::move(map));
@@ -495,6 +532,7 @@ class CustomJSON::Parser {
       lv.members.back().second = std::move(value);
       lv.prints.push_back(print);
       lv.seen |= uint64_t{1} << (print & 63);
+      lv.seen2 |= uint64_t{1} << ((print >> 6) & 63);
       if (lv.tabled && lv.prints.size() * 2 <= lv.table.size()) TableInsert(lv, print, static_cast<uint32_t>(lv.prints.size() - 1));
       else if (lv.prints.size() >= kTableFrom) Retable(lv);
     }
@@ -676,7 +714,7 @@ class CustomJSON::Parser {
   bool omitError_;
   int depth_ = 0;
   std::vector<Level> scratch_;
-  NodeArena* arena_;
+  JSONArena* arena_;
 
   template <class T, class... A>
   std::shared_ptr<T> New(A&&... a) {

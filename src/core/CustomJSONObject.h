@@ -13,13 +13,70 @@ class CustomJSONObject;
 // A node is shared by reference; an empty pointer is the absent entry (JSON null).
 using JSONNode = std::shared_ptr<CustomJSONObject>;
 
+// The arena of one read text (the reader's own); code that builds trees never sees it.
+class JSONArena;
+namespace json_detail {
+void* ArenaTake(JSONArena* arena, size_t bytes, size_t align);
+void ArenaRetain(JSONArena* arena);
+void ArenaRelease(JSONArena* arena);
+}  // namespace json_detail
+
+// A map's member list comes from the read text's arena (no allocation of its own, freed with the
+// text), or from the heap when code builds or copies the map.
+template <class T>
+class JSONAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::false_type;
+
+  JSONAllocator() noexcept = default;
+  explicit JSONAllocator(JSONArena* arena) noexcept : arena_(arena) { Retain(); }
+  JSONAllocator(const JSONAllocator& o) noexcept : arena_(o.arena_) { Retain(); }
+  template <class U>
+  JSONAllocator(const JSONAllocator<U>& o) noexcept : arena_(o.arena()) { Retain(); }
+  JSONAllocator& operator=(const JSONAllocator& o) noexcept {
+    if (this != &o) {
+      JSONAllocator keep(o);
+      std::swap(arena_, keep.arena_);
+    }
+    return *this;
+  }
+  ~JSONAllocator() {
+    if (arena_) json_detail::ArenaRelease(arena_);
+  }
+  // A copied map owns its members on the heap.
+  JSONAllocator select_on_container_copy_construction() const { return JSONAllocator(); }
+
+  T* allocate(size_t n) {
+    if (!arena_) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(json_detail::ArenaTake(arena_, n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if (!arena_) std::allocator<T>().deallocate(p, n);
+  }
+  JSONArena* arena() const { return arena_; }
+  // Swapping lists swaps their allocators; the counts stay as they are.
+  friend void swap(JSONAllocator& a, JSONAllocator& b) noexcept { std::swap(a.arena_, b.arena_); }
+  template <class U>
+  bool operator==(const JSONAllocator<U>& o) const noexcept { return arena_ == o.arena(); }
+
+ private:
+  void Retain() {
+    if (arena_) json_detail::ArenaRetain(arena_);
+  }
+  JSONArena* arena_ = nullptr;
+};
+
 // Ordered map from key to node: iteration follows first insertion, assigning a key keeps its place.
 // Large maps keep a hash index so row lookups in big tables stay cheap.
 class JSONDict {
  public:
   using Entry = std::pair<std::string, JSONNode>;
-  using iterator = std::vector<Entry>::iterator;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using Entries = std::vector<Entry, JSONAllocator<Entry>>;
+  using iterator = Entries::iterator;
+  using const_iterator = Entries::const_iterator;
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -27,7 +84,7 @@ class JSONDict {
   iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
-  const std::vector<Entry>& entries() const { return entries_; }
+  const Entries& entries() const { return entries_; }
 
   // The value slot of the key, or null when the key is missing.
   JSONNode* Find(std::string_view key);
@@ -47,7 +104,7 @@ class JSONDict {
   int64_t Lookup(std::string_view key) const;
   void IndexInsert(uint32_t entryIndex);
   void Rebuild(size_t capacity);
-  std::vector<Entry> entries_;
+  Entries entries_;
   std::vector<uint32_t> index_;  // open addressing: 0 empty, else entry index + 1
 };
 

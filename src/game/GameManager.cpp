@@ -39,9 +39,23 @@ engine::Event<>& GameManager::UpdateEnergyCountDownEvent() {
   return e;
 }
 
-bool GameManager::Exists() { return !isApplicateQuit() && engine::FindObjectOfType<GameManager>() != nullptr; }
+namespace {
+// The manager that woke last: while it is active in a scene the answer needs no walk of the scene.
+engine::Ref<GameManager>& LastAwake() {
+  static engine::Ref<GameManager> r;
+  return r;
+}
+}  // namespace
+
+bool GameManager::Exists() {
+  if (isApplicateQuit()) return false;
+  if (GameManager* known = LastAwake().get(); known && known->gameObject()->activeInHierarchy() && known->gameObject()->scene())
+    return true;
+  return engine::FindObjectOfType<GameManager>() != nullptr;
+}
 
 void GameManager::Awake() {
+  LastAwake() = this;
   RegisterRewardKinds();
   // Each hook looks the manager up per call: it may be replaced or gone by then.
   UIHooks& ui = UIHooks::Get();

@@ -213,6 +213,9 @@ void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
   } else if (pageIndex == kCollection) {
     if (redPoint[kCollection]) redPoint[kCollection]->SetActive(false);
     if (n.collectionPageEntered) n.collectionPageEntered();
+    // The shop page is next: a drag would show it, so its sections are made now if they never were.
+    if (pageShop)
+      if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->ComeNear();
   } else if (pageIndex == kShop) {
     if (redPoint[kShop]) redPoint[kShop]->SetActive(false);
   }

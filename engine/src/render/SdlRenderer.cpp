@@ -282,6 +282,7 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
 
 class SdlRenderer : public Renderer {
   struct Tex;
+  struct Queued;
 
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* r, int32_t w, int32_t h)
@@ -290,6 +291,7 @@ class SdlRenderer : public Renderer {
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   }
   ~SdlRenderer() override {
+    queue_.clear();
     for (auto& [id, t] : textures_) t.Forget();
     for (auto& [key, t] : fitted_) t.Forget();
     for (SDL_Texture* t : {layerTex_, markTex_, composedTex_, target_})
@@ -308,6 +310,7 @@ class SdlRenderer : public Renderer {
   int32_t height() const override { return h_; }
 
   void Begin(Color c) override {
+    Flush();
     StartFrame();
     wholeFrame_ = true;
     SDL_RenderSetClipRect(r_, nullptr);
@@ -315,6 +318,9 @@ class SdlRenderer : public Renderer {
     mode_ = Mode::Normal;
     markCount_ = skipCount_ = 0;
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    // The clear waits with our pictures: what the frame's background covers is not cleared first.
+    if (SDL_Surface* frame = DirectSurface())
+      return QueueFill(frame, {0, 0, frame->w, frame->h}, SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)));
     SDL_RenderClear(r_);
   }
 
@@ -323,6 +329,7 @@ class SdlRenderer : public Renderer {
   bool keepsPicture() const override { return surface_ || software_ || target_; }
 
   void BeginArea(const Rect& area, Color c) override {
+    Flush();
     StartFrame();
     shownAreas_.push_back(area);
     SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
@@ -347,6 +354,7 @@ class SdlRenderer : public Renderer {
       c.idx = idx;
       return;
     }
+    Flush();
     SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
     verts_.resize(vs.size());
     for (size_t i = 0; i < vs.size(); ++i) {
@@ -366,6 +374,14 @@ class SdlRenderer : public Renderer {
     }
     SDL_FRect fr = Snapped(rc.x, rc.y, rc.width, rc.height);
     bool opaque = Byte(c.a) == 255;
+    // An opaque fill on unscaled whole pixels waits with our pictures (SDL would fill the same
+    // rectangle within the same clip).
+    if (opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
+      if (SDL_Surface* frame = DirectSurface(); frame && !Viewported()) {
+        SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
+        return QueueFill(frame, Intersect(r, FrameArea(frame)), SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
+      }
+    Flush();
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRectF(r_, &fr);
@@ -392,6 +408,7 @@ class SdlRenderer : public Renderer {
         // Tinted or faded (a label in its colour): SDL's modulating blend, done here.
         return Blit(frame, *slot, src, ox0, oy0, Mod{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
       }
+    Flush();
     SDL_Texture* tex = Sdl(*slot);
     if (!tex) return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_FRect dst = Snapped(rc.x, rc.y, rc.width, rc.height);
@@ -461,11 +478,13 @@ class SdlRenderer : public Renderer {
   }
   void EndStencilSkip() override {
     mode_ = Mode::Normal;
+    Flush();
     ComposeSkip();
   }
   void ClearStencil() override { markCount_ = 0; }
 
   void Present() override {
+    Flush();
     TrimStores();
     if (!window_) return;
     if (target_) {
@@ -485,6 +504,7 @@ class SdlRenderer : public Renderer {
   }
 
   void End() override {
+    Flush();
     // Forget textures not drawn for a while (glyphs of old texts, released sprites).
     for (auto it = textures_.begin(); it != textures_.end();) {
       if (frame_ - it->second.lastUsed > 600) {
@@ -545,6 +565,7 @@ class SdlRenderer : public Renderer {
   }
 
   bool SavePng(const std::string& path) override {
+    Flush();
     SDL_Surface* shot = surface_;
     bool owned = false;
     if (!shot) {
@@ -590,6 +611,7 @@ class SdlRenderer : public Renderer {
 
   Color ReadPixel(int32_t x, int32_t y) override {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return Color::clear();
+    Flush();
     uint8_t p[4] = {0, 0, 0, 0};
     if (surface_) {
       SDL_LockSurface(surface_);
@@ -615,6 +637,7 @@ class SdlRenderer : public Renderer {
   }
 
   void PumpEvents() override {
+    Flush();  // a resized window gets a new surface
     if (window_) SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -872,10 +895,11 @@ class SdlRenderer : public Renderer {
     const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
     const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
     for (int y = y0; y < y1; ++y) {
-      const uint32_t* s = t.px.data() + size_t(src.y + (y - dy)) * size_t(t.w) + (src.x - dx);
+      const size_t sy = size_t(src.y + (y - dy));
+      const uint32_t* s = t.narrow ? nullptr : t.px.data() + sy * size_t(t.w) + (src.x - dx);
       uint32_t* d = to + ptrdiff_t(y) * pitch;
       for (int x = x0; x < x1; ++x) {
-        const uint32_t a = s[x] >> 24, m = d[x] >> 24;
+        const uint32_t a = (s ? s[x] : t.px[sy]) >> 24, m = d[x] >> 24;
         d[x] = (m + a - (m * a + 127) / 255) << 24;
       }
     }
@@ -901,6 +925,7 @@ class SdlRenderer : public Renderer {
   }
 
   void ComposeInside(const SDL_Rect& b) {
+    Flush();  // the bands around the hole are drawn first
     if (ComposeOnCpu(b)) return;
     if (!EnsureTarget(layerTex_, layerW_, layerH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
         !EnsureTarget(markTex_, markW_, markH_, b.w, b.h, SDL_TEXTUREACCESS_TARGET) ||
@@ -1067,18 +1092,244 @@ class SdlRenderer : public Renderer {
     uint32_t r = 255, g = 255, b = 255, a = 255;
   };
 
-  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, const Mod* mod = nullptr) {
+  // The frame's pixels a draw may write: all of them, or SDL's clip as SDL places a scaled clip
+  // in output pixels (each of its numbers cut to a whole pixel).
+  SDL_Rect FrameArea(SDL_Surface* frame) const {
     SDL_Rect area{0, 0, frame->w, frame->h};
     if (SDL_RenderIsClipEnabled(r_)) {
-      // In output pixels as SDL places a scaled clip: each of its numbers cut to a whole pixel.
       SDL_Rect clip;
       SDL_RenderGetClipRect(r_, &clip);
       clip = {static_cast<int>(static_cast<float>(clip.x) * scaleX_), static_cast<int>(static_cast<float>(clip.y) * scaleY_),
               static_cast<int>(static_cast<float>(clip.w) * scaleX_), static_cast<int>(static_cast<float>(clip.h) * scaleY_)};
       area = Intersect(area, clip);
     }
+    return area;
+  }
+  bool Viewported() const {
+    SDL_Rect vp;
+    SDL_RenderGetViewport(r_, &vp);
+    return vp.x != 0 || vp.y != 0;
+  }
+
+  void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, const Mod* mod = nullptr) {
+    const SDL_Rect area = Intersect(FrameArea(frame), {dx, dy, src.w, src.h});
+    if (area.w <= 0 || area.h <= 0) return;
+    if (queuedOn_ != frame) Flush();
+    queuedOn_ = frame;
+    Queued& q = queue_.emplace_back();
+    q.t = &t;
+    q.src = src;
+    q.dx = dx;
+    q.dy = dy;
+    q.area = area;
+    q.modded = mod != nullptr;
+    if (mod) q.mod = *mod;
+  }
+  void QueueFill(SDL_Surface* frame, const SDL_Rect& area, uint32_t colour) {
+    if (area.w <= 0 || area.h <= 0) return;
+    if (queuedOn_ != frame) Flush();
+    queuedOn_ = frame;
+    Queued& q = queue_.emplace_back();
+    q.t = nullptr;
+    q.area = area;
+    q.fill = colour;
+  }
+
+  // Output columns of row `y` that draw `q` changes: [a, b).
+  static void Showing(const Queued& q, int y, int& a, int& b) {
+    a = q.area.x;
+    b = q.area.x + q.area.w;
+    if (!q.t) return;
+    const Tex& t = *q.t;
+    const int sy = q.src.y + (y - q.dy);
+    if (t.narrow) {
+      if ((t.px[size_t(sy)] >> 24) == 0) b = a;
+      return;
+    }
+    const int shift = q.dx - q.src.x;
+    const auto& vis = t.visibleRuns[size_t(sy)];
+    a = std::max(a, vis.first + shift);
+    b = std::min(b, vis.second + shift);
+  }
+
+  // The rectangle of the frame that draw `q` makes wholly its own (a plain fill; the rows of a
+  // picture that are opaque all across, copied as they are); empty when none.
+  static SDL_Rect Owns(const Queued& q) {
+    if (!q.t) return q.area;
+    const Tex& t = *q.t;
+    if ((q.modded && q.mod.a != 255) || t.bandY1 <= t.bandY0) return {0, 0, 0, 0};
+    return Intersect(q.area, {q.area.x, q.dy + t.bandY0 - q.src.y, q.area.w, t.bandY1 - t.bandY0});
+  }
+  static bool Inside(const SDL_Rect& in, const SDL_Rect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+  }
+
+  // Draws what waits: from the last draw back, what later draws make their own is left out of
+  // each earlier one (a board's floor hides most of its background, which hides the clear);
+  // then, in order, the draws whole or the pieces of them that still show.
+  void Flush() {
+    if (queue_.empty()) return;
+    SDL_Surface* frame = queuedOn_;
     SDL_RenderFlush(r_);  // what SDL still holds lands first
-    Blit(static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, area, t, src, dx, dy, mod);
+    Uncover();
+    Paint(frame);
+    queue_.clear();
+    queuedOn_ = nullptr;
+  }
+
+  // The owned rectangles in the cells `r` touches, each once, that are not gone; `f` returns false
+  // to stop.
+  template <class F>
+  void EachOwned(const SDL_Rect& r, F&& f) {
+    ++stamp_;
+    const int cx0 = r.x / kCell, cy0 = r.y / kCell;
+    const int cx1 = std::min(cellsW_ - 1, (r.x + r.w - 1) / kCell), cy1 = std::min(cellsH_ - 1, (r.y + r.h - 1) / kCell);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        for (uint32_t k : cells_[size_t(cy) * size_t(cellsW_) + size_t(cx)]) {
+          Owned& o = owned_[k];
+          if (o.gone || o.seen == stamp_) continue;
+          o.seen = stamp_;
+          if (!f(o)) return;
+        }
+  }
+
+  void Uncover() {
+    pieces_.clear();
+    owned_.clear();
+    SDL_Surface* frame = queuedOn_;
+    cellsW_ = (frame->w + kCell - 1) / kCell;
+    cellsH_ = (frame->h + kCell - 1) / kCell;
+    if (cells_.size() < size_t(cellsW_) * size_t(cellsH_)) cells_.resize(size_t(cellsW_) * size_t(cellsH_));
+    for (auto& c : cells_) c.clear();
+    for (size_t i = queue_.size(); i-- > 0;) {
+      Queued& q = queue_[i];
+      q.first = q.count = 0;
+      q.whole = true;
+      // The later rectangles that reach into this draw.
+      near_.clear();
+      bool hidden = false;
+      EachOwned(q.area, [&](const Owned& o) {
+        const SDL_Rect cut = Intersect(o.r, q.area);
+        if (cut.w <= 0 || cut.h <= 0) return true;
+        if (Inside(q.area, o.r)) {
+          hidden = true;
+          return false;
+        }
+        near_.push_back(cut);
+        return true;
+      });
+      if (hidden) {
+        q.whole = false;
+        continue;
+      }
+      if (!near_.empty()) {
+        q.whole = false;
+        q.first = pieces_.size();
+        // Rows top-down; the rectangles over the current row kept in order of their left edges.
+        std::sort(near_.begin(), near_.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.y < r.y; });
+        over_.clear();
+        size_t next = 0;
+        for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
+          bool changed = false;
+          for (; next < near_.size() && near_[next].y <= y; ++next) {
+            over_.push_back(near_[next]);
+            changed = true;
+          }
+          over_.erase(std::remove_if(over_.begin(), over_.end(), [y](const SDL_Rect& o) { return o.y + o.h <= y; }), over_.end());
+          if (changed)
+            std::sort(over_.begin(), over_.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.x < r.x; });
+          int a, b;
+          Showing(q, y, a, b);
+          if (b <= a) continue;
+          int x = a;
+          for (const SDL_Rect& o : over_) {
+            if (o.x + o.w <= x) continue;
+            if (o.x >= b) break;
+            if (o.x > x) pieces_.push_back({y, x, o.x});
+            x = std::max(x, o.x + o.w);
+            if (x >= b) break;
+          }
+          if (x < b) pieces_.push_back({y, x, b});
+        }
+        q.count = pieces_.size() - q.first;
+      }
+      // What this draw makes its own hides it from those before; rectangles inside it go.
+      const SDL_Rect own = Owns(q);
+      if (own.w <= 0 || own.h <= 0 || own.w * own.h < kLeastCover) continue;
+      bool within = false;
+      EachOwned(own, [&](Owned& o) {
+        if (Inside(own, o.r)) within = true;
+        else if (Inside(o.r, own)) o.gone = true;
+        return !within;
+      });
+      if (within || owned_.size() >= kMostOwned) continue;
+      owned_.push_back({own, false, 0});
+      const uint32_t k = static_cast<uint32_t>(owned_.size() - 1);
+      for (int cy = own.y / kCell; cy <= std::min(cellsH_ - 1, (own.y + own.h - 1) / kCell); ++cy)
+        for (int cx = own.x / kCell; cx <= std::min(cellsW_ - 1, (own.x + own.w - 1) / kCell); ++cx)
+          cells_[size_t(cy) * size_t(cellsW_) + size_t(cx)].push_back(k);
+    }
+  }
+
+  void Paint(SDL_Surface* frame) {
+    uint32_t* to = static_cast<uint32_t*>(frame->pixels);
+    const int pitch = frame->pitch / 4;
+    for (const Queued& q : queue_) {
+      if (q.whole) {
+        if (q.t) {
+          Blit(to, pitch, q.area, *q.t, q.src, q.dx, q.dy, q.modded ? &q.mod : nullptr);
+        } else {
+          for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
+            uint32_t* d = to + ptrdiff_t(y) * pitch;
+            std::fill(d + q.area.x, d + q.area.x + q.area.w, q.fill);
+          }
+        }
+        continue;
+      }
+      for (size_t k = q.first; k < q.first + q.count; ++k) {
+        const Piece& p = pieces_[k];
+        uint32_t* d = to + ptrdiff_t(p.y) * pitch;
+        if (!q.t) {
+          std::fill(d + p.x0, d + p.x1, q.fill);
+          continue;
+        }
+        const Tex& t = *q.t;
+        const int sy = q.src.y + (p.y - q.dy);
+        if (t.narrow) {
+          OneColourSpan(t.px[size_t(sy)], d, p.x0, p.x1, q.modded ? &q.mod : nullptr);
+          continue;
+        }
+        const int shift = q.dx - q.src.x;
+        const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
+        d += shift;
+        const int v0 = p.x0 - shift, v1 = p.x1 - shift;
+        if (q.modded) {
+          ModulateSpan(s, d, v0, v1, q.mod);
+          continue;
+        }
+        const auto& run = t.opaqueRuns[size_t(sy)];
+        const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
+        BlendSpan(s, d, v0, r0);
+        if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
+        BlendSpan(s, d, r1, v1);
+      }
+    }
+  }
+
+  // A row of one colour `p` over output columns [from, to), as the blitter lays a picture.
+  static void OneColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod* mod) {
+    if (!mod && (p >> 24) == 255) {
+      std::fill(d + from, d + to, p);
+      return;
+    }
+    uint32_t same[64];
+    std::fill(same, same + 64, p);
+    for (int x = from; x < to; x += 64) {
+      const int n = std::min(64, to - x);
+      if (mod) ModulateSpan(same, d + x, 0, n, *mod);
+      else BlendSpan(same, d + x, 0, n);
+    }
   }
   void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {
     if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) return Blit(frame, t, src, dx, dy);
@@ -1095,6 +1346,10 @@ class SdlRenderer : public Renderer {
     const int sx0 = x0 - shift, sx1 = x1 - shift;
     for (int y = y0; y < y1; ++y) {
       const int sy = src.y + (y - dy);
+      if (t.narrow) {
+        OneColourSpan(t.px[size_t(sy)], to + ptrdiff_t(y) * pitch, x0, x1, mod);
+        continue;
+      }
       const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
       uint32_t* d = to + ptrdiff_t(y) * pitch + shift;
       const auto& vis = t.visibleRuns[size_t(sy)];
@@ -1222,7 +1477,10 @@ class SdlRenderer : public Renderer {
   Tex* Slot(const Texture2D& t) {
     if (t.width() <= 0 || t.height() <= 0) return nullptr;
     auto& slot = textures_[t.id()];
-    if (slot.Made() && slot.version != t.version()) slot.Forget();
+    if (slot.Made() && slot.version != t.version()) {
+      Flush();  // a waiting draw may read its old pixels
+      slot.Forget();
+    }
     if (!slot.Made()) {
       if (!Make(slot, t.pixels().data(), t.width(), t.height())) return nullptr;
       slot.version = t.version();
@@ -1306,6 +1564,7 @@ class SdlRenderer : public Renderer {
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;  // of a sized copy
     bool keepPixels = false;  // drawn into a hole's layer or marks, which copy from px
+    bool narrow = false;  // a sized copy whose rows are each one colour, kept one column wide
     int32_t rowsRun = 0;
     bool Made() const { return tex || !px.empty(); }
     size_t Held() const {
@@ -1396,6 +1655,39 @@ class SdlRenderer : public Renderer {
   bool wholeFrame_ = false;
   std::vector<Rect> shownAreas_;
   std::vector<SDL_Rect> windowRects_;
+  // Draws of our blitter waiting for the frame (see Flush).
+  struct Queued {
+    const Tex* t = nullptr;  // none: a plain fill of `fill`
+    SDL_Rect src{0, 0, 0, 0};
+    int dx = 0, dy = 0;
+    SDL_Rect area{0, 0, 0, 0};  // the frame's pixels it may write
+    Mod mod;
+    bool modded = false;
+    uint32_t fill = 0;
+    size_t first = 0, count = 0;  // its pieces, when not drawn whole
+    bool whole = true;
+  };
+  struct Piece {
+    int32_t y, x0, x1;
+  };
+  // Smaller rectangles than this hide too little to be worth looking for under each draw.
+  static constexpr int kLeastCover = 32 * 32;
+  static constexpr size_t kMostOwned = 4096;  // past that a draw hides nothing more (drawn under, as without it)
+  std::vector<Queued> queue_;
+  std::vector<Piece> pieces_;
+  struct Owned {
+    SDL_Rect r;
+    bool gone;      // inside one added since
+    uint32_t seen;  // the last look that met it
+  };
+  // Owned rectangles, found through the square cells of the frame they touch.
+  static constexpr int kCell = 128;
+  std::vector<Owned> owned_;
+  std::vector<std::vector<uint32_t>> cells_;
+  int cellsW_ = 0, cellsH_ = 0;
+  uint32_t stamp_ = 0;
+  std::vector<SDL_Rect> near_, over_;
+  SDL_Surface* queuedOn_ = nullptr;
 };
 
 }  // namespace

@@ -602,9 +602,13 @@ void AddArea(std::vector<Rect>& areas, Rect r) {
   }
 }
 
-// The parts of the picture that differ between two frames: where an op of one frame has no
-// equal at the same place in the other. Frames of as many ops are compared op by op (a tween
-// changes values, not the count); otherwise what lies between the common start and end differs.
+// The parts of the picture that differ between two frames. Ops are paired in order; an op
+// unpaired, or paired with an unequal one, marks its bounds. Any pixel outside the marks then meets
+// the same draws in the same order in both frames, whichever pairing is taken. Frames of as many
+// ops pair op by op (a tween changes values, not the count). Otherwise, at each difference the
+// nearest op ahead equal to the other side's tells what came or went (a hand fading in while the
+// rest animates): pairing by the common start and end alone would mark all that lies between the
+// first and the last change, the hole masking's steps and so the whole screen among it.
 void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& areas) {
   areas.clear();
   const auto& a = was.ops;
@@ -617,12 +621,30 @@ void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& a
       }
     return;
   }
-  size_t head = 0, n = std::min(a.size(), b.size());
-  while (head < n && a[head].key == b[head].key) ++head;
-  size_t tail = 0;
-  while (tail < n - head && a[a.size() - 1 - tail].key == b[b.size() - 1 - tail].key) ++tail;
-  for (size_t i = head; i < a.size() - tail; ++i) AddArea(areas, a[i].bounds);
-  for (size_t i = head; i < b.size() - tail; ++i) AddArea(areas, b[i].bounds);
+  constexpr size_t kLookAhead = 8;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].key == b[j].key) {
+      ++i;
+      ++j;
+      continue;
+    }
+    size_t came = 0, went = 0;
+    for (size_t s = 1; s <= kLookAhead && !came && !went; ++s) {
+      if (j + s < b.size() && a[i].key == b[j + s].key) came = s;
+      else if (i + s < a.size() && a[i + s].key == b[j].key) went = s;
+    }
+    if (came) {
+      for (; came > 0; --came) AddArea(areas, b[j++].bounds);
+    } else if (went) {
+      for (; went > 0; --went) AddArea(areas, a[i++].bounds);
+    } else {
+      AddArea(areas, a[i++].bounds);
+      AddArea(areas, b[j++].bounds);
+    }
+  }
+  for (; i < a.size(); ++i) AddArea(areas, a[i].bounds);
+  for (; j < b.size(); ++j) AddArea(areas, b[j].bounds);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "board/model/MergeItemData.h"
 
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "board/model/MergeActionSystem.h"
@@ -210,57 +212,114 @@ std::shared_ptr<MergeItemData> MergeItemData::JsonToData(const JSONNode& rec) {
 
 namespace {
 
+bool NeedsEscape(char c) {
+  switch (c) {
+    case '\b': case '\t': case '\n': case '\f': case '\r': case '"': case '\\': return true;
+    default: return false;
+  }
+}
+
 void AppendEscaped(const std::string& s, std::string& out) {
   out += '"';
-  for (char c : s) {
-    switch (c) {
+  // Names and pond texts are plain: the runs between escapes go in whole.
+  const char* p = s.data();
+  const char* end = p + s.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && !NeedsEscape(*p)) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    switch (*p++) {
       case '\b': out += "\\b"; break;
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      default: out += "\\\\"; break;
     }
   }
   out += '"';
 }
 
-void AppendTwo(int v, std::string& out) {
-  out += static_cast<char>('0' + v / 10);
-  out += static_cast<char>('0' + v % 10);
+char* PutTwo(char* at, int v) {
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
+}
+
+char* PutInt(char* at, int32_t v) {
+  // Room for any int32 is left by every caller.
+  return std::to_chars(at, at + 11, v).ptr;
+}
+
+constexpr int32_t kDaysToMonth365[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+constexpr int32_t kDaysToMonth366[] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+
+// Year, month and day from ticks in one pass (the calendar's own steps, asked once, not per part).
+void Civil(int64_t ticks, int32_t& year, int32_t& month, int32_t& day) {
+  int64_t n = ticks / engine::TimeSpan::TicksPerDay;
+  int64_t y400 = n / 146097;
+  n -= y400 * 146097;
+  int64_t y100 = n / 36524;
+  if (y100 == 4) y100 = 3;
+  n -= y100 * 36524;
+  int64_t y4 = n / 1461;
+  n -= y4 * 1461;
+  int64_t y1 = n / 365;
+  if (y1 == 4) y1 = 3;
+  year = static_cast<int32_t>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
+  n -= y1 * 365;
+  const bool leap = y1 == 3 && (y4 != 24 || y100 == 3);
+  const int32_t* days = leap ? kDaysToMonth366 : kDaysToMonth365;
+  int32_t m = static_cast<int32_t>(n >> 5) + 1;
+  while (n >= days[m]) m++;
+  month = m;
+  day = static_cast<int32_t>(n - days[m - 1] + 1);
 }
 
 struct RecordWriter {
   std::string& out;
   bool first = true;
-  void Key(const char* k) {
-    out += first ? "" : ",";
+  template <size_t N>
+  void Key(const char (&k)[N]) {
+    // ,"name":
+    char buf[N + 4];
+    char* at = buf;
+    if (!first) *at++ = ',';
     first = false;
-    out += '"';
-    out += k;
-    out += "\":";
+    *at++ = '"';
+    std::memcpy(at, k, N - 1);
+    at += N - 1;
+    *at++ = '"';
+    *at++ = ':';
+    out.append(buf, static_cast<size_t>(at - buf));
   }
-  void Int(const char* k, int32_t v) {
+  template <size_t N>
+  void Int(const char (&k)[N], int32_t v) {
     Key(k);
-    out += std::to_string(v);
+    char buf[12];
+    out.append(buf, static_cast<size_t>(PutInt(buf, v) - buf));
   }
-  void True(const char* k) {
+  template <size_t N>
+  void True(const char (&k)[N]) {
     Key(k);
     out += "true";
   }
-  void Text(const char* k, const std::string& v) {
+  template <size_t N>
+  void Text(const char (&k)[N], const std::string& v) {
     Key(k);
     AppendEscaped(v, out);
   }
-  void Date(const char* k, const engine::DateTimeOffset& d) {
+  template <size_t N>
+  void Date(const char (&k)[N], const engine::DateTimeOffset& d) {
     Key(k);
     out += '"';
     MergeItemData::AppendDate(d, out);
     out += '"';
   }
-  void Map(const char* k, const SwallowDic& m) {
+  template <size_t N>
+  void Map(const char (&k)[N], const SwallowDic& m) {
     std::string inner = "{";
     bool f = true;
     for (auto& [name, count] : m) {
@@ -278,29 +337,38 @@ struct RecordWriter {
 }  // namespace
 
 void MergeItemData::AppendDate(const Date& d, std::string& out) {
-  engine::DateTime t = d.dateTime();
-  out += std::to_string(t.Month());
-  out += '/';
-  out += std::to_string(t.Day());
-  out += '/';
-  int y = t.Year();
-  out += static_cast<char>('0' + y / 1000);
-  out += static_cast<char>('0' + y / 100 % 10);
-  AppendTwo(y % 100, out);
-  out += ' ';
-  int h = t.Hour() % 12;
-  out += std::to_string(h == 0 ? 12 : h);
-  out += ':';
-  AppendTwo(t.Minute(), out);
-  out += ':';
-  AppendTwo(t.Second(), out);
-  out += t.Hour() < 12 ? " AM " : " PM ";
+  // M/D/YYYY h:mm:ss AM +hh:mm, composed in place and appended once.
+  const int64_t ticks = d.Ticks();
+  int32_t y, mo, day;
+  Civil(ticks, y, mo, day);
+  const int64_t secondsOfDay = (ticks % engine::TimeSpan::TicksPerDay) / engine::TimeSpan::TicksPerSecond;
+  const int hour = static_cast<int>(secondsOfDay / 3600);
+  const int minute = static_cast<int>(secondsOfDay / 60 % 60);
+  const int second = static_cast<int>(secondsOfDay % 60);
+  char buf[48];
+  char* at = PutInt(buf, mo);
+  *at++ = '/';
+  at = PutInt(at, day);
+  *at++ = '/';
+  *at++ = static_cast<char>('0' + y / 1000);
+  *at++ = static_cast<char>('0' + y / 100 % 10);
+  at = PutTwo(at, y % 100);
+  *at++ = ' ';
+  const int h = hour % 12;
+  at = PutInt(at, h == 0 ? 12 : h);
+  *at++ = ':';
+  at = PutTwo(at, minute);
+  *at++ = ':';
+  at = PutTwo(at, second);
+  std::memcpy(at, hour < 12 ? " AM " : " PM ", 4);
+  at += 4;
   int off = d.OffsetMinutes();
-  out += off < 0 ? '-' : '+';
+  *at++ = off < 0 ? '-' : '+';
   if (off < 0) off = -off;
-  AppendTwo(off / 60, out);
-  out += ':';
-  AppendTwo(off % 60, out);
+  at = PutTwo(at, off / 60);
+  *at++ = ':';
+  at = PutTwo(at, off % 60);
+  out.append(buf, static_cast<size_t>(at - buf));
 }
 
 void MergeItemData::AppendJson(const MergeItemData* item, std::string& out) {

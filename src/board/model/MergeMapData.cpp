@@ -108,7 +108,9 @@ void MergeMapData::LoadBubbleData() { LoadList(bubbleDataList, BubbleDataKey(Lev
 void MergeMapData::SaveLevelData() {
   try {
     // An emptied board is written as such: keeping the old text would bring its items back.
-    std::string text = "[";
+    std::string text;
+    text.reserve(itemDataDict.size() * 160 + 2);  // a record is about that long: one allocation
+    text += '[';
     for (auto& [pos, r] : itemDataDict) {
       if (text.size() > 1) text += ',';
       MergeItemData::AppendJson(r.get(), text);

@@ -9,9 +9,13 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "game/GameManager.h"
+#include "game/PlayerData.h"
 #include "shop/ShopSystem.h"
 #include "shop/page/ShopPageWidgets.h"
 #include "shop/page/UI_ShopContainer.h"
+#include "shop/page/UI_Shop_StockSections.h"
+#include "ui/HVPageView.h"
 #include "ui/UIHooks.h"
 #include "ui/UISystem.h"
 
@@ -54,11 +58,40 @@ void Page_Shop::OnInitUI() {
   UIPanelBase::OnInitUI();
   uiType = UIType::Popup;
   engine::Ref<Page_Shop> self(this);
-  // The page rebuilds on every stock change, also while another page is in view.
+  // Once built, the page rebuilds on every stock change, also while another page is in view.
   shopSub_ = ShopSystem::Instance().refreshShopAction.Add([self] {
-    if (self) StartOnHost(self->OnShowShop());
+    if (!self) return;
+    if (self->built_ || Near()) self->Build();
+    else PrepareStock();
   });
+  // The day's turn is watched from the start, as a built page does.
+  if (uI_ShopContainer) uI_ShopContainer->canUpdateDate = true;
+  if (Near()) Build();
+  else PrepareStock();
+}
+
+bool Page_Shop::Near() {
+  HVPageView* pager = HVPageView::current.get();
+  return pager && pager->CurrentPage() >= 0 && pager->CurrentPage() <= 1;
+}
+
+void Page_Shop::Build() {
+  built_ = true;
   StartOnHost(OnShowShop());
+}
+
+void Page_Shop::ComeNear() {
+  if (IsInit && !built_) Build();
+}
+
+void Page_Shop::PrepareStock() {
+  ShopSystem& shop = ShopSystem::Instance();
+  shop.ClearTimeoutData();
+  if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+  shop.InitOfferList();
+  shop.GetMainLineTaskList();
+  shop.GetDiscountList();
+  UI_Shop_Daily::RefreshRedPointState().Invoke(UI_Shop_Daily::AnyFreeOrAdvertLeft(shop.dailyPackDataList));
 }
 
 engine::Routine Page_Shop::OnShowShop() {
@@ -77,7 +110,8 @@ engine::Routine Page_Shop::OnShowShop() {
 }
 
 void Page_Shop::RefreshLanguageText() {
-  if (uI_ShopContainer) StartOnHost(uI_ShopContainer->RefreshShopUI(kTopNone));
+  // A page not built yet is built in the language of its day.
+  if (uI_ShopContainer && built_) StartOnHost(uI_ShopContainer->RefreshShopUI(kTopNone));
 }
 
 float Page_Shop::ReferenceHeight(float width, float height) {

@@ -16,7 +16,9 @@ class UI_ShopContainer;
 
 // The shop page, page 0 of the main menu's pager: its container inside a vertical scroll view,
 // rebuilt when shown, after each granted advert and whenever the shop's stock changes, and scrolled
-// to the coins or gems section on request.
+// to the coins or gems section on request. Its sections are first built when the pager comes to it
+// or to its neighbour, not at start-up; until then a stock change does what a build does to the
+// stock and sets the shop tab's badge, and makes no section.
 class Page_Shop : public UIPanelBase {
  public:
   engine::ScrollRect* scrollView = nullptr;
@@ -30,6 +32,9 @@ class Page_Shop : public UIPanelBase {
   void OnDestroy() override;
   void OnInitUI() override;
   engine::Routine OnShowShop();
+  // The pager is on the page or next to it: builds the sections if they never were.
+  void ComeNear();
+  bool Built() const { return built_; }
   void RefreshLanguageText();
   engine::Routine LocalPosition(int32_t topResource, bool isWait);
   void Resume();
@@ -37,7 +42,13 @@ class Page_Shop : public UIPanelBase {
   static float ReferenceHeight(float width, float height);
 
  private:
+  // The page's view of the pager: on the page or its neighbour.
+  static bool Near();
+  void Build();
+  // What a build does to the stock and the shop tab's badge, without making the sections.
+  static void PrepareStock();
   engine::Subscription adSub_, shopSub_;
+  bool built_ = false;
 };
 
 // The request that opens the in-game shop on a section.

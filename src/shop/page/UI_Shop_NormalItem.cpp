@@ -103,6 +103,14 @@ int32_t UI_Shop_NormalItem::AdTagOf(const std::string& picture) {
   return kAdNone;
 }
 
+bool UI_Shop_NormalItem::ShowsSoldOut(const ShopPackData& pack) {
+  if (pack.rewardItem.empty() || pack.rewardItem[0].name.empty()) return false;
+  if (pack.countLimit > 0 && pack.todayBuyCount >= pack.countLimit) return true;
+  if (pack.currencyID != CurrencyID::AD) return false;
+  int32_t tag = AdTagOf(pack.rewardItem[0].ShowRewardPrefabName());
+  return !(TimeManager::IsGetServerUtcSuccess() && BoardPanelLinks::CanShowAD(tag));
+}
+
 std::string UI_Shop_NormalItem::PlaceholderPrice(float cost) { return "US$" + core::NumberText::FormatFloat(cost); }
 
 std::string UI_Shop_NormalItem::CountDownText(const engine::TimeSpan& left) {
@@ -162,14 +170,13 @@ void UI_Shop_NormalItem::SetItemInfo(const ShopPackData* pack, BuyAction buy) {
   }
   Show(lbl_GemsCount, false);
   currencyID = pack->currencyID;
-  if (pack->countLimit > 0) {
-    if (pack->todayBuyCount >= pack->countLimit) {
-      SellOut();
-      prefabName = rewards[0].name;
-      return;
-    }
-    sellOut = false;
+  if (pack->countLimit > 0 && pack->todayBuyCount >= pack->countLimit) {
+    SellOut();
+    prefabName = rewards[0].name;
+    return;
   }
+  // A cell reused from a sold-out pack is not sold out with an unlimited one.
+  sellOut = false;
   if (btn_buy) btn_buy->onClick.RemoveAllListeners();
   RefreshItemUI();
   prefabName = rewards[0].name;

@@ -85,6 +85,9 @@ class UI_Shop_NormalItem : public UIPanelBase {
 
   // The advert placement of a first reward's picture.
   static int32_t AdTagOf(const std::string& pictureName);
+  // Whether a cell given this pack shows it sold out: its day's limit bought, or an advert deal with
+  // no advert to show.
+  static bool ShowsSoldOut(const ShopPackData& pack);
   // The price text shown before the store answers.
   static std::string PlaceholderPrice(float cost);
   // The countdown text for a remaining time.

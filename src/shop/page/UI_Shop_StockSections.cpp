@@ -99,6 +99,13 @@ std::vector<ShopPackData> UI_Shop_Daily::GetShopPackDataList(const std::vector<S
   return GetShopPackDataList(packs, TimeManager::UtcNow());
 }
 
+bool UI_Shop_Daily::AnyFreeOrAdvertLeft(const std::vector<ShopPackData>& packs) {
+  for (const ShopPackData& p : GetShopPackDataList(packs))
+    if ((p.currencyID == CurrencyID::Free || p.currencyID == CurrencyID::AD) && !UI_Shop_NormalItem::ShowsSoldOut(p))
+      return true;
+  return false;
+}
+
 void UI_Shop_Daily::WriteCountDown(std::string& out) const {
   static const std::string term = "Obj/Chain/SpinWheel_Describe1";
   GameTerms::Get(term, out);

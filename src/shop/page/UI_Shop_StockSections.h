@@ -37,6 +37,9 @@ class UI_Shop_Daily : public UIPanelBase {
 
   // True while a free or advert deal is left; the main menu shows the shop tab's dot on it.
   static engine::Event<bool>& RefreshRedPointState();
+  // What the section would raise for these packs without being built: a free or advert deal of the
+  // day's selection not sold out.
+  static bool AnyFreeOrAdvertLeft(const std::vector<ShopPackData>& packs);
 
   static void Register();
   void Awake() override;

@@ -67,12 +67,35 @@ void Backdrop(int x, int y, uint8_t* p) {
   p[3] = static_cast<uint8_t>(128 + (x + y) % 128);
 }
 
+// An opaque block with rounded soft corners: its middle rows opaque all across.
+void Block(int x, int y, uint8_t* p, int w, int h) {
+  const float r = 9, cx = std::clamp(x + 0.5f, r, w - r), cy = std::clamp(y + 0.5f, r, h - r);
+  const float a = std::clamp(r + 0.5f - std::hypot(x + 0.5f - cx, y + 0.5f - cy), 0.0f, 1.0f);
+  p[0] = static_cast<uint8_t>(30 + x * 4);
+  p[1] = static_cast<uint8_t>(60 + y * 3);
+  p[2] = static_cast<uint8_t>(200 - x * 2);
+  p[3] = static_cast<uint8_t>(std::lround(a * 255));
+}
+
 struct Draw {
-  std::shared_ptr<Texture2D> pic;
-  SDL_Rect src;  // texels, rows top-down
+  std::shared_ptr<Texture2D> pic;  // none: a fill of `tint`, or a triangle SDL draws
+  SDL_Rect src;  // texels, rows top-down; of a fill or triangle: its size
   int x, y;      // output pixel of its top-left
   Color tint = Color::white();
+  bool triangle = false;
 };
+
+// A triangle over the top-left half of the draw's box.
+std::vector<RenderVertex> Corner(const Draw& d) {
+  auto v = [&](int x, int y) {
+    RenderVertex r;
+    r.x = static_cast<float>(x);
+    r.y = static_cast<float>(y);
+    r.color = d.tint;
+    return r;
+  };
+  return {v(d.x, d.y), v(d.x + d.src.w, d.y), v(d.x, d.y + d.src.h)};
+}
 
 // SDL's own blits of the same pixels into an offscreen surface: the expected frame.
 std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* clip, Color clear) {
@@ -84,6 +107,21 @@ std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* 
   for (size_t i = 0; i < draws.size(); ++i) {
     const Draw& d = draws[i];
     SDL_RenderSetClipRect(r, i == 0 ? nullptr : clip);
+    if (!d.pic) {
+      SDL_SetRenderDrawColor(r, byte(d.tint.r), byte(d.tint.g), byte(d.tint.b), byte(d.tint.a));
+      SDL_SetRenderDrawBlendMode(r, byte(d.tint.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      if (d.triangle) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        std::vector<SDL_Vertex> vs;
+        for (const RenderVertex& v : Corner(d))
+          vs.push_back({{v.x, v.y}, {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)}, {0, 0}});
+        SDL_RenderGeometry(r, nullptr, vs.data(), 3, nullptr, 0);
+      } else {
+        SDL_Rect box{d.x, d.y, d.src.w, d.src.h};
+        SDL_RenderFillRect(r, &box);
+      }
+      continue;
+    }
     // In the format the renderer keeps its pictures in (SDL's fastest blend).
     const int w = d.pic->width(), h = d.pic->height();
     std::vector<uint32_t> argb(size_t(w) * h);
@@ -114,6 +152,11 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
              static_cast<float>(clip->h));
       r.SetClip(&c);
     }
+    if (!d.pic) {
+      if (d.triangle) r.DrawTriangles(nullptr, Corner(d), {0, 1, 2});
+      else r.FillRect(Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w), static_cast<float>(d.src.h)), d.tint);
+      continue;
+    }
     float tw = static_cast<float>(d.pic->width()), th = static_cast<float>(d.pic->height());
     Rect uv(d.src.x / tw, 1 - (d.src.y + d.src.h) / th, d.src.w / tw, d.src.h / th);
     r.DrawTexturedRect(d.pic.get(), Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
@@ -131,6 +174,16 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
   return out;
 }
 
+struct Case {
+  const char* what;
+  std::vector<Draw> draws;  // the first is the backdrop, drawn unclipped
+  const SDL_Rect* clip;
+  Color clear;
+};
+
+template <class Cases>
+void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases);
+
 TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   auto back = Picture(kW, kH, Backdrop);
   auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
@@ -138,12 +191,6 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   auto ramp = Picture(256, 7, Ramp);
   const SDL_Rect clip{17, 9, 41, 30};
   const SDL_Rect wholeBack{0, 0, kW, kH};
-  struct Case {
-    const char* what;
-    std::vector<Draw> draws;  // the first is the backdrop, drawn unclipped
-    const SDL_Rect* clip;
-    Color clear;
-  };
   const Case cases[] = {
       {"a soft disc inside the frame", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}}, nullptr, Color::black()},
       {"a soft disc over a see-through clear", {{disc, {0, 0, 48, 48}, 5, 7}}, nullptr, Color(0.2f, 0.4f, 0.6f, 0.5f)},
@@ -164,11 +211,48 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
   ASSERT_TRUE(renderer);
-  for (const Case& c : cases) {
+  ExpectAsSdlDraws(*renderer, cases);
+}
+
+// What later opaque pictures and fills draw over is left out of the draws under them: what still
+// shows of those must come out exactly as when everything is drawn in turn.
+TEST(Blit, WhatLaterOpaqueDrawsHideIsLeftOutAndTheRestShowsAsBefore) {
+  auto back = Picture(kW, kH, Backdrop);
+  auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
+  auto block = Picture(50, 40, [](int x, int y, uint8_t* p) { Block(x, y, p, 50, 40); });
+  auto wide = Picture(kW, kH, [](int x, int y, uint8_t* p) { Block(x, y, p, kW, kH); });
+  const SDL_Rect clip{17, 9, 41, 30};
+  const SDL_Rect wholeBack{0, 0, kW, kH}, wholeBlock{0, 0, 50, 40};
+  const Color red(0.9f, 0.1f, 0.1f, 1), glass(0.1f, 0.3f, 0.9f, 0.5f), green(0.2f, 0.8f, 0.3f, 0.8f);
+  const Case cases[] = {
+      {"a block over part of a soft disc", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 25}}, nullptr, Color::black()},
+      {"blocks each hiding part of the one before",
+       {{back, wholeBack, 0, 0}, {block, wholeBlock, 0, 0}, {block, wholeBlock, 20, 15}, {block, wholeBlock, 40, 30}, {disc, {0, 0, 48, 48}, 30, 20}},
+       nullptr, Color::black()},
+      {"a block over all of the frame but its corners", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -10, -10}, {wide, wholeBack, 0, 0}}, nullptr, Color::white()},
+      {"a faded block hides nothing", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 25, 20, Color(1, 1, 1, 0.6f)}}, nullptr, Color::black()},
+      {"a tinted block still hides", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 25, 20, Color(0.5f, 0.9f, 0.3f, 1)}}, nullptr, Color::black()},
+      {"under a clip only what the block draws is hidden", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 20}}, &clip, Color::black()},
+      {"part of a block", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, {5, 3, 31, 30}, 33, 31}}, nullptr, Color::black()},
+      {"opaque fills under and over pictures",
+       {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 60, 50}, 10, 10, red}, {disc, {0, 0, 48, 48}, 20, 10}, {nullptr, {0, 0, 30, 30}, 40, 30, red}}, nullptr, Color::black()},
+      {"a shape SDL draws between pictures keeps its place",
+       {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 70, 60}, 5, 5, green, true}, {block, wholeBlock, 40, 35}, {disc, {0, 0, 48, 48}, 0, 30}},
+       nullptr, Color::black()},
+      {"a see-through fill between blocks", {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 50, 50}, 20, 20, glass}, {block, wholeBlock, 35, 30}}, nullptr, Color::black()},
+  };
+  auto renderer = Renderer::CreateOffscreen(kW, kH);
+  ASSERT_TRUE(renderer);
+  ExpectAsSdlDraws(*renderer, cases);
+}
+
+template <class Cases>
+void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint32_t> want = Reference(c.draws, c.clip, c.clear);
     for (int pass = 0; pass < 2; ++pass) {  // made, then kept
-      const std::vector<uint32_t> got = Drawn(*renderer, c.draws, c.clip, c.clear);
+      const std::vector<uint32_t> got = Drawn(renderer, c.draws, c.clip, c.clear);
       int wrong = 0;
       std::string first;
       for (size_t i = 0; i < want.size(); ++i)

@@ -367,6 +367,9 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
   auto* dim = Box(canvas, "Dim", {0, 120}, {340, 300})->AddComponent<Image>();
   dim->color = Color(0, 0, 0, 0.6f);
   dim->stencil = Graphic::Stencil::SkipMarked;
+  // Drawn after the masking, as a guide's hand over its dim.
+  auto* badge = Box(canvas, "Badge", {120, -280}, {40, 40})->AddComponent<Image>();
+  badge->color = Color(1, 0.2f, 0.2f, 1);
   RunFrames(2);
 
   auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
@@ -395,6 +398,22 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
       {"order of siblings", [&] { over->transform()->SetSiblingIndex(1); }},
       {"hole moved", [&] { hole->rectTransform()->anchoredPosition += Vector2(15, -10); }},
       {"under the dim", [&] { under->color = Color(0.5f, 1, 0.5f, 1); }},
+      {"one gone while one past the dim changes", [&] {
+         added->SetActive(false);
+         badge->color = Color(0.2f, 0.2f, 1, 1);
+       }},
+      {"one back while one past the dim moves", [&] {
+         added->SetActive(true);
+         badge->rectTransform()->anchoredPosition += Vector2(-6, 4);
+       }},
+      {"one gone beside one that changes", [&] {
+         over->gameObject()->SetActive(false);
+         under->color = Color(0.4f, 0.4f, 1, 1);
+       }},
+      {"one back beside one that moves", [&] {
+         over->gameObject()->SetActive(true);
+         under->rectTransform()->anchoredPosition += Vector2(-5, 3);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

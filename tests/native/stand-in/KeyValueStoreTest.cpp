@@ -15,8 +15,11 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "engine/Runtime.h"
 #include "harness/NativeTest.h"
@@ -87,6 +90,81 @@ TEST_F(KeyValue, AWriteReachesTheFileAtTheEndOfItsFrame) {
   Call("mmRemoveKey", {S("coins")});
   RunFrames(1);
   EXPECT_FALSE(OnDisk("", "coins"));
+}
+
+// Boards are saved every frame, changed or not: a value written again as the file holds it costs
+// no write, but every change, also one undone within a frame, a change of type only, or a key
+// removed and written back, still reaches the file as its last form.
+TEST_F(KeyValue, WritingAValueAgainKeepsTheFileAtItsLastForm) {
+  using Type = native::KeyValueStore::Type;
+  struct Step {
+    const char* method;
+    NativeValue value;  // monostate: remove the key
+    bool endFrame;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::optional<native::KeyValueStore::Value> onDisk;
+    size_t pendingAfterLast;  // before the last frame ends
+  };
+  auto str = [](const char* t) { return NativeValue{S(t)}; };
+  const std::vector<Case> cases = {
+      {"the same text again", {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"}, 0},
+      {"changed and changed back in one frame",
+       {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("b"), false}, {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"}, 1},
+      {"the same number as another type",
+       {{"mmSetIntValue", NativeValue{int32_t{5}}, true}, {"mmSetLongValue", NativeValue{int64_t{5}}, false}},
+       native::KeyValueStore::Value{Type::Long, 5, ""}, 1},
+      {"an empty text after a zero",
+       {{"mmSetIntValue", NativeValue{int32_t{0}}, true}, {"mmSetStringValue", str(""), false}},
+       native::KeyValueStore::Value{Type::String, 0, ""}, 1},
+      {"removed and written back in one frame",
+       {{"mmSetStringValue", str("a"), true}, {"mmRemoveKey", NativeValue{}, false}, {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"}, 1},
+      {"written, then removed in one frame",
+       {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("a"), false}, {"mmRemoveKey", NativeValue{}, false}},
+       std::nullopt, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const S key = "k" + std::to_string(n++);
+    for (const auto& step : c.steps) {
+      if (std::holds_alternative<std::monostate>(step.value)) Call(step.method, {key});
+      else Call(step.method, {key, step.value});
+      if (step.endFrame) RunFrames(1);
+    }
+    EXPECT_EQ(native::StandIn::Current()->store().pendingCount(), c.pendingAfterLast) << c.what;
+    RunFrames(1);
+    auto disk = OnDisk("", key);
+    ASSERT_EQ(disk.has_value(), c.onDisk.has_value()) << c.what;
+    if (!disk) continue;
+    EXPECT_EQ(disk->type, c.onDisk->type) << c.what;
+    EXPECT_EQ(disk->number, c.onDisk->number) << c.what;
+    EXPECT_EQ(disk->text, c.onDisk->text) << c.what;
+  }
+}
+
+// A frame that could not be saved keeps its writes: the same value written again in the next
+// frames stays pending and reaches the file once there is room.
+TEST_F(KeyValue, AValueWrittenAgainAfterAFailedFrameStillReachesTheFile) {
+  Call("mmSetStringValue", {S("board"), S("old")});
+  RunFrames(1);
+  native::StandIn::Current()->settings().diskFullFromMs = 0;
+  RunFrames(1);
+  for (int frame = 0; frame < 3; ++frame) {
+    Call("mmSetStringValue", {S("board"), S("new")});
+    RunFrames(1);
+    EXPECT_EQ(native::StandIn::Current()->store().pendingCount(), 1u) << frame;
+  }
+  EXPECT_EQ(OnDisk("", "board")->text, "old");
+  native::StandIn::Current()->settings().diskFullUntilMs = 0;  // room again from the next frame
+  Call("mmSetStringValue", {S("board"), S("new")});
+  RunFrames(1);
+  EXPECT_EQ(native::StandIn::Current()->store().pendingCount(), 0u);
+  EXPECT_EQ(OnDisk("", "board")->text, "new");
 }
 
 // Pause, quit and exit don't wait for the end of the frame.

@@ -144,6 +144,20 @@ TEST_F(ItemRecordTest, TheDirectWriterMatchesTheRecord) {
     MergeItemData::AppendDate(d, out);
     EXPECT_EQ(out, d.ToString());
   }
+  // The writer works the calendar out itself: every day of the years around the leap rules'
+  // edges, at hours that walk the 12-hour clock round, reads as the date's own text.
+  for (int year : {1, 4, 100, 400, 1899, 1900, 1999, 2000, 2023, 2024, 2100, 9999}) {
+    int64_t start = DateTime(year, 1, 1, 0, 0, 0).Ticks();
+    int days = DateTime::IsLeapYear(year) ? 366 : 365;
+    for (int day = 0; day < days; ++day) {
+      DateTimeOffset d(DateTime(start + day * TimeSpan::TicksPerDay + (day % 24) * TimeSpan::TicksPerHour +
+                                (day % 60) * TimeSpan::TicksPerSecond),
+                       TimeSpan(0, (day % 3 - 1) * 90, 0));
+      std::string out;
+      MergeItemData::AppendDate(d, out);
+      ASSERT_EQ(out, d.ToString()) << year << " day " << day;
+    }
+  }
   auto a = Item("Sw", {-3, 12});
   a->PrefabName = "Odd \"name\"\\\t";
   a->IsInBubble = true;

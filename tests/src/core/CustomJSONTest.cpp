@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@ namespace {
 using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::CustomJSONException;
 using Sorvex::Utils::CustomJSONObject;
+using Sorvex::Utils::JSONDict;
 using Sorvex::Utils::JSONNode;
 using K = CustomJSONObject::Kind;
 
@@ -372,6 +374,77 @@ TEST(CustomJSONTest, KeptTreesStayWholeWhileOthersComeAndGo) {
   EXPECT_EQ(W(fromThread), reference(61));
   fromThread.reset();
   for (const auto& [k, tree] : kept) EXPECT_EQ(tree->count(), 40 + k * 11) << k;
+}
+
+// A read map's member list lives with the text it came from: changed, copied, moved or swapped
+// out, it must stay whole after the rest of that text's tree is gone, and a map built by code must
+// stay whole after trading members with a read one.
+TEST(CustomJSONTest, ReadMapsStayWholeWhenChangedOrMovedOutOfTheirText) {
+  auto text = [](int members) {
+    std::string t = "{";
+    for (int m = 0; m < members; ++m) t += "\"k" + std::to_string(m) + "\":" + std::to_string(m) + ",";
+    t.back() = '}';
+    return t;
+  };
+  auto names = [](const JSONDict& d) {
+    std::string out;
+    for (const auto& [k, v] : d) out += k + "=" + (v ? v->s() : "null") + ";";
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int members;
+    std::function<JSONDict(JSONDict&)> take;  // what is kept of the read map
+  };
+  const Case cases[] = {
+      {"grown past its room", 3,
+       [](JSONDict& d) {
+         for (int m = 3; m < 40; ++m) d.Set("k" + std::to_string(m), CustomJSONObject::Wrap(static_cast<int64_t>(m)));
+         return JSONDict(d);
+       }},
+      {"copied", 20, [](JSONDict& d) { return JSONDict(d); }},
+      {"moved out", 20, [](JSONDict& d) { return JSONDict(std::move(d)); }},
+      {"moved into a built map", 5,
+       [](JSONDict& d) {
+         JSONDict built;
+         built.Set("own", CustomJSONObject::Wrap(std::string("x")));
+         built = std::move(d);
+         return built;
+       }},
+      {"swapped with a built map", 5,
+       [](JSONDict& d) {
+         JSONDict built;
+         built.Set("own", CustomJSONObject::Wrap(std::string("x")));
+         std::swap(built, d);
+         d.Set("after", CustomJSONObject::Wrap(std::string("y")));  // the built members, now read-backed
+         JSONDict both = std::move(built);
+         for (const auto& [k, v] : d) both.Set(k, v);
+         return both;
+       }},
+      {"members removed, then added", 30,
+       [](JSONDict& d) {
+         for (int m = 0; m < 30; m += 2) d.Remove("k" + std::to_string(m));
+         for (int m = 30; m < 50; ++m) d.Set("k" + std::to_string(m), CustomJSONObject::Wrap(static_cast<int64_t>(m)));
+         return std::move(d);
+       }},
+  };
+  for (const auto& c : cases) {
+    // The expected members, worked out on a map built by code.
+    JSONDict model;
+    for (int m = 0; m < c.members; ++m) model.Set("k" + std::to_string(m), CustomJSONObject::Wrap(static_cast<int64_t>(m)));
+    const std::string expected = names(c.take(model));
+    JSONDict kept;
+    {
+      JSONNode tree = P(text(c.members));
+      ASSERT_TRUE(tree && tree->isDict()) << c.what;
+      kept = c.take(*tree->dict());
+      // Other texts come and go meanwhile, reusing the freed memory.
+      for (int k = 0; k < 5; ++k) P(text(60 + k));
+    }
+    for (int k = 0; k < 5; ++k) P(text(60 + k));
+    EXPECT_EQ(names(kept), expected) << c.what;
+    for (const auto& [k, v] : kept) EXPECT_EQ(kept.Find(k) ? *kept.Find(k) : nullptr, v) << c.what << " " << k;
+  }
 }
 
 }  // namespace

@@ -44,6 +44,42 @@ class ManagerTest : public GameTest {
   GameManager* gm = nullptr;
 };
 
+// The hooks ask whether a manager is there before each use: an active manager in a scene counts,
+// the known one or another, and an inactive or destroyed one does not.
+TEST_F(ManagerTest, ExistsSeesOnlyAnActiveManagerInAScene) {
+  ASSERT_TRUE(GameManager::Exists());
+  engine::GameObject* known = gm->gameObject();
+  struct Row {
+    const char* what;
+    bool knownActive, otherMade, otherActive, expected;
+  };
+  const Row rows[] = {
+      {"the known manager active", true, false, false, true},
+      {"the known manager inactive, no other", false, false, false, false},
+      {"the known manager inactive, another active", false, true, true, true},
+      {"the known manager inactive, another inactive", false, true, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    known->SetActive(r.knownActive);
+    engine::GameObject* other = nullptr;
+    if (r.otherMade) {
+      other = engine::GameObject::Create("OtherManager");
+      other->AddComponent<GameManager>();
+      other->SetActive(r.otherActive);
+    }
+    EXPECT_EQ(GameManager::Exists(), r.expected);
+    if (other) engine::Object::DestroyImmediate(other);
+    known->SetActive(true);
+  }
+  EXPECT_TRUE(GameManager::Exists());
+  // The known one destroyed: none until another is made.
+  engine::Object::DestroyImmediate(known);
+  EXPECT_FALSE(GameManager::Exists());
+  engine::GameObject::Create("NextManager")->AddComponent<GameManager>();
+  EXPECT_TRUE(GameManager::Exists());
+}
+
 TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
   int ticks = 0;
   auto sub = GameManager::UpdateEnergyCountDownEvent().Add([&] { ++ticks; });

@@ -39,6 +39,14 @@ class ShopPageTest : public ShellTest {
     page = Page_Shop::Instance();
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->uI_ShopContainer, nullptr);
+    // The page is built when the player first turns to it: once there by its tab and back.
+    engine::Transform* tabs = UI_MainMenu::Instance()->transform()->Find("PageView/Tabbar");
+    TapOn(tabs, "Tab0");
+    RunFrames(40);
+    ASSERT_TRUE(page->Built());
+    TapOn(tabs, "Tab2");
+    RunFrames(40);
+    ASSERT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kPlay);
   }
   // One daily row per pack id, each in an order group of its own.
   static void DailyRow(const std::string& id, int32_t order) {
@@ -512,6 +520,101 @@ TEST_F(ShopPageTest, ADragMovesTheListByAboutTheFingersMove) {
     HVPageView::SkipToPage(UI_MainMenu::kPlay);
     RunFrames(60);
   }
+}
+
+// Before the player ever turns to the shop its sections are not made, yet the shop tab's badge
+// says what the daily deals would, and the page shows them as soon as the pager comes to it or to
+// its neighbour, where a drag would show it.
+class ShopPageBeforeShownTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    clock().SetUtcNow(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc));
+    ASSERT_TRUE(Boot());
+  }
+};
+
+TEST_F(ShopPageBeforeShownTest, TheBadgeFollowsTheDealsAndThePageIsMadeWhenNear) {
+  Page_Shop* page = Page_Shop::Instance();
+  UI_MainMenu* menu = UI_MainMenu::Instance();
+  ASSERT_TRUE(page && menu);
+  ASSERT_TRUE(RunUntil([] { return TimeManager::IsGetServerUtcSuccess(); }, 10));
+  auto badge = [&] { return menu->redPoint.at(UI_MainMenu::kShop)->activeSelf(); };
+  auto soldOut = [](ShopPackData p) {
+    p.todayBuyCount = p.countLimit;
+    return p;
+  };
+  const ShopPackData free("free", {{"coins", 50}}, 1, 0, CurrencyID::Free);
+  const ShopPackData advert("advert", {{"gems", 5}}, 2, 0, CurrencyID::AD);
+  const ShopPackData coins("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins);
+  const ShopPackData unlimited("unlimited", {{"coins", 20}}, 0, 0, CurrencyID::Free);
+  struct Row {
+    const char* what;
+    std::vector<ShopPackData> daily;
+    bool badge;
+  };
+  const Row rows[] = {
+      {"a free deal left", {free, coins}, true},
+      {"an advert deal left", {soldOut(free), advert}, true},
+      {"free and advert deals sold out", {soldOut(free), soldOut(advert), coins}, false},
+      {"only priced deals", {coins}, false},
+      {"a free deal among sold-out ones", {soldOut(advert), coins, free}, true},
+      {"a free deal without a limit where a sold-out one was", {unlimited, coins}, true},
+  };
+  auto stock = [](const std::vector<ShopPackData>& daily) {
+    for (size_t i = 0; i < daily.size(); ++i) {
+      auto row = std::make_shared<ShopPackDefinition>();
+      row->SaveID = daily[i].saveID;
+      row->order = static_cast<int32_t>(i + 1);
+      row->shopTag = ShopTag::daily;
+      ShopPackDefinition::DefinitionMap()[daily[i].saveID] = row;
+    }
+    ShopSystem::Instance().dailyPackDataList = daily;
+    ShopSystem::Instance().refreshShopAction.Invoke();
+  };
+  engine::Transform* tabs = menu->transform()->Find("PageView/Tabbar");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    stock(r.daily);
+    RunFrames(6);
+    ASSERT_FALSE(page->Built()) << "a stock change made the sections of a page never shown";
+    EXPECT_EQ(badge(), r.badge);
+  }
+  // The built page says the same of each stock once the player has been there.
+  TapOn(tabs, "Tab0");
+  RunFrames(40);
+  ASSERT_TRUE(page->Built());
+  UI_ShopContainer* c = page->uI_ShopContainer;
+  ASSERT_TRUE(c->shop_Daily && c->shop_Gems && c->shop_Coins);
+  EXPECT_TRUE(c->shop_Daily->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(c->shop_Gems->shopItemArray.empty());
+  EXPECT_GT(c->RebuildCount(), 0);
+  TapOn(tabs, "Tab2");
+  RunFrames(40);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    stock(r.daily);
+    RunFrames(6);
+    EXPECT_EQ(badge(), r.badge);
+  }
+}
+
+// The pager on the collection page, next to the shop, makes the shop's sections: a drag from there
+// shows them.
+TEST_F(ShopPageBeforeShownTest, TheCollectionPageNextToTheShopMakesItsSections) {
+  Page_Shop* page = Page_Shop::Instance();
+  ASSERT_NE(page, nullptr);
+  engine::Transform* tabs = UI_MainMenu::Instance()->transform()->Find("PageView/Tabbar");
+  TapOn(tabs, "Tab4");
+  RunFrames(40);
+  EXPECT_FALSE(page->Built()) << "a page away from the shop made its sections";
+  TapOn(tabs, "Tab1");
+  RunFrames(40);
+  ASSERT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kCollection);
+  EXPECT_TRUE(page->Built());
+  UI_ShopContainer* c = page->uI_ShopContainer;
+  ASSERT_TRUE(c->shop_Daily && c->shop_Coins);
+  EXPECT_GT(c->RebuildCount(), 0) << "the sections were started but not laid out";
 }
 
 TEST(ShopWeeklyCard, ActiveForSevenDaysFromThePurchase) {
