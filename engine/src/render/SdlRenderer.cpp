@@ -339,6 +339,21 @@ class SdlRenderer : public Renderer {
     clip_ = rc;
     mode_ = Mode::Normal;
     markCount_ = skipCount_ = 0;
+    // On the frame's own surface the area is cleared here: SDL's fill writes past the cache,
+    // and the draws that follow read those pixels straight back. The same pixels SDL fills: the
+    // rectangle's numbers scaled and cut to whole pixels.
+    if (SDL_Surface* frame = DirectSurface()) {
+      Flush();              // what our blitter still holds lands first,
+      SDL_RenderFlush(r_);  // and what SDL still holds
+      const SDL_Rect at = Intersect({static_cast<int>(static_cast<float>(rc.x) * scaleX_), static_cast<int>(static_cast<float>(rc.y) * scaleY_),
+                                     static_cast<int>(static_cast<float>(rc.w) * scaleX_), static_cast<int>(static_cast<float>(rc.h) * scaleY_)},
+                                    {0, 0, frame->w, frame->h});
+      const uint32_t pixel = SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+      for (int y = at.y; y < at.y + at.h; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + at.x,
+                    at.w, pixel);
+      return;
+    }
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRect(r_, &rc);
@@ -781,6 +796,7 @@ class SdlRenderer : public Renderer {
   // are combined on the CPU, since SDL's software renderer has no blend mode for it.
   void ComposeSkip() {
     if (skipCount_ == 0) return;
+    if ((scaleX_ != 1 || scaleY_ != 1) && ComposeSkipScaled()) return;
     SDL_Rect area{0, 0, w_, h_};
     if (hasClip_) area = Intersect(area, clip_);
     SDL_Rect sb = Intersect(Bounds(skips_, skipCount_), area);
@@ -803,6 +819,67 @@ class SdlRenderer : public Renderer {
     }
     ComposeInside(mb);
     SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
+  }
+
+  // ComposeSkip on a scaled software window. SDL scales a clip one number at a time, so bands
+  // cut in logical pixels left a row between a band and the hole's square undimmed, or reached past
+  // the redrawn area and dimmed what lay beyond it twice. Here the bands and the square are cut in
+  // output pixels and handed to SDL as the logical rectangles that land on them. False (nothing
+  // drawn) when some output edge has no logical rectangle landing on it.
+  bool ComposeSkipScaled() {
+    SDL_Surface* frame = software_ ? DirectSurface() : nullptr;
+    if (!frame) return false;
+    const float sx = scaleX_, sy = scaleY_;
+    auto cover = [&](const SDL_Rect& l) {
+      const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * sx)), y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * sy));
+      const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * sx)), y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * sy));
+      return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    auto landing = [](int v, float s, int& l) {
+      const int c = static_cast<int>(std::ceil(static_cast<float>(v) / s));
+      for (int t = std::max(0, c - 2); t <= c + 2; ++t)
+        if (static_cast<int>(static_cast<float>(t) * s) == v) {
+          l = t;
+          return true;
+        }
+      return false;
+    };
+    auto logical = [&](const SDL_Rect& o, SDL_Rect& l) {
+      return landing(o.x, sx, l.x) && landing(o.y, sy, l.y) && landing(o.w, sx, l.w) && landing(o.h, sy, l.h);
+    };
+    SDL_Rect area{0, 0, frame->w, frame->h};
+    if (hasClip_)
+      area = Intersect(area, {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
+                              static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
+    const SDL_Rect sb = Intersect(cover(Bounds(skips_, skipCount_)), area);
+    if (sb.w <= 0 || sb.h <= 0) return true;
+    const SDL_Rect mb = markCount_ ? Intersect(cover(Bounds(marks_, markCount_)), sb) : SDL_Rect{0, 0, 0, 0};
+    SDL_Rect parts[5];
+    size_t n = 0;
+    if (mb.w <= 0 || mb.h <= 0) {
+      parts[n++] = sb;
+    } else {
+      const SDL_Rect bands[4] = {
+          {sb.x, sb.y, sb.w, mb.y - sb.y},
+          {sb.x, mb.y + mb.h, sb.w, sb.y + sb.h - (mb.y + mb.h)},
+          {sb.x, mb.y, mb.x - sb.x, mb.h},
+          {mb.x + mb.w, mb.y, sb.x + sb.w - (mb.x + mb.w), mb.h},
+      };
+      for (const SDL_Rect& b : bands)
+        if (b.w > 0 && b.h > 0) parts[n++] = b;
+    }
+    SDL_Rect logicalParts[5], square{};
+    for (size_t i = 0; i < n; ++i)
+      if (!logical(parts[i], logicalParts[i])) return false;
+    const bool hole = mb.w > 0 && mb.h > 0;
+    if (hole && !logical(mb, square)) return false;
+    for (size_t i = 0; i < n; ++i) {
+      SDL_RenderSetClipRect(r_, &logicalParts[i]);
+      Replay(skips_, skipCount_, 0, 0);
+    }
+    if (hole) ComposeInside(square);
+    SDL_RenderSetClipRect(r_, hasClip_ ? &clip_ : nullptr);
+    return true;
   }
 
   // ComposeInside on the CPU for a software renderer, when the layer holds plain fills and

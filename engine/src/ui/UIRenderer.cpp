@@ -1,6 +1,7 @@
 #include "engine/ui/UIRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
@@ -445,12 +446,19 @@ const OpaqueRows& RowsOf(const Texture2D& t) {
   return o;
 }
 
-// The output rectangle a draw surely covers with opaque pixels (empty when it may show through).
-Rect OpaqueCover(const DrawOp& op) {
+// What a draw surely covers with opaque pixels: `exact` is its rectangle when its edges lie on whole
+// pixels (`whole`), else the whole pixels inside it; empty when it may show through.
+struct Cover {
+  Rect exact;
+  bool whole = false;
+};
+
+Cover OpaqueCover(const DrawOp& op) {
   const DrawKey& k = op.key;
   if (op.mode != 0 || k.kind == 0 || k.kind > 2 || k.color.a < 1) return {};
   Rect r = k.rect;
-  if (r.width < 32 || r.height < 32) return {};  // too small to hide much
+  // Too small to hide much, unless it may join its neighbours (the slices of a panel).
+  if (r.width * r.height < 16) return {};
   if (k.kind == 2) {
     const Texture2D* t = op.texture;
     if (!t || t->width() <= 0 || t->height() <= 0) return {};
@@ -466,29 +474,67 @@ Rect OpaqueCover(const DrawOp& op) {
       if (run.first > x0 || run.second < x1) return {};
     }
   }
-  // Inside by a pixel: filtering may soften the outermost one.
-  r = Rect(std::ceil(r.x) + 1, std::ceil(r.y) + 1, std::floor(r.xMax()) - std::ceil(r.x) - 2,
-           std::floor(r.yMax()) - std::ceil(r.y) - 2);
+  auto isWhole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+  Cover c;
+  c.whole = isWhole(r.x) && isWhole(r.y) && isWhole(r.xMax()) && isWhole(r.yMax());
+  float x0 = std::ceil(r.x - 1e-3f), y0 = std::ceil(r.y - 1e-3f);
+  float x1 = std::floor(r.xMax() + 1e-3f), y1 = std::floor(r.yMax() + 1e-3f);
   if (k.clipped) {
-    Rect c(std::ceil(k.clip.x), std::ceil(k.clip.y), std::floor(k.clip.xMax()) - std::ceil(k.clip.x),
-           std::floor(k.clip.yMax()) - std::ceil(k.clip.y));
-    r = Intersect(r, c);
+    // A clip cuts a cover on whole pixels inside it; a clipped cover joins no neighbour.
+    x0 = std::max(x0, std::ceil(k.clip.x));
+    y0 = std::max(y0, std::ceil(k.clip.y));
+    x1 = std::min(x1, std::floor(k.clip.xMax()));
+    y1 = std::min(y1, std::floor(k.clip.yMax()));
+    c.whole = false;
   }
-  return r.width > 0 && r.height > 0 ? r : Rect{};
+  if (x1 <= x0 || y1 <= y0) return {};
+  c.exact = Rect(x0, y0, x1 - x0, y1 - y0);
+  return c;
 }
 
 bool Inside(const Rect& in, const Rect& out) {
   return in.xMin() >= out.xMin() && in.yMin() >= out.yMin() && in.xMax() <= out.xMax() && in.yMax() <= out.yMax();
 }
 
-// Marks the draws that a later opaque draw covers wholly (a page under a full-screen panel): they
+// Two covers on whole pixels that share a whole side (or one holding the other) become one: a
+// sliced panel's nine draws together hide what lies under the panel.
+bool Join(Cover& a, const Cover& b) {
+  if (!a.whole || !b.whole) return false;
+  const Rect &p = a.exact, &q = b.exact;
+  if (Inside(q, p)) return true;
+  if (Inside(p, q)) {
+    a.exact = q;
+    return true;
+  }
+  if (p.y == q.y && p.height == q.height && q.xMin() <= p.xMax() && p.xMin() <= q.xMax()) {
+    a.exact = Union(p, q);
+    return true;
+  }
+  if (p.x == q.x && p.width == q.width && q.yMin() <= p.yMax() && p.yMin() <= q.yMax()) {
+    a.exact = Union(p, q);
+    return true;
+  }
+  return false;
+}
+
+// What a cover hides for sure: its rectangle less a pixel on each side that is not the frame's
+// edge (filtering may soften the outermost pixel; past the frame's edge nothing is drawn).
+Rect Hides(const Cover& c, float w, float h) {
+  const Rect& e = c.exact;
+  float x0 = e.xMin() <= 0 ? 0 : e.xMin() + 1, y0 = e.yMin() <= 0 ? 0 : e.yMin() + 1;
+  float x1 = e.xMax() >= w ? w : e.xMax() - 1, y1 = e.yMax() >= h ? h : e.yMax() - 1;
+  return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect{};
+}
+
+// Marks the draws that later opaque draws cover wholly (a page under a full-screen panel): they
 // are not drawn, and their pictures are not painted for it. With `areas` (a partial redraw) only
 // draws that reach into one of them are looked at: a cover that hides a draw drawn there reaches
 // into it too.
-void MarkHidden(DrawList& list, const std::vector<Rect>* areas = nullptr) {
+void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas = nullptr) {
   ++gCullFrame;
-  constexpr size_t kCovers = 16;
-  Rect covers[kCovers];
+  constexpr size_t kCovers = 32;
+  Cover covers[kCovers];
+  Rect hides[kCovers];
   size_t n = 0;
   for (size_t i = list.ops.size(); i-- > 0;) {
     DrawOp& op = list.ops[i];
@@ -497,18 +543,34 @@ void MarkHidden(DrawList& list, const std::vector<Rect>* areas = nullptr) {
     if (op.key.kind > 2 || op.mode == 1) continue;
     if (areas && std::none_of(areas->begin(), areas->end(), [&](const Rect& a) { return op.bounds.Overlaps(a); }))
       continue;
-    for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = Inside(op.bounds, covers[c]);
+    for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = hides[c].width > 0 && Inside(op.bounds, hides[c]);
     if (op.hidden) continue;
-    Rect cover = OpaqueCover(op);
-    if (cover.width <= 0) continue;
+    Cover cover = OpaqueCover(op);
+    if (cover.exact.width <= 0) continue;
+    for (size_t c = 0; c < n;) {
+      if (Join(cover, covers[c])) {
+        covers[c] = covers[n - 1];
+        hides[c] = hides[n - 1];
+        --n;
+        c = 0;
+        continue;
+      }
+      ++c;
+    }
+    Rect hide = Hides(cover, w, h);
     if (n < kCovers) {
-      covers[n++] = cover;
+      covers[n] = cover;
+      hides[n++] = hide;
       continue;
     }
     size_t smallest = 0;
+    auto area = [&](size_t c) { return covers[c].exact.width * covers[c].exact.height; };
     for (size_t c = 1; c < n; ++c)
-      if (covers[c].width * covers[c].height < covers[smallest].width * covers[smallest].height) smallest = c;
-    if (cover.width * cover.height > covers[smallest].width * covers[smallest].height) covers[smallest] = cover;
+      if (area(c) < area(smallest)) smallest = c;
+    if (cover.exact.width * cover.exact.height > area(smallest)) {
+      covers[smallest] = cover;
+      hides[smallest] = hide;
+    }
   }
   // Forget textures not drawn for a while.
   if (gCullFrame % 600 == 0)
@@ -570,7 +632,7 @@ void Replay(Renderer& r, const DrawList& list, const Rect* area) {
 }
 
 void DrawFrame(Renderer& r, DrawList& list) {
-  MarkHidden(list);
+  MarkHidden(list, static_cast<float>(r.width()), static_cast<float>(r.height()));
   Replay(r, list, nullptr);
   ++gFramesDrawn;
   gLastDrawnArea = double(r.width()) * r.height();
@@ -704,7 +766,7 @@ bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
     // Most of the screen changed: one whole frame is cheaper than passes over the list.
     partial = sum < 0.6 * screen.width * screen.height;
     if (partial) {
-      MarkHidden(gRecording, &areas);
+      MarkHidden(gRecording, static_cast<float>(r.width()), static_cast<float>(r.height()), &areas);
       for (const Rect& a : areas)
         if (a.width > 0 && a.height > 0) Replay(r, gRecording, &a);
       ++gFramesDrawn;

@@ -252,6 +252,66 @@ TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
   }
 }
 
+// A full-screen picture under a full-screen panel of nine opaque slices (a loading screen over a
+// page) is neither painted nor drawn: the slices together hide it. Where the panel can let a pixel
+// of it show (a see-through corner, edges between pixels, a column short of the screen), it is.
+TEST_F(DirtyTest, APictureUnderAPanelOfOpaqueSlicesIsNotPainted) {
+  struct Case {
+    const char* what;
+    Vector2 at, size;     // of the panel
+    bool seeThroughCorner;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"panel filling the screen", {0, 0}, {1080, 1920}, false, false},
+      {"panel with a see-through corner", {0, 0}, {1080, 1920}, true, true},
+      {"panel edges between pixels", {0, 0}, {1079, 1919}, false, true},
+      {"panel a column short of the screen", {-0.5f, 0}, {1079, 1920}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto slices = std::make_shared<Texture2D>(16, 16);
+    auto& px = slices->pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+      px[i] = 51;
+      px[i + 1] = 128;
+      px[i + 2] = 77;
+      px[i + 3] = 255;
+    }
+    if (c.seeThroughCorner) px[3] = 0;
+    slices->Apply();
+    auto sliced = Sprite::Create(slices, "Slices");
+    sliced->border = Vector4(5, 5, 5, 5);
+    auto page = std::make_shared<Sprite>();
+    page->texture = Texture2D::Deferred(1080, 1920, [](Texture2D& t) {
+      auto& p = t.pixels();
+      for (size_t i = 0; i < p.size(); i += 4) p[i] = p[i + 3] = 255;
+    });
+    page->rect = Rect(0, 0, 1080, 1920);
+    auto* under = Box(canvas, "Page", {0, 0}, {1080, 1920})->AddComponent<Image>();
+    under->sprite = page;
+    auto* over = Box(canvas, "Panel", c.at, c.size)->AddComponent<Image>();
+    over->sprite = sliced;
+    over->type = Image::Type::Sliced;
+    RunFrames(1);
+    TempDir tmp;
+    ASSERT_TRUE(UI::SaveScreenshot(tmp.path() + "/p.png"));
+    EXPECT_EQ(page->texture->realized(), c.painted);
+    if (!c.painted) {
+      auto shot = Texture2D::LoadFile(tmp.path() + "/p.png");
+      ASSERT_TRUE(shot);
+      const auto& s = shot->pixels();
+      const size_t w = size_t(shot->width()), h = size_t(shot->height());
+      for (size_t at : {size_t(0), w - 1, (h - 1) * w, h * w - 1, h / 2 * w + w / 2}) {
+        EXPECT_EQ(s[at * 4], 51) << "pixel " << at;
+        EXPECT_EQ(s[at * 4 + 1], 128) << "pixel " << at;
+      }
+    }
+    Object::DestroyImmediate(under->gameObject());
+    Object::DestroyImmediate(over->gameObject());
+  }
+}
+
 // The clear colour is the camera's, found again when one is added to an object already there.
 TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
   TempDir tmp;
@@ -328,6 +388,77 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
   RunFrames(1);
   EXPECT_EQ(UIRenderer::framesDrawn(), before + 1);
   EXPECT_EQ(UI::screenshotsSaved(), 1);
+}
+
+// A window scaled to fit the display shows, after each partly redrawn frame, the picture a whole
+// frame makes: the redrawn areas land on the same window pixels as the draws inside them.
+TEST_F(WindowDirtyTest, PartlyRedrawnFramesShowWhatAWholeFrameShows) {
+  if (!windowed) GTEST_SKIP() << "no window could be opened";
+  GameObject* canvas = MakeCanvas();
+  // Wider than the screen: the clear colour shows nowhere.
+  Box(canvas, "Back", {0, 0}, {1200, 2100})->AddComponent<Image>()->color = Color(0.2f, 0.3f, 0.5f, 1);
+  auto* pic = Box(canvas, "Pic", {-201, 301}, {157, 163})->AddComponent<Image>();
+  pic->sprite = Sprites::Load("Nowhere[Round_1]");  // see-through corners
+  auto* label = Box(canvas, "Label", {3, -97}, {401, 81})->AddComponent<Text>();
+  label->text = "score 12";
+  label->fontSize = 40;
+  auto* gone = Box(canvas, "Gone", {251, 501}, {99, 99})->AddComponent<Image>();
+  gone->color = Color(0, 1, 0, 1);
+  auto* hole = Box(canvas, "Hole", {-199, -401}, {121, 121})->AddComponent<Image>();
+  hole->sprite = Sprites::Load("Nowhere[Hole_1]");
+  hole->stencil = Graphic::Stencil::Mark;
+  auto* dim = Box(canvas, "Dim", {0, -400}, {1001, 601})->AddComponent<Image>();
+  dim->color = Color(0, 0, 0, 0.6f);
+  dim->stencil = Graphic::Stencil::SkipMarked;
+  auto* hand = Box(canvas, "Hand", {-151, -351}, {71, 71})->AddComponent<Image>();
+  hand->color = Color(1, 0.8f, 0.6f, 1);
+  RunFrames(3);
+  Renderer* r = UI::renderer();
+  ASSERT_TRUE(r && r->keepsPicture());
+  TempDir tmp;
+  auto shown = [&](const std::string& name) {
+    EXPECT_TRUE(r->SavePng(tmp.path() + "/" + name));
+    auto png = Texture2D::LoadFile(tmp.path() + "/" + name);
+    return png ? png->pixels() : std::vector<uint8_t>{};
+  };
+  struct Case {
+    const char* what;
+    int frames;
+    std::function<void(int)> step;  // before each frame
+  };
+  const Case cases[] = {
+      {"moved by odd steps", 3, [&](int f) { pic->rectTransform()->anchoredPosition += Vector2(3.0f + f, -5.0f); }},
+      {"colour", 1, [&](int) { pic->color = Color(1, 0.5f, 0.5f, 1); }},
+      {"text", 1, [&](int) { label->text = "score 1337"; }},
+      {"hole moved", 2, [&](int) { hole->rectTransform()->anchoredPosition += Vector2(7, -3); }},
+      {"one gone while the hand moves", 1, [&](int) {
+         gone->gameObject()->SetActive(false);
+         hand->rectTransform()->anchoredPosition += Vector2(5, 9);
+       }},
+      {"one back while the hand grows", 1, [&](int) {
+         gone->gameObject()->SetActive(true);
+         hand->rectTransform()->sizeDelta += Vector2(3, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int f = 0; f < c.frames; ++f) {
+      RunFrames(1);  // the window keeps a frame drawn through the game's own path again
+      uint64_t drawn = UIRenderer::framesDrawn();
+      c.step(f);
+      RunFrames(1);
+      ASSERT_EQ(UIRenderer::framesDrawn(), drawn + 1) << "frame " << f << " was not drawn";
+      EXPECT_LT(UIRenderer::lastDrawnArea(), 1080.0 * 1920 / 3) << "more than the change was redrawn";
+      std::vector<uint8_t> got = shown("kept.png");
+      UIRenderer::DrawAll(*r, Color(1, 0, 1, 1), false);
+      std::vector<uint8_t> want = shown("whole.png");
+      ASSERT_EQ(got.size(), want.size());
+      ASSERT_FALSE(got.empty());
+      size_t differ = 0;
+      for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+      EXPECT_EQ(differ, 0u) << "frame " << f << ": the window shows other pixels than a whole frame";
+    }
+  }
 }
 
 // A renderer that keeps its picture gets only the changed areas redrawn, and the picture is
