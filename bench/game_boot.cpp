@@ -7,6 +7,9 @@
 //                     resident memory
 //   BM_Autosave       the 600 s duty of a running game plus the save of the main board with changed
 //                     items and the frame's commit
+//   BM_PrefabRead     every shipped prefab file parsed by nlohmann and by the prefab reader, in turn
+//   BM_PrefabBuildNested  a shop shelf of six nested cards built with its nested file parsed for
+//                     each build, and built from the parse kept for the run, in turn
 // Each reports min / median / max over its runs (target: 100 ms of CPU to the first board or menu
 // frame, at most 4 times a start that stops at frame 1).
 #include <benchmark/benchmark.h>
@@ -21,6 +24,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +38,8 @@
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
@@ -228,6 +235,48 @@ void BM_Autosave(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(board->itemDataDict.size());
 }
 BENCHMARK(BM_Autosave)->Unit(benchmark::kMicrosecond);
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every shipped prefab file read by nlohmann and by the prefab reader, in turn.
+void BM_PrefabRead(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (auto& e : std::filesystem::recursive_directory_iterator(std::string(KASTEL_ASSETS) + "/prefabs"))
+    if (e.is_regular_file() && e.path().extension() == ".json") texts.push_back(FileText(e.path()));
+  kastel::bench::Paired(
+      state, "nlohmann",
+      [&] {
+        for (auto& t : texts) benchmark::DoNotOptimize(nlohmann::ordered_json::parse(t, nullptr, false));
+      },
+      "reader",
+      [&] {
+        for (auto& t : texts) {
+          nlohmann::ordered_json doc;
+          benchmark::DoNotOptimize(engine::ReadPrefabJson(t, doc));
+        }
+      });
+  state.counters["files"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_PrefabRead)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A shop shelf of six nested cards built from its text: with the nested file's parse dropped before
+// each build (each build reads and parses it) against built from the parse kept for the run.
+void BM_PrefabBuildNested(benchmark::State& state) {
+  Game g("kastel-bench-prefab");
+  const std::string text = FileText(std::string(KASTEL_ASSETS) + "/prefabs/UI_Shop_Daily.json");
+  bool ok = true;
+  auto build = [&](bool dropParses) {
+    if (dropParses) engine::PrefabLoader::ClearCache();
+    std::string error;
+    ok &= engine::PrefabLoader::BuildFromJson(text, "UI_Shop_Daily", error) != nullptr;
+  };
+  kastel::bench::Paired(state, "parsed_each_build", [&] { build(true); }, "parse_kept", [&] { build(false); });
+  if (!ok) state.SkipWithError("the shelf did not build");
+}
+BENCHMARK(BM_PrefabBuildNested)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

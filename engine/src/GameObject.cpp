@@ -80,7 +80,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, Component::
   ++gComponents;
   raw->OnAttached();
   if (live_) {
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(raw)) mb->Refresh(activeInHierarchy_);
+    if (auto* mb = ComponentAs<MonoBehaviour>(raw)) mb->Refresh(activeInHierarchy_);
   }
   return raw;
 }
@@ -124,7 +124,7 @@ void GameObject::RefreshTree(bool parentActive, bool live) {
       if (!self) return;
     }
     for (size_t i = 0; i < components_.size(); ++i) {
-      if (auto* mb = dynamic_cast<MonoBehaviour*>(components_[i].get())) {
+      if (auto* mb = ComponentAs<MonoBehaviour>(components_[i].get())) {
         mb->Refresh(act);
         if (!self) return;
       }
@@ -143,7 +143,7 @@ void GameObject::DisableAndDestroyHooks() {
   for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->DisableAndDestroyHooks();
   for (size_t i = 0; i < components_.size(); ++i) {
     components_[i]->destroyRequested_ = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(components_[i].get())) mb->RunDestroyHooks();
+    if (auto* mb = ComponentAs<MonoBehaviour>(components_[i].get())) mb->RunDestroyHooks();
   }
   activeInHierarchy_ = false;
 }
@@ -301,7 +301,7 @@ bool GameObject::SendMessage(const std::string& method, const std::string& arg) 
   bool handled = false;
   Ref<GameObject> self(this);
   for (size_t i = 0; i < components_.size() && self; ++i)
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(components_[i].get()))
+    if (auto* mb = ComponentAs<MonoBehaviour>(components_[i].get()))
       if (mb->ReceiveMessage(method, arg)) handled = true;
   return handled;
 }

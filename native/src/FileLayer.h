@@ -14,21 +14,47 @@ struct File {
 inline File* F(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 inline sqlite3_file* R(sqlite3_file* f) { return F(f)->real; }
 
-// `Hooks` may define static `Write(sqlite3_file*, const void*, int, sqlite3_int64)` and
-// `ShmLock(sqlite3_file*, int, int, int)`; a hook calls the file below through `R(f)` itself.
+// `Hooks` may define static `Write(sqlite3_file*, const void*, int, sqlite3_int64)`,
+// `ShmLock(sqlite3_file*, int, int, int)`, `ShmBarrier(sqlite3_file*)`, and `Before(sqlite3_file*)`
+// (run before a read, sync, truncate, size or close of the file; a failure is that call's answer),
+// `Opened(sqlite3_file*, sqlite3_filename, int flags)` and `Closing(sqlite3_file*)`; a hook calls
+// the file below through `R(f)` itself.
 template <class Hooks>
 struct Layer {
-  static int Close(sqlite3_file* f) { return R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK; }
-  static int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
+  static int BeforeUse(sqlite3_file* f) {
+    if constexpr (requires { Hooks::Before(f); })
+      return Hooks::Before(f);
+    else
+      return SQLITE_OK;
+  }
+  static int Close(sqlite3_file* f) {
+    int before = BeforeUse(f);
+    if constexpr (requires { Hooks::Closing(f); }) Hooks::Closing(f);
+    int rc = R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK;
+    return rc != SQLITE_OK ? rc : before;
+  }
+  static int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+    if (int rc = BeforeUse(f); rc != SQLITE_OK) return rc;
+    return R(f)->pMethods->xRead(R(f), p, n, o);
+  }
   static int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
     if constexpr (requires { Hooks::Write(f, p, n, o); })
       return Hooks::Write(f, p, n, o);
     else
       return R(f)->pMethods->xWrite(R(f), p, n, o);
   }
-  static int Truncate(sqlite3_file* f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); }
-  static int Sync(sqlite3_file* f, int flags) { return R(f)->pMethods->xSync(R(f), flags); }
-  static int FileSize(sqlite3_file* f, sqlite3_int64* n) { return R(f)->pMethods->xFileSize(R(f), n); }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 n) {
+    if (int rc = BeforeUse(f); rc != SQLITE_OK) return rc;
+    return R(f)->pMethods->xTruncate(R(f), n);
+  }
+  static int Sync(sqlite3_file* f, int flags) {
+    if (int rc = BeforeUse(f); rc != SQLITE_OK) return rc;
+    return R(f)->pMethods->xSync(R(f), flags);
+  }
+  static int FileSize(sqlite3_file* f, sqlite3_int64* n) {
+    if (int rc = BeforeUse(f); rc != SQLITE_OK) return rc;
+    return R(f)->pMethods->xFileSize(R(f), n);
+  }
   static int Lock(sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); }
   static int Unlock(sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); }
   static int CheckReservedLock(sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); }
@@ -44,7 +70,10 @@ struct Layer {
     else
       return R(f)->pMethods->xShmLock(R(f), off, n, flags);
   }
-  static void ShmBarrier(sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); }
+  static void ShmBarrier(sqlite3_file* f) {
+    if constexpr (requires { Hooks::ShmBarrier(f); }) Hooks::ShmBarrier(f);
+    R(f)->pMethods->xShmBarrier(R(f));
+  }
   static int ShmUnmap(sqlite3_file* f, int del) { return R(f)->pMethods->xShmUnmap(R(f), del); }
   static int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
     if (R(f)->pMethods->iVersion < 3) {
@@ -73,6 +102,8 @@ struct Layer {
     int rc = Base(v)->xOpen(Base(v), name, file->real, flags, outFlags);
     // A file the layer below could not open is closed through it alone.
     if (file->real->pMethods) file->base.pMethods = &kMethods;
+    if constexpr (requires { Hooks::Opened(f, name, flags); })
+      if (rc == SQLITE_OK && file->real->pMethods) Hooks::Opened(f, name, flags);
     return rc;
   }
   static int Delete(sqlite3_vfs* v, const char* n, int sync) { return Base(v)->xDelete(Base(v), n, sync); }

@@ -369,12 +369,13 @@ bool KeyValueStore::Commit() {
     sql::Transaction tx(I.db);
     for (auto& [key, unused] : I.dirty) {
       auto it = I.values.find(key);
+      // Keys and texts are bound in place: both maps stay as they are until each statement ran.
       if (it == I.values.end()) {
-        I.erase.Bind(1, key.first).Bind(2, key.second).Run();
+        I.erase.BindView(1, key.first).BindView(2, key.second).Run();
       } else {
         const Value& v = it->second;
-        I.upsert.Bind(1, key.first).Bind(2, key.second).Bind(3, static_cast<int64_t>(v.type));
-        if (v.type == Type::String) I.upsert.BindNull(4).Bind(5, v.text);
+        I.upsert.BindView(1, key.first).BindView(2, key.second).Bind(3, static_cast<int64_t>(v.type));
+        if (v.type == Type::String) I.upsert.BindNull(4).BindView(5, v.text);
         else I.upsert.Bind(4, v.number).BindNull(5);
         I.upsert.Run();
       }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace native::sql {
 
@@ -161,6 +162,11 @@ class Stmt {
   }
   Stmt& Bind(int i, const std::string& v) {
     Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // Not copied: `v` must stay as it is until the statement is reset (Run does that).
+  Stmt& BindView(int i, std::string_view v) {
+    Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC));
     return *this;
   }
   Stmt& Bind(int i, int64_t v) {

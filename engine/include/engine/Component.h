@@ -1,7 +1,10 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -169,5 +172,41 @@ class MonoBehaviour : public Behaviour {
   uint8_t hooks_ = kAllHooks;
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> messages_;
 };
+
+// dynamic_cast<T*> of a component, remembered per class of component: the answer (null, or where
+// the T part sits in the object) is the same for every object of one class, so each class is asked
+// once a thread. GetComponent walks ask this thousands of times a frame.
+template <class T>
+T* ComponentAs(Component* c) {
+  if (!c) return nullptr;
+  struct Slot {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // PTRDIFF_MIN: not a T
+  };
+  constexpr size_t kSlots = 64;
+  static thread_local Slot slots[kSlots] = {};
+  const std::type_info* type = &typeid(*c);
+  size_t at = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) >> 3) * 0x9E3779B97F4A7C15ull >> 58);
+  for (size_t probe = 0; probe < kSlots; ++probe, at = (at + 1) & (kSlots - 1)) {
+    Slot& s = slots[at];
+    if (s.type == type) {
+      if (s.offset == PTRDIFF_MIN) return nullptr;
+      return static_cast<T*>(static_cast<void*>(reinterpret_cast<char*>(c) + s.offset));
+    }
+    if (!s.type) {
+      T* t = dynamic_cast<T*>(c);
+      s.type = type;
+      s.offset = t ? static_cast<char*>(static_cast<void*>(const_cast<std::remove_const_t<T>*>(t))) -
+                         reinterpret_cast<char*>(c)
+                   : PTRDIFF_MIN;
+      return t;
+    }
+  }
+  return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+  return ComponentAs<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

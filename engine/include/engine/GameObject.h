@@ -131,14 +131,14 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyRequested()) return t;
   return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
+    if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyRequested()) out.push_back(t);
 }
 
 template <class T>

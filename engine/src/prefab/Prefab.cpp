@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GifPlayer.h"
 #include "engine/ui/Graphic.h"
@@ -935,10 +936,14 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const ojson& doc) {
   return root;
 }
 
-std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
-  ojson doc = ojson::parse(text, nullptr, false);
-  return BuildRoot(ctx, doc);
+// The plain reader first; nlohmann reads (and refuses) anything else.
+ojson ParseText(const std::string& text) {
+  ojson doc;
+  if (ReadPrefabJson(text, doc)) return doc;
+  return ojson::parse(text, nullptr, false);
 }
+
+std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) { return BuildRoot(ctx, ParseText(text)); }
 
 std::string ReadFile(const std::string& path, bool& ok) {
   std::string text;
@@ -952,15 +957,16 @@ std::string ReadFile(const std::string& path, bool& ok) {
   return text;
 }
 
-// Nested prefab files parsed once a run: a card repeated on every shelf of a page is parsed once,
-// not once a shelf. The file is still read each time and its text compared, so an edited file is
-// parsed again; the kept text is bounded (the game's nested files are a few hundred KB in all).
+// Nested prefab files used more than once are parsed once a run: a card repeated on every shelf
+// of a page is parsed twice, not once a shelf; a page nested once keeps no parse in memory (about
+// three times its text). The file is still read each time and its text compared, so an edited file
+// is parsed again; the kept text is bounded.
 struct ParsedFiles {
   struct Entry {
     std::string text;
-    std::shared_ptr<const ojson> doc;
+    std::shared_ptr<const ojson> doc;  // null: used once so far, nothing kept
   };
-  static constexpr size_t kBudget = size_t(1) << 20;  // bytes of source text
+  static constexpr size_t kBudget = size_t(256) << 10;  // bytes of source text
   std::mutex m;
   std::unordered_map<std::string, Entry> byPath;
   size_t bytes = 0;
@@ -989,12 +995,16 @@ std::shared_ptr<const ojson> ParsedNested(const std::string& path) {
   std::string text = ReadFile(path, ok);
   if (!ok) return nullptr;
   ParsedFiles& files = Parsed();
+  bool again = false;
   {
     std::lock_guard lock(files.m);
     auto it = files.byPath.find(path);
-    if (it != files.byPath.end() && it->second.text == text) return it->second.doc;
+    if (it != files.byPath.end() && it->second.doc && it->second.text == text) return it->second.doc;
+    again = it != files.byPath.end();
+    if (!again) files.byPath[path];  // seen once
   }
-  auto doc = std::make_shared<const ojson>(ojson::parse(text, nullptr, false));
+  auto doc = std::make_shared<const ojson>(ParseText(text));
+  if (!again) return doc;
   std::lock_guard lock(files.m);
   if (auto it = files.byPath.find(path); it != files.byPath.end()) {
     files.bytes -= it->second.text.size();

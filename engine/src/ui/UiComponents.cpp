@@ -29,25 +29,25 @@ const UiComponents& Transform::uiComponents() const {
   u.version = version;
   for (auto& c : comps) {
     Component* p = c.get();
-    if (auto* g = dynamic_cast<Graphic*>(p)) {
+    if (auto* g = ComponentAs<Graphic>(p)) {
       if (u.graphicCount < UiComponents::kGraphics) u.graphics[u.graphicCount++] = g;
       else u.moreGraphics = true;
     }
-    if (auto* le = dynamic_cast<ILayoutElement*>(p)) {
+    if (auto* le = ComponentAs<ILayoutElement>(p)) {
       if (u.elementCount < UiComponents::kElements) {
         u.elements[u.elementCount] = le;
-        u.elementBehaviours[u.elementCount] = dynamic_cast<Behaviour*>(p);
+        u.elementBehaviours[u.elementCount] = ComponentAs<Behaviour>(p);
         ++u.elementCount;
       } else {
         u.moreElements = true;
       }
     }
-    if (!u.canvas) u.canvas = dynamic_cast<Canvas*>(p);
-    if (!u.group) u.group = dynamic_cast<CanvasGroup*>(p);
-    if (!u.mask) u.mask = dynamic_cast<Mask*>(p);
-    if (!u.rectMask) u.rectMask = dynamic_cast<RectMask2D*>(p);
-    if (!u.layoutGroup) u.layoutGroup = dynamic_cast<LayoutGroup*>(p);
-    if (!u.fitter) u.fitter = dynamic_cast<ContentSizeFitter*>(p);
+    if (!u.canvas) u.canvas = ComponentAs<Canvas>(p);
+    if (!u.group) u.group = ComponentAs<CanvasGroup>(p);
+    if (!u.mask) u.mask = ComponentAs<Mask>(p);
+    if (!u.rectMask) u.rectMask = ComponentAs<RectMask2D>(p);
+    if (!u.layoutGroup) u.layoutGroup = ComponentAs<LayoutGroup>(p);
+    if (!u.fitter) u.fitter = ComponentAs<ContentSizeFitter>(p);
   }
   ui_ = u;
   return ui_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Debug.h"
@@ -262,6 +263,67 @@ TEST_F(Lifecycle, IdleRuntimeCountsBehaviours) {
   go->SetActive(false);
   RunFrames(1);
   EXPECT_EQ(runtime().runningBehaviourCount(), 4u);
+}
+
+// An interface beside the component base, so finding it moves the pointer.
+struct Sized {
+  virtual ~Sized() = default;
+  virtual int Size() const = 0;
+};
+template <int N>
+class SizedBox : public MonoBehaviour, public Sized {
+ public:
+  int Size() const override { return N; }
+};
+class BiggerBox : public SizedBox<7> {
+ public:
+  int Size() const override { return 70; }
+};
+
+template <int... N>
+void AddBoxes(GameObject* parent, std::integer_sequence<int, N...>) {
+  (GameObject::CreateChild(parent->transform(), "box" + std::to_string(N), false)->AddComponent<SizedBox<N>>(), ...);
+}
+
+// Lookups by kind answer what the object holds, for more kinds of component than any one lookup
+// remembers, asked again after the first answers were kept, for a base and an interface alike.
+TEST_F(Lifecycle, ComponentLookupsByKindFindTheRightPartOfEachObject) {
+  GameObject* root = GameObject::Create("root");
+  constexpr int kKinds = 100;
+  AddBoxes(root, std::make_integer_sequence<int, kKinds>());
+  GameObject* bigger = GameObject::CreateChild(root->transform(), "bigger", false);
+  bigger->AddComponent<BiggerBox>();
+  bigger->AddComponent<Probe>("b");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int n = 0; n < kKinds; ++n) {
+      GameObject* box = root->transform()->Find("box" + std::to_string(n))->gameObject();
+      Sized* sized = box->GetComponent<Sized>();
+      ASSERT_TRUE(sized);
+      EXPECT_EQ(sized->Size(), n);
+      EXPECT_EQ(dynamic_cast<Sized*>(box->GetComponent<MonoBehaviour>()), sized);
+      EXPECT_FALSE(box->GetComponent<Probe>());
+      EXPECT_FALSE(box->GetComponent<BiggerBox>());
+    }
+    struct Case {
+      const char* what;
+      bool found;
+      Component* component;
+    } cases[] = {
+        {"the derived class", true, bigger->GetComponent<BiggerBox>()},
+        {"its base", true, bigger->GetComponent<SizedBox<7>>()},
+        {"the other component", true, bigger->GetComponent<Probe>()},
+        {"a class it is not", false, bigger->GetComponent<SizedBox<8>>()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.component != nullptr, c.found) << c.what;
+    EXPECT_EQ(bigger->GetComponent<Sized>()->Size(), 70);
+    EXPECT_EQ(bigger->GetComponent<Probe>()->tag_, "b");
+    EXPECT_EQ(root->GetComponentInChildren<BiggerBox>(true), bigger->GetComponent<BiggerBox>());
+    std::vector<Sized*> all;
+    root->GetComponents(all);
+    EXPECT_TRUE(all.empty());
+    EXPECT_EQ(root->GetComponentsInChildren<Sized>(true).size(), size_t(kKinds + 1));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "UIFixture.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -205,6 +206,100 @@ TEST_F(PrefabTest, ANestedPrefabIsBuiltFromWhatItsFileSaysNow) {
     EXPECT_NE(left, right);
     EXPECT_EQ(std::string(left->GetComponent<Text>()->text), step.label);
     EXPECT_EQ(std::string(right->GetComponent<Text>()->text), step.label);
+  }
+}
+
+// The same document, member for member and of the same types (nlohmann's == calls 1 and 1.0 equal).
+bool SameJson(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+      if (ia.key() != ib.key() || !SameJson(*ia, *ib)) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!SameJson(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+
+// The prefab reader gives what nlohmann gives for every file shipped under assets/, and for texts
+// at the edges of JSON; what it does not read plainly it leaves to nlohmann, and it never takes a
+// text nlohmann refuses.
+TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
+  size_t files = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(Application::streamingAssetsPath())) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto want = nlohmann::ordered_json::parse(text, nullptr, false);
+    nlohmann::ordered_json got;
+    EXPECT_EQ(ReadPrefabJson(text, got), !want.is_discarded()) << e.path();
+    if (!want.is_discarded()) EXPECT_TRUE(SameJson(got, want)) << e.path();
+    ++files;
+  }
+  EXPECT_GT(files, 100u);
+  struct Case {
+    std::string text;
+    bool reads;  // by the reader itself; otherwise nlohmann decides
+  } cases[] = {
+      {R"({"a": [1, -2, 3.5, -0, 0.25e-2, 1E3, true, false, null, "x"], "b": {}, "c": []})", true},
+      {R"({"a": 1, "b": 2, "a": 3})", true},
+      {" \t\r\n[ ]\n", true},
+      {"18446744073709551615", true},
+      {"18446744073709551616", true},
+      {"-9223372036854775808", true},
+      {"-9223372036854775809", true},
+      {R"("\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \u20ac \ud83d\ude00 \u0000")", true},
+      {"\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", true},
+      {"1e400", false},
+      {"\xEF\xBB\xBF{}", false},
+      {"", false},
+      {" ", false},
+      {"01", false},
+      {"-", false},
+      {"1.", false},
+      {".5", false},
+      {"+1", false},
+      {"1e", false},
+      {"1e+", false},
+      {"[1,]", false},
+      {"[1 2]", false},
+      {R"({"a": 1,})", false},
+      {R"({"a" 1})", false},
+      {R"({a: 1})", false},
+      {"tru", false},
+      {"nulll", false},
+      {"{} x", false},
+      {"/* note */ {}", false},
+      {R"("\x")", false},
+      {"\"a\tb\"", false},
+      {R"("\ud800")", false},
+      {R"("\udc00")", false},
+      {R"("\ud800\u0041")", false},
+      {R"("\u12")", false},
+      {"\"\xC0\xAF\"", false},
+      {"\"\xED\xA0\x80\"", false},
+      {"\"\xF4\x90\x80\x80\"", false},
+      {"\"\xE2\x82\"", false},
+      {"\"\x80\"", false},
+      {"\"open", false},
+      {std::string(300, '[') + std::string(300, ']'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    auto want = nlohmann::ordered_json::parse(c.text, nullptr, false);
+    nlohmann::ordered_json got = "untouched";
+    const bool read = ReadPrefabJson(c.text, got);
+    EXPECT_EQ(read, c.reads);
+    if (read) {
+      ASSERT_FALSE(want.is_discarded());
+      EXPECT_TRUE(SameJson(got, want)) << got.dump() << " vs " << want.dump();
+    } else {
+      EXPECT_EQ(got, "untouched");
+    }
   }
 }
 
