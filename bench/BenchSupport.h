@@ -3,6 +3,10 @@
 // started, and a count of heap allocations. Each benchmark is one program, so the allocation
 // counter's malloc is defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +30,8 @@
 #include "native/StandIn.h"
 #include "sdk/NuvaSdkBase.h"
 #include "startup/GameBoot.h"
+
+extern char** environ;
 
 namespace kastel::bench {
 
@@ -196,6 +202,42 @@ void Paired(benchmark::State& state, const std::string& a, A&& runA, const std::
   sb.Report(state, b + "_");
   double mb = sb.Median();
   if (mb > 0) state.counters[a + "/" + b] = sa.Median() / mb;
+}
+
+// One run of another program (its output dropped): the child's user + system CPU time, its minor
+// page faults and peak resident memory. `args` starts with the program; `env` adds NAME=VALUE
+// entries before this process's own.
+struct ChildRun {
+  bool ok = false;  // started and exited with 0
+  double us = 0, minorFaults = 0, peakKb = 0;
+};
+inline ChildRun RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  ChildRun out;
+  if (args.empty()) return out;
+  std::vector<std::string> a = args, e = env;
+  for (char** p = environ; *p; ++p) e.push_back(*p);
+  std::vector<char*> argv, envp;
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  // The program's log would drown the table.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) return out;
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  out.us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+  out.minorFaults = static_cast<double>(use.ru_minflt);
+  out.peakKb = static_cast<double>(use.ru_maxrss);
+  out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return out;
 }
 
 }  // namespace kastel::bench

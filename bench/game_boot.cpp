@@ -18,10 +18,6 @@
 
 #include <cstdlib>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +44,6 @@
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
 
-extern char** environ;
 
 namespace {
 
@@ -123,25 +118,11 @@ const char* ProgramPath() {
 // system CPU time in microseconds and its peak resident memory; false when it failed.
 bool RunProgram(const std::string& profile, long frames, double& us, double& peakKb) {
   std::string shot = profile + "/last.png";
-  std::vector<std::string> args = {ProgramPath(), "--profile", profile, "--headless", "--virtual-time",
-                                   "--frames", std::to_string(frames), "--screenshot", shot};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  // The program's log would drown the table.
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  int rc = posix_spawn(&pid, ProgramPath(), &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (rc != 0) return false;
-  int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  us = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
-  peakKb = static_cast<double>(use.ru_maxrss);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::exists(shot);
+  auto run = kastel::bench::RunChild({ProgramPath(), "--profile", profile, "--headless", "--virtual-time", "--frames",
+                                      std::to_string(frames), "--screenshot", shot});
+  us = run.us;
+  peakKb = run.peakKb;
+  return run.ok && std::filesystem::exists(shot);
 }
 
 // The program from its start to the first frame a player looks at, against a start that stops at

@@ -10,10 +10,6 @@
 // (median) and peak resident memory (largest).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,8 +19,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,29 +39,12 @@ struct Side {
       for (size_t p; (p = s.find("@P")) != std::string::npos;) s.replace(p, 2, profile);
       a.push_back(s);
     }
-    std::vector<char*> argv, envp;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> e = env;
-    for (char** p = environ; *p; ++p) e.push_back(*p);
-    for (auto& s : e) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
+    const auto run = kastel::bench::RunChild(a, env);
     std::filesystem::remove_all(profile);
-    cpu.us.push_back((use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-    faults.push_back(static_cast<double>(use.ru_minflt));
-    peakKb = std::max(peakKb, static_cast<double>(use.ru_maxrss));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    cpu.us.push_back(run.us);
+    faults.push_back(run.minorFaults);
+    peakKb = std::max(peakKb, run.peakKb);
+    return run.ok;
   }
   void Report(benchmark::State& state) {
     cpu.Report(state, label + "_");

@@ -604,6 +604,10 @@ int32_t DateTime::Year() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d
 int32_t DateTime::Month() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return m; }
 int32_t DateTime::Day() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return d; }
 int32_t DateTime::DayOfYear() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return doy; }
+void DateTime::GetDate(int32_t& year, int32_t& month, int32_t& day) const {
+  int32_t doy;
+  DateParts(ticks_, year, month, day, doy);
+}
 
 DateTime DateTime::AddTicks(int64_t t) const {
   int64_t r;

@@ -100,6 +100,8 @@ class DateTime {
     return static_cast<engine::DayOfWeek>((ticks_ / TimeSpan::TicksPerDay + 1) % 7);
   }
   int32_t DayOfYear() const;
+  // Year, month and day from one pass over the calendar (the three getters each make it).
+  void GetDate(int32_t& year, int32_t& month, int32_t& day) const;
   DateTime Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay, kind_); }
   TimeSpan TimeOfDay() const { return TimeSpan(ticks_ % TimeSpan::TicksPerDay); }
 

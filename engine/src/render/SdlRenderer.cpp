@@ -1509,11 +1509,7 @@ class SdlRenderer : public Renderer {
           ModulateSpan(s, d, v0, v1, q.mod);
           continue;
         }
-        const auto& run = t.opaqueRuns[size_t(sy)];
-        const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
-        BlendSpan(s, d, v0, r0);
-        if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
-        BlendSpan(s, d, r1, v1);
+        LaySpan(s, d, v0, v1, t.opaqueRuns[size_t(sy)]);
       }
     }
   }
@@ -1621,11 +1617,7 @@ class SdlRenderer : public Renderer {
         ModulateSpan(s, d, v0, v1, *mod);
         continue;
       }
-      const auto& run = t.opaqueRuns[size_t(sy)];
-      const int r0 = std::clamp(run.first, v0, v1), r1 = std::clamp(run.second, r0, v1);
-      BlendSpan(s, d, v0, r0);
-      if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
-      BlendSpan(s, d, r1, v1);
+      LaySpan(s, d, v0, v1, t.opaqueRuns[size_t(sy)]);
     }
   }
 
@@ -1678,6 +1670,13 @@ class SdlRenderer : public Renderer {
     }
   }
 
+  // Columns [v0, v1) of a row: its opaque run copied, the rest blended.
+  static void LaySpan(const uint32_t* s, uint32_t* d, int v0, int v1, const std::pair<int32_t, int32_t>& run) {
+    const int r0 = std::clamp(int(run.first), v0, v1), r1 = std::clamp(int(run.second), r0, v1);
+    BlendSpan(s, d, v0, r0);
+    if (r1 > r0) std::memcpy(d + r0, s + r0, size_t(r1 - r0) * 4);
+    BlendSpan(s, d, r1, v1);
+  }
   static void BlendSpan(const uint32_t* s, uint32_t* d, int from, int to) {
     int x = from;
 #if defined(__SSE2__)

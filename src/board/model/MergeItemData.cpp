@@ -253,31 +253,6 @@ char* PutInt(char* at, int32_t v) {
   return std::to_chars(at, at + 11, v).ptr;
 }
 
-constexpr int32_t kDaysToMonth365[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-constexpr int32_t kDaysToMonth366[] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
-
-// Year, month and day from ticks in one pass (the calendar's own steps, asked once, not per part).
-void Civil(int64_t ticks, int32_t& year, int32_t& month, int32_t& day) {
-  int64_t n = ticks / engine::TimeSpan::TicksPerDay;
-  int64_t y400 = n / 146097;
-  n -= y400 * 146097;
-  int64_t y100 = n / 36524;
-  if (y100 == 4) y100 = 3;
-  n -= y100 * 36524;
-  int64_t y4 = n / 1461;
-  n -= y4 * 1461;
-  int64_t y1 = n / 365;
-  if (y1 == 4) y1 = 3;
-  year = static_cast<int32_t>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
-  n -= y1 * 365;
-  const bool leap = y1 == 3 && (y4 != 24 || y100 == 3);
-  const int32_t* days = leap ? kDaysToMonth366 : kDaysToMonth365;
-  int32_t m = static_cast<int32_t>(n >> 5) + 1;
-  while (n >= days[m]) m++;
-  month = m;
-  day = static_cast<int32_t>(n - days[m - 1] + 1);
-}
-
 struct RecordWriter {
   std::string& out;
   bool first = true;
@@ -340,7 +315,7 @@ void MergeItemData::AppendDate(const Date& d, std::string& out) {
   // M/D/YYYY h:mm:ss AM +hh:mm, composed in place and appended once.
   const int64_t ticks = d.Ticks();
   int32_t y, mo, day;
-  Civil(ticks, y, mo, day);
+  engine::DateTime(ticks).GetDate(y, mo, day);
   const int64_t secondsOfDay = (ticks % engine::TimeSpan::TicksPerDay) / engine::TimeSpan::TicksPerSecond;
   const int hour = static_cast<int>(secondsOfDay / 3600);
   const int minute = static_cast<int>(secondsOfDay / 60 % 60);
