@@ -1,5 +1,6 @@
 #include "engine/Random.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace engine {
@@ -56,8 +57,21 @@ float Random::Range(float minInclusive, float maxInclusive) {
 
 float Random::value() { return Shared().NextFloatInclusive(); }
 
-SystemRandom::SystemRandom()
-    : state_(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+namespace {
+// A seed for a generator made without one: the clock and a count of such generators, mixed so that
+// generators made a moment apart (a shuffle in a loop) do not start on nearly the same numbers.
+uint32_t FreshSeed() {
+  static std::atomic<uint64_t> made{0};
+  uint64_t z = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) +
+               (made.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<uint32_t>(z ^ (z >> 32));
+}
+}  // namespace
+
+SystemRandom::SystemRandom() : state_(FreshSeed()) {}
 
 int32_t SystemRandom::Next() { return static_cast<int32_t>(state_.NextU32() % 0x7FFFFFFFu); }
 int32_t SystemRandom::Next(int32_t maxExclusive) {
