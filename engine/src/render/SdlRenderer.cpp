@@ -1,7 +1,6 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zlib.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +23,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
+#include "PngWrite.h"
 
 namespace engine {
 
@@ -39,169 +39,6 @@ constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
 #else
 constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
 #endif
-
-// A zlib stream of filtered rows, written with deflate's fixed codes: bytes as literals, and a
-// run of zeros (what the "sub" filter leaves of flat fills and gradients, most of a screen) as
-// copies of the byte before it. Found with a word at a time, runs cost next to nothing; zlib's
-// run-length mode took a third of a start that saves one screenshot.
-class ZeroRunDeflate {
- public:
-  ZeroRunDeflate() {
-    out_.reserve(1 << 18);
-    out_.push_back(0x78);  // deflate, 32 KB window
-    out_.push_back(0x01);  // fastest, no dictionary: (0x78 * 256 + 0x01) % 31 == 0
-    Put(1, 1);             // the only block, and the last
-    Put(1, 2);             // fixed codes
-  }
-  void Add(const uint8_t* p, size_t n) {
-    adler_ = adler32(adler_, p, static_cast<uInt>(n));
-    size_t i = 0;
-    while (i < n) {
-      if (p[i] != 0) {
-        Literal(p[i++]);
-        last_ = 1;
-        continue;
-      }
-      size_t j = i;
-      while (j + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, p + j, 8);
-        if (word) break;
-        j += 8;
-      }
-      while (j < n && p[j] == 0) ++j;
-      size_t run = j - i;
-      i = j;
-      // A copy needs the byte before it to be a zero.
-      if (last_ != 0) {
-        Literal(0);
-        last_ = 0;
-        --run;
-      }
-      while (run >= 3) {
-        const size_t len = std::min<size_t>(run, 258);
-        // Leave no tail of one or two zeros after a full copy when another copy can take it.
-        const size_t take = (run - len == 1 || run - len == 2) && len == 258 ? 255 : len;
-        Copy(take);
-        run -= take;
-      }
-      while (run-- > 0) Literal(0);
-    }
-  }
-  std::vector<uint8_t>& Finish() {
-    Symbol(256);
-    if (bits_ > 0) out_.push_back(static_cast<uint8_t>(acc_));
-    acc_ = 0;
-    bits_ = 0;
-    for (int s = 24; s >= 0; s -= 8) out_.push_back(static_cast<uint8_t>(adler_ >> s));
-    return out_;
-  }
-
- private:
-  void Put(uint32_t value, int n) {
-    acc_ |= uint64_t(value) << bits_;
-    bits_ += n;
-    while (bits_ >= 8) {
-      out_.push_back(static_cast<uint8_t>(acc_));
-      acc_ >>= 8;
-      bits_ -= 8;
-    }
-  }
-  // Huffman codes go out from their first bit: reversed into the stream's bit order.
-  void Code(uint32_t code, int n) {
-    uint32_t r = 0;
-    for (int k = 0; k < n; ++k) r |= ((code >> k) & 1u) << (n - 1 - k);
-    Put(r, n);
-  }
-  void Symbol(uint32_t s) {
-    if (s < 144) Code(0x30 + s, 8);
-    else if (s < 256) Code(0x190 + (s - 144), 9);
-    else if (s < 280) Code(s - 256, 7);
-    else Code(0xC0 + (s - 280), 8);
-  }
-  void Literal(uint8_t b) { Symbol(b); }
-  // A copy of the byte just before, `len` (3 to 258) times.
-  void Copy(size_t len) {
-    static constexpr uint16_t kBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr uint8_t kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    int c = 28;
-    while (kBase[c] > len) --c;
-    Symbol(257 + static_cast<uint32_t>(c));
-    if (kExtra[c]) Put(static_cast<uint32_t>(len - kBase[c]), kExtra[c]);
-    Code(0, 5);  // distance 1
-  }
-  std::vector<uint8_t> out_;
-  uint64_t acc_ = 0;
-  int bits_ = 0;
-  uLong adler_ = adler32(0, nullptr, 0);
-  uint8_t last_ = 1;  // no byte yet: nothing to copy
-};
-
-// The picture is encoded in memory and written by us: SDL's file writer drops the error of its
-// closing flush, so a full device would leave an empty file behind a reported success. Rows are
-// stored with the "sub" filter: screens of flat fills and gradients are then mostly zeros.
-int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
-  const int w = shot->w, h = shot->h;
-  if (w <= 0 || h <= 0) return -1;
-  ZeroRunDeflate z;
-  // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
-  std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1);
-  bool ok = SDL_LockSurface(shot) == 0;
-  const bool argb = shot->format->format == SDL_PIXELFORMAT_ARGB8888;
-  for (int y = 0; ok && y < h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
-    line[0] = 1;  // sub: each byte less the one a pixel to its left
-    if (argb) {
-      // The offscreen frame's own format: reordered and filtered in one pass.
-      uint8_t* l = line.data() + 1;
-      uint8_t left[4] = {0, 0, 0, 0};
-      for (int x = 0; x < w; ++x, row += 4, l += 4) {
-        const uint8_t px[4] = {row[kArgbBytes.r], row[kArgbBytes.g], row[kArgbBytes.b], row[kArgbBytes.a]};
-        for (int k = 0; k < 4; ++k) {
-          l[k] = static_cast<uint8_t>(px[k] - left[k]);
-          left[k] = px[k];
-        }
-      }
-    } else {
-      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
-      for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
-      for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
-    }
-    if (ok) z.Add(line.data(), line.size());
-  }
-  if (shot->pixels) SDL_UnlockSurface(shot);
-  if (!ok) return -1;
-  std::vector<uint8_t>& packed = z.Finish();
-  const size_t packedSize = packed.size();
-  out.clear();
-  out.reserve(packedSize + 64);
-  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.insert(out.end(), signature, signature + 8);
-  auto be32 = [&out](uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
-    be32(static_cast<uint32_t>(n));
-    size_t at = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (n) out.insert(out.end(), data, data + n);
-    be32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
-  };
-  uint8_t ihdr[13];
-  for (int i = 0; i < 4; ++i) {
-    ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
-    ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
-  }
-  ihdr[8] = 8;   // bits per channel
-  ihdr[9] = 6;   // RGBA
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;
-  chunk("IHDR", ihdr, sizeof ihdr);
-  chunk("IDAT", packed.data(), packedSize);
-  chunk("IEND", nullptr, 0);
-  return 0;
-}
 
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -735,7 +572,7 @@ class SdlRenderer : public Renderer {
       owned = true;
     }
     std::vector<unsigned char> png;
-    int rc = EncodePng(shot, png);
+    int rc = render_detail::EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
     if (rc != 0) {
       Debug::LogError("Screenshot: can't encode '" + path + "'");
