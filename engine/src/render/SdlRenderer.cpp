@@ -205,6 +205,30 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
   }
 }
 
+// RGBA bytes into ARGB words, as SDL converts them: on a little-endian machine red and blue
+// change places in each pixel, four pixels a step.
+void RgbaToArgb(const uint8_t* rgba, uint32_t* argb, size_t n) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
+    const __m128i swap = _mm_and_si128(v, rb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(argb + i),
+                     _mm_or_si128(_mm_and_si128(v, ga), _mm_or_si128(_mm_slli_epi32(swap, 16), _mm_srli_epi32(swap, 16))));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, rgba + i * 4, 4);
+    argb[i] = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
+  }
+#else
+  SDL_ConvertPixels(int(n), 1, SDL_PIXELFORMAT_RGBA32, rgba, int(n) * 4, SDL_PIXELFORMAT_ARGB8888, argb, int(n) * 4);
+#endif
+}
+
 // Pixels that are written whole as soon as they are made (a converted or resampled picture) are
 // not cleared first: a large copy would be written twice.
 template <class T>
@@ -1357,17 +1381,28 @@ class SdlRenderer : public Renderer {
     const uint32_t inva = 255 - (p >> 24);
     int x = from;
 #if defined(__SSE2__)
-    // Four pixels at a time on 16-bit lanes; v/255 rounded down is (v + 1 + (v >> 8)) >> 8 for
+    // Four pixels at a time on 16-bit lanes; v/255 rounded down is ((v + 1) * 257) >> 16 for
     // every product of two bytes.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), keep = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), keep = _mm_set1_epi16(static_cast<short>(inva));
     const __m128i add = _mm_set1_epi32(static_cast<int>(p));
-    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
+    // A dim mostly lies over flat colour: four pixels as the four before them take the result
+    // of those.
+    __m128i lastIn = _mm_setzero_si128(), lastOut = _mm_setzero_si128();
+    bool any = false;
     for (; x + 4 <= to; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
       const __m128i dp = _mm_loadu_si128(at);
+      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(dp, lastIn)) == 0xFFFF) {
+        _mm_storeu_si128(at, lastOut);
+        continue;
+      }
       const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep));
       const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep));
-      _mm_storeu_si128(at, _mm_add_epi8(_mm_packus_epi16(lo, hi), add));
+      lastIn = dp;
+      lastOut = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
+      any = true;
+      _mm_storeu_si128(at, lastOut);
     }
 #endif
     for (; x < to; ++x) {
@@ -1465,13 +1500,13 @@ class SdlRenderer : public Renderer {
     int x = from;
 #if defined(__SSE2__)
     // Four pixels at a time, the same steps on 16-bit lanes (blue, green, red, alpha); each
-    // product of two bytes divided by 255 rounded down as (v + 1 + (v >> 8)) >> 8. A tint or
+    // product of two bytes divided by 255 rounded down as ((v + 1) * 257) >> 16. A tint or
     // alpha of 255 leaves its channel as it is, as skipping the step does.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
     const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
                                        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
     auto two = [&](__m128i sv, __m128i dv) {
       sv = div255(_mm_mullo_epi16(sv, tint));
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
@@ -1618,7 +1653,7 @@ class SdlRenderer : public Renderer {
     t.h = h;
     if (software_) {
       t.px.resize(size_t(w) * size_t(h));
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, t.px.data(), w * 4);
+      RgbaToArgb(rgba, t.px.data(), size_t(w) * size_t(h));
     } else {
       t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
       if (!t.tex) return false;
