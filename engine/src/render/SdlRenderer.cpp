@@ -1422,18 +1422,30 @@ class SdlRenderer : public Renderer {
     }
     if (!mod && (p >> 24) == 255) return FillSpan(d, from, to, p);
     if (!mod) return SeeThroughSpan(p, d, from, to);
+    ModulatedColourSpan(p, d, from, to, *mod);
+  }
+  [[gnu::noinline]] static void ModulatedColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod& mod) {
     uint32_t same[64];
     std::fill(same, same + 64, p);
-    for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), *mod);
+    for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), mod);
   }
 
   static void FillSpan(uint32_t* d, int from, int to, uint32_t p) {
     int x = from;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-    for (; x + 8 <= to; x += 8) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), v);
+    auto put = [&](int at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v); };
+    if (to - x >= 4) {
+      for (; x + 16 <= to; x += 16) {
+        put(x);
+        put(x + 4);
+        put(x + 8);
+        put(x + 12);
+      }
+      for (; x + 4 <= to; x += 4) put(x);
+      // The rest: the four ending at `to` (a fill may lay a pixel twice).
+      if (x < to) put(to - 4);
+      return;
     }
 #endif
     for (; x < to; ++x) d[x] = p;
@@ -1552,36 +1564,43 @@ class SdlRenderer : public Renderer {
   static void BlendSpan(const uint32_t* s, uint32_t* d, int from, int to) {
     int x = from;
 #if defined(__SSE2__)
-    // Four pixels at a time, the same sums on 16-bit lanes.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i all = _mm_set1_epi32(255);
-    for (; x + 4 <= to; x += 4) {
-      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    // Four pixels at a time, the same sums on 16-bit lanes: each channel s*a/256 + d*(255-a)/256
+    // (down), alpha's own weight 255; a pixel of alpha 255 is copied, one of alpha 0 left.
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi32(255), k255 = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto half = [&](__m128i sv, __m128i dv) {
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
+      const __m128i ws = _mm_or_si128(a, alphaLane), wd = _mm_sub_epi16(k255, a);
+      return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, ws), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wd), 8));
+    };
+    // `keep`: lanes already laid (the last step of a span that is not a whole number of steps
+    // reaches back over them) stay as they are.
+    auto step = [&](int at, __m128i keep) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
       const __m128i a = _mm_srli_epi32(sp, 24);
-      const __m128i none = _mm_cmpeq_epi32(a, zero), whole = _mm_cmpeq_epi32(a, all);
+      const __m128i none = _mm_or_si128(_mm_cmpeq_epi32(a, zero), keep), whole = _mm_andnot_si128(keep, _mm_cmpeq_epi32(a, all));
       const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
-      if (noneBits == 0xffff) continue;
-      __m128i* dx = reinterpret_cast<__m128i*>(d + x);
+      if (noneBits == 0xffff) return;
+      __m128i* dx = reinterpret_cast<__m128i*>(d + at);
       if (wholeBits == 0xffff) {
         _mm_storeu_si128(dx, sp);
-        continue;
+        return;
       }
       const __m128i dp = _mm_loadu_si128(dx);
-      const __m128i a3 = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
-      const __m128i ws = _mm_or_si128(a3, _mm_set1_epi32(int(0xff000000u)));  // a, a, a, and 255 for alpha
-      const __m128i inv = _mm_sub_epi32(all, a);
-      const __m128i wd = _mm_or_si128(_mm_or_si128(inv, _mm_slli_epi32(inv, 8)), _mm_or_si128(_mm_slli_epi32(inv, 16), _mm_slli_epi32(inv, 24)));
-      auto half = [&](__m128i sv, __m128i dv, __m128i wsv, __m128i wdv) {
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, wsv), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wdv), 8));
-      };
-      const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(ws, zero),
-                              _mm_unpacklo_epi8(wd, zero));
-      const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(ws, zero),
-                              _mm_unpackhi_epi8(wd, zero));
-      __m128i out = _mm_packus_epi16(lo, hi);
+      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
+                                     half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero)));
       out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
       out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
       _mm_storeu_si128(dx, out);
+    };
+    const int n = to - from;
+    for (; x + 4 <= to; x += 4) step(x, zero);
+    if (x < to && n >= 4) {
+      // The last one to three pixels: the four ending at `to`, those before `x` kept.
+      const int back = 4 - (to - x);
+      const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+      step(to - 4, _mm_cmplt_epi32(lanes, _mm_set1_epi32(back)));
+      x = to;
     }
 #endif
     for (; x < to; ++x) {
