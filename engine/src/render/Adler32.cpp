@@ -73,14 +73,6 @@ void Adler32Sum::Reduce() {
   since_ = 0;
 }
 
-void Adler32Sum::Zeros(size_t n) {
-  // Each zero adds nothing to s1 and s1 to s2; s1 times the prime adds nothing at all.
-  const size_t k = n % kBase;
-  s2_ += s1_ * k;
-  since_ += k;
-  if (since_ >= kReduceAfter) Reduce();
-}
-
 void Adler32Sum::Span(const uint8_t* p, size_t n) {
   const uint32_t v = Adler32(Value(), p, n);
   s1_ = v & 0xFFFF;

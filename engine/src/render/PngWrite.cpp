@@ -88,7 +88,7 @@ class ZeroRunDeflate {
     Literal(b);
   }
   // A run of `run` zeros (at least one), each after a byte that is not zero.
-  void Zeros(size_t run) {
+  [[gnu::always_inline]] void Zeros(size_t run) {
     sum_.Zeros(run);
     // A copy needs the byte before it to be a zero.
     Literal(0);
@@ -153,7 +153,11 @@ struct Order {
 // zeros, and four such pixels are found with one compare.
 class RowPacker {
  public:
-  RowPacker(ZeroRunDeflate& z, Order order) : z_(z), order_(order) {}
+  RowPacker(ZeroRunDeflate& z, Order order) : z_(z) {
+    // Where each byte sits in the pixel's word as memory holds it.
+    const int at[4] = {order.r, order.g, order.b, order.a};
+    for (int k = 0; k < 4; ++k) shift_[k] = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * at[k] : 24 - 8 * at[k];
+  }
 
   void Row(const uint8_t* row, int w) {
     z_.Room(size_t(w) * 4 + 1);
@@ -200,12 +204,14 @@ class RowPacker {
 
  private:
   void Pixel(const uint8_t* row, int x) {
-    const uint8_t* p = row + size_t(x) * 4;
-    static constexpr uint8_t kNone[4] = {0, 0, 0, 0};
-    const uint8_t* l = x > 0 ? p - 4 : kNone;
-    const int at[4] = {order_.r, order_.g, order_.b, order_.a};
+    uint32_t p, l = 0;
+    std::memcpy(&p, row + size_t(x) * 4, 4);
+    if (x > 0) std::memcpy(&l, row + size_t(x) * 4 - 4, 4);
+    // Each byte less the byte to its left, the four at once with no borrow between them.
+    constexpr uint32_t kHigh = 0x80808080u;
+    const uint32_t diff = ((p | kHigh) - (l & ~kHigh)) ^ ((p ^ ~l) & kHigh);
     for (int k = 0; k < 4; ++k) {
-      const uint8_t d = static_cast<uint8_t>(p[at[k]] - l[at[k]]);
+      const uint8_t d = static_cast<uint8_t>(diff >> shift_[k]);
       if (d == 0) {
         ++run_;
         continue;
@@ -216,7 +222,7 @@ class RowPacker {
     }
   }
   ZeroRunDeflate& z_;
-  Order order_;
+  int shift_[4];  // of red, green, blue and alpha, the order the file holds them in
   size_t run_ = 0;
 };
 

@@ -1527,6 +1527,8 @@ class SdlRenderer : public Renderer {
     };
     for (; x + 4 <= to; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      // Four pixels of alpha 0 leave what is under them as it is (the space around a glyph).
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), zero)) == 0xFFFF) continue;
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
       const __m128i dp = _mm_loadu_si128(at);
       _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
@@ -1788,21 +1790,55 @@ class SdlRenderer : public Renderer {
     }
     // Rows in order from the top; `alpha` is the byte offset of alpha in a pixel.
     void NoteRow(int32_t y, const uint8_t* row, int32_t w, int alpha) {
-      auto a = [row, alpha](int32_t x) { return row[size_t(x) * 4 + size_t(alpha)]; };
-      int32_t first = 0, last = w;
-      while (first < w && a(first) == 0) ++first;
-      while (last > first && a(last - 1) == 0) --last;
-      visibleRuns[size_t(y)] = {first, last};
-      int32_t best0 = 0, best1 = 0;
-      for (int32_t x = 0; x < w;) {
-        while (x < w && a(x) != 255) ++x;
-        int32_t start = x;
-        while (x < w && a(x) == 255) ++x;
-        if (x - start > best1 - best0) {
-          best0 = start;
-          best1 = x;
+      // One pass: the first and last pixels that show, and the longest run of opaque ones (the
+      // first of the longest).
+      int32_t first = w, last = w, best0 = 0, best1 = 0, from = -1;
+      auto close = [&](int32_t to) {
+        if (from >= 0 && to - from > best1 - best0) {
+          best0 = from;
+          best1 = to;
+        }
+        from = -1;
+      };
+      auto one = [&](int32_t x, uint8_t a) {
+        if (a != 0) {
+          if (first == w) first = x;
+          last = x + 1;
+        }
+        if (a == 255) {
+          if (from < 0) from = x;
+        } else if (from >= 0) {
+          close(x);
+        }
+      };
+      int32_t x = 0;
+#if defined(__SSE2__) && SDL_BYTEORDER == SDL_LIL_ENDIAN
+      // Four pixels a step where alpha is the top byte of each word: all opaque, or none showing,
+      // cost one compare each.
+      if (alpha == 3) {
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        for (; x + 4 <= w; x += 4) {
+          const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4)), 24);
+          const int none = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)));
+          const int opaque = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, full)));
+          if (opaque == 0xF) {
+            if (first == w) first = x;
+            last = x + 4;
+            if (from < 0) from = x;
+            continue;
+          }
+          if (none == 0xF) {
+            if (from >= 0) close(x);
+            continue;
+          }
+          for (int k = 0; k < 4; ++k) one(x + k, row[size_t(x + k) * 4 + 3]);
         }
       }
+#endif
+      for (; x < w; ++x) one(x, row[size_t(x) * 4 + size_t(alpha)]);
+      close(w);
+      if (first == w) last = w;
+      visibleRuns[size_t(y)] = {first, last};
       opaqueRuns[size_t(y)] = {best0, best1};
       rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
       if (rowsRun > bandY1 - bandY0) {

@@ -22,11 +22,18 @@ class Adler32Sum {
     s2_ += s1_;
     if (++since_ >= kReduceAfter) Reduce();
   }
-  void Zeros(size_t n);
+  void Zeros(size_t n) {
+    // Each zero adds nothing to s1 and s1 to s2; s1 times the prime adds nothing at all.
+    const size_t k = n % kPrime;
+    s2_ += s1_ * k;
+    since_ += k;
+    if (since_ >= kReduceAfter) Reduce();
+  }
   void Span(const uint8_t* p, size_t n);
   uint32_t Value();
 
  private:
+  static constexpr uint32_t kPrime = 65521;  // the sums are kept modulo this
   // Below this many bytes since the last reduction the sums stay far inside 64 bits.
   static constexpr size_t kReduceAfter = size_t(1) << 24;
   void Reduce();
