@@ -1392,14 +1392,24 @@ class SdlRenderer : public Renderer {
     bool any = false;
     for (; x + 4 <= to; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
-      const __m128i dp = _mm_loadu_si128(at);
-      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(dp, lastIn)) == 0xFFFF) {
+      // Eight at a time while they stay the same.
+      while (any && x + 8 <= to &&
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(at), lastIn),
+                                             _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), lastIn))) == 0xFFFF) {
+        _mm_storeu_si128(at, lastOut);
+        _mm_storeu_si128(at + 1, lastOut);
+        x += 8;
+        at += 2;
+      }
+      if (x + 4 > to) break;
+      const __m128i now = _mm_loadu_si128(at);
+      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(now, lastIn)) == 0xFFFF) {
         _mm_storeu_si128(at, lastOut);
         continue;
       }
-      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep));
-      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep));
-      lastIn = dp;
+      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(now, zero), keep));
+      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(now, zero), keep));
+      lastIn = now;
       lastOut = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
       any = true;
       _mm_storeu_si128(at, lastOut);
