@@ -522,6 +522,12 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
       [=](float, float y) { return Color(1, 1, 1, 0.32f * std::clamp((c - y) / r, 0.0f, 1.0f)); });
 }
 
+// Twelve steps around a circle, from the right clockwise (y down); the ones above and below each
+// other share their x exactly, so their stamps share a pass.
+constexpr float kSin60 = 0.8660254f;
+constexpr Vector2 kAround[12] = {{1, 0},   {kSin60, 0.5f},   {0.5f, kSin60},   {0, 1},  {-0.5f, kSin60},  {-kSin60, 0.5f},
+                                 {-1, 0},  {-kSin60, -0.5f}, {-0.5f, -kSin60}, {0, -1}, {0.5f, -kSin60}, {kSin60, -0.5f}};
+
 void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float boxW, float boxH, Color color) {
   static std::shared_ptr<Font> bold =
       Font::FromFiles("ArtBold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -536,21 +542,18 @@ void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float
   float edge = std::max(1.5f, boxH * 0.07f);
   Color ink = Darker(color, 0.78f);
   ink.a = 0.95f;
-  // Outline by stamping the dark text around the letters, then the letters on top.
-  for (int pass = 0; pass < 2; ++pass)
-    for (auto& g : lay.glyphs) {
-      if (!g.texture) continue;
-      float gx = ox + g.x * k, gy = oy + g.y * k, gw = g.w * k, gh = g.h * k;
-      if (pass == 0) {
-        for (int a = 0; a < 12; ++a) {
-          float ang = a * 3.14159265f / 6;
-          ShapePainter::Stamp(tex, *g.texture, gx + std::cos(ang) * edge, gy + std::sin(ang) * edge + edge * 0.4f, gw, gh,
-                              ink);
-        }
-      } else {
-        ShapePainter::Stamp(tex, *g.texture, gx, gy, gw, gh, color);
-      }
-    }
+  // Outline by stamping the dark text around the letters, then the letters on top: each a layer
+  // of one colour, blended once.
+  std::vector<ShapePainter::StampPlace> outline, letters;
+  for (auto& g : lay.glyphs) {
+    if (!g.texture) continue;
+    float gx = ox + g.x * k, gy = oy + g.y * k, gw = g.w * k, gh = g.h * k;
+    for (const Vector2& d : kAround)
+      outline.push_back({g.texture.get(), gx + d.x * edge, gy + d.y * edge + edge * 0.4f, gw, gh});
+    letters.push_back({g.texture.get(), gx, gy, gw, gh});
+  }
+  ShapePainter::StampLayer(tex, outline, ink);
+  ShapePainter::StampLayer(tex, letters, color);
 }
 
 bool DrawGlyph(Texture2D& tex, const std::string& glyph, float cx, float cy, float box, bool shadow) {

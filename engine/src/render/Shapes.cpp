@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -23,66 +24,139 @@ Span SpanOf(const Texture2D& t, Rect a) {
 // Coverage of a pixel whose centre lies `d` from the edge (negative inside): one pixel of ramp.
 float Cover(float d) { return Clamp01(0.5f - d); }
 
-struct Premul {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+// A footprint's taps are two or three: a loop set up for many would cost more than it saves.
+#if defined(__clang__)
+#define FEW_TAPS _Pragma("clang loop vectorize(disable) interleave(disable) unroll(disable)")
+#else
+#define FEW_TAPS
+#endif
 
-// Rounds a value in [0, 255] to the nearest whole number, halves up: std::lround's answer for
-// such values without a call into the maths library.
-uint8_t RoundByte(float v) {
-  auto i = static_cast<int32_t>(v);
-  return static_cast<uint8_t>(v - static_cast<float>(i) >= 0.5f ? i + 1 : i);
+// Four channels in one register: the stamps' sums are done for all of them at once.
+typedef float F4 __attribute__((vector_size(16)));
+
+const std::array<float, 256>& ByteFloats() {
+  static const auto t = [] {
+    std::array<float, 256> v{};
+    for (int i = 0; i < 256; ++i) v[size_t(i)] = i / 255.0f;
+    return v;
+  }();
+  return t;
 }
 
-// Per destination column (or row) of a stamp: the source pixels it reads and their weights.
-struct StampScratch {
-  struct Line {
-    bool reads = false;
-    int32_t i0 = 0, i1 = 0;  // source pixels [i0, i1) when shrinking; i0 is the lower neighbour when growing
-    int32_t w0 = 0;          // first weight in colWeight / rowWeight
-    float lo = 0, hi = 0;    // the footprint (u0, u1)
-    float t = 0;             // growing: the fraction towards i0 + 1
-    float edge = 0;          // how much of the pixel the box covers
-  };
-  std::vector<Premul> pre;
+// Rounds a value in [0, 255] to the nearest whole number, halves up.
+inline uint8_t RoundByte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f)); }
+
+// Src-over of the colour (r, g, b) at alpha `a` (in (0, 1]) onto the pixel at `p`.
+__attribute__((always_inline)) inline void BlendPixel(uint8_t* p, float r, float g, float b, float a) {
+  if (p[3] == 0) {
+    // Onto a see-through pixel the colour is the source's own: no mixing to do.
+    p[0] = RoundByte(Clamp01(r) * 255);
+    p[1] = RoundByte(Clamp01(g) * 255);
+    p[2] = RoundByte(Clamp01(b) * 255);
+    p[3] = RoundByte(a * 255);
+    return;
+  }
+  const auto& kByte = ByteFloats();
+  float keep = kByte[p[3]] * (1 - a);
+  float oa = a + keep;
+  float inv = 1 / oa;
+  p[0] = RoundByte(Clamp01((r * a + kByte[p[0]] * keep) * inv) * 255);
+  p[1] = RoundByte(Clamp01((g * a + kByte[p[1]] * keep) * inv) * 255);
+  p[2] = RoundByte(Clamp01((b * a + kByte[p[2]] * keep) * inv) * 255);
+  p[3] = RoundByte(oa * 255);
+}
+
+// A source made ready for stamping: premultiplied colour, or alpha alone when every pixel that
+// shows is white (rendered letters): a stamp of such a source is its tint, a quarter of the sums.
+struct Prepared {
+  uint64_t id = 0;
+  uint32_t version = 0;
+  const uint8_t* pixels = nullptr;
+  size_t size = 0;
+  bool white = false;
+  std::vector<F4> pre;
+  std::vector<float> alpha;
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
-  std::vector<Line> cols, rows;
-  std::vector<float> colWeight, rowWeight;
 
-  // The last source made ready: stamped again (an outline stamps each letter a dozen times), it
-  // is not made again.
-  uint64_t sourceId = 0;
-  uint32_t sourceVersion = 0;
-  const uint8_t* sourcePixels = nullptr;
-
-  void Source(const Texture2D& src) {
-    if (src.id() == sourceId && src.version() == sourceVersion && src.pixels().data() == sourcePixels &&
-        pre.size() == size_t(src.width()) * size_t(src.height()))
-      return;
-    sourceId = src.id();
-    sourceVersion = src.version();
-    sourcePixels = src.pixels().data();
-    static const auto kByte = [] {
-      std::array<float, 256> t{};
-      for (int i = 0; i < 256; ++i) t[size_t(i)] = i / 255.0f;
-      return t;
-    }();
+  void Make(const Texture2D& src) {
     const int32_t sw = src.width(), sh = src.height();
-    pre.resize(size_t(sw) * size_t(sh));
+    id = src.id();
+    version = src.version();
+    pixels = src.pixels().data();
+    size = size_t(sw) * size_t(sh);
+    const auto& kByte = ByteFloats();
     rowAnyBefore.assign(size_t(sh) + 1, 0);
-    const uint8_t* p = src.pixels().data();
-    Premul* out = pre.data();
+    // Read as white until a pixel shows colour; then made again as colour.
+    white = true;
+    alpha.resize(size);
+    pre.clear();
+    const uint8_t* p = pixels;
+    size_t i = 0;
+    for (int32_t v = 0; v < sh && white; ++v) {
+      uint8_t any = 0, all = 255;
+      for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
+        alpha[i] = kByte[p[3]];
+        any |= p[3];
+        all &= p[3] ? uint8_t(p[0] & p[1] & p[2]) : uint8_t(255);
+      }
+      white = all == 255;
+      rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
+    }
+    if (white) return;
+    alpha.clear();
+    pre.resize(size);
+    p = pixels;
+    i = 0;
     for (int32_t v = 0; v < sh; ++v) {
       uint8_t any = 0;
-      for (int32_t u = 0; u < sw; ++u, p += 4, ++out) {
+      for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
         float a = kByte[p[3]];
-        *out = {kByte[p[0]] * a, kByte[p[1]] * a, kByte[p[2]] * a, a};
+        pre[i] = F4{kByte[p[0]] * a, kByte[p[1]] * a, kByte[p[2]] * a, a};
         any |= p[3];
       }
       rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
     }
   }
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
+};
+
+// Per destination column (or row) of a stamp: the source pixels it reads and their weights.
+struct StampScratch {
+  struct Line {
+    bool reads = false;
+    int32_t i0 = 0, i1 = 0;  // source pixels [i0, i1) when shrinking; the two neighbours (clamped) when growing
+    int32_t w0 = 0;          // first weight in colWeight / rowWeight
+    float span = 0;          // the footprint's length in source pixels
+    float t = 0;             // growing: the fraction towards i1
+    float edge = 0;          // how much of the pixel the box covers
+  };
+  std::vector<Line> cols, rows;
+  std::vector<float> colWeight, rowWeight;
+  std::vector<F4> preRow;  // one destination row's source columns, the rows under it summed
+  // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
+  // the stamps sharing a source and a column span, each source row resampled across once.
+  std::vector<float> through, across, sum, edgeX;
+  std::vector<uint32_t> order;
+
+  // The sources made ready last: stamped again (an outline stamps each letter a dozen times,
+  // a word's letters take turns), they are not made again.
+  std::array<Prepared, 8> sources;
+  size_t nextSource = 0;
+  const Prepared* cur = nullptr;
+
+  void Source(const Texture2D& src) {
+    const size_t n = size_t(src.width()) * size_t(src.height());
+    const uint8_t* pixels = src.pixels().data();
+    for (const Prepared& p : sources)
+      if (p.id == src.id() && p.version == src.version() && p.pixels == pixels && p.size == n) {
+        cur = &p;
+        return;
+      }
+    Prepared& p = sources[nextSource];
+    nextSource = (nextSource + 1) % sources.size();
+    p.Make(src);
+    cur = &p;
+  }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
   void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
@@ -91,26 +165,244 @@ struct StampScratch {
     weights.clear();
     for (int32_t d = d0; d < d1; ++d) {
       Line& l = out[size_t(d - d0)];
-      l.lo = (d - pos) * scale;
-      l.hi = (d + 1 - pos) * scale;
+      float lo = (d - pos) * scale, hi = (d + 1 - pos) * scale;
+      l.span = hi - lo;
       float c = std::min<float>(d + 1, pos + size) - std::max<float>(d, pos);
       l.edge = Clamp01(c);
       if (shrink) {
-        l.i0 = static_cast<int32_t>(std::floor(std::max(0.0f, l.lo)));
-        l.i1 = static_cast<int32_t>(std::ceil(std::min<float>(n, l.hi)));
+        l.i0 = static_cast<int32_t>(std::floor(std::max(0.0f, lo)));
+        l.i1 = static_cast<int32_t>(std::ceil(std::min<float>(n, hi)));
         l.w0 = static_cast<int32_t>(weights.size());
         for (int32_t i = l.i0; i < l.i1; ++i)
-          weights.push_back(std::max(0.0f, std::min<float>(i + 1, l.hi) - std::max<float>(i, l.lo)));
+          weights.push_back(std::max(0.0f, std::min<float>(i + 1, hi) - std::max<float>(i, lo)));
         l.reads = l.i1 > l.i0;
       } else {
-        float f = (l.lo + l.hi) / 2 - 0.5f;
+        float f = (lo + hi) / 2 - 0.5f;
         l.reads = !(f < -0.5f || f > n - 0.5f);
-        l.i0 = static_cast<int32_t>(std::floor(f));
-        l.t = f - l.i0;
+        int32_t i = static_cast<int32_t>(std::floor(f));
+        l.t = f - i;
+        l.i0 = std::clamp(i, 0, n - 1);
+        l.i1 = std::clamp(i + 1, 0, n - 1);
       }
     }
   }
 };
+
+thread_local StampScratch scratch;
+
+// Resamples `src` into the box (x, y, w, h) of a `dw` x `dh` picture: area-averaged when shrinking,
+// bilinear when growing, both done a row of the source then a column, and calls
+// `emit(dx, dy, value, edge)` for every destination pixel that gets something: `value` the
+// premultiplied colour, `edge` how much of the pixel the box covers.
+template <class Px, class Emit>
+void Resample(StampScratch& k, const Px* pre, std::vector<Px>& rowBuf, int32_t sw, int32_t sh, int32_t dw, int32_t dh,
+              float x, float y, float w, float h, Emit&& emit) {
+  float sx = sw / w, sy = sh / h;
+  int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
+  int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(x + w)));
+  int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(y + h)));
+  if (x1 <= x0 || y1 <= y0) return;
+  const bool shrink = sx > 1 || sy > 1;
+  k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
+  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
+  // The source columns any pixel of a row reads.
+  int32_t u0 = sw, u1 = 0;
+  for (const auto& c : k.cols)
+    if (c.reads) {
+      u0 = std::min(u0, c.i0);
+      u1 = std::max(u1, shrink ? c.i1 : c.i1 + 1);
+    }
+  if (u1 <= u0) return;
+  rowBuf.resize(size_t(sw));
+  Px* row = rowBuf.data();
+  const float* colWeight = k.colWeight.data();
+  for (int32_t dy = y0; dy < y1; ++dy) {
+    const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+    if (!ry.reads) continue;
+    if (shrink) {
+      if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
+      const float* wy = k.rowWeight.data() + ry.w0;
+      const Px* line = pre + size_t(ry.i0) * size_t(sw);
+      for (int32_t u = u0; u < u1; ++u) row[u] = line[u] * wy[0];
+      for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+        line = pre + size_t(v) * size_t(sw);
+        const float wv = wy[v - ry.i0];
+        for (int32_t u = u0; u < u1; ++u) row[u] += line[u] * wv;
+      }
+    } else {
+      if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
+      const Px* a = pre + size_t(ry.i0) * size_t(sw);
+      const Px* b = pre + size_t(ry.i1) * size_t(sw);
+      const float ta = 1 - ry.t, tb = ry.t;
+      for (int32_t u = u0; u < u1; ++u) row[u] = a[u] * ta + b[u] * tb;
+    }
+    for (int32_t dx = x0; dx < x1; ++dx) {
+      const StampScratch::Line& rx = k.cols[size_t(dx - x0)];
+      if (!rx.reads) continue;
+      Px acc;
+      if (shrink) {
+        const float* wx = colWeight + rx.w0;
+        acc = row[rx.i0] * wx[0];
+        FEW_TAPS for (int32_t u = rx.i0 + 1; u < rx.i1; ++u) acc += row[u] * wx[u - rx.i0];
+        acc = acc / (rx.span * ry.span);
+      } else {
+        acc = row[rx.i0] * (1 - rx.t) + row[rx.i1] * rx.t;
+      }
+      emit(dx, dy, acc, rx.edge * ry.edge);
+    }
+  }
+}
+
+bool Valid(const ShapePainter::StampPlace& p) {
+  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0;
+}
+
+// Multiplies into `through` (a box of the destination at (bx, by), `bw` wide) what each stamp of
+// a white source lets through. Stamps sharing a source, a size and a column (an outline's stamps
+// above and below each other) share the pass across the source's rows; the pass down the rows
+// is a plain loop over the row.
+void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::StampPlace* places, size_t n, Color tint,
+                 float* through, int32_t bx, int32_t by, int32_t bw) {
+  using Place = ShapePainter::StampPlace;
+  k.order.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (Valid(places[i])) k.order.push_back(static_cast<uint32_t>(i));
+  auto sameColumn = [&](const Place& a, const Place& b) {
+    return a.src == b.src && a.w == b.w && a.h == b.h && a.x == b.x;
+  };
+  std::sort(k.order.begin(), k.order.end(), [&](uint32_t i, uint32_t j) {
+    const Place &a = places[i], &b = places[j];
+    if (a.src != b.src) return std::less<const Texture2D*>()(a.src, b.src);
+    if (a.w != b.w) return a.w < b.w;
+    if (a.h != b.h) return a.h < b.h;
+    if (a.x != b.x) return a.x < b.x;
+    return i < j;
+  });
+  for (size_t g = 0; g < k.order.size();) {
+    const Place& first = places[k.order[g]];
+    size_t end = g + 1;
+    while (end < k.order.size() && sameColumn(places[k.order[end]], first)) ++end;
+    const Texture2D& src = *first.src;
+    k.Source(src);
+    const int32_t sw = src.width(), sh = src.height();
+    const float sx = sw / first.w, sy = sh / first.h;
+    const bool shrink = sx > 1 || sy > 1;
+    const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(first.x)));
+    const int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(first.x + first.w)));
+    if (x1 <= x0) {
+      g = end;
+      continue;
+    }
+    const int32_t cw = x1 - x0;
+    k.Axis(k.cols, x0, x1, first.x, first.w, sx, sw, shrink);
+    k.edgeX.resize(size_t(cw));
+    for (int32_t c = 0; c < cw; ++c) k.edgeX[size_t(c)] = k.cols[size_t(c)].reads ? k.cols[size_t(c)].edge : 0;
+    // Each source row resampled across the destination columns.
+    k.across.resize(size_t(sh) * size_t(cw));
+    const float* alpha = k.cur->alpha.data();
+    const float* colWeight = k.colWeight.data();
+    for (int32_t v = 0; v < sh; ++v) {
+      float* out = k.across.data() + size_t(v) * size_t(cw);
+      if (!k.cur->AnyRow(v, v + 1)) {
+        std::fill(out, out + cw, 0.0f);
+        continue;
+      }
+      const float* line = alpha + size_t(v) * size_t(sw);
+      for (int32_t c = 0; c < cw; ++c) {
+        const StampScratch::Line& l = k.cols[size_t(c)];
+        if (!l.reads) {
+          out[c] = 0;
+        } else if (shrink) {
+          const float* wx = colWeight + l.w0;
+          float acc = line[l.i0] * wx[0];
+          FEW_TAPS for (int32_t u = l.i0 + 1; u < l.i1; ++u) acc += line[u] * wx[u - l.i0];
+          out[c] = acc / l.span;
+        } else {
+          out[c] = line[l.i0] * (1 - l.t) + line[l.i1] * l.t;
+        }
+      }
+    }
+    // Then down the rows, for each stamp of the group.
+    k.sum.resize(size_t(cw));
+    float* acc = k.sum.data();
+    const float* edgeX = k.edgeX.data();
+    const float ta = tint.a;
+    for (size_t j = g; j < end; ++j) {
+      const Place& p = places[k.order[j]];
+      const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(p.y)));
+      const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(p.y + p.h)));
+      if (y1 <= y0) continue;
+      k.Axis(k.rows, y0, y1, p.y, p.h, sy, sh, shrink);
+      for (int32_t dy = y0; dy < y1; ++dy) {
+        const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+        if (!ry.reads) continue;
+        if (shrink) {
+          if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;
+          const float* wy = k.rowWeight.data() + ry.w0;
+          const float* h0 = k.across.data() + size_t(ry.i0) * size_t(cw);
+          const float w0 = wy[0];
+          for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
+          for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+            const float* hv = k.across.data() + size_t(v) * size_t(cw);
+            const float wv = wy[v - ry.i0];
+            for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+          }
+          const float span = ry.span;
+          for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
+        } else {
+          if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
+          const float* ha = k.across.data() + size_t(ry.i0) * size_t(cw);
+          const float* hb = k.across.data() + size_t(ry.i1) * size_t(cw);
+          const float tb = ry.t, tA = 1 - ry.t;
+          for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * tA + hb[c] * tb;
+        }
+        float* t = through + size_t(dy - by) * size_t(bw) + size_t(x0 - bx);
+        const float ey = ry.edge;
+        for (int32_t c = 0; c < cw; ++c) {
+          const float v = acc[c];
+          const float m = Clamp01(std::min(1.0f, v) * ta * (edgeX[c] * ey));
+          t[c] *= v > 0.0005f ? 1 - m : 1.0f;
+        }
+      }
+    }
+    g = end;
+  }
+}
+
+// Stamps `places` of white sources in `tint` as one layer; false (nothing drawn) when a source
+// is not white.
+bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n, Color tint) {
+  StampScratch& k = scratch;
+  int32_t x0 = dst.width(), y0 = dst.height(), x1 = 0, y1 = 0;
+  const Texture2D* last = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    const ShapePainter::StampPlace& p = places[i];
+    if (!Valid(p)) continue;
+    if (p.src != last) {
+      k.Source(*p.src);
+      if (!k.cur->white) return false;
+      last = p.src;
+    }
+    x0 = std::min(x0, std::max(0, static_cast<int32_t>(std::floor(p.x))));
+    y0 = std::min(y0, std::max(0, static_cast<int32_t>(std::floor(p.y))));
+    x1 = std::max(x1, std::min(dst.width(), static_cast<int32_t>(std::ceil(p.x + p.w))));
+    y1 = std::max(y1, std::min(dst.height(), static_cast<int32_t>(std::ceil(p.y + p.h))));
+  }
+  if (x1 <= x0 || y1 <= y0) return true;
+  const int32_t bw = x1 - x0;
+  k.through.assign(size_t(bw) * size_t(y1 - y0), 1.0f);
+  GatherWhite(k, dst.width(), dst.height(), places, n, tint, k.through.data(), x0, y0, bw);
+  uint8_t* px = dst.pixels().data();
+  for (int32_t dy = y0; dy < y1; ++dy) {
+    const float* t = k.through.data() + size_t(dy - y0) * size_t(bw);
+    uint8_t* p = px + (size_t(dy) * size_t(dst.width()) + size_t(x0)) * 4;
+    for (int32_t i = 0; i < bw; ++i, p += 4) {
+      const float a = 1 - t[i];
+      if (a > 0) BlendPixel(p, tint.r, tint.g, tint.b, a);
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -120,17 +412,7 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
   if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return;
   float a = Clamp01(c.a * cover);
   if (a <= 0) return;
-  uint8_t* p = tex.pixels().data() + (size_t(y) * tex.width() + x) * 4;
-  float da = p[3] / 255.0f;
-  float oa = a + da * (1 - a);
-  auto mix = [&](uint8_t d, float s) {
-    float v = (s * a + d / 255.0f * da * (1 - a)) / oa;
-    return RoundByte(Clamp01(v) * 255);
-  };
-  p[0] = mix(p[0], c.r);
-  p[1] = mix(p[1], c.g);
-  p[2] = mix(p[2], c.b);
-  p[3] = RoundByte(oa * 255);
+  BlendPixel(tex.pixels().data() + (size_t(y) * tex.width() + x) * 4, c.r, c.g, c.b, a);
 }
 
 void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline, float outlineWidth,
@@ -251,73 +533,32 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
 
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
   if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
-  const int32_t sw = src.width(), sh = src.height();
-  float sx = sw / w, sy = sh / h;
-  int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
-  int32_t x1 = std::min(dst.width(), static_cast<int32_t>(std::ceil(x + w)));
-  int32_t y1 = std::min(dst.height(), static_cast<int32_t>(std::ceil(y + h)));
-  if (x1 <= x0 || y1 <= y0) return;
-  // What every destination pixel reads is worked out once a column and once a row, and the
-  // source made premultiplied once, not at every read.
-  thread_local StampScratch k;
+  StampScratch& k = scratch;
   k.Source(src);
-  const bool shrink = sx > 1 || sy > 1;
-  k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
-  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
-  const Premul* pre = k.pre.data();
-  for (int32_t dy = y0; dy < y1; ++dy) {
-    const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
-    if (!ry.reads) continue;
-    if (shrink && !k.AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
-    for (int32_t dx = x0; dx < x1; ++dx) {
-      const StampScratch::Line& rx = k.cols[size_t(dx - x0)];
-      if (!rx.reads) continue;
-      Premul acc;
-      if (shrink) {
-        // Shrinking: average every source pixel under the footprint, weighted by its overlap.
-        float total = 0;
-        for (int32_t v = ry.i0; v < ry.i1; ++v) {
-          float wy = k.rowWeight[size_t(ry.w0 + (v - ry.i0))];
-          const Premul* line = pre + size_t(v) * size_t(sw);
-          for (int32_t u = rx.i0; u < rx.i1; ++u) {
-            float wx = k.colWeight[size_t(rx.w0 + (u - rx.i0))];
-            float wgt = wx * wy;
-            const Premul& p = line[u];
-            acc.r += p.r * wgt;
-            acc.g += p.g * wgt;
-            acc.b += p.b * wgt;
-            acc.a += p.a * wgt;
-            total += wgt;
-          }
-        }
-        float area = (rx.hi - rx.lo) * (ry.hi - ry.lo);
-        if (total <= 0 || area <= 0) continue;
-        acc.r /= area;
-        acc.g /= area;
-        acc.b /= area;
-        acc.a /= area;
-      } else {
-        // Growing: bilinear between the four nearest source pixels.
-        const int32_t u0 = std::clamp(rx.i0, 0, sw - 1), u1 = std::clamp(rx.i0 + 1, 0, sw - 1);
-        const int32_t v0 = std::clamp(ry.i0, 0, sh - 1), v1 = std::clamp(ry.i0 + 1, 0, sh - 1);
-        const float tu = rx.t, tv = ry.t;
-        const Premul q[4] = {pre[size_t(v0) * sw + u0], pre[size_t(v0) * sw + u1], pre[size_t(v1) * sw + u0],
-                             pre[size_t(v1) * sw + u1]};
-        float wts[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
-        for (int j = 0; j < 4; ++j) {
-          acc.r += q[j].r * wts[j];
-          acc.g += q[j].g * wts[j];
-          acc.b += q[j].b * wts[j];
-          acc.a += q[j].a * wts[j];
-        }
-      }
-      // Edge pixels of the box are only partly covered.
-      float edge = rx.edge * ry.edge;
-      if (acc.a <= 0.0005f) continue;
-      Color c{acc.r / acc.a * tint.r, acc.g / acc.a * tint.g, acc.b / acc.a * tint.b, std::min(1.0f, acc.a) * tint.a};
-      Blend(dst, dx, dy, c, edge);
-    }
-  }
+  const StampPlace place{&src, x, y, w, h};
+  if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;
+  uint8_t* px = nullptr;
+  const size_t stride = size_t(dst.width()) * 4;
+  Resample(k, k.cur->pre.data(), k.preRow, src.width(), src.height(), dst.width(), dst.height(), x, y, w, h,
+           [&](int32_t dx, int32_t dy, F4 acc, float edge) {
+             const float ca = acc[3];
+             if (ca <= 0.0005f) return;
+             const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
+             if (a <= 0) return;
+             if (!px) px = dst.pixels().data();
+             const float inv = 1 / ca;
+             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc[0] * inv * tint.r, acc[1] * inv * tint.g,
+                        acc[2] * inv * tint.b, a);
+           });
+}
+
+void ShapePainter::StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint) {
+  // Stamps of one colour laid one over another are that colour at the alpha none of them lets
+  // through: gathered per pixel, then blended once. Sources that are not white give each stamp
+  // its own colour, so those are stamped one by one.
+  if (WhiteLayer(dst, places.data(), places.size(), tint)) return;
+  for (const StampPlace& p : places)
+    if (p.src) Stamp(dst, *p.src, p.x, p.y, p.w, p.h, tint);
 }
 
 }  // namespace engine
