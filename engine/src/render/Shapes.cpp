@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -44,15 +49,39 @@ const std::array<float, 256>& ByteFloats() {
 }
 
 // Rounds a value in [0, 255] to the nearest whole number, halves up.
-inline uint8_t RoundByte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f)); }
+[[maybe_unused]] inline uint8_t RoundByte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f)); }
 
-// Src-over of the colour (r, g, b) at alpha `a` (in (0, 1]) onto the pixel at `p`.
-__attribute__((always_inline)) inline void BlendPixel(uint8_t* p, float r, float g, float b, float a) {
-  if (p[3] == 0) {
+// Src-over of the colour `c` (lanes r, g, b) at alpha `a` (in (0, 1]) onto the pixel at `p`.
+__attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a) {
+#if defined(__SSE2__)
+  // All four channels in one register, read and written as one word.
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  F4 out;
+  if ((word >> 24) == 0) {
     // Onto a see-through pixel the colour is the source's own: no mixing to do.
-    p[0] = RoundByte(Clamp01(r) * 255);
-    p[1] = RoundByte(Clamp01(g) * 255);
-    p[2] = RoundByte(Clamp01(b) * 255);
+    out = c;
+    out[3] = a;
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero);
+    const F4 d = F4(_mm_cvtepi32_ps(wide)) / 255.0f;
+    const float keep = d[3] * (1 - a);
+    const float oa = a + keep;
+    out = (c * a + d * keep) * (1 / oa);
+    out[3] = oa;
+  }
+  const __m128 unit = _mm_min_ps(_mm_max_ps(__m128(out), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(unit, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  bytes = _mm_packs_epi32(bytes, bytes);
+  bytes = _mm_packus_epi16(bytes, bytes);
+  word = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(p, &word, 4);
+#else
+  if (p[3] == 0) {
+    p[0] = RoundByte(Clamp01(c[0]) * 255);
+    p[1] = RoundByte(Clamp01(c[1]) * 255);
+    p[2] = RoundByte(Clamp01(c[2]) * 255);
     p[3] = RoundByte(a * 255);
     return;
   }
@@ -60,10 +89,11 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, float r, float
   float keep = kByte[p[3]] * (1 - a);
   float oa = a + keep;
   float inv = 1 / oa;
-  p[0] = RoundByte(Clamp01((r * a + kByte[p[0]] * keep) * inv) * 255);
-  p[1] = RoundByte(Clamp01((g * a + kByte[p[1]] * keep) * inv) * 255);
-  p[2] = RoundByte(Clamp01((b * a + kByte[p[2]] * keep) * inv) * 255);
+  p[0] = RoundByte(Clamp01((c[0] * a + kByte[p[0]] * keep) * inv) * 255);
+  p[1] = RoundByte(Clamp01((c[1] * a + kByte[p[1]] * keep) * inv) * 255);
+  p[2] = RoundByte(Clamp01((c[2] * a + kByte[p[2]] * keep) * inv) * 255);
   p[3] = RoundByte(oa * 255);
+#endif
 }
 
 // A source made ready for stamping: premultiplied colour, or alpha alone when every pixel that
@@ -393,12 +423,13 @@ bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n
   k.through.assign(size_t(bw) * size_t(y1 - y0), 1.0f);
   GatherWhite(k, dst.width(), dst.height(), places, n, tint, k.through.data(), x0, y0, bw);
   uint8_t* px = dst.pixels().data();
+  const F4 ink{tint.r, tint.g, tint.b, 0};
   for (int32_t dy = y0; dy < y1; ++dy) {
     const float* t = k.through.data() + size_t(dy - y0) * size_t(bw);
     uint8_t* p = px + (size_t(dy) * size_t(dst.width()) + size_t(x0)) * 4;
     for (int32_t i = 0; i < bw; ++i, p += 4) {
       const float a = 1 - t[i];
-      if (a > 0) BlendPixel(p, tint.r, tint.g, tint.b, a);
+      if (a > 0) BlendPixel(p, ink, a);
     }
   }
   return true;
@@ -412,7 +443,7 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
   if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return;
   float a = Clamp01(c.a * cover);
   if (a <= 0) return;
-  BlendPixel(tex.pixels().data() + (size_t(y) * tex.width() + x) * 4, c.r, c.g, c.b, a);
+  BlendPixel(tex.pixels().data() + (size_t(y) * tex.width() + x) * 4, F4{c.r, c.g, c.b, 0}, a);
 }
 
 void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline, float outlineWidth,
@@ -539,6 +570,7 @@ void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y,
   if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;
   uint8_t* px = nullptr;
   const size_t stride = size_t(dst.width()) * 4;
+  const F4 tintC{tint.r, tint.g, tint.b, 0};
   Resample(k, k.cur->pre.data(), k.preRow, src.width(), src.height(), dst.width(), dst.height(), x, y, w, h,
            [&](int32_t dx, int32_t dy, F4 acc, float edge) {
              const float ca = acc[3];
@@ -546,9 +578,7 @@ void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y,
              const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
              if (a <= 0) return;
              if (!px) px = dst.pixels().data();
-             const float inv = 1 / ca;
-             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc[0] * inv * tint.r, acc[1] * inv * tint.g,
-                        acc[2] * inv * tint.b, a);
+             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc * (1 / ca) * tintC, a);
            });
 }
 
