@@ -114,35 +114,48 @@ struct Prepared {
     version = src.version();
     pixels = src.pixels().data();
     size = size_t(sw) * size_t(sh);
-    const auto& kByte = ByteFloats();
     rowAnyBefore.assign(size_t(sh) + 1, 0);
-    // Read as white until a pixel shows colour; then made again as colour.
     white = true;
-    alpha.resize(size);
-    pre.clear();
+    for (size_t i = 0; i < size && white; ++i) {
+      const uint8_t* p = pixels + i * 4;
+      white = p[3] == 0 || (p[0] & p[1] & p[2]) == 255;
+    }
+    const auto& kByte = ByteFloats();
     const uint8_t* p = pixels;
     size_t i = 0;
-    for (int32_t v = 0; v < sh && white; ++v) {
-      uint8_t any = 0, all = 255;
-      for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
-        alpha[i] = kByte[p[3]];
-        any |= p[3];
-        all &= p[3] ? uint8_t(p[0] & p[1] & p[2]) : uint8_t(255);
+    if (white) {
+      pre.clear();
+      alpha.resize(size);
+      for (int32_t v = 0; v < sh; ++v) {
+        uint8_t any = 0;
+        for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
+          alpha[i] = kByte[p[3]];
+          any |= p[3];
+        }
+        rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
       }
-      white = all == 255;
-      rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
+      return;
     }
-    if (white) return;
     alpha.clear();
     pre.resize(size);
-    p = pixels;
-    i = 0;
     for (int32_t v = 0; v < sh; ++v) {
       uint8_t any = 0;
       for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
+        any |= p[3];
+#if defined(__SSE2__)
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const F4 c = F4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero))) /
+                     255.0f;
+        F4 q = c * c[3];
+        q[3] = c[3];
+        pre[i] = q;
+#else
         float a = kByte[p[3]];
         pre[i] = F4{kByte[p[0]] * a, kByte[p[1]] * a, kByte[p[2]] * a, a};
-        any |= p[3];
+#endif
       }
       rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
     }
@@ -446,35 +459,67 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
   BlendPixel(tex.pixels().data() + (size_t(y) * tex.width() + x) * 4, F4{c.r, c.g, c.b, 0}, a);
 }
 
+namespace {
+
+// Runs `each(x, y, px, py)` over the pixels of `sp` a block at a time, leaving out the blocks whose
+// centre lies `far` or more beyond the edge plus the block's half diagonal: a signed distance
+// changes no faster than the point moves, so no pixel of such a block comes nearer than `far`.
+template <class Each>
+void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& each) {
+  constexpr int32_t kBlock = 8;
+  for (int32_t by = sp.y0; by < sp.y1; by += kBlock)
+    for (int32_t bx = sp.x0; bx < sp.x1; bx += kBlock) {
+      const int32_t x1 = std::min(sp.x1, bx + kBlock), y1 = std::min(sp.y1, by + kBlock);
+      // From the block's centre to its farthest pixel centre.
+      const float hx = (x1 - bx - 1) * 0.5f, hy = (y1 - by - 1) * 0.5f;
+      const float reach = std::sqrt(hx * hx + hy * hy);
+      if (sdf(bx + 0.5f + hx, by + 0.5f + hy) - reach >= far) continue;
+      for (int32_t y = by; y < y1; ++y)
+        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f);
+    }
+}
+
+}  // namespace
+
 void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline, float outlineWidth,
                          Rect area) {
   Span sp = SpanOf(tex, area);
-  for (int32_t y = sp.y0; y < sp.y1; ++y)
-    for (int32_t x = sp.x0; x < sp.x1; ++x) {
-      float px = x + 0.5f, py = y + 0.5f;
-      float d = sdf(px, py);
-      float cover = Cover(d);
-      if (cover <= 0) continue;
-      Color c = fill(px, py);
-      if (outlineWidth > 0 && outline.a > 0) {
-        // The band next to the edge is the outline; its inner edge is anti-aliased too.
-        float inner = Clamp01(0.5f - (d + outlineWidth));
-        c = Mix(outline, c, inner);
-      }
-      Blend(tex, x, y, c, cover);
+  if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  uint8_t* pixels = nullptr;
+  const bool outlined = outlineWidth > 0 && outline.a > 0;
+  // Pixels half a pixel or more outside get no cover.
+  ByBlocks(sp, sdf, 0.5f, [&](int32_t x, int32_t y, float px, float py) {
+    float d = sdf(px, py);
+    float cover = Cover(d);
+    if (cover <= 0) return;
+    Color c = fill(px, py);
+    if (outlined) {
+      // The band next to the edge is the outline; its inner edge is anti-aliased too.
+      float inner = Clamp01(0.5f - (d + outlineWidth));
+      c = Mix(outline, c, inner);
     }
+    float a = Clamp01(c.a * cover);
+    if (a <= 0) return;
+    if (!pixels) pixels = tex.pixels().data();
+    BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, F4{c.r, c.g, c.b, 0}, a);
+  });
 }
 
 void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach, Rect area) {
   if (reach <= 0) return;
   Span sp = SpanOf(tex, area);
-  for (int32_t y = sp.y0; y < sp.y1; ++y)
-    for (int32_t x = sp.x0; x < sp.x1; ++x) {
-      float d = sdf(x + 0.5f, y + 0.5f);
-      if (d >= reach) continue;
-      float t = d <= 0 ? 1.0f : 1.0f - d / reach;
-      Blend(tex, x, y, color, t * t);  // quadratic falloff reads as a soft blur
-    }
+  if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  uint8_t* pixels = nullptr;
+  const F4 rgb{color.r, color.g, color.b, 0};
+  ByBlocks(sp, sdf, reach, [&](int32_t x, int32_t y, float px, float py) {
+    float d = sdf(px, py);
+    if (d >= reach) return;
+    float t = d <= 0 ? 1.0f : 1.0f - d / reach;
+    float a = Clamp01(color.a * (t * t));  // quadratic falloff reads as a soft blur
+    if (a <= 0) return;
+    if (!pixels) pixels = tex.pixels().data();
+    BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, rgb, a);
+  });
 }
 
 float ShapePainter::RoundRectSdf(float px, float py, float x, float y, float w, float h, float r) {
@@ -482,36 +527,57 @@ float ShapePainter::RoundRectSdf(float px, float py, float x, float y, float w, 
   float cx = x + w / 2, cy = y + h / 2;
   float qx = std::fabs(px - cx) - (w / 2 - r), qy = std::fabs(py - cy) - (h / 2 - r);
   float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
 float ShapePainter::CircleSdf(float px, float py, float cx, float cy, float r) {
-  return std::hypot(px - cx, py - cy) - r;
+  const float dx = px - cx, dy = py - cy;
+  return std::sqrt(dx * dx + dy * dy) - r;
 }
 
 float ShapePainter::StarSdf(float px, float py, float cx, float cy, float r, int points, float inner) {
-  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test.
-  const float pi = 3.14159265f;
-  int n = std::max(3, points) * 2;
-  float best = 1e9f;
-  bool inside = false;
-  auto vertex = [&](int i) {
-    float ang = -pi / 2 + i * pi / (n / 2);
-    float rr = (i % 2 == 0) ? r : r * inner;
-    return Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test. A star is
+  // asked about every pixel of a picture, so its edges are worked out once for the last star.
+  struct Edge {
+    float x, y, ex, ey, invLen2, invDy;  // start, direction, 1 / length squared, 1 / rise
   };
-  Vector2 prev = vertex(n - 1);
-  for (int i = 0; i < n; ++i) {
-    Vector2 cur = vertex(i);
-    Vector2 e{cur.x - prev.x, cur.y - prev.y};
-    Vector2 w{px - prev.x, py - prev.y};
-    float len2 = e.x * e.x + e.y * e.y;
-    float t = len2 > 0 ? Clamp01((w.x * e.x + w.y * e.y) / len2) : 0;
-    best = std::min(best, std::hypot(w.x - e.x * t, w.y - e.y * t));
-    if ((prev.y > py) != (cur.y > py) && px < (cur.x - prev.x) * (py - prev.y) / (cur.y - prev.y) + prev.x)
-      inside = !inside;
-    prev = cur;
+  struct Edges {
+    float cx = 0, cy = 0, r = -1, inner = 0;
+    int points = 0;
+    std::vector<Edge> at;
+  };
+  thread_local Edges k;
+  if (k.cx != cx || k.cy != cy || k.r != r || k.points != points || k.inner != inner) {
+    const float pi = 3.14159265f;
+    const int n = std::max(3, points) * 2;
+    std::vector<Vector2> corner(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      float ang = -pi / 2 + i * pi / (n / 2);
+      float rr = (i % 2 == 0) ? r : r * inner;
+      corner[size_t(i)] = Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+    }
+    k = Edges{cx, cy, r, inner, points, {}};
+    Vector2 prev = corner.back();
+    for (const Vector2& cur : corner) {
+      Edge e{prev.x, prev.y, cur.x - prev.x, cur.y - prev.y, 0, 0};
+      float len2 = e.ex * e.ex + e.ey * e.ey;
+      e.invLen2 = len2 > 0 ? 1 / len2 : 0;
+      e.invDy = cur.y != prev.y ? 1 / (cur.y - prev.y) : 0;
+      k.at.push_back(e);
+      prev = cur;
+    }
   }
+  float best2 = 1e18f;
+  bool inside = false;
+  for (const Edge& e : k.at) {
+    const float wx = px - e.x, wy = py - e.y;
+    const float t = Clamp01((wx * e.ex + wy * e.ey) * e.invLen2);
+    const float qx = wx - e.ex * t, qy = wy - e.ey * t;
+    best2 = std::min(best2, qx * qx + qy * qy);
+    // The edge crosses the pixel's row left of it or not.
+    if ((e.y > py) != (e.y + e.ey > py) && px < e.ex * wy * e.invDy + e.x) inside = !inside;
+  }
+  const float best = std::sqrt(best2);
   return inside ? -best : best;
 }
 

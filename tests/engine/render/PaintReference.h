@@ -1,9 +1,10 @@
 #pragma once
-// The picture stamping as it was first written: a pixel at a time in float, one blend call per
-// pixel. Kept as the reference the quicker painting is compared with (tests) and timed against (bench).
+// The picture painting as it was first written: shapes and stamps a pixel at a time in float, one
+// blend call per pixel. Kept as the reference the quicker painting is compared with (tests) and timed against (bench).
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -191,6 +192,90 @@ inline void Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float 
       Blend(dst, dx, dy, c, edge);
     }
   }
+}
+
+
+using Sdf = std::function<float(float x, float y)>;
+using Shade = std::function<Color(float x, float y)>;
+
+struct Span {
+  int32_t x0, y0, x1, y1;
+};
+inline Span SpanOf(const Texture2D& t, Rect a) {
+  if (a.width <= 0 || a.height <= 0) return {0, 0, t.width(), t.height()};
+  return {std::max(0, static_cast<int32_t>(std::floor(a.x))), std::max(0, static_cast<int32_t>(std::floor(a.y))),
+          std::min(t.width(), static_cast<int32_t>(std::ceil(a.x + a.width))),
+          std::min(t.height(), static_cast<int32_t>(std::ceil(a.y + a.height)))};
+}
+inline float Cover(float d) { return Clamp01(0.5f - d); }
+
+inline void Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline = Color::clear(), float outlineWidth = 0,
+                  Rect area = {}) {
+  Span sp = SpanOf(tex, area);
+  for (int32_t y = sp.y0; y < sp.y1; ++y)
+    for (int32_t x = sp.x0; x < sp.x1; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float d = sdf(px, py);
+      float cover = Cover(d);
+      if (cover <= 0) continue;
+      Color c = fill(px, py);
+      if (outlineWidth > 0 && outline.a > 0) {
+        // The band next to the edge is the outline; its inner edge is anti-aliased too.
+        float inner = Clamp01(0.5f - (d + outlineWidth));
+        c = Color::Lerp(outline, c, inner);
+      }
+      Blend(tex, x, y, c, cover);
+    }
+}
+
+inline void Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach, Rect area = {}) {
+  if (reach <= 0) return;
+  Span sp = SpanOf(tex, area);
+  for (int32_t y = sp.y0; y < sp.y1; ++y)
+    for (int32_t x = sp.x0; x < sp.x1; ++x) {
+      float d = sdf(x + 0.5f, y + 0.5f);
+      if (d >= reach) continue;
+      float t = d <= 0 ? 1.0f : 1.0f - d / reach;
+      Blend(tex, x, y, color, t * t);  // quadratic falloff reads as a soft blur
+    }
+}
+
+inline float RoundRectSdf(float px, float py, float x, float y, float w, float h, float r) {
+  r = std::min({r, w / 2, h / 2});
+  float cx = x + w / 2, cy = y + h / 2;
+  float qx = std::fabs(px - cx) - (w / 2 - r), qy = std::fabs(py - cy) - (h / 2 - r);
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+inline float CircleSdf(float px, float py, float cx, float cy, float r) {
+  return std::hypot(px - cx, py - cy) - r;
+}
+
+inline float StarSdf(float px, float py, float cx, float cy, float r, int points, float inner) {
+  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test.
+  const float pi = 3.14159265f;
+  int n = std::max(3, points) * 2;
+  float best = 1e9f;
+  bool inside = false;
+  auto vertex = [&](int i) {
+    float ang = -pi / 2 + i * pi / (n / 2);
+    float rr = (i % 2 == 0) ? r : r * inner;
+    return engine::Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+  };
+  engine::Vector2 prev = vertex(n - 1);
+  for (int i = 0; i < n; ++i) {
+    engine::Vector2 cur = vertex(i);
+    engine::Vector2 e{cur.x - prev.x, cur.y - prev.y};
+    engine::Vector2 w{px - prev.x, py - prev.y};
+    float len2 = e.x * e.x + e.y * e.y;
+    float t = len2 > 0 ? Clamp01((w.x * e.x + w.y * e.y) / len2) : 0;
+    best = std::min(best, std::hypot(w.x - e.x * t, w.y - e.y * t));
+    if ((prev.y > py) != (cur.y > py) && px < (cur.x - prev.x) * (py - prev.y) / (cur.y - prev.y) + prev.x)
+      inside = !inside;
+    prev = cur;
+  }
+  return inside ? -best : best;
 }
 
 }  // namespace kastel::reference

@@ -21,7 +21,8 @@ struct ShapeStyle {
 };
 
 // Anti-aliased shapes painted straight into texture pixels, from signed distances (negative inside),
-// so edges stay smooth at any size they are made at.
+// so edges stay smooth at any size they are made at. A distance changes no faster than the point
+// moves (a true distance, or one that underestimates), so blocks of pixels far outside are skipped.
 class ShapePainter {
  public:
   using Sdf = std::function<float(float x, float y)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,12 +94,12 @@ Diff Compare(const Texture2D& a, const Texture2D& b, const Texture2D& before) {
   return d;
 }
 
-class StampTest : public EngineTest {};
+class PaintTest : public EngineTest {};
 
 // Every stamp (shrinking, growing, at fractional offsets, tinted, cut at the texture's borders)
 // and every layer of stamps (a text outline, a shadow then the picture) paints what a pixel at a
 // time did, within rounding.
-TEST_F(StampTest, PaintsWhatThePixelAtATimeStampPaintedWithinRounding) {
+TEST_F(PaintTest, PaintsWhatThePixelAtATimeStampPaintedWithinRounding) {
   auto pattern = Patterned(37, 23);
   auto disc = WhiteDisc(29);
   const Color shadow(0.1f, 0.05f, 0.0f, 0.28f), gold(1.0f, 0.83f, 0.31f, 1.0f), ink(0.2f, 0.15f, 0.05f, 0.95f);
@@ -168,6 +169,104 @@ TEST_F(StampTest, PaintsWhatThePixelAtATimeStampPaintedWithinRounding) {
     EXPECT_LT(d.mean, 0.05);
     bool paints = !c.steps.empty() && c.name != "all outside";
     EXPECT_EQ(d.drawn > 0, paints) << "the reference drew " << d.drawn << " pixels";
+  }
+}
+
+// Every shape the art paints (discs, rounded squares and stars with a rim, sun rays, soft halos, a
+// thin ring, a gloss, a badge cut at the border) paints what a pixel at a time did, within
+// rounding: the blocks left out held no pixel the shape reaches.
+TEST_F(PaintTest, ShapesPaintWhatThePixelAtATimePaintedWithinRounding) {
+  namespace ref = kastel::reference;
+  using Sdf = ShapePainter::Sdf;
+  using Shade = ShapePainter::Shade;
+  struct Shape {
+    std::string name;
+    // Paints with the painter's own distances when `mine`, with the reference ones otherwise.
+    std::function<void(Texture2D&, bool mine)> paint;
+  };
+  const float n = 96, c = n / 2, r = n * 0.4f;
+  auto circle = [=](bool mine) -> Sdf {
+    return [=](float x, float y) { return mine ? ShapePainter::CircleSdf(x, y, c, c, r) : ref::CircleSdf(x, y, c, c, r); };
+  };
+  auto square = [=](bool mine) -> Sdf {
+    return [=](float x, float y) {
+      return mine ? ShapePainter::RoundRectSdf(x, y, c - r, c - r, 2 * r, 2 * r, r * 0.35f)
+                  : ref::RoundRectSdf(x, y, c - r, c - r, 2 * r, 2 * r, r * 0.35f);
+    };
+  };
+  auto star = [=](bool mine, float cy, float rr, int points, float inner) -> Sdf {
+    return [=](float x, float y) {
+      return mine ? ShapePainter::StarSdf(x, y, c, cy, rr, points, inner) : ref::StarSdf(x, y, c, cy, rr, points, inner);
+    };
+  };
+  auto paint = [](bool mine, Texture2D& t, const Sdf& sdf, const Shade& fill, Color outline = Color::clear(),
+                  float width = 0, Rect area = {}) {
+    if (mine)
+      ShapePainter::Paint(t, sdf, fill, outline, width, area);
+    else
+      ref::Paint(t, sdf, fill, outline, width, area);
+  };
+  auto halo = [](bool mine, Texture2D& t, const Sdf& sdf, Color color, float reach, Rect area = {}) {
+    if (mine)
+      ShapePainter::Halo(t, sdf, color, reach, area);
+    else
+      ref::Halo(t, sdf, color, reach, area);
+  };
+  const Color tint(0.9f, 0.4f, 0.3f, 1), rim(0.5f, 0.2f, 0.1f, 1), gold(0.98f, 0.78f, 0.22f, 1);
+  auto lit = [=](float x, float y) {
+    float d = std::hypot(x - (c - r * 0.3f), y - (c - r * 0.35f)) / (r * 1.6f);
+    return Color::Lerp(Color(1, 0.8f, 0.7f, 1), tint, d);
+  };
+  const std::vector<Shape> shapes = {
+      {"disc with a rim", [&](Texture2D& t, bool m) { paint(m, t, circle(m), lit, rim, n * 0.03f); }},
+      {"rounded square with a rim", [&](Texture2D& t, bool m) { paint(m, t, square(m), lit, rim, n * 0.018f); }},
+      {"star with a gold rim", [&](Texture2D& t, bool m) { paint(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), lit, gold, n * 0.045f); }},
+      {"sun rays", [&](Texture2D& t, bool m) {
+         paint(m, t, star(m, c, n * 0.495f, 14, 0.72f), [=](float x, float y) {
+           float d = std::hypot(x - c, y - c) / (n * 0.5f);
+           return Color(1, 0.93f, 0.55f, 0.85f * (1 - d * 0.6f));
+         });
+       }},
+      {"soft halo around a star", [&](Texture2D& t, bool m) { halo(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), Color(1, 0.9f, 0.5f, 0.7f), n * 0.07f); }},
+      {"shadow below a disc", [&](Texture2D& t, bool m) {
+         auto s = circle(m);
+         halo(m, t, [=](float x, float y) { return s(x, y - n * 0.02f); }, Color(0, 0, 0, 0.22f), n * 0.035f);
+       }},
+      {"thin ring inside", [&](Texture2D& t, bool m) {
+         auto s = circle(m);
+         float inner = n * 0.051f;
+         paint(m, t, [=](float x, float y) { float d = s(x, y) + inner; return std::max(d, -(d + n * 0.008f)); },
+               [](float, float) { return Color(1, 1, 1, 0.75f); });
+       }},
+      {"gloss", [&](Texture2D& t, bool m) {
+         paint(m, t, [=](float x, float y) {
+           float dx = (x - c) / (r * 0.62f), dy = (y - (c - r * 0.5f)) / (r * 0.32f);
+           return (std::sqrt(dx * dx + dy * dy) - 1) * r * 0.3f;
+         }, [=](float, float y) { return Color(1, 1, 1, 0.32f * std::clamp((c - y) / r, 0.0f, 1.0f)); });
+       }},
+      {"badge cut at the border", [&](Texture2D& t, bool m) {
+         float br = n * 0.2f, bx = n - br * 0.5f, by = br * 0.4f;
+         auto s = [=](float x, float y) { return m ? ShapePainter::CircleSdf(x, y, bx, by, br) : ref::CircleSdf(x, y, bx, by, br); };
+         halo(m, t, s, Color(0, 0, 0, 0.25f), n * 0.025f);
+         paint(m, t, s, [](float, float) { return Color(0.2f, 0.6f, 0.9f, 1); }, rim, n * 0.015f);
+       }},
+      {"within an area", [&](Texture2D& t, bool m) { paint(m, t, circle(m), lit, rim, 2, Rect(10.5f, 20.2f, 50, 31)); }},
+      {"tiny disc", [&](Texture2D& t, bool m) {
+         paint(m, t, [=](float x, float y) { return m ? ShapePainter::CircleSdf(x, y, 30.3f, 60.7f, 1.2f) : ref::CircleSdf(x, y, 30.3f, 60.7f, 1.2f); },
+               [](float, float) { return Color(1, 0, 0, 1); });
+       }},
+  };
+  for (const Shape& s : shapes) {
+    for (bool backdrop : {false, true}) {
+      SCOPED_TRACE(s.name + (backdrop ? " over a backdrop" : ""));
+      auto before = Canvas(96, 96, backdrop), want = Canvas(96, 96, backdrop), got = Canvas(96, 96, backdrop);
+      s.paint(*want, false);
+      s.paint(*got, true);
+      Diff d = Compare(*want, *got, *before);
+      EXPECT_LE(d.max, 2) << "mean " << d.mean;
+      EXPECT_LT(d.mean, 0.05);
+      EXPECT_GT(d.drawn, 0u);
+    }
   }
 }
 
