@@ -106,6 +106,7 @@ struct Prepared {
   bool white = false;
   std::vector<F4> pre;
   std::vector<float> alpha;
+  std::vector<float> alphaDown;  // alpha a column at a time, made when first asked for
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
 
   void Make(const Texture2D& src) {
@@ -115,6 +116,7 @@ struct Prepared {
     pixels = src.pixels().data();
     size = size_t(sw) * size_t(sh);
     rowAnyBefore.assign(size_t(sh) + 1, 0);
+    alphaDown.clear();
     white = true;
     for (size_t i = 0; i < size && white; ++i) {
       const uint8_t* p = pixels + i * 4;
@@ -161,6 +163,14 @@ struct Prepared {
     }
   }
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
+  const float* AlphaDown(int32_t sw, int32_t sh) {
+    if (alphaDown.size() != alpha.size()) {
+      alphaDown.resize(alpha.size());
+      for (int32_t v = 0; v < sh; ++v)
+        for (int32_t u = 0; u < sw; ++u) alphaDown[size_t(u) * size_t(sh) + size_t(v)] = alpha[size_t(v) * size_t(sw) + size_t(u)];
+    }
+    return alphaDown.data();
+  }
 };
 
 // Per destination column (or row) of a stamp: the source pixels it reads and their weights.
@@ -178,19 +188,19 @@ struct StampScratch {
   std::vector<F4> preRow;  // one destination row's source columns, the rows under it summed
   // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
   // the stamps sharing a source and a column span, each source row resampled across once.
-  std::vector<float> through, across, sum, edgeX;
+  std::vector<float> through, down, across, sum, edgeX;
   std::vector<uint32_t> order;
 
   // The sources made ready last: stamped again (an outline stamps each letter a dozen times,
   // a word's letters take turns), they are not made again.
   std::array<Prepared, 8> sources;
   size_t nextSource = 0;
-  const Prepared* cur = nullptr;
+  Prepared* cur = nullptr;
 
   void Source(const Texture2D& src) {
     const size_t n = size_t(src.width()) * size_t(src.height());
     const uint8_t* pixels = src.pixels().data();
-    for (const Prepared& p : sources)
+    for (Prepared& p : sources)
       if (p.id == src.id() && p.version == src.version() && p.pixels == pixels && p.size == n) {
         cur = &p;
         return;
@@ -340,30 +350,40 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
     k.Axis(k.cols, x0, x1, first.x, first.w, sx, sw, shrink);
     k.edgeX.resize(size_t(cw));
     for (int32_t c = 0; c < cw; ++c) k.edgeX[size_t(c)] = k.cols[size_t(c)].reads ? k.cols[size_t(c)].edge : 0;
-    // Each source row resampled across the destination columns.
-    k.across.resize(size_t(sh) * size_t(cw));
-    const float* alpha = k.cur->alpha.data();
+    // Each source row resampled across the destination columns, a column at a time down the
+    // source's columns (so the sums run over whole columns), then turned to rows.
+    const float* down = k.cur->AlphaDown(sw, sh);
+    k.down.resize(size_t(sh) * size_t(cw));
     const float* colWeight = k.colWeight.data();
-    for (int32_t v = 0; v < sh; ++v) {
-      float* out = k.across.data() + size_t(v) * size_t(cw);
-      if (!k.cur->AnyRow(v, v + 1)) {
-        std::fill(out, out + cw, 0.0f);
-        continue;
-      }
-      const float* line = alpha + size_t(v) * size_t(sw);
-      for (int32_t c = 0; c < cw; ++c) {
-        const StampScratch::Line& l = k.cols[size_t(c)];
-        if (!l.reads) {
-          out[c] = 0;
-        } else if (shrink) {
-          const float* wx = colWeight + l.w0;
-          float acc = line[l.i0] * wx[0];
-          FEW_TAPS for (int32_t u = l.i0 + 1; u < l.i1; ++u) acc += line[u] * wx[u - l.i0];
-          out[c] = acc / l.span;
-        } else {
-          out[c] = line[l.i0] * (1 - l.t) + line[l.i1] * l.t;
+    for (int32_t c = 0; c < cw; ++c) {
+      float* out = k.down.data() + size_t(c) * size_t(sh);
+      const StampScratch::Line& l = k.cols[size_t(c)];
+      if (!l.reads) {
+        std::fill(out, out + sh, 0.0f);
+      } else if (shrink) {
+        const float* wx = colWeight + l.w0;
+        const float* a = down + size_t(l.i0) * size_t(sh);
+        const float w0 = wx[0];
+        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * w0;
+        for (int32_t u = l.i0 + 1; u < l.i1; ++u) {
+          const float* b = down + size_t(u) * size_t(sh);
+          const float wu = wx[u - l.i0];
+          for (int32_t v = 0; v < sh; ++v) out[v] += b[v] * wu;
         }
+        const float span = l.span;
+        for (int32_t v = 0; v < sh; ++v) out[v] /= span;
+      } else {
+        const float* a = down + size_t(l.i0) * size_t(sh);
+        const float* b = down + size_t(l.i1) * size_t(sh);
+        const float ta = 1 - l.t, tb = l.t;
+        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * ta + b[v] * tb;
       }
+    }
+    k.across.resize(size_t(sh) * size_t(cw));
+    for (int32_t v = 0; v < sh; ++v) {
+      float* row = k.across.data() + size_t(v) * size_t(cw);
+      const float* col = k.down.data() + size_t(v);
+      for (int32_t c = 0; c < cw; ++c) row[c] = col[size_t(c) * size_t(sh)];
     }
     // Then down the rows, for each stamp of the group.
     k.sum.resize(size_t(cw));
