@@ -103,6 +103,7 @@ struct Prepared {
   uint32_t version = 0;
   const uint8_t* pixels = nullptr;
   size_t size = 0;
+  int32_t w = 0, h = 0;
   bool white = false;
   std::vector<F4> pre;
   std::vector<float> alpha;
@@ -115,6 +116,8 @@ struct Prepared {
     version = src.version();
     pixels = src.pixels().data();
     size = size_t(sw) * size_t(sh);
+    w = sw;
+    h = sh;
     rowAnyBefore.assign(size_t(sh) + 1, 0);
     alphaDown.clear();
     white = true;
@@ -185,7 +188,19 @@ struct StampScratch {
   };
   std::vector<Line> cols, rows;
   std::vector<float> colWeight, rowWeight;
-  std::vector<F4> preRow;  // one destination row's source columns, the rows under it summed
+  // A coloured stamp's source rows resampled across its destination columns, kept for the next
+  // stamp of the same source at the same columns (a shadow, then the picture over it).
+  struct AcrossKey {
+    uint64_t id = 0;
+    uint32_t version = 0;
+    const uint8_t* pixels = nullptr;
+    float x = 0, w = 0, h = 0;
+    int32_t x0 = 0, x1 = 0;
+    bool operator==(const AcrossKey&) const = default;
+  };
+  AcrossKey acrossKey;
+  std::vector<F4> across4, sum4;
+  std::vector<float> edge4;
   // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
   // the stamps sharing a source and a column span, each source row resampled across once.
   std::vector<float> through, down, across, sum, edgeX;
@@ -243,66 +258,85 @@ struct StampScratch {
 
 thread_local StampScratch scratch;
 
-// Resamples `src` into the box (x, y, w, h) of a `dw` x `dh` picture: area-averaged when shrinking,
-// bilinear when growing, both done a row of the source then a column, and calls
-// `emit(dx, dy, value, edge)` for every destination pixel that gets something: `value` the
-// premultiplied colour, `edge` how much of the pixel the box covers.
-template <class Px, class Emit>
-void Resample(StampScratch& k, const Px* pre, std::vector<Px>& rowBuf, int32_t sw, int32_t sh, int32_t dw, int32_t dh,
-              float x, float y, float w, float h, Emit&& emit) {
-  float sx = sw / w, sy = sh / h;
-  int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
-  int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(x + w)));
-  int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(y + h)));
+// Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
+// area-averaged when shrinking, bilinear when growing, each source row across the destination's
+// columns first (kept for the next stamp at the same columns), then down its rows. Calls
+// `emit(dx, dy, value, edge)` for the destination pixels: `value` the premultiplied colour,
+// `edge` how much of the pixel the box covers.
+template <class Emit>
+void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w, float h, Emit&& emit) {
+  const Prepared& src = *k.cur;
+  const int32_t sw = src.w, sh = src.h;
+  if (sw <= 0 || sh <= 0) return;
+  const float sx = sw / w, sy = sh / h;
+  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
+  const int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(x + w)));
+  const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(y + h)));
   if (x1 <= x0 || y1 <= y0) return;
   const bool shrink = sx > 1 || sy > 1;
-  k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
-  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
-  // The source columns any pixel of a row reads.
-  int32_t u0 = sw, u1 = 0;
-  for (const auto& c : k.cols)
-    if (c.reads) {
-      u0 = std::min(u0, c.i0);
-      u1 = std::max(u1, shrink ? c.i1 : c.i1 + 1);
+  const int32_t cw = x1 - x0;
+  const StampScratch::AcrossKey key{src.id, src.version, src.pixels, x, w, h, x0, x1};
+  if (!(k.acrossKey == key)) {
+    k.acrossKey = StampScratch::AcrossKey{};
+    k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
+    k.edge4.resize(size_t(cw));
+    for (int32_t c = 0; c < cw; ++c) k.edge4[size_t(c)] = k.cols[size_t(c)].reads ? k.cols[size_t(c)].edge : 0;
+    k.across4.resize(size_t(sh) * size_t(cw));
+    const F4* pre = src.pre.data();
+    const float* colWeight = k.colWeight.data();
+    for (int32_t v = 0; v < sh; ++v) {
+      F4* out = k.across4.data() + size_t(v) * size_t(cw);
+      if (!src.AnyRow(v, v + 1)) {
+        std::fill(out, out + cw, F4{0, 0, 0, 0});
+        continue;
+      }
+      const F4* line = pre + size_t(v) * size_t(sw);
+      for (int32_t c = 0; c < cw; ++c) {
+        const StampScratch::Line& l = k.cols[size_t(c)];
+        if (!l.reads) {
+          out[c] = F4{0, 0, 0, 0};
+        } else if (shrink) {
+          const float* wx = colWeight + l.w0;
+          F4 acc = line[l.i0] * wx[0];
+          FEW_TAPS for (int32_t u = l.i0 + 1; u < l.i1; ++u) acc += line[u] * wx[u - l.i0];
+          out[c] = acc / l.span;
+        } else {
+          out[c] = line[l.i0] * (1 - l.t) + line[l.i1] * l.t;
+        }
+      }
     }
-  if (u1 <= u0) return;
-  rowBuf.resize(size_t(sw));
-  Px* row = rowBuf.data();
-  const float* colWeight = k.colWeight.data();
+    k.acrossKey = key;
+  }
+  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
+  k.sum4.resize(size_t(cw));
+  F4* acc = k.sum4.data();
+  const F4* across = k.across4.data();
+  const float* edgeX = k.edge4.data();
   for (int32_t dy = y0; dy < y1; ++dy) {
     const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
     if (!ry.reads) continue;
     if (shrink) {
-      if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
+      if (!src.AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
       const float* wy = k.rowWeight.data() + ry.w0;
-      const Px* line = pre + size_t(ry.i0) * size_t(sw);
-      for (int32_t u = u0; u < u1; ++u) row[u] = line[u] * wy[0];
+      const F4* h0 = across + size_t(ry.i0) * size_t(cw);
+      const float w0 = wy[0];
+      for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
       for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
-        line = pre + size_t(v) * size_t(sw);
+        const F4* hv = across + size_t(v) * size_t(cw);
         const float wv = wy[v - ry.i0];
-        for (int32_t u = u0; u < u1; ++u) row[u] += line[u] * wv;
+        for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
       }
+      const float span = ry.span;
+      for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
     } else {
-      if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
-      const Px* a = pre + size_t(ry.i0) * size_t(sw);
-      const Px* b = pre + size_t(ry.i1) * size_t(sw);
-      const float ta = 1 - ry.t, tb = ry.t;
-      for (int32_t u = u0; u < u1; ++u) row[u] = a[u] * ta + b[u] * tb;
+      if (!src.AnyRow(ry.i0, ry.i1 + 1)) continue;
+      const F4* ha = across + size_t(ry.i0) * size_t(cw);
+      const F4* hb = across + size_t(ry.i1) * size_t(cw);
+      const float tb = ry.t, ta = 1 - ry.t;
+      for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * ta + hb[c] * tb;
     }
-    for (int32_t dx = x0; dx < x1; ++dx) {
-      const StampScratch::Line& rx = k.cols[size_t(dx - x0)];
-      if (!rx.reads) continue;
-      Px acc;
-      if (shrink) {
-        const float* wx = colWeight + rx.w0;
-        acc = row[rx.i0] * wx[0];
-        FEW_TAPS for (int32_t u = rx.i0 + 1; u < rx.i1; ++u) acc += row[u] * wx[u - rx.i0];
-        acc = acc / (rx.span * ry.span);
-      } else {
-        acc = row[rx.i0] * (1 - rx.t) + row[rx.i1] * rx.t;
-      }
-      emit(dx, dy, acc, rx.edge * ry.edge);
-    }
+    const float ey = ry.edge;
+    for (int32_t c = 0; c < cw; ++c) emit(x0 + c, dy, acc[c], edgeX[c] * ey);
   }
 }
 
@@ -657,8 +691,7 @@ void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y,
   uint8_t* px = nullptr;
   const size_t stride = size_t(dst.width()) * 4;
   const F4 tintC{tint.r, tint.g, tint.b, 0};
-  Resample(k, k.cur->pre.data(), k.preRow, src.width(), src.height(), dst.width(), dst.height(), x, y, w, h,
-           [&](int32_t dx, int32_t dy, F4 acc, float edge) {
+  Resample(k, dst.width(), dst.height(), x, y, w, h, [&](int32_t dx, int32_t dy, F4 acc, float edge) {
              const float ca = acc[3];
              if (ca <= 0.0005f) return;
              const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
