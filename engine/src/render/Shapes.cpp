@@ -212,6 +212,13 @@ struct StampScratch {
   size_t nextSource = 0;
   Prepared* cur = nullptr;
 
+  // A picture painted into is made ready again when next stamped from, whatever its version says.
+  void Forget(const Texture2D& dst) {
+    for (Prepared& p : sources)
+      if (p.id == dst.id()) p.id = 0;
+    if (acrossKey.id == dst.id()) acrossKey = AcrossKey{};
+  }
+
   void Source(const Texture2D& src) {
     const size_t n = size_t(src.width()) * size_t(src.height());
     const uint8_t* pixels = src.pixels().data();
@@ -470,6 +477,7 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
 // is not white.
 bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n, Color tint) {
   StampScratch& k = scratch;
+  k.Forget(dst);
   int32_t x0 = dst.width(), y0 = dst.height(), x1 = 0, y1 = 0;
   const Texture2D* last = nullptr;
   for (size_t i = 0; i < n; ++i) {
@@ -539,6 +547,7 @@ void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Colo
                          Rect area) {
   Span sp = SpanOf(tex, area);
   if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const bool outlined = outlineWidth > 0 && outline.a > 0;
   // Pixels half a pixel or more outside get no cover.
@@ -563,6 +572,7 @@ void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach
   if (reach <= 0) return;
   Span sp = SpanOf(tex, area);
   if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const F4 rgb{color.r, color.g, color.b, 0};
   ByBlocks(sp, sdf, reach, [&](int32_t x, int32_t y, float px, float py) {
@@ -685,6 +695,7 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
   if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
   StampScratch& k = scratch;
+  k.Forget(dst);
   k.Source(src);
   const StampPlace place{&src, x, y, w, h};
   if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;

@@ -270,5 +270,43 @@ TEST_F(PaintTest, ShapesPaintWhatThePixelAtATimePaintedWithinRounding) {
   }
 }
 
+// A picture stamped from, then painted into, stamps its new pixels next time: nothing kept from
+// the first stamp is used again.
+TEST_F(PaintTest, APicturePaintedIntoStampsItsNewPixels) {
+  auto disc = WhiteDisc(29);
+  struct Case {
+    const char* name;
+    std::shared_ptr<Texture2D> source;
+    std::function<void(Texture2D&)> change;
+  };
+  const Case cases[] = {
+      {"a coloured picture with a stamp over it", Patterned(37, 23),
+       [&](Texture2D& t) { ShapePainter::Stamp(t, *disc, 3, 2, 20, 20, Color(0, 0, 1, 1)); }},
+      {"a coloured picture with a shape over it", Patterned(37, 23),
+       [](Texture2D& t) {
+         ShapePainter::Paint(t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 18, 11, 9); },
+                             [](float, float) { return Color(0, 1, 0, 1); });
+       }},
+      {"white letters coloured in", WhiteDisc(29),
+       [](Texture2D& t) {
+         ShapePainter::Halo(t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 14, 14, 4); }, Color(1, 0, 0, 1), 6);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Texture2D& src = *c.source;
+    auto first = Canvas(96, 96, true), second = Canvas(96, 96, true), want = Canvas(96, 96, true);
+    ShapePainter::Stamp(*first, src, 7.5f, 9.5f, 50, 40);
+    c.change(src);
+    ShapePainter::Stamp(*second, src, 7.5f, 9.5f, 50, 40);
+    // The same pixels in a picture never stamped before.
+    Texture2D copy(src.width(), src.height());
+    copy.pixels() = src.pixels();
+    ShapePainter::Stamp(*want, copy, 7.5f, 9.5f, 50, 40);
+    EXPECT_TRUE(want->pixels() == second->pixels());
+    EXPECT_FALSE(first->pixels() == second->pixels());
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test
