@@ -13,6 +13,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/http/Http.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 
@@ -403,7 +404,7 @@ std::shared_ptr<void> AssetMaker<DataAsset>::Make(const LoadContext& c) {
   if (!c.ReadAll(text)) return nullptr;
   auto d = std::make_shared<DataAsset>();
   d->key = c.address;
-  d->data = nlohmann::json::parse(text, nullptr, false);
+  d->data = ParseJson(text);
   if (d->data.is_discarded()) {
     *c.error = "The data asset " + c.address + " is not valid JSON";
     return nullptr;

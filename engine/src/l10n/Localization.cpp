@@ -11,6 +11,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Singletons.h"
 #include "engine/assets/Catalog.h"
+#include "engine/prefab/PrefabJson.h"
 
 namespace engine::l10n {
 
@@ -33,12 +34,13 @@ std::string Base(const std::string& s) {
 }
 
 bool ReadJson(const fs::path& p, nlohmann::json& out, std::string& error) {
-  std::ifstream f(p);
+  std::ifstream f(p, std::ios::binary);
   if (!f) {
     error = "can't read " + p.string();
     return false;
   }
-  out = nlohmann::json::parse(f, nullptr, false);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  out = ParseJson(text);
   if (out.is_discarded()) {
     error = p.string() + " is not valid JSON";
     return false;
