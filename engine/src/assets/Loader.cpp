@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/MainThread.h"
 #include "engine/Singletons.h"
 #include "engine/assets/Assets.h"
@@ -330,14 +331,10 @@ bool SplitSubAddress(const std::string& address, std::string& name, std::string&
 }
 
 bool LoadContext::ReadAll(std::string& out) const {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  if (!ReadWholeFile(path, out)) {
     *error = "Can't read " + path + " for the key " + address;
     return false;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Singletons.h"
 #include "engine/assets/Catalog.h"
@@ -34,12 +35,11 @@ std::string Base(const std::string& s) {
 }
 
 bool ReadJson(const fs::path& p, nlohmann::json& out, std::string& error) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) {
+  std::string text;
+  if (!ReadWholeFile(p.string(), text)) {
     error = "can't read " + p.string();
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   out = ParseJson(text);
   if (out.is_discarded()) {
     error = p.string() + " is not valid JSON";

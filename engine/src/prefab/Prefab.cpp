@@ -1,3 +1,4 @@
+#include "engine/FileText.h"
 #include "engine/prefab/Prefab.h"
 
 #include <cxxabi.h>
@@ -975,13 +976,7 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) { retur
 
 std::string ReadFile(const std::string& path, bool& ok) {
   std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ok = f != nullptr;
-  if (!f) return text;
-  char buf[16384];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  ok = !std::ferror(f);
-  std::fclose(f);
+  ok = ReadWholeFile(path, text);
   return text;
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Singletons.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Font.h"
@@ -439,16 +440,14 @@ void EnsureLoaded() {
   const std::string& path = TablePath();
   if (b.loaded && b.source == path) return;
   if (b.loaded && b.source.rfind("text:", 0) == 0) return;  // a table given as text stays until Reset
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
     b.Clear();
     b.loaded = true;
     b.source = path;
     return;  // no table: every key without a file is a placeholder
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  LoadInto(b, ss.str(), path);
+  LoadInto(b, text, path);
 }
 
 const ArtEntry* FindIn(Book& b, const std::string& key) {
