@@ -27,6 +27,8 @@ struct Reader {
   // Members of the objects open on the way down, moved into each object once it is closed, so the
   // object's own list (whose keys are const, so copied when it grows) is allocated once.
   std::vector<std::pair<std::string, ojson>> open;
+  // The same for the items of the lists open on the way down.
+  std::vector<ojson> openItems;
 
   void Skip() {
     while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
@@ -93,7 +95,7 @@ struct Reader {
           // A sorted object has nothing to copy when it grows: members go straight in, the last
           // of a repeated key winning.
           if (!members) {
-            out = ojson::object();
+            out = ojson(ojson::value_t::object);
             members = &out.template get_ref<typename ojson::object_t&>();
           }
           members->insert_or_assign(std::move(key), std::move(value));
@@ -104,13 +106,13 @@ struct Reader {
       }
     }
     if constexpr (kOrdered) {
-      out = ojson::object();
+      out = ojson(ojson::value_t::object);
       auto& list = out.template get_ref<typename ojson::object_t&>();
       list.reserve(open.size() - first);
       for (size_t i = first; i < open.size(); ++i) list.emplace_back(std::move(open[i].first), std::move(open[i].second));
       open.resize(first);
     } else if (!members) {
-      out = ojson::object();
+      out = ojson(ojson::value_t::object);
     }
     --depth;
     return true;
@@ -119,19 +121,24 @@ struct Reader {
   bool Array(ojson& out) {
     if (++depth > kMaxDepth) return false;
     ++p;
-    out = ojson::array();
-    auto& items = out.template get_ref<typename ojson::array_t&>();
+    const size_t first = openItems.size();
     Skip();
     if (!Take(']')) {
       for (;;) {
         Skip();
-        items.emplace_back();
-        if (!Value(items.back())) return false;
+        ojson item;
+        if (!Value(item)) return false;
+        openItems.push_back(std::move(item));
         Skip();
         if (Take(']')) break;
         if (!Take(',')) return false;
       }
     }
+    out = ojson(ojson::value_t::array);
+    auto& items = out.template get_ref<typename ojson::array_t&>();
+    items.reserve(openItems.size() - first);
+    for (size_t i = first; i < openItems.size(); ++i) items.push_back(std::move(openItems[i]));
+    openItems.resize(first);
     --depth;
     return true;
   }
@@ -291,7 +298,7 @@ struct Reader {
 
 template <class J>
 bool ReadWith(std::string_view text, J& out) {
-  Reader<J> r{text.data(), text.data() + text.size(), 0, {}};
+  Reader<J> r{text.data(), text.data() + text.size(), 0, {}, {}};
   J doc;
   r.Skip();
   if (!r.Value(doc)) return false;
