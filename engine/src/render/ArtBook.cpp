@@ -15,10 +15,12 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Singletons.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Font.h"
 #include "engine/render/LruCache.h"
+#include "engine/prefab/PrefabJson.h"
 
 namespace engine {
 namespace {
@@ -46,6 +48,8 @@ struct Book {
   std::map<std::string, ShapeStyle> styles;
   std::unordered_map<std::string, ArtEntry> exact;  // lower-case key -> entry
   std::vector<ArtEntry> globs;                      // entries with a '*' pattern, in table order
+  // Each glob entry's patterns in lower case, and whether one names an atlas (matches whole keys).
+  std::vector<std::vector<std::pair<std::string, bool>>> globPatterns;
   std::vector<Chain> chains;
   std::unordered_map<std::string, size_t> chainIndex;  // lower-case chain name
   std::vector<std::string> errors;
@@ -58,6 +62,7 @@ struct Book {
     styles.clear();
     exact.clear();
     globs.clear();
+    globPatterns.clear();
     chains.clear();
     chainIndex.clear();
     errors.clear();
@@ -299,7 +304,7 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   b.source = source;
   json root;
   try {
-    root = json::parse(text);
+    if (!ReadJson(text, root)) root = json::parse(text);
   } catch (const std::exception& ex) {
     b.errors.push_back(source + ": not JSON: " + ex.what());
     return;
@@ -337,6 +342,12 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
         bool glob = false;
         for (auto& pat : e.patterns) glob |= pat.find('*') != std::string::npos;
         if (glob) {
+          auto& low = b.globPatterns.emplace_back();
+          for (auto& pat : e.patterns) {
+            std::string lp = Lower(pat);
+            bool whole = lp.find('[') != std::string::npos;
+            low.emplace_back(std::move(lp), whole);
+          }
           b.globs.push_back(std::move(e));
         } else {
           for (auto& pat : e.patterns) b.exact.emplace(Lower(pat), e);  // the first entry naming a key wins
@@ -413,21 +424,30 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   for (auto& e : b.errors) Debug::LogError("Art table: " + e);
 }
 
+// The table's path for the assets folder in use, made again only when that folder changes.
+const std::string& TablePath() {
+  static std::string base, path;
+  const std::string& now = Application::streamingAssetsPath();
+  if (path.empty() || now != base) {
+    base = now;
+    path = (std::filesystem::path(base) / "art" / "art.json").string();
+  }
+  return path;
+}
+
 void EnsureLoaded() {
   Book& b = B();
-  std::string path = (std::filesystem::path(Application::streamingAssetsPath()) / "art" / "art.json").string();
+  const std::string& path = TablePath();
   if (b.loaded && b.source == path) return;
   if (b.loaded && b.source.rfind("text:", 0) == 0) return;  // a table given as text stays until Reset
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
     b.Clear();
     b.loaded = true;
     b.source = path;
     return;  // no table: every key without a file is a placeholder
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  LoadInto(b, ss.str(), path);
+  LoadInto(b, text, path);
 }
 
 const ArtEntry* FindIn(Book& b, const std::string& key) {
@@ -445,12 +465,9 @@ const ArtEntry* FindIn(Book& b, const std::string& key) {
     }
   }
   // A pattern naming an atlas ("Flags[*]") matches whole keys; any other matches the picture's name.
-  for (auto& e : b.globs)
-    for (auto& p : e.patterns) {
-      std::string lp = Lower(p);
-      bool whole = lp.find('[') != std::string::npos;
-      if (GlobMatch(lp.c_str(), whole ? full.c_str() : name.c_str())) return &e;
-    }
+  for (size_t i = 0; i < b.globs.size(); ++i)
+    for (auto& [lp, whole] : b.globPatterns[i])
+      if (GlobMatch(lp.c_str(), whole ? full.c_str() : name.c_str())) return &b.globs[i];
   return nullptr;
 }
 
@@ -522,6 +539,12 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
       [=](float, float y) { return Color(1, 1, 1, 0.32f * std::clamp((c - y) / r, 0.0f, 1.0f)); });
 }
 
+// Twelve steps around a circle, from the right clockwise (y down); the ones above and below each
+// other share their x exactly, so their stamps share a pass.
+constexpr float kSin60 = 0.8660254f;
+constexpr Vector2 kAround[12] = {{1, 0},   {kSin60, 0.5f},   {0.5f, kSin60},   {0, 1},  {-0.5f, kSin60},  {-kSin60, 0.5f},
+                                 {-1, 0},  {-kSin60, -0.5f}, {-0.5f, -kSin60}, {0, -1}, {0.5f, -kSin60}, {kSin60, -0.5f}};
+
 void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float boxW, float boxH, Color color) {
   static std::shared_ptr<Font> bold =
       Font::FromFiles("ArtBold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -536,21 +559,18 @@ void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float
   float edge = std::max(1.5f, boxH * 0.07f);
   Color ink = Darker(color, 0.78f);
   ink.a = 0.95f;
-  // Outline by stamping the dark text around the letters, then the letters on top.
-  for (int pass = 0; pass < 2; ++pass)
-    for (auto& g : lay.glyphs) {
-      if (!g.texture) continue;
-      float gx = ox + g.x * k, gy = oy + g.y * k, gw = g.w * k, gh = g.h * k;
-      if (pass == 0) {
-        for (int a = 0; a < 12; ++a) {
-          float ang = a * 3.14159265f / 6;
-          ShapePainter::Stamp(tex, *g.texture, gx + std::cos(ang) * edge, gy + std::sin(ang) * edge + edge * 0.4f, gw, gh,
-                              ink);
-        }
-      } else {
-        ShapePainter::Stamp(tex, *g.texture, gx, gy, gw, gh, color);
-      }
-    }
+  // Outline by stamping the dark text around the letters, then the letters on top: each a layer
+  // of one colour, blended once.
+  std::vector<ShapePainter::StampPlace> outline, letters;
+  for (auto& g : lay.glyphs) {
+    if (!g.texture) continue;
+    float gx = ox + g.x * k, gy = oy + g.y * k, gw = g.w * k, gh = g.h * k;
+    for (const Vector2& d : kAround)
+      outline.push_back({g.texture.get(), gx + d.x * edge, gy + d.y * edge + edge * 0.4f, gw, gh});
+    letters.push_back({g.texture.get(), gx, gy, gw, gh});
+  }
+  ShapePainter::StampLayer(tex, outline, ink);
+  ShapePainter::StampLayer(tex, letters, color);
 }
 
 bool DrawGlyph(Texture2D& tex, const std::string& glyph, float cx, float cy, float box, bool shadow) {

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -23,66 +29,209 @@ Span SpanOf(const Texture2D& t, Rect a) {
 // Coverage of a pixel whose centre lies `d` from the edge (negative inside): one pixel of ramp.
 float Cover(float d) { return Clamp01(0.5f - d); }
 
-struct Premul {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+// A footprint's taps are two or three: a loop set up for many would cost more than it saves.
+#if defined(__clang__)
+#define FEW_TAPS _Pragma("clang loop vectorize(disable) interleave(disable) unroll(disable)")
+#else
+#define FEW_TAPS
+#endif
 
-// Rounds a value in [0, 255] to the nearest whole number, halves up: std::lround's answer for
-// such values without a call into the maths library.
-uint8_t RoundByte(float v) {
-  auto i = static_cast<int32_t>(v);
-  return static_cast<uint8_t>(v - static_cast<float>(i) >= 0.5f ? i + 1 : i);
+// Four channels in one register: the stamps' sums are done for all of them at once.
+typedef float F4 __attribute__((vector_size(16)));
+
+const std::array<float, 256>& ByteFloats() {
+  static const auto t = [] {
+    std::array<float, 256> v{};
+    for (int i = 0; i < 256; ++i) v[size_t(i)] = i / 255.0f;
+    return v;
+  }();
+  return t;
 }
 
-// Per destination column (or row) of a stamp: the source pixels it reads and their weights.
-struct StampScratch {
-  struct Line {
-    bool reads = false;
-    int32_t i0 = 0, i1 = 0;  // source pixels [i0, i1) when shrinking; i0 is the lower neighbour when growing
-    int32_t w0 = 0;          // first weight in colWeight / rowWeight
-    float lo = 0, hi = 0;    // the footprint (u0, u1)
-    float t = 0;             // growing: the fraction towards i0 + 1
-    float edge = 0;          // how much of the pixel the box covers
-  };
-  std::vector<Premul> pre;
+// Rounds a value in [0, 255] to the nearest whole number, halves up.
+[[maybe_unused]] inline uint8_t RoundByte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f)); }
+
+// Src-over of the colour `c` (lanes r, g, b) at alpha `a` (in (0, 1]) onto the pixel at `p`.
+__attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a) {
+#if defined(__SSE2__)
+  // All four channels in one register, read and written as one word.
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  F4 out;
+  if ((word >> 24) == 0) {
+    // Onto a see-through pixel the colour is the source's own: no mixing to do.
+    out = c;
+    out[3] = a;
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero);
+    const F4 d = F4(_mm_cvtepi32_ps(wide)) / 255.0f;
+    const float keep = d[3] * (1 - a);
+    const float oa = a + keep;
+    out = (c * a + d * keep) * (1 / oa);
+    out[3] = oa;
+  }
+  const __m128 unit = _mm_min_ps(_mm_max_ps(__m128(out), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(unit, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  bytes = _mm_packs_epi32(bytes, bytes);
+  bytes = _mm_packus_epi16(bytes, bytes);
+  word = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(p, &word, 4);
+#else
+  if (p[3] == 0) {
+    p[0] = RoundByte(Clamp01(c[0]) * 255);
+    p[1] = RoundByte(Clamp01(c[1]) * 255);
+    p[2] = RoundByte(Clamp01(c[2]) * 255);
+    p[3] = RoundByte(a * 255);
+    return;
+  }
+  const auto& kByte = ByteFloats();
+  float keep = kByte[p[3]] * (1 - a);
+  float oa = a + keep;
+  float inv = 1 / oa;
+  p[0] = RoundByte(Clamp01((c[0] * a + kByte[p[0]] * keep) * inv) * 255);
+  p[1] = RoundByte(Clamp01((c[1] * a + kByte[p[1]] * keep) * inv) * 255);
+  p[2] = RoundByte(Clamp01((c[2] * a + kByte[p[2]] * keep) * inv) * 255);
+  p[3] = RoundByte(oa * 255);
+#endif
+}
+
+// A source made ready for stamping: premultiplied colour, or alpha alone when every pixel that
+// shows is white (rendered letters): a stamp of such a source is its tint, a quarter of the sums.
+struct Prepared {
+  uint64_t id = 0;
+  uint32_t version = 0;
+  const uint8_t* pixels = nullptr;
+  size_t size = 0;
+  int32_t w = 0, h = 0;
+  bool white = false;
+  std::vector<F4> pre;
+  std::vector<float> alpha;
+  std::vector<float> alphaDown;  // alpha a column at a time, made when first asked for
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
-  std::vector<Line> cols, rows;
-  std::vector<float> colWeight, rowWeight;
 
-  // The last source made ready: stamped again (an outline stamps each letter a dozen times), it
-  // is not made again.
-  uint64_t sourceId = 0;
-  uint32_t sourceVersion = 0;
-  const uint8_t* sourcePixels = nullptr;
-
-  void Source(const Texture2D& src) {
-    if (src.id() == sourceId && src.version() == sourceVersion && src.pixels().data() == sourcePixels &&
-        pre.size() == size_t(src.width()) * size_t(src.height()))
-      return;
-    sourceId = src.id();
-    sourceVersion = src.version();
-    sourcePixels = src.pixels().data();
-    static const auto kByte = [] {
-      std::array<float, 256> t{};
-      for (int i = 0; i < 256; ++i) t[size_t(i)] = i / 255.0f;
-      return t;
-    }();
+  void Make(const Texture2D& src) {
     const int32_t sw = src.width(), sh = src.height();
-    pre.resize(size_t(sw) * size_t(sh));
+    id = src.id();
+    version = src.version();
+    pixels = src.pixels().data();
+    size = size_t(sw) * size_t(sh);
+    w = sw;
+    h = sh;
     rowAnyBefore.assign(size_t(sh) + 1, 0);
-    const uint8_t* p = src.pixels().data();
-    Premul* out = pre.data();
+    alphaDown.clear();
+    white = true;
+    for (size_t i = 0; i < size && white; ++i) {
+      const uint8_t* p = pixels + i * 4;
+      white = p[3] == 0 || (p[0] & p[1] & p[2]) == 255;
+    }
+    const auto& kByte = ByteFloats();
+    const uint8_t* p = pixels;
+    size_t i = 0;
+    if (white) {
+      pre.clear();
+      alpha.resize(size);
+      for (int32_t v = 0; v < sh; ++v) {
+        uint8_t any = 0;
+        for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
+          alpha[i] = kByte[p[3]];
+          any |= p[3];
+        }
+        rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
+      }
+      return;
+    }
+    alpha.clear();
+    pre.resize(size);
     for (int32_t v = 0; v < sh; ++v) {
       uint8_t any = 0;
-      for (int32_t u = 0; u < sw; ++u, p += 4, ++out) {
-        float a = kByte[p[3]];
-        *out = {kByte[p[0]] * a, kByte[p[1]] * a, kByte[p[2]] * a, a};
+      for (int32_t u = 0; u < sw; ++u, p += 4, ++i) {
         any |= p[3];
+#if defined(__SSE2__)
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const F4 c = F4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero))) /
+                     255.0f;
+        F4 q = c * c[3];
+        q[3] = c[3];
+        pre[i] = q;
+#else
+        float a = kByte[p[3]];
+        pre[i] = F4{kByte[p[0]] * a, kByte[p[1]] * a, kByte[p[2]] * a, a};
+#endif
       }
       rowAnyBefore[size_t(v) + 1] = rowAnyBefore[size_t(v)] + (any ? 1 : 0);
     }
   }
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
+  const float* AlphaDown(int32_t sw, int32_t sh) {
+    if (alphaDown.size() != alpha.size()) {
+      alphaDown.resize(alpha.size());
+      for (int32_t v = 0; v < sh; ++v)
+        for (int32_t u = 0; u < sw; ++u) alphaDown[size_t(u) * size_t(sh) + size_t(v)] = alpha[size_t(v) * size_t(sw) + size_t(u)];
+    }
+    return alphaDown.data();
+  }
+};
+
+// Per destination column (or row) of a stamp: the source pixels it reads and their weights.
+struct StampScratch {
+  struct Line {
+    bool reads = false;
+    int32_t i0 = 0, i1 = 0;  // source pixels [i0, i1) when shrinking; the two neighbours (clamped) when growing
+    int32_t w0 = 0;          // first weight in colWeight / rowWeight
+    float span = 0;          // the footprint's length in source pixels
+    float t = 0;             // growing: the fraction towards i1
+    float edge = 0;          // how much of the pixel the box covers
+  };
+  std::vector<Line> cols, rows;
+  std::vector<float> colWeight, rowWeight;
+  // A coloured stamp's source rows resampled across its destination columns, kept for the next
+  // stamp of the same source at the same columns (a shadow, then the picture over it).
+  struct AcrossKey {
+    uint64_t id = 0;
+    uint32_t version = 0;
+    const uint8_t* pixels = nullptr;
+    float x = 0, w = 0, h = 0;
+    int32_t x0 = 0, x1 = 0;
+    bool operator==(const AcrossKey&) const = default;
+  };
+  AcrossKey acrossKey;
+  std::vector<F4> across4, sum4;
+  std::vector<float> edge4;
+  // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
+  // the stamps sharing a source and a column span, each source row resampled across once.
+  std::vector<float> through, down, across, sum, edgeX;
+  std::vector<uint32_t> order;
+
+  // The sources made ready last: stamped again (an outline stamps each letter a dozen times,
+  // a word's letters take turns), they are not made again.
+  std::array<Prepared, 8> sources;
+  size_t nextSource = 0;
+  Prepared* cur = nullptr;
+
+  // A picture painted into is made ready again when next stamped from, whatever its version says.
+  void Forget(const Texture2D& dst) {
+    for (Prepared& p : sources)
+      if (p.id == dst.id()) p.id = 0;
+    if (acrossKey.id == dst.id()) acrossKey = AcrossKey{};
+  }
+
+  void Source(const Texture2D& src) {
+    const size_t n = size_t(src.width()) * size_t(src.height());
+    const uint8_t* pixels = src.pixels().data();
+    for (Prepared& p : sources)
+      if (p.id == src.id() && p.version == src.version() && p.pixels == pixels && p.size == n) {
+        cur = &p;
+        return;
+      }
+    Prepared& p = sources[nextSource];
+    nextSource = (nextSource + 1) % sources.size();
+    p.Make(src);
+    cur = &p;
+  }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
   void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
@@ -91,26 +240,275 @@ struct StampScratch {
     weights.clear();
     for (int32_t d = d0; d < d1; ++d) {
       Line& l = out[size_t(d - d0)];
-      l.lo = (d - pos) * scale;
-      l.hi = (d + 1 - pos) * scale;
+      float lo = (d - pos) * scale, hi = (d + 1 - pos) * scale;
+      l.span = hi - lo;
       float c = std::min<float>(d + 1, pos + size) - std::max<float>(d, pos);
       l.edge = Clamp01(c);
       if (shrink) {
-        l.i0 = static_cast<int32_t>(std::floor(std::max(0.0f, l.lo)));
-        l.i1 = static_cast<int32_t>(std::ceil(std::min<float>(n, l.hi)));
+        l.i0 = static_cast<int32_t>(std::floor(std::max(0.0f, lo)));
+        l.i1 = static_cast<int32_t>(std::ceil(std::min<float>(n, hi)));
         l.w0 = static_cast<int32_t>(weights.size());
         for (int32_t i = l.i0; i < l.i1; ++i)
-          weights.push_back(std::max(0.0f, std::min<float>(i + 1, l.hi) - std::max<float>(i, l.lo)));
+          weights.push_back(std::max(0.0f, std::min<float>(i + 1, hi) - std::max<float>(i, lo)));
         l.reads = l.i1 > l.i0;
       } else {
-        float f = (l.lo + l.hi) / 2 - 0.5f;
+        float f = (lo + hi) / 2 - 0.5f;
         l.reads = !(f < -0.5f || f > n - 0.5f);
-        l.i0 = static_cast<int32_t>(std::floor(f));
-        l.t = f - l.i0;
+        int32_t i = static_cast<int32_t>(std::floor(f));
+        l.t = f - i;
+        l.i0 = std::clamp(i, 0, n - 1);
+        l.i1 = std::clamp(i + 1, 0, n - 1);
       }
     }
   }
 };
+
+thread_local StampScratch scratch;
+
+// Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
+// area-averaged when shrinking, bilinear when growing, each source row across the destination's
+// columns first (kept for the next stamp at the same columns), then down its rows. Calls
+// `emit(dx, dy, value, edge)` for the destination pixels: `value` the premultiplied colour,
+// `edge` how much of the pixel the box covers.
+template <class Emit>
+void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w, float h, Emit&& emit) {
+  const Prepared& src = *k.cur;
+  const int32_t sw = src.w, sh = src.h;
+  if (sw <= 0 || sh <= 0) return;
+  const float sx = sw / w, sy = sh / h;
+  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
+  const int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(x + w)));
+  const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(y + h)));
+  if (x1 <= x0 || y1 <= y0) return;
+  const bool shrink = sx > 1 || sy > 1;
+  const int32_t cw = x1 - x0;
+  const StampScratch::AcrossKey key{src.id, src.version, src.pixels, x, w, h, x0, x1};
+  if (!(k.acrossKey == key)) {
+    k.acrossKey = StampScratch::AcrossKey{};
+    k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
+    k.edge4.resize(size_t(cw));
+    for (int32_t c = 0; c < cw; ++c) k.edge4[size_t(c)] = k.cols[size_t(c)].reads ? k.cols[size_t(c)].edge : 0;
+    k.across4.resize(size_t(sh) * size_t(cw));
+    const F4* pre = src.pre.data();
+    const float* colWeight = k.colWeight.data();
+    for (int32_t v = 0; v < sh; ++v) {
+      F4* out = k.across4.data() + size_t(v) * size_t(cw);
+      if (!src.AnyRow(v, v + 1)) {
+        std::fill(out, out + cw, F4{0, 0, 0, 0});
+        continue;
+      }
+      const F4* line = pre + size_t(v) * size_t(sw);
+      for (int32_t c = 0; c < cw; ++c) {
+        const StampScratch::Line& l = k.cols[size_t(c)];
+        if (!l.reads) {
+          out[c] = F4{0, 0, 0, 0};
+        } else if (shrink) {
+          const float* wx = colWeight + l.w0;
+          F4 acc = line[l.i0] * wx[0];
+          FEW_TAPS for (int32_t u = l.i0 + 1; u < l.i1; ++u) acc += line[u] * wx[u - l.i0];
+          out[c] = acc / l.span;
+        } else {
+          out[c] = line[l.i0] * (1 - l.t) + line[l.i1] * l.t;
+        }
+      }
+    }
+    k.acrossKey = key;
+  }
+  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
+  k.sum4.resize(size_t(cw));
+  F4* acc = k.sum4.data();
+  const F4* across = k.across4.data();
+  const float* edgeX = k.edge4.data();
+  for (int32_t dy = y0; dy < y1; ++dy) {
+    const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+    if (!ry.reads) continue;
+    if (shrink) {
+      if (!src.AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
+      const float* wy = k.rowWeight.data() + ry.w0;
+      const F4* h0 = across + size_t(ry.i0) * size_t(cw);
+      const float w0 = wy[0];
+      for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
+      for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+        const F4* hv = across + size_t(v) * size_t(cw);
+        const float wv = wy[v - ry.i0];
+        for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+      }
+      const float span = ry.span;
+      for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
+    } else {
+      if (!src.AnyRow(ry.i0, ry.i1 + 1)) continue;
+      const F4* ha = across + size_t(ry.i0) * size_t(cw);
+      const F4* hb = across + size_t(ry.i1) * size_t(cw);
+      const float tb = ry.t, ta = 1 - ry.t;
+      for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * ta + hb[c] * tb;
+    }
+    const float ey = ry.edge;
+    for (int32_t c = 0; c < cw; ++c) emit(x0 + c, dy, acc[c], edgeX[c] * ey);
+  }
+}
+
+bool Valid(const ShapePainter::StampPlace& p) {
+  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0;
+}
+
+// Multiplies into `through` (a box of the destination at (bx, by), `bw` wide) what each stamp of
+// a white source lets through. Stamps sharing a source, a size and a column (an outline's stamps
+// above and below each other) share the pass across the source's rows; the pass down the rows
+// is a plain loop over the row.
+void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::StampPlace* places, size_t n, Color tint,
+                 float* through, int32_t bx, int32_t by, int32_t bw) {
+  using Place = ShapePainter::StampPlace;
+  k.order.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (Valid(places[i])) k.order.push_back(static_cast<uint32_t>(i));
+  auto sameColumn = [&](const Place& a, const Place& b) {
+    return a.src == b.src && a.w == b.w && a.h == b.h && a.x == b.x;
+  };
+  std::sort(k.order.begin(), k.order.end(), [&](uint32_t i, uint32_t j) {
+    const Place &a = places[i], &b = places[j];
+    if (a.src != b.src) return std::less<const Texture2D*>()(a.src, b.src);
+    if (a.w != b.w) return a.w < b.w;
+    if (a.h != b.h) return a.h < b.h;
+    if (a.x != b.x) return a.x < b.x;
+    return i < j;
+  });
+  for (size_t g = 0; g < k.order.size();) {
+    const Place& first = places[k.order[g]];
+    size_t end = g + 1;
+    while (end < k.order.size() && sameColumn(places[k.order[end]], first)) ++end;
+    const Texture2D& src = *first.src;
+    k.Source(src);
+    const int32_t sw = src.width(), sh = src.height();
+    const float sx = sw / first.w, sy = sh / first.h;
+    const bool shrink = sx > 1 || sy > 1;
+    const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(first.x)));
+    const int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(first.x + first.w)));
+    if (x1 <= x0) {
+      g = end;
+      continue;
+    }
+    const int32_t cw = x1 - x0;
+    k.Axis(k.cols, x0, x1, first.x, first.w, sx, sw, shrink);
+    k.edgeX.resize(size_t(cw));
+    for (int32_t c = 0; c < cw; ++c) k.edgeX[size_t(c)] = k.cols[size_t(c)].reads ? k.cols[size_t(c)].edge : 0;
+    // Each source row resampled across the destination columns, a column at a time down the
+    // source's columns (so the sums run over whole columns), then turned to rows.
+    const float* down = k.cur->AlphaDown(sw, sh);
+    k.down.resize(size_t(sh) * size_t(cw));
+    const float* colWeight = k.colWeight.data();
+    for (int32_t c = 0; c < cw; ++c) {
+      float* out = k.down.data() + size_t(c) * size_t(sh);
+      const StampScratch::Line& l = k.cols[size_t(c)];
+      if (!l.reads) {
+        std::fill(out, out + sh, 0.0f);
+      } else if (shrink) {
+        const float* wx = colWeight + l.w0;
+        const float* a = down + size_t(l.i0) * size_t(sh);
+        const float w0 = wx[0];
+        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * w0;
+        for (int32_t u = l.i0 + 1; u < l.i1; ++u) {
+          const float* b = down + size_t(u) * size_t(sh);
+          const float wu = wx[u - l.i0];
+          for (int32_t v = 0; v < sh; ++v) out[v] += b[v] * wu;
+        }
+        const float span = l.span;
+        for (int32_t v = 0; v < sh; ++v) out[v] /= span;
+      } else {
+        const float* a = down + size_t(l.i0) * size_t(sh);
+        const float* b = down + size_t(l.i1) * size_t(sh);
+        const float ta = 1 - l.t, tb = l.t;
+        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * ta + b[v] * tb;
+      }
+    }
+    k.across.resize(size_t(sh) * size_t(cw));
+    for (int32_t v = 0; v < sh; ++v) {
+      float* row = k.across.data() + size_t(v) * size_t(cw);
+      const float* col = k.down.data() + size_t(v);
+      for (int32_t c = 0; c < cw; ++c) row[c] = col[size_t(c) * size_t(sh)];
+    }
+    // Then down the rows, for each stamp of the group.
+    k.sum.resize(size_t(cw));
+    float* acc = k.sum.data();
+    const float* edgeX = k.edgeX.data();
+    const float ta = tint.a;
+    for (size_t j = g; j < end; ++j) {
+      const Place& p = places[k.order[j]];
+      const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(p.y)));
+      const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(p.y + p.h)));
+      if (y1 <= y0) continue;
+      k.Axis(k.rows, y0, y1, p.y, p.h, sy, sh, shrink);
+      for (int32_t dy = y0; dy < y1; ++dy) {
+        const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+        if (!ry.reads) continue;
+        if (shrink) {
+          if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;
+          const float* wy = k.rowWeight.data() + ry.w0;
+          const float* h0 = k.across.data() + size_t(ry.i0) * size_t(cw);
+          const float w0 = wy[0];
+          for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
+          for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+            const float* hv = k.across.data() + size_t(v) * size_t(cw);
+            const float wv = wy[v - ry.i0];
+            for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+          }
+          const float span = ry.span;
+          for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
+        } else {
+          if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
+          const float* ha = k.across.data() + size_t(ry.i0) * size_t(cw);
+          const float* hb = k.across.data() + size_t(ry.i1) * size_t(cw);
+          const float tb = ry.t, tA = 1 - ry.t;
+          for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * tA + hb[c] * tb;
+        }
+        float* t = through + size_t(dy - by) * size_t(bw) + size_t(x0 - bx);
+        const float ey = ry.edge;
+        for (int32_t c = 0; c < cw; ++c) {
+          const float v = acc[c];
+          const float m = Clamp01(std::min(1.0f, v) * ta * (edgeX[c] * ey));
+          t[c] *= v > 0.0005f ? 1 - m : 1.0f;
+        }
+      }
+    }
+    g = end;
+  }
+}
+
+// Stamps `places` of white sources in `tint` as one layer; false (nothing drawn) when a source
+// is not white.
+bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n, Color tint) {
+  StampScratch& k = scratch;
+  k.Forget(dst);
+  int32_t x0 = dst.width(), y0 = dst.height(), x1 = 0, y1 = 0;
+  const Texture2D* last = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    const ShapePainter::StampPlace& p = places[i];
+    if (!Valid(p)) continue;
+    if (p.src != last) {
+      k.Source(*p.src);
+      if (!k.cur->white) return false;
+      last = p.src;
+    }
+    x0 = std::min(x0, std::max(0, static_cast<int32_t>(std::floor(p.x))));
+    y0 = std::min(y0, std::max(0, static_cast<int32_t>(std::floor(p.y))));
+    x1 = std::max(x1, std::min(dst.width(), static_cast<int32_t>(std::ceil(p.x + p.w))));
+    y1 = std::max(y1, std::min(dst.height(), static_cast<int32_t>(std::ceil(p.y + p.h))));
+  }
+  if (x1 <= x0 || y1 <= y0) return true;
+  const int32_t bw = x1 - x0;
+  k.through.assign(size_t(bw) * size_t(y1 - y0), 1.0f);
+  GatherWhite(k, dst.width(), dst.height(), places, n, tint, k.through.data(), x0, y0, bw);
+  uint8_t* px = dst.pixels().data();
+  const F4 ink{tint.r, tint.g, tint.b, 0};
+  for (int32_t dy = y0; dy < y1; ++dy) {
+    const float* t = k.through.data() + size_t(dy - y0) * size_t(bw);
+    uint8_t* p = px + (size_t(dy) * size_t(dst.width()) + size_t(x0)) * 4;
+    for (int32_t i = 0; i < bw; ++i, p += 4) {
+      const float a = 1 - t[i];
+      if (a > 0) BlendPixel(p, ink, a);
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -120,48 +518,72 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
   if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return;
   float a = Clamp01(c.a * cover);
   if (a <= 0) return;
-  uint8_t* p = tex.pixels().data() + (size_t(y) * tex.width() + x) * 4;
-  float da = p[3] / 255.0f;
-  float oa = a + da * (1 - a);
-  auto mix = [&](uint8_t d, float s) {
-    float v = (s * a + d / 255.0f * da * (1 - a)) / oa;
-    return RoundByte(Clamp01(v) * 255);
-  };
-  p[0] = mix(p[0], c.r);
-  p[1] = mix(p[1], c.g);
-  p[2] = mix(p[2], c.b);
-  p[3] = RoundByte(oa * 255);
+  BlendPixel(tex.pixels().data() + (size_t(y) * tex.width() + x) * 4, F4{c.r, c.g, c.b, 0}, a);
 }
+
+namespace {
+
+// Runs `each(x, y, px, py)` over the pixels of `sp` a block at a time, leaving out the blocks whose
+// centre lies `far` or more beyond the edge plus the block's half diagonal: a signed distance
+// changes no faster than the point moves, so no pixel of such a block comes nearer than `far`.
+template <class Each>
+void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& each) {
+  constexpr int32_t kBlock = 8;
+  for (int32_t by = sp.y0; by < sp.y1; by += kBlock)
+    for (int32_t bx = sp.x0; bx < sp.x1; bx += kBlock) {
+      const int32_t x1 = std::min(sp.x1, bx + kBlock), y1 = std::min(sp.y1, by + kBlock);
+      // From the block's centre to its farthest pixel centre.
+      const float hx = (x1 - bx - 1) * 0.5f, hy = (y1 - by - 1) * 0.5f;
+      const float reach = std::sqrt(hx * hx + hy * hy);
+      if (sdf(bx + 0.5f + hx, by + 0.5f + hy) - reach >= far) continue;
+      for (int32_t y = by; y < y1; ++y)
+        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f);
+    }
+}
+
+}  // namespace
 
 void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline, float outlineWidth,
                          Rect area) {
   Span sp = SpanOf(tex, area);
-  for (int32_t y = sp.y0; y < sp.y1; ++y)
-    for (int32_t x = sp.x0; x < sp.x1; ++x) {
-      float px = x + 0.5f, py = y + 0.5f;
-      float d = sdf(px, py);
-      float cover = Cover(d);
-      if (cover <= 0) continue;
-      Color c = fill(px, py);
-      if (outlineWidth > 0 && outline.a > 0) {
-        // The band next to the edge is the outline; its inner edge is anti-aliased too.
-        float inner = Clamp01(0.5f - (d + outlineWidth));
-        c = Mix(outline, c, inner);
-      }
-      Blend(tex, x, y, c, cover);
+  if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  scratch.Forget(tex);
+  uint8_t* pixels = nullptr;
+  const bool outlined = outlineWidth > 0 && outline.a > 0;
+  // Pixels half a pixel or more outside get no cover.
+  ByBlocks(sp, sdf, 0.5f, [&](int32_t x, int32_t y, float px, float py) {
+    float d = sdf(px, py);
+    float cover = Cover(d);
+    if (cover <= 0) return;
+    Color c = fill(px, py);
+    if (outlined) {
+      // The band next to the edge is the outline; its inner edge is anti-aliased too.
+      float inner = Clamp01(0.5f - (d + outlineWidth));
+      c = Mix(outline, c, inner);
     }
+    float a = Clamp01(c.a * cover);
+    if (a <= 0) return;
+    if (!pixels) pixels = tex.pixels().data();
+    BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, F4{c.r, c.g, c.b, 0}, a);
+  });
 }
 
 void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach, Rect area) {
   if (reach <= 0) return;
   Span sp = SpanOf(tex, area);
-  for (int32_t y = sp.y0; y < sp.y1; ++y)
-    for (int32_t x = sp.x0; x < sp.x1; ++x) {
-      float d = sdf(x + 0.5f, y + 0.5f);
-      if (d >= reach) continue;
-      float t = d <= 0 ? 1.0f : 1.0f - d / reach;
-      Blend(tex, x, y, color, t * t);  // quadratic falloff reads as a soft blur
-    }
+  if (sp.x1 <= sp.x0 || sp.y1 <= sp.y0) return;
+  scratch.Forget(tex);
+  uint8_t* pixels = nullptr;
+  const F4 rgb{color.r, color.g, color.b, 0};
+  ByBlocks(sp, sdf, reach, [&](int32_t x, int32_t y, float px, float py) {
+    float d = sdf(px, py);
+    if (d >= reach) return;
+    float t = d <= 0 ? 1.0f : 1.0f - d / reach;
+    float a = Clamp01(color.a * (t * t));  // quadratic falloff reads as a soft blur
+    if (a <= 0) return;
+    if (!pixels) pixels = tex.pixels().data();
+    BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, rgb, a);
+  });
 }
 
 float ShapePainter::RoundRectSdf(float px, float py, float x, float y, float w, float h, float r) {
@@ -169,36 +591,57 @@ float ShapePainter::RoundRectSdf(float px, float py, float x, float y, float w, 
   float cx = x + w / 2, cy = y + h / 2;
   float qx = std::fabs(px - cx) - (w / 2 - r), qy = std::fabs(py - cy) - (h / 2 - r);
   float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-  return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
 float ShapePainter::CircleSdf(float px, float py, float cx, float cy, float r) {
-  return std::hypot(px - cx, py - cy) - r;
+  const float dx = px - cx, dy = py - cy;
+  return std::sqrt(dx * dx + dy * dy) - r;
 }
 
 float ShapePainter::StarSdf(float px, float py, float cx, float cy, float r, int points, float inner) {
-  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test.
-  const float pi = 3.14159265f;
-  int n = std::max(3, points) * 2;
-  float best = 1e9f;
-  bool inside = false;
-  auto vertex = [&](int i) {
-    float ang = -pi / 2 + i * pi / (n / 2);
-    float rr = (i % 2 == 0) ? r : r * inner;
-    return Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+  // Distance to the star polygon: the nearest edge, signed by an even-odd inside test. A star is
+  // asked about every pixel of a picture, so its edges are worked out once for the last star.
+  struct Edge {
+    float x, y, ex, ey, invLen2, invDy;  // start, direction, 1 / length squared, 1 / rise
   };
-  Vector2 prev = vertex(n - 1);
-  for (int i = 0; i < n; ++i) {
-    Vector2 cur = vertex(i);
-    Vector2 e{cur.x - prev.x, cur.y - prev.y};
-    Vector2 w{px - prev.x, py - prev.y};
-    float len2 = e.x * e.x + e.y * e.y;
-    float t = len2 > 0 ? Clamp01((w.x * e.x + w.y * e.y) / len2) : 0;
-    best = std::min(best, std::hypot(w.x - e.x * t, w.y - e.y * t));
-    if ((prev.y > py) != (cur.y > py) && px < (cur.x - prev.x) * (py - prev.y) / (cur.y - prev.y) + prev.x)
-      inside = !inside;
-    prev = cur;
+  struct Edges {
+    float cx = 0, cy = 0, r = -1, inner = 0;
+    int points = 0;
+    std::vector<Edge> at;
+  };
+  thread_local Edges k;
+  if (k.cx != cx || k.cy != cy || k.r != r || k.points != points || k.inner != inner) {
+    const float pi = 3.14159265f;
+    const int n = std::max(3, points) * 2;
+    std::vector<Vector2> corner(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      float ang = -pi / 2 + i * pi / (n / 2);
+      float rr = (i % 2 == 0) ? r : r * inner;
+      corner[size_t(i)] = Vector2{cx + std::cos(ang) * rr, cy + std::sin(ang) * rr};
+    }
+    k = Edges{cx, cy, r, inner, points, {}};
+    Vector2 prev = corner.back();
+    for (const Vector2& cur : corner) {
+      Edge e{prev.x, prev.y, cur.x - prev.x, cur.y - prev.y, 0, 0};
+      float len2 = e.ex * e.ex + e.ey * e.ey;
+      e.invLen2 = len2 > 0 ? 1 / len2 : 0;
+      e.invDy = cur.y != prev.y ? 1 / (cur.y - prev.y) : 0;
+      k.at.push_back(e);
+      prev = cur;
+    }
   }
+  float best2 = 1e18f;
+  bool inside = false;
+  for (const Edge& e : k.at) {
+    const float wx = px - e.x, wy = py - e.y;
+    const float t = Clamp01((wx * e.ex + wy * e.ey) * e.invLen2);
+    const float qx = wx - e.ex * t, qy = wy - e.ey * t;
+    best2 = std::min(best2, qx * qx + qy * qy);
+    // The edge crosses the pixel's row left of it or not.
+    if ((e.y > py) != (e.y + e.ey > py) && px < e.ex * wy * e.invDy + e.x) inside = !inside;
+  }
+  const float best = std::sqrt(best2);
   return inside ? -best : best;
 }
 
@@ -251,73 +694,31 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
 
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
   if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
-  const int32_t sw = src.width(), sh = src.height();
-  float sx = sw / w, sy = sh / h;
-  int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
-  int32_t x1 = std::min(dst.width(), static_cast<int32_t>(std::ceil(x + w)));
-  int32_t y1 = std::min(dst.height(), static_cast<int32_t>(std::ceil(y + h)));
-  if (x1 <= x0 || y1 <= y0) return;
-  // What every destination pixel reads is worked out once a column and once a row, and the
-  // source made premultiplied once, not at every read.
-  thread_local StampScratch k;
+  StampScratch& k = scratch;
+  k.Forget(dst);
   k.Source(src);
-  const bool shrink = sx > 1 || sy > 1;
-  k.Axis(k.cols, x0, x1, x, w, sx, sw, shrink);
-  k.Axis(k.rows, y0, y1, y, h, sy, sh, shrink);
-  const Premul* pre = k.pre.data();
-  for (int32_t dy = y0; dy < y1; ++dy) {
-    const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
-    if (!ry.reads) continue;
-    if (shrink && !k.AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
-    for (int32_t dx = x0; dx < x1; ++dx) {
-      const StampScratch::Line& rx = k.cols[size_t(dx - x0)];
-      if (!rx.reads) continue;
-      Premul acc;
-      if (shrink) {
-        // Shrinking: average every source pixel under the footprint, weighted by its overlap.
-        float total = 0;
-        for (int32_t v = ry.i0; v < ry.i1; ++v) {
-          float wy = k.rowWeight[size_t(ry.w0 + (v - ry.i0))];
-          const Premul* line = pre + size_t(v) * size_t(sw);
-          for (int32_t u = rx.i0; u < rx.i1; ++u) {
-            float wx = k.colWeight[size_t(rx.w0 + (u - rx.i0))];
-            float wgt = wx * wy;
-            const Premul& p = line[u];
-            acc.r += p.r * wgt;
-            acc.g += p.g * wgt;
-            acc.b += p.b * wgt;
-            acc.a += p.a * wgt;
-            total += wgt;
-          }
-        }
-        float area = (rx.hi - rx.lo) * (ry.hi - ry.lo);
-        if (total <= 0 || area <= 0) continue;
-        acc.r /= area;
-        acc.g /= area;
-        acc.b /= area;
-        acc.a /= area;
-      } else {
-        // Growing: bilinear between the four nearest source pixels.
-        const int32_t u0 = std::clamp(rx.i0, 0, sw - 1), u1 = std::clamp(rx.i0 + 1, 0, sw - 1);
-        const int32_t v0 = std::clamp(ry.i0, 0, sh - 1), v1 = std::clamp(ry.i0 + 1, 0, sh - 1);
-        const float tu = rx.t, tv = ry.t;
-        const Premul q[4] = {pre[size_t(v0) * sw + u0], pre[size_t(v0) * sw + u1], pre[size_t(v1) * sw + u0],
-                             pre[size_t(v1) * sw + u1]};
-        float wts[4] = {(1 - tu) * (1 - tv), tu * (1 - tv), (1 - tu) * tv, tu * tv};
-        for (int j = 0; j < 4; ++j) {
-          acc.r += q[j].r * wts[j];
-          acc.g += q[j].g * wts[j];
-          acc.b += q[j].b * wts[j];
-          acc.a += q[j].a * wts[j];
-        }
-      }
-      // Edge pixels of the box are only partly covered.
-      float edge = rx.edge * ry.edge;
-      if (acc.a <= 0.0005f) continue;
-      Color c{acc.r / acc.a * tint.r, acc.g / acc.a * tint.g, acc.b / acc.a * tint.b, std::min(1.0f, acc.a) * tint.a};
-      Blend(dst, dx, dy, c, edge);
-    }
-  }
+  const StampPlace place{&src, x, y, w, h};
+  if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;
+  uint8_t* px = nullptr;
+  const size_t stride = size_t(dst.width()) * 4;
+  const F4 tintC{tint.r, tint.g, tint.b, 0};
+  Resample(k, dst.width(), dst.height(), x, y, w, h, [&](int32_t dx, int32_t dy, F4 acc, float edge) {
+             const float ca = acc[3];
+             if (ca <= 0.0005f) return;
+             const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
+             if (a <= 0) return;
+             if (!px) px = dst.pixels().data();
+             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc * (1 / ca) * tintC, a);
+           });
+}
+
+void ShapePainter::StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint) {
+  // Stamps of one colour laid one over another are that colour at the alpha none of them lets
+  // through: gathered per pixel, then blended once. Sources that are not white give each stamp
+  // its own colour, so those are stamped one by one.
+  if (WhiteLayer(dst, places.data(), places.size(), tint)) return;
+  for (const StampPlace& p : places)
+    if (p.src) Stamp(dst, *p.src, p.x, p.y, p.w, p.h, tint);
 }
 
 }  // namespace engine

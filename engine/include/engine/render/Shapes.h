@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/render/Texture.h"
@@ -20,7 +21,8 @@ struct ShapeStyle {
 };
 
 // Anti-aliased shapes painted straight into texture pixels, from signed distances (negative inside),
-// so edges stay smooth at any size they are made at.
+// so edges stay smooth at any size they are made at. A distance changes no faster than the point
+// moves (a true distance, or one that underestimates), so blocks of pixels far outside are skipped.
 class ShapePainter {
  public:
   using Sdf = std::function<float(float x, float y)>;
@@ -53,6 +55,14 @@ class ShapePainter {
   // Draws `src` scaled into the box (x, y, w, h) of `dst` with area-averaged filtering, tinted by `tint`.
   static void Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h,
                     Color tint = Color::white());
+  // Where one stamp of a layer goes: `src` into the box (x, y, w, h).
+  struct StampPlace {
+    const Texture2D* src = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+  };
+  // Stamps every place in `tint` as one layer: the picture stamping them one after another gives
+  // (an outline stamps each letter a dozen times around itself), blended into `dst` once.
+  static void StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint);
   static Color Mix(Color a, Color b, float t);
 };
 
