@@ -6,6 +6,9 @@
 #endif
 
 #include <malloc.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +253,39 @@ struct Unfilled : std::allocator<T> {
   }
 };
 
+// An offscreen frame's pixels mapped by us, zero as mapped, on 2 MB boundaries and marked for
+// large pages (a 1080x1920 frame fits four). Empty where mapping fails: SDL allocates then.
+struct FramePages {
+  void* at = nullptr;
+  size_t bytes = 0;
+  static FramePages Map(size_t need) {
+    FramePages f;
+#if defined(__linux__)
+    constexpr size_t kLarge = size_t(2) << 20;
+    const size_t bytes = (need + kLarge - 1) & ~(kLarge - 1);
+    // Mapped with room to start on a boundary; what lies outside is given back.
+    void* raw = mmap(nullptr, bytes + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return f;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(raw), aligned = (base + kLarge - 1) & ~uintptr_t(kLarge - 1);
+    if (aligned > base) munmap(raw, aligned - base);
+    if (const size_t tail = base + bytes + kLarge - (aligned + bytes); tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    f.at = reinterpret_cast<void*>(aligned);
+    f.bytes = bytes;
+    madvise(f.at, bytes, MADV_HUGEPAGE);  // a hint: small pages where there are no large ones
+#else
+    (void)need;
+#endif
+    return f;
+  }
+  void Unmap() {
+#if defined(__linux__)
+    if (at) munmap(at, bytes);
+#endif
+    at = nullptr;
+    bytes = 0;
+  }
+};
+
 class SdlRenderer : public Renderer {
   struct Tex;
   struct Queued;
@@ -268,6 +304,7 @@ class SdlRenderer : public Renderer {
       if (t) SDL_DestroyTexture(t);
     if (r_) SDL_DestroyRenderer(r_);
     if (surface_) SDL_FreeSurface(surface_);
+    framePages.Unmap();  // after the surface that points into them
     if (window_) {
       SDL_DestroyWindow(window_);
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -275,6 +312,7 @@ class SdlRenderer : public Renderer {
   }
 
   bool ownBlits = true;  // false: SDL blits everything (see CreateOffscreen)
+  FramePages framePages;  // the offscreen frame's pixels, when they are our own mapping
 
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
@@ -1964,8 +2002,13 @@ bool GlOnTheCpu(SDL_Renderer* r) {
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h, bool ownBlits) {
   // ARGB8888: the format SDL's software blitters handle fastest (twice as fast as RGBA here).
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The pixels are our own mapping in 2 MB pages where the system has them: a full-screen frame
+  // made at a headless screenshot was 2000 page faults (a quarter of a start's), now four.
+  FramePages pages = FramePages::Map(size_t(std::max(w, 1)) * size_t(std::max(h, 1)) * 4);
+  SDL_Surface* s = pages.at ? SDL_CreateRGBSurfaceWithFormatFrom(pages.at, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)
+                            : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
+    pages.Unmap();
     Debug::LogError(std::string("Renderer: can't make an offscreen surface: ") + SDL_GetError());
     return nullptr;
   }
@@ -1973,11 +2016,13 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int32_t w, int32_t h, bool o
   if (!r) {
     Debug::LogError(std::string("Renderer: software renderer failed: ") + SDL_GetError());
     SDL_FreeSurface(s);
+    pages.Unmap();
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   auto renderer = std::make_unique<SdlRenderer>(nullptr, s, r, w, h);
   renderer->ownBlits = ownBlits;
+  renderer->framePages = pages;
   return renderer;
 }
 

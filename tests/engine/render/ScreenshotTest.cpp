@@ -87,6 +87,41 @@ TEST(Screenshot, AFileReadsBackAsTheFrameItWasTakenOf) {
   }
 }
 
+// The offscreen frame's pixels are the renderer's own mapping: a fresh frame is clear as SDL's
+// was, and every pixel of it, to the last, takes a draw, whatever the size against the mapping's
+// 2 MB pieces; a frame made after another was let go is clear again.
+TEST(Screenshot, AFreshOffscreenFrameIsClearToItsLastPixel) {
+  struct Case {
+    const char* what;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1},
+      {"a phone screen (just under four 2 MB pieces)", 1080, 1920},
+      {"exactly one piece", 1024, 512},
+      {"a piece and a pixel row", 1024, 513},
+      {"a wide strip", 4000, 3},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (round ? ", made again" : ""));
+      auto renderer = Renderer::CreateOffscreen(c.w, c.h);
+      ASSERT_TRUE(renderer);
+      const int xs[] = {0, c.w / 2, c.w - 1}, ys[] = {0, c.h / 2, c.h - 1};
+      for (int y : ys)
+        for (int x : xs) {
+          const Color p = renderer->ReadPixel(x, y);
+          EXPECT_TRUE(p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0) << "at " << x << "," << y;
+        }
+      renderer->Begin(Color(1, 0, 0, 1));
+      renderer->FillRect(Rect(float(c.w - 1), float(c.h - 1), 1, 1), Color(0, 0, 1, 1));
+      renderer->End();
+      if (c.w * c.h > 1) EXPECT_EQ(renderer->ReadPixel(0, 0).r, 1.0f);
+      EXPECT_EQ(renderer->ReadPixel(c.w - 1, c.h - 1).b, 1.0f);
+      EXPECT_EQ(renderer->ReadPixel(c.w - 1, c.h - 1).r, 0.0f);
+    }
+}
+
 // The stream's checksum, fed as the encoder feeds it (spans, single bytes, runs of zeros), is
 // zlib's over the same bytes.
 TEST(Screenshot, TheChecksumIsZlibsForEveryLengthAndStart) {
