@@ -523,11 +523,12 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
 
 namespace {
 
-// Runs `each(x, y, px, py)` over the pixels of `sp` a block at a time, leaving out the blocks whose
-// centre lies `far` or more beyond the edge plus the block's half diagonal: a signed distance
-// changes no faster than the point moves, so no pixel of such a block comes nearer than `far`.
+// Runs `each(x, y, px, py, deep)` over the pixels of `sp` a block at a time. A signed distance
+// changes no faster than the point moves, so from the distance at a block's centre and the
+// block's half diagonal: a block `far` or more outside is left out, and in a block `near` or
+// deeper inside every pixel is `deep` (its distance is not asked for).
 template <class Each>
-void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& each) {
+void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, float near, Each&& each) {
   constexpr int32_t kBlock = 8;
   for (int32_t by = sp.y0; by < sp.y1; by += kBlock)
     for (int32_t bx = sp.x0; bx < sp.x1; bx += kBlock) {
@@ -535,9 +536,11 @@ void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& ea
       // From the block's centre to its farthest pixel centre.
       const float hx = (x1 - bx - 1) * 0.5f, hy = (y1 - by - 1) * 0.5f;
       const float reach = std::sqrt(hx * hx + hy * hy);
-      if (sdf(bx + 0.5f + hx, by + 0.5f + hy) - reach >= far) continue;
+      const float d = sdf(bx + 0.5f + hx, by + 0.5f + hy);
+      if (d - reach >= far) continue;
+      const bool deep = d + reach <= near;
       for (int32_t y = by; y < y1; ++y)
-        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f);
+        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f, deep);
     }
 }
 
@@ -550,15 +553,16 @@ void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Colo
   scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const bool outlined = outlineWidth > 0 && outline.a > 0;
-  // Pixels half a pixel or more outside get no cover.
-  ByBlocks(sp, sdf, 0.5f, [&](int32_t x, int32_t y, float px, float py) {
-    float d = sdf(px, py);
-    float cover = Cover(d);
+  // Pixels half a pixel or more outside get no cover; half a pixel inside the outline's inner
+  // edge, they are the fill alone.
+  ByBlocks(sp, sdf, 0.5f, -0.5f - (outlined ? outlineWidth : 0), [&](int32_t x, int32_t y, float px, float py, bool deep) {
+    float d = deep ? 0 : sdf(px, py);
+    float cover = deep ? 1.0f : Cover(d);
     if (cover <= 0) return;
     Color c = fill(px, py);
     if (outlined) {
       // The band next to the edge is the outline; its inner edge is anti-aliased too.
-      float inner = Clamp01(0.5f - (d + outlineWidth));
+      float inner = deep ? 1.0f : Clamp01(0.5f - (d + outlineWidth));
       c = Mix(outline, c, inner);
     }
     float a = Clamp01(c.a * cover);
@@ -575,8 +579,8 @@ void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach
   scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const F4 rgb{color.r, color.g, color.b, 0};
-  ByBlocks(sp, sdf, reach, [&](int32_t x, int32_t y, float px, float py) {
-    float d = sdf(px, py);
+  ByBlocks(sp, sdf, reach, 0.0f, [&](int32_t x, int32_t y, float px, float py, bool deep) {
+    float d = deep ? 0 : sdf(px, py);
     if (d >= reach) return;
     float t = d <= 0 ? 1.0f : 1.0f - d / reach;
     float a = Clamp01(color.a * (t * t));  // quadratic falloff reads as a soft blur
