@@ -489,7 +489,8 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
     ShapePainter::Paint(
         tex, [=](float x, float y) { return ShapePainter::StarSdf(x, y, c, c, n * 0.495f, 14, 0.72f); },
         [=](float x, float y) {
-          float d = std::hypot(x - c, y - c) / (n * 0.5f);
+          float dx = x - c, dy = y - c;
+          float d = std::sqrt(dx * dx + dy * dy) / (n * 0.5f);
           return Color(1, 0.93f, 0.55f, 0.85f * (1 - d * 0.6f));
         });
   }
@@ -501,7 +502,8 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
       tex, shape,
       [=](float x, float y) {
         // Lit from the upper left: lighter there, the tint towards the far edge.
-        float d = std::hypot(x - (c - r * 0.3f), y - (c - r * 0.35f)) / (r * 1.6f);
+        float dx = x - (c - r * 0.3f), dy = y - (c - r * 0.35f);
+        float d = std::sqrt(dx * dx + dy * dy) / (r * 1.6f);
         return Color::Lerp(Lighter(e.tint, 0.55f), e.tint, d);
       },
       rim, rimWidth);

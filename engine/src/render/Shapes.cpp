@@ -96,6 +96,9 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a)
 #endif
 }
 
+// Bytes of prepared sources (and of a stamp's resampled rows) kept between stamps.
+constexpr size_t kKeptBytes = size_t(4) << 20;
+
 // A source made ready for stamping: premultiplied colour, or alpha alone when every pixel that
 // shows is white (rendered letters): a stamp of such a source is its tint, a quarter of the sums.
 struct Prepared {
@@ -166,6 +169,13 @@ struct Prepared {
     }
   }
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
+  size_t Bytes() const {
+    return pre.capacity() * sizeof(F4) + (alpha.capacity() + alphaDown.capacity()) * sizeof(float) +
+           rowAnyBefore.capacity() * sizeof(int32_t);
+  }
+  void Release() {
+    *this = Prepared{};
+  }
   const float* AlphaDown(int32_t sw, int32_t sh) {
     if (alphaDown.size() != alpha.size()) {
       alphaDown.resize(alpha.size());
@@ -231,6 +241,22 @@ struct StampScratch {
     nextSource = (nextSource + 1) % sources.size();
     p.Make(src);
     cur = &p;
+    // What is kept for later stamps stays small: over the budget, the sources made longest ago
+    // are let go.
+    size_t bytes = 0;
+    for (const Prepared& q : sources) bytes += q.Bytes();
+    for (size_t i = 0; i < sources.size() && bytes > kKeptBytes; ++i) {
+      Prepared& q = sources[(nextSource + i) % sources.size()];
+      if (&q == cur) continue;
+      bytes -= q.Bytes();
+      q.Release();
+    }
+  }
+  // Lets go of a coloured stamp's rows kept for the next stamp when they are large.
+  void TrimAcross() {
+    if (across4.capacity() * sizeof(F4) <= kKeptBytes) return;
+    std::vector<F4>().swap(across4);
+    acrossKey = AcrossKey{};
   }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
@@ -714,6 +740,7 @@ void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y,
              if (!px) px = dst.pixels().data();
              BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc * (1 / ca) * tintC, a);
            });
+  k.TrimAcross();
 }
 
 void ShapePainter::StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint) {
