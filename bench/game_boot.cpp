@@ -16,12 +16,15 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +35,10 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
+#include "engine/l10n/Localization.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/prefab/PrefabJson.h"
 #include "engine/render/Renderer.h"
@@ -258,6 +263,111 @@ void BM_PrefabBuildNested(benchmark::State& state) {
   if (!ok) state.SkipWithError("the shelf did not build");
 }
 BENCHMARK(BM_PrefabBuildNested)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Texts every start reads besides prefabs: the art table (an ordered document) and the terms files
+// (sorted documents), by nlohmann and by the one-pass reader, in turn.
+void BM_StartupTextsRead(benchmark::State& state) {
+  const std::string art = FileText(std::string(KASTEL_ASSETS) + "/art/art.json");
+  std::vector<std::string> terms;
+  for (auto& e : std::filesystem::directory_iterator(std::string(KASTEL_ASSETS) + "/l10n"))
+    if (e.is_regular_file() && e.path().extension() == ".json") terms.push_back(FileText(e.path()));
+  kastel::bench::Paired(
+      state, "nlohmann",
+      [&] {
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(art, nullptr, false));
+        for (auto& t : terms) benchmark::DoNotOptimize(nlohmann::json::parse(t, nullptr, false));
+      },
+      "reader",
+      [&] {
+        nlohmann::ordered_json a;
+        benchmark::DoNotOptimize(engine::ReadJson(art, a));
+        for (auto& t : terms) {
+          nlohmann::json doc;
+          benchmark::DoNotOptimize(engine::ReadJson(t, doc));
+        }
+      });
+  state.counters["terms_files"] = static_cast<double>(terms.size());
+}
+BENCHMARK(BM_StartupTextsRead)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The shipped terms folder made into the term table, both sides reading and parsing every file:
+// the way it was (the folder listed per language, every language added one by one, each addition
+// widening every row) against the folder's load now (listed once, rows made once at full width).
+void BM_TermsLoad(benchmark::State& state) {
+  const std::string dir = std::string(KASTEL_ASSETS) + "/l10n";
+  size_t languages = 0;
+  bool ok = true;
+  auto oneByOne = [&] {
+    engine::l10n::TermSource src;
+    auto list = nlohmann::json::parse(FileText(dir + "/languages.json"), nullptr, false);
+    languages = 0;
+    for (auto& l : list["languages"]) {
+      engine::l10n::LanguageData lang;
+      lang.name = l.value("name", "");
+      lang.code = l.value("code", "");
+      std::map<std::string, std::string> terms;
+      std::vector<std::string> files;
+      if (std::filesystem::exists(dir + "/" + lang.code + ".json")) files.push_back(lang.code + ".json");
+      std::vector<std::string> parts;
+      for (auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string n = e.path().filename().string(), tail = "." + lang.code + ".json";
+        if (n != lang.code + ".json" && n.size() > tail.size() && n.ends_with(tail)) parts.push_back(n);
+      }
+      std::sort(parts.begin(), parts.end());
+      files.insert(files.end(), parts.begin(), parts.end());
+      for (auto& f : files) {
+        std::ifstream in(dir + "/" + f);
+        auto t = nlohmann::json::parse(in, nullptr, false);
+        for (auto& [k, v] : t.items())
+          if (v.is_string()) terms.emplace(k, v.get<std::string>());
+      }
+      ok &= src.AddLanguage(lang, terms);
+      ++languages;
+    }
+    benchmark::DoNotOptimize(src);
+  };
+  kastel::bench::Paired(state, "one_by_one", oneByOne, "folder", [&] {
+    engine::l10n::TermSource src;
+    std::string error;
+    ok &= src.LoadFolder(dir, error);
+    benchmark::DoNotOptimize(src);
+  });
+  if (!ok) state.SkipWithError("the terms did not load");
+  state.counters["languages"] = static_cast<double>(languages);
+}
+BENCHMARK(BM_TermsLoad)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The sound files (read whole at start-up to measure their length): a growing stream copy
+// against one read of the file's size.
+void BM_SoundFilesRead(benchmark::State& state) {
+  std::vector<std::string> paths;
+  for (auto& e : std::filesystem::recursive_directory_iterator(std::string(KASTEL_ASSETS) + "/audio"))
+    if (e.is_regular_file()) paths.push_back(e.path().string());
+  size_t bytes = 0;
+  kastel::bench::Paired(
+      state, "stream_copy",
+      [&] {
+        for (auto& p : paths) {
+          std::ifstream f(p, std::ios::binary);
+          std::ostringstream ss;
+          ss << f.rdbuf();
+          benchmark::DoNotOptimize(ss.str());
+        }
+      },
+      "one_read",
+      [&] {
+        bytes = 0;
+        for (auto& p : paths) {
+          std::string out;
+          engine::ReadWholeFile(p, out);
+          bytes += out.size();
+          benchmark::DoNotOptimize(out);
+        }
+      });
+  state.counters["files"] = static_cast<double>(paths.size());
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_SoundFilesRead)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

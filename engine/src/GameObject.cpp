@@ -17,6 +17,8 @@ GameObject::GameObject(std::string name, bool ui) : Object(std::move(name)) {
   std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
   t->gameObject_ = this;
   transform_ = t.get();
+  // Room for the transform and the few components most objects carry, in one allocation.
+  components_.reserve(4);
   components_.push_back(std::move(t));
   ++gComponents;
 }

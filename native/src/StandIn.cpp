@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Runtime.h"
+#include "engine/prefab/PrefabJson.h"
 #include "native/CloudFunctions.h"
 #include "native/Ids.h"
 #include "native/MailDocuments.h"
@@ -593,7 +594,7 @@ bool StandIn::WriteOwnDocument(const std::string& collection, const std::string&
                             " refused: a document holds at most " + std::to_string(LocalCloud::kMaxDocumentBytes));
     return false;
   }
-  auto data = json::parse(text, nullptr, false);
+  auto data = engine::ParseJson(text);
   std::string uid = accounts_->uid();
   if (!IsValidId(collection) || ServerOnly(collection) || !online() || uid.empty() || !data.is_object()) return false;
   try {

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileText.h"
+
 namespace fs = std::filesystem;
 
 bool ConfigSO::LoadFolder(const std::string& folder, std::string& error) {
@@ -16,11 +18,9 @@ bool ConfigSO::LoadFolder(const std::string& folder, std::string& error) {
   }
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    if (!in) continue;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    configDict[it->path().stem().string()] = ss.str();
+    std::string text;
+    if (!engine::ReadWholeFile(it->path().string(), text)) continue;
+    configDict[it->path().stem().string()] = std::move(text);
   }
   if (ec) {
     error = "configuration folder unreadable: " + folder;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/prefab/PrefabJson.h"
+
 namespace engine::assets {
 
 namespace fs = std::filesystem;
@@ -114,7 +116,7 @@ bool Catalog::LoadFile(const std::string& file, const std::string& assetsDir, st
 }
 
 bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = ParseJson(text);
   if (j.is_discarded() || !j.is_object()) {
     error = "the asset catalogue is not a JSON object";
     return false;

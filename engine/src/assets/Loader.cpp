@@ -8,11 +8,13 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/MainThread.h"
 #include "engine/Singletons.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/http/Http.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 
@@ -329,14 +331,10 @@ bool SplitSubAddress(const std::string& address, std::string& name, std::string&
 }
 
 bool LoadContext::ReadAll(std::string& out) const {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  if (!ReadWholeFile(path, out)) {
     *error = "Can't read " + path + " for the key " + address;
     return false;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
   return true;
 }
 
@@ -403,7 +401,7 @@ std::shared_ptr<void> AssetMaker<DataAsset>::Make(const LoadContext& c) {
   if (!c.ReadAll(text)) return nullptr;
   auto d = std::make_shared<DataAsset>();
   d->key = c.address;
-  d->data = nlohmann::json::parse(text, nullptr, false);
+  d->data = ParseJson(text);
   if (d->data.is_discarded()) {
     *c.error = "The data asset " + c.address + " is not valid JSON";
     return nullptr;

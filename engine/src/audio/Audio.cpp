@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/FileText.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -129,14 +130,7 @@ Device& Ready() {
   return d;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
-}
+bool ReadFile(const std::string& path, std::string& out) { return ReadWholeFile(path, out); }
 
 uint32_t U32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |

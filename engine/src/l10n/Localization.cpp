@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Singletons.h"
 #include "engine/assets/Catalog.h"
+#include "engine/prefab/PrefabJson.h"
 
 namespace engine::l10n {
 
@@ -33,12 +35,12 @@ std::string Base(const std::string& s) {
 }
 
 bool ReadJson(const fs::path& p, nlohmann::json& out, std::string& error) {
-  std::ifstream f(p);
-  if (!f) {
+  std::string text;
+  if (!ReadWholeFile(p.string(), text)) {
     error = "can't read " + p.string();
     return false;
   }
-  out = nlohmann::json::parse(f, nullptr, false);
+  out = ParseJson(text);
   if (out.is_discarded()) {
     error = p.string() + " is not valid JSON";
     return false;
@@ -110,6 +112,15 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
     error = "languages.json needs a \"languages\" list";
     return false;
   }
+  // The folder's file names, listed once for every language.
+  std::vector<std::string> names;
+  {
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(root, ec)) names.push_back(entry.path().filename().string());
+  }
+  // Every language's terms first, then each term's row made once at its full width (adding the
+  // languages one by one widened every row once per language).
+  std::vector<std::map<std::string, std::string>> columns;
   for (auto& l : list["languages"]) {
     LanguageData lang;
     lang.name = l.value("name", "");
@@ -127,12 +138,10 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
     std::vector<std::string> files;
     if (fs::exists(root / file, ec)) files.push_back(file);
     std::vector<std::string> parts;
-    for (auto& entry : fs::directory_iterator(root, ec)) {
-      std::string n = entry.path().filename().string();
-      std::string tail = "." + lang.code + ".json";
+    const std::string tail = "." + lang.code + ".json";
+    for (const std::string& n : names)
       if (n != file && n.size() > tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0)
         parts.push_back(n);
-    }
     std::sort(parts.begin(), parts.end());
     files.insert(files.end(), parts.begin(), parts.end());
     for (const std::string& f : files) {
@@ -144,16 +153,27 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
       }
       for (auto& [k, v] : t.items()) {
         if (!v.is_string()) continue;
-        auto [it, fresh] = terms.emplace(k, v.get<std::string>());
-        if (!fresh && it->second != v.get<std::string>())
+        auto& text = v.get_ref<std::string&>();
+        auto at = terms.lower_bound(k);
+        if (at == terms.end() || at->first != k) terms.emplace_hint(at, k, std::move(text));
+        else if (at->second != text)
           Debug::LogWarning("Localisation: term '" + k + "' of " + f + " differs from an earlier file; the first is kept");
       }
     }
-    if (!next.AddLanguage(lang, terms)) {
+    if (next.GetLanguageIndex(lang.code, false, false) >= 0) {
       error = "the language " + lang.code + " is listed twice";
       return false;
     }
+    next.languages_.push_back(lang);
+    columns.push_back(std::move(terms));
   }
+  const size_t width = columns.size();
+  for (size_t i = 0; i < width; ++i)
+    for (auto& [k, v] : columns[i]) {
+      auto& row = next.terms_[k];
+      if (row.empty()) row.resize(width);
+      row[i] = std::move(v);
+    }
   *this = std::move(next);
   return true;
 }

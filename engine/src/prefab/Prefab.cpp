@@ -1,3 +1,4 @@
+#include "engine/FileText.h"
 #include "engine/prefab/Prefab.h"
 
 #include <cxxabi.h>
@@ -794,6 +795,34 @@ bool BuildIntoChecked(Ctx& ctx, const ojson& node, GameObject& go) {
   return true;
 }
 
+// A field's value as the setters take it: the same value with its members sorted (what a round trip
+// through its text gives, without the text).
+nlohmann::json Plain(const ojson& v) {
+  switch (v.type()) {
+    case ojson::value_t::object: {
+      nlohmann::json out = nlohmann::json::object();
+      for (auto& [k, m] : v.items()) out.emplace(k, Plain(m));
+      return out;
+    }
+    case ojson::value_t::array: {
+      nlohmann::json out = nlohmann::json::array();
+      auto& list = out.get_ref<nlohmann::json::array_t&>();
+      list.reserve(v.size());
+      for (auto& m : v) list.push_back(Plain(m));
+      return out;
+    }
+    case ojson::value_t::string: return v.get_ref<const std::string&>();
+    case ojson::value_t::boolean: return v.get<bool>();
+    case ojson::value_t::number_integer: return v.get<int64_t>();
+    case ojson::value_t::number_unsigned: return v.get<uint64_t>();
+    case ojson::value_t::number_float: return v.get<double>();
+    case ojson::value_t::binary: return nlohmann::json::parse(v.dump());
+    case ojson::value_t::discarded:
+    case ojson::value_t::null: return nullptr;
+  }
+  return nullptr;
+}
+
 bool FinishScripts(Ctx& ctx) {
   for (auto& [comp, defp] : ctx.scripts) {
     const ojson& def = *defp;
@@ -812,13 +841,13 @@ bool FinishScripts(Ctx& ctx) {
           if (const ScriptRegistry::RecordSetter* rs = info->FindRecords(f)) {
             std::string why;
             auto resolve = [&ctx, &go](const std::string& p) { return ResolvePath(ctx, go, p); };
-            if (!(*rs)(*comp, nlohmann::json::parse(fv.dump()), resolve, why))
+            if (!(*rs)(*comp, Plain(fv), resolve, why))
               return ctx.Fail(info->name + "." + f + " on " + Where(go) + ": " + why);
             continue;
           }
           const ScriptRegistry::Setter* s = info->FindField(f);
           if (!s) return ctx.Fail(info->name + " has no registered field '" + f + "' (on " + Where(go) + ")");
-          if (!(*s)(*comp, nlohmann::json::parse(fv.dump())))
+          if (!(*s)(*comp, Plain(fv)))
             return ctx.Fail("bad value for " + info->name + "." + f + " on " + Where(go) + ": " + fv.dump());
         }
       } else if (k != "bind") {
@@ -947,13 +976,7 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) { retur
 
 std::string ReadFile(const std::string& path, bool& ok) {
   std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ok = f != nullptr;
-  if (!f) return text;
-  char buf[16384];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  ok = !std::ferror(f);
-  std::fclose(f);
+  ok = ReadWholeFile(path, text);
   return text;
 }
 

@@ -4,26 +4,31 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace engine {
 namespace {
 
-using ojson = nlohmann::ordered_json;
-
 // Deeper documents go to nlohmann, which keeps its own stack.
 constexpr int kMaxDepth = 256;
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+// J is nlohmann::ordered_json (members in file order) or nlohmann::json (members sorted).
+template <class J>
 struct Reader {
+  static constexpr bool kOrdered = std::is_same_v<J, nlohmann::ordered_json>;
+  using ojson = J;
   const char* p;
   const char* end;
   int depth = 0;
   // Members of the objects open on the way down, moved into each object once it is closed, so the
   // object's own list (whose keys are const, so copied when it grows) is allocated once.
   std::vector<std::pair<std::string, ojson>> open;
+  // The same for the items of the lists open on the way down.
+  std::vector<ojson> openItems;
 
   void Skip() {
     while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
@@ -67,6 +72,8 @@ struct Reader {
     if (++depth > kMaxDepth) return false;
     ++p;
     const size_t first = open.size();
+    typename ojson::object_t* members = nullptr;
+    (void)members;
     Skip();
     if (!Take('}')) {
       for (;;) {
@@ -78,21 +85,35 @@ struct Reader {
         Skip();
         ojson value;
         if (!Value(value)) return false;
-        // A repeated key keeps its first place and takes the last value.
-        auto same = std::find_if(open.begin() + static_cast<ptrdiff_t>(first), open.end(),
-                                 [&key](const auto& m) { return m.first == key; });
-        if (same != open.end()) same->second = std::move(value);
-        else open.emplace_back(std::move(key), std::move(value));
+        if constexpr (kOrdered) {
+          // A repeated key keeps its first place and takes the last value.
+          auto same = std::find_if(open.begin() + static_cast<ptrdiff_t>(first), open.end(),
+                                   [&key](const auto& m) { return m.first == key; });
+          if (same != open.end()) same->second = std::move(value);
+          else open.emplace_back(std::move(key), std::move(value));
+        } else {
+          // A sorted object has nothing to copy when it grows: members go straight in, the last
+          // of a repeated key winning.
+          if (!members) {
+            out = ojson(ojson::value_t::object);
+            members = &out.template get_ref<typename ojson::object_t&>();
+          }
+          members->insert_or_assign(std::move(key), std::move(value));
+        }
         Skip();
         if (Take('}')) break;
         if (!Take(',')) return false;
       }
     }
-    out = ojson::object();
-    auto& members = out.get_ref<ojson::object_t&>();
-    members.reserve(open.size() - first);
-    for (size_t i = first; i < open.size(); ++i) members.emplace_back(std::move(open[i].first), std::move(open[i].second));
-    open.resize(first);
+    if constexpr (kOrdered) {
+      out = ojson(ojson::value_t::object);
+      auto& list = out.template get_ref<typename ojson::object_t&>();
+      list.reserve(open.size() - first);
+      for (size_t i = first; i < open.size(); ++i) list.emplace_back(std::move(open[i].first), std::move(open[i].second));
+      open.resize(first);
+    } else if (!members) {
+      out = ojson(ojson::value_t::object);
+    }
     --depth;
     return true;
   }
@@ -100,19 +121,24 @@ struct Reader {
   bool Array(ojson& out) {
     if (++depth > kMaxDepth) return false;
     ++p;
-    out = ojson::array();
-    auto& items = out.get_ref<ojson::array_t&>();
+    const size_t first = openItems.size();
     Skip();
     if (!Take(']')) {
       for (;;) {
         Skip();
-        items.emplace_back();
-        if (!Value(items.back())) return false;
+        ojson item;
+        if (!Value(item)) return false;
+        openItems.push_back(std::move(item));
         Skip();
         if (Take(']')) break;
         if (!Take(',')) return false;
       }
     }
+    out = ojson(ojson::value_t::array);
+    auto& items = out.template get_ref<typename ojson::array_t&>();
+    items.reserve(openItems.size() - first);
+    for (size_t i = first; i < openItems.size(); ++i) items.push_back(std::move(openItems[i]));
+    openItems.resize(first);
     --depth;
     return true;
   }
@@ -270,17 +296,33 @@ struct Reader {
   }
 };
 
-}  // namespace
-
-bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out) {
-  Reader r{text.data(), text.data() + text.size(), 0, {}};
-  ojson doc;
+template <class J>
+bool ReadWith(std::string_view text, J& out) {
+  Reader<J> r{text.data(), text.data() + text.size(), 0, {}, {}};
+  J doc;
   r.Skip();
   if (!r.Value(doc)) return false;
   r.Skip();
   if (r.p != r.end) return false;
   out = std::move(doc);
   return true;
+}
+
+}  // namespace
+
+bool ReadJson(std::string_view text, nlohmann::ordered_json& out) { return ReadWith(text, out); }
+bool ReadJson(std::string_view text, nlohmann::json& out) { return ReadWith(text, out); }
+
+nlohmann::ordered_json ParseOrderedJson(std::string_view text) {
+  nlohmann::ordered_json doc;
+  if (ReadJson(text, doc)) return doc;
+  return nlohmann::ordered_json::parse(text, nullptr, false);
+}
+
+nlohmann::json ParseJson(std::string_view text) {
+  nlohmann::json doc;
+  if (ReadJson(text, doc)) return doc;
+  return nlohmann::json::parse(text, nullptr, false);
 }
 
 }  // namespace engine

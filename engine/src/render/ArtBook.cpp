@@ -15,10 +15,12 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Singletons.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Font.h"
 #include "engine/render/LruCache.h"
+#include "engine/prefab/PrefabJson.h"
 
 namespace engine {
 namespace {
@@ -46,6 +48,8 @@ struct Book {
   std::map<std::string, ShapeStyle> styles;
   std::unordered_map<std::string, ArtEntry> exact;  // lower-case key -> entry
   std::vector<ArtEntry> globs;                      // entries with a '*' pattern, in table order
+  // Each glob entry's patterns in lower case, and whether one names an atlas (matches whole keys).
+  std::vector<std::vector<std::pair<std::string, bool>>> globPatterns;
   std::vector<Chain> chains;
   std::unordered_map<std::string, size_t> chainIndex;  // lower-case chain name
   std::vector<std::string> errors;
@@ -58,6 +62,7 @@ struct Book {
     styles.clear();
     exact.clear();
     globs.clear();
+    globPatterns.clear();
     chains.clear();
     chainIndex.clear();
     errors.clear();
@@ -299,7 +304,7 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   b.source = source;
   json root;
   try {
-    root = json::parse(text);
+    if (!ReadJson(text, root)) root = json::parse(text);
   } catch (const std::exception& ex) {
     b.errors.push_back(source + ": not JSON: " + ex.what());
     return;
@@ -337,6 +342,12 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
         bool glob = false;
         for (auto& pat : e.patterns) glob |= pat.find('*') != std::string::npos;
         if (glob) {
+          auto& low = b.globPatterns.emplace_back();
+          for (auto& pat : e.patterns) {
+            std::string lp = Lower(pat);
+            bool whole = lp.find('[') != std::string::npos;
+            low.emplace_back(std::move(lp), whole);
+          }
           b.globs.push_back(std::move(e));
         } else {
           for (auto& pat : e.patterns) b.exact.emplace(Lower(pat), e);  // the first entry naming a key wins
@@ -413,21 +424,30 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   for (auto& e : b.errors) Debug::LogError("Art table: " + e);
 }
 
+// The table's path for the assets folder in use, made again only when that folder changes.
+const std::string& TablePath() {
+  static std::string base, path;
+  const std::string& now = Application::streamingAssetsPath();
+  if (path.empty() || now != base) {
+    base = now;
+    path = (std::filesystem::path(base) / "art" / "art.json").string();
+  }
+  return path;
+}
+
 void EnsureLoaded() {
   Book& b = B();
-  std::string path = (std::filesystem::path(Application::streamingAssetsPath()) / "art" / "art.json").string();
+  const std::string& path = TablePath();
   if (b.loaded && b.source == path) return;
   if (b.loaded && b.source.rfind("text:", 0) == 0) return;  // a table given as text stays until Reset
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) {
     b.Clear();
     b.loaded = true;
     b.source = path;
     return;  // no table: every key without a file is a placeholder
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  LoadInto(b, ss.str(), path);
+  LoadInto(b, text, path);
 }
 
 const ArtEntry* FindIn(Book& b, const std::string& key) {
@@ -445,12 +465,9 @@ const ArtEntry* FindIn(Book& b, const std::string& key) {
     }
   }
   // A pattern naming an atlas ("Flags[*]") matches whole keys; any other matches the picture's name.
-  for (auto& e : b.globs)
-    for (auto& p : e.patterns) {
-      std::string lp = Lower(p);
-      bool whole = lp.find('[') != std::string::npos;
-      if (GlobMatch(lp.c_str(), whole ? full.c_str() : name.c_str())) return &e;
-    }
+  for (size_t i = 0; i < b.globs.size(); ++i)
+    for (auto& [lp, whole] : b.globPatterns[i])
+      if (GlobMatch(lp.c_str(), whole ? full.c_str() : name.c_str())) return &b.globs[i];
   return nullptr;
 }
 

@@ -1,7 +1,6 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zlib.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +23,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
+#include "PngWrite.h"
 
 namespace engine {
 
@@ -39,169 +39,6 @@ constexpr ByteOrder kArgbBytes{2, 1, 0, 3};
 #else
 constexpr ByteOrder kArgbBytes{1, 2, 3, 0};
 #endif
-
-// A zlib stream of filtered rows, written with deflate's fixed codes: bytes as literals, and a
-// run of zeros (what the "sub" filter leaves of flat fills and gradients, most of a screen) as
-// copies of the byte before it. Found with a word at a time, runs cost next to nothing; zlib's
-// run-length mode took a third of a start that saves one screenshot.
-class ZeroRunDeflate {
- public:
-  ZeroRunDeflate() {
-    out_.reserve(1 << 18);
-    out_.push_back(0x78);  // deflate, 32 KB window
-    out_.push_back(0x01);  // fastest, no dictionary: (0x78 * 256 + 0x01) % 31 == 0
-    Put(1, 1);             // the only block, and the last
-    Put(1, 2);             // fixed codes
-  }
-  void Add(const uint8_t* p, size_t n) {
-    adler_ = adler32(adler_, p, static_cast<uInt>(n));
-    size_t i = 0;
-    while (i < n) {
-      if (p[i] != 0) {
-        Literal(p[i++]);
-        last_ = 1;
-        continue;
-      }
-      size_t j = i;
-      while (j + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, p + j, 8);
-        if (word) break;
-        j += 8;
-      }
-      while (j < n && p[j] == 0) ++j;
-      size_t run = j - i;
-      i = j;
-      // A copy needs the byte before it to be a zero.
-      if (last_ != 0) {
-        Literal(0);
-        last_ = 0;
-        --run;
-      }
-      while (run >= 3) {
-        const size_t len = std::min<size_t>(run, 258);
-        // Leave no tail of one or two zeros after a full copy when another copy can take it.
-        const size_t take = (run - len == 1 || run - len == 2) && len == 258 ? 255 : len;
-        Copy(take);
-        run -= take;
-      }
-      while (run-- > 0) Literal(0);
-    }
-  }
-  std::vector<uint8_t>& Finish() {
-    Symbol(256);
-    if (bits_ > 0) out_.push_back(static_cast<uint8_t>(acc_));
-    acc_ = 0;
-    bits_ = 0;
-    for (int s = 24; s >= 0; s -= 8) out_.push_back(static_cast<uint8_t>(adler_ >> s));
-    return out_;
-  }
-
- private:
-  void Put(uint32_t value, int n) {
-    acc_ |= uint64_t(value) << bits_;
-    bits_ += n;
-    while (bits_ >= 8) {
-      out_.push_back(static_cast<uint8_t>(acc_));
-      acc_ >>= 8;
-      bits_ -= 8;
-    }
-  }
-  // Huffman codes go out from their first bit: reversed into the stream's bit order.
-  void Code(uint32_t code, int n) {
-    uint32_t r = 0;
-    for (int k = 0; k < n; ++k) r |= ((code >> k) & 1u) << (n - 1 - k);
-    Put(r, n);
-  }
-  void Symbol(uint32_t s) {
-    if (s < 144) Code(0x30 + s, 8);
-    else if (s < 256) Code(0x190 + (s - 144), 9);
-    else if (s < 280) Code(s - 256, 7);
-    else Code(0xC0 + (s - 280), 8);
-  }
-  void Literal(uint8_t b) { Symbol(b); }
-  // A copy of the byte just before, `len` (3 to 258) times.
-  void Copy(size_t len) {
-    static constexpr uint16_t kBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr uint8_t kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    int c = 28;
-    while (kBase[c] > len) --c;
-    Symbol(257 + static_cast<uint32_t>(c));
-    if (kExtra[c]) Put(static_cast<uint32_t>(len - kBase[c]), kExtra[c]);
-    Code(0, 5);  // distance 1
-  }
-  std::vector<uint8_t> out_;
-  uint64_t acc_ = 0;
-  int bits_ = 0;
-  uLong adler_ = adler32(0, nullptr, 0);
-  uint8_t last_ = 1;  // no byte yet: nothing to copy
-};
-
-// The picture is encoded in memory and written by us: SDL's file writer drops the error of its
-// closing flush, so a full device would leave an empty file behind a reported success. Rows are
-// stored with the "sub" filter: screens of flat fills and gradients are then mostly zeros.
-int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
-  const int w = shot->w, h = shot->h;
-  if (w <= 0 || h <= 0) return -1;
-  ZeroRunDeflate z;
-  // A row at a time: converted, filtered, packed; nothing the size of the picture is held twice.
-  std::vector<uint8_t> rgba(size_t(w) * 4), line(size_t(w) * 4 + 1);
-  bool ok = SDL_LockSurface(shot) == 0;
-  const bool argb = shot->format->format == SDL_PIXELFORMAT_ARGB8888;
-  for (int y = 0; ok && y < h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
-    line[0] = 1;  // sub: each byte less the one a pixel to its left
-    if (argb) {
-      // The offscreen frame's own format: reordered and filtered in one pass.
-      uint8_t* l = line.data() + 1;
-      uint8_t left[4] = {0, 0, 0, 0};
-      for (int x = 0; x < w; ++x, row += 4, l += 4) {
-        const uint8_t px[4] = {row[kArgbBytes.r], row[kArgbBytes.g], row[kArgbBytes.b], row[kArgbBytes.a]};
-        for (int k = 0; k < 4; ++k) {
-          l[k] = static_cast<uint8_t>(px[k] - left[k]);
-          left[k] = px[k];
-        }
-      }
-    } else {
-      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
-      for (size_t i = 0; i < 4; ++i) line[1 + i] = rgba[i];
-      for (size_t i = 4; i < rgba.size(); ++i) line[1 + i] = static_cast<uint8_t>(rgba[i] - rgba[i - 4]);
-    }
-    if (ok) z.Add(line.data(), line.size());
-  }
-  if (shot->pixels) SDL_UnlockSurface(shot);
-  if (!ok) return -1;
-  std::vector<uint8_t>& packed = z.Finish();
-  const size_t packedSize = packed.size();
-  out.clear();
-  out.reserve(packedSize + 64);
-  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.insert(out.end(), signature, signature + 8);
-  auto be32 = [&out](uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
-    be32(static_cast<uint32_t>(n));
-    size_t at = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (n) out.insert(out.end(), data, data + n);
-    be32(static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(n + 4))));
-  };
-  uint8_t ihdr[13];
-  for (int i = 0; i < 4; ++i) {
-    ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
-    ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
-  }
-  ihdr[8] = 8;   // bits per channel
-  ihdr[9] = 6;   // RGBA
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;
-  chunk("IHDR", ihdr, sizeof ihdr);
-  chunk("IDAT", packed.data(), packedSize);
-  chunk("IEND", nullptr, 0);
-  return 0;
-}
 
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -366,6 +203,30 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
     }
     rowDone(oy, out + size_t(oy) * pitch);
   }
+}
+
+// RGBA bytes into ARGB words, as SDL converts them: on a little-endian machine red and blue
+// change places in each pixel, four pixels a step.
+void RgbaToArgb(const uint8_t* rgba, uint32_t* argb, size_t n) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
+    const __m128i swap = _mm_and_si128(v, rb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(argb + i),
+                     _mm_or_si128(_mm_and_si128(v, ga), _mm_or_si128(_mm_slli_epi32(swap, 16), _mm_srli_epi32(swap, 16))));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t px;
+    std::memcpy(&px, rgba + i * 4, 4);
+    argb[i] = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
+  }
+#else
+  SDL_ConvertPixels(int(n), 1, SDL_PIXELFORMAT_RGBA32, rgba, int(n) * 4, SDL_PIXELFORMAT_ARGB8888, argb, int(n) * 4);
+#endif
 }
 
 // Pixels that are written whole as soon as they are made (a converted or resampled picture) are
@@ -735,7 +596,7 @@ class SdlRenderer : public Renderer {
       owned = true;
     }
     std::vector<unsigned char> png;
-    int rc = EncodePng(shot, png);
+    int rc = render_detail::EncodePng(shot, png);
     if (owned) SDL_FreeSurface(shot);
     if (rc != 0) {
       Debug::LogError("Screenshot: can't encode '" + path + "'");
@@ -1520,17 +1381,28 @@ class SdlRenderer : public Renderer {
     const uint32_t inva = 255 - (p >> 24);
     int x = from;
 #if defined(__SSE2__)
-    // Four pixels at a time on 16-bit lanes; v/255 rounded down is (v + 1 + (v >> 8)) >> 8 for
+    // Four pixels at a time on 16-bit lanes; v/255 rounded down is ((v + 1) * 257) >> 16 for
     // every product of two bytes.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), keep = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), keep = _mm_set1_epi16(static_cast<short>(inva));
     const __m128i add = _mm_set1_epi32(static_cast<int>(p));
-    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
+    // A dim mostly lies over flat colour: four pixels as the four before them take the result
+    // of those.
+    __m128i lastIn = _mm_setzero_si128(), lastOut = _mm_setzero_si128();
+    bool any = false;
     for (; x + 4 <= to; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
       const __m128i dp = _mm_loadu_si128(at);
+      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(dp, lastIn)) == 0xFFFF) {
+        _mm_storeu_si128(at, lastOut);
+        continue;
+      }
       const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep));
       const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep));
-      _mm_storeu_si128(at, _mm_add_epi8(_mm_packus_epi16(lo, hi), add));
+      lastIn = dp;
+      lastOut = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
+      any = true;
+      _mm_storeu_si128(at, lastOut);
     }
 #endif
     for (; x < to; ++x) {
@@ -1550,18 +1422,30 @@ class SdlRenderer : public Renderer {
     }
     if (!mod && (p >> 24) == 255) return FillSpan(d, from, to, p);
     if (!mod) return SeeThroughSpan(p, d, from, to);
+    ModulatedColourSpan(p, d, from, to, *mod);
+  }
+  [[gnu::noinline]] static void ModulatedColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod& mod) {
     uint32_t same[64];
     std::fill(same, same + 64, p);
-    for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), *mod);
+    for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), mod);
   }
 
   static void FillSpan(uint32_t* d, int from, int to, uint32_t p) {
     int x = from;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-    for (; x + 8 <= to; x += 8) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), v);
+    auto put = [&](int at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v); };
+    if (to - x >= 4) {
+      for (; x + 16 <= to; x += 16) {
+        put(x);
+        put(x + 4);
+        put(x + 8);
+        put(x + 12);
+      }
+      for (; x + 4 <= to; x += 4) put(x);
+      // The rest: the four ending at `to` (a fill may lay a pixel twice).
+      if (x < to) put(to - 4);
+      return;
     }
 #endif
     for (; x < to; ++x) d[x] = p;
@@ -1628,13 +1512,13 @@ class SdlRenderer : public Renderer {
     int x = from;
 #if defined(__SSE2__)
     // Four pixels at a time, the same steps on 16-bit lanes (blue, green, red, alpha); each
-    // product of two bytes divided by 255 rounded down as (v + 1 + (v >> 8)) >> 8. A tint or
+    // product of two bytes divided by 255 rounded down as ((v + 1) * 257) >> 16. A tint or
     // alpha of 255 leaves its channel as it is, as skipping the step does.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
     const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
                                        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
     auto two = [&](__m128i sv, __m128i dv) {
       sv = div255(_mm_mullo_epi16(sv, tint));
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
@@ -1643,6 +1527,8 @@ class SdlRenderer : public Renderer {
     };
     for (; x + 4 <= to; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      // Four pixels of alpha 0 leave what is under them as it is (the space around a glyph).
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), zero)) == 0xFFFF) continue;
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
       const __m128i dp = _mm_loadu_si128(at);
       _mm_storeu_si128(at, _mm_packus_epi16(two(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
@@ -1680,36 +1566,43 @@ class SdlRenderer : public Renderer {
   static void BlendSpan(const uint32_t* s, uint32_t* d, int from, int to) {
     int x = from;
 #if defined(__SSE2__)
-    // Four pixels at a time, the same sums on 16-bit lanes.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i all = _mm_set1_epi32(255);
-    for (; x + 4 <= to; x += 4) {
-      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    // Four pixels at a time, the same sums on 16-bit lanes: each channel s*a/256 + d*(255-a)/256
+    // (down), alpha's own weight 255; a pixel of alpha 255 is copied, one of alpha 0 left.
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi32(255), k255 = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto half = [&](__m128i sv, __m128i dv) {
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
+      const __m128i ws = _mm_or_si128(a, alphaLane), wd = _mm_sub_epi16(k255, a);
+      return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, ws), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wd), 8));
+    };
+    // `keep`: lanes already laid (the last step of a span that is not a whole number of steps
+    // reaches back over them) stay as they are.
+    auto step = [&](int at, __m128i keep) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
       const __m128i a = _mm_srli_epi32(sp, 24);
-      const __m128i none = _mm_cmpeq_epi32(a, zero), whole = _mm_cmpeq_epi32(a, all);
+      const __m128i none = _mm_or_si128(_mm_cmpeq_epi32(a, zero), keep), whole = _mm_andnot_si128(keep, _mm_cmpeq_epi32(a, all));
       const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
-      if (noneBits == 0xffff) continue;
-      __m128i* dx = reinterpret_cast<__m128i*>(d + x);
+      if (noneBits == 0xffff) return;
+      __m128i* dx = reinterpret_cast<__m128i*>(d + at);
       if (wholeBits == 0xffff) {
         _mm_storeu_si128(dx, sp);
-        continue;
+        return;
       }
       const __m128i dp = _mm_loadu_si128(dx);
-      const __m128i a3 = _mm_or_si128(_mm_or_si128(a, _mm_slli_epi32(a, 8)), _mm_slli_epi32(a, 16));
-      const __m128i ws = _mm_or_si128(a3, _mm_set1_epi32(int(0xff000000u)));  // a, a, a, and 255 for alpha
-      const __m128i inv = _mm_sub_epi32(all, a);
-      const __m128i wd = _mm_or_si128(_mm_or_si128(inv, _mm_slli_epi32(inv, 8)), _mm_or_si128(_mm_slli_epi32(inv, 16), _mm_slli_epi32(inv, 24)));
-      auto half = [&](__m128i sv, __m128i dv, __m128i wsv, __m128i wdv) {
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, wsv), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wdv), 8));
-      };
-      const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(ws, zero),
-                              _mm_unpacklo_epi8(wd, zero));
-      const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(ws, zero),
-                              _mm_unpackhi_epi8(wd, zero));
-      __m128i out = _mm_packus_epi16(lo, hi);
+      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
+                                     half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero)));
       out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
       out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
       _mm_storeu_si128(dx, out);
+    };
+    const int n = to - from;
+    for (; x + 4 <= to; x += 4) step(x, zero);
+    if (x < to && n >= 4) {
+      // The last one to three pixels: the four ending at `to`, those before `x` kept.
+      const int back = 4 - (to - x);
+      const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+      step(to - 4, _mm_cmplt_epi32(lanes, _mm_set1_epi32(back)));
+      x = to;
     }
 #endif
     for (; x < to; ++x) {
@@ -1781,7 +1674,7 @@ class SdlRenderer : public Renderer {
     t.h = h;
     if (software_) {
       t.px.resize(size_t(w) * size_t(h));
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, SDL_PIXELFORMAT_ARGB8888, t.px.data(), w * 4);
+      RgbaToArgb(rgba, t.px.data(), size_t(w) * size_t(h));
     } else {
       t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
       if (!t.tex) return false;
@@ -1897,21 +1790,55 @@ class SdlRenderer : public Renderer {
     }
     // Rows in order from the top; `alpha` is the byte offset of alpha in a pixel.
     void NoteRow(int32_t y, const uint8_t* row, int32_t w, int alpha) {
-      auto a = [row, alpha](int32_t x) { return row[size_t(x) * 4 + size_t(alpha)]; };
-      int32_t first = 0, last = w;
-      while (first < w && a(first) == 0) ++first;
-      while (last > first && a(last - 1) == 0) --last;
-      visibleRuns[size_t(y)] = {first, last};
-      int32_t best0 = 0, best1 = 0;
-      for (int32_t x = 0; x < w;) {
-        while (x < w && a(x) != 255) ++x;
-        int32_t start = x;
-        while (x < w && a(x) == 255) ++x;
-        if (x - start > best1 - best0) {
-          best0 = start;
-          best1 = x;
+      // One pass: the first and last pixels that show, and the longest run of opaque ones (the
+      // first of the longest).
+      int32_t first = w, last = w, best0 = 0, best1 = 0, from = -1;
+      auto close = [&](int32_t to) {
+        if (from >= 0 && to - from > best1 - best0) {
+          best0 = from;
+          best1 = to;
+        }
+        from = -1;
+      };
+      auto one = [&](int32_t x, uint8_t a) {
+        if (a != 0) {
+          if (first == w) first = x;
+          last = x + 1;
+        }
+        if (a == 255) {
+          if (from < 0) from = x;
+        } else if (from >= 0) {
+          close(x);
+        }
+      };
+      int32_t x = 0;
+#if defined(__SSE2__) && SDL_BYTEORDER == SDL_LIL_ENDIAN
+      // Four pixels a step where alpha is the top byte of each word: all opaque, or none showing,
+      // cost one compare each.
+      if (alpha == 3) {
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        for (; x + 4 <= w; x += 4) {
+          const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4)), 24);
+          const int none = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)));
+          const int opaque = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, full)));
+          if (opaque == 0xF) {
+            if (first == w) first = x;
+            last = x + 4;
+            if (from < 0) from = x;
+            continue;
+          }
+          if (none == 0xF) {
+            if (from >= 0) close(x);
+            continue;
+          }
+          for (int k = 0; k < 4; ++k) one(x + k, row[size_t(x + k) * 4 + 3]);
         }
       }
+#endif
+      for (; x < w; ++x) one(x, row[size_t(x) * 4 + size_t(alpha)]);
+      close(w);
+      if (first == w) last = w;
+      visibleRuns[size_t(y)] = {first, last};
       opaqueRuns[size_t(y)] = {best0, best1};
       rowsRun = best0 == 0 && best1 == w && w > 0 ? rowsRun + 1 : 0;
       if (rowsRun > bandY1 - bandY0) {

@@ -15,6 +15,7 @@
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
+#include "engine/prefab/PrefabJson.h"
 #include "game/Currencies.h"
 #include "game/MergeLevelDefinition.h"
 #include "game/GameManager.h"
@@ -46,7 +47,7 @@ using K = PlayerFirestoreData::Kind;
 // The game's own JSON values and the document's, through their text.
 ordered_json FromNode(const JSONNode& n) {
   if (!n) return nullptr;
-  ordered_json j = ordered_json::parse(CustomJSON::Serialize(n, false), nullptr, false);
+  ordered_json j = engine::ParseOrderedJson(CustomJSON::Serialize(n, false));
   if (j.is_discarded()) throw std::runtime_error("a part of the document does not serialise");
   return j;
 }
@@ -303,6 +304,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   auto& boards = MergeLevelManager::Instance();
 
   ordered_json d = ordered_json::object();
+  // The document's members' list made once: grown, it would copy every member (its keys are const).
+  d.get_ref<ordered_json::object_t&>().reserve(96);
   d["dataDate"] = DateText(now);
   d["needDownload"] = false;
   d["localid"] = PlayerData::GetLocalPlayerID();
@@ -428,7 +431,7 @@ std::shared_ptr<PlayerFirestoreData> PlayerFirestoreData::Parse(const std::strin
             std::to_string(kMaxDocumentBytes) + " a player document may hold";
     return nullptr;
   }
-  ordered_json j = ordered_json::parse(text, nullptr, false);
+  ordered_json j = engine::ParseOrderedJson(text);
   if (j.is_discarded() || !j.is_object()) {
     error = "the document is not a JSON object";
     return nullptr;

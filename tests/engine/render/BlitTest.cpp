@@ -221,6 +221,15 @@ TEST(Blit, WhatLaterOpaqueDrawsHideIsLeftOutAndTheRestShowsAsBefore) {
   auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
   auto block = Picture(50, 40, [](int x, int y, uint8_t* p) { Block(x, y, p, 50, 40); });
   auto wide = Picture(kW, kH, [](int x, int y, uint8_t* p) { Block(x, y, p, kW, kH); });
+  // Flat stripes of two colours that come back, changing every few rows: a dim over them sees
+  // runs of equal pixels end and start again.
+  auto stripes = Picture(kW, kH, [](int x, int y, uint8_t* p) {
+    const bool b = (x / 8 + y / 5) % 2 != 0;
+    p[0] = b ? 200 : 20;
+    p[1] = static_cast<uint8_t>(y * 3);
+    p[2] = b ? 40 : 220;
+    p[3] = 255;
+  });
   const SDL_Rect clip{17, 9, 41, 30};
   const SDL_Rect wholeBack{0, 0, kW, kH}, wholeBlock{0, 0, 50, 40};
   const Color red(0.9f, 0.1f, 0.1f, 1), glass(0.1f, 0.3f, 0.9f, 0.5f), green(0.2f, 0.8f, 0.3f, 0.8f);
@@ -246,6 +255,9 @@ TEST(Blit, WhatLaterOpaqueDrawsHideIsLeftOutAndTheRestShowsAsBefore) {
         {nullptr, {0, 0, 37, 60}, 50, 15, Color(0, 0, 0, 0.6f)}, {disc, {0, 0, 48, 48}, 40, 30}, {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.2f, 0.2f, 0.5f)}},
        nullptr, Color(0.3f, 0.5f, 0.7f, 0.4f)},
       {"a see-through fill under a clip", {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 80, 70}, 5, 5, Color(0.1f, 0, 0.2f, 0.8f)}}, &clip, Color::black()},
+      {"a faint dim over flat stripes", {{stripes, wholeBack, 0, 0}, {nullptr, {0, 0, 93, 77}, 1, 2, Color(0, 0, 0, 0.05f)}}, nullptr, Color::black()},
+      {"a dim over flat stripes and a disc", {{stripes, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 30, 20}, {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.1f, 0.4f, 0.6f)}},
+       nullptr, Color::black()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
   ASSERT_TRUE(renderer);

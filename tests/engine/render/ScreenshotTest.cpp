@@ -1,12 +1,15 @@
 // Screenshots are PNG files written by the renderer's own encoder: whatever the frame holds, the
 // file must read back, through the system's PNG reader, as exactly the same pixels.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/render/Adler32.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "harness/Harness.h"
@@ -48,6 +51,12 @@ TEST(Screenshot, AFileReadsBackAsTheFrameItWasTakenOf) {
        }},
       {"a gradient down, every byte value", 300, 256, [](int x, int y, uint8_t* p) { Set(p, uint8_t(y), uint8_t(255 - y), uint8_t(x / 50)); }},
       {"black rows between coloured ones", 133, 9, [](int x, int y, uint8_t* p) { y % 2 ? Set(p, 0, 0, 0) : Set(p, uint8_t(x), 3, 0); }},
+      {"one pixel unlike its row, at every place of a row",
+       37, 37,
+       [](int x, int y, uint8_t* p) { x == y ? Set(p, 200, 10, uint8_t(y)) : Set(p, 30, 30, 30); }},
+      {"one channel steps, the others stay",
+       75, 3,
+       [](int x, int y, uint8_t* p) { Set(p, 90, uint8_t(x / (y + 1) * 7), 90); }},
   };
   TempDir tmp;
   int i = 0;
@@ -75,6 +84,90 @@ TEST(Screenshot, AFileReadsBackAsTheFrameItWasTakenOf) {
     for (size_t k = 0; k < px.size(); ++k)
       if (got[k] != px[k] && wrong++ == 0) first = k;
     EXPECT_EQ(wrong, 0u) << "first wrong byte " << first << ": " << int(got[first]) << " for " << int(px[first]);
+  }
+}
+
+// The stream's checksum, fed as the encoder feeds it (spans, single bytes, runs of zeros), is
+// zlib's over the same bytes.
+TEST(Screenshot, TheChecksumIsZlibsForEveryLengthAndStart) {
+  std::vector<uint8_t> noise(40000);
+  uint32_t seed = 99;
+  for (auto& b : noise) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::vector<uint8_t> full(40000, 255), zeros(40000, 0);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    size_t from, n;
+  };
+  const Case cases[] = {
+      {"nothing", noise, 0, 0},
+      {"one byte", noise, 0, 1},
+      {"fifteen bytes", noise, 3, 15},
+      {"sixteen bytes", noise, 0, 16},
+      {"seventeen bytes, unaligned", noise, 1, 17},
+      {"a block less one", noise, 0, 5551},
+      {"a block", noise, 0, 5552},
+      {"a block and one", noise, 0, 5553},
+      {"a block, unaligned", noise, 7, 5552},
+      {"two blocks and a tail, unaligned", noise, 13, 11104 + 9},
+      {"every byte 255 (the largest sums), a block and more", full, 0, 5552 * 3 + 5},
+      {"every byte 255, unaligned", full, 5, 5600},
+      {"zeros", zeros, 0, 30000},
+      {"a long span", noise, 2, 39990},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint8_t* p = c.bytes.data() + c.from;
+    for (uint32_t start : {1u, (12345u << 16) | 54321u}) {
+      const uint32_t want = uint32_t(adler32(start, p, uInt(c.n)));
+      EXPECT_EQ(Adler32(start, p, c.n), want);
+      EXPECT_EQ(Adler32Bytewise(start, p, c.n), want);
+      Adler32Sum bytes(start);
+      for (size_t i = 0; i < c.n; ++i) bytes.Byte(p[i]);
+      EXPECT_EQ(bytes.Value(), want);
+      // A span, then the rest a byte at a time, zeros given as runs.
+      Adler32Sum mixed(start);
+      const size_t half = c.n / 2;
+      mixed.Span(p, half);
+      size_t run = 0;
+      for (size_t i = half; i < c.n; ++i) {
+        if (p[i] == 0) {
+          ++run;
+          continue;
+        }
+        if (run) mixed.Zeros(run);
+        run = 0;
+        mixed.Byte(p[i]);
+      }
+      if (run) mixed.Zeros(run);
+      EXPECT_EQ(mixed.Value(), want);
+    }
+  }
+}
+
+// Runs of zeros far longer than any picture, between bytes that push the sums up, and more
+// bytes than the sums hold unreduced.
+TEST(Screenshot, TheChecksumHoldsOverRunsAndStreamsOfAnyLength) {
+  struct Case {
+    const char* what;
+    size_t bytesBefore, zeros, bytesAfter;
+  };
+  const Case cases[] = {
+      {"a run of the prime's length", 3, 65521, 3},
+      {"a run one past the prime", 300, 65522, 1},
+      {"a run of 40 million zeros", 1000, 40000000, 1000},
+      {"20 million bytes of 255, then zeros", 20000000, 77777, 20000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> all(c.bytesBefore + c.zeros + c.bytesAfter, 0);
+    std::fill(all.begin(), all.begin() + long(c.bytesBefore), uint8_t(255));
+    std::fill(all.end() - long(c.bytesAfter), all.end(), uint8_t(255));
+    Adler32Sum sum;
+    for (size_t i = 0; i < c.bytesBefore; ++i) sum.Byte(255);
+    sum.Zeros(c.zeros);
+    for (size_t i = 0; i < c.bytesAfter; ++i) sum.Byte(255);
+    EXPECT_EQ(sum.Value(), uint32_t(adler32(1, all.data(), uInt(all.size()))));
   }
 }
 

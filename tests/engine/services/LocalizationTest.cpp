@@ -87,10 +87,27 @@ TEST_F(LocalizationTest, TheChoiceIsSavedAndRestored) {
 }
 
 TEST_F(LocalizationTest, BadTablesAreReportedAndKeepTheLastGoodOnes) {
-  std::ofstream(fs::path(dir.path()) / "languages.json") << "{ not json";
-  Localization::LoadSources(dir.path());
-  EXPECT_EQ(Localization::GetTranslation("Hello"), "Hello");
-  EXPECT_EQ(Localization::GetAllLanguages().size(), 4u);
+  struct Case {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"languages.json", "{ not json"},
+      {"languages.json", R"({"languages": [{"name": "English", "code": "en"}, {"name": "Again", "code": "en"}]})"},
+      {"languages.json", R"({"languages": [{"name": "Nameless"}]})"},
+      {"de.json", R"({"Hello": "Hallo",})"},
+      {"board.de.json", "[1, 2]"},
+  };
+  Localization::set_currentLanguageCode("de");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    kastel::test::TempDir bad;
+    for (auto& e : fs::directory_iterator(dir.path())) fs::copy_file(e.path(), fs::path(bad.path()) / e.path().filename());
+    std::ofstream(fs::path(bad.path()) / c.file, std::ios::trunc) << c.text;
+    Localization::LoadSources(bad.path());
+    EXPECT_EQ(Localization::GetTranslation("Hello"), "Hallo");
+    EXPECT_EQ(Localization::GetTranslation("Item/Bread_1"), "Krume");
+    EXPECT_EQ(Localization::GetAllLanguages().size(), 4u);
+  }
 }
 
 TEST(FormatTest, PlaceholdersAndBraces) {

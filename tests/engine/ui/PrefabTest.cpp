@@ -210,7 +210,8 @@ TEST_F(PrefabTest, ANestedPrefabIsBuiltFromWhatItsFileSaysNow) {
 }
 
 // The same document, member for member and of the same types (nlohmann's == calls 1 and 1.0 equal).
-bool SameJson(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+template <class J>
+bool SameJson(const J& a, const J& b) {
   if (a.type() != b.type() || a.size() != b.size()) return false;
   if (a.is_object()) {
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
@@ -225,18 +226,21 @@ bool SameJson(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) 
   return a == b;
 }
 
-// The prefab reader gives what nlohmann gives for every file shipped under assets/, and for texts
-// at the edges of JSON; what it does not read plainly it leaves to nlohmann, and it never takes a
-// text nlohmann refuses.
-TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
+// The one-pass reader gives what nlohmann gives for every file shipped under assets/, and for
+// texts at the edges of JSON, into an ordered document (the prefabs', the art table's, the cloud
+// document's) and a sorted one (terms, data assets, the catalogue); what it does not read plainly
+// it leaves to nlohmann, and it never takes a text nlohmann refuses. ParseJson/ParseOrderedJson
+// answer exactly what nlohmann's parse answers, a discarded value included.
+template <class J>
+void ReaderReadsWhatNlohmannReads(J (*parse)(std::string_view)) {
   size_t files = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(Application::streamingAssetsPath())) {
     if (!e.is_regular_file() || e.path().extension() != ".json") continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto want = nlohmann::ordered_json::parse(text, nullptr, false);
-    nlohmann::ordered_json got;
-    EXPECT_EQ(ReadPrefabJson(text, got), !want.is_discarded()) << e.path();
+    auto want = J::parse(text, nullptr, false);
+    J got;
+    EXPECT_EQ(ReadJson(text, got), !want.is_discarded()) << e.path();
     if (!want.is_discarded()) EXPECT_TRUE(SameJson(got, want)) << e.path();
     ++files;
   }
@@ -247,6 +251,7 @@ TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
   } cases[] = {
       {R"({"a": [1, -2, 3.5, -0, 0.25e-2, 1E3, true, false, null, "x"], "b": {}, "c": []})", true},
       {R"({"a": 1, "b": 2, "a": 3})", true},
+      {R"({"z": {"y": 1, "x": {"w": [], "v": {}}}, "b": 2, "z": {"u": 3}, "a": {}})", true},
       {" \t\r\n[ ]\n", true},
       {"18446744073709551615", true},
       {"18446744073709551616", true},
@@ -270,6 +275,7 @@ TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
       {R"({"a": 1,})", false},
       {R"({"a" 1})", false},
       {R"({a: 1})", false},
+      {R"({"a": {"b": 1,}})", false},
       {"tru", false},
       {"nulll", false},
       {"{} x", false},
@@ -290,9 +296,9 @@ TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
-    auto want = nlohmann::ordered_json::parse(c.text, nullptr, false);
-    nlohmann::ordered_json got = "untouched";
-    const bool read = ReadPrefabJson(c.text, got);
+    auto want = J::parse(c.text, nullptr, false);
+    J got = "untouched";
+    const bool read = ReadJson(c.text, got);
     EXPECT_EQ(read, c.reads);
     if (read) {
       ASSERT_FALSE(want.is_discarded());
@@ -300,6 +306,20 @@ TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
     } else {
       EXPECT_EQ(got, "untouched");
     }
+    J parsed = parse(c.text);
+    EXPECT_EQ(parsed.is_discarded(), want.is_discarded());
+    if (!want.is_discarded()) EXPECT_TRUE(SameJson(parsed, want)) << parsed.dump() << " vs " << want.dump();
+  }
+}
+
+TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
+  {
+    SCOPED_TRACE("ordered");
+    ReaderReadsWhatNlohmannReads<nlohmann::ordered_json>(&ParseOrderedJson);
+  }
+  {
+    SCOPED_TRACE("sorted");
+    ReaderReadsWhatNlohmannReads<nlohmann::json>(&ParseJson);
   }
 }
 

@@ -5,10 +5,19 @@
 
 namespace engine {
 
-// Reads a prefab file's text into `out` in one pass, as nlohmann::ordered_json::parse would (same
-// values, same types, same member order, the last of a repeated key winning in the first one's
-// place). False, with `out` untouched, for anything it does not read plainly: the caller then asks
-// nlohmann, which also words the error.
-bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out);
+// Reads a JSON text into `out` in one pass, as nlohmann's parse would (same values, same types;
+// an ordered document keeps the file's member order, the last of a repeated key winning in the
+// first one's place; a sorted one keeps the last). False, with `out` untouched, for anything it
+// does not read plainly: the caller then asks nlohmann, which also words the error.
+bool ReadJson(std::string_view text, nlohmann::ordered_json& out);
+bool ReadJson(std::string_view text, nlohmann::json& out);
+
+// The prefab files' reader (the same one).
+inline bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out) { return ReadJson(text, out); }
+
+// nlohmann's parse(text, nullptr, false): the document, or a discarded value when the text is not
+// JSON; read by the one-pass reader when it can.
+nlohmann::ordered_json ParseOrderedJson(std::string_view text);
+nlohmann::json ParseJson(std::string_view text);
 
 }  // namespace engine
