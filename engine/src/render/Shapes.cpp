@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -96,6 +97,29 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a)
 #endif
 }
 
+// Room for values every one of which is written before it is read: growing it writes nothing.
+template <class T>
+class Room {
+ public:
+  void resize(size_t n) {
+    if (n > cap_) {
+      data_ = std::make_unique_for_overwrite<T[]>(n);
+      cap_ = n;
+    }
+    size_ = n;
+  }
+  void clear() { size_ = 0; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  size_t capacity() const { return cap_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0, cap_ = 0;
+};
+
 // Bytes of prepared sources (and of a stamp's resampled rows) kept between stamps.
 constexpr size_t kKeptBytes = size_t(4) << 20;
 
@@ -108,7 +132,7 @@ struct Prepared {
   size_t size = 0;
   int32_t w = 0, h = 0;
   bool white = false;
-  std::vector<F4> pre;
+  Room<F4> pre;
   std::vector<float> alpha;
   std::vector<float> alphaDown;  // alpha a column at a time, made when first asked for
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
@@ -209,7 +233,8 @@ struct StampScratch {
     bool operator==(const AcrossKey&) const = default;
   };
   AcrossKey acrossKey;
-  std::vector<F4> across4, sum4;
+  Room<F4> across4;
+  std::vector<F4> sum4;
   std::vector<float> edge4;
   // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
   // the stamps sharing a source and a column span, each source row resampled across once.
@@ -255,7 +280,7 @@ struct StampScratch {
   // Lets go of a coloured stamp's rows kept for the next stamp when they are large.
   void TrimAcross() {
     if (across4.capacity() * sizeof(F4) <= kKeptBytes) return;
-    std::vector<F4>().swap(across4);
+    across4 = Room<F4>();
     acrossKey = AcrossKey{};
   }
 
