@@ -398,8 +398,10 @@ void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w
   }
 }
 
+// A box that can be stamped: finite, with a size (a box at no place sorts nowhere).
 bool Valid(const ShapePainter::StampPlace& p) {
-  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0;
+  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0 && std::isfinite(p.x) &&
+         std::isfinite(p.y) && std::isfinite(p.w) && std::isfinite(p.h);
 }
 
 // Multiplies into `through` (a box of the destination at (bx, by), `bw` wide) what each stamp of
@@ -748,7 +750,7 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
 }
 
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
-  if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
+  if (!Valid(StampPlace{&src, x, y, w, h})) return;
   StampScratch& k = scratch;
   k.Forget(dst);
   k.Source(src);
