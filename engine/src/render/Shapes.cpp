@@ -319,8 +319,8 @@ thread_local StampScratch scratch;
 // Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
 // area-averaged when shrinking, bilinear when growing, each source row across the destination's
 // columns first (kept for the next stamp at the same columns), then down its rows. Calls
-// `emit(dx, dy, value, edge)` for the destination pixels: `value` the premultiplied colour,
-// `edge` how much of the pixel the box covers.
+// `emit(dy, dx0, n, values, edgeX, edgeY)` for each destination row: `values` the premultiplied
+// colours of its `n` pixels from `dx0`, `edgeX[i] * edgeY` how much of each the box covers.
 template <class Emit>
 void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w, float h, Emit&& emit) {
   const Prepared& src = *k.cur;
@@ -393,10 +393,68 @@ void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w
       const float tb = ry.t, ta = 1 - ry.t;
       for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * ta + hb[c] * tb;
     }
-    const float ey = ry.edge;
-    for (int32_t c = 0; c < cw; ++c) emit(x0 + c, dy, acc[c], edgeX[c] * ey);
+    emit(dy, x0, cw, acc, edgeX, ry.edge);
   }
 }
+
+// One coloured stamp's pixel: premultiplied `acc`, tinted, covering `edge` of the pixel at `p`.
+inline bool StampPixel(uint8_t* p, F4 acc, F4 tint, float tintAlpha, float edge) {
+  const float ca = acc[3];
+  if (ca <= 0.0005f) return false;
+  const float a = Clamp01(std::min(1.0f, ca) * tintAlpha * edge);
+  if (a <= 0) return false;
+  BlendPixel(p, acc * (1 / ca) * tint, a);
+  return true;
+}
+
+#if defined(__SSE2__)
+// Four pixels of a row at once, channel by channel, the same sums as StampPixel; false (and
+// nothing read or written) when none of the four gets anything.
+inline bool StampFour(uint8_t* (*at)(void*), void* ctx, const F4* acc, F4 tint, float tintAlpha, const float* edgeX,
+                      float edgeY) {
+  __m128 r = __m128(acc[0]), g = __m128(acc[1]), b = __m128(acc[2]), ca = __m128(acc[3]);
+  _MM_TRANSPOSE4_PS(r, g, b, ca);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 edge = _mm_mul_ps(_mm_loadu_ps(edgeX), _mm_set1_ps(edgeY));
+  const __m128 a =
+      _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_mul_ps(_mm_min_ps(ca, one), _mm_set1_ps(tintAlpha)), edge), zero), one);
+  const __m128 live = _mm_and_ps(_mm_cmpgt_ps(ca, _mm_set1_ps(0.0005f)), _mm_cmpgt_ps(a, zero));
+  if (_mm_movemask_ps(live) == 0) return false;
+  uint8_t* p = at(ctx);
+  const __m128 inv = _mm_div_ps(one, _mm_max_ps(ca, _mm_set1_ps(0.0005f)));
+  const __m128 cr = _mm_mul_ps(_mm_mul_ps(r, inv), _mm_set1_ps(tint[0]));
+  const __m128 cg = _mm_mul_ps(_mm_mul_ps(g, inv), _mm_set1_ps(tint[1]));
+  const __m128 cb = _mm_mul_ps(_mm_mul_ps(b, inv), _mm_set1_ps(tint[2]));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128 dr = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(d, low)), k255);
+  const __m128 dg = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, 8), low)), k255);
+  const __m128 db = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, 16), low)), k255);
+  const __m128i da8 = _mm_srli_epi32(d, 24);
+  const __m128 da = _mm_div_ps(_mm_cvtepi32_ps(da8), k255);
+  const __m128 keep = _mm_mul_ps(da, _mm_sub_ps(one, a));
+  const __m128 oa = _mm_add_ps(a, keep);
+  const __m128 io = _mm_div_ps(one, oa);
+  // Onto a see-through pixel the colour is the source's own.
+  const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(da8, _mm_setzero_si128()));
+  auto pick = [](__m128 m, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(m, x), _mm_andnot_ps(m, y)); };
+  auto mix = [&](__m128 c, __m128 dc) { return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(c, a), _mm_mul_ps(dc, keep)), io); };
+  auto byte = [&](__m128 v) {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), k255), _mm_set1_ps(0.5f)));
+  };
+  const __m128i outR = byte(pick(clear, cr, mix(cr, dr)));
+  const __m128i outG = byte(pick(clear, cg, mix(cg, dg)));
+  const __m128i outB = byte(pick(clear, cb, mix(cb, db)));
+  const __m128i outA = byte(pick(clear, a, oa));
+  const __m128i packed = _mm_or_si128(_mm_or_si128(outR, _mm_slli_epi32(outG, 8)),
+                                      _mm_or_si128(_mm_slli_epi32(outB, 16), _mm_slli_epi32(outA, 24)));
+  const __m128i keepMask = _mm_castps_si128(live);
+  const __m128i out = _mm_or_si128(_mm_and_si128(keepMask, packed), _mm_andnot_si128(keepMask, d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  return true;
+}
+#endif
 
 // A box that can be stamped: finite, with a size (a box at no place sorts nowhere).
 bool Valid(const ShapePainter::StampPlace& p) {
@@ -756,16 +814,34 @@ void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y,
   k.Source(src);
   const StampPlace place{&src, x, y, w, h};
   if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;
-  uint8_t* px = nullptr;
+  // The destination's pixels are asked for once something is drawn.
+  struct Target {
+    Texture2D& dst;
+    uint8_t* px = nullptr;
+    size_t offset = 0;
+    uint8_t* At() {
+      if (!px) px = dst.pixels().data();
+      return px + offset;
+    }
+  } target{dst};
   const size_t stride = size_t(dst.width()) * 4;
   const F4 tintC{tint.r, tint.g, tint.b, 0};
-  Resample(k, dst.width(), dst.height(), x, y, w, h, [&](int32_t dx, int32_t dy, F4 acc, float edge) {
-             const float ca = acc[3];
-             if (ca <= 0.0005f) return;
-             const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
-             if (a <= 0) return;
-             if (!px) px = dst.pixels().data();
-             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc * (1 / ca) * tintC, a);
+  Resample(k, dst.width(), dst.height(), x, y, w, h,
+           [&](int32_t dy, int32_t dx0, int32_t n, const F4* acc, const float* edgeX, float edgeY) {
+             int32_t c = 0;
+#if defined(__SSE2__)
+             for (; c + 4 <= n; c += 4) {
+               target.offset = size_t(dy) * stride + size_t(dx0 + c) * 4;
+               StampFour([](void* t) { return static_cast<Target*>(t)->At(); }, &target, acc + c, tintC, tint.a,
+                         edgeX + c, edgeY);
+             }
+#endif
+             for (; c < n; ++c) {
+               const F4 v = acc[c];
+               if (v[3] <= 0.0005f) continue;
+               target.offset = size_t(dy) * stride + size_t(dx0 + c) * 4;
+               StampPixel(target.At(), v, tintC, tint.a, edgeX[c] * edgeY);
+             }
            });
   k.TrimAcross();
 }
