@@ -462,6 +462,32 @@ bool Valid(const ShapePainter::StampPlace& p) {
          std::isfinite(p.y) && std::isfinite(p.w) && std::isfinite(p.h);
 }
 
+// `cols` (n columns of `h` values each) turned into `h` rows of n values.
+void TurnToRows(const float* cols, int32_t h, int32_t n, float* rows) {
+  int32_t v = 0;
+#if defined(__SSE2__)
+  // Four by four blocks through registers.
+  for (; v + 4 <= h; v += 4) {
+    int32_t c = 0;
+    for (; c + 4 <= n; c += 4) {
+      __m128 a = _mm_loadu_ps(cols + size_t(c) * size_t(h) + size_t(v));
+      __m128 b = _mm_loadu_ps(cols + size_t(c + 1) * size_t(h) + size_t(v));
+      __m128 d = _mm_loadu_ps(cols + size_t(c + 2) * size_t(h) + size_t(v));
+      __m128 e = _mm_loadu_ps(cols + size_t(c + 3) * size_t(h) + size_t(v));
+      _MM_TRANSPOSE4_PS(a, b, d, e);
+      _mm_storeu_ps(rows + size_t(v) * size_t(n) + size_t(c), a);
+      _mm_storeu_ps(rows + size_t(v + 1) * size_t(n) + size_t(c), b);
+      _mm_storeu_ps(rows + size_t(v + 2) * size_t(n) + size_t(c), d);
+      _mm_storeu_ps(rows + size_t(v + 3) * size_t(n) + size_t(c), e);
+    }
+    for (; c < n; ++c)
+      for (int32_t i = 0; i < 4; ++i) rows[size_t(v + i) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v + i)];
+  }
+#endif
+  for (; v < h; ++v)
+    for (int32_t c = 0; c < n; ++c) rows[size_t(v) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v)];
+}
+
 // Multiplies into `through` (a box of the destination at (bx, by), `bw` wide) what each stamp of
 // a white source lets through. Stamps sharing a source, a size and a column (an outline's stamps
 // above and below each other) share the pass across the source's rows; the pass down the rows
@@ -532,11 +558,7 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
       }
     }
     k.across.resize(size_t(sh) * size_t(cw));
-    for (int32_t v = 0; v < sh; ++v) {
-      float* row = k.across.data() + size_t(v) * size_t(cw);
-      const float* col = k.down.data() + size_t(v);
-      for (int32_t c = 0; c < cw; ++c) row[c] = col[size_t(c) * size_t(sh)];
-    }
+    TurnToRows(k.down.data(), sh, cw, k.across.data());
     // Then down the rows, for each stamp of the group.
     k.sum.resize(size_t(cw));
     float* acc = k.sum.data();
@@ -556,14 +578,28 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
           const float* wy = k.rowWeight.data() + ry.w0;
           const float* h0 = k.across.data() + size_t(ry.i0) * size_t(cw);
           const float w0 = wy[0];
-          for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
-          for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
-            const float* hv = k.across.data() + size_t(v) * size_t(cw);
-            const float wv = wy[v - ry.i0];
-            for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+          if (ry.i1 - ry.i0 == 2) {
+            // Two rows under the pixel, the usual case: one pass.
+            const float* h1 = h0 + cw;
+            const float w1 = wy[1];
+            for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0 + h1[c] * w1;
+          } else {
+            for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
+            for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+              const float* hv = k.across.data() + size_t(v) * size_t(cw);
+              const float wv = wy[v - ry.i0];
+              for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+            }
           }
           const float span = ry.span;
-          for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
+          float* t = through + size_t(dy - by) * size_t(bw) + size_t(x0 - bx);
+          const float ey = ry.edge;
+          for (int32_t c = 0; c < cw; ++c) {
+            const float v = acc[c] / span;
+            const float m = Clamp01(std::min(1.0f, v) * ta * (edgeX[c] * ey));
+            t[c] *= v > 0.0005f ? 1 - m : 1.0f;
+          }
+          continue;
         } else {
           if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
           const float* ha = k.across.data() + size_t(ry.i0) * size_t(cw);
