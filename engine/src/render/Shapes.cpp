@@ -284,6 +284,35 @@ struct StampScratch {
     acrossKey = AcrossKey{};
   }
 
+  // The rows of the last few stamps of layers: an outline's stamps take a handful of heights.
+  struct RowsMemo {
+    int32_t d0 = 0, d1 = -1, n = 0;
+    float pos = 0, size = 0, scale = 0;
+    bool shrink = false;
+    std::vector<Line> rows;
+    std::vector<float> weights;
+  };
+  std::array<RowsMemo, 8> rowsMemo;
+  size_t nextRows = 0;
+  const RowsMemo& RowsOf(int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
+    for (const RowsMemo& m : rowsMemo)
+      if (m.d0 == d0 && m.d1 == d1 && m.pos == pos && m.size == size && m.scale == scale && m.n == n && m.shrink == shrink)
+        return m;
+    RowsMemo& m = rowsMemo[nextRows];
+    nextRows = (nextRows + 1) % rowsMemo.size();
+    Axis(rows, d0, d1, pos, size, scale, n, shrink);
+    m.rows = rows;
+    m.weights = rowWeight;
+    m.d0 = d0;
+    m.d1 = d1;
+    m.n = n;
+    m.pos = pos;
+    m.size = size;
+    m.scale = scale;
+    m.shrink = shrink;
+    return m;
+  }
+
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
   void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
     std::vector<float>& weights = &out == &cols ? colWeight : rowWeight;
@@ -569,13 +598,13 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
       const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(p.y)));
       const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(p.y + p.h)));
       if (y1 <= y0) continue;
-      k.Axis(k.rows, y0, y1, p.y, p.h, sy, sh, shrink);
+      const StampScratch::RowsMemo& rows = k.RowsOf(y0, y1, p.y, p.h, sy, sh, shrink);
       for (int32_t dy = y0; dy < y1; ++dy) {
-        const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+        const StampScratch::Line& ry = rows.rows[size_t(dy - y0)];
         if (!ry.reads) continue;
         if (shrink) {
           if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;
-          const float* wy = k.rowWeight.data() + ry.w0;
+          const float* wy = rows.weights.data() + ry.w0;
           const float* h0 = k.across.data() + size_t(ry.i0) * size_t(cw);
           const float w0 = wy[0];
           if (ry.i1 - ry.i0 == 2) {
