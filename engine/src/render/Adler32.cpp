@@ -70,7 +70,7 @@ namespace engine {
 void Adler32Sum::Reduce() {
   s1_ %= kBase;
   s2_ %= kBase;
-  since_ = 0;
+  left_ = kReduceAfter;
 }
 
 void Adler32Sum::Span(const uint8_t* p, size_t n) {

@@ -167,6 +167,21 @@ class RowPacker {
 #if defined(__SSE2__)
     __m128i prev = _mm_setzero_si128();
     for (; x + 8 <= w; x += 8) {
+      // Sixteen pixels a step while each equals its left neighbour (most of a screen).
+      while (x + 16 <= w) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(row + size_t(x) * 4);
+        const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1), v2 = _mm_loadu_si128(at + 2),
+                      v3 = _mm_loadu_si128(at + 3);
+        const __m128i e0 = _mm_cmpeq_epi32(v0, _mm_or_si128(_mm_slli_si128(v0, 4), _mm_srli_si128(prev, 12)));
+        const __m128i e1 = _mm_cmpeq_epi32(v1, _mm_or_si128(_mm_slli_si128(v1, 4), _mm_srli_si128(v0, 12)));
+        const __m128i e2 = _mm_cmpeq_epi32(v2, _mm_or_si128(_mm_slli_si128(v2, 4), _mm_srli_si128(v1, 12)));
+        const __m128i e3 = _mm_cmpeq_epi32(v3, _mm_or_si128(_mm_slli_si128(v3, 4), _mm_srli_si128(v2, 12)));
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) != 0xFFFF) break;
+        prev = v3;
+        run_ += 64;
+        x += 16;
+      }
+      if (x + 8 > w) break;
       const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
       const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4 + 16));
       const __m128i l0 = _mm_or_si128(_mm_slli_si128(v0, 4), _mm_srli_si128(prev, 12));

@@ -1392,14 +1392,24 @@ class SdlRenderer : public Renderer {
     bool any = false;
     for (; x + 4 <= to; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
-      const __m128i dp = _mm_loadu_si128(at);
-      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(dp, lastIn)) == 0xFFFF) {
+      // Eight at a time while they stay the same.
+      while (any && x + 8 <= to &&
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(at), lastIn),
+                                             _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), lastIn))) == 0xFFFF) {
+        _mm_storeu_si128(at, lastOut);
+        _mm_storeu_si128(at + 1, lastOut);
+        x += 8;
+        at += 2;
+      }
+      if (x + 4 > to) break;
+      const __m128i now = _mm_loadu_si128(at);
+      if (any && _mm_movemask_epi8(_mm_cmpeq_epi32(now, lastIn)) == 0xFFFF) {
         _mm_storeu_si128(at, lastOut);
         continue;
       }
-      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), keep));
-      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), keep));
-      lastIn = dp;
+      const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(now, zero), keep));
+      const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(now, zero), keep));
+      lastIn = now;
       lastOut = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
       any = true;
       _mm_storeu_si128(at, lastOut);
@@ -1434,17 +1444,19 @@ class SdlRenderer : public Renderer {
     int x = from;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(p));
-    auto put = [&](int at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v); };
+    auto put = [&](uint32_t* at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
     if (to - x >= 4) {
-      for (; x + 16 <= to; x += 16) {
-        put(x);
-        put(x + 4);
-        put(x + 8);
-        put(x + 12);
+      uint32_t* at = d + x;
+      uint32_t* const end = d + to;
+      for (; end - at >= 16; at += 16) {
+        put(at);
+        put(at + 4);
+        put(at + 8);
+        put(at + 12);
       }
-      for (; x + 4 <= to; x += 4) put(x);
+      for (; end - at >= 4; at += 4) put(at);
       // The rest: the four ending at `to` (a fill may lay a pixel twice).
-      if (x < to) put(to - 4);
+      if (at < end) put(end - 4);
       return;
     }
 #endif
@@ -1568,41 +1580,48 @@ class SdlRenderer : public Renderer {
 #if defined(__SSE2__)
     // Four pixels at a time, the same sums on 16-bit lanes: each channel s*a/256 + d*(255-a)/256
     // (down), alpha's own weight 255; a pixel of alpha 255 is copied, one of alpha 0 left.
+    // A byte unpacked above a zero byte is v * 256: the high half of its product with a weight
+    // is v * w / 256, rounded down.
     const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi32(255), k255 = _mm_set1_epi16(255);
     const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    auto half = [&](__m128i sv, __m128i dv) {
-      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sv, 0xFF), 0xFF);
+    auto half = [&](__m128i sv, __m128i dv, __m128i a) {
       const __m128i ws = _mm_or_si128(a, alphaLane), wd = _mm_sub_epi16(k255, a);
-      return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sv, ws), 8), _mm_srli_epi16(_mm_mullo_epi16(dv, wd), 8));
+      return _mm_add_epi16(_mm_mulhi_epu16(sv, ws), _mm_mulhi_epu16(dv, wd));
     };
     // `keep`: lanes already laid (the last step of a span that is not a whole number of steps
     // reaches back over them) stay as they are.
-    auto step = [&](int at, __m128i keep) {
-      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    auto step = [&](const uint32_t* from4, uint32_t* to4, __m128i keep) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from4));
       const __m128i a = _mm_srli_epi32(sp, 24);
       const __m128i none = _mm_or_si128(_mm_cmpeq_epi32(a, zero), keep), whole = _mm_andnot_si128(keep, _mm_cmpeq_epi32(a, all));
       const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
       if (noneBits == 0xffff) return;
-      __m128i* dx = reinterpret_cast<__m128i*>(d + at);
+      __m128i* dx = reinterpret_cast<__m128i*>(to4);
       if (wholeBits == 0xffff) {
         _mm_storeu_si128(dx, sp);
         return;
       }
       const __m128i dp = _mm_loadu_si128(dx);
-      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero)),
-                                     half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero)));
-      out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
-      out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
+      // Each pixel's alpha in its four 16-bit lanes.
+      const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(zero, sp), _mm_unpacklo_epi8(zero, dp), _mm_unpacklo_epi32(a2, a2)),
+                                     half(_mm_unpackhi_epi8(zero, sp), _mm_unpackhi_epi8(zero, dp), _mm_unpackhi_epi32(a2, a2)));
+      if (wholeBits) out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
+      if (noneBits) out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
       _mm_storeu_si128(dx, out);
     };
-    const int n = to - from;
-    for (; x + 4 <= to; x += 4) step(x, zero);
-    if (x < to && n >= 4) {
-      // The last one to three pixels: the four ending at `to`, those before `x` kept.
-      const int back = 4 - (to - x);
-      const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
-      step(to - 4, _mm_cmplt_epi32(lanes, _mm_set1_epi32(back)));
-      x = to;
+    if (to - from >= 4) {
+      const uint32_t* sx = s + from;
+      uint32_t* dx = d + from;
+      uint32_t* const end = d + to;
+      for (; end - dx >= 4; sx += 4, dx += 4) step(sx, dx, zero);
+      if (dx < end) {
+        // The last one to three pixels: the four ending at `to`, those before them kept.
+        const int back = 4 - static_cast<int>(end - dx);
+        const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+        step(s + to - 4, end - 4, _mm_cmplt_epi32(lanes, _mm_set1_epi32(back)));
+      }
+      return;
     }
 #endif
     for (; x < to; ++x) {

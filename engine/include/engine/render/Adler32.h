@@ -20,14 +20,14 @@ class Adler32Sum {
   void Byte(uint8_t b) {
     s1_ += b;
     s2_ += s1_;
-    if (++since_ >= kReduceAfter) Reduce();
+    if (--left_ == 0) Reduce();
   }
   void Zeros(size_t n) {
     // Each zero adds nothing to s1 and s1 to s2; s1 times the prime adds nothing at all.
-    const size_t k = n % kPrime;
+    const size_t k = n < kPrime ? n : n % kPrime;
     s2_ += s1_ * k;
-    since_ += k;
-    if (since_ >= kReduceAfter) Reduce();
+    if (k >= left_) Reduce();
+    else left_ -= k;
   }
   void Span(const uint8_t* p, size_t n);
   uint32_t Value();
@@ -38,7 +38,7 @@ class Adler32Sum {
   static constexpr size_t kReduceAfter = size_t(1) << 24;
   void Reduce();
   uint64_t s1_, s2_;
-  size_t since_ = 0;
+  size_t left_ = kReduceAfter;  // bytes until the next reduction
 };
 
 }  // namespace engine
