@@ -303,6 +303,11 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   b.loaded = true;
   b.source = source;
   json root;
+  // Emptied member by member when done (see TearDownJson).
+  struct Drop {
+    json& doc;
+    ~Drop() { TearDownJson(doc); }
+  } drop{root};
   try {
     if (!ReadJson(text, root)) root = json::parse(text);
   } catch (const std::exception& ex) {
