@@ -168,12 +168,19 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
     columns.push_back(std::move(terms));
   }
   const size_t width = columns.size();
-  for (size_t i = 0; i < width; ++i)
-    for (auto& [k, v] : columns[i]) {
-      auto& row = next.terms_[k];
+  for (size_t i = 0; i < width; ++i) {
+    // Terms come in order: each goes in just before where the last one's successor is (no search),
+    // its key and text moved out of the language's own table.
+    auto hint = next.terms_.begin();
+    while (!columns[i].empty()) {
+      auto term = columns[i].extract(columns[i].begin());
+      auto at = next.terms_.try_emplace(hint, std::move(term.key()));
+      auto& row = at->second;
       if (row.empty()) row.resize(width);
-      row[i] = std::move(v);
+      row[i] = std::move(term.mapped());
+      hint = std::next(at);
     }
+  }
   *this = std::move(next);
   return true;
 }
