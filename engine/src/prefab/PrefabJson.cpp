@@ -98,7 +98,8 @@ struct Reader {
             out = ojson(ojson::value_t::object);
             members = &out.template get_ref<typename ojson::object_t&>();
           }
-          members->insert_or_assign(std::move(key), std::move(value));
+          // Keys in order (terms files) go in at the end without a search.
+          members->insert_or_assign(members->end(), std::move(key), std::move(value));
         }
         Skip();
         if (Take('}')) break;
