@@ -151,13 +151,16 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
         error = f + " must map terms to texts";
         return false;
       }
+      // The file's terms come sorted: each is tried just after the last (no search when it goes there).
+      auto hint = terms.begin();
       for (auto& [k, v] : t.items()) {
         if (!v.is_string()) continue;
         auto& text = v.get_ref<std::string&>();
-        auto at = terms.lower_bound(k);
-        if (at == terms.end() || at->first != k) terms.emplace_hint(at, k, std::move(text));
-        else if (at->second != text)
+        const size_t had = terms.size();
+        auto at = terms.try_emplace(hint, k, std::move(text));  // a kept term leaves `text` as it is
+        if (terms.size() == had && at->second != text)
           Debug::LogWarning("Localisation: term '" + k + "' of " + f + " differs from an earlier file; the first is kept");
+        hint = std::next(at);
       }
     }
     if (next.GetLanguageIndex(lang.code, false, false) >= 0) {
@@ -168,12 +171,19 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
     columns.push_back(std::move(terms));
   }
   const size_t width = columns.size();
-  for (size_t i = 0; i < width; ++i)
-    for (auto& [k, v] : columns[i]) {
-      auto& row = next.terms_[k];
+  for (size_t i = 0; i < width; ++i) {
+    // Terms come in order: each goes in just before where the last one's successor is (no search),
+    // its key and text moved out of the language's own table.
+    auto hint = next.terms_.begin();
+    while (!columns[i].empty()) {
+      auto term = columns[i].extract(columns[i].begin());
+      auto at = next.terms_.try_emplace(hint, std::move(term.key()));
+      auto& row = at->second;
       if (row.empty()) row.resize(width);
-      row[i] = std::move(v);
+      row[i] = std::move(term.mapped());
+      hint = std::next(at);
     }
+  }
   *this = std::move(next);
   return true;
 }

@@ -972,7 +972,17 @@ ojson ParseText(const std::string& text) {
   return ojson::parse(text, nullptr, false);
 }
 
-std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) { return BuildRoot(ctx, ParseText(text)); }
+// A parsed document emptied as it goes (see TearDownJson).
+struct Parse {
+  ojson doc;
+  explicit Parse(const std::string& text) : doc(ParseText(text)) {}
+  ~Parse() { TearDownJson(doc); }
+};
+
+std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const std::string& text) {
+  Parse parse(text);
+  return BuildRoot(ctx, parse.doc);
+}
 
 std::string ReadFile(const std::string& path, bool& ok) {
   std::string text;
@@ -1026,7 +1036,10 @@ std::shared_ptr<const ojson> ParsedNested(const std::string& path) {
     again = it != files.byPath.end();
     if (!again) files.byPath[path];  // seen once
   }
-  auto doc = std::make_shared<const ojson>(ParseText(text));
+  std::shared_ptr<const ojson> doc(new ojson(ParseText(text)), [](const ojson* d) {
+    TearDownJson(*const_cast<ojson*>(d));
+    delete d;
+  });
   if (!again) return doc;
   std::lock_guard lock(files.m);
   if (auto it = files.byPath.find(path); it != files.byPath.end()) {

@@ -98,7 +98,8 @@ struct Reader {
             out = ojson(ojson::value_t::object);
             members = &out.template get_ref<typename ojson::object_t&>();
           }
-          members->insert_or_assign(std::move(key), std::move(value));
+          // Keys in order (terms files) go in at the end without a search.
+          members->insert_or_assign(members->end(), std::move(key), std::move(value));
         }
         Skip();
         if (Take('}')) break;
@@ -311,6 +312,31 @@ bool ReadWith(std::string_view text, J& out) {
 }  // namespace
 
 bool ReadJson(std::string_view text, nlohmann::ordered_json& out) { return ReadWith(text, out); }
+
+namespace {
+// Past this depth what is left goes to nlohmann's destructor, which needs no stack of calls (a
+// document nlohmann read may be nested far deeper than our reader goes).
+constexpr int kTearDownDepth = 200;
+
+void TearDown(nlohmann::ordered_json& doc, int depth) {
+  using J = nlohmann::ordered_json;
+  if (depth > kTearDownDepth) return;
+  const auto deep = [](const J& v) { return (v.is_object() || v.is_array()) && !v.empty(); };
+  if (doc.is_object()) {
+    auto& members = doc.get_ref<J::object_t&>();
+    for (auto& m : members)
+      if (deep(m.second)) TearDown(m.second, depth + 1);
+    members.clear();
+  } else if (doc.is_array()) {
+    auto& items = doc.get_ref<J::array_t&>();
+    for (auto& v : items)
+      if (deep(v)) TearDown(v, depth + 1);
+    items.clear();
+  }
+}
+}  // namespace
+
+void TearDownJson(nlohmann::ordered_json& doc) { TearDown(doc, 0); }
 bool ReadJson(std::string_view text, nlohmann::json& out) { return ReadWith(text, out); }
 
 nlohmann::ordered_json ParseOrderedJson(std::string_view text) {

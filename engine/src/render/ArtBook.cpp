@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,8 +49,14 @@ struct Book {
   std::map<std::string, ShapeStyle> styles;
   std::unordered_map<std::string, ArtEntry> exact;  // lower-case key -> entry
   std::vector<ArtEntry> globs;                      // entries with a '*' pattern, in table order
-  // Each glob entry's patterns in lower case, and whether one names an atlas (matches whole keys).
-  std::vector<std::vector<std::pair<std::string, bool>>> globPatterns;
+  // Each glob entry's patterns in lower case, whether one names an atlas (matches whole keys), and
+  // the letters it needs (see CharMask).
+  struct Glob {
+    std::string pattern;
+    bool whole = false;
+    uint64_t needs = 0;
+  };
+  std::vector<std::vector<Glob>> globPatterns;
   std::vector<Chain> chains;
   std::unordered_map<std::string, size_t> chainIndex;  // lower-case chain name
   std::vector<std::string> errors;
@@ -89,6 +96,16 @@ std::string Lower(std::string s) {
   return s;
 }
 
+
+// The characters of a text as bits (a character's code modulo 64): a pattern needing a bit the key
+// lacks can't match it, since only '*' stands for other characters. Shared bits only let more
+// patterns through to the real match.
+uint64_t CharMask(const std::string& s) {
+  uint64_t m = 0;
+  for (unsigned char c : s)
+    if (c != '*') m |= uint64_t(1) << (c & 63);
+  return m;
+}
 
 bool GlobMatch(const char* p, const char* s) {
   // Iterative '*' matching with one backtrack point.
@@ -303,6 +320,11 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   b.loaded = true;
   b.source = source;
   json root;
+  // Emptied member by member when done (see TearDownJson).
+  struct Drop {
+    json& doc;
+    ~Drop() { TearDownJson(doc); }
+  } drop{root};
   try {
     if (!ReadJson(text, root)) root = json::parse(text);
   } catch (const std::exception& ex) {
@@ -344,9 +366,11 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
         if (glob) {
           auto& low = b.globPatterns.emplace_back();
           for (auto& pat : e.patterns) {
-            std::string lp = Lower(pat);
-            bool whole = lp.find('[') != std::string::npos;
-            low.emplace_back(std::move(lp), whole);
+            Book::Glob g;
+            g.pattern = Lower(pat);
+            g.whole = g.pattern.find('[') != std::string::npos;
+            g.needs = CharMask(g.pattern);
+            low.push_back(std::move(g));
           }
           b.globs.push_back(std::move(e));
         } else {
@@ -465,9 +489,12 @@ const ArtEntry* FindIn(Book& b, const std::string& key) {
     }
   }
   // A pattern naming an atlas ("Flags[*]") matches whole keys; any other matches the picture's name.
+  const uint64_t hasFull = CharMask(full), hasName = CharMask(name);
   for (size_t i = 0; i < b.globs.size(); ++i)
-    for (auto& [lp, whole] : b.globPatterns[i])
-      if (GlobMatch(lp.c_str(), whole ? full.c_str() : name.c_str())) return &b.globs[i];
+    for (auto& g : b.globPatterns[i]) {
+      if (g.needs & ~(g.whole ? hasFull : hasName)) continue;
+      if (GlobMatch(g.pattern.c_str(), g.whole ? full.c_str() : name.c_str())) return &b.globs[i];
+    }
   return nullptr;
 }
 
@@ -506,7 +533,8 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
     ShapePainter::Paint(
         tex, [=](float x, float y) { return ShapePainter::StarSdf(x, y, c, c, n * 0.495f, 14, 0.72f); },
         [=](float x, float y) {
-          float d = std::hypot(x - c, y - c) / (n * 0.5f);
+          float dx = x - c, dy = y - c;
+          float d = std::sqrt(dx * dx + dy * dy) / (n * 0.5f);
           return Color(1, 0.93f, 0.55f, 0.85f * (1 - d * 0.6f));
         });
   }
@@ -518,7 +546,8 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
       tex, shape,
       [=](float x, float y) {
         // Lit from the upper left: lighter there, the tint towards the far edge.
-        float d = std::hypot(x - (c - r * 0.3f), y - (c - r * 0.35f)) / (r * 1.6f);
+        float dx = x - (c - r * 0.3f), dy = y - (c - r * 0.35f);
+        float d = std::sqrt(dx * dx + dy * dy) / (r * 1.6f);
         return Color::Lerp(Lighter(e.tint, 0.55f), e.tint, d);
       },
       rim, rimWidth);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -96,6 +97,32 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a)
 #endif
 }
 
+// Room for values every one of which is written before it is read: growing it writes nothing.
+template <class T>
+class Room {
+ public:
+  void resize(size_t n) {
+    if (n > cap_) {
+      data_ = std::make_unique_for_overwrite<T[]>(n);
+      cap_ = n;
+    }
+    size_ = n;
+  }
+  void clear() { size_ = 0; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  size_t capacity() const { return cap_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0, cap_ = 0;
+};
+
+// Bytes of prepared sources (and of a stamp's resampled rows) kept between stamps.
+constexpr size_t kKeptBytes = size_t(4) << 20;
+
 // A source made ready for stamping: premultiplied colour, or alpha alone when every pixel that
 // shows is white (rendered letters): a stamp of such a source is its tint, a quarter of the sums.
 struct Prepared {
@@ -105,7 +132,7 @@ struct Prepared {
   size_t size = 0;
   int32_t w = 0, h = 0;
   bool white = false;
-  std::vector<F4> pre;
+  Room<F4> pre;
   std::vector<float> alpha;
   std::vector<float> alphaDown;  // alpha a column at a time, made when first asked for
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
@@ -166,6 +193,13 @@ struct Prepared {
     }
   }
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
+  size_t Bytes() const {
+    return pre.capacity() * sizeof(F4) + (alpha.capacity() + alphaDown.capacity()) * sizeof(float) +
+           rowAnyBefore.capacity() * sizeof(int32_t);
+  }
+  void Release() {
+    *this = Prepared{};
+  }
   const float* AlphaDown(int32_t sw, int32_t sh) {
     if (alphaDown.size() != alpha.size()) {
       alphaDown.resize(alpha.size());
@@ -199,7 +233,8 @@ struct StampScratch {
     bool operator==(const AcrossKey&) const = default;
   };
   AcrossKey acrossKey;
-  std::vector<F4> across4, sum4;
+  Room<F4> across4;
+  std::vector<F4> sum4;
   std::vector<float> edge4;
   // A layer of white stamps: what it lets through per pixel, the stamps in their order, and for
   // the stamps sharing a source and a column span, each source row resampled across once.
@@ -231,6 +266,51 @@ struct StampScratch {
     nextSource = (nextSource + 1) % sources.size();
     p.Make(src);
     cur = &p;
+    // What is kept for later stamps stays small: over the budget, the sources made longest ago
+    // are let go.
+    size_t bytes = 0;
+    for (const Prepared& q : sources) bytes += q.Bytes();
+    for (size_t i = 0; i < sources.size() && bytes > kKeptBytes; ++i) {
+      Prepared& q = sources[(nextSource + i) % sources.size()];
+      if (&q == cur) continue;
+      bytes -= q.Bytes();
+      q.Release();
+    }
+  }
+  // Lets go of a coloured stamp's rows kept for the next stamp when they are large.
+  void TrimAcross() {
+    if (across4.capacity() * sizeof(F4) <= kKeptBytes) return;
+    across4 = Room<F4>();
+    acrossKey = AcrossKey{};
+  }
+
+  // The rows of the last few stamps of layers: an outline's stamps take a handful of heights.
+  struct RowsMemo {
+    int32_t d0 = 0, d1 = -1, n = 0;
+    float pos = 0, size = 0, scale = 0;
+    bool shrink = false;
+    std::vector<Line> rows;
+    std::vector<float> weights;
+  };
+  std::array<RowsMemo, 8> rowsMemo;
+  size_t nextRows = 0;
+  const RowsMemo& RowsOf(int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
+    for (const RowsMemo& m : rowsMemo)
+      if (m.d0 == d0 && m.d1 == d1 && m.pos == pos && m.size == size && m.scale == scale && m.n == n && m.shrink == shrink)
+        return m;
+    RowsMemo& m = rowsMemo[nextRows];
+    nextRows = (nextRows + 1) % rowsMemo.size();
+    Axis(rows, d0, d1, pos, size, scale, n, shrink);
+    m.rows = rows;
+    m.weights = rowWeight;
+    m.d0 = d0;
+    m.d1 = d1;
+    m.n = n;
+    m.pos = pos;
+    m.size = size;
+    m.scale = scale;
+    m.shrink = shrink;
+    return m;
   }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
@@ -268,8 +348,8 @@ thread_local StampScratch scratch;
 // Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
 // area-averaged when shrinking, bilinear when growing, each source row across the destination's
 // columns first (kept for the next stamp at the same columns), then down its rows. Calls
-// `emit(dx, dy, value, edge)` for the destination pixels: `value` the premultiplied colour,
-// `edge` how much of the pixel the box covers.
+// `emit(dy, dx0, n, values, edgeX, edgeY)` for each destination row: `values` the premultiplied
+// colours of its `n` pixels from `dx0`, `edgeX[i] * edgeY` how much of each the box covers.
 template <class Emit>
 void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w, float h, Emit&& emit) {
   const Prepared& src = *k.cur;
@@ -342,13 +422,99 @@ void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w
       const float tb = ry.t, ta = 1 - ry.t;
       for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * ta + hb[c] * tb;
     }
-    const float ey = ry.edge;
-    for (int32_t c = 0; c < cw; ++c) emit(x0 + c, dy, acc[c], edgeX[c] * ey);
+    emit(dy, x0, cw, acc, edgeX, ry.edge);
   }
 }
 
+// One coloured stamp's pixel: premultiplied `acc`, tinted, covering `edge` of the pixel at `p`.
+inline bool StampPixel(uint8_t* p, F4 acc, F4 tint, float tintAlpha, float edge) {
+  const float ca = acc[3];
+  if (ca <= 0.0005f) return false;
+  const float a = Clamp01(std::min(1.0f, ca) * tintAlpha * edge);
+  if (a <= 0) return false;
+  BlendPixel(p, acc * (1 / ca) * tint, a);
+  return true;
+}
+
+#if defined(__SSE2__)
+// Four pixels of a row at once, channel by channel, the same sums as StampPixel; false (and
+// nothing read or written) when none of the four gets anything.
+inline bool StampFour(uint8_t* (*at)(void*), void* ctx, const F4* acc, F4 tint, float tintAlpha, const float* edgeX,
+                      float edgeY) {
+  __m128 r = __m128(acc[0]), g = __m128(acc[1]), b = __m128(acc[2]), ca = __m128(acc[3]);
+  _MM_TRANSPOSE4_PS(r, g, b, ca);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 edge = _mm_mul_ps(_mm_loadu_ps(edgeX), _mm_set1_ps(edgeY));
+  const __m128 a =
+      _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_mul_ps(_mm_min_ps(ca, one), _mm_set1_ps(tintAlpha)), edge), zero), one);
+  const __m128 live = _mm_and_ps(_mm_cmpgt_ps(ca, _mm_set1_ps(0.0005f)), _mm_cmpgt_ps(a, zero));
+  if (_mm_movemask_ps(live) == 0) return false;
+  uint8_t* p = at(ctx);
+  const __m128 inv = _mm_div_ps(one, _mm_max_ps(ca, _mm_set1_ps(0.0005f)));
+  const __m128 cr = _mm_mul_ps(_mm_mul_ps(r, inv), _mm_set1_ps(tint[0]));
+  const __m128 cg = _mm_mul_ps(_mm_mul_ps(g, inv), _mm_set1_ps(tint[1]));
+  const __m128 cb = _mm_mul_ps(_mm_mul_ps(b, inv), _mm_set1_ps(tint[2]));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128 dr = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(d, low)), k255);
+  const __m128 dg = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, 8), low)), k255);
+  const __m128 db = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, 16), low)), k255);
+  const __m128i da8 = _mm_srli_epi32(d, 24);
+  const __m128 da = _mm_div_ps(_mm_cvtepi32_ps(da8), k255);
+  const __m128 keep = _mm_mul_ps(da, _mm_sub_ps(one, a));
+  const __m128 oa = _mm_add_ps(a, keep);
+  const __m128 io = _mm_div_ps(one, oa);
+  // Onto a see-through pixel the colour is the source's own.
+  const __m128 clear = _mm_castsi128_ps(_mm_cmpeq_epi32(da8, _mm_setzero_si128()));
+  auto pick = [](__m128 m, __m128 x, __m128 y) { return _mm_or_ps(_mm_and_ps(m, x), _mm_andnot_ps(m, y)); };
+  auto mix = [&](__m128 c, __m128 dc) { return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(c, a), _mm_mul_ps(dc, keep)), io); };
+  auto byte = [&](__m128 v) {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), k255), _mm_set1_ps(0.5f)));
+  };
+  const __m128i outR = byte(pick(clear, cr, mix(cr, dr)));
+  const __m128i outG = byte(pick(clear, cg, mix(cg, dg)));
+  const __m128i outB = byte(pick(clear, cb, mix(cb, db)));
+  const __m128i outA = byte(pick(clear, a, oa));
+  const __m128i packed = _mm_or_si128(_mm_or_si128(outR, _mm_slli_epi32(outG, 8)),
+                                      _mm_or_si128(_mm_slli_epi32(outB, 16), _mm_slli_epi32(outA, 24)));
+  const __m128i keepMask = _mm_castps_si128(live);
+  const __m128i out = _mm_or_si128(_mm_and_si128(keepMask, packed), _mm_andnot_si128(keepMask, d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  return true;
+}
+#endif
+
+// A box that can be stamped: finite, with a size (a box at no place sorts nowhere).
 bool Valid(const ShapePainter::StampPlace& p) {
-  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0;
+  return p.src && p.src->width() > 0 && p.src->height() > 0 && p.w > 0 && p.h > 0 && std::isfinite(p.x) &&
+         std::isfinite(p.y) && std::isfinite(p.w) && std::isfinite(p.h);
+}
+
+// `cols` (n columns of `h` values each) turned into `h` rows of n values.
+void TurnToRows(const float* cols, int32_t h, int32_t n, float* rows) {
+  int32_t v = 0;
+#if defined(__SSE2__)
+  // Four by four blocks through registers.
+  for (; v + 4 <= h; v += 4) {
+    int32_t c = 0;
+    for (; c + 4 <= n; c += 4) {
+      __m128 a = _mm_loadu_ps(cols + size_t(c) * size_t(h) + size_t(v));
+      __m128 b = _mm_loadu_ps(cols + size_t(c + 1) * size_t(h) + size_t(v));
+      __m128 d = _mm_loadu_ps(cols + size_t(c + 2) * size_t(h) + size_t(v));
+      __m128 e = _mm_loadu_ps(cols + size_t(c + 3) * size_t(h) + size_t(v));
+      _MM_TRANSPOSE4_PS(a, b, d, e);
+      _mm_storeu_ps(rows + size_t(v) * size_t(n) + size_t(c), a);
+      _mm_storeu_ps(rows + size_t(v + 1) * size_t(n) + size_t(c), b);
+      _mm_storeu_ps(rows + size_t(v + 2) * size_t(n) + size_t(c), d);
+      _mm_storeu_ps(rows + size_t(v + 3) * size_t(n) + size_t(c), e);
+    }
+    for (; c < n; ++c)
+      for (int32_t i = 0; i < 4; ++i) rows[size_t(v + i) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v + i)];
+  }
+#endif
+  for (; v < h; ++v)
+    for (int32_t c = 0; c < n; ++c) rows[size_t(v) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v)];
 }
 
 // Multiplies into `through` (a box of the destination at (bx, by), `bw` wide) what each stamp of
@@ -421,11 +587,7 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
       }
     }
     k.across.resize(size_t(sh) * size_t(cw));
-    for (int32_t v = 0; v < sh; ++v) {
-      float* row = k.across.data() + size_t(v) * size_t(cw);
-      const float* col = k.down.data() + size_t(v);
-      for (int32_t c = 0; c < cw; ++c) row[c] = col[size_t(c) * size_t(sh)];
-    }
+    TurnToRows(k.down.data(), sh, cw, k.across.data());
     // Then down the rows, for each stamp of the group.
     k.sum.resize(size_t(cw));
     float* acc = k.sum.data();
@@ -436,23 +598,37 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
       const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(p.y)));
       const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(p.y + p.h)));
       if (y1 <= y0) continue;
-      k.Axis(k.rows, y0, y1, p.y, p.h, sy, sh, shrink);
+      const StampScratch::RowsMemo& rows = k.RowsOf(y0, y1, p.y, p.h, sy, sh, shrink);
       for (int32_t dy = y0; dy < y1; ++dy) {
-        const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
+        const StampScratch::Line& ry = rows.rows[size_t(dy - y0)];
         if (!ry.reads) continue;
         if (shrink) {
           if (!k.cur->AnyRow(ry.i0, ry.i1)) continue;
-          const float* wy = k.rowWeight.data() + ry.w0;
+          const float* wy = rows.weights.data() + ry.w0;
           const float* h0 = k.across.data() + size_t(ry.i0) * size_t(cw);
           const float w0 = wy[0];
-          for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
-          for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
-            const float* hv = k.across.data() + size_t(v) * size_t(cw);
-            const float wv = wy[v - ry.i0];
-            for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+          if (ry.i1 - ry.i0 == 2) {
+            // Two rows under the pixel, the usual case: one pass.
+            const float* h1 = h0 + cw;
+            const float w1 = wy[1];
+            for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0 + h1[c] * w1;
+          } else {
+            for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
+            for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
+              const float* hv = k.across.data() + size_t(v) * size_t(cw);
+              const float wv = wy[v - ry.i0];
+              for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
+            }
           }
           const float span = ry.span;
-          for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
+          float* t = through + size_t(dy - by) * size_t(bw) + size_t(x0 - bx);
+          const float ey = ry.edge;
+          for (int32_t c = 0; c < cw; ++c) {
+            const float v = acc[c] / span;
+            const float m = Clamp01(std::min(1.0f, v) * ta * (edgeX[c] * ey));
+            t[c] *= v > 0.0005f ? 1 - m : 1.0f;
+          }
+          continue;
         } else {
           if (!k.cur->AnyRow(ry.i0, ry.i1 + 1)) continue;
           const float* ha = k.across.data() + size_t(ry.i0) * size_t(cw);
@@ -523,11 +699,12 @@ void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float co
 
 namespace {
 
-// Runs `each(x, y, px, py)` over the pixels of `sp` a block at a time, leaving out the blocks whose
-// centre lies `far` or more beyond the edge plus the block's half diagonal: a signed distance
-// changes no faster than the point moves, so no pixel of such a block comes nearer than `far`.
+// Runs `each(x, y, px, py, deep)` over the pixels of `sp` a block at a time. A signed distance
+// changes no faster than the point moves, so from the distance at a block's centre and the
+// block's half diagonal: a block `far` or more outside is left out, and in a block `near` or
+// deeper inside every pixel is `deep` (its distance is not asked for).
 template <class Each>
-void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& each) {
+void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, float near, Each&& each) {
   constexpr int32_t kBlock = 8;
   for (int32_t by = sp.y0; by < sp.y1; by += kBlock)
     for (int32_t bx = sp.x0; bx < sp.x1; bx += kBlock) {
@@ -535,9 +712,11 @@ void ByBlocks(const Span& sp, const ShapePainter::Sdf& sdf, float far, Each&& ea
       // From the block's centre to its farthest pixel centre.
       const float hx = (x1 - bx - 1) * 0.5f, hy = (y1 - by - 1) * 0.5f;
       const float reach = std::sqrt(hx * hx + hy * hy);
-      if (sdf(bx + 0.5f + hx, by + 0.5f + hy) - reach >= far) continue;
+      const float d = sdf(bx + 0.5f + hx, by + 0.5f + hy);
+      if (d - reach >= far) continue;
+      const bool deep = d + reach <= near;
       for (int32_t y = by; y < y1; ++y)
-        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f);
+        for (int32_t x = bx; x < x1; ++x) each(x, y, x + 0.5f, y + 0.5f, deep);
     }
 }
 
@@ -550,15 +729,16 @@ void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Colo
   scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const bool outlined = outlineWidth > 0 && outline.a > 0;
-  // Pixels half a pixel or more outside get no cover.
-  ByBlocks(sp, sdf, 0.5f, [&](int32_t x, int32_t y, float px, float py) {
-    float d = sdf(px, py);
-    float cover = Cover(d);
+  // Pixels half a pixel or more outside get no cover; half a pixel inside the outline's inner
+  // edge, they are the fill alone.
+  ByBlocks(sp, sdf, 0.5f, -0.5f - (outlined ? outlineWidth : 0), [&](int32_t x, int32_t y, float px, float py, bool deep) {
+    float d = deep ? 0 : sdf(px, py);
+    float cover = deep ? 1.0f : Cover(d);
     if (cover <= 0) return;
     Color c = fill(px, py);
     if (outlined) {
       // The band next to the edge is the outline; its inner edge is anti-aliased too.
-      float inner = Clamp01(0.5f - (d + outlineWidth));
+      float inner = deep ? 1.0f : Clamp01(0.5f - (d + outlineWidth));
       c = Mix(outline, c, inner);
     }
     float a = Clamp01(c.a * cover);
@@ -575,8 +755,8 @@ void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach
   scratch.Forget(tex);
   uint8_t* pixels = nullptr;
   const F4 rgb{color.r, color.g, color.b, 0};
-  ByBlocks(sp, sdf, reach, [&](int32_t x, int32_t y, float px, float py) {
-    float d = sdf(px, py);
+  ByBlocks(sp, sdf, reach, 0.0f, [&](int32_t x, int32_t y, float px, float py, bool deep) {
+    float d = deep ? 0 : sdf(px, py);
     if (d >= reach) return;
     float t = d <= 0 ? 1.0f : 1.0f - d / reach;
     float a = Clamp01(color.a * (t * t));  // quadratic falloff reads as a soft blur
@@ -693,23 +873,42 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
 }
 
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
-  if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
+  if (!Valid(StampPlace{&src, x, y, w, h})) return;
   StampScratch& k = scratch;
   k.Forget(dst);
   k.Source(src);
   const StampPlace place{&src, x, y, w, h};
   if (k.cur->white && WhiteLayer(dst, &place, 1, tint)) return;
-  uint8_t* px = nullptr;
+  // The destination's pixels are asked for once something is drawn.
+  struct Target {
+    Texture2D& dst;
+    uint8_t* px = nullptr;
+    size_t offset = 0;
+    uint8_t* At() {
+      if (!px) px = dst.pixels().data();
+      return px + offset;
+    }
+  } target{dst};
   const size_t stride = size_t(dst.width()) * 4;
   const F4 tintC{tint.r, tint.g, tint.b, 0};
-  Resample(k, dst.width(), dst.height(), x, y, w, h, [&](int32_t dx, int32_t dy, F4 acc, float edge) {
-             const float ca = acc[3];
-             if (ca <= 0.0005f) return;
-             const float a = Clamp01(std::min(1.0f, ca) * tint.a * edge);
-             if (a <= 0) return;
-             if (!px) px = dst.pixels().data();
-             BlendPixel(px + size_t(dy) * stride + size_t(dx) * 4, acc * (1 / ca) * tintC, a);
+  Resample(k, dst.width(), dst.height(), x, y, w, h,
+           [&](int32_t dy, int32_t dx0, int32_t n, const F4* acc, const float* edgeX, float edgeY) {
+             int32_t c = 0;
+#if defined(__SSE2__)
+             for (; c + 4 <= n; c += 4) {
+               target.offset = size_t(dy) * stride + size_t(dx0 + c) * 4;
+               StampFour([](void* t) { return static_cast<Target*>(t)->At(); }, &target, acc + c, tintC, tint.a,
+                         edgeX + c, edgeY);
+             }
+#endif
+             for (; c < n; ++c) {
+               const F4 v = acc[c];
+               if (v[3] <= 0.0005f) continue;
+               target.offset = size_t(dy) * stride + size_t(dx0 + c) * 4;
+               StampPixel(target.At(), v, tintC, tint.a, edgeX[c] * edgeY);
+             }
            });
+  k.TrimAcross();
 }
 
 void ShapePainter::StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint) {

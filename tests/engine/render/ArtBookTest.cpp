@@ -111,6 +111,38 @@ TEST_F(ArtBookTest, KeysMatchExactlyThenByChainThenByPattern) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(row[x * 4 + c], row[x0 * 4 + c]) << x;
 }
 
+// Patterns are tried in the table's order and the first that matches wins, whatever letters a key
+// shares with a pattern it does not match.
+TEST_F(ArtBookTest, PatternsAreTriedInTableOrder) {
+  ASSERT_TRUE(ArtBook::LoadText(R"({"sprites": [
+      {"key": "*Jam*", "glyph": "🍓"},
+      {"key": ["*am*"], "glyph": "🍎"},
+      {"key": "*9*", "glyph": "🍉"},
+      {"key": "Box[*]", "glyph": "🌐"},
+      {"key": "*x*", "glyph": "🪙"}
+    ]})",
+                                "order"))
+      << ArtBook::Errors()[0];
+  struct Case {
+    const char* key;
+    const char* glyph;  // null: no picture
+  } cases[] = {
+      {"Jam_Pot", "🍓"},    {"JJAM", "🍓"},       {"HamPot", "🍎"}, {"J*am", "🍎"},   {"Ham9", "🍎"},
+      {"Pot9", "🍉"},       {"Box[item]", "🌐"},  {"BOX[9]", "🍉"}, {"Crate[box]", "🪙"}, {"Nothing", nullptr},
+      {"a*m", nullptr},     {"Items[Jar_2]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const ArtEntry* e = ArtBook::Find(c.key);
+    if (!c.glyph) {
+      EXPECT_EQ(e, nullptr);
+    } else {
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->layers[0].glyph, c.glyph);
+    }
+  }
+}
+
 // With the shipped table: pictures are filled, and items of one chain differ from each other and
 // from the same level of another chain.
 TEST_F(ArtBookTest, ShippedItemsAreDistinctPictures) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +307,33 @@ TEST_F(PaintTest, APicturePaintedIntoStampsItsNewPixels) {
     EXPECT_TRUE(want->pixels() == second->pixels());
     EXPECT_FALSE(first->pixels() == second->pixels());
   }
+}
+
+// A box at no place (not a number, or endless) stamps nothing and leaves the picture as it was,
+// alone or in a layer with boxes that do draw.
+TEST_F(PaintTest, ABoxAtNoPlaceStampsNothing) {
+  auto pattern = Patterned(37, 23);
+  auto disc = WhiteDisc(29);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const ShapePainter::StampPlace good{disc.get(), 10.5f, 12.0f, 20, 20};
+  const std::vector<ShapePainter::StampPlace> bad = {
+      {disc.get(), nan, 3, 20, 20}, {disc.get(), 3, inf, 20, 20},  {disc.get(), 3, 3, nan, 20},
+      {disc.get(), 3, 3, 20, inf},  {disc.get(), -inf, 3, 20, 20}, {pattern.get(), nan, nan, 20, 20},
+  };
+  for (const auto& b : bad) {
+    auto before = Canvas(64, 64, true), got = Canvas(64, 64, true);
+    ShapePainter::Stamp(*got, *b.src, b.x, b.y, b.w, b.h);
+    ShapePainter::StampLayer(*got, {b}, Color(0.2f, 0.1f, 0, 1));
+    EXPECT_TRUE(got->pixels() == before->pixels());
+  }
+  // Among them, the box at a place draws as it does alone.
+  auto alone = Canvas(64, 64, true), among = Canvas(64, 64, true);
+  ShapePainter::StampLayer(*alone, {good}, Color(0.2f, 0.1f, 0, 1));
+  std::vector<ShapePainter::StampPlace> mixed = bad;
+  mixed.insert(mixed.begin() + 2, good);
+  mixed.pop_back();  // the coloured one would make the layer go stamp by stamp
+  ShapePainter::StampLayer(*among, mixed, Color(0.2f, 0.1f, 0, 1));
+  EXPECT_TRUE(alone->pixels() == among->pixels());
 }
 
 }  // namespace

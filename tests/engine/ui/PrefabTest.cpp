@@ -323,6 +323,35 @@ TEST_F(PrefabTest, ThePrefabReaderReadsWhatNlohmannReads) {
   }
 }
 
+// A document torn down is left an empty object or list, whatever it held, and one nested far
+// deeper than the reader reads (nlohmann reads it) is torn down without running out of stack.
+TEST_F(PrefabTest, ADocumentTornDownIsEmptyAtAnyDepth) {
+  struct Case {
+    std::string text;
+    nlohmann::ordered_json after;
+  } cases[] = {
+      {R"({"a": [1, {"b": [[], {}, "x"]}], "c": {"d": {"e": null}}})", nlohmann::ordered_json::object()},
+      {R"([{"a": 1}, [2, [3]], "s"])", nlohmann::ordered_json::array()},
+      {"{}", nlohmann::ordered_json::object()},
+      {"\"text\"", "text"},
+      {"12", 12},
+      {std::string(100000, '[') + std::string(100000, ']'), nlohmann::ordered_json::array()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    auto doc = nlohmann::ordered_json::parse(c.text, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    TearDownJson(doc);
+    EXPECT_EQ(doc, c.after);
+  }
+  std::ifstream in(PrefabLoader::PathForKey("GameCoreUI"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::ordered_json doc;
+  ASSERT_TRUE(ReadJson(text, doc));
+  TearDownJson(doc);
+  EXPECT_EQ(doc, nlohmann::ordered_json::object());
+}
+
 TEST_F(PrefabTest, EveryShippedEnginePrefabBuilds) {
   auto keys = PrefabLoader::AllKeys();
   ASSERT_FALSE(keys.empty());

@@ -20,4 +20,8 @@ inline bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out) {
 nlohmann::ordered_json ParseOrderedJson(std::string_view text);
 nlohmann::json ParseJson(std::string_view text);
 
+// Empties a document, deepest values first, leaving an empty object or list (about half the work
+// of letting nlohmann's destructor do it: that one moves every value through a stack of its own).
+void TearDownJson(nlohmann::ordered_json& doc);
+
 }  // namespace engine
