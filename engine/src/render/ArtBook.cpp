@@ -675,6 +675,7 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     // The entry is copied: the table may be replaced before the picture is first drawn.
     tex = Texture2D::Deferred(px, px, [entry = e, key](Texture2D& t) {
       if (!Paint(t, entry, key)) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
+      ShapePainter::ReleaseScratch();
     });
   }
   tex->name = "art:" + key;

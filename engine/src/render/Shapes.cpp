@@ -345,6 +345,12 @@ struct StampScratch {
 
 thread_local StampScratch scratch;
 
+}  // namespace
+
+void ShapePainter::ReleaseScratch() { scratch = StampScratch{}; }
+
+namespace {
+
 // Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
 // area-averaged when shrinking, bilinear when growing, each source row across the destination's
 // columns first (kept for the next stamp at the same columns), then down its rows. Calls

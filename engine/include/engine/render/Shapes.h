@@ -63,6 +63,9 @@ class ShapePainter {
   // Stamps every place in `tint` as one layer: the picture stamping them one after another gives
   // (an outline stamps each letter a dozen times around itself), blended into `dst` once.
   static void StampLayer(Texture2D& dst, const std::vector<StampPlace>& places, Color tint);
+  // Lets go of what stamping keeps for the next stamp (prepared sources, resampled rows): called
+  // once a picture is painted, so it is not held through play.
+  static void ReleaseScratch();
   static Color Mix(Color a, Color b, float t);
 };
 
