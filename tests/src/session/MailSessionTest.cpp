@@ -67,10 +67,13 @@ bool WaitForKey(const std::string& dbPath, const std::string& key, double second
 
 int Coins(const std::string& dbPath) { return std::stoi(ReadStore(dbPath).at("Currency_Coins")); }
 
+// The panel reads the mails when it opens: the claim waits for the mail's row (a loaded machine
+// can take longer than a fixed pause), then for the panel's pop-in to end, since a button still
+// scaling in takes no tap. The later starts only look, so they pause.
 const char* kClaimScript = R"(# the main menu once loading is done; the mail arrives meanwhile
 wait 26
 tapobject Btn_Email
-wait 2
+PANEL
 screenshot SHOTS/mail-panel.png
 tapobject btnClaim
 wait 3
@@ -84,9 +87,14 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   const std::string store = profile + "/native.db", cloud = profile + "/cloud.db";
   const std::string shots = std::filesystem::absolute("mail-shots").string();
   std::filesystem::create_directories(shots);
-  std::string script = kClaimScript;
-  for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
-  std::ofstream(dir.path() + "/claim.txt") << script;
+  auto writeScript = [&](const std::string& file, const std::string& panel) {
+    std::string script = kClaimScript;
+    for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
+    script.replace(script.find("PANEL"), 5, panel);
+    std::ofstream(dir.path() + "/" + file) << script;
+  };
+  writeScript("claim.txt", "waitobject btnClaim 30\nwait 2");
+  writeScript("look.txt", "wait 2");
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
   ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames",
@@ -122,7 +130,7 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   WaitProcess(game);
   for (int run = 3; run <= 4; ++run) {
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script",
-                                  dir.path() + "/claim.txt"},
+                                  dir.path() + "/look.txt"},
                                  env, dir.path() + "/err" + std::to_string(run) + ".txt");
     ASSERT_EQ(r.status, 0) << r.err;
   }
