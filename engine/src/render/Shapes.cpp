@@ -351,6 +351,31 @@ void ShapePainter::ReleaseScratch() { scratch = StampScratch{}; }
 
 namespace {
 
+// One output line of a resampling pass: source lines `base + i * stride` of `n` values each,
+// weighed by `l` (its footprint's weights when shrinking, its two neighbours when growing).
+template <class T>
+void WeighLines(T* out, const T* base, size_t stride, int32_t n, const StampScratch::Line& l, const float* weights,
+                bool shrink) {
+  if (shrink) {
+    const float* w = weights + l.w0;
+    const T* first = base + size_t(l.i0) * stride;
+    const float w0 = w[0];
+    for (int32_t c = 0; c < n; ++c) out[c] = first[c] * w0;
+    for (int32_t i = l.i0 + 1; i < l.i1; ++i) {
+      const T* line = base + size_t(i) * stride;
+      const float wi = w[i - l.i0];
+      for (int32_t c = 0; c < n; ++c) out[c] += line[c] * wi;
+    }
+    const float span = l.span;
+    for (int32_t c = 0; c < n; ++c) out[c] /= span;
+  } else {
+    const T* a = base + size_t(l.i0) * stride;
+    const T* b = base + size_t(l.i1) * stride;
+    const float ta = 1 - l.t, tb = l.t;
+    for (int32_t c = 0; c < n; ++c) out[c] = a[c] * ta + b[c] * tb;
+  }
+}
+
 // Resamples the source made ready last into the box (x, y, w, h) of a `dw` x `dh` picture:
 // area-averaged when shrinking, bilinear when growing, each source row across the destination's
 // columns first (kept for the next stamp at the same columns), then down its rows. Calls
@@ -408,26 +433,9 @@ void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w
   for (int32_t dy = y0; dy < y1; ++dy) {
     const StampScratch::Line& ry = k.rows[size_t(dy - y0)];
     if (!ry.reads) continue;
-    if (shrink) {
-      if (!src.AnyRow(ry.i0, ry.i1)) continue;  // only see-through source rows
-      const float* wy = k.rowWeight.data() + ry.w0;
-      const F4* h0 = across + size_t(ry.i0) * size_t(cw);
-      const float w0 = wy[0];
-      for (int32_t c = 0; c < cw; ++c) acc[c] = h0[c] * w0;
-      for (int32_t v = ry.i0 + 1; v < ry.i1; ++v) {
-        const F4* hv = across + size_t(v) * size_t(cw);
-        const float wv = wy[v - ry.i0];
-        for (int32_t c = 0; c < cw; ++c) acc[c] += hv[c] * wv;
-      }
-      const float span = ry.span;
-      for (int32_t c = 0; c < cw; ++c) acc[c] /= span;
-    } else {
-      if (!src.AnyRow(ry.i0, ry.i1 + 1)) continue;
-      const F4* ha = across + size_t(ry.i0) * size_t(cw);
-      const F4* hb = across + size_t(ry.i1) * size_t(cw);
-      const float tb = ry.t, ta = 1 - ry.t;
-      for (int32_t c = 0; c < cw; ++c) acc[c] = ha[c] * ta + hb[c] * tb;
-    }
+    // Only see-through source rows under it: nothing to add.
+    if (!src.AnyRow(ry.i0, shrink ? ry.i1 : ry.i1 + 1)) continue;
+    WeighLines(acc, across, size_t(cw), cw, ry, k.rowWeight.data(), shrink);
     emit(dy, x0, cw, acc, edgeX, ry.edge);
   }
 }
@@ -571,26 +579,10 @@ void GatherWhite(StampScratch& k, int32_t dw, int32_t dh, const ShapePainter::St
     for (int32_t c = 0; c < cw; ++c) {
       float* out = k.down.data() + size_t(c) * size_t(sh);
       const StampScratch::Line& l = k.cols[size_t(c)];
-      if (!l.reads) {
+      if (!l.reads)
         std::fill(out, out + sh, 0.0f);
-      } else if (shrink) {
-        const float* wx = colWeight + l.w0;
-        const float* a = down + size_t(l.i0) * size_t(sh);
-        const float w0 = wx[0];
-        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * w0;
-        for (int32_t u = l.i0 + 1; u < l.i1; ++u) {
-          const float* b = down + size_t(u) * size_t(sh);
-          const float wu = wx[u - l.i0];
-          for (int32_t v = 0; v < sh; ++v) out[v] += b[v] * wu;
-        }
-        const float span = l.span;
-        for (int32_t v = 0; v < sh; ++v) out[v] /= span;
-      } else {
-        const float* a = down + size_t(l.i0) * size_t(sh);
-        const float* b = down + size_t(l.i1) * size_t(sh);
-        const float ta = 1 - l.t, tb = l.t;
-        for (int32_t v = 0; v < sh; ++v) out[v] = a[v] * ta + b[v] * tb;
-      }
+      else
+        WeighLines(out, down, size_t(sh), sh, l, colWeight, shrink);
     }
     k.across.resize(size_t(sh) * size_t(cw));
     TurnToRows(k.down.data(), sh, cw, k.across.data());
