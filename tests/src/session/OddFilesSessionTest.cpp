@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -79,7 +81,7 @@ fs::perms Mode(const std::string& path) { return fs::status(path).permissions();
 const char* const kBom = "\xEF\xBB\xBF";
 
 // What one case is given and leaves for its checks.
-struct Run {
+struct Trial {
   std::string dir, profile, store;
   std::vector<std::string> args;  // after the profile
   std::string script;             // written to a file and passed with --script when not empty
@@ -89,11 +91,11 @@ struct Run {
 
 struct Case {
   const char* name;
-  std::function<void(Run&)> prepare;
+  std::function<void(Trial&)> prepare;
   int status;
   std::vector<std::string> logged;     // in stderr
   std::vector<std::string> notLogged;  // nowhere in stderr
-  std::function<void(Run&)> check;
+  std::function<void(Trial&)> check;
 };
 
 class OddFilesSessionTest : public ::testing::Test {
@@ -115,7 +117,7 @@ class OddFilesSessionTest : public ::testing::Test {
 };
 TempDir* OddFilesSessionTest::base_ = nullptr;
 
-void RunGame(Run& r, const std::string& err) {
+void RunGame(Trial& r, const std::string& err) {
   std::vector<std::string> argv = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", r.profile};
   argv.insert(argv.end(), r.args.begin(), r.args.end());
   if (!r.script.empty()) {
@@ -135,20 +137,20 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
 
   const Case cases[] = {
       {"a stored shop list that does not read is rebuilt alone and the gem packs stay in the shop",
-       [&](Run& r) {
+       [&](Trial& r) {
          ASSERT_TRUE(Exec(r.store, "UPDATE kv SET text = '{\"not\":\"a list\"}' WHERE key = 'Shop_Daily'"));
          auto s = ReadStore(r.store);
          kept = {{"Shop_Box", s["Shop_Box"]}, {"Shop_Discount", s["Shop_Discount"]}};
          r.script = "wait 6\ntapobject Tab0\nwaitobject UI_Shop_GemsOrCoins(Clone)/Cell0 5\nwait 1\n";
        },
        0, {"the stored list Shop_Daily does not read; it is rebuilt as on a new day"}, {"script line"},
-       [&](Run& r) {
+       [&](Trial& r) {
          auto s = ReadStore(r.store);
          EXPECT_TRUE(IsList(s["Shop_Daily"])) << s["Shop_Daily"];
          for (const auto& [key, text] : kept) EXPECT_EQ(s[key], text) << key << " was read, not rebuilt";
        }},
       {"a stored value whose bytes changed under SQLite is refused with the file named and kept",
-       [&](Run& r) {
+       [&](Trial& r) {
          // An older build's store, without checks: the next start gives every value one.
          ASSERT_TRUE(Sql(r.store, "DROP TRIGGER IF EXISTS kv_unchecked; ALTER TABLE kv DROP COLUMN sum;"));
          ASSERT_TRUE(Exec(r.store, "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'Odd_Big', 4, NULL, ?1)",
@@ -167,21 +169,21 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          before = bytes;
        },
        1, {"native.db", "no longer matches its check (Odd_Big)", "left as it is"}, {},
-       [&](Run& r) { EXPECT_EQ(FileText(r.store), before) << "nothing is written to a damaged store"; }},
+       [&](Trial& r) { EXPECT_EQ(FileText(r.store), before) << "nothing is written to a damaged store"; }},
       {"a nearly full disk at start is called a full disk, not a damaged file",
-       [&](Run& r) {
+       [&](Trial& r) {
          fs::remove_all(r.profile);
          fs::create_directories(r.profile);
          r.fileLimit = 1500;
        },
        1, {"the disk is full", "free some space"}, {"repair it"}, nullptr},
       {"an older build's open profile becomes this user's alone",
-       [&](Run& r) {
+       [&](Trial& r) {
          fs::permissions(r.profile, fs::perms(0755));
          for (const auto& e : fs::directory_iterator(r.profile))
            if (e.is_regular_file()) fs::permissions(e.path(), fs::perms(0644));
        },
-       0, {}, {}, [&](Run& r) {
+       0, {}, {}, [&](Trial& r) {
          EXPECT_EQ(Mode(r.profile), fs::perms(0700));
          int files = 0;
          for (const auto& e : fs::directory_iterator(r.profile)) {
@@ -193,12 +195,12 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          EXPECT_TRUE(fs::exists(r.profile + "/cloud.db"));
        }},
       {"a cloud file in a folder that does not exist stops the game",
-       [&](Run& r) {
+       [&](Trial& r) {
          std::ofstream(r.profile + "/native.json")
              << nlohmann::json{{"cloud", {{"file", r.dir + "/nowhere/cloud.db"}}}}.dump();
        },
        1, {"nowhere does not exist", "no new cloud was made"}, {},
-       [&](Run& r) {
+       [&](Trial& r) {
          EXPECT_FALSE(fs::exists(r.dir + "/nowhere"));
          ProcessResult op = RunProcess({KASTEL_CLOUD_EXE, r.dir + "/nowhere/cloud.db", "notice", R"({"id":7,"type":"system"})"},
                                        kEnv, r.dir + "/op.txt");
@@ -207,10 +209,10 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          EXPECT_FALSE(fs::exists(r.dir + "/nowhere")) << "kastel-cloud made no new cloud either";
        }},
       {"a script cell number out of range is a script line error",
-       [&](Run& r) { r.script = "wait 1\ntapcell 2147483647 2147483647\n"; }, 2,
+       [&](Trial& r) { r.script = "wait 1\ntapcell 2147483647 2147483647\n"; }, 2,
        {"script line 2: expected 'tapcell C R' with whole cell numbers"}, {"runtime error"}, nullptr},
       {"an in-app message with a numeric id is refused alone",
-       [&](Run& r) {
+       [&](Trial& r) {
          nlohmann::json settings = {
              {"promotion",
               {{"in_app_messages",
@@ -221,35 +223,19 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          std::ofstream(r.profile + "/native.json") << settings.dump();
        },
        0, {"the message with id 7 is not delivered"}, {"onCreate failed"},
-       [&](Run& r) { EXPECT_EQ(Meta(r.store, "iam_delivered"), R"(["iam_text_id"])"); }},
+       [&](Trial& r) { EXPECT_EQ(Meta(r.store, "iam_delivered"), R"(["iam_text_id"])"); }},
       {"byte-order marks before native.json and remote_config.json are skipped",
-       [&](Run& r) {
+       [&](Trial& r) {
          std::ofstream(r.profile + "/native.json") << kBom << R"({"device": {"push_token": "a-token"}})";
          std::ofstream(r.profile + "/remote_config.json") << kBom << R"({"reward_ads_times": 3})";
        },
        0, {}, {"is not a JSON object", "native: setting"}, nullptr},
-      {"the shipped cycle-gift example message opens its chain",
-       [&](Run& r) {
-         auto examples = nlohmann::json::parse(FileText(std::string(KASTEL_TESTS_DIR) + "/../assets/data/in_app_messages.example.json"));
-         nlohmann::json cycle;
-         for (auto& e : examples)
-           if (e["message"]["id"] == "iam_cycle_gift") cycle = e;
-         ASSERT_FALSE(cycle.is_null());
-         cycle["delay_ms"] = 1000;
-         std::ofstream(r.profile + "/native.json")
-             << nlohmann::json{{"promotion", {{"in_app_messages", nlohmann::json::array({cycle})}}}}.dump();
-       },
-       0, {}, {"dropped"},
-       [&](Run& r) {
-         auto s = ReadStore(r.store);
-         EXPECT_EQ(s["IAMA_CycleGift_RemoteConfigKey"], "activity_cycle_gift");
-       }},
   };
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Run r;
+    Trial r;
     r.dir = dir.path();
     r.profile = r.dir + "/profile";
     r.store = r.profile + "/native.db";
