@@ -286,7 +286,8 @@ void KeyValueStore::Open(const std::string& path, const char* vfs) {
       if (all.IsNull(5)) {
         unchecked.push_back(key);
       } else if (all.Int(5) != ValueSum(v.type, v.number, v.text)) {
-        if (++damagedCount <= 3) damaged += (damaged.empty() ? "" : ", ") + (key.first.empty() ? "" : key.first + "/") + key.second;
+        if (++damagedCount <= 3)
+          damaged += (damaged.empty() ? "" : ", ") + (key.first.empty() ? "" : key.first + "/") + key.second;
         continue;
       }
       I.values.emplace(std::move(key), std::move(v));

@@ -25,7 +25,8 @@ void LocalCloud::Open(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty() && !std::filesystem::exists(parent, ec))
-    throw sql::Error("the folder " + parent.string() + " does not exist; make it, or name the cloud file's right folder");
+    throw sql::Error("the folder " + parent.string() +
+                     " does not exist; make it, or name the cloud file's right folder");
   I.db.Open(path, 5000,
             {{"accounts", {"uid", "created_ms"}},
              {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},

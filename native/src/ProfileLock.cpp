@@ -56,7 +56,8 @@ void TightenProfile(const std::string& dir) {
   fs::file_status st = fs::status(dir, ec);
   if (!ec && (st.permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
     fs::permissions(dir, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
-    if (ec) engine::Debug::LogWarning("native: can't make the profile folder " + dir + " this user's alone: " + ec.message());
+    if (ec)
+      engine::Debug::LogWarning("native: can't make the profile folder " + dir + " this user's alone: " + ec.message());
   }
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) TightenFile(it->path().string());
 }

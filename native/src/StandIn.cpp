@@ -554,9 +554,10 @@ void StandIn::DeliverInAppMessages() {
     auto delayMember = entry.find("delay_ms");
     if (idMember == msg->end() || !idMember->is_string() ||
         (delayMember != entry.end() && !delayMember->is_number_integer())) {
-      engine::Debug::LogWarning("native: promotion.in_app_messages: the message " +
-                                (idMember == msg->end() ? std::string("without an id") : "with id " + idMember->dump()) +
-                                " is not delivered: it needs a text id and a whole delay_ms");
+      engine::Debug::LogWarning(
+          "native: promotion.in_app_messages: the message " +
+          (idMember == msg->end() ? std::string("without an id") : "with id " + idMember->dump()) +
+          " is not delivered: it needs a text id and a whole delay_ms");
       continue;
     }
     std::string id = idMember->get<std::string>();

@@ -78,16 +78,16 @@ const char* DungeonKey(int which) {
 
 void ShopSystem::LoadPersonalShopData() {
   std::vector<ShopPackData> stored;
-  if (SaveUtils::HasKey(kShopRandomBagList) && Readable(kShopRandomBagList, ShopPackData::ListFromJson(
-                                                                                 SaveUtils::GetString(kShopRandomBagList, ""), stored))) {
+  if (SaveUtils::HasKey(kShopRandomBagList) &&
+      Readable(kShopRandomBagList, ShopPackData::ListFromJson(SaveUtils::GetString(kShopRandomBagList, ""), stored))) {
     ShopRandomBagList = std::move(stored);
   } else {
     GetAllItem();
     RefreshNormalShopData();
     SaveShopList();
   }
-  auto loadPay = [&](const char* key, std::vector<std::shared_ptr<PayPackDefinition>>& list, void (ShopSystem::*build)(),
-                     void (ShopSystem::*save)()) {
+  auto loadPay = [&](const char* key, std::vector<std::shared_ptr<PayPackDefinition>>& list,
+                     void (ShopSystem::*build)(), void (ShopSystem::*save)()) {
     std::vector<std::shared_ptr<PayPackDefinition>> l;
     if (SaveUtils::HasKey(key) && Readable(key, PayPackDefinition::ListFromJson(SaveUtils::GetString(key, ""), l))) {
       for (auto& p : l) PayPackDefinition::Register(p);

@@ -146,8 +146,9 @@ TEST_F(StoreFailures, AStoreWithoutChecksGetsThemAndEditsThroughSqliteStayReadab
   }
   // Every value has its check now; a change made through SQLite (a hand edit, a test's fixture)
   // is taken as the new value, not as damage.
-  Sql(path, "UPDATE kv SET text = 'edited' WHERE key = 'text'; UPDATE kv SET number = 6 WHERE key = 'number';"
-            "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'added', 4, NULL, 'new')");
+  Sql(path,
+      "UPDATE kv SET text = 'edited' WHERE key = 'text'; UPDATE kv SET number = 6 WHERE key = 'number';"
+      "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'added', 4, NULL, 'new')");
   native::KeyValueStore store;
   store.Open(path);
   EXPECT_EQ(store.GetString("", "text", ""), "edited");
