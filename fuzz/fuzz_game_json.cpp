@@ -1,4 +1,5 @@
-// The game's JSON reader must end on any text, and what it writes must read back to the same text.
+// The game's JSON reader must end on any text, and what it writes must be JSON without raw control
+// bytes that reads back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,12 @@ using Sorvex::Utils::JSONNode;
 namespace {
 void Check(const JSONNode& root, bool unicode) {
   std::string w1 = CustomJSON::Serialize(root, unicode);
+  // Raw control bytes are not JSON, whatever a string held.
+  for (unsigned char c : w1)
+    if (c < 0x20) {
+      std::fprintf(stderr, "a raw control byte was written:\n%s\n", w1.c_str());
+      std::abort();
+    }
   JSONNode again;
   try {
     again = CustomJSON::Deserialize(w1, false);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace native::disk {
@@ -16,7 +17,11 @@ std::atomic<bool> gFull{false};
 struct FullHooks {
   static int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
     if (gFull.load(std::memory_order_relaxed)) return SQLITE_FULL;
-    return layer::R(f)->pMethods->xWrite(layer::R(f), p, n, o);
+    int rc = layer::R(f)->pMethods->xWrite(layer::R(f), p, n, o);
+    // SQLite names only ENOSPC a full disk; a file at the size the system allows, or a user out of
+    // quota, is no room as well, not a broken disk.
+    if ((rc & 0xff) == SQLITE_IOERR && (errno == EFBIG || errno == EDQUOT || errno == ENOSPC)) return SQLITE_FULL;
+    return rc;
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A file layer for the stand-in's store that can answer every write as a full disk would, so a
-// profile's native.json can play out what the game does when the phone runs out of room.
+// profile's native.json can play out what the game does when the phone runs out of room. A real write
+// that finds no room (no space, a file at its size limit, no quota) is answered as SQLITE_FULL too.
 
 namespace native::disk {
 

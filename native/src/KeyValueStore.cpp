@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "LogHold.h"
 #include "Sqlite.h"
@@ -188,6 +190,28 @@ struct BusyWait {
   }
 };
 
+// The check kept beside each value (FNV-1a, 64 bits, over its type, number and text): SQLite's own
+// page check reads the file's structure, not the bytes of a value.
+int64_t ValueSum(KeyValueStore::Type type, int64_t number, std::string_view text) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](unsigned char b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<unsigned char>(type));
+  for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(static_cast<uint64_t>(number) >> (8 * i)));
+  for (char c : text) mix(static_cast<unsigned char>(c));
+  return static_cast<int64_t>(h);
+}
+
+// A row changed through SQLite by anything but this store (an older build, a hand edit) loses its
+// check, and the next open takes its value as it stands and checks it from then on. Bytes changed
+// under SQLite fire nothing, so they no longer match.
+constexpr const char* kHandEditTrigger =
+    "CREATE TRIGGER IF NOT EXISTS kv_unchecked AFTER UPDATE OF type, number, text ON kv"
+    " WHEN NEW.sum IS OLD.sum BEGIN"
+    " UPDATE kv SET sum = NULL WHERE collection = NEW.collection AND key = NEW.key; END";
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -234,24 +258,64 @@ void KeyValueStore::Open(const std::string& path, const char* vfs) {
             layer ? layer : vfs);
   I.db.Exec(
       "CREATE TABLE IF NOT EXISTS kv (collection TEXT NOT NULL, key TEXT NOT NULL, type INTEGER NOT NULL,"
-      " number INTEGER, text TEXT, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
+      " number INTEGER, text TEXT, sum INTEGER, PRIMARY KEY (collection, key)) WITHOUT ROWID;"
       "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);");
   I.values.clear();
   I.dirty.clear();
-  sql::Stmt all(I.db, "SELECT collection, key, type, number, text FROM kv");
-  while (all.Step()) {
-    Value v;
-    int64_t t = all.Int(2);
-    if (t < 1 || t > 4) continue;
-    v.type = static_cast<Type>(t);
-    v.number = all.Int(3);
-    v.text = all.Text(4);
-    I.values.emplace(Impl::Key{all.Text(0), all.Text(1)}, std::move(v));
+  // A store of an older build has no checks yet: every value is read as it stands and gets one.
+  bool checked = false;
+  {
+    sql::Stmt cols(I.db, "SELECT 1 FROM pragma_table_info('kv') WHERE name = 'sum'");
+    checked = cols.Step();
+    cols.Reset();
   }
-  all.Reset();
+  std::vector<Impl::Key> unchecked;
+  std::string damaged;
+  size_t damagedCount = 0;
+  {
+    sql::Stmt all(I.db, checked ? "SELECT collection, key, type, number, text, sum FROM kv"
+                                : "SELECT collection, key, type, number, text, NULL FROM kv");
+    while (all.Step()) {
+      Value v;
+      int64_t t = all.Int(2);
+      if (t < 1 || t > 4) continue;
+      v.type = static_cast<Type>(t);
+      v.number = all.Int(3);
+      v.text = all.Text(4);
+      Impl::Key key{all.Text(0), all.Text(1)};
+      if (all.IsNull(5)) {
+        unchecked.push_back(key);
+      } else if (all.Int(5) != ValueSum(v.type, v.number, v.text)) {
+        if (++damagedCount <= 3)
+          damaged += (damaged.empty() ? "" : ", ") + (key.first.empty() ? "" : key.first + "/") + key.second;
+        continue;
+      }
+      I.values.emplace(std::move(key), std::move(v));
+    }
+    all.Reset();
+  }
+  // Nothing is written to a file whose values no longer match their checks.
+  if (damagedCount > 0) {
+    I.values.clear();
+    I.db.Close();
+    throw sql::Error("it is damaged: " + std::to_string(damagedCount) + " stored value" +
+                     (damagedCount == 1 ? " no longer matches its" : "s no longer match their") + " check (" + damaged +
+                     (damagedCount > 3 ? ", ..." : "") + ")");
+  }
+  {
+    sql::Transaction tx(I.db);
+    if (!checked) I.db.Exec("ALTER TABLE kv ADD COLUMN sum INTEGER");
+    I.db.Exec(kHandEditTrigger);
+    sql::Stmt fill(I.db, "UPDATE kv SET sum = ?3 WHERE collection = ?1 AND key = ?2");
+    for (const Impl::Key& key : unchecked) {
+      const Value& v = I.values.at(key);
+      fill.Bind(1, key.first).Bind(2, key.second).Bind(3, ValueSum(v.type, v.number, v.text)).Run();
+    }
+    tx.Commit();
+  }
   I.upsert.Prepare(I.db,
-                   "INSERT INTO kv (collection, key, type, number, text) VALUES (?1, ?2, ?3, ?4, ?5)"
-                   " ON CONFLICT (collection, key) DO UPDATE SET type = ?3, number = ?4, text = ?5");
+                   "INSERT INTO kv (collection, key, type, number, text, sum) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                   " ON CONFLICT (collection, key) DO UPDATE SET type = ?3, number = ?4, text = ?5, sum = ?6");
   I.erase.Prepare(I.db, "DELETE FROM kv WHERE collection = ?1 AND key = ?2");
   I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
   I.metaSet.Prepare(I.db,
@@ -377,6 +441,7 @@ bool KeyValueStore::Commit() {
         I.upsert.BindView(1, key.first).BindView(2, key.second).Bind(3, static_cast<int64_t>(v.type));
         if (v.type == Type::String) I.upsert.BindNull(4).BindView(5, v.text);
         else I.upsert.Bind(4, v.number).BindNull(5);
+        I.upsert.Bind(6, ValueSum(v.type, v.type == Type::String ? 0 : v.number, v.type == Type::String ? v.text : ""));
         I.upsert.Run();
       }
     }

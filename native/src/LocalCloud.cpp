@@ -20,9 +20,13 @@ LocalCloud::~LocalCloud() { Close(); }
 void LocalCloud::Open(const std::string& path) {
   Close();
   auto& I = *impl_;
+  // A cloud file named in a folder that is not there is a wrong name, not a new cloud: made silently,
+  // it would split the players meant to share one.
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!parent.empty() && !std::filesystem::exists(parent, ec))
+    throw sql::Error("the folder " + parent.string() +
+                     " does not exist; make it, or name the cloud file's right folder");
   I.db.Open(path, 5000,
             {{"accounts", {"uid", "created_ms"}},
              {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},

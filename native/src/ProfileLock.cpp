@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "engine/Debug.h"
+
 namespace native {
 
 ProfileLock::~ProfileLock() {
@@ -35,6 +37,31 @@ bool ProfileLock::Acquire(const std::string& profileDir, std::string& error) {
   return true;
 }
 
+void TightenFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::is_regular_file(st)) return;
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  if ((st.permissions() & others) == fs::perms::none) return;
+  fs::permissions(path, others, fs::perm_options::remove, ec);
+  if (ec) engine::Debug::LogWarning("native: can't make " + path + " this user's alone: " + ec.message());
+}
+
+void TightenProfile(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Files an older build made with the default 0644 (password hashes, purchases among them) and a
+  // folder others may list become this user's alone.
+  fs::file_status st = fs::status(dir, ec);
+  if (!ec && (st.permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
+    fs::permissions(dir, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
+    if (ec)
+      engine::Debug::LogWarning("native: can't make the profile folder " + dir + " this user's alone: " + ec.message());
+  }
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) TightenFile(it->path().string());
+}
+
 bool CheckProfileFolder(const std::string& dir, std::string& error) {
   namespace fs = std::filesystem;
   // Room for the longest file name kept inside it ("native.db-journal" and the like).
@@ -57,6 +84,7 @@ bool CheckProfileFolder(const std::string& dir, std::string& error) {
     // Password hashes and purchases live here: the folder is this user's alone.
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
+  TightenProfile(dir);
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
     error = "the profile folder " + dir + " can't be written (" + std::strerror(errno) +
             "); fix its permissions or choose another --profile";

@@ -2,6 +2,7 @@
 // Thin SQLite helpers for the stand-in's own use; kept out of the public headers.
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -13,6 +14,14 @@ namespace native::sql {
 
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
+  Error(const std::string& what, sqlite3* db)
+      : std::runtime_error(what), code(db ? sqlite3_errcode(db) : 0), systemErrno(db ? sqlite3_system_errno(db) : 0) {}
+  int code = 0;         // SQLite's primary result code, when known
+  int systemErrno = 0;  // the operating system's error behind it, when there was one
+  // A disk with no room left (or a file at the size the system allows) is no damage of the file.
+  bool diskFull() const {
+    return (code & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EFBIG || systemErrno == EDQUOT;
+  }
 };
 
 class Db {
@@ -39,8 +48,9 @@ class Db {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         vfs) != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      Error e(msg, db_);
       Close();
-      throw Error(msg);
+      throw e;
     }
     sqlite3_busy_timeout(db_, busyMs);
     try {
@@ -75,7 +85,7 @@ class Db {
     if (sqlite3_exec(db_, sqlText, nullptr, nullptr, &err) != SQLITE_OK) {
       std::string msg = err ? err : sqlite3_errmsg(db_);
       sqlite3_free(err);
-      throw Error(msg);
+      throw Error(msg, db_);
     }
   }
   int64_t DataVersion();
@@ -129,15 +139,20 @@ class Db {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sqlText, -1, &st, nullptr) != SQLITE_OK) {
       std::string msg = sqlite3_errmsg(db_);
+      Error e(msg, db_);
       sqlite3_finalize(st);
-      throw Error(msg);
+      throw e;
     }
     if (param) sqlite3_bind_text(st, 1, param, -1, SQLITE_TRANSIENT);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
     std::string err = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
+    if (!err.empty()) {
+      Error e(err, db_);
+      sqlite3_finalize(st);
+      throw e;
+    }
     sqlite3_finalize(st);
-    if (!err.empty()) throw Error(err);
   }
   sqlite3* db_ = nullptr;
 };
@@ -158,7 +173,7 @@ class Stmt {
     Finalize();
     db_ = db.get();
     if (sqlite3_prepare_v3(db_, sqlText, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
-      throw Error(std::string("prepare failed: ") + sqlite3_errmsg(db_));
+      throw Error(std::string("prepare failed: ") + sqlite3_errmsg(db_), db_);
   }
   Stmt& Bind(int i, const std::string& v) {
     Check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
@@ -186,9 +201,9 @@ class Stmt {
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    std::string msg = sqlite3_errmsg(db_);
+    Error e(sqlite3_errmsg(db_), db_);
     Reset();
-    throw Error(msg);
+    throw e;
   }
   void Run() {
     Step();

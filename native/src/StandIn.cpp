@@ -20,6 +20,7 @@
 #include "native/Ids.h"
 #include "native/MailDocuments.h"
 #include "native/PasswordHash.h"
+#include "native/ProfileLock.h"
 
 namespace native {
 
@@ -109,8 +110,12 @@ bool EmptyFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
 }
 
-std::string Unusable(const std::string& path, const std::string& reason) {
-  return "can't use " + path + ": " + reason +
+std::string Unusable(const std::string& path, const std::exception& e) {
+  // A disk with no room is not the file's fault: repairing it would not help.
+  if (auto* s = dynamic_cast<const sql::Error*>(&e); s && s->diskFull())
+    return "can't use " + path + ": the disk is full (" + e.what() +
+           "). Nothing of it was lost; free some space on the disk and start again.";
+  return "can't use " + path + ": " + e.what() +
          ". It was left as it is. Move it away or repair it, or start with another --profile folder.";
 }
 
@@ -180,13 +185,22 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
     deviceId_ = device;
   } catch (const std::exception& e) {
     store_.Close();
-    throw StartError(Unusable(storePath, e.what()));
+    throw StartError(Unusable(storePath, e));
   }
   session_ = "client-" + PasswordHash::Hex(PasswordHash::NewSalt(8));
   settings_ = Settings::Load(profileDir_ + "/native.json", deviceId_);
   if (settings_.storeId.empty()) settings_.storeId = engine::Application::identifier();
   std::filesystem::path cloud(settings_.cloudFile.empty() ? "cloud.db" : settings_.cloudFile);
   cloudPath_ = (cloud.is_absolute() ? cloud : std::filesystem::path(profileDir_) / cloud).string();
+  const std::filesystem::path cloudFolder = std::filesystem::path(cloudPath_).parent_path();
+  if (!std::filesystem::exists(cloudFolder, ec)) {
+    store_.Close();
+    throw StartError("can't use the cloud file " + cloudPath_ + ": its folder " + cloudFolder.string() +
+                     " does not exist. Make the folder, or correct cloud.file in " + profileDir_ +
+                     "/native.json; no new cloud was made.");
+  }
+  // A shared cloud file outside the profile holds the same password hashes.
+  for (const char* suffix : {"", "-wal", "-shm"}) TightenFile(cloudPath_ + suffix);
   try {
     const bool wasEmpty = EmptyFile(cloudPath_);
     cloud_.Open(cloudPath_);
@@ -195,7 +209,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   } catch (const std::exception& e) {
     cloud_.Close();
     store_.Close();
-    throw StartError(Unusable(cloudPath_, e.what()));
+    throw StartError(Unusable(cloudPath_, e));
   }
   log_.Open(profileDir_ + "/native_events.jsonl");
   try {
@@ -205,7 +219,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   } catch (const std::exception& e) {
     cloud_.Close();
     store_.Close();
-    throw StartError(Unusable(storePath, e.what()));
+    throw StartError(Unusable(storePath, e));
   }
   league_ = std::make_unique<LeagueServer>(cloud_, settings_);
   league_->RegisterFunctions();
@@ -535,9 +549,20 @@ void StandIn::DeliverInAppMessages() {
     if (!entry.is_object()) continue;
     auto msg = entry.find("message");
     if (msg == entry.end() || !msg->is_object()) continue;
-    std::string id = msg->value("id", std::string());
+    // One message set up wrongly is refused alone; the others are still delivered.
+    auto idMember = msg->find("id");
+    auto delayMember = entry.find("delay_ms");
+    if (idMember == msg->end() || !idMember->is_string() ||
+        (delayMember != entry.end() && !delayMember->is_number_integer())) {
+      engine::Debug::LogWarning(
+          "native: promotion.in_app_messages: the message " +
+          (idMember == msg->end() ? std::string("without an id") : "with id " + idMember->dump()) +
+          " is not delivered: it needs a text id and a whole delay_ms");
+      continue;
+    }
+    std::string id = idMember->get<std::string>();
     if (id.empty() || std::find(known.begin(), known.end(), json(id)) != known.end()) continue;
-    int64_t delay = entry.value("delay_ms", static_cast<int64_t>(0));
+    int64_t delay = delayMember == entry.end() ? 0 : delayMember->get<int64_t>();
     std::weak_ptr<bool> alive = alive_;
     std::string text = msg->dump();
     engine::MainThread::Post(

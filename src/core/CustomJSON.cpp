@@ -783,18 +783,30 @@ class CustomJSON::Serializer {
         case '\\': builder += "\\\\"; ++k; continue;
         default: break;
       }
-      if (!toUnicodeString_ || (c >= 32 && c <= 126)) {
+      // A control byte is never written raw, whatever the mode: raw it is not JSON.
+      if (c < 32) {
+        Escape(c);
+        ++k;
+        continue;
+      }
+      if (!toUnicodeString_ || c <= 126) {
         builder += static_cast<char>(c);
         ++k;
         continue;
       }
       uint32_t cp = 0;
       size_t used = Decode(u + k, n - k, cp);
+      const bool afterHigh = lastHigh_ == builder.size();
       k += used;
       if (used == 1 && c >= 0x80) {
         // A stray byte has no \u form of its own ("\u0096" reads back as the two bytes of U+0096,
         // another key): it is written as itself, so the text reads back exactly.
         builder += static_cast<char>(c);
+        continue;
+      }
+      if (cp >= 0xDC00 && cp <= 0xDFFF && afterHigh) {
+        // Two lone halves: escaped, the reader would join them into one character.
+        builder.append(reinterpret_cast<const char*>(u + k - used), used);
         continue;
       }
       if (cp >= 0x10000) {
@@ -803,6 +815,7 @@ class CustomJSON::Serializer {
         Escape(0xDC00 + (cp & 0x3FF));
       } else {
         Escape(cp);
+        if (cp >= 0xD800 && cp <= 0xDBFF) lastHigh_ = builder.size();
       }
     }
     builder += '"';
@@ -838,6 +851,8 @@ class CustomJSON::Serializer {
     return 1;
   }
   bool toUnicodeString_;
+  // Where the escape of a lone high surrogate ends in `builder` (npos: none).
+  size_t lastHigh_ = std::string::npos;
 };
 
 JSONNode CustomJSON::Deserialize(std::string_view jsonString, bool omitError) {

@@ -86,8 +86,11 @@ void TableError(const std::string& msg) {
 // left out, so one bad row does not hide the rest.
 JSONNode Checked(const std::string& table, const std::string& text) {
   JSONNode node;
+  // An editor's byte-order mark before the text is no part of the JSON.
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
   try {
-    node = CustomJSON::Deserialize(text, false);
+    node = CustomJSON::Deserialize(body, false);
   } catch (const std::exception& e) {
     TableError("[GameConfig.GetConfig] table " + table + " is not valid JSON: " + e.what());
     return nullptr;

@@ -360,8 +360,9 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
     if (s != ActivityModuleState::Success) {
       if (s == ActivityModuleState::None) {
         // No cycle-gift activity answers for this pack: waiting would hold back every pack behind it.
-        engine::Debug::LogWarning("[InAppMessage] cycle-gift pack " + CurrentPackData_->id +
-                                  " dropped: no cycle-gift activity is registered");
+        // The game's own activity list holds no message chain, so this is the ordinary answer.
+        engine::Debug::Log("[InAppMessage] cycle-gift pack " + CurrentPackData_->id +
+                           " dropped: no cycle-gift activity is registered");
         ClearCurrentPack();
       } else if (s == ActivityModuleState::Closed || s == ActivityModuleState::Error) {
         ClearCurrentPack();

@@ -27,7 +27,8 @@ int32_t Int(int32_t lo, int32_t hi) {
 
 namespace {
 
-// A stored list: missing or "null" keeps nothing; a text that is not a list of packs ends the load.
+// A stored list: missing or "null" keeps nothing. A text that is not a list of packs is named in
+// the log and answered as missing, so that list alone is rebuilt and the others still load.
 template <class List, class Parse>
 bool LoadStored(const char* key, List& list, Parse parse) {
   if (!SaveUtils::HasKey(key)) return false;
@@ -36,7 +37,12 @@ bool LoadStored(const char* key, List& list, Parse parse) {
     list.clear();
     return true;
   }
-  if (!parse(text, list)) throw std::runtime_error(std::string("stored list ") + key + " does not parse");
+  if (!parse(text, list)) {
+    list.clear();
+    engine::Debug::LogWarning(std::string("[ShopSystem.LoadData] the stored list ") + key +
+                              " does not read; it is rebuilt as on a new day");
+    return false;
+  }
   return true;
 }
 
@@ -208,19 +214,26 @@ void ShopSystem::LoadData() {
         RefreshMainLineTaskPack();
         SaveMainLineTaskData();
       }
+      // The four discount lists are saved together, so they are written once all four are read:
+      // an earlier save would put empty lists over ones not read yet.
+      bool rebuiltDiscounts = false;
       if (!LoadStored(kDiscount, discountPackDataList, ShopPackData::ListFromJson)) {
         RefreshMainLineDiscountPack();
-        SaveDiscountData();
+        rebuiltDiscounts = true;
       }
-      LoadStored(kSpurLineDiscount, discountSpurLinePackDataList, ShopPackData::ListFromJson);
+      // A new day leaves the branch-board list as it is; one that does not read stays empty.
+      if (!LoadStored(kSpurLineDiscount, discountSpurLinePackDataList, ShopPackData::ListFromJson) &&
+          SaveUtils::HasKey(kSpurLineDiscount))
+        rebuiltDiscounts = true;
       if (!LoadStored(kDiscount2, discountDungeon2PackDataList, ShopPackData::ListFromJson)) {
         RefreshDungeon2DiscountPack();
-        SaveDiscountData();
+        rebuiltDiscounts = true;
       }
       if (!LoadStored(kDiscount3, discountDungeon3PackDataList, ShopPackData::ListFromJson)) {
         RefreshDungeon3DiscountPack();
-        SaveDiscountData();
+        rebuiltDiscounts = true;
       }
+      if (rebuiltDiscounts) SaveDiscountData();
       std::vector<ShopPackData> box;
       if (LoadStored(kBox, box, ShopPackData::ListFromJson) && !box.empty()) {
         boxPackDataList = std::move(box);

@@ -63,28 +63,33 @@ std::string DecimalText(float v) {
   return std::string(buf, r.ptr);
 }
 
+// A stored bag list that does not read is named in the log and rebuilt as a missing one is.
+bool Readable(const char* key, bool parsed) {
+  if (!parsed)
+    engine::Debug::LogWarning(std::string("[ShopSystem.LoadData] the stored list ") + key +
+                              " does not read; it is rebuilt");
+  return parsed;
+}
+
 const char* DungeonKey(int which) {
   return which == 1 ? ShopSystem::kDungeon1BagList : which == 2 ? ShopSystem::kDungeon2BagList : ShopSystem::kDungeon3BagList;
 }
 }  // namespace
 
 void ShopSystem::LoadPersonalShopData() {
-  if (SaveUtils::HasKey(kShopRandomBagList)) {
-    std::vector<ShopPackData> l;
-    if (!ShopPackData::ListFromJson(SaveUtils::GetString(kShopRandomBagList, ""), l))
-      throw std::runtime_error("stored list ShopRandomBagList does not parse");
-    ShopRandomBagList = std::move(l);
+  std::vector<ShopPackData> stored;
+  if (SaveUtils::HasKey(kShopRandomBagList) &&
+      Readable(kShopRandomBagList, ShopPackData::ListFromJson(SaveUtils::GetString(kShopRandomBagList, ""), stored))) {
+    ShopRandomBagList = std::move(stored);
   } else {
     GetAllItem();
     RefreshNormalShopData();
     SaveShopList();
   }
-  auto loadPay = [&](const char* key, std::vector<std::shared_ptr<PayPackDefinition>>& list, void (ShopSystem::*build)(),
-                     void (ShopSystem::*save)()) {
-    if (SaveUtils::HasKey(key)) {
-      std::vector<std::shared_ptr<PayPackDefinition>> l;
-      if (!PayPackDefinition::ListFromJson(SaveUtils::GetString(key, ""), l))
-        throw std::runtime_error(std::string("stored list ") + key + " does not parse");
+  auto loadPay = [&](const char* key, std::vector<std::shared_ptr<PayPackDefinition>>& list,
+                     void (ShopSystem::*build)(), void (ShopSystem::*save)()) {
+    std::vector<std::shared_ptr<PayPackDefinition>> l;
+    if (SaveUtils::HasKey(key) && Readable(key, PayPackDefinition::ListFromJson(SaveUtils::GetString(key, ""), l))) {
       for (auto& p : l) PayPackDefinition::Register(p);
       list = std::move(l);
     } else {
@@ -257,10 +262,8 @@ void ShopSystem::LoadDunoenShopData() {
   for (int which = 1; which <= 3; ++which) {
     auto& list = DungeonList(*this, which);
     const char* key = DungeonKey(which);
-    if (SaveUtils::HasKey(key)) {
-      std::vector<std::shared_ptr<PayPackDefinition>> l;
-      if (!PayPackDefinition::ListFromJson(SaveUtils::GetString(key, ""), l))
-        throw std::runtime_error(std::string("stored list ") + key + " does not parse");
+    std::vector<std::shared_ptr<PayPackDefinition>> l;
+    if (SaveUtils::HasKey(key) && Readable(key, PayPackDefinition::ListFromJson(SaveUtils::GetString(key, ""), l))) {
       for (auto& p : l) PayPackDefinition::Register(p);
       list = std::move(l);
     } else {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,6 +77,17 @@ ScriptTargets* ScriptPlayer::targets() {
   return gTargets ? gTargets : &fallback;
 }
 
+namespace {
+// A cell number is whole and small enough to be a board's column or row (and an int32_t).
+constexpr int32_t kMaxCell = 10000;
+bool Cell(std::istringstream& ls, float& out) {
+  double v = 0;
+  if (!(ls >> v) || v < 1 || v > kMaxCell || v != std::floor(v)) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+}  // namespace
+
 int ScriptPlayer::ParseLine(std::string line, int32_t n, Command& c, std::string& error) {
   if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
   std::istringstream ls(line);
@@ -118,16 +130,14 @@ int ScriptPlayer::ParseLine(std::string line, int32_t n, Command& c, std::string
     if (c.text.empty()) return bad("expected 'screenshot FILE'");
   } else if (word == "tapcell") {
     c.kind = Command::TapCell;
-    if (!(ls >> c.a.x >> c.a.y) || !rest() || c.a.x < 1 || c.a.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
-        c.a.y != static_cast<int32_t>(c.a.y))
-      return bad("expected 'tapcell C R' with whole cell numbers from 1");
+    if (!(Cell(ls, c.a.x) && Cell(ls, c.a.y)) || !rest())
+      return bad("expected 'tapcell C R' with whole cell numbers from 1 to " + std::to_string(kMaxCell));
   } else if (word == "dragcell") {
     c.kind = Command::DragCell;
-    if (!(ls >> c.a.x >> c.a.y >> c.b.x >> c.b.y >> c.seconds) || !rest() || c.seconds < 0 || c.a.x < 1 ||
-        c.a.y < 1 || c.b.x < 1 || c.b.y < 1 || c.a.x != static_cast<int32_t>(c.a.x) ||
-        c.a.y != static_cast<int32_t>(c.a.y) || c.b.x != static_cast<int32_t>(c.b.x) ||
-        c.b.y != static_cast<int32_t>(c.b.y))
-      return bad("expected 'dragcell C1 R1 C2 R2 SECONDS' with whole cell numbers from 1");
+    if (!(Cell(ls, c.a.x) && Cell(ls, c.a.y) && Cell(ls, c.b.x) && Cell(ls, c.b.y) && (ls >> c.seconds)) || !rest() ||
+        c.seconds < 0)
+      return bad("expected 'dragcell C1 R1 C2 R2 SECONDS' with whole cell numbers from 1 to " +
+                 std::to_string(kMaxCell));
   } else if (word == "tapobject") {
     c.kind = Command::TapObject;
     std::getline(ls >> std::ws, c.text);

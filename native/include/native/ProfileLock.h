@@ -23,6 +23,12 @@ class ProfileLock {
 
 // Checks that `dir` can be a profile folder: a folder (made when missing) that this user can write,
 // with a path short enough for the files inside it. False with `error` saying what is wrong.
+// Also takes the folder and the files in it from other users, as an older build may have left them.
 bool CheckProfileFolder(const std::string& dir, std::string& error);
+
+// Takes a file (when it is one) from the group and other users; the owner keeps what it had.
+void TightenFile(const std::string& path);
+// The folder and every file directly in it.
+void TightenProfile(const std::string& dir);
 
 }  // namespace native

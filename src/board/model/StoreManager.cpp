@@ -91,8 +91,13 @@ void StoreManager::LoadData() {
   try {
     std::string text = SaveUtils::GetString("StoreUnlock", "");
     if (text.empty()) return;
-    int32_t v = core::NumberText::ParseInt32(text);
-    if (v != 0) maxFreeStoreGridCount = v;
+    // A count that does not read keeps the start count; the two values after it still load.
+    try {
+      int32_t v = core::NumberText::ParseInt32(text);
+      if (v != 0) maxFreeStoreGridCount = v;
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("[LoadSaveData error] StoreUnlock: ") + e.what());
+    }
     int32_t gem = SaveUtils::GetInt("StoreUnlockByGem", 0);
     if (gem > 0) buyGridByGemIndex = gem;
     lastOpenLv = SaveUtils::GetInt("StoreTopLastOpenLv", 0);

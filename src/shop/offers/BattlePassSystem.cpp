@@ -5,6 +5,7 @@
 
 #include "core/Consts.h"
 #include "core/Resettable.h"
+#include "engine/Debug.h"
 #include "game/GameManager.h"
 #include "game/TimeManager.h"
 #include "sdk/AnalyticsUtils.h"
@@ -69,12 +70,16 @@ void BattlePassSystem::LoadData() {
     if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_LastRefreshDate))
       lastRefreshDate = engine::DateTimeOffset(SaveUtils::GetLong(Consts::SaveKey_BattlePass_LastRefreshDate), engine::TimeSpan(0));
     if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_IsPay)) _isPay = SaveUtils::GetBool(Consts::SaveKey_BattlePass_IsPay);
-    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_FreeClaimedData) &&
-        !ParseClaimed(SaveUtils::GetString(Consts::SaveKey_BattlePass_FreeClaimedData), freeClaimedData()))
-      return;
-    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_PayClaimedData) &&
-        !ParseClaimed(SaveUtils::GetString(Consts::SaveKey_BattlePass_PayClaimedData), payClaimedData()))
-      return;
+    // A claim list that does not read is named and left empty; the values after it still load.
+    for (bool pay : {false, true}) {
+      const std::string& key =
+          pay ? Consts::SaveKey_BattlePass_PayClaimedData : Consts::SaveKey_BattlePass_FreeClaimedData;
+      auto& claimed = pay ? payClaimedData() : freeClaimedData();
+      if (SaveUtils::HasKey(key) && !ParseClaimed(SaveUtils::GetString(key), claimed)) {
+        claimed.clear();
+        engine::Debug::LogWarning("[BattlePassSystem.LoadData] the stored " + key + " does not read");
+      }
+    }
     TotalExp = SaveUtils::HasKey(Consts::SaveKey_BattlePass_TotalExp) ? SaveUtils::GetInt(Consts::SaveKey_BattlePass_TotalExp) : 0;
   } catch (...) {
   }

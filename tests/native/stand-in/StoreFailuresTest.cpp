@@ -90,6 +90,23 @@ TEST_F(StoreFailures, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
       {"a cloud file that can't be opened", "native.json",
        [](const std::string& p) { std::ofstream(p) << R"({"cloud": {"file": "native.json/cloud.db"}})"; },
        "native.json/cloud.db"},
+      {"a value whose bytes changed under SQLite", "native.db",
+       [](const std::string& p) {
+         {
+           native::KeyValueStore store;
+           store.Open(p);
+           store.SetString("", "small", "kept");
+           store.SetString("", "big", std::string(20000, 'q'));
+           ASSERT_TRUE(store.Commit());
+         }
+         Sql(p, "PRAGMA wal_checkpoint(TRUNCATE)");
+         std::string bytes = ReadAll(p);
+         size_t at = bytes.find(std::string(4000, 'q'));
+         ASSERT_NE(at, std::string::npos);
+         bytes[at + 2000] = 'Q';  // inside an overflow page: SQLite's page check finds nothing
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+       },
+       "1 stored value no longer matches its check (big)"},
   };
   for (const auto& c : cases) {
     TempDir profile;
@@ -108,6 +125,74 @@ TEST_F(StoreFailures, DamagedOrForeignFilesAreRefusedAndLeftAsTheyWere) {
     native::Uninstall();
     EXPECT_EQ(ReadAll(path), before) << c.what << ": the file changed";
   }
+}
+
+TEST_F(StoreFailures, AStoreWithoutChecksGetsThemAndEditsThroughSqliteStayReadable) {
+  const std::string path = profileDir() + "/native.db";
+  {
+    native::KeyValueStore store;
+    store.Open(path);
+    store.SetString("", "text", "a");
+    store.SetInt("", "number", 5);
+    ASSERT_TRUE(store.Commit());
+  }
+  // As an older build left it: no check column, no trigger.
+  Sql(path, "DROP TRIGGER kv_unchecked; ALTER TABLE kv DROP COLUMN sum;");
+  {
+    native::KeyValueStore store;
+    store.Open(path);
+    EXPECT_EQ(store.GetString("", "text", ""), "a");
+    EXPECT_EQ(store.GetInt("", "number", 0), 5);
+  }
+  // Every value has its check now; a change made through SQLite (a hand edit, a test's fixture)
+  // is taken as the new value, not as damage.
+  Sql(path,
+      "UPDATE kv SET text = 'edited' WHERE key = 'text'; UPDATE kv SET number = 6 WHERE key = 'number';"
+      "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'added', 4, NULL, 'new')");
+  native::KeyValueStore store;
+  store.Open(path);
+  EXPECT_EQ(store.GetString("", "text", ""), "edited");
+  EXPECT_EQ(store.GetInt("", "number", 0), 6);
+  EXPECT_EQ(store.GetString("", "added", ""), "new");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM kv WHERE sum IS NULL", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "the open checked every value";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+TEST_F(StoreFailures, AStartOnAFullDiskSaysTheDiskIsFull) {
+  TempDir profile;
+  std::string message;
+  {
+    FileSizeLimit full(1500);
+    try {
+      native::Install(profile.path());
+    } catch (const native::StartError& e) {
+      message = e.what();
+    }
+    native::Uninstall();
+  }
+  EXPECT_NE(message.find("native.db: the disk is full"), std::string::npos) << message;
+  EXPECT_EQ(message.find("repair it"), std::string::npos) << message;
+}
+
+TEST_F(StoreFailures, ACloudFileInAFolderThatIsNotThereIsAStartError) {
+  TempDir profile;
+  const std::string missing = profile.path() + "/shared/cloud.db";
+  std::ofstream(profile.path() + "/native.json") << nlohmann::json{{"cloud", {{"file", missing}}}}.dump();
+  try {
+    native::Install(profile.path());
+    ADD_FAILURE() << "installed";
+  } catch (const native::StartError& e) {
+    EXPECT_NE(std::string(e.what()).find("its folder " + profile.path() + "/shared does not exist"), std::string::npos)
+        << e.what();
+  }
+  native::Uninstall();
+  EXPECT_FALSE(std::filesystem::exists(profile.path() + "/shared"));
 }
 
 TEST_F(StoreFailures, AFullDiskKeepsTheWritesLogsOnceAndRecovers) {

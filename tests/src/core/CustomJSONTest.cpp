@@ -151,6 +151,39 @@ TEST(CustomJSONTest, WriterEscapesAndUnicode) {
   EXPECT_EQ(back->GetInt("\xC2\x96"), 1);
 }
 
+// Whatever a string holds, both writers give JSON without a raw control byte, and reading the text
+// back gives the string again, as a value and as a key.
+TEST(CustomJSONTest, EveryStringIsWrittenAsJsonAndReadsBackTheSame) {
+  std::vector<std::string> strings;
+  for (int b = 0; b < 256; ++b) strings.push_back(std::string("a") + static_cast<char>(b) + "z");
+  strings.push_back(std::string("\0\x01\x1f\x7f", 4));
+  strings.push_back("\xED\xA0\x80\xED\xB0\x80");  // two lone halves of a pair, side by side
+  strings.push_back("\xED\xA0\x80x\xED\xB0\x80");
+  strings.push_back("\xED\xB0\x80\xED\xA0\x80");
+  strings.push_back("\xF0\x9F\x98\x80\xED\xB0\x80");
+  for (bool unicode : {false, true}) {
+    for (const std::string& text : strings) {
+      SCOPED_TRACE(testing::PrintToString(text) + (unicode ? " as \\u escapes" : " as it is"));
+      auto doc = CustomJSONObject::CreateDict();
+      doc->Set(text, text);
+      const std::string written = W(doc, unicode);
+      for (unsigned char c : written) EXPECT_GE(c, 0x20u) << written;
+      auto back = P(written);
+      ASSERT_TRUE(back && back->isDict());
+      ASSERT_EQ(back->count(), 1);
+      EXPECT_EQ(back->dict()->entries().front().first, text);
+      EXPECT_EQ(back->dict()->entries().front().second->s(), text);
+      // Plain ASCII, control bytes included, is JSON to a strict reader as well.
+      if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        auto strict = nlohmann::json::parse(written, nullptr, false);
+        ASSERT_FALSE(strict.is_discarded()) << written;
+        EXPECT_EQ(strict.begin().key(), text);
+        EXPECT_EQ(strict.begin().value(), text);
+      }
+    }
+  }
+}
+
 TEST(CustomJSONTest, ArrayAndObjectAccess) {
   auto s = P(R"("str")");
   EXPECT_EQ(s->count(), -1);

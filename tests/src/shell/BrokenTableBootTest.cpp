@@ -33,5 +33,20 @@ TEST_F(BrokenTableBootTest, ACutItemTableIsNamedOnceAndNotFollowedByAFlood) {
   }();
 }
 
+TEST_F(BrokenTableBootTest, ATableSavedWithAByteOrderMarkReadsAsWithout) {
+  auto h = engine::assets::Loader::LoadAssetAsync<ConfigSO>(GameConfig::kAssetKey);
+  h.WaitForCompletion();
+  ASSERT_TRUE(h.SharedResult());
+  auto so = std::make_shared<ConfigSO>(*h.SharedResult());
+  for (const char* table : {"MergeObjectConfig", "MergeShopNormal"}) so->configDict[table].insert(0, "\xEF\xBB\xBF");
+  GameConfig::configSO() = so;
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  RunFrames(30);
+  const auto errors = RealErrors();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_FALSE(GameConfig::GetConfig("MergeObjectConfig") == nullptr);
+}
+
 }  // namespace
 }  // namespace kastel::test
