@@ -70,7 +70,7 @@ std::string MsText(int64_t ms) { return ms > 0 ? std::to_string(ms) : ""; }
 // the chat line.
 constexpr size_t kNameChars = 16, kDescChars = 80, kChatChars = 120;
 constexpr int64_t kHelpIntervalMs = 3600 * 1000;
-constexpr size_t kOpenHelpsKept = 20;
+constexpr size_t kOpenHelpsKept = 20, kClaimsKept = 20;
 
 // A text a player typed as the server keeps it: whole UTF-8 characters only, at most `maxChars`
 // of them, without control characters or broken sequences (which the JSON writer would refuse).
@@ -558,6 +558,12 @@ struct LeagueServer::Impl {
   json HelpsClaim(const json& p, const json& q) {
     const std::string teamId = p.value("league_id", "");
     const std::string id = Text(q, "message_id");
+    // A claim sent again (its answer lost to a kill) gets the helps it took the first time.
+    const std::string claimId = PlayerText(Text(q, "claim_id"), 64);
+    json claims = p.value("claims", json::object());
+    if (!claims.is_object()) claims = json::object();
+    if (!claimId.empty() && claims.contains(claimId) && claims[claimId].value("message_id", "") == id)
+      return Ok(json{{"claim", claims[claimId].value("claim", json::array())}});
     if (teamId.empty() || !IsValidId(id)) return Error("no_message");
     auto msg = cloud.ChatGet(settings.leagueChatUrl, "chats/" + teamId, id);
     if (!msg || msg->value("type", "") != "helps" || msg->value("uid", "") != p.value("uid", ""))
@@ -574,12 +580,21 @@ struct LeagueServer::Impl {
     }
     if (!fresh.empty())
       cloud.UpdateChat(settings.leagueChatUrl, "chats/" + teamId, id, json{{"claimed_helps", claimed}});
+    json record = p;
     // A request every help of which is collected is no longer open.
-    if (static_cast<int64_t>(claimed.size()) >= msg->value("need_helps", 0)) {
-      json open = p;
-      Drop(open["help_ids"], id);
-      PutPlayer(open);
+    if (static_cast<int64_t>(claimed.size()) >= msg->value("need_helps", 0)) Drop(record["help_ids"], id);
+    if (!claimId.empty()) {
+      // The last few claims are kept, oldest dropped first.
+      while (claims.size() >= kClaimsKept) {
+        auto oldest = claims.begin();
+        for (auto it = claims.begin(); it != claims.end(); ++it)
+          if (it.value().value("at", int64_t{0}) < oldest.value().value("at", int64_t{0})) oldest = it;
+        claims.erase(oldest);
+      }
+      claims[claimId] = json{{"message_id", id}, {"claim", fresh}, {"at", NowMs()}};
+      record["claims"] = claims;
     }
+    if (record != p) PutPlayer(record);
     return Ok(json{{"claim", fresh}});
   }
 
