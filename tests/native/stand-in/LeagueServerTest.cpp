@@ -243,7 +243,7 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
        [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(81, 'x')}}; },
        "long_desc", noCheck},
       {"create drops control characters and broken bytes of a description", none, "create", "u4",
-       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", "a\x01b\xF0\x9Fc\n"}}; },
+       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", "a\x01" "b\xF0\x9F" "c\n"}}; },
        "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], "abc"); }},
       {"change_info keeps an emoji description whole", none, "change_info", "u1",
        [](World& w) {
