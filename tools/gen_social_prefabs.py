@@ -24,13 +24,14 @@ def write(name, tree):
 
 
 def mail_panel():
+    # The rows scroll inside the window, clipped by the viewport; the list lays and reuses them.
     rows = node("rowsRoot", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
-                             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
-                [{"type": "VerticalLayoutGroup", "padding": [0, 0, 10, 10], "spacing": 16,
-                  "childAlignment": "UpperCenter", "childControlHeight": False, "childControlWidth": False,
-                  "childForceExpandHeight": False, "childForceExpandWidth": False},
-                 {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}])
-    mails = node("goMails", stretch(30, 40, 30, 150), [image(color="#00000000")], [rows], active=False)
+                             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+    viewport = node("Viewport", stretch(), [image(color="#FFFFFF01"), {"type": "Mask"}], [rows])
+    mails = node("goMails", stretch(30, 40, 30, 150),
+                 [image(color="#00000000", ray=True),
+                  {"type": "ScrollRect", "content": "Viewport/rowsRoot", "viewport": "Viewport", "horizontal": False}],
+                 [viewport], active=False)
     empty = node("goEmpty", stretch(30, 40, 30, 150), None,
                  [label("txtEmpty", "", 700, 300, size=40)])
     window = node("Window", rect(900, 1200), [image("UI[Window]", WHITE, sliced=True, ray=True)], [
