@@ -104,11 +104,13 @@ def join_list(name):
                           "sizeDelta": [0, 220]}, [image("UI[Panel]", "#FFF6E4", sliced=True)], [
             label("txtSendTipTitle", "", 600, 60, 0, 70, size=36),
             node("imgBanner", rect(120, 120, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
-            label("txtTribalName", "", 360, 60, -130, 0, size=44, bold=True),
+            label("txtTribalName", "", 300, 60, -160, 0, size=44, bold=True),
             label("txtRequstRefuse", "", 500, 60, 0, -60, size=36, color="#B03020", active=False),
-            green("btnView", "txtView", "View", 200, 90, 180, 0),
-            button("btnRetrieve", 200, 90, 400, 0, "UI[BtnRed]", [label("txtRetrieve", "Withdraw", 190, 80,
-                                                                          size=32, color=WHITE)])], active=False),
+            # The two buttons keep to the card's right edge, whatever its width.
+            green("btnView", "txtView", "View", 200, 90, -240, 0, ax=1),
+            button("btnRetrieve", 200, 90, -20, 0, "UI[BtnRed]", [label("txtRetrieve", "Withdraw", 190, 80,
+                                                                         size=32, color=WHITE)], ax=1),
+        ], active=False),
         node("goNoResult", rect(800, 100, 0, 0), None, [label("txtNoResultTip", "No team has that name", 800, 100)],
              active=False),
         scroll("unionScroll", (0, 0, 0, 0), "UnionManager"),
