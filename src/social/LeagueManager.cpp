@@ -5,6 +5,7 @@
 #include "game/PlayerData.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/RemoteConfigSystem.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
 #include "ui/UISystem.h"
@@ -66,8 +67,38 @@ void LeagueManager::HideWait() {
   if (auto* ui = UISystem::Instance()) ui->HideUI(kWaitPanel);
 }
 
+void LeagueManager::AfterCloudSave(std::function<void()> then) {
+  // The team server checks the level against the player's own cloud save, so that goes up first;
+  // a save that takes too long does not hold the team call back for good.
+  auto& sdk = Torvel::SdkHooks::Get();
+  sdk.tryUploadToFirestoreData();
+  auto wait = std::make_shared<std::function<void(int)>>();
+  *wait = [wait, then](int left) {
+    if (left <= 0 || !Torvel::SdkHooks::Get().isCloudUploadInFlight()) {
+      then();
+      *wait = nullptr;  // no cycle left behind
+      return;
+    }
+    engine::MainThread::Post([wait, left] {
+      if (*wait) (*wait)(left - 1);
+    }, 100);
+  };
+  (*wait)(50);
+}
+
 void LeagueManager::InitLeagueManager() {
   isInitSucess = false;
+  if (!IsOpenLeague()) return;
+  AfterCloudSave([this] { SendInit(); });
+  auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
+  for (const char* key : {"league_join", "league_leader", "league_change"}) {
+    snap.RemoveListener(key);
+    const bool joinAnswer = std::string(key) == "league_join";
+    snap.AddListener(key, [joinAnswer](const nlohmann::json&) { LeagueManager::Instance()->OnNotice(joinAnswer); });
+  }
+}
+
+void LeagueManager::SendInit() {
   if (!IsOpenLeague()) return;
   InitCloudFuncParams p{PlayerData::GetLocalPlayerName(), std::nullopt, TaskGoalsManager::Instance()->curLevelIndex};
   Service().InitLeagueAsync(&p, ChatUrl(), nullptr, [this](PlayerPtr player, LeaguePtr team) {
@@ -80,12 +111,6 @@ void LeagueManager::InitLeagueManager() {
     ClaimOpenHelps();
     if (InitSucessCB()) InitSucessCB()();
   }, [](const std::string&) {});
-  auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
-  for (const char* key : {"league_join", "league_leader", "league_change"}) {
-    snap.RemoveListener(key);
-    const bool joinAnswer = std::string(key) == "league_join";
-    snap.AddListener(key, [joinAnswer](const nlohmann::json&) { LeagueManager::Instance()->OnNotice(joinAnswer); });
-  }
 }
 
 void LeagueManager::OnNotice(bool joinAnswer) {
@@ -189,13 +214,16 @@ void LeagueManager::CreateLeague(CreateCloudFuncParams p, Callback callback,
 void LeagueManager::JoinLeague(const JoinCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack) {
   ShowWait();
   LEAGUE_GATE;
-  Service().JoinLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
-    HideWait();
-    leaguePlayerData = player;
-    leagueData = team;
-    if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  // The team's level limit is checked against the cloud save: the latest level goes up first.
+  AfterCloudSave([this, p, callback, errorCallBack] {
+    Service().JoinLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
+      HideWait();
+      leaguePlayerData = player;
+      leagueData = team;
+      if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
+      if (callback) callback();
+    }, HideThen(errorCallBack));
+  });
 }
 
 void LeagueManager::LeaveLeague(Callback callback, ErrorCallBack errorCallBack) {

@@ -79,6 +79,9 @@ class LeagueManager : public Singleton<LeagueManager> {
   bool GetInGuideState() const { return isInGuide; }
 
  private:
+  // Runs `then` once the player's cloud save is written (or after a few seconds without).
+  static void AfterCloudSave(std::function<void()> then);
+  void SendInit();
   void RequestLeagueAsync(Callback callback, ErrorCallBack errorCallBack);
   void ShowWait() const;
   static void HideWait();
