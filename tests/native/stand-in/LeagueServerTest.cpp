@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -400,6 +401,30 @@ TEST_F(League, OneHelpRequestAnHourAndOnlyMembersHearTheRoom) {
   EXPECT_FALSE(server().MayReadRoom(url(), path, "u2")) << "not a member";
   EXPECT_FALSE(server().MayReadRoom(url(), path, "nobody"));
   EXPECT_TRUE(server().MayReadRoom(url(), "chats/not-a-team", "u2")) << "other rooms are not the server's";
+}
+
+// Through the bridge as the game listens: a team's room tells its members, and no one else, what is said.
+TEST_F(League, AListenerOutsideTheTeamHearsNothingOfItsRoom) {
+  Call("signIn");
+  RunFrames(2);
+  const S me = engine::NativeBridge::AsString(Call("getFirebaseUserId"));
+  ASSERT_FALSE(me.empty());
+  Init(me);
+  Init("u1");
+  S theirs = Create("u1", "Alpha");
+  S mine = Create(me, "Mine");
+  for (const S& team : {theirs, mine}) {
+    bool room = false;
+    const S speaker = team == theirs ? "u1" : me;
+    cloud().PostChat(url(), "chats/" + team,
+                     server().ClientChatRow(url(), "chats/" + team, speaker, {{"type", "text"}, {"content", "hi"}}, room));
+    Call("listen", {url(), S("chats/") + team});
+  }
+  Advance(1.0);
+  std::vector<S> heard;
+  for (auto& text : TextsOf("onChatMessage")) heard.push_back(json::parse(text).value("path", S()));
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "chats/" + mine), 2) << "the join row and the line";
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "chats/" + theirs), 0) << "not a member";
 }
 
 TEST_F(League, ServerCollectionsAreClosedToClients) {
