@@ -71,6 +71,8 @@ void LeagueManager::AfterCloudSave(std::function<void()> then) {
   // The team server checks the level against the player's own cloud save, so that goes up first;
   // a save that takes too long does not hold the team call back for good.
   auto& sdk = Torvel::SdkHooks::Get();
+  // No cloud save in this build (its owner not installed): nothing to wait for.
+  if (!sdk.isCloudUploadInFlight) return then();
   sdk.tryUploadToFirestoreData();
   auto wait = std::make_shared<std::function<void(int)>>();
   *wait = [wait, then](int left) {
@@ -339,7 +341,8 @@ void LeagueManager::ClaimHelpsAsync(const ClaimHelpsParams& p, Callback callback
 void LeagueManager::ClaimOpenHelps() {
   LEAGUE_GATE;
   // Claims a kill cut off first, under their own ids.
-  for (auto& [claimId, messageId] : PendingClaims().items())
+  const nlohmann::json pending = PendingClaims();
+  for (auto& [claimId, messageId] : pending.items())
     if (messageId.is_string()) ClaimHelpsAsync(ClaimHelpsParams{messageId.get<std::string>(), claimId}, nullptr, nullptr);
   // Then the open requests as the server lists them, however far back in the room they are.
   if (!leaguePlayerData || leaguePlayerData->JoinState() != LeaguePlayerState::InLeague) return;
