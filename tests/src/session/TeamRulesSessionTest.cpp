@@ -244,6 +244,19 @@ drag 540 1300 540 500 0.6
 wait 1
 waitobject Item_Mail_20 3
 screenshot SHOTS/mailbox-end.png
+tapobject Item_Mail_20/btnClaim
+wait 1.5
+tap 540 425
+wait 0.8
+# back to the top, where the first row is always whole
+drag 540 600 540 1400 0.6
+wait 1
+drag 540 600 540 1400 0.6
+wait 1
+drag 540 600 540 1400 0.6
+wait 1
+drag 540 600 540 1400 0.6
+wait 1
 CLAIMS
 wait 2
 screenshot SHOTS/mailbox-claimed.png
@@ -273,7 +286,9 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   }
   const int coins0 = std::stoi(ReadStore(store).at("Currency_Coins"));
   std::string claims;
-  for (int i = 0; i < 20; ++i) claims += "waitobject btnClaim 5\nwait 0.6\ntapobject btnClaim\nwait 1.5\n";
+  // Each claim shows the rewards popup; a tap on the mailbox's title closes it.
+  for (int i = 0; i < 19; ++i)
+    claims += "waitobject Item_Mail_1/btnClaim 5\nwait 0.3\ntapobject Item_Mail_1/btnClaim\nwait 1.5\ntap 540 425\nwait 0.8\n";
   std::string script = kMailbox;
   script.replace(script.find("CLAIMS"), 6, claims);
   Script(profile, "mail.txt", script, shots);
@@ -288,6 +303,7 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   int received = 0;
   for (auto& m : mails[0]["users"]) received += m.value("received", false);
   EXPECT_EQ(received, 20);
+  EXPECT_EQ(FileText(profile + "/kastel.log").find("[error]"), std::string::npos) << FileText(profile + "/kastel.log");
 }
 
 }  // namespace
