@@ -133,7 +133,7 @@ screenshot SHOTS/member-first-view.png
 tapobject btnEnter
 wait 4
 tapobject inputMessage
-type <color=#ff0000>red?</color>
+type <color=red>red?</color>
 tapobject btnSend
 wait 3
 screenshot SHOTS/member-chat.png
@@ -184,7 +184,7 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
     if (r["type"] == "helps") help = r;
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"<i>Ann</i>: <b>bold</b> \xE2\x9C\xA8", "<i>Ann</i>: second line",
-                                             "<b>Ben</b>: <color=#ff0000>red?</color>"}))
+                                             "<b>Ben</b>: <color=red>red?</color>"}))
       << "the field is empty again after each Send";
   ASSERT_FALSE(help.is_null());
   EXPECT_EQ(help["claimed_helps"].size(), 1u) << "the server took the claim before the kill";
