@@ -112,8 +112,8 @@ bool Settings::IsRewardedOutcome(const std::string& s) {
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
-      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs}, {"kill_after", leagueKillAfter},
-                  {"bot_help_ms", botHelpMs}}},
+      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
+                  {"bot_help_ms", botHelpMs}, {"kill_after", leagueKillAfter}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
        {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
