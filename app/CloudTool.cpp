@@ -21,6 +21,8 @@ const char* kUsage =
     "  notice   adds a notice every player may receive (global_notify/mails, under its id)\n"
     "  mail     adds a mail to one player's user_mails and tells the player's game (mail_message)\n"
     "  message  sets KEY of the player's messages document (default value: the time in Unix ms)\n"
+    "A mail or notice without \"record_time\" is stamped with the time now (a notice without\n"
+    "\"expired_time\" ends 3 days later); UID must be a player of the file.\n"
     "  code     adds or replaces a redemption code (its claims so far are kept)\n"
     "A mail is an object such as {\"id\":7,\"type\":\"system\",\"record_time\":1700000000000,\n"
     "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n"
@@ -31,6 +33,15 @@ nlohmann::json ParseObject(const char* text, const char* what) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
   return j;
+}
+
+// A mail without a record time is stamped now, so it shows for its whole life from now on; a
+// notice (which the game shows only with an end) ends three days later unless it says otherwise.
+nlohmann::json WithRecordTime(nlohmann::json mail, bool notice = false) {
+  if (!mail.contains("record_time")) mail["record_time"] = native::LeagueServer::NowMs();
+  if (notice && !mail.contains("expired_time") && mail["record_time"].is_number_integer())
+    mail["expired_time"] = mail["record_time"].get<int64_t>() + 3LL * 24 * 3600 * 1000;
+  return mail;
 }
 
 }  // namespace
@@ -56,12 +67,14 @@ int main(int argc, char** argv) {
       std::string why;
       if (!native::RedemptionCodes::Add(cloud, c, why)) throw std::invalid_argument(why);
     } else if (verb == "notice" && argc == 4) {
-      native::mail::AddNotice(cloud, ParseObject(argv[3], "MAIL_JSON"));
+      native::mail::AddNotice(cloud, WithRecordTime(ParseObject(argv[3], "MAIL_JSON"), true));
     } else if ((verb == "mail" && argc == 5) || (verb == "message" && (argc == 5 || argc == 6))) {
       const std::string uid = argv[3];
       if (!native::IsValidId(uid)) throw std::invalid_argument("'" + uid + "' is not a player id");
+      // A mail or message for nobody would wait unread for ever: a typo is said at once.
+      if (!cloud.HasAccount(uid)) throw std::invalid_argument("no player with the id '" + uid + "' on this cloud file");
       if (verb == "mail") {
-        native::mail::AddUserMail(cloud, uid, ParseObject(argv[4], "MAIL_JSON"));
+        native::mail::AddUserMail(cloud, uid, WithRecordTime(ParseObject(argv[4], "MAIL_JSON")));
       } else {
         nlohmann::json value = std::to_string(native::LeagueServer::NowMs());
         if (argc == 6) {

@@ -1,5 +1,5 @@
-// The team room as the chat view meets it: the history burst of 100 messages stored and ordered
-// (each one re-sorts the room), listed once as the view lists it; and one new message after that.
+// The team room as the chat view meets it: the history burst of 100 (and of 5000) messages stored
+// and ordered, listed once as the view lists it; and one new message after that.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -39,7 +39,8 @@ void BM_HistoryBurst(benchmark::State& state) {
     benchmark::DoNotOptimize(listed.data());
   }
 }
-BENCHMARK(BM_HistoryBurst)->Arg(100)->Unit(benchmark::kMillisecond);
+// A burst fifty times longer costs about fifty times as much: the room keeps its latest messages.
+BENCHMARK(BM_HistoryBurst)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_OneNewMessage(benchmark::State& state) {
   auto burst = Burst(static_cast<int>(state.range(0)) + 1);

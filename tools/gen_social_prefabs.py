@@ -24,13 +24,14 @@ def write(name, tree):
 
 
 def mail_panel():
+    # The rows scroll inside the window, clipped by the viewport; the list lays and reuses them.
     rows = node("rowsRoot", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
-                             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
-                [{"type": "VerticalLayoutGroup", "padding": [0, 0, 10, 10], "spacing": 16,
-                  "childAlignment": "UpperCenter", "childControlHeight": False, "childControlWidth": False,
-                  "childForceExpandHeight": False, "childForceExpandWidth": False},
-                 {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}])
-    mails = node("goMails", stretch(30, 40, 30, 150), [image(color="#00000000")], [rows], active=False)
+                             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+    viewport = node("Viewport", stretch(), [image(color="#FFFFFF01"), {"type": "Mask"}], [rows])
+    mails = node("goMails", stretch(30, 40, 30, 150),
+                 [image(color="#00000000", ray=True),
+                  {"type": "ScrollRect", "content": "Viewport/rowsRoot", "viewport": "Viewport", "horizontal": False}],
+                 [viewport], active=False)
     empty = node("goEmpty", stretch(30, 40, 30, 150), None,
                  [label("txtEmpty", "", 700, 300, size=40)])
     window = node("Window", rect(900, 1200), [image("UI[Window]", WHITE, sliced=True, ray=True)], [
@@ -103,11 +104,13 @@ def join_list(name):
                           "sizeDelta": [0, 220]}, [image("UI[Panel]", "#FFF6E4", sliced=True)], [
             label("txtSendTipTitle", "", 600, 60, 0, 70, size=36),
             node("imgBanner", rect(120, 120, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
-            label("txtTribalName", "", 360, 60, -130, 0, size=44, bold=True),
+            label("txtTribalName", "", 300, 60, -160, 0, size=44, bold=True),
             label("txtRequstRefuse", "", 500, 60, 0, -60, size=36, color="#B03020", active=False),
-            green("btnView", "txtView", "View", 200, 90, 180, 0),
-            button("btnRetrieve", 200, 90, 400, 0, "UI[BtnRed]", [label("txtRetrieve", "Withdraw", 190, 80,
-                                                                          size=32, color=WHITE)])], active=False),
+            # The two buttons keep to the card's right edge, whatever its width.
+            green("btnView", "txtView", "View", 200, 90, -240, 0, ax=1),
+            button("btnRetrieve", 200, 90, -20, 0, "UI[BtnRed]", [label("txtRetrieve", "Withdraw", 190, 80,
+                                                                         size=32, color=WHITE)], ax=1),
+        ], active=False),
         node("goNoResult", rect(800, 100, 0, 0), None, [label("txtNoResultTip", "No team has that name", 800, 100)],
              active=False),
         scroll("unionScroll", (0, 0, 0, 0), "UnionManager"),

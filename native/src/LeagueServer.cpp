@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <limits>
 
 #include "Sqlite.h"
@@ -65,6 +66,52 @@ std::string Lower(std::string s) {
 }
 std::string MsText(int64_t ms) { return ms > 0 ? std::to_string(ms) : ""; }
 
+// What the game's fields let a player type, in characters: the name popup, the description and
+// the chat line.
+constexpr size_t kNameChars = 16, kDescChars = 80, kChatChars = 120;
+constexpr int64_t kHelpIntervalMs = 3600 * 1000;
+constexpr size_t kOpenHelpsKept = 20, kClaimsKept = 20;
+
+// A text a player typed as the server keeps it: whole UTF-8 characters only, at most `maxChars`
+// of them, without control characters or broken sequences (which the JSON writer would refuse).
+std::string PlayerText(const std::string& in, size_t maxChars) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < in.size() && chars < maxChars;) {
+    const auto lead = static_cast<unsigned char>(in[i]);
+    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > in.size()) {
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
+    bool good = true;
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(in[i + k]);
+      if ((c & 0xC0) != 0x80) good = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    good = good && cp >= kLeast[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!good) {
+      ++i;
+      continue;
+    }
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
+    if (!control) {
+      out.append(in, i, n);
+      ++chars;
+    }
+    i += n;
+  }
+  return out;
+}
+size_t CharCount(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 }  // namespace
 
 struct LeagueServer::Impl {
@@ -84,6 +131,18 @@ struct LeagueServer::Impl {
     return d->data;
   }
   void PutPlayer(const json& p) { cloud.Set(kPlayers, p.value("uid", ""), p, kServer); }
+  // The level the player's own cloud save names: a caller's claimed score never passes it.
+  int64_t DocumentedLevel(const std::string& uid) {
+    auto d = cloud.Get(kPlayerDocuments, uid);
+    if (!d || !d->data.is_object()) return 0;
+    auto it = d->data.find("user_level");
+    if (it == d->data.end()) return 0;
+    if (it->is_number_integer()) return std::max<int64_t>(0, it->get<int64_t>());
+    return std::max<int64_t>(0, Int(d->data, "user_level"));
+  }
+  int64_t CheckedScore(const std::string& uid, int64_t claimed) {
+    return IsBot(uid) ? claimed : std::clamp<int64_t>(claimed, 0, DocumentedLevel(uid));
+  }
   std::optional<json> Team(const std::string& id) {
     if (!IsValidId(id)) return std::nullopt;
     auto d = cloud.Get(kTeams, id);
@@ -124,13 +183,15 @@ struct LeagueServer::Impl {
            {"league_id", p.value("league_id", "")},
            {"change", MsText(p.value("change", int64_t{0}))},
            {"join_league_id", p.value("join_league_id", "")},
-           {"join_result", p.value("join_result", "")}};
+           {"join_result", p.value("join_result", "")},
+           {"help_time", MsText(p.value("help_time", int64_t{0}))},
+           {"help_ids", p.value("help_ids", json::array())}};
     if (p.contains("avatar") && p["avatar"].is_string()) w["avatar"] = p["avatar"];
     return w;
   }
   json MemberWire(const std::string& uid) {
     json m = PlayerWire(Player(uid).value_or(json{{"uid", uid}}));
-    for (auto k : {"league_id", "change", "join_league_id", "join_result"}) m.erase(k);
+    for (auto k : {"league_id", "change", "join_league_id", "join_result", "help_time", "help_ids"}) m.erase(k);
     m["post"] = 0;
     return m;
   }
@@ -278,9 +339,9 @@ struct LeagueServer::Impl {
   json Init(const std::string& uid, const json& q) {
     json p = Player(uid).value_or(json{{"uid", uid}, {"helps", 0}});
     p["uid"] = uid;
-    p["name"] = Text(q, "name");
-    if (q.contains("avatar") && q["avatar"].is_string()) p["avatar"] = q["avatar"];
-    p["score"] = std::max<int64_t>(0, Int(q, "score"));
+    p["name"] = PlayerText(Text(q, "name"), kNameChars);
+    if (q.contains("avatar") && q["avatar"].is_string()) p["avatar"] = PlayerText(q["avatar"].get<std::string>(), 64);
+    p["score"] = CheckedScore(uid, Int(q, "score"));
     p["refresh"] = NowMs();
     PutPlayer(p);
     return Ok(PlayerAndTeam(p));
@@ -306,12 +367,13 @@ struct LeagueServer::Impl {
     const std::string flag = q.contains("flag") && !q["flag"].is_null() ? Text(q, "flag") : "flag_1";
     if (!ValidFlag(flag)) return Error("bad_flag");
     const std::string type = Text(q, "type") == "private" ? "private" : "public";
+    if (CharCount(PlayerText(Text(q, "desc"), kDescChars + 1)) > kDescChars) return Error("long_desc");
     json t{{"league_id", NewTeamId()},
            {"name", name},
            {"flag", flag},
            {"type", type},
-           {"lang", Text(q, "lang")},
-           {"desc", Text(q, "desc").substr(0, 200)},
+           {"lang", PlayerText(Text(q, "lang"), 16)},
+           {"desc", PlayerText(Text(q, "desc"), kDescChars)},
            {"count", std::clamp<int64_t>(Int(q, "count", kMaxMembers), 1, kMaxMembers)},
            {"limit", std::max<int64_t>(0, Int(q, "limit"))},
            {"create", NowMs()},
@@ -328,7 +390,8 @@ struct LeagueServer::Impl {
     if (!p.value("league_id", "").empty()) return Error("in_league");
     auto t = Team(Text(q, "league_id"));
     if (!t) return Error("no_league");
-    if (p.value("score", 0) < t->value("limit", 0)) return Error("low_score");
+    // The level is the player's own cloud save's, whatever an earlier call claimed.
+    if (DocumentedLevel(p.value("uid", "")) < t->value("limit", 0)) return Error("low_score");
     if (static_cast<int64_t>(MemberCount(*t)) >= Capacity(*t)) return Error("full");
     const std::string uid = p.value("uid", "");
     if (t->value("type", "public") == "public") {
@@ -417,9 +480,9 @@ struct LeagueServer::Impl {
     return Ok(json{{"league", TeamWire(*t)}});
   }
   json Update(json& p, const json& q) {
-    if (q.contains("name") && q["name"].is_string()) p["name"] = q["name"];
-    if (q.contains("avatar") && q["avatar"].is_string()) p["avatar"] = q["avatar"];
-    if (q.contains("score")) p["score"] = std::max<int64_t>(0, Int(q, "score"));
+    if (q.contains("name") && q["name"].is_string()) p["name"] = PlayerText(q["name"].get<std::string>(), kNameChars);
+    if (q.contains("avatar") && q["avatar"].is_string()) p["avatar"] = PlayerText(q["avatar"].get<std::string>(), 64);
+    if (q.contains("score")) p["score"] = CheckedScore(p.value("uid", ""), Int(q, "score"));
     p["refresh"] = NowMs();
     PutPlayer(p);
     return Ok(PlayerAndTeam(p));
@@ -445,10 +508,11 @@ struct LeagueServer::Impl {
       if (!ValidFlag(Text(q, "flag"))) return Error("bad_flag");
       (*t)["flag"] = Text(q, "flag");
     }
+    if (CharCount(PlayerText(Text(q, "desc"), kDescChars + 1)) > kDescChars) return Error("long_desc");
     (*t)["name"] = name;
     (*t)["type"] = Text(q, "type") == "private" ? "private" : "public";
-    (*t)["desc"] = Text(q, "desc").substr(0, 200);
-    if (q.contains("lang") && !q["lang"].is_null()) (*t)["lang"] = Text(q, "lang");
+    (*t)["desc"] = PlayerText(Text(q, "desc"), kDescChars);
+    if (q.contains("lang") && !q["lang"].is_null()) (*t)["lang"] = PlayerText(Text(q, "lang"), 16);
     (*t)["count"] = std::clamp<int64_t>(Int(q, "count", kMaxMembers), 1, kMaxMembers);
     (*t)["limit"] = std::max<int64_t>(0, Int(q, "limit"));
     (*t)["change"] = NowMs();
@@ -494,6 +558,12 @@ struct LeagueServer::Impl {
   json HelpsClaim(const json& p, const json& q) {
     const std::string teamId = p.value("league_id", "");
     const std::string id = Text(q, "message_id");
+    // A claim sent again (its answer lost to a kill) gets the helps it took the first time.
+    const std::string claimId = PlayerText(Text(q, "claim_id"), 64);
+    json claims = p.value("claims", json::object());
+    if (!claims.is_object()) claims = json::object();
+    if (!claimId.empty() && claims.contains(claimId) && claims[claimId].value("message_id", "") == id)
+      return Ok(json{{"claim", claims[claimId].value("claim", json::array())}});
     if (teamId.empty() || !IsValidId(id)) return Error("no_message");
     auto msg = cloud.ChatGet(settings.leagueChatUrl, "chats/" + teamId, id);
     if (!msg || msg->value("type", "") != "helps" || msg->value("uid", "") != p.value("uid", ""))
@@ -510,6 +580,21 @@ struct LeagueServer::Impl {
     }
     if (!fresh.empty())
       cloud.UpdateChat(settings.leagueChatUrl, "chats/" + teamId, id, json{{"claimed_helps", claimed}});
+    json record = p;
+    // A request every help of which is collected is no longer open.
+    if (static_cast<int64_t>(claimed.size()) >= msg->value("need_helps", 0)) Drop(record["help_ids"], id);
+    if (!claimId.empty()) {
+      // The last few claims are kept, oldest dropped first.
+      while (claims.size() >= kClaimsKept) {
+        auto oldest = claims.begin();
+        for (auto it = claims.begin(); it != claims.end(); ++it)
+          if (it.value().value("at", int64_t{0}) < oldest.value().value("at", int64_t{0})) oldest = it;
+        claims.erase(oldest);
+      }
+      claims[claimId] = json{{"message_id", id}, {"claim", fresh}, {"at", NowMs()}};
+      record["claims"] = claims;
+    }
+    if (record != p) PutPlayer(record);
     return Ok(json{{"claim", fresh}});
   }
 
@@ -610,30 +695,43 @@ json LeagueServer::Call(const std::string& function, const std::string& uid, con
   json out = impl_->Dispatch(function, uid, q);
   // A refused call changes nothing.
   if (out.value("result", "") == "ok") tx.Commit();
+  if (!impl_->settings.leagueKillAfter.empty() && impl_->settings.leagueKillAfter == function) {
+    engine::Debug::LogWarning("native: crash drill, the process kills itself after league-" + function);
+    std::raise(SIGKILL);
+  }
   return out;
 }
 
 json LeagueServer::ClientChatRow(const std::string& url, const std::string& path, const std::string& uid,
-                                 const json& message, bool& isTeamRoom) {
+                                 const json& message, bool& isTeamRoom, std::string* refusal) {
   isTeamRoom = false;
+  auto refuse = [refusal](const char* why) {
+    if (refusal) *refusal = why;
+    return json();
+  };
   if (url != impl_->settings.leagueChatUrl || path.rfind("chats/", 0) != 0) return nullptr;
   const std::string teamId = path.substr(6);
   auto t = impl_->Team(teamId);
   if (!t) return nullptr;
   isTeamRoom = true;
   auto p = impl_->Player(uid);
-  if (!p || p->value("league_id", "") != teamId) return nullptr;
+  if (!p || p->value("league_id", "") != teamId) return refuse("the sender is not a member of the team");
   const std::string type = message.is_object() ? message.value("type", "") : "";
   json row;
   if (type == "text") {
     row = impl_->Row("text", *p);
-    row["content"] = Text(message, "content").substr(0, 500);
+    row["content"] = PlayerText(Text(message, "content"), kChatChars);
+    if (row["content"].get<std::string>().empty()) return refuse("the line is empty");
   } else if (type == "helps") {
+    // One open request an hour, counted from the server's own record of the last one.
+    if (NowMs() - p->value("help_time", int64_t{0}) < kHelpIntervalMs)
+      return refuse("the sender asked for help less than an hour ago");
     row = impl_->Row("helps", *p);
     row["need_helps"] = 5;
-    if (message.contains("need_item") && message["need_item"].is_string()) row["need_item"] = message["need_item"];
+    if (message.contains("need_item") && message["need_item"].is_string())
+      row["need_item"] = PlayerText(message["need_item"].get<std::string>(), 32);
   } else {
-    return nullptr;
+    return refuse("the server writes that kind itself");
   }
   return row;
 }
@@ -643,6 +741,17 @@ void LeagueServer::RowPosted(const std::string& path, const json& stored) {
   const std::string teamId = path.substr(6);
   auto t = impl_->Team(teamId);
   if (!t) return;
+  // The requester's record keeps the hour's start and the open requests, so they are claimed by id
+  // however far back in the room they lie.
+  if (auto p = impl_->Player(stored.value("uid", ""))) {
+    (*p)["help_time"] = NowMs();
+    json open = json::array();
+    open.push_back(stored.value("_id", ""));
+    for (auto& id : Impl::Uids(p->value("help_ids", json::array())))
+      if (open.size() < kOpenHelpsKept) open.push_back(id);
+    (*p)["help_ids"] = open;
+    impl_->PutPlayer(*p);
+  }
   int64_t delay = impl_->settings.botHelpMs;
   int n = 0;
   for (auto& m : Impl::Uids(t->value("members", json::array()))) {
@@ -650,6 +759,14 @@ void LeagueServer::RowPosted(const std::string& path, const json& stored) {
     impl_->Schedule(json{{"kind", "help"}, {"league_id", teamId}, {"uid", m}, {"message_id", stored.value("_id", "")}},
                     delay * ++n);
   }
+}
+
+bool LeagueServer::MayReadRoom(const std::string& url, const std::string& path, const std::string& uid) {
+  if (url != impl_->settings.leagueChatUrl || path.rfind("chats/", 0) != 0) return true;
+  const std::string teamId = path.substr(6);
+  if (!impl_->Team(teamId)) return true;
+  auto p = impl_->Player(uid);
+  return p && p->value("league_id", "") == teamId;
 }
 
 void LeagueServer::SeedIfEmpty() {

@@ -249,6 +249,12 @@ int64_t LocalCloud::ChatRevision(const std::string& url, const std::string& path
   return One(impl_->chatRev);
 }
 
+bool LocalCloud::HasAccount(const std::string& uid) {
+  sql::Stmt s(db(), "SELECT 1 FROM accounts WHERE uid = ?1");
+  s.Bind(1, uid);
+  return s.Step();
+}
+
 int64_t LocalCloud::DataVersion() {
   auto& s = impl_->dataVersion;
   int64_t v = s.Step() ? s.Int(0) : 0;

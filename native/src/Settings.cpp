@@ -113,7 +113,7 @@ json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
       {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
-                  {"bot_help_ms", botHelpMs}}},
+                  {"bot_help_ms", botHelpMs}, {"kill_after", leagueKillAfter}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
        {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
@@ -146,6 +146,7 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(lg, "league", "seed", leagueSeed, problems);
   Read(lg, "league", "bot_join_answer_ms", botJoinAnswerMs, problems, 0);
   Read(lg, "league", "bot_help_ms", botHelpMs, problems, 0);
+  Read(lg, "league", "kill_after", leagueKillAfter, problems);
   Read(Section(j, "callbacks"), "callbacks", "delay_ms", callbackDelayMs, problems, 0);
   const json& d = Section(j, "device");
   Read(d, "device", "store_id", storeId, problems);

@@ -519,6 +519,11 @@ void StandIn::BuildTable() {
       engine::Debug::LogError("native: listening to a bad chat path refused");
       return;
     }
+    // A team's room is heard by its members only.
+    if (!league_->MayReadRoom(S(a, 0), path, accounts_->uid())) {
+      engine::Debug::LogWarning("native: listening to " + path + " refused: the player is not a member of the team");
+      return;
+    }
     chats_[{S(a, 0), path}] = ChatListener{};
     cloudDirty_ = true;
   });
@@ -709,16 +714,20 @@ void StandIn::SendChat(const std::string& url, const std::string& path, const st
     return;
   }
   bool teamRoom = false;
-  json row = league_->ClientChatRow(url, path, accounts_->uid(), msg, teamRoom);
+  std::string refusal;
+  // The check (one help request an hour) and the post are one transaction, as a function call is.
+  sql::Transaction tx(cloud_.db());
+  json row = league_->ClientChatRow(url, path, accounts_->uid(), msg, teamRoom, &refusal);
   if (teamRoom) {
     if (row.is_null()) {
-      engine::Debug::LogWarning("native: a chat message to " + path + " from a player outside the team was refused");
+      engine::Debug::LogWarning("native: a chat message to " + path + " was refused: " + refusal);
       return;
     }
     league_->RowPosted(path, cloud_.PostChat(url, path, std::move(row)));
   } else {
     cloud_.PostChat(url, path, std::move(msg));
   }
+  tx.Commit();
   cloudDirty_ = true;
 }
 
@@ -756,6 +765,8 @@ void StandIn::PollCloud(bool force) {
   }
   for (auto& [key, l] : chats_) {
     const auto& [url, path] = key;
+    // Out of the team (removed, left, another account signed in): the room says no more.
+    if (!league_->MayReadRoom(url, path, uid)) continue;
     if (l.fresh) {
       // A new listener first hears the recent history, as added messages.
       l.fresh = false;

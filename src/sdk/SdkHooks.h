@@ -12,6 +12,8 @@ struct SdkHooks {
 #define KASTEL_SDK_HOOKS(SLOT)                                                                                         \
   /* Cloud layer and activities. */                                                                                    \
   SLOT(tryUploadToFirestoreData, void(), "cloud save", void())                                                         \
+  /* A write of the player's cloud save is on its way (the team server reads the level there). */                     \
+  SLOT(isCloudUploadInFlight, bool(), "cloud save", false)                                                             \
   SLOT(uploadActivityData, void(), "events", void())                                                                   \
   SLOT(pushNotification, void(), "sdk", void())                                                                        \
   SLOT(initPushNotification, void(), "sdk", void())                                                                    \

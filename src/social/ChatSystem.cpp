@@ -143,43 +143,59 @@ bool Earlier(const ChatMsgPtr& a, const ChatMsgPtr& b) {
 }
 }  // namespace
 
-void ChatMsgData::Rebuild() {
-  ChatMessage_InOrder = std::make_shared<std::vector<ChatMsgPtr>>(sorted_);
-  ChatMessageList = ChatMessage_InOrder;
+std::vector<ChatMsgPtr>& ChatMsgData::Writable() {
+  // Held by this store twice (the ordered list and its other name); any more is a reader's snapshot.
+  if (!ChatMessage_InOrder || ChatMessage_InOrder.use_count() > 2 || ChatMessageList != ChatMessage_InOrder) {
+    ChatMessage_InOrder = ChatMessage_InOrder ? std::make_shared<std::vector<ChatMsgPtr>>(*ChatMessage_InOrder)
+                                              : std::make_shared<std::vector<ChatMsgPtr>>();
+    ChatMessageList = ChatMessage_InOrder;
+  }
+  return *ChatMessage_InOrder;
+}
+
+void ChatMsgData::Erase(std::vector<ChatMsgPtr>& list, const ChatMsgPtr& msg) {
+  // Found by its place in the order, then by identity among equals.
+  auto it = std::lower_bound(list.begin(), list.end(), msg, Earlier);
+  while (it != list.end() && *it != msg && !Earlier(msg, *it)) ++it;
+  if (it != list.end() && *it == msg) list.erase(it);
+  else if (auto found = std::find(list.begin(), list.end(), msg); found != list.end()) list.erase(found);
 }
 
 bool ChatMsgData::TryAddChatMessage(const ChatMsgPtr& msg) {
   if (!msg || msg->sendDate.UtcTicks() == engine::DateTimeOffset::MinValue().UtcTicks() || !msg->messageID ||
       msg->messageID->empty())
     return false;
+  auto& list = Writable();
   const std::string& id = *msg->messageID;
-  auto it = std::find_if(ChatMessageDict.begin(), ChatMessageDict.end(), [&](auto& e) { return e.first == id; });
-  if (it != ChatMessageDict.end()) {
-    sorted_.erase(std::find(sorted_.begin(), sorted_.end(), it->second));
+  if (auto it = ChatMessageDict.find(id); it != ChatMessageDict.end()) {
+    Erase(list, it->second);
     it->second = msg;
   } else {
-    ChatMessageDict.emplace_back(id, msg);
+    ChatMessageDict.emplace(id, msg);
   }
-  sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), msg, Earlier), msg);
-  Rebuild();
-  return true;
+  // Most messages come in time order: they go to the end at once.
+  if (list.empty() || !Earlier(msg, list.back())) list.push_back(msg);
+  else list.insert(std::upper_bound(list.begin(), list.end(), msg, Earlier), msg);
+  while (maxMessages > 0 && list.size() > maxMessages) {
+    ChatMessageDict.erase(list.front()->messageID.value_or(""));
+    list.erase(list.begin());
+  }
+  return ChatMessageDict.count(id) > 0;
 }
 
 bool ChatMsgData::TryRemoveChatMessage(const ChatMsgPtr& msg) {
   if (!msg || !msg->messageID || msg->messageID->empty()) return false;
-  auto it = std::find_if(ChatMessageDict.begin(), ChatMessageDict.end(),
-                         [&](auto& e) { return e.first == *msg->messageID; });
+  auto it = ChatMessageDict.find(*msg->messageID);
   if (it == ChatMessageDict.end()) return false;
-  sorted_.erase(std::find(sorted_.begin(), sorted_.end(), it->second));
+  Erase(Writable(), it->second);
   ChatMessageDict.erase(it);
-  Rebuild();
   return true;
 }
 
 void ChatMsgData::ClearChatMessage() {
   ChatMessageDict.clear();
-  sorted_.clear();
-  Rebuild();
+  ChatMessage_InOrder = std::make_shared<std::vector<ChatMsgPtr>>();
+  ChatMessageList = ChatMessage_InOrder;
 }
 
 // --- modules -------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -79,7 +80,12 @@ using ChatMsgPtr = std::shared_ptr<ChatMsgBase>;
 // The messages of one conversation, kept by id and in display order.
 class ChatMsgData {
  public:
-  std::vector<std::pair<std::string, ChatMsgPtr>> ChatMessageDict;
+  // The room's history length: a room keeps its latest messages, the earliest go first.
+  static constexpr size_t kKeptMessages = 100;
+  size_t maxMessages = kKeptMessages;
+  std::unordered_map<std::string, ChatMsgPtr> ChatMessageDict;
+  // Kept sorted as messages arrive, so a message in time order costs one append. A list someone
+  // still holds is left as it was and a new one is made (the holder keeps its snapshot).
   std::shared_ptr<std::vector<ChatMsgPtr>> ChatMessage_InOrder = std::make_shared<std::vector<ChatMsgPtr>>();
   std::shared_ptr<std::vector<ChatMsgPtr>> ChatMessageList = ChatMessage_InOrder;
   bool TryAddChatMessage(const ChatMsgPtr& msg);
@@ -87,9 +93,9 @@ class ChatMsgData {
   void ClearChatMessage();
 
  private:
-  void Rebuild();
-  // The display order is kept sorted as messages arrive, so one new message costs one insertion.
-  std::vector<ChatMsgPtr> sorted_;
+  // The list to change: the current one unless a reader holds it.
+  std::vector<ChatMsgPtr>& Writable();
+  void Erase(std::vector<ChatMsgPtr>& list, const ChatMsgPtr& msg);
 };
 
 class ChatModuleBase {

@@ -1,9 +1,11 @@
 #include "social/LeagueManager.h"
 
 #include "core/TimerSystem.h"
+#include "engine/MainThread.h"
 #include "game/PlayerData.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/RemoteConfigSystem.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
 #include "ui/UISystem.h"
@@ -65,8 +67,40 @@ void LeagueManager::HideWait() {
   if (auto* ui = UISystem::Instance()) ui->HideUI(kWaitPanel);
 }
 
+void LeagueManager::AfterCloudSave(std::function<void()> then) {
+  // The team server checks the level against the player's own cloud save, so that goes up first;
+  // a save that takes too long does not hold the team call back for good.
+  auto& sdk = Torvel::SdkHooks::Get();
+  // No cloud save in this build (its owner not installed): nothing to wait for.
+  if (!sdk.isCloudUploadInFlight) return then();
+  sdk.tryUploadToFirestoreData();
+  auto wait = std::make_shared<std::function<void(int)>>();
+  *wait = [wait, then](int left) {
+    if (left <= 0 || !Torvel::SdkHooks::Get().isCloudUploadInFlight()) {
+      then();
+      *wait = nullptr;  // no cycle left behind
+      return;
+    }
+    engine::MainThread::Post([wait, left] {
+      if (*wait) (*wait)(left - 1);
+    }, 100);
+  };
+  (*wait)(50);
+}
+
 void LeagueManager::InitLeagueManager() {
   isInitSucess = false;
+  if (!IsOpenLeague()) return;
+  AfterCloudSave([this] { SendInit(); });
+  auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
+  for (const char* key : {"league_join", "league_leader", "league_change"}) {
+    snap.RemoveListener(key);
+    const bool joinAnswer = std::string(key) == "league_join";
+    snap.AddListener(key, [joinAnswer](const nlohmann::json&) { LeagueManager::Instance()->OnNotice(joinAnswer); });
+  }
+}
+
+void LeagueManager::SendInit() {
   if (!IsOpenLeague()) return;
   InitCloudFuncParams p{PlayerData::GetLocalPlayerName(), std::nullopt, TaskGoalsManager::Instance()->curLevelIndex};
   Service().InitLeagueAsync(&p, ChatUrl(), nullptr, [this](PlayerPtr player, LeaguePtr team) {
@@ -76,14 +110,9 @@ void LeagueManager::InitLeagueManager() {
     if (player && player->AcceptState() == AcceptResultState::Accept) ProcessJoinCallBackLeagueAsync(nullptr, nullptr);
     RequestLeagueAsync(nullptr, nullptr);
     LoadData();
+    ClaimOpenHelps();
     if (InitSucessCB()) InitSucessCB()();
   }, [](const std::string&) {});
-  auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
-  for (const char* key : {"league_join", "league_leader", "league_change"}) {
-    snap.RemoveListener(key);
-    const bool joinAnswer = std::string(key) == "league_join";
-    snap.AddListener(key, [joinAnswer](const nlohmann::json&) { LeagueManager::Instance()->OnNotice(joinAnswer); });
-  }
 }
 
 void LeagueManager::OnNotice(bool joinAnswer) {
@@ -187,13 +216,16 @@ void LeagueManager::CreateLeague(CreateCloudFuncParams p, Callback callback,
 void LeagueManager::JoinLeague(const JoinCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack) {
   ShowWait();
   LEAGUE_GATE;
-  Service().JoinLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
-    HideWait();
-    leaguePlayerData = player;
-    leagueData = team;
-    if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  // The team's level limit is checked against the cloud save: the latest level goes up first.
+  AfterCloudSave([this, p, callback, errorCallBack] {
+    Service().JoinLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
+      HideWait();
+      leaguePlayerData = player;
+      leagueData = team;
+      if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
+      if (callback) callback();
+    }, HideThen(errorCallBack));
+  });
 }
 
 void LeagueManager::LeaveLeague(Callback callback, ErrorCallBack errorCallBack) {
@@ -259,13 +291,62 @@ void LeagueManager::UpdateDataAsync(const UpdateCloudFuncParams& p, Callback cal
   }, HideThen(errorCallBack));
 }
 
+namespace {
+// Claims sent and not answered yet: claim id -> message id.
+nlohmann::json PendingClaims() {
+  auto j = nlohmann::json::parse(SaveUtils::GetString(LeagueManager::kPendingClaimsKey), nullptr, false);
+  return j.is_object() ? j : nlohmann::json::object();
+}
+void SavePendingClaims(const nlohmann::json& pending) {
+  if (pending.empty()) SaveUtils::DeleteKey(LeagueManager::kPendingClaimsKey);
+  else SaveUtils::SetString(LeagueManager::kPendingClaimsKey, pending.dump());
+}
+}  // namespace
+
 void LeagueManager::ClaimHelpsAsync(const ClaimHelpsParams& p, Callback callback, ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
-  Service().ClaimHelpsAsync(&p, [this, callback](std::vector<ChatMsgProfileCore> list) {
-    for (auto& e : list) chatMsgProfileCores.push_back(e);
-    SaveData();
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  if (!p.message_id || p.message_id->empty()) return;
+  ClaimHelpsParams claim = p;
+  if (!claim.claim_id) {
+    const int64_t ms = Torvel::Timer::TimerSystem::UtcNow().ToUnixTimeMilliseconds();
+    claim.claim_id = *claim.message_id + "-" + std::to_string(ms) + "-" + std::to_string(++claimCount_);
+  }
+  // Recorded before the call, as a mail claim is: killed after the server's write, the next start
+  // sends the same claim again and the server answers with the same helps.
+  auto pending = PendingClaims();
+  pending[*claim.claim_id] = *claim.message_id;
+  SavePendingClaims(pending);
+  // The call waits for the next frame, so the record is on disk before it.
+  engine::MainThread::Post([this, claim, callback, errorCallBack] {
+    Service().ClaimHelpsAsync(&claim, [this, claim, callback](std::vector<ChatMsgProfileCore> list) {
+      for (auto& e : list) chatMsgProfileCores.push_back(e);
+      SaveData();
+      auto left = PendingClaims();
+      left.erase(*claim.claim_id);
+      SavePendingClaims(left);
+      if (callback) callback();
+    }, [claim, errorCallBack](const std::string& text) {
+      // A refused or failed call took nothing (the server commits a call whole); one never
+      // answered stays for the next start.
+      (void)text;
+      auto left = PendingClaims();
+      left.erase(*claim.claim_id);
+      SavePendingClaims(left);
+      if (auto* ui = UISystem::Instance()) ui->HideUI(LeagueManager::kWaitPanel);
+      if (errorCallBack) errorCallBack();
+    });
+  });
+}
+
+void LeagueManager::ClaimOpenHelps() {
+  LEAGUE_GATE;
+  // Claims a kill cut off first, under their own ids.
+  const nlohmann::json pending = PendingClaims();
+  for (auto& [claimId, messageId] : pending.items())
+    if (messageId.is_string()) ClaimHelpsAsync(ClaimHelpsParams{messageId.get<std::string>(), claimId}, nullptr, nullptr);
+  // Then the open requests as the server lists them, however far back in the room they are.
+  if (!leaguePlayerData || leaguePlayerData->JoinState() != LeaguePlayerState::InLeague) return;
+  for (auto& id : leaguePlayerData->OpenHelpIDs) ClaimHelpsAsync(ClaimHelpsParams{id}, nullptr, nullptr);
 }
 
 void LeagueManager::ProcessJoinCallBackLeagueAsync(Callback callback, ErrorCallBack errorCallBack) {
@@ -331,6 +412,8 @@ engine::DateTimeOffset LeagueManager::GetNearHelpTimeOffset() const {
   const std::string& me = leaguePlayerData->FirebaseID ? *leaguePlayerData->FirebaseID : kNone;
   for (auto& m : *room->ChatMsg.ChatMessage_InOrder)
     if (m->speakerUID && m->msgType == "helps" && *m->speakerUID == me) last = m->sendDate;
+  // The server's record counts too: a request older than the room's history still starts the hour.
+  if (leaguePlayerData->HelpDate.UtcTicks() > last.UtcTicks()) last = leaguePlayerData->HelpDate;
   return last;
 }
 

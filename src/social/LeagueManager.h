@@ -20,6 +20,8 @@ class LeagueManager : public Singleton<LeagueManager> {
   static constexpr int32_t UnLockLevel = 7;
   static constexpr const char* kSaveKey = "chatMsgProfileCores";
   static constexpr const char* kWaitPanel = "UIPanel_RequestLoading";
+  // Help claims sent whose answer has not been taken in yet.
+  static constexpr const char* kPendingClaimsKey = "leagueHelpClaims";
 
   PlayerPtr leaguePlayerData;
   LeaguePtr leagueData;
@@ -63,6 +65,8 @@ class LeagueManager : public Singleton<LeagueManager> {
                          ErrorCallBack errorCallBack);
   void ClaimHelpsAsync(const Torvel::League::ClaimHelpsParams& p, Callback callback, ErrorCallBack errorCallBack);
   void ProcessJoinCallBackLeagueAsync(Callback callback, ErrorCallBack errorCallBack);
+  // Claims what a kill left unanswered and every request of the player's the server lists as open.
+  void ClaimOpenHelps();
 
   void SendLeagueChatMsg(const std::string& content);
   void RequestHelp();
@@ -75,9 +79,13 @@ class LeagueManager : public Singleton<LeagueManager> {
   bool GetInGuideState() const { return isInGuide; }
 
  private:
+  // Runs `then` once the player's cloud save is written (or after a few seconds without).
+  static void AfterCloudSave(std::function<void()> then);
+  void SendInit();
   void RequestLeagueAsync(Callback callback, ErrorCallBack errorCallBack);
   void ShowWait() const;
   static void HideWait();
   void OnNotice(bool joinAnswer);
   std::shared_ptr<Torvel::Chat::ChatSystem> Room() const;
+  int64_t claimCount_ = 0;
 };

@@ -135,6 +135,10 @@ std::shared_ptr<LeaguePlayerData> LeaguePlayerData::FromJson(const json& j) {
   p->JoinLeagueIDDict = MapOf<JoinLeagueInfo>(j, "join_dict");
   p->WaitLeagueIDDict = MapOf<JoinLeagueInfo>(j, "wait_dict");
   p->InvitePlayerDict = MapOf<InvitePlayerInfo>(j, "invite_dict");
+  p->HelpDate = wire::UnixMsDate(j, "help_time");
+  if (auto it = j.find("help_ids"); it != j.end() && it->is_array())
+    for (auto& id : *it)
+      if (id.is_string() && !id.get<std::string>().empty()) p->OpenHelpIDs.push_back(id.get<std::string>());
   return p;
 }
 

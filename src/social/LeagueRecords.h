@@ -68,6 +68,10 @@ class LeaguePlayerData : public LeagueMemberCore {
   engine::DateTimeOffset BannedDate_All = engine::DateTimeOffset::MinValue();
   std::optional<std::map<std::string, JoinLeagueInfo>> JoinLeagueIDDict, WaitLeagueIDDict;
   std::optional<std::map<std::string, InvitePlayerInfo>> InvitePlayerDict;
+  // The server's record of the player's help requests: when the last was posted and the ids of
+  // those whose helps are not all collected yet.
+  engine::DateTimeOffset HelpDate = engine::DateTimeOffset::MinValue();
+  std::vector<std::string> OpenHelpIDs;
 
   AcceptResultState AcceptState() const;
   LeaguePlayerState JoinState() const;

@@ -55,7 +55,11 @@ json ProcessJoinCloudFuncParams::ToJson() const {
   return json{{"accept", acceptJoin}, {"join_id", T(player_id)}, {"league_id", T(league_id)}};
 }
 json AddHelpsParams::ToJson() const { return json{{"add_helps", add_helps}, {"message_id", T(message_id)}}; }
-json ClaimHelpsParams::ToJson() const { return json{{"message_id", T(message_id)}}; }
+json ClaimHelpsParams::ToJson() const {
+  json j{{"message_id", T(message_id)}};
+  if (claim_id) j["claim_id"] = *claim_id;
+  return j;
+}
 json RequestOtherParams::ToJson() const { return json{{"league_id", T(league_id)}}; }
 
 LeagueSystem& LeagueSystem::Instance() {

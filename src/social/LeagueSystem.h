@@ -71,6 +71,8 @@ struct AddHelpsParams {
 };
 struct ClaimHelpsParams {
   OptText message_id;
+  // Names one claim: sent again after a kill, the server answers with the same helps.
+  OptText claim_id = std::nullopt;
   nlohmann::json ToJson() const;
 };
 struct RequestOtherParams {

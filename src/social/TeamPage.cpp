@@ -43,6 +43,19 @@ std::string T(const char* term) { return GameTerms::Get(term); }
 void Set(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
+// A text a player typed (a name, a team's name or description, a chat line): shown as typed, its
+// tags never read as markup.
+void SetPlain(engine::Text* t, const std::string& s) {
+  if (!t) return;
+  t->supportRichText = false;
+  t->text = s;
+}
+// A player's name cut to its row with "...", shown as typed.
+void SetName(engine::Text* t, const std::string& name, float width = 450, float height = 100) {
+  if (!t) return;
+  t->supportRichText = false;
+  t->text = GameManager::LimitStringLengthWithTextGenerator(name, t, width, height);
+}
 void Show(engine::GameObject* g, bool on) {
   if (g && g->activeSelf() != on) g->SetActive(on);
 }
@@ -55,8 +68,14 @@ void OnClick(engine::Button* b, F f) {
 }
 void Tip(const std::string& text) {
   engine::Vector3 at{0, 0.1f, 0};
+  // The centre of the screen: the middle of the popups' root, which spans it.
   if (auto* ui = UISystem::Instance())
-    if (auto* cam = ui->UICamera()) at = cam->ScreenToWorldPoint({540, 960, 0}) + engine::Vector3{0, 0.1f, 0};
+    if (auto* root = ui->dialogRootTran())
+      if (auto* rt = root->gameObject()->rectTransform()) {
+        engine::Vector3 corners[4];
+        rt->GetWorldCorners(corners);
+        at = (corners[0] + corners[2]) * 0.5f + engine::Vector3{0, 0.1f, 0};
+      }
   TextTipSystem::Instance()->ShowTip(at, text, TextTipColorType::Yellow);
 }
 LeaguePlayerState State() {
@@ -146,7 +165,7 @@ std::function<void(LeaguePtr)>& ItemUnion::viewAction() {
 void ItemUnion::SetData(const LeaguePtr& team) {
   data = team;
   if (!team) return;
-  Set(txtTribalName, team->LeagueName);
+  SetName(txtTribalName, team->LeagueName);
   Set(txtTribalCapacity, T("Obj/Team/Capacity"));
   SetTeamFlag(imgBanner, team->LeagueFlag);
   Set(txtNumber, std::to_string(team->Members ? team->Members->size() : 0) + "/50");
@@ -173,6 +192,8 @@ void UnionManager::Awake() {
     if (auto* c = go->GetComponent<ItemUnion>()) c->SetData(_data[static_cast<size_t>(i)]);
     return go;
   };
+  // Rows given before the list woke (its view still hidden) are shown now.
+  if (!_data.empty()) list_->Reload(false);
 }
 void UnionManager::InitData(std::vector<LeaguePtr> list) {
   _data = std::move(list);
@@ -201,7 +222,7 @@ void LeagueUnJoin_join::RefreshText() {
   Set(txtSendTipTitle, T("Obj/Team/JoinRequest"));
   Set(txtRequstRefuse, T("Obj/Team/JoinRefuse"));
   if (auto& other = M()->otherLeagueData) {
-    if (!other->LeagueName.empty()) Set(txtTribalName, other->LeagueName);
+    if (!other->LeagueName.empty()) SetName(txtTribalName, other->LeagueName);
     SetTeamFlag(imgBanner, other->LeagueFlag);
   }
 }
@@ -340,7 +361,10 @@ void LeagueUnJoin_create::OnCreate() {
     Currencies::Spend(CurrencyID::Gems, 50, "createLeague");
     if (createLeagueSuccess()) createLeagueSuccess()();
   }, [](const std::string& error) {
+    // Every refusal says why, or at least that nothing was made.
     if (error == "same_name") Tip(T("Obj/Team/CreatSameName"));
+    else if (error == "bad_name") Tip(T("Obj/Team/CreatLimitTip"));
+    else Tip(T("Obj/Team/CreatFail"));
   });
 }
 
@@ -427,7 +451,7 @@ void itemMember::SetData(const std::shared_ptr<LeagueMemberData>& m) {
   const bool mine = me && me->PlayerName && m->PlayerName && *me->PlayerName == *m->PlayerName;
   if (auto* bg = GetComponent<engine::Image>())
     bg->color = mine ? engine::Color(0.87f, 0.95f, 0.82f, 1) : engine::Color(1, 1, 1, 1);
-  Set(txtMemberName, GameManager::LimitStringLengthWithTextGenerator(m->PlayerName.value_or(""), txtMemberName, 450, 100));
+  SetName(txtMemberName, m->PlayerName.value_or(""));
   Show(txtLeader, m->IsLeader);
   Set(txtLeader, T("Obj/Team/Leader"));
   Set(txtHelp, T("Obj/Team/Help"));
@@ -449,6 +473,8 @@ void MemberManager::Awake() {
     if (auto* c = go->GetComponent<itemMember>()) c->SetData(_data[static_cast<size_t>(i)]);
     return go;
   };
+  // The first view of a team's info gives its members before the list woke.
+  if (!_data.empty()) list_->Reload(false);
 }
 void MemberManager::InitData(std::vector<std::shared_ptr<LeagueMemberData>> list) {
   _data = std::move(list);
@@ -488,9 +514,9 @@ void LeagueTeamInfo::LeagueTeamInfoRefresh(const LeaguePtr& team) {
   CheckIsPopChangeName();
   const size_t count = team->Members ? team->Members->size() : 0;
   Set(txtSended, T("Obj/Team/JoinRequest/Content"));
-  Set(txtTeamName, team->LeagueName);
+  SetName(txtTeamName, team->LeagueName);
   SetTeamFlag(imgLogo, team->LeagueFlag);
-  Set(txtTeamDes, team->LeagueDescription);
+  SetPlain(txtTeamDes, team->LeagueDescription);
   Set(txtCapaityCount, std::to_string(count) + "/50");
   Set(txtTeamScoreCount, std::to_string(team->TotalScore));
   Set(txtRequiredLevel, std::to_string(team->LimitCount));
@@ -589,15 +615,13 @@ void ItemMessage::SetData(const ChatMsgPtr& msg) {
   const std::string name = msg->speakerName.value_or("");
   // Names are cut to their box with "...".
   auto cut = [&name](engine::Text* t) { return GameManager::LimitStringLengthWithTextGenerator(name, t, 450, 100); };
-  if (type == "join") Set(txtJoinTip, GameTerms::Format("Obj/Team/Joined", cut(txtJoinTip) + " "));
-  if (type == "leave") Set(txtLeaveTip, GameTerms::Format("Obj/Team/Left", cut(txtLeaveTip) + " "));
+  if (type == "join") SetPlain(txtJoinTip, GameTerms::Format("Obj/Team/Joined", cut(txtJoinTip) + " "));
+  if (type == "leave") SetPlain(txtLeaveTip, GameTerms::Format("Obj/Team/Left", cut(txtLeaveTip) + " "));
   if (type == "text") {
     auto* t = static_cast<ChatMsg_Text*>(msg.get());
-    Set(mine ? txtSelfName : txtOtherName, cut(mine ? txtSelfName : txtOtherName));
-    // A team mate's text is shown as typed: no markup of theirs is read.
-    for (engine::Text* plain : {textCount, txtOtherName, txtSelfName})
-      if (plain) plain->supportRichText = false;
-    Set(mine ? textCountent : textCount, t->content.value_or(""));
+    // Names and lines are shown as typed, the player's own as their mates see them.
+    SetName(mine ? txtSelfName : txtOtherName, name);
+    SetPlain(mine ? textCountent : textCount, t->content.value_or(""));
     ageShown_ = -1;
     updateInterval = 0;
     RefreshAge();
@@ -610,7 +634,7 @@ void ItemMessage::SetData(const ChatMsgPtr& msg) {
     if (engine::Slider* bar = mine ? helpProgressSelf : helpProgressOther)
       bar->set_value(h->need_helps > 0 ? static_cast<float>(got) / static_cast<float>(h->need_helps) : 0.0f);
     // A help request without a name keeps the one shown.
-    if (!name.empty()) Set(txtHelpsOtherName, cut(txtHelpsOtherName));
+    if (!name.empty()) SetName(txtHelpsOtherName, name);
     Show(btnHelp, !mine && h->CanHelp());
     Show(goNoHelp, !mine && !h->CanHelp());
   }
@@ -667,6 +691,10 @@ void MessageManager::Awake() {
     if (auto* c = go->GetComponent<ItemMessage>()) c->SetData(_data[static_cast<size_t>(i)]);
     return go;
   };
+  if (!_data.empty()) {
+    list_->Reload(false);
+    list_->JumpToEnd();
+  }
 }
 float MessageManager::CellHeight(int32_t i) {
   if (i < 0 || static_cast<size_t>(i) >= _data.size()) return 340;
@@ -676,6 +704,7 @@ float MessageManager::CellHeight(int32_t i) {
     auto* t = static_cast<ChatMsg_Text*>(m.get());
     if (!t->content || t->content->empty()) return 340;
     if (!text) return 240;
+    text->supportRichText = false;
     text->text = *t->content;
     return text->preferredHeight() + 170;
   }
@@ -727,7 +756,7 @@ void LeagueJoined::RefreshUI() {
 }
 void LeagueJoined::RefreshUIInfo() {
   auto& t = M()->leagueData;
-  if (t) Set(txtTeamName, t->LeagueName);
+  if (t) SetName(txtTeamName, t->LeagueName);
   if (t) SetTeamFlag(imgLeagueFlag, t->LeagueFlag);
   // The leader sees the block of pending join requests; the chat list starts below it.
   const bool requests = t && t->WaitJoinList && !t->WaitJoinList->empty() && M()->IsLeagueLeader();
@@ -796,6 +825,8 @@ void LeagueJoined::Start() {
   OnClick(btnSend, [self] {
     if (!self || !self->inputMessage || self->inputMessage->text().empty()) return;
     M()->SendLeagueChatMsg(self->inputMessage->text());
+    // Sent: the field is ready for the next line.
+    self->inputMessage->set_text("");
   });
   OnClick(btnExamine, [] {
     if (auto* ui = UISystem::Instance())
@@ -938,7 +969,7 @@ void UI_Energy_League::RefreshUIData() {
   auto& list = M()->chatMsgProfileCores;
   if (list.empty()) return;
   Set(txtAdd, T("Obj/Chain/Level_Button"));
-  Set(txtCrazy, list.front().speakerName.value_or(""));
+  SetName(txtCrazy, list.front().speakerName.value_or(""));
   Set(txtSent, T("Obj/Team/FreeEnergy"));
 }
 void UI_Energy_League::OnEnable() { RefreshUIData(); }

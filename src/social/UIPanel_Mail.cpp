@@ -8,6 +8,8 @@
 #include "engine/prefab/Prefab.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RecycleListView.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "ui/UISystem.h"
 
@@ -50,6 +52,26 @@ void UIPanel_Mail::OnInitUI() {
     btnClose->onClick.AddListener([self] {
       if (self) UISystem::Instance()->HideUI(self.get());
     });
+  if (!goMails) return;
+  list_ = goMails->GetComponent<engine::RecycleListView>();
+  if (!list_) list_ = goMails->AddComponent<engine::RecycleListView>();
+  list_->scroll = goMails->GetComponent<engine::ScrollRect>();
+  list_->spacing = 16;
+  list_->count = [this] { return static_cast<int32_t>(mailList.size()); };
+  list_->size = [](int32_t) { return 170.0f; };
+  list_->cell = [this](int32_t i, engine::GameObject* reuse) { return Cell(i, reuse); };
+}
+
+engine::GameObject* UIPanel_Mail::Cell(int32_t index, engine::GameObject* reuse) {
+  engine::GameObject* go = reuse;
+  if (!go) {
+    go = AssetSystem::Instance()->Instantiate("Item_Mail", rowsRoot);
+    if (!go) return nullptr;
+    if (auto* row = go->GetComponent<Item_Mail>()) saveItems.emplace_back(row);
+  }
+  go->set_name("Item_Mail_" + std::to_string(index + 1));
+  if (auto* row = go->GetComponent<Item_Mail>()) row->Refresh(this, mailList[static_cast<size_t>(index)]);
+  return go;
 }
 
 engine::Routine UIPanel_Mail::OnShowUI() {
@@ -59,29 +81,19 @@ engine::Routine UIPanel_Mail::OnShowUI() {
 
 engine::Routine UIPanel_Mail::OnHideUI() {
   co_await UIPanelBase::OnHideUI();
-  for (auto& row : saveItems)
-    if (row) engine::Object::Destroy(row->gameObject());
-  saveItems.clear();
+  // The rows stay with the pooled panel for its next show, put away by the list.
+  mailList.clear();
+  if (list_) list_->Reload(false);
 }
 
 void UIPanel_Mail::RefreshRows() {
   engine::Ref<UIPanel_Mail> self(this);
   MailSystem::Instance().RefreshMail([self] {
     if (!self) return;
-    for (auto& row : self->saveItems)
-      if (row) engine::Object::Destroy(row->gameObject());
-    self->saveItems.clear();
     self->mailList = MailSystem::Instance().GetShowEmails();
-    for (auto& m : self->mailList) {
-      engine::GameObject* go = AssetSystem::Instance()->Instantiate("Item_Mail", self->rowsRoot);
-      if (!go) continue;
-      go->set_name("Item_Mail_" + std::to_string(self->saveItems.size() + 1));
-      if (auto* row = go->GetComponent<Item_Mail>()) {
-        row->Refresh(self.get(), m);
-        self->saveItems.emplace_back(row);
-      }
-    }
+    // Shown first, so the list knows its view's height when it lays the rows.
     self->ShowView();
+    if (self->list_) self->list_->Reload(false);
   }, nullptr);
   ShowView();
 }
@@ -89,24 +101,22 @@ void UIPanel_Mail::RefreshRows() {
 void UIPanel_Mail::ShowView() {
   if (txtTitle) txtTitle->text = GameTerms::Get("Obj/Chain/Mailbox");
   if (txtEmpty) txtEmpty->text = GameTerms::Get("Obj/MailBox/NoMail/Text1");
-  if (goMails) goMails->SetActive(!saveItems.empty());
-  if (goEmpty) goEmpty->SetActive(saveItems.empty());
+  // The rows are made as the list shows them, so the mails decide which root shows.
+  if (goMails) goMails->SetActive(!mailList.empty());
+  if (goEmpty) goEmpty->SetActive(mailList.empty());
 }
 
 void UIPanel_Mail::ClaimMail(const MailPtr& mail, Item_Mail* row) {
+  (void)row;  // rows are reused: the mail names what to take away
   engine::Ref<UIPanel_Mail> self(this);
-  engine::Ref<Item_Mail> r(row);
   // The gift is granted by the mailbox in the frame the cloud confirms; the panel only tidies up.
-  MailSystem::Instance().SetMailReceived(mail, [self, r, mail] {
+  MailSystem::Instance().SetMailReceived(mail, [self, mail] {
     if (!self) return;
     auto& list = self->mailList;
     list.erase(std::remove(list.begin(), list.end(), mail), list.end());
-    auto it = std::find_if(self->saveItems.begin(), self->saveItems.end(), [&](auto& e) { return e.get() == r.get(); });
-    if (it != self->saveItems.end()) {
-      if (*it) engine::Object::Destroy((*it)->gameObject());
-      self->saveItems.erase(it);
-    }
+    // The rows below move up; the reader keeps their place.
     self->ShowView();
+    if (self->list_) self->list_->Reload(true);
     // The settings page's mail red point follows a claim.
     if (auto& cb = MailSystem::Instance().newMailTipCB) cb();
   }, nullptr);

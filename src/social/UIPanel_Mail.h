@@ -10,6 +10,7 @@ class Button;
 class Text;
 class Transform;
 class GameObject;
+class RecycleListView;
 }  // namespace engine
 
 class UIPanel_Mail;
@@ -24,8 +25,10 @@ class Item_Mail : public engine::MonoBehaviour {
   void Refresh(UIPanel_Mail* panel, const Torvel::Mail::MailPtr& mail);
 };
 
-// The mailbox list: one row per mail to show; a confirmed claim grants the gift (granted by the
-// mailbox in the frame the cloud confirms) and takes the row away.
+// The mailbox list: one row per mail to show, scrolled inside the window; rows are made only for
+// the mails in view and reused as the list scrolls (and from one show to the next). A confirmed
+// claim grants the gift (granted by the mailbox in the frame the cloud confirms) and takes the
+// row away.
 class UIPanel_Mail : public UIPanelBase {
  public:
   engine::Button* btnClose = nullptr;
@@ -36,6 +39,7 @@ class UIPanel_Mail : public UIPanelBase {
   engine::Transform* rowsRoot = nullptr;
 
   std::vector<Torvel::Mail::MailPtr> mailList;
+  // The rows made so far, in the order they were made (the list reuses them).
   std::vector<engine::Ref<Item_Mail>> saveItems;
 
   static void RegisterScripts();
@@ -47,4 +51,6 @@ class UIPanel_Mail : public UIPanelBase {
  private:
   void RefreshRows();
   void ShowView();
+  engine::GameObject* Cell(int32_t index, engine::GameObject* reuse);
+  engine::RecycleListView* list_ = nullptr;
 };

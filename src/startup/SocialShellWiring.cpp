@@ -12,7 +12,12 @@ void SocialShellWiring::Install() {
     return p && p->JoinState() == Torvel::League::LeaguePlayerState::InLeague;
   };
   n.leagueEnergyGiftCount = [] { return LeagueManager::Instance()->chatMsgProfileCores.size(); };
-  n.leagueRequestMyself = [] { LeagueManager::Instance()->RequestMyselfLeagueAsync(nullptr, nullptr); };
+  // Entering the team page reads the records again and claims the open help requests they list.
+  n.leagueRequestMyself = [] {
+    LeagueManager::Instance()->RequestMyselfLeagueAsync([](Torvel::League::LeaguePtr) {
+      LeagueManager::Instance()->ClaimOpenHelps();
+    }, nullptr);
+  };
   n.leagueSetCurrentPage = [](int32_t page) { LeagueManager::Instance()->currentPage = page; };
   n.leagueSetInGuide = [] { LeagueManager::Instance()->SetInGuideState(true); };
   n.showEmailCount = [] { return Torvel::Mail::MailSystem::Instance().GetShowEmails().size(); };

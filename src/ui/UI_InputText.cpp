@@ -158,6 +158,8 @@ void UI_InputText::OnDestroy() { Release(); }
 
 void UI_InputText::Refresh() {
   if (textComponent) {
+    // What the player types is shown as typed, never read as markup.
+    textComponent->supportRichText = false;
     std::string shown = contentType == ContentType::Password ? std::string(CharCount(text_), '*') : text_;
     if (isFocused()) shown += '|';
     textComponent->text = shown;

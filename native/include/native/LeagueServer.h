@@ -19,6 +19,8 @@ class LeagueServer {
   static constexpr const char* kTeams = "srv-leagues";
   static constexpr const char* kBotActs = "srv-bot_acts";
   static constexpr const char* kMeta = "srv-meta";
+  // The players' own cloud saves, whose level a team call is checked against.
+  static constexpr const char* kPlayerDocuments = "player_data";
   static constexpr int32_t kMaxMembers = 50;
 
   LeagueServer(LocalCloud& cloud, const Settings& settings);
@@ -33,7 +35,10 @@ class LeagueServer {
   // record, server time, only the fields of its kind. Null when the caller may not post there.
   // `isTeamRoom` tells whether the path is a team's room at all (other paths are left alone).
   nlohmann::json ClientChatRow(const std::string& url, const std::string& path, const std::string& uid,
-                               const nlohmann::json& message, bool& isTeamRoom);
+                               const nlohmann::json& message, bool& isTeamRoom, std::string* refusal = nullptr);
+
+  // Whether `uid` may read and listen to the room at `path`: a team's room is its members' only.
+  bool MayReadRoom(const std::string& url, const std::string& path, const std::string& uid);
 
   // After a client's row reached a team room: the room's bots answer a help request later.
   void RowPosted(const std::string& path, const nlohmann::json& stored);

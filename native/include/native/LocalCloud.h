@@ -69,6 +69,8 @@ class LocalCloud {
 
   // Changes made through other connections to the file (other profiles) move this number.
   int64_t DataVersion();
+  // Whether a signed-in account of that id was ever made on this file.
+  bool HasAccount(const std::string& uid);
 
   sql::Db& db();
 

@@ -19,6 +19,7 @@ struct Settings {
   bool leagueSeed = true;              // an empty cloud file gets the seeded teams and their bots
   int32_t botJoinAnswerMs = 3000;      // a bot leader answers a join request after this long
   int32_t botHelpMs = 4000;            // a bot member helps a help request after this long
+  std::string leagueKillAfter;         // crash drill: the process kills itself once this function is written
   // callbacks
   int32_t callbackDelayMs = 0;         // extra delay before each answer (answers always wait a frame)
   // device

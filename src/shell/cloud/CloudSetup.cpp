@@ -34,4 +34,5 @@ void CloudSetup::Install() {
   st.steps["Black_Board.CheckBlockAccountData"] = [] { Black_Board::Instance().CheckBlockAccountData(); };
   st.steps["FirebaseSystem.ReadFirestoreAsync:black_board"] = [] { Black_Board::Instance().ReadDocument(); };
   Torvel::SdkHooks::Get().tryUploadToFirestoreData = [] { CloudSystem::Instance()->TryUploadToFirestoreData(); };
+  Torvel::SdkHooks::Get().isCloudUploadInFlight = [] { return CloudSystem::Instance()->uploadInFlight; };
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -31,7 +32,12 @@ class League : public NativeTest {
   S url() { return standIn().settings().leagueChatUrl; }
 
   json Fn(const S& fn, const S& uid, json params = json::object()) { return server().Call(fn, uid, params); }
-  void Init(const S& uid, int score = 10) { Fn("init", uid, {{"name", "P" + uid}, {"score", score}}); }
+  // The player's own cloud save names its level; init claims a score.
+  void Document(const S& uid, int level) { cloud().Set(native::LeagueServer::kPlayerDocuments, uid, {{"user_level", level}}, uid); }
+  void Init(const S& uid, int score = 10) {
+    Document(uid, score);
+    Fn("init", uid, {{"name", "P" + uid}, {"score", score}});
+  }
   S Create(const S& uid, const S& name, const S& type = "public", int limit = 0) {
     json r = Fn("create", uid,
                 {{"name", name}, {"flag", "flag_2"}, {"type", type}, {"desc", ""}, {"count", 50}, {"limit", limit}});
@@ -47,7 +53,9 @@ class League : public NativeTest {
   S HelpRequest(const S& uid, const S& team) {
     bool room = false;
     json row = server().ClientChatRow(url(), "chats/" + team, uid, {{"type", "helps"}}, room);
-    return cloud().PostChat(url(), "chats/" + team, row)["_id"];
+    json stored = cloud().PostChat(url(), "chats/" + team, row);
+    server().RowPosted("chats/" + team, stored);
+    return stored["_id"];
   }
   std::vector<json> Rows(const S& team) {
     std::vector<json> out;
@@ -224,6 +232,60 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_EQ(r["data"]["leagues"].size(), 1u);
          EXPECT_TRUE(r["data"]["leagues"].contains(w.alpha));
        }},
+      {"create keeps a description of letters and emoji whole", none, "create", "u4",
+       [](World&) {
+         return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(70, 'a') + "\xF0\x9F\x8C\xBB\xE2\x9C\xA8 hi"}};
+       },
+       "ok",
+       [](League&, World&, const json& r) {
+         EXPECT_EQ(r["data"]["league"]["desc"], S(70, 'a') + "\xF0\x9F\x8C\xBB\xE2\x9C\xA8 hi");
+       }},
+      {"create refuses a description past the field's 80 characters", none, "create", "u4",
+       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(81, 'x')}}; },
+       "long_desc", noCheck},
+      {"create drops control characters and broken bytes of a description", none, "create", "u4",
+       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", "a\x01" "b\xF0\x9F" "c\n"}}; },
+       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], "abc"); }},
+      {"change_info keeps an emoji description whole", none, "change_info", "u1",
+       [](World& w) {
+         return json{{"league_id", w.alpha}, {"name", "Alpha"}, {"type", "public"}, {"count", 50},
+                     {"desc", S(79, 'b') + "\xF0\x9F\x8C\xBB"}};
+       },
+       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], S(79, 'b') + "\xF0\x9F\x8C\xBB"); }},
+      {"init keeps a name to the name field's 16 characters, without control characters", none, "init", "u4",
+       [](World&) { return json{{"name", "\x1B[31m" + S(200000, 'z')}, {"score", 10}}; }, "ok",
+       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "[31m" + S(12, 'z')); }},
+      {"init keeps a name of blanks as typed", none, "init", "u4",
+       [](World&) { return json{{"name", "   "}, {"score", 10}}; }, "ok",
+       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "   "); }},
+      {"init takes no score above the player's own cloud save", none, "init", "u4",
+       [](World&) { return json{{"name", "x"}, {"score", 9999}}; }, "ok",
+       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["score"], 10); }},
+      {"join checks the limit against the player's own cloud save, not the claimed score",
+       [](League& t, World&) {
+         t.Document("u4", 4);
+         t.Fn("init", "u4", {{"name", "x"}, {"score", 9999}});
+         t.Fn("update", "u4", {{"name", "x"}, {"score", 9999}});
+       },
+       "join", "u4", [](World& w) { return json{{"league_id", w.alpha}}; }, "low_score", noCheck},
+      {"join with no cloud save of the player's passes no limit",
+       [](League& t, World&) { t.cloud().Remove(native::LeagueServer::kPlayerDocuments, "u4", "u4"); }, "join", "u4",
+       [](World& w) { return json{{"league_id", w.alpha}}; }, "low_score", noCheck},
+      {"helps_claim of the last help closes the request",
+       [](League& t, World& w) {
+         for (S u : {"u6", "u7", "u8", "u9", "u10"}) {
+           t.Init(u);
+           t.Fn("join", u, {{"league_id", w.alpha}});
+         }
+         for (S u : {"u3", "u6", "u7", "u8", "u9"}) t.Fn("helps_add", u, {{"add_helps", 1}, {"message_id", w.msg}});
+         EXPECT_EQ(t.Player("u1")["help_ids"], json::array({w.msg})) << "open until collected";
+       },
+       "helps_claim", "u1", [](World& w) { return json{{"message_id", w.msg}}; }, "ok",
+       [](League& t, World&, const json& r) {
+         EXPECT_EQ(r["data"]["claim"].size(), 5u);
+         EXPECT_EQ(t.Player("u1")["help_ids"], json::array());
+         EXPECT_FALSE(t.Player("u1").value("help_time", S()).empty()) << "the hour still counts";
+       }},
       {"a signed-out caller is refused", none, "request", "", [](World&) { return json::object(); }, "unauthenticated",
        noCheck},
   };
@@ -291,6 +353,8 @@ TEST_F(League, TeamRoomRowsTakeTheSpeakerFromTheCallersRecord) {
        {{"type", "helps"}, {"need_helps", 99}, {"current_helps", {{"x", {{"uid", "x"}}}}}}, true},
       {"someone outside the team", "u2", {{"type", "text"}, {"content", "let me in"}}, false},
       {"a kind the server writes itself", "u1", {{"type", "join"}}, false},
+      {"an empty line", "u1", {{"type", "text"}, {"content", ""}}, false},
+      {"a line of control characters only", "u1", {{"type", "text"}, {"content", "\x01\x02"}}, false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +372,59 @@ TEST_F(League, TeamRoomRowsTakeTheSpeakerFromTheCallersRecord) {
   bool room = true;
   server().ClientChatRow("https://other.example", "chats/" + team, "u2", {{"type", "text"}}, room);
   EXPECT_FALSE(room) << "rooms of other databases are not the server's";
+
+  // A long line of letters and emoji is cut to the field's 120 characters, never inside one.
+  S line;
+  for (int i = 0; i < 100; ++i) line += "a\xF0\x9F\x98\x80";
+  json row = server().ClientChatRow(url(), "chats/" + team, "u1", {{"type", "text"}, {"content", line}}, room);
+  EXPECT_EQ(row["content"], line.substr(0, 60 * 5));
+  EXPECT_NO_THROW(row.dump());
+}
+
+TEST_F(League, OneHelpRequestAnHourAndOnlyMembersHearTheRoom) {
+  Init("u1");
+  Init("u2");
+  S team = Create("u1", "Alpha");
+  const S path = "chats/" + team;
+  S first = HelpRequest("u1", team);
+  ASSERT_FALSE(first.empty());
+  bool room = false;
+  S why;
+  EXPECT_TRUE(server().ClientChatRow(url(), path, "u1", {{"type", "helps"}}, room, &why).is_null())
+      << "a second request within the hour";
+  EXPECT_THAT(why, testing::HasSubstr("hour"));
+  EXPECT_EQ(Player("u1")["help_ids"], json::array({first}));
+  clock().Advance(61 * 60.0);
+  EXPECT_FALSE(server().ClientChatRow(url(), path, "u1", {{"type", "helps"}}, room).is_null()) << "an hour on";
+
+  EXPECT_TRUE(server().MayReadRoom(url(), path, "u1"));
+  EXPECT_FALSE(server().MayReadRoom(url(), path, "u2")) << "not a member";
+  EXPECT_FALSE(server().MayReadRoom(url(), path, "nobody"));
+  EXPECT_TRUE(server().MayReadRoom(url(), "chats/not-a-team", "u2")) << "other rooms are not the server's";
+}
+
+// Through the bridge as the game listens: a team's room tells its members, and no one else, what is said.
+TEST_F(League, AListenerOutsideTheTeamHearsNothingOfItsRoom) {
+  Call("signIn");
+  RunFrames(2);
+  const S me = engine::NativeBridge::AsString(Call("getFirebaseUserId"));
+  ASSERT_FALSE(me.empty());
+  Init(me);
+  Init("u1");
+  S theirs = Create("u1", "Alpha");
+  S mine = Create(me, "Mine");
+  for (const S& team : {theirs, mine}) {
+    bool room = false;
+    const S speaker = team == theirs ? "u1" : me;
+    cloud().PostChat(url(), "chats/" + team,
+                     server().ClientChatRow(url(), "chats/" + team, speaker, {{"type", "text"}, {"content", "hi"}}, room));
+    Call("listen", {url(), S("chats/") + team});
+  }
+  Advance(1.0);
+  std::vector<S> heard;
+  for (auto& text : TextsOf("onChatMessage")) heard.push_back(json::parse(text).value("path", S()));
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "chats/" + mine), 2) << "the join row and the line";
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "chats/" + theirs), 0) << "not a member";
 }
 
 TEST_F(League, ServerCollectionsAreClosedToClients) {

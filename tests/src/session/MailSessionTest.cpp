@@ -111,6 +111,12 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
         .dump();
   };
 
+  // A player id the file has no account of is refused, and nothing is written for it.
+  ProcessResult nobody = RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", "nobody42", mail(9, 5)}, env, dir.path() + "/op0.txt");
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_NE(nobody.err.find("no player"), std::string::npos) << nobody.err;
+  EXPECT_TRUE(UserMails(cloud, "nobody42").is_null()) << "no mail document for nobody";
+
   // A running game: the mail comes once its mailbox has read the cloud.
   pid_t game = StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
                      dir.path() + "/err1.txt");

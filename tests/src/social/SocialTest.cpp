@@ -1,6 +1,8 @@
 // Teams, chat and mail on the game's side, against the real stand-in and its team server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "native/MailDocuments.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/FirebaseSystem.h"
@@ -208,6 +210,35 @@ TEST_F(Social, TheRoomKeepsMessagesInTimeThenIdOrder) {
   room.StartListenChat("room1");
   EXPECT_TRUE(room.ChatMsg.ChatMessage_InOrder->empty());
   EXPECT_EQ(events, 5);
+}
+
+// A long session's messages: the room keeps its history length, earliest dropped first, and a
+// list a reader holds stays as it was while the room goes on.
+TEST_F(Social, TheRoomKeepsItsHistoryLengthAndAHeldListStaysAsItWas) {
+  ChatModule_Public parser;
+  auto text = [&](int i) {
+    ChatMsgPtr msg;
+    char id[16];
+    std::snprintf(id, sizeof id, "m%05d", i);
+    parser.ParseOneChatMessage(json{{"type", "text"}, {"_id", id}, {"timestamp", std::to_string(1798000000000LL + i * 1000)}},
+                               msg);
+    return msg;
+  };
+  ChatMsgData room;
+  for (int i = 0; i < 250; ++i) EXPECT_TRUE(room.TryAddChatMessage(text(i)));
+  ASSERT_EQ(room.ChatMessage_InOrder->size(), ChatMsgData::kKeptMessages);
+  EXPECT_EQ(room.ChatMessageDict.size(), ChatMsgData::kKeptMessages);
+  EXPECT_EQ(*room.ChatMessage_InOrder->front()->messageID, "m00150");
+  EXPECT_EQ(*room.ChatMessage_InOrder->back()->messageID, "m00249");
+  auto held = room.ChatMessage_InOrder;
+  EXPECT_TRUE(room.TryAddChatMessage(text(250)));
+  EXPECT_FALSE(room.TryAddChatMessage(text(3))) << "older than everything kept";
+  EXPECT_EQ(*held->front()->messageID, "m00150") << "the reader's list is unchanged";
+  EXPECT_EQ(held->size(), ChatMsgData::kKeptMessages);
+  EXPECT_EQ(*room.ChatMessage_InOrder->front()->messageID, "m00151");
+  EXPECT_EQ(*room.ChatMessage_InOrder->back()->messageID, "m00250");
+  EXPECT_TRUE(room.TryRemoveChatMessage(text(200)));
+  EXPECT_EQ(room.ChatMessage_InOrder->size(), ChatMsgData::kKeptMessages - 1);
 }
 
 TEST_F(Social, ChatIdsAreCheckedBeforeTheyJoinAPath) {
