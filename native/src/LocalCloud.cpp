@@ -17,7 +17,7 @@ struct LocalCloud::Impl {
 LocalCloud::LocalCloud() : impl_(std::make_unique<Impl>()) {}
 LocalCloud::~LocalCloud() { Close(); }
 
-void LocalCloud::Open(const std::string& path) {
+void LocalCloud::Open(const std::string& path, const char* vfs) {
   Close();
   auto& I = *impl_;
   // A cloud file named in a folder that is not there is a wrong name, not a new cloud: made silently,
@@ -32,7 +32,8 @@ void LocalCloud::Open(const std::string& path) {
              {"providers", {"provider", "credential", "uid", "display", "salt", "hash", "iterations"}},
              {"documents", {"collection", "id", "json", "version", "writer"}},
              {"chat", {"seq", "url", "path", "msg_id", "json", "rev", "removed"}},
-             {"rate_feedback", {"seq", "uid", "stars", "text", "time_ms"}}});
+             {"rate_feedback", {"seq", "uid", "stars", "text", "time_ms"}}},
+            vfs);
   // One transaction: a new file's tables and indexes are written once, not once a statement.
   I.db.Exec(
       "BEGIN IMMEDIATE;"

@@ -203,7 +203,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   for (const char* suffix : {"", "-wal", "-shm"}) TightenFile(cloudPath_ + suffix);
   try {
     const bool wasEmpty = EmptyFile(cloudPath_);
-    cloud_.Open(cloudPath_);
+    cloud_.Open(cloudPath_, disk::VfsName());
     if (wasEmpty)
       engine::Debug::LogWarning("native: " + cloudPath_ + " was an empty file; a new cloud file was made there");
   } catch (const std::exception& e) {

@@ -35,7 +35,8 @@ class LocalCloud {
   LocalCloud(const LocalCloud&) = delete;
   LocalCloud& operator=(const LocalCloud&) = delete;
 
-  void Open(const std::string& path);
+  // `vfs` picks a file layer other than SQLite's default (null: the default).
+  void Open(const std::string& path, const char* vfs = nullptr);
   void Close();
   bool open() const;
 

@@ -180,6 +180,27 @@ TEST_F(StoreFailures, AStartOnAFullDiskSaysTheDiskIsFull) {
   EXPECT_EQ(message.find("repair it"), std::string::npos) << message;
 }
 
+TEST_F(StoreFailures, ACloudFileOnAFullDiskSaysTheDiskIsFull) {
+  // The store is already there and opens within the limit (its shared-memory file is 32 KiB); the
+  // new cloud file's first transaction is the write that finds no room.
+  TempDir profile;
+  native::Install(profile.path());
+  native::Uninstall();
+  std::filesystem::remove(profile.path() + "/cloud.db");
+  std::string message;
+  {
+    FileSizeLimit full(36000);
+    try {
+      native::Install(profile.path());
+    } catch (const native::StartError& e) {
+      message = e.what();
+    }
+    native::Uninstall();
+  }
+  EXPECT_NE(message.find("cloud.db: the disk is full"), std::string::npos) << message;
+  EXPECT_EQ(message.find("repair it"), std::string::npos) << message;
+}
+
 TEST_F(StoreFailures, ACloudFileInAFolderThatIsNotThereIsAStartError) {
   TempDir profile;
   const std::string missing = profile.path() + "/shared/cloud.db";
