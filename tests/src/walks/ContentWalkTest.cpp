@@ -134,7 +134,6 @@ TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
   const std::map<std::string, std::string> mayBeAbsent = {
       {"BannerAD", "no bottom banner advert"},
       {"EnergyGiftPackage", "the daily energy pack as the gift table has it"},
-      {"activity_cycle_gift", "read only by a cycle gift saved by the first version"},
       {"activity_open_level", "the branch season opens at level 10"},
       {"ad_energy", "50 energy per advert"},
       {"first_daily_event", "the first daily event is daily1"},
