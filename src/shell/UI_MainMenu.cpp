@@ -350,6 +350,12 @@ void UI_MainMenu::CheckActivityOpen() {
 void UI_MainMenu::ShowEvaluateView() {
   auto routine = []() -> engine::Routine {
     co_await engine::WaitForSeconds{0.5f};
+    // Opened over a running guide it would sit under the dim, or hide the panel the guide points
+    // into: it waits until no guide runs and no panel is up.
+    co_await engine::WaitWhile{[] {
+      UISystem* ui = UISystem::Instance();
+      return ShellNeighbours::Get().isTutoring() || (ui && ui->HasUI());
+    }};
     if (LevelIndex() == 4) UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Popup));
   };
   Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(routine());

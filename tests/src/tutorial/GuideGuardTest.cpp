@@ -1,0 +1,201 @@
+// Every step of every shipped guide that points at something, upset the three ways play upsets it:
+// its target hidden while the step waits, its panel closed before the guide starts, a popup opened
+// over it. Each time the guide ends (or does not start) and the player's next tap works.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Transform.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Selectable.h"
+#include "game/BoardPanelHooks.h"
+#include "sdk/SaveUtils.h"
+#include "src/game/GameTestSupport.h"
+#include "tutorial/UI_TutorData.h"
+#include "tutorial/UI_TutorLayer.h"
+#include "tutorial/UI_TutorManager.h"
+#include "ui/HVPageView.h"
+#include "ui/InputControl.h"
+
+namespace kastel::test {
+namespace {
+
+using namespace TorvelCore;
+using engine::Vector2;
+
+enum class Upset { TargetHidden, PanelClosedBeforeStart, PopupOver };
+const char* Name(Upset u) {
+  switch (u) {
+    case Upset::TargetHidden: return "target hidden mid-step";
+    case Upset::PanelClosedBeforeStart: return "panel closed before the start";
+    case Upset::PopupOver: return "popup opened over it";
+  }
+  return "";
+}
+
+struct ControlStep {
+  std::string guide;
+  int index;
+  UI_TutorAtomBaseData* step;
+  std::string window;  // the panel the step points into
+};
+
+class GuideGuardTest : public BootedGameTest {
+ protected:
+  UI_TutorManager* Runner() { return UI_TutorManager::Instance(); }
+  UI_TutorLayer* Layer() { return Runner()->UI_TutorLayer_.get(); }
+  UISystem* Ui() { return UISystem::Instance(); }
+
+  static std::string WindowOf(UI_TutorAtomBaseData* step) {
+    if (auto* t = dynamic_cast<UI_TutorTouchUIObjet*>(step)) return t->WindowName_;
+    if (dynamic_cast<UI_TutorTouchMenuBtnObjet*>(step)) return "UI_MainMenu";
+    return "UIPanel_Merge";
+  }
+  std::vector<ControlStep> ShippedControlSteps() {
+    std::vector<ControlStep> out;
+    if (!Runner()->UI_TutorData_) Runner()->UI_TutorData_ = UI_TutorData::GetData();
+    EXPECT_NE(Runner()->UI_TutorData_, nullptr);
+    if (!Runner()->UI_TutorData_) return out;
+    for (auto& guide : Runner()->UI_TutorData_->dataList_)
+      for (int i = 0; i < guide->GetDataCount(); ++i)
+        if (UI_TutorAtomBaseData* s = guide->GetDataByIndex(i); s && s->HasTarget())
+          out.push_back({guide->Name, i, s, WindowOf(s)});
+    return out;
+  }
+
+  void Pointer(Vector2 p, bool down, int frames = 1) {
+    engine::Input::QueueMouseMove(p);
+    engine::Input::QueueMouseButton(0, down);
+    RunFrames(frames);
+  }
+  void Tap(Vector2 p) {
+    Pointer(p, true, 2);
+    Pointer(p, false, 2);
+    RunFrames(5);
+  }
+
+  void HideAllPanels() {
+    Ui()->HideAllUI();
+    RunUntil([&] { return UISystem::_uiList().empty() && !Ui()->HasInShowingUI(); }, 5);
+    RunFrames(10);
+  }
+  void ShowBoard() {
+    BoardPanelHooks::Get().showMainBoard();
+    UIPanelBase* p = nullptr;
+    RunUntil([&] { return (p = Shown<UIPanelBase>("UIPanel_Merge")) && !p->IsShowing; }, 10);
+    RunFrames(20);
+  }
+  // The step's panel shown and its target on it, as play brings them.
+  bool Stage(const ControlStep& c) {
+    HideAllPanels();
+    if (c.window == "UIPanel_Merge" || c.window == "UIPanel_Task") ShowBoard();
+    if (c.window == "UI_MainMenu") {
+      auto* menu = dynamic_cast<UI_TutorTouchMenuBtnObjet*>(c.step);
+      HVPageView::SkipToPage(menu ? menu->MenuIndex_ : 2);
+      RunFrames(60);
+    } else if (c.window != "UIPanel_Merge") {
+      Open<UIPanelBase>(std::make_shared<UIPanelDataBase>(c.window, UIShowLayer::Popup));
+    }
+    TutorTarget t = c.step->FindTarget();
+    if (!t.object || !t.panel) return false;
+    // A control the panel shows only in some states (a claim button, the item bar) is put in place.
+    for (engine::Transform* at = t.object->transform(); at && at != t.panel->transform(); at = at->parent())
+      at->gameObject()->SetActive(true);
+    RunFrames(30);
+    return t.WhyUnfollowable().empty();
+  }
+  void ClosePanelOf(const ControlStep& c) {
+    if (c.window == "UI_MainMenu") return ShowBoard();  // the board over the menu hides it
+    HideAllPanels();
+  }
+  // Runs the guide up to the step, moving it on past earlier targets as the player would.
+  bool RunToStep(const ControlStep& c) {
+    if (!Runner()->RunTutorWithName(c.guide)) return false;
+    return RunUntil(
+        [&] {
+          UI_TutorAtomBaseData* now = Runner()->GetCurrentRunningTutorData()
+                                          ? Runner()->GetCurrentRunningTutorData()->GetDataByIndex(
+                                                Runner()->GetCurrentRunningDataIndex())
+                                          : nullptr;
+          if (now && now->HasTarget() && Runner()->GetCurrentRunningDataIndex() < c.index) Runner()->GoNextTutor();
+          return Runner()->IsTutoring() && Runner()->GetCurrentRunningDataIndex() == c.index &&
+                 Layer()->Blocker()->enable;
+        },
+        8);
+  }
+  // A button laid over the middle of the screen, just below the guide's layer: a tap reaches it
+  // only when no dim is left over the game.
+  bool ATapWorks() {
+    engine::GameObject* probe = engine::GameObject::CreateChild(Ui()->GetUIParent(UIShowLayer::Top), "Probe", true);
+    probe->transform()->SetAsLastSibling();
+    auto* rt = probe->rectTransform();
+    rt->sizeDelta = {160, 160};
+    probe->AddComponent<engine::Image>();
+    int taps = 0;
+    probe->AddComponent<engine::Button>()->onClick.AddListener([&] { ++taps; });
+    RunFrames(2);
+    Tap(engine::RectTransformUtility::ScreenBounds(rt, nullptr).center());
+    engine::Object::Destroy(probe);
+    RunFrames(2);
+    return taps == 1;
+  }
+};
+
+TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
+  ASSERT_TRUE(BootGame());
+  std::vector<ControlStep> steps = ShippedControlSteps();
+  ASSERT_GE(steps.size(), 15u) << "every shipped guide that points at something";
+  for (const ControlStep& c : steps) {
+    for (Upset upset : {Upset::TargetHidden, Upset::PanelClosedBeforeStart, Upset::PopupOver}) {
+      SCOPED_TRACE(c.guide + " step " + std::to_string(c.index) + " (" + c.window + "): " + Name(upset));
+      ASSERT_TRUE(Stage(c)) << c.step->FindTarget().WhyUnfollowable();
+      const std::vector<std::string>& seen = UI_TutorManager::SeenKeys(c.guide);
+      for (const std::string& key : seen) SaveUtils::DeleteKey(key);
+      switch (upset) {
+        case Upset::TargetHidden: {
+          ASSERT_TRUE(RunToStep(c));
+          engine::GameObject* target = c.step->FindTarget().object.get();
+          ASSERT_NE(target, nullptr);
+          target->SetActive(false);
+          EXPECT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 1));
+          target->SetActive(true);
+          break;
+        }
+        case Upset::PanelClosedBeforeStart: {
+          ClosePanelOf(c);
+          EXPECT_FALSE(Runner()->RunTutorWithName(c.guide)) << "started over a panel that is not shown";
+          EXPECT_FALSE(Runner()->IsTutoring());
+          // Closed while its dim fades in: it ends at its step, and its starter's marks go back.
+          ASSERT_TRUE(Stage(c));
+          ASSERT_TRUE(Runner()->RunTutorWithName(c.guide));
+          for (const std::string& key : seen) SaveUtils::SetBool(key, true);
+          ClosePanelOf(c);
+          EXPECT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 5));
+          if (c.index == 1)
+            for (const std::string& key : seen) EXPECT_FALSE(SaveUtils::HasKey(key)) << key << " kept for an unseen guide";
+          break;
+        }
+        case Upset::PopupOver: {
+          ASSERT_TRUE(RunToStep(c));
+          Ui()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Dialog));
+          EXPECT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 3));
+          HideAllPanels();
+          break;
+        }
+      }
+      RunFrames(30);
+      EXPECT_FALSE(Layer()->gameObject()->activeSelf()) << "the dim stayed";
+      EXPECT_TRUE(ATapWorks());
+      using Merge::Velbrin::Contorls::InputControl;
+      EXPECT_EQ(InputControl::Instance()->IsActive(), UISystem::_uiList().empty()) << "the menu's own input";
+      for (const std::string& key : seen) SaveUtils::DeleteKey(key);
+      if (Runner()->IsTutoring()) Runner()->ForceEndTutor();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kastel::test
