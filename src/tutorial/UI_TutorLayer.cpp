@@ -101,9 +101,10 @@ std::string TutorGeometry::CoveredBy(Vector2 point, engine::Transform* target, e
     if (!t || (skip && t->IsChildOf(skip))) continue;
     // The target itself, what it holds, or something drawn beneath it.
     if (t->IsChildOf(within) || target->IsChildOf(t)) return {};
-    if (auto* owner = hit.gameObject->GetComponentInParent<Torvel::UI::UIBase>(); owner && owner->IsHiding) continue;
+    auto* owner = hit.gameObject->GetComponentInParent<Torvel::UI::UIBase>();
+    if (owner && owner->IsHiding) continue;
     if (order(hit.gameObject) < targetCanvas) return {};
-    return hit.gameObject->name();
+    return "\"" + hit.gameObject->name() + "\"" + (owner ? " of " + owner->gameObject()->name() : std::string());
   }
   return {};
 }

@@ -161,7 +161,7 @@ std::string TutorTarget::WhyUnfollowable(bool onScreenToo) const {
   UI_TutorLayer* layer = Runner()->UI_TutorLayer_.get();
   std::string cover = TutorGeometry::CoveredBy(r.centre, go->transform(), within ? within.get() : go->transform(),
                                                layer ? layer->transform() : nullptr);
-  if (!cover.empty()) return "its target is covered by \"" + cover + "\"";
+  if (!cover.empty()) return "its target is covered by " + cover;
   return {};
 }
 
@@ -385,7 +385,8 @@ std::string UI_TutorTouchUIObjet::WhyUnfollowable() const {
 void UI_TutorTouchUIObjet::OnBeginTutor(UI_TutorLayer* layer) {
   TutorTarget target = FindTarget();
   engine::Transform* control = target.object ? target.object->transform() : nullptr;
-  if (!layer || !control) return Runner()->ForceEndTutor();
+  // A panel without the named control is a fault of the guide; a panel not shown is a turn of play.
+  if (!layer || (target.panel && !control)) return Runner()->ForceEndTutor();
   if (std::string why = target.WhyUnfollowable(); !why.empty()) return Runner()->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(control->gameObject());
   Vector3 focus;
@@ -467,7 +468,8 @@ std::string UI_TutorTouchMenuBtnObjet::WhyUnfollowable() const {
 void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
   TutorTarget target = FindTarget();
   engine::Transform* control = target.object ? target.object->transform() : nullptr;
-  if (!layer || !control) return Runner()->ForceEndTutor();
+  // A panel without the named control is a fault of the guide; a panel not shown is a turn of play.
+  if (!layer || (target.panel && !control)) return Runner()->ForceEndTutor();
   if (std::string why = target.WhyUnfollowable(); !why.empty()) return Runner()->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(control->gameObject());
   CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_,
@@ -561,7 +563,7 @@ void UI_TutorMergeClick::OnBeginTutor(UI_TutorLayer* layer) {
   UIPanelBase* panel = nullptr;
   MergeMapData* map = BoardInPlay(panel);
   GameObject* view = ItemView(map, ClickMapPos);
-  if (!layer || !view) return m->ForceEndTutor();
+  if (!layer || (map && !view)) return m->ForceEndTutor();
   if (std::string why = FindTarget().WhyUnfollowable(); !why.empty()) return m->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(view);
   GameObject* mask = layer->MakeHoleImage(MaskImage_, MaskImageType_);
@@ -633,7 +635,7 @@ void UI_TutorMergeDrag::OnBeginTutor(UI_TutorLayer* layer) {
     auto it = map->gridDataDict.find(DragEndPos);
     if (it != map->gridDataDict.end() && it->second) endCell = it->second->GridGO.get();
   }
-  if (!layer || !view || (DragToBag ? !bag : !endCell)) return m->ForceEndTutor();
+  if (!layer || (map && (!view || (DragToBag ? !bag : !endCell)))) return m->ForceEndTutor();
   if (std::string why = FindTarget().WhyUnfollowable(); !why.empty()) return m->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(view);
   if (bag) mPreAddMaskableGraphicsForBag_ = TutorGeometry::AddTouchGraphicIfMissing(bag);

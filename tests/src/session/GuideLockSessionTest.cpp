@@ -66,10 +66,10 @@ TEST(GuideLockSessionTest, TheFreeSkipGuideEndsWhenTheWaitRunsOutByItself) {
   ASSERT_TRUE(AtLevel(profile, 2, {"2_1", "2_2", "2_3"}));
   ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
   const std::string shots = Shots();
-  // The blender is chosen, then makes its six items and cools down.
+  // The blender is chosen, then makes its items until it cools down (its wait is five minutes).
   std::string script = "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 3 8\nwait 0.5\n";
-  for (int i = 0; i < 6; ++i) script += "tapcell 3 8\nwait 0.8\n";
-  script += "wait 2\nscreenshot " + shots + "/free-skip-guide.png\nwait 330\nscreenshot " + shots +
+  for (int i = 0; i < 14; ++i) script += "tapcell 3 8\nwait 0.8\n";
+  script += "wait 2\nscreenshot " + shots + "/free-skip-guide.png\nwait 320\nscreenshot " + shots +
             "/free-skip-over.png\ntapobject btn_OpenTask\nwaitobject closeBtn 5\nscreenshot " + shots +
             "/free-skip-orders.png\ntapobject closeBtn\nwait 2\n";
   ProcessResult run = Play(dir, profile, script);
@@ -99,6 +99,36 @@ TEST(GuideLockSessionTest, TheGuideBackToTheOrdersWaitsForTheBoard) {
   const auto store = ReadStore(profile + "/native.db");
   EXPECT_EQ(Value(store, "Tutorial_KivTask"), "1");
   EXPECT_EQ(Value(store, "Tutorial_KivGetReward"), "1") << "shown on the board the second time";
+}
+
+// Level 3 completed with the star chest full: the guide to the chest runs on the main menu, and the
+// rating prompt due at level 4 waits until it and the chest's own guide are over, instead of opening
+// over the chest under the dim; both guides are followed, then the prompt closes and the menu plays.
+TEST(GuideLockSessionTest, TheRatingPromptWaitsForTheStarChestGuides) {
+  TempDir dir;
+  const std::string profile = FreshProfile(dir);
+  const std::string db = profile + "/native.db";
+  ASSERT_TRUE(AtLevel(profile, 3, {"3_3"}, 3));
+  json board = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"));
+  board.push_back({{"name", "GardenTool_3"}, {"x", 2}, {"y", 5}});
+  ASSERT_TRUE(Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'LevelData_MergeMapConfig'", board.dump()));
+  ASSERT_TRUE(MarkTutorialsSeen(db, {"Tutorial_KivStarChest1"}));
+  const std::string shots = Shots();
+  const std::string script =
+      // The last order, the level's completion and reward, the jigsaw's Continue back to the menu.
+      "wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\ntapobject btn_OpenTask\nwait 1.5\n"
+      "tapobject singleCompleteBtn\nwait 2.5\ntapobject btnClose\nwait 13\ntapobject btn_Continue\nwait 3\n"
+      "screenshot " + shots + "/star-chest-guide.png\ntapobject Btn_StarChest\nwait 2\ntapobject btnOpen\nwait 6\n"
+      "tapobject btnNoDouble\nwaitobject btn_Star0 6\nwait 1\nscreenshot " + shots + "/rating-prompt.png\n"
+      "tapobject btn_Close\nwait 2\ntapobject Btn_Start\nwaitobject btn_OpenTask 5\nwait 1\n";
+  ProcessResult run = Play(dir, profile, script);
+  ExpectCleanRun(run);
+  for (const char* guide : {"KivStarChest1", "KivStarChest2"})
+    EXPECT_NE(run.err.find(std::string("[tutorial] ") + guide + " starts"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(" ends: "), std::string::npos) << "a guide was cut short:\n" << run.err;
+  const auto store = ReadStore(db);
+  EXPECT_EQ(Value(store, "Tutorial_KivStarChest1"), "1");
+  EXPECT_EQ(Value(store, "StarRewardLastGotID"), "1") << "the chest was opened through the guide";
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "board/view/MergeController.h"
 #include "engine/Transform.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/Selectable.h"
 #include "game/BoardPanelHooks.h"
 #include "sdk/SaveUtils.h"
@@ -77,6 +79,37 @@ class GuideGuardTest : public BootedGameTest {
     RunFrames(5);
   }
 
+  Vector2 Cell(int x, int y) {
+    Vector2 p;
+    std::string err;
+    EXPECT_TRUE(engine::ScriptPlayer::targets()->CellPoint(x, y, p, err)) << err;
+    return p;
+  }
+  // The item bar's buttons show for a chosen item in their state: the blender once it cools down
+  // (tapped until it does), a chest that can be opened.
+  void ChooseItemFor(const std::string& control) {
+    if (control == "btn_OpenBox") {
+      if (MergeController* board = MergeController::Current()) board->CreateItem_InGridDirectly("Chest_1", {4, 7}, false, 1);
+      RunFrames(10);
+      Tap(Cell(4, 7));
+    } else if (control == "btn_ClearCDbyGem") {
+      for (int i = 0; i < 20 && !Followable(control); ++i) {
+        Tap(Cell(3, 8));
+        RunFrames(40);
+      }
+    }
+    RunFrames(30);
+  }
+  bool Followable(const std::string& control) {
+    UIPanelBase* board = Shown<UIPanelBase>("UIPanel_Merge");
+    engine::Transform* t = board ? TutorGeometry::FindDeep(board->transform(), control) : nullptr;
+    TutorTarget target;
+    target.panel = board;
+    target.object = t ? t->gameObject() : nullptr;
+    target.within = t;
+    return t && target.WhyUnfollowable().empty();
+  }
+
   void HideAllPanels() {
     Ui()->HideAllUI();
     RunUntil([&] { return UISystem::_uiList().empty() && !Ui()->HasInShowingUI(); }, 5);
@@ -99,6 +132,8 @@ class GuideGuardTest : public BootedGameTest {
     } else if (c.window != "UIPanel_Merge") {
       Open<UIPanelBase>(std::make_shared<UIPanelDataBase>(c.window, UIShowLayer::Popup));
     }
+    if (auto* touch = dynamic_cast<UI_TutorTouchUIObjet*>(c.step); touch && c.window == "UIPanel_Merge")
+      ChooseItemFor(touch->ControlName_);
     TutorTarget t = c.step->FindTarget();
     if (!t.object || !t.panel) return false;
     // A control the panel shows only in some states (a claim button, the item bar) is put in place.
@@ -146,6 +181,9 @@ class GuideGuardTest : public BootedGameTest {
 
 TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
   ASSERT_TRUE(BootGame());
+  // The item bar's own guides are the table's to start.
+  SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
+  SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
   std::vector<ControlStep> steps = ShippedControlSteps();
   ASSERT_GE(steps.size(), 15u) << "every shipped guide that points at something";
   for (const ControlStep& c : steps) {
@@ -153,7 +191,8 @@ TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
       SCOPED_TRACE(c.guide + " step " + std::to_string(c.index) + " (" + c.window + "): " + Name(upset));
       ASSERT_TRUE(Stage(c)) << c.step->FindTarget().WhyUnfollowable();
       const std::vector<std::string>& seen = UI_TutorManager::SeenKeys(c.guide);
-      for (const std::string& key : seen) SaveUtils::DeleteKey(key);
+      std::vector<std::pair<std::string, bool>> kept;
+      for (const std::string& key : seen) kept.emplace_back(key, SaveUtils::HasKey(key) && SaveUtils::GetBool(key));
       switch (upset) {
         case Upset::TargetHidden: {
           ASSERT_TRUE(RunToStep(c));
@@ -170,8 +209,9 @@ TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
           EXPECT_FALSE(Runner()->IsTutoring());
           // Closed while its dim fades in: it ends at its step, and its starter's marks go back.
           ASSERT_TRUE(Stage(c));
+          for (const std::string& key : seen) SaveUtils::DeleteKey(key);
           ASSERT_TRUE(Runner()->RunTutorWithName(c.guide));
-          for (const std::string& key : seen) SaveUtils::SetBool(key, true);
+          for (const std::string& key : seen) SaveUtils::SetBool(key, true);  // as its starter marks it
           ClosePanelOf(c);
           EXPECT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 5));
           if (c.index == 1)
@@ -191,7 +231,7 @@ TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
       EXPECT_TRUE(ATapWorks());
       using Merge::Velbrin::Contorls::InputControl;
       EXPECT_EQ(InputControl::Instance()->IsActive(), UISystem::_uiList().empty()) << "the menu's own input";
-      for (const std::string& key : seen) SaveUtils::DeleteKey(key);
+      for (const auto& [key, value] : kept) SaveUtils::SetBool(key, value);
       if (Runner()->IsTutoring()) Runner()->ForceEndTutor();
     }
   }
