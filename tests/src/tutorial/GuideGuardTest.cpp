@@ -237,5 +237,43 @@ TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
   }
 }
 
+// The guide to the dungeon page starts as the chest panel closes: the menu's own input, switched on
+// when the last panel goes, stays off under the dim, so neither a swipe nor a tab moves the pages;
+// the guide's tap on its tab moves them and hands the input back.
+TEST_F(GuideGuardTest, APanelClosingUnderAGuideLeavesTheMenusPagesStill) {
+  ASSERT_TRUE(BootGame());
+  HideAllPanels();
+  HVPageView::SkipToPage(2);
+  RunFrames(60);
+  HVPageView* pages = HVPageView::current.get();
+  ASSERT_NE(pages, nullptr);
+  UIPanelBase* chest = Open<UIPanelBase>(std::make_shared<UIPanelDataBase>("UIPanel_LevelRewards", UIShowLayer::TopPopup));
+  ASSERT_NE(chest, nullptr);
+  Ui()->HideUI(chest);
+  RunFrames(1);
+  ASSERT_TRUE(Runner()->RunTutorWithName("KivAdventure1"));
+  ASSERT_TRUE(RunUntil([&] { return UISystem::_uiList().empty() && Layer()->Blocker()->enable; }, 5));
+  using Merge::Velbrin::Contorls::InputControl;
+  EXPECT_FALSE(InputControl::Instance()->IsActive());
+  // A swipe across the page and a tap on another tab, under the dim.
+  Pointer(Vector2(900, 900), true, 2);
+  for (int i = 1; i <= 20; ++i) Pointer(Vector2(900 - 40.0f * i, 900), true);
+  Pointer(Vector2(100, 900), false, 2);
+  UIPanelBase* menu = nullptr;
+  ASSERT_TRUE(Ui()->TryGetUI("UI_MainMenu", menu));
+  engine::Transform* shopTab = TutorGeometry::FindPath(menu->transform(), "PageView/Tabbar/Tab0");
+  ASSERT_NE(shopTab, nullptr);
+  Tap(engine::RectTransformUtility::ScreenBounds(shopTab->gameObject()->rectTransform(), nullptr).center());
+  RunFrames(60);
+  EXPECT_EQ(pages->CurrentPage(), 2) << "the pages moved under the dim";
+  TutorTarget tab = Runner()->GetCurrentRunningTutorData()->GetDataByIndex(1)->FindTarget();
+  ASSERT_TRUE(tab.object);
+  Tap(engine::RectTransformUtility::ScreenBounds(tab.object->rectTransform(), nullptr).center());
+  ASSERT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 3));
+  RunFrames(60);
+  EXPECT_EQ(pages->CurrentPage(), 4);
+  EXPECT_TRUE(InputControl::Instance()->IsActive());
+}
+
 }  // namespace
 }  // namespace kastel::test
