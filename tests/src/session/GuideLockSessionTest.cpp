@@ -101,6 +101,37 @@ TEST(GuideLockSessionTest, TheGuideBackToTheOrdersWaitsForTheBoard) {
   EXPECT_EQ(Value(store, "Tutorial_KivGetReward"), "1") << "shown on the board the second time";
 }
 
+// The first chest to open has its guide; the tap through it starts the chest's wait, and the
+// free-skip guide, asked while the chest's guide still fades out, follows it: its Free tap opens the
+// chest for no gems.
+TEST(GuideLockSessionTest, TheFreeSkipGuideFollowsTheFirstChestsGuide) {
+  TempDir dir;
+  const std::string profile = FreshProfile(dir);
+  const std::string db = profile + "/native.db";
+  ASSERT_TRUE(AtLevel(profile, 2, {"2_1", "2_2", "2_3"}));
+  json board = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"));
+  board.push_back({{"name", "Chest_1"}, {"x", 4}, {"y", 7}});
+  ASSERT_TRUE(Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'LevelData_MergeMapConfig'", board.dump()));
+  ASSERT_TRUE(MarkTutorialsSeen(db));
+  const std::string gems = ReadStore(db).at("Currency_Gems");
+  const std::string shots = Shots();
+  ProcessResult run = Play(dir, profile,
+                           "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 4 7\nwait 2\ntapobject btn_OpenBox\nwait 2\n"
+                           "screenshot " + shots + "/free-skip-after-chest.png\ntapobject btn_ClearCDbyGem\nwait 2\n");
+  ExpectCleanRun(run);
+  for (const char* guide : {"MergeOpenBox", "KivFreeClearCd"})
+    EXPECT_NE(run.err.find(std::string("[tutorial] ") + guide + " starts"), std::string::npos) << run.err;
+  const auto store = ReadStore(db);
+  EXPECT_EQ(Value(store, "SaveKey_Tutorial_OpenBox"), "1");
+  EXPECT_EQ(Value(store, "SaveKey_Tutorial_ClearCD"), "1");
+  EXPECT_EQ(Value(store, "Currency_Gems"), gems) << "the first skip is free";
+  json saved = json::parse(Value(store, "LevelData_MergeMapConfig"));
+  bool open = false;
+  for (const json& item : saved)
+    if (item.value("x", 0) == 4 && item.value("y", 0) == 7) open = item.value("boxOpen", false) && !item.contains("boxDelay");
+  EXPECT_TRUE(open) << "the chest opened without its wait: " << saved.dump();
+}
+
 // Level 3 completed with the star chest full: the guide to the chest runs on the main menu, and the
 // rating prompt due at level 4 waits until it and the chest's own guide are over, instead of opening
 // over the chest under the dim; both guides are followed, then the prompt closes and the menu plays.
@@ -112,7 +143,8 @@ TEST(GuideLockSessionTest, TheRatingPromptWaitsForTheStarChestGuides) {
   json board = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"));
   board.push_back({{"name", "GardenTool_3"}, {"x", 2}, {"y", 5}});
   ASSERT_TRUE(Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'LevelData_MergeMapConfig'", board.dump()));
-  ASSERT_TRUE(MarkTutorialsSeen(db, {"Tutorial_KivStarChest1"}));
+  // The level-end guide points at a button level 3 no longer shows: refused, it stays unseen.
+  ASSERT_TRUE(MarkTutorialsSeen(db, {"Tutorial_KivStarChest1", "Tutorial_KivEndLevel"}));
   const std::string shots = Shots();
   const std::string script =
       // The last order, the level's completion and reward, the jigsaw's Continue back to the menu.
@@ -128,6 +160,8 @@ TEST(GuideLockSessionTest, TheRatingPromptWaitsForTheStarChestGuides) {
   EXPECT_EQ(run.err.find(" ends: "), std::string::npos) << "a guide was cut short:\n" << run.err;
   const auto store = ReadStore(db);
   EXPECT_EQ(Value(store, "Tutorial_KivStarChest1"), "1");
+  EXPECT_NE(run.err.find("[tutorial] KivEndLevel not started"), std::string::npos) << run.err;
+  EXPECT_NE(Value(store, "Tutorial_KivEndLevel"), "1");
   EXPECT_EQ(Value(store, "StarRewardLastGotID"), "1") << "the chest was opened through the guide";
 }
 
