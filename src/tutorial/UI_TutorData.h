@@ -129,7 +129,6 @@ class UI_TutorShowTips : public UI_TutorAtomBaseData {
 
 enum class ControlFindType : int32_t { eName = 0, ePath = 1 };
 
-
 // What the touch and board steps hold on screen between their begin and their end.
 struct TutorHoleParts {
   // A copied step starts with nothing on screen.

@@ -38,8 +38,8 @@ engine::Transform* FindDeep(engine::Transform* root, const std::string& name);
 engine::Transform* FindPath(engine::Transform* root, const std::string& path);
 // A fully transparent image on a target without a drawable graphic, so that touches can hit it.
 engine::Image* AddTouchGraphicIfMissing(engine::GameObject* go);
-// The name of what would take a tap at the screen point instead of `target`; empty when the tap
-// lands inside `within`, or nothing above the target's canvas is hit. Hits inside `skip` (the
+// What would take a tap at the screen point instead of `target` (its name and its panel's); empty
+// when the tap lands inside `within`, or nothing above the target's canvas is hit. Hits inside `skip` (the
 // tutorial layer) and in panels on their way out do not count.
 std::string CoveredBy(engine::Vector2 point, engine::Transform* target, engine::Transform* within,
                       engine::Transform* skip);

@@ -597,9 +597,11 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
     Show(btn_OpenBox, box);
     if (box) {
       SetText(text_Des_OpenBox, Loc("Obj/Eliminate/InfoBar/Button5"));
-      if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox")) {
+      // Asked while another guide runs, it waits for the next time the bar shows the box.
+      if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox") && !TutorialHooks::Get().isTutoring()) {
         isInOpenBoxGuide = true;
-        if (TutorialHooks::Get().runTutorWithName("MergeOpenBox")) SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
+        SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
+        TutorialHooks::Get().runTutorWithName("MergeOpenBox");
       }
     }
   }
@@ -611,7 +613,9 @@ void UIPanel_Merge::OfferFreeClearCdGuide() {
     if (!freeClearCdGuideWait_.running()) freeClearCdGuideWait_ = StartCoroutine(OfferFreeClearCdGuideLater());
     return;
   }
-  if (TutorialHooks::Get().runTutorWithName("KivFreeClearCd")) SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
+  // The key also marks the one free skip, so a guide refused for good (guides closed) still uses it.
+  SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
+  TutorialHooks::Get().runTutorWithName("KivFreeClearCd");
 }
 
 engine::Routine UIPanel_Merge::OfferFreeClearCdGuideLater() {

@@ -196,8 +196,8 @@ class UIPanel_Merge : public UIMergeBase {
   void ClearBottomStore();
   void TryMoveItemToMapByClick();
   void DoTutorKivBackPack();
-  // The free-skip guide, its key kept once it starts; asked while another guide runs, it is asked
-  // again when that one has ended.
+  // The free-skip guide; asked while another guide runs (the box guide fading out), it is asked again
+  // when that one has ended.
   void OfferFreeClearCdGuide();
   engine::Routine OfferFreeClearCdGuideLater();
   engine::Routine RefreshSpawnTipCoroutine();
