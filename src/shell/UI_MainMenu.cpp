@@ -350,6 +350,17 @@ void UI_MainMenu::CheckActivityOpen() {
 void UI_MainMenu::ShowEvaluateView() {
   auto routine = []() -> engine::Routine {
     co_await engine::WaitForSeconds{0.5f};
+    // Opened over a running guide it would sit under the dim, or hide the panel the guide points
+    // into: it waits until no guide runs and no panel is up, and stays so for a moment (the menu's
+    // own checks on return from a board may start a guide first).
+    auto busy = [] {
+      UISystem* ui = UISystem::Instance();
+      return ShellNeighbours::Get().isTutoring() || (ui && ui->HasUI());
+    };
+    do {
+      co_await engine::WaitWhile{busy};
+      co_await engine::WaitForSeconds{0.5f};
+    } while (busy());
     if (LevelIndex() == 4) UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Popup));
   };
   Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(routine());

@@ -15,12 +15,28 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "tutorial/UI_TutorLayer.h"
+#include "ui/UIPanelBase.h"
 
 namespace engine {
 class Button;
+class RectTransform;
 }
 
 namespace TorvelCore {
+
+// What a step asks the player to touch: the panel it lies in, the object, the rectangle whose centre
+// the player taps, and where such a tap may land without missing it (the object itself, or the whole
+// board panel, whose item moves while it is dragged).
+struct TutorTarget {
+  engine::Ref<UIPanelBase> panel;
+  engine::Ref<engine::GameObject> object;
+  engine::Ref<engine::RectTransform> area;
+  engine::Ref<engine::Transform> within;
+  bool armed = false;  // the target a running step covered; its refs empty out when it goes
+
+  std::string WhyUnfollowable(bool onScreenToo = true) const;
+  void reset() { *this = TutorTarget{}; }
+};
 
 // One step of a tutorial. The loaded asset's steps are the ones played, one run at a time.
 class UI_TutorAtomBaseData {
@@ -33,6 +49,17 @@ class UI_TutorAtomBaseData {
   // (a listener on a button, a tap target or a transparent image on a control), so the control no
   // longer moves a later tutorial on.
   virtual void ReleaseOutside() {}
+  // Whether the step points at something the player must tap or drag.
+  virtual bool HasTarget() const { return false; }
+  // Why the player could not follow the step now (its panel closed, its target hidden, off screen or
+  // covered); empty when they could. A running step answers for the target it armed, a step not yet
+  // begun for the one it would find.
+  virtual std::string WhyUnfollowable() const { return {}; }
+  // The same asked before the guide starts, leaving out the place on screen: a panel still moving
+  // in has its target in place once the guide's dim has faded in.
+  virtual std::string WhyCannotStart() const { return {}; }
+  // What the step would point at if it began now.
+  virtual TutorTarget FindTarget() const { return {}; }
   virtual std::string Kind() const { return GetShowInMenuName(); }
   static std::string GetShowInMenuName() { return "UI_TutorAtomBaseData"; }
 };
@@ -115,6 +142,7 @@ struct TutorHoleParts {
   engine::Subscription CallBack_;
   engine::Ref<engine::Button> mBtnCom_;
   int32_t buttonListener_ = -1;
+  TutorTarget target_;  // set once the step has covered its target
 
   // Removes the listener, the tap target and the transparent image: what lies outside the layer.
   void ReleaseOutside();
@@ -153,6 +181,10 @@ class UI_TutorTouchUIObjet : public UI_TutorAtomBaseData {
   void OnEndTutor(UI_TutorLayer* layer) override;
   void ReleaseOutside() override;
   std::shared_ptr<UI_TutorAtomBaseData> Clone() const override;
+  bool HasTarget() const override { return true; }
+  std::string WhyUnfollowable() const override;
+  std::string WhyCannotStart() const override { return FindTarget().WhyUnfollowable(false); }
+  TutorTarget FindTarget() const override;
   std::string Kind() const override { return "UI_TutorTouchUIObjet"; }
   static std::string GetShowInMenuName() { return "点击UI控件"; }
   void DoGoNextTutor();
@@ -180,6 +212,10 @@ class UI_TutorTouchMenuBtnObjet : public UI_TutorAtomBaseData {
   void OnEndTutor(UI_TutorLayer* layer) override;
   void ReleaseOutside() override;
   std::shared_ptr<UI_TutorAtomBaseData> Clone() const override;
+  bool HasTarget() const override { return true; }
+  std::string WhyUnfollowable() const override;
+  std::string WhyCannotStart() const override { return FindTarget().WhyUnfollowable(false); }
+  TutorTarget FindTarget() const override;
   std::string Kind() const override { return "UI_TutorTouchMenuBtnObjet"; }
   static std::string GetShowInMenuName() { return "点击底栏菜单按钮"; }
 };
@@ -224,6 +260,10 @@ class UI_TutorMergeClick : public UI_TutorAtomBaseData {
   void OnEndTutor(UI_TutorLayer* layer) override;
   void ReleaseOutside() override;
   std::shared_ptr<UI_TutorAtomBaseData> Clone() const override;
+  bool HasTarget() const override { return true; }
+  std::string WhyUnfollowable() const override;
+  std::string WhyCannotStart() const override { return FindTarget().WhyUnfollowable(false); }
+  TutorTarget FindTarget() const override;
   std::string Kind() const override { return "UI_TutorMergeClick"; }
   static std::string GetShowInMenuName() { return "Merge专属/点击事件"; }
   void DoGoNextTutor();
@@ -257,6 +297,10 @@ class UI_TutorMergeDrag : public UI_TutorAtomBaseData {
   void OnEndTutor(UI_TutorLayer* layer) override;
   void ReleaseOutside() override;
   std::shared_ptr<UI_TutorAtomBaseData> Clone() const override;
+  bool HasTarget() const override { return true; }
+  std::string WhyUnfollowable() const override;
+  std::string WhyCannotStart() const override { return FindTarget().WhyUnfollowable(false); }
+  TutorTarget FindTarget() const override;
   std::string Kind() const override { return "UI_TutorMergeDrag"; }
   static std::string GetShowInMenuName() { return "Merge专属/拖拽事件"; }
 };

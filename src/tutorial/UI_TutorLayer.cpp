@@ -10,9 +10,11 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UIRenderer.h"
 #include "tutorial/actions/GameActionManager.h"
+#include "ui/UIBase.h"
 
 namespace TorvelCore {
 
@@ -77,6 +79,34 @@ engine::Image* TutorGeometry::AddTouchGraphicIfMissing(engine::GameObject* go) {
   auto* img = go->AddComponent<engine::Image>();
   img->color = engine::Color(0, 0, 0, 0);
   return img;
+}
+
+std::string TutorGeometry::CoveredBy(Vector2 point, engine::Transform* target, engine::Transform* within,
+                                     engine::Transform* skip) {
+  engine::EventSystem* events = engine::EventSystem::current();
+  if (!events || !target || !within) return {};
+  engine::PointerEventData e;
+  e.position = point;
+  std::vector<engine::RaycastResult> hits;  // one per canvas, the topmost canvas first
+  events->RaycastAll(e, hits);
+  const std::vector<engine::Canvas*>& canvases = engine::Canvas::SortedCanvases();
+  auto order = [&canvases](engine::GameObject* go) -> ptrdiff_t {
+    engine::Canvas* c = go ? go->GetComponentInParent<engine::Canvas>() : nullptr;
+    auto it = std::find(canvases.begin(), canvases.end(), c);
+    return it == canvases.end() ? -1 : it - canvases.begin();
+  };
+  const ptrdiff_t targetCanvas = order(target->gameObject());
+  for (const engine::RaycastResult& hit : hits) {
+    engine::Transform* t = hit.gameObject ? hit.gameObject->transform() : nullptr;
+    if (!t || (skip && t->IsChildOf(skip))) continue;
+    // The target itself, what it holds, or something drawn beneath it.
+    if (t->IsChildOf(within) || target->IsChildOf(t)) return {};
+    auto* owner = hit.gameObject->GetComponentInParent<Torvel::UI::UIBase>();
+    if (owner && owner->IsHiding) continue;
+    if (order(hit.gameObject) < targetCanvas) return {};
+    return "\"" + hit.gameObject->name() + "\"" + (owner ? " of " + owner->gameObject()->name() : std::string());
+  }
+  return {};
 }
 
 // --- blocker -------------------------------------------------------------------------------

@@ -38,6 +38,11 @@ engine::Transform* FindDeep(engine::Transform* root, const std::string& name);
 engine::Transform* FindPath(engine::Transform* root, const std::string& path);
 // A fully transparent image on a target without a drawable graphic, so that touches can hit it.
 engine::Image* AddTouchGraphicIfMissing(engine::GameObject* go);
+// What would take a tap at the screen point instead of `target` (its name and its panel's); empty
+// when the tap lands inside `within`, or nothing above the target's canvas is hit. Hits inside `skip` (the
+// tutorial layer) and in panels on their way out do not count.
+std::string CoveredBy(engine::Vector2 point, engine::Transform* target, engine::Transform* within,
+                      engine::Transform* skip);
 }  // namespace TutorGeometry
 
 // The touch blocker on the dimming image: every touch lands on the image except inside the hole.

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "sdk/AnalyticsUtils.h"
+#include "sdk/SaveUtils.h"
 #include "ui/InputControl.h"
 
 namespace TorvelCore {
@@ -58,6 +59,32 @@ void UI_TutorManager::ShowAnalytics(const std::string& text) {
     }
 }
 
+const std::vector<std::string>& UI_TutorManager::SeenKeys(const std::string& name) {
+  static const std::map<std::string, std::vector<std::string>> keys = {
+      {"KivGuide", {"Tutorial_KivGuide"}},
+      {"KivTask", {"Tutorial_KivTask"}},
+      {"KivGetReward", {"Tutorial_KivGetReward"}},
+      {"KivBackPack", {"Tutorial_KivBackPack"}},
+      {"KivEndLevel", {"Tutorial_KivEndLevel"}},
+      {"KivEndLevel2", {"Tutorial_KivEndLevel2"}},
+      {"KivLevelReward1", {"Tutorial_KivLevelReward1", "Tutorial_KivLevelReward2"}},
+      {"KivLevelReward2", {"Tutorial_KivLevelReward2"}},
+      {"KivLevelChest1", {"Tutorial_KivLevelChest1", "Tutorial_KivLevelChest2"}},
+      {"KivLevelChest2", {"Tutorial_KivLevelChest2"}},
+      {"KivStarChest1", {"Tutorial_KivStarChest1", "Tutorial_KivStarChest2"}},
+      {"KivStarChest2", {"Tutorial_KivStarChest2"}},
+      {"KivUseEnergy", {"Tutorial_GetEnergy"}},
+      {"KivAdventure1", {"Tutorial_KivAdventure1"}},
+      {"KivLeagueGuide", {"Tutorial_KivLeagueGuide"}},
+      {"KivFreeClearCd", {"SaveKey_Tutorial_ClearCD"}},
+      {"MergeOpenBox", {"SaveKey_Tutorial_OpenBox"}},
+      {"MergeTopStoreOpen", {"Tutorial_MergeOpenTopStore"}},
+  };
+  static const std::vector<std::string> none;
+  auto it = keys.find(name);
+  return it == keys.end() ? none : it->second;
+}
+
 bool UI_TutorManager::RunTutorWithName(const std::string& name, std::function<void()> endCallback) {
   if (isTutorClose) return false;
   ShowAnalytics("Tutorial_" + name);
@@ -83,6 +110,15 @@ bool UI_TutorManager::RunTutorWithName(const std::string& name, std::function<vo
     engine::Debug::LogError("UI_TutorManager: no tutorial layer, \"" + name + "\" cannot run");
     return false;
   }
+  // Its first target must be there to be followed, or the guide would dim the game over nothing.
+  for (const auto& step : tutor->dataList_)
+    if (step && step->HasTarget()) {
+      if (std::string why = step->WhyCannotStart(); !why.empty()) {
+        engine::Debug::Log("[tutorial] " + name + " not started: " + why);
+        return false;
+      }
+      break;
+    }
   InputControl* input = InputControl::CheckInstance() ? InputControl::Instance() : nullptr;
   IsMenuInputActive = input && input->IsActive();
   if (IsMenuInputActive) input->SetActive(false);
@@ -90,9 +126,14 @@ bool UI_TutorManager::RunTutorWithName(const std::string& name, std::function<vo
   CurrentRunningTutorData_ = tutor;
   CurrentRunningDataIndex_ = -1;
   mTutorEndAction_ = std::move(endCallback);
-  ++run_;
+  seenBefore_.clear();
+  for (const std::string& key : SeenKeys(name))
+    seenBefore_.emplace_back(key, SaveUtils::HasKey(key) ? std::optional<bool>(SaveUtils::GetBool(key)) : std::nullopt);
+  shown_ = false;
+  const uint64_t run = ++run_;
   GoNextTutor();
-  return true;
+  // A first step that ended the guide at once showed nothing: the caller does not mark it seen.
+  return shown_ || (IsTutoring() && run_ == run);
 }
 
 void UI_TutorManager::GoNextTutor() {
@@ -108,7 +149,10 @@ void UI_TutorManager::GoNextTutor() {
   }
   CurrentRunningDataIndex_ = next;
   if (UI_TutorAtomBaseData* step = CurrentRunningTutorData_->GetDataByIndex(next)) {
+    const uint64_t run = run_;
     step->OnBeginTutor(layer);
+    // Past its dim the guide has shown the player something: a dialog, a target, a picture.
+    if (run == run_ && CurrentRunningTutorData_ && step->Kind() != "UI_TutorStart") shown_ = true;
     return;
   }
   // Out of steps without an end step: hide the layer as a forced end would.
@@ -130,6 +174,7 @@ engine::tween::Tween UI_TutorManager::After(float seconds, std::function<void()>
 }
 
 void UI_TutorManager::EndCurrentTutor() {
+  seenBefore_.clear();
   if (IsMenuInputActive && InputControl::CheckInstance()) InputControl::Instance()->SetActive(true);
   curMergeClickPos = curMergeDragStartPos = curMergeDragEndPos = Vector2Int{0, 0};
   CurrentRunningTutorData_ = nullptr;
@@ -141,10 +186,37 @@ void UI_TutorManager::EndCurrentTutor() {
   if (auto cb = std::exchange(mTutorEndAction_, nullptr)) cb();
 }
 
+void UI_TutorManager::Update() {
+  if (!CurrentRunningTutorData_) return;
+  UI_TutorAtomBaseData* step = CurrentRunningTutorData_->GetDataByIndex(CurrentRunningDataIndex_);
+  if (!step || !step->HasTarget()) return;
+  if (std::string why = step->WhyUnfollowable(); !why.empty()) EndUnfollowable(why);
+}
+
+void UI_TutorManager::EndUnfollowable(const std::string& why) {
+  engine::Debug::Log("[tutorial] " + (CurrentRunningTutorData_ ? CurrentRunningTutorData_->Name : std::string()) +
+                     " ends: " + why);
+  ClearLayerAndEnd();
+}
+
 void UI_TutorManager::ForceEndTutor() {
   engine::Debug::LogWarning("UI_TutorManager-ForceEndTutor");
+  ClearLayerAndEnd();
+}
+
+void UI_TutorManager::ClearLayerAndEnd() {
   UI_TutorLayer* layer = UI_TutorLayer_.get();
   if (!layer) return;
+  if (CurrentRunningTutorData_ && !shown_) {
+    // Cancelled before the player saw it: its starter's seen marks go back as they were.
+    for (const auto& [key, value] : seenBefore_) {
+      if (value) SaveUtils::SetBool(key, *value);
+      else SaveUtils::DeleteKey(key);
+    }
+    if (!seenBefore_.empty())
+      engine::Debug::Log("[tutorial] " + CurrentRunningTutorData_->Name + " ended before it showed: offered again");
+  }
+  seenBefore_.clear();
   if (CurrentRunningTutorData_)
     if (UI_TutorAtomBaseData* step = CurrentRunningTutorData_->GetDataByIndex(CurrentRunningDataIndex_))
       step->ReleaseOutside();

@@ -3,7 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/GridPos.h"
 #include "core/SingletonMono.h"
@@ -36,12 +39,19 @@ class UI_TutorManager : public SingletonMono<UI_TutorManager> {
 
   void Awake() override;
   void OnDestroy() override;
+  // Ends the running guide once the player could no longer follow its step.
+  void Update() override;
 
-  // Starts the tutorial; true when it runs. A refused start leaves the caller's once-only flag to it.
+  // Starts the tutorial; true when it runs. A start is refused while its first target cannot be
+  // followed (its panel closed, the target hidden, off screen or covered), so the caller keeps its
+  // once-only flag unset.
   bool RunTutorWithName(const std::string& name, std::function<void()> endCallback = nullptr);
   void GoNextTutor();
   void EndCurrentTutor();
   void ForceEndTutor();
+  // Ends the guide as a forced end does, for a step the player can no longer follow: an expected
+  // turn of play (a wait ran out, the panel was left), so it is logged as such and not as a fault.
+  void EndUnfollowable(const std::string& why);
   void CloseTutor();
   void OpenTutor() { isTutorClose = false; }
   bool IsTutoring() const { return CurrentRunningTutorData_ != nullptr; }
@@ -69,10 +79,17 @@ class UI_TutorManager : public SingletonMono<UI_TutorManager> {
   static void ShowAnalytics(const std::string& text);
   // The layer asset's key.
   static constexpr const char* LayerAsset = "__UI__/TudorLayer";
+  // The saved keys by which a guide's starter marks it seen.
+  static const std::vector<std::string>& SeenKeys(const std::string& name);
 
  private:
   void CreateLayer();
+  void ClearLayerAndEnd();
   uint64_t run_ = 0;
+  // Whether the running guide has put anything before the player beyond its dim; one cancelled
+  // before that gets its seen marks back, so it is offered again.
+  bool shown_ = false;
+  std::vector<std::pair<std::string, std::optional<bool>>> seenBefore_;
   engine::Subscription sceneChanged_;
 };
 

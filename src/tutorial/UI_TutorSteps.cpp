@@ -1,4 +1,11 @@
 // The step kinds: frame and pace (start, end, delay, tips), touch a control, and the board's tap and drag.
+//
+//   helpers                              panels, board cells and the targets the steps point at
+//   start, end, delay, tips              the framing and pacing steps
+//   what the touch and board steps hold  hole parts, taps armed on controls
+//   touch a control                      a control of any open panel
+//   a main-menu button                   a control of the main menu, which switches its page
+//   the board                            a tap on a cell's item, a drag to a cell or into the bag
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +14,7 @@
 #include "board/model/MergeMapData.h"
 #include "board/view/MergeController.h"
 #include "core/AudioClipSO.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -26,6 +34,8 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 namespace tw = engine::tween;
+
+// --- helpers -------------------------------------------------------------------------------
 
 namespace {
 
@@ -111,7 +121,58 @@ GameObject* ItemView(MergeMapData* map, Vector2Int cell) {
   return view ? view->gameObject() : nullptr;
 }
 
+GameObject* CellFloor(MergeMapData* map, Vector2Int cell) {
+  if (!map) return nullptr;
+  auto it = map->gridDataDict.find(cell);
+  return it != map->gridDataDict.end() && it->second ? it->second->GridGO.get() : nullptr;
+}
+
+// The board item a board step works on: the tap lands on its cell, anywhere in the board panel.
+TutorTarget BoardTarget(Vector2Int cell) {
+  TutorTarget t;
+  UIPanelBase* panel = nullptr;
+  MergeMapData* map = BoardInPlay(panel);
+  t.panel = panel;
+  if (GameObject* view = ItemView(map, cell)) {
+    t.object = view;
+    GameObject* floor = CellFloor(map, cell);
+    t.area = (floor ? floor : view)->rectTransform();
+    t.within = panel->transform();
+  }
+  return t;
+}
+
+// A control of a panel: a tap must land on the control itself.
+TutorTarget ControlTarget(UIPanelBase* panel, engine::Transform* control) {
+  TutorTarget t;
+  t.panel = panel;
+  if (control) {
+    t.object = control->gameObject();
+    t.area = control->gameObject()->rectTransform();
+    t.within = control;
+  }
+  return t;
+}
+
 }  // namespace
+
+std::string TutorTarget::WhyUnfollowable(bool onScreenToo) const {
+  UIPanelBase* p = panel.get();
+  if (!p || !p->gameObject()->activeInHierarchy()) return "its panel is not shown";
+  if (p->IsHiding) return "its panel is closing";
+  GameObject* go = object.get();
+  if (!go || !go->activeInHierarchy()) return "its target is hidden";
+  engine::RectTransform* rt = area.get() ? area.get() : go->rectTransform();
+  TutorScreenRect r = TutorGeometry::ScreenRectOf(rt, nullptr);
+  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  if (onScreenToo && (r.centre.x < 0 || r.centre.x > w || r.centre.y < 0 || r.centre.y > h))
+    return "its target is off screen";
+  UI_TutorLayer* layer = Runner()->UI_TutorLayer_.get();
+  std::string cover = TutorGeometry::CoveredBy(r.centre, go->transform(), within ? within.get() : go->transform(),
+                                               layer ? layer->transform() : nullptr);
+  if (!cover.empty()) return "its target is covered by " + cover;
+  return {};
+}
 
 void UI_TutorAtomBaseData::OnEndTutor(UI_TutorLayer* layer) {
   if (layer) layer->HideDialog();
@@ -226,6 +287,7 @@ void TutorHoleParts::ReleaseOutside() {
   CallBack_ = {};
   DestroyComponent(ControlObject_);
   DestroyComponent(mPreAddMaskableGraphics_);
+  target_.reset();
 }
 
 void TutorHoleParts::DestroyMask(const std::string& outAction) {
@@ -316,13 +378,25 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorTouchUIObjet::Clone() const {
 
 void UI_TutorTouchUIObjet::DoGoNextTutor() { Runner()->GoNextTutor(); }
 
-void UI_TutorTouchUIObjet::OnBeginTutor(UI_TutorLayer* layer) {
+TutorTarget UI_TutorTouchUIObjet::FindTarget() const {
   UIPanelBase* panel = OpenPanel(WindowName_);
   engine::Transform* control = nullptr;
   if (panel)
     control = mControlFindType_ == ControlFindType::ePath ? TutorGeometry::FindPath(panel->transform(), ControlPath_)
                                                           : TutorGeometry::FindDeep(panel->transform(), ControlName_);
-  if (!layer || !control || !control->gameObject()->activeInHierarchy()) return Runner()->ForceEndTutor();
+  return ControlTarget(panel, control);
+}
+
+std::string UI_TutorTouchUIObjet::WhyUnfollowable() const {
+  return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();
+}
+
+void UI_TutorTouchUIObjet::OnBeginTutor(UI_TutorLayer* layer) {
+  TutorTarget target = FindTarget();
+  engine::Transform* control = target.object ? target.object->transform() : nullptr;
+  // A panel without the named control is a fault of the guide; a panel not shown is a turn of play.
+  if (!layer || (target.panel && !control)) return Runner()->ForceEndTutor();
+  if (std::string why = target.WhyUnfollowable(); !why.empty()) return Runner()->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(control->gameObject());
   Vector3 focus;
   if (FocusMergeSelectedItem)
@@ -347,6 +421,8 @@ void UI_TutorTouchUIObjet::OnBeginTutor(UI_TutorLayer* layer) {
   if (DialogInfo) DialogInfo->ShowDialoa(layer);
   const uint64_t run = Runner()->CurrentRun();
   ArmControlTap(parts_, control->gameObject(), true, [run] { Runner()->GoNextTutorOfRun(run); });
+  parts_.target_ = target;
+  parts_.target_.armed = true;
 }
 
 void UI_TutorTouchUIObjet::ReleaseOutside() {
@@ -389,10 +465,21 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorTouchMenuBtnObjet::Clone() const {
   return c;
 }
 
-void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
+TutorTarget UI_TutorTouchMenuBtnObjet::FindTarget() const {
   UIPanelBase* menu = OpenPanel("UI_MainMenu");
-  engine::Transform* control = menu ? TutorGeometry::FindPath(menu->transform(), ControlPath_) : nullptr;
-  if (!layer || !control || !control->gameObject()->activeInHierarchy()) return Runner()->ForceEndTutor();
+  return ControlTarget(menu, menu ? TutorGeometry::FindPath(menu->transform(), ControlPath_) : nullptr);
+}
+
+std::string UI_TutorTouchMenuBtnObjet::WhyUnfollowable() const {
+  return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();
+}
+
+void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
+  TutorTarget target = FindTarget();
+  engine::Transform* control = target.object ? target.object->transform() : nullptr;
+  // A panel without the named control is a fault of the guide; a panel not shown is a turn of play.
+  if (!layer || (target.panel && !control)) return Runner()->ForceEndTutor();
+  if (std::string why = target.WhyUnfollowable(); !why.empty()) return Runner()->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(control->gameObject());
   CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_,
                mDelayTouchVaildTime_, mEnableMaskObjectAlwaysFollowControl_, prefabShowObject_, FlipprefabShowX,
@@ -407,6 +494,8 @@ void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
     HVPageView::SkipToPage(page);
     Runner()->GoNextTutorOfRun(run);
   });
+  parts_.target_ = target;
+  parts_.target_.armed = true;
 }
 
 void UI_TutorTouchMenuBtnObjet::ReleaseOutside() { parts_.ReleaseOutside(); }
@@ -471,13 +560,20 @@ void UI_TutorMergeClick::DoGoNextTutor() {
   if (UI_TutorClick* c = parts_.ControlObject_.get()) c->ReUseEvent();
 }
 
+TutorTarget UI_TutorMergeClick::FindTarget() const { return BoardTarget(ClickMapPos); }
+
+std::string UI_TutorMergeClick::WhyUnfollowable() const {
+  return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();
+}
+
 void UI_TutorMergeClick::OnBeginTutor(UI_TutorLayer* layer) {
   UI_TutorManager* m = Runner();
   m->curMergeClickPos = ClickMapPos;
   UIPanelBase* panel = nullptr;
   MergeMapData* map = BoardInPlay(panel);
   GameObject* view = ItemView(map, ClickMapPos);
-  if (!layer || !view) return m->ForceEndTutor();
+  if (!layer || (map && !view)) return m->ForceEndTutor();
+  if (std::string why = FindTarget().WhyUnfollowable(); !why.empty()) return m->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(view);
   GameObject* mask = layer->MakeHoleImage(MaskImage_, MaskImageType_);
   parts_.MaskObject_ = mask;
@@ -502,6 +598,8 @@ void UI_TutorMergeClick::OnBeginTutor(UI_TutorLayer* layer) {
   ArmControlTap(parts_, view, true, [this, run] {
     if (Runner()->CurrentRun() == run) DoGoNextTutor();
   });
+  parts_.target_ = BoardTarget(ClickMapPos);
+  parts_.target_.armed = true;
 }
 
 void UI_TutorMergeClick::ReleaseOutside() { parts_.ReleaseOutside(); }
@@ -525,6 +623,12 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorMergeDrag::Clone() const {
   return c;
 }
 
+TutorTarget UI_TutorMergeDrag::FindTarget() const { return BoardTarget(DragStartPos); }
+
+std::string UI_TutorMergeDrag::WhyUnfollowable() const {
+  return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();
+}
+
 void UI_TutorMergeDrag::OnBeginTutor(UI_TutorLayer* layer) {
   UI_TutorManager* m = Runner();
   m->curMergeDragStartPos = DragStartPos;
@@ -540,7 +644,8 @@ void UI_TutorMergeDrag::OnBeginTutor(UI_TutorLayer* layer) {
     auto it = map->gridDataDict.find(DragEndPos);
     if (it != map->gridDataDict.end() && it->second) endCell = it->second->GridGO.get();
   }
-  if (!layer || !view || (DragToBag ? !bag : !endCell)) return m->ForceEndTutor();
+  if (!layer || (map && (!view || (DragToBag ? !bag : !endCell)))) return m->ForceEndTutor();
+  if (std::string why = FindTarget().WhyUnfollowable(); !why.empty()) return m->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(view);
   if (bag) mPreAddMaskableGraphicsForBag_ = TutorGeometry::AddTouchGraphicIfMissing(bag);
   GameObject* mask = layer->MakeHoleImage(MaskImage_, MaskImageType_);
@@ -588,6 +693,8 @@ void UI_TutorMergeDrag::OnBeginTutor(UI_TutorLayer* layer) {
   RunActionByDescription(MaskImageEnterAction_, mask);
   if (BagMaskObject_) RunActionByDescription(BagMaskImageEnterAction_, BagMaskObject_.get());
   if (DialogInfo) DialogInfo->ShowDialoa(layer);
+  parts_.target_ = BoardTarget(DragStartPos);
+  parts_.target_.armed = true;
 }
 
 void UI_TutorMergeDrag::ReleaseOutside() {

@@ -223,7 +223,12 @@ void UISystem::CheckInputControl() {
   using Merge::Velbrin::Contorls::InputControl;
   if (!InputControl::CheckInstance()) return;
   bool none = OpenCount() == 0;
+  if (UINeighbours::isTutoring && UINeighbours::isTutoring() && UINeighbours::setMenuInputActive) {
+    // Under a guide's dim the menu's own input stays off (no swipe or tab moves the pages beneath);
+    // the guide's end switches it on when no panel is left open.
+    UINeighbours::setMenuInputActive(none);
+    InputControl::Instance()->SetActive(false);
+    return;
+  }
   InputControl::Instance()->SetActive(none);
-  if (!none && UINeighbours::isTutoring && UINeighbours::isTutoring() && UINeighbours::setMenuInputActive)
-    UINeighbours::setMenuInputActive(false);
 }

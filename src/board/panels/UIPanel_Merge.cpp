@@ -582,8 +582,7 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
         Show(t_ClearCDCost, false);
         Show(text_Free_ClearCD, true);
         SetText(text_Free_ClearCD, Loc("Obj/Eliminate/Engery/Text3"));
-        SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
-        TutorialHooks::Get().runTutorWithName("KivFreeClearCd");
+        OfferFreeClearCdGuide();
       } else {
         Show(t_ClearCDbyGem, true);
         Show(t_ClearCDCost, true);
@@ -598,7 +597,8 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
     Show(btn_OpenBox, box);
     if (box) {
       SetText(text_Des_OpenBox, Loc("Obj/Eliminate/InfoBar/Button5"));
-      if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox")) {
+      // Asked while another guide runs, it waits for the next time the bar shows the box.
+      if (!SaveUtils::GetBool("SaveKey_Tutorial_OpenBox") && !TutorialHooks::Get().isTutoring()) {
         isInOpenBoxGuide = true;
         SaveUtils::SetBool("SaveKey_Tutorial_OpenBox", true);
         TutorialHooks::Get().runTutorWithName("MergeOpenBox");
@@ -606,6 +606,23 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
     }
   }
   RefreshShowCD("", show);
+}
+
+void UIPanel_Merge::OfferFreeClearCdGuide() {
+  if (TutorialHooks::Get().isTutoring()) {
+    if (!freeClearCdGuideWait_.running()) freeClearCdGuideWait_ = StartCoroutine(OfferFreeClearCdGuideLater());
+    return;
+  }
+  // The key also marks the one free skip, so a guide refused for good (guides closed) still uses it.
+  SaveUtils::SetBool("SaveKey_Tutorial_ClearCD", true);
+  TutorialHooks::Get().runTutorWithName("KivFreeClearCd");
+}
+
+engine::Routine UIPanel_Merge::OfferFreeClearCdGuideLater() {
+  co_await engine::WaitWhile{[] { return TutorialHooks::Get().isTutoring(); }};
+  co_await engine::NextFrame{};
+  // Still cooling down with the key unset, the item bar offers the free skip and its guide again.
+  RefreshSelectItemInfo();
 }
 
 void UIPanel_Merge::RefreshItemQuality(int32_t starCount) {

@@ -196,6 +196,10 @@ class UIPanel_Merge : public UIMergeBase {
   void ClearBottomStore();
   void TryMoveItemToMapByClick();
   void DoTutorKivBackPack();
+  // The free-skip guide; asked while another guide runs (the box guide fading out), it is asked again
+  // when that one has ended.
+  void OfferFreeClearCdGuide();
+  engine::Routine OfferFreeClearCdGuideLater();
   engine::Routine RefreshSpawnTipCoroutine();
   void SpawnTipStep();
   void HideSpawnHand();
@@ -218,6 +222,7 @@ class UIPanel_Merge : public UIMergeBase {
   // Shared so the panel stays copyable: the prefab loader clones components by copy.
   std::shared_ptr<engine::Subscription> topActionSub_, mapChangeSub_, addRemoveSub_;
   engine::Coroutine spawnTipRoutine_;
+  engine::Coroutine freeClearCdGuideWait_;
   bool laidOut_ = false;
   engine::tween::Sequence ordersPulse_;
 };
