@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GiftCheck.h"
 #include "native/LocalCloud.h"
 #include "native/MailDocuments.h"
 #include "native/Ids.h"
@@ -23,7 +24,7 @@ const char* kUsage =
     "  message  sets KEY of the player's messages document (default value: the time in Unix ms)\n"
     "  code     adds or replaces a redemption code (its claims so far are kept)\n"
     "A mail is an object such as {\"id\":7,\"type\":\"system\",\"record_time\":1700000000000,\n"
-    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n"
+    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coins\",\"num\":50}]}.\n"
     "A code is an object such as {\"code\":\"SPRING\",\"gifts\":[{\"name\":\"gems\",\"num\":50}],\n"
     "\"start_ms\":0,\"end_ms\":0,\"global_limit\":0,\"per_account\":1} (0: no start, end or limit).\n";
 
@@ -31,6 +32,19 @@ nlohmann::json ParseObject(const char* text, const char* what) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
   return j;
+}
+
+// Refuses gifts the game can't grant or that have no bounded count, before anything is written.
+const nlohmann::json& CheckedGifts(const nlohmann::json& gifts, const char* what) {
+  std::string why = GiftListProblem(gifts, std::string(KASTEL_DEFAULT_ASSETS) + "/config/MergeObjectConfig.json");
+  if (!why.empty()) throw std::invalid_argument(std::string(what) + ": " + why);
+  return gifts;
+}
+
+nlohmann::json CheckedMail(const char* text) {
+  nlohmann::json mail = ParseObject(text, "MAIL_JSON");
+  if (mail.contains("gift") && !mail["gift"].is_null()) CheckedGifts(mail["gift"], "MAIL_JSON");
+  return mail;
 }
 
 }  // namespace
@@ -48,7 +62,7 @@ int main(int argc, char** argv) {
       nlohmann::json j = ParseObject(argv[3], "CODE_JSON");
       native::RedemptionCodes::Code c;
       c.code = j.value("code", std::string());
-      c.gifts = j.value("gifts", nlohmann::json::array());
+      c.gifts = CheckedGifts(j.value("gifts", nlohmann::json::array()), "CODE_JSON");
       c.startMs = j.value("start_ms", static_cast<int64_t>(0));
       c.endMs = j.value("end_ms", static_cast<int64_t>(0));
       c.globalLimit = j.value("global_limit", 0);
@@ -56,12 +70,12 @@ int main(int argc, char** argv) {
       std::string why;
       if (!native::RedemptionCodes::Add(cloud, c, why)) throw std::invalid_argument(why);
     } else if (verb == "notice" && argc == 4) {
-      native::mail::AddNotice(cloud, ParseObject(argv[3], "MAIL_JSON"));
+      native::mail::AddNotice(cloud, CheckedMail(argv[3]));
     } else if ((verb == "mail" && argc == 5) || (verb == "message" && (argc == 5 || argc == 6))) {
       const std::string uid = argv[3];
       if (!native::IsValidId(uid)) throw std::invalid_argument("'" + uid + "' is not a player id");
       if (verb == "mail") {
-        native::mail::AddUserMail(cloud, uid, ParseObject(argv[4], "MAIL_JSON"));
+        native::mail::AddUserMail(cloud, uid, CheckedMail(argv[4]));
       } else {
         nlohmann::json value = std::to_string(native::LeagueServer::NowMs());
         if (argc == 6) {

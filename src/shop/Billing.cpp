@@ -223,7 +223,29 @@ std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
 
-void Billing::AfterPurchase(const PayPackDefinition& pack) {
+std::vector<std::vector<MergeRewardItem>> Billing::KeepPurchasesNotIn(const std::set<std::string>& heldTokens) {
+  std::vector<std::vector<MergeRewardItem>> kept;
+  auto* gm = GameManager::Instance();
+  if (!gm) return kept;
+  for (const auto& [token, record] : consumePurchaseOrderDict_) {
+    // A record without a payload is a store answer for a purchase this device never granted.
+    if (token.empty() || heldTokens.count(token) || record.payload.empty()) continue;
+    std::shared_ptr<BillingDataBase> pack;
+    auto p = ParsePayLoadData(record.payID, record.payload, pack) ? std::dynamic_pointer_cast<PayPackDefinition>(pack) : nullptr;
+    if (!p) {
+      Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + token + " can't be kept: its payload does not read");
+      continue;
+    }
+    gm->GiveRewardItemNoAni(p->RewardItems, "Billing", GameManager::kMainLine);
+    // The cloud copy is uploaded once the restore has reloaded the game, not half-way through it.
+    AfterPurchase(*p, false);
+    kept.push_back(p->RewardItems);
+  }
+  if (!kept.empty()) SaveConsumePurchaseData();
+  return kept;
+}
+
+void Billing::AfterPurchase(const PayPackDefinition& pack, bool upload) {
   try {
     const std::string& id = pack.SaveID;
     if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
@@ -256,7 +278,7 @@ void Billing::AfterPurchase(const PayPackDefinition& pack) {
       sdk->SetUserProperty("last_pay_days", TimeManager::UtcNow().ToString());
       sdk->SetUserProperty("total_pay_num", std::to_string(data->Pay_Orders()));
     }
-    gm->SavePlayerDataAndUploadCloud();
+    if (upload) gm->SavePlayerDataAndUploadCloud();
   } catch (const std::exception& e) {
     engine::Debug::Log(std::string("pay_exception") + e.what());
   }

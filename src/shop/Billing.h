@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -51,6 +53,12 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
   static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
 
+  // A cloud copy was applied over this device's state: every purchase this device recorded whose
+  // token `heldTokens` (the account's purchase records) lacks is granted again, silently, with its
+  // offer's state and paid totals, and the records are joined into the account's. Returns the
+  // purchases kept, by the rewards they granted.
+  std::vector<std::vector<MergeRewardItem>> KeepPurchasesNotIn(const std::set<std::string>& heldTokens);
+
  private:
-  void AfterPurchase(const PayPackDefinition& pack);
+  void AfterPurchase(const PayPackDefinition& pack, bool upload = true);
 };
