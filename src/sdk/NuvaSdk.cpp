@@ -24,6 +24,11 @@ void FillCoreHooks() {
   auto& h = core::PlatformHooks::Get();
   h.logErrorToNative = [](const std::string& errorMessage) { NuvaSdk::Instance()->LogError(errorMessage); };
   h.getConfigValue = [](int32_t key) { return NuvaSdk::Instance()->GetConfig(key); };
+  // Before the facade is made (a clock asked very early) the device clock answers.
+  h.serverTimeMs = [] {
+    return NuvaSdk::HasInstance() ? NuvaSdk::Instance()->GetServerTimeMs()
+                                  : engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds();
+  };
 }
 
 // Filled as soon as the facade is part of the program, before anything reports an error.

@@ -96,6 +96,8 @@ class NuvaSdk {
 
   // The facade; the bridge-backed one is created on first use whatever the platform.
   static NuvaSdkBase* Instance();
+  // Whether the facade was made already (Instance makes it).
+  static bool HasInstance() { return _instance() != nullptr; }
   // Milliseconds since 1970-01-01 of the device's local clock time, fractions included.
   static double GetCurrentTimeInMills();
 
