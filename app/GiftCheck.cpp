@@ -13,7 +13,8 @@ std::set<std::string> ItemNames(const std::string& path) {
   std::set<std::string> names;
   std::ifstream in(path);
   auto table = nlohmann::json::parse(in, nullptr, false);
-  if (!table.is_object() || !table.contains("MergeObjectConfig") || !table["MergeObjectConfig"].is_object()) return names;
+  if (!table.is_object() || !table.contains("MergeObjectConfig") || !table["MergeObjectConfig"].is_object())
+    return names;
   for (const auto& [id, row] : table["MergeObjectConfig"].items())
     if (row.is_object() && row.contains("PrefabName") && row["PrefabName"].is_string())
       names.insert(row["PrefabName"].get<std::string>());
@@ -58,15 +59,20 @@ std::string GiftListProblem(const nlohmann::json& gifts, const std::string& item
       if (!itemsRead) {
         items = ItemNames(itemTablePath);
         itemsRead = true;
-        if (items.empty()) return "the item table " + itemTablePath + " does not read, so " + where + " \"" + name + "\" can't be checked";
+        if (items.empty())
+          return "the item table " + itemTablePath + " does not read, so " + where + " \"" + name +
+                 "\" can't be checked";
       }
-      if (!items.count(name)) return where + " \"" + name + "\" is no reward the game grants (a kind such as coins, gems, energy, exp or needle, or a board item)";
+      if (!items.count(name))
+        return where + " \"" + name +
+               "\" is no reward the game grants (a kind such as coins, gems, energy, exp or needle, or a board item)";
     }
     int64_t num = 0;
     if (!g.contains("num") || !WholeCount(g["num"], num)) return where + " \"" + name + "\" has no whole count";
     const int64_t bound = RewardBounds::MaxCount(name);
     if (num < 1 || num > bound)
-      return where + " \"" + name + "\" has the count " + std::to_string(num) + ", not from 1 to " + std::to_string(bound);
+      return where + " \"" + name + "\" has the count " + std::to_string(num) + ", not from 1 to " +
+             std::to_string(bound);
   }
   return "";
 }

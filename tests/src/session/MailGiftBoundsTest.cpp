@@ -3,14 +3,14 @@
 // nothing; a mail that reached the cloud file past it is claimed by the real executable with its
 // bad counts cut or left out, each logged, and its needles are on disk while their flight is still
 // in the air (the script ends, and the game quits, as soon as the rewards popup shows).
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "core/RewardBounds.h"
@@ -40,7 +40,8 @@ std::string OneUid(const std::string& cloudPath) {
   std::string uid;
   if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return uid;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
     uid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   sqlite3_finalize(st);
   sqlite3_close(db);
@@ -65,16 +66,17 @@ std::string MailAndCodeDocuments(const std::string& cloudPath) {
 }
 
 json Mail(int id, json gifts) {
-  return json{{"id", id}, {"record_time", 1710000000000}, {"expired_time", 4102444800000}, {"title", "Gift"}, {"gift", gifts}};
+  return json{
+      {"id", id}, {"record_time", 1710000000000}, {"expired_time", 4102444800000}, {"title", "Gift"}, {"gift", gifts}};
 }
 
 TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGotPast) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::string store = profile + "/native.db", cloud = profile + "/cloud.db";
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames",
-                                    "300"},
-                                   kEnv, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelSeven(store));
   const std::string uid = OneUid(cloud);
@@ -90,7 +92,9 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   const std::vector<Refusal> refusals = {
       {"a negative count", {"mail", uid, Mail(1, gift("coins", -5)).dump()}, "not from 1 to 999999999"},
       {"a zero count", {"notice", Mail(2, gift("gems", 0)).dump()}, "not from 1 to 99999999"},
-      {"a count past any int", {"mail", uid, Mail(3, gift("gems", 2147483647)).dump()}, "2147483647, not from 1 to 99999999"},
+      {"a count past any int",
+       {"mail", uid, Mail(3, gift("gems", 2147483647)).dump()},
+       "2147483647, not from 1 to 99999999"},
       {"a count of text", {"mail", uid, Mail(4, gift("energy", "lots")).dump()}, "has no whole count"},
       {"no count", {"mail", uid, Mail(5, json::array({{{"name", "coins"}}})).dump()}, "has no whole count"},
       {"an unknown gift", {"notice", Mail(6, gift("coin", 50)).dump()}, "\"coin\" is no reward the game grants"},
@@ -99,7 +103,9 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
       {"a code's unknown gift",
        {"code", json{{"code", "ODD"}, {"gifts", gift("NoSuchThing", 5)}}.dump()},
        "\"NoSuchThing\" is no reward"},
-      {"a code's unbounded count", {"code", json{{"code", "HUGE"}, {"gifts", gift("needle", 100000)}}.dump()}, "not from 1 to 9999"},
+      {"a code's unbounded count",
+       {"code", json{{"code", "HUGE"}, {"gifts", gift("needle", 100000)}}.dump()},
+       "not from 1 to 9999"},
   };
   const std::string untouched = MailAndCodeDocuments(cloud);
   for (size_t i = 0; i < refusals.size(); ++i) {
@@ -135,9 +141,9 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   const auto before = ReadStore(store);
   std::ofstream(dir.path() + "/claim.txt") << "wait 26\ntapobject Btn_Email\nwaitobject btnClaim 30\nwait 2\n"
                                               "tapobject btnClaim\nwaitobject UIPanel_ShowRewards 20\n";
-  ProcessResult claim = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                    dir.path() + "/claim.txt"},
-                                   kEnv, dir.path() + "/err1.txt");
+  ProcessResult claim = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/claim.txt"},
+      kEnv, dir.path() + "/err1.txt");
   ASSERT_EQ(claim.status, 0) << claim.err;
   EXPECT_EQ(claim.err.find("script line"), std::string::npos) << claim.err;
   const auto after = ReadStore(store);
@@ -145,7 +151,8 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
     return s.count(key) ? std::stoll(s.at(key)) : 0;
   };
   EXPECT_EQ(number(after, "Currency_Gems"), number(before, "Currency_Gems") + RewardBounds::kMaxGems);
-  EXPECT_EQ(number(after, "Currency_Needle"), number(before, "Currency_Needle") + 3) << "needles are credited before their flight lands";
+  EXPECT_EQ(number(after, "Currency_Needle"), number(before, "Currency_Needle") + 3)
+      << "needles are credited before their flight lands";
   EXPECT_EQ(number(after, "Currency_Coins"), number(before, "Currency_Coins"));
   EXPECT_EQ(number(after, "Currency_Energy"), number(before, "Currency_Energy"));
   for (const char* logged : {"[MailSystem] mail 9: the gift gems 2147483647 is above 99999999; 99999999 is granted",

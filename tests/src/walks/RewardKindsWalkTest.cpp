@@ -1,13 +1,13 @@
 // Every reward kind the booted game registers is granted with its flights, and what it credits is on
 // disk one frame later, long before the first icon lands: a kill during a flight loses nothing. The
 // flights' landings then change nothing more, so nothing is credited twice.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeLevelManager.h"
 #include "core/RewardBounds.h"
@@ -55,8 +55,14 @@ TEST_F(RewardKindsWalkTest, EveryKindIsOnDiskBeforeItsFlightLands) {
       {"mail_weeklycard", 1, {"BuyMonthlyCardTime", "ReceiveRewardTime"}, {}},
       {"mail_battlepass", 1, {"BP_IsPay"}, {}},
       // A card reward names the chain position it takes: card 0 is taken first, then card 1 by mail.
-      {"mail_cyclegift", 1, {"CycleGift2_Index"}, [] { Torvel::Activity::Activity_CycleGift2::Instance()->ClaimReward(0); }},
-      {"mail_cyclegift3", 1, {"CycleGift3_Index"}, [] { Torvel::Activity::Activity_CycleGift3::Instance()->ClaimReward(0); }},
+      {"mail_cyclegift",
+       1,
+       {"CycleGift2_Index"},
+       [] { Torvel::Activity::Activity_CycleGift2::Instance()->ClaimReward(0); }},
+      {"mail_cyclegift3",
+       1,
+       {"CycleGift3_Index"},
+       [] { Torvel::Activity::Activity_CycleGift3::Instance()->ClaimReward(0); }},
   };
   std::set<std::string> covered, registered, bounded;
   for (const auto& c : cases) covered.insert(c.kind);
