@@ -4,7 +4,6 @@
 #include <charconv>
 #include <locale>
 
-#include "engine/DateTime.h"
 #include "engine/PlayerPrefs.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/SdkText.h"
@@ -151,7 +150,6 @@ void NuvaSdkBase::TrackScreenEnd(const std::string&) {}
 std::string NuvaSdkBase::GetPaymentData(int32_t) { return "{}"; }
 void NuvaSdkBase::GetPaymentDataAsyn(int32_t) {}
 std::string NuvaSdkBase::GetConfig(int32_t) { return "_"; }
-int64_t NuvaSdkBase::GetServerTimeMs() { return engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds(); }
 void NuvaSdkBase::GetApp(const std::string&) {}
 void NuvaSdkBase::DisplayUrl(const std::string&, const std::string&) {}
 bool NuvaSdkBase::HasNotch() { return false; }

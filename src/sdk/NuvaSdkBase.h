@@ -113,8 +113,6 @@ class NuvaSdkBase {
   virtual std::string GetPaymentData(int32_t billingId);
   virtual void GetPaymentDataAsyn(int32_t billingId);
   virtual std::string GetConfig(int32_t configId);
-  // The server's time in Unix ms (the device clock's where the platform has none).
-  virtual int64_t GetServerTimeMs();
   virtual void GetApp(const std::string& packageName);
   virtual void DisplayUrl(const std::string& title, const std::string& url);
   virtual bool HasNotch();

@@ -271,10 +271,6 @@ void NuvaSdk_Android::GetPaymentDataAsyn(int32_t billingId) { Send("getPaymentDa
 std::string NuvaSdk_Android::GetConfig(int32_t configId) {
   return NativeBridge::AsString(Read("getConfig", {configId}), "_");
 }
-int64_t NuvaSdk_Android::GetServerTimeMs() {
-  const int64_t served = NativeBridge::AsLong(Read("getServerTime"), 0);
-  return served > 0 ? served : NuvaSdkBase::GetServerTimeMs();
-}
 void NuvaSdk_Android::GetApp(const std::string& packageName) { Send("getApp", {packageName}); }
 void NuvaSdk_Android::DisplayUrl(const std::string& title, const std::string& url) {
   Send("displayUrl", {title, url});

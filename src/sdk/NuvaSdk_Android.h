@@ -102,7 +102,6 @@ class NuvaSdk_Android : public NuvaSdkBase {
   std::string GetPaymentData(int32_t billingId) override;
   void GetPaymentDataAsyn(int32_t billingId) override;
   std::string GetConfig(int32_t configId) override;
-  int64_t GetServerTimeMs() override;
   void GetApp(const std::string& packageName) override;
   void DisplayUrl(const std::string& title, const std::string& url) override;
   bool HasNotch() override;

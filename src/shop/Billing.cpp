@@ -223,25 +223,42 @@ std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
 
-std::vector<std::vector<MergeRewardItem>> Billing::KeepPurchasesNotIn(const std::set<std::string>& heldTokens) {
-  std::vector<std::vector<MergeRewardItem>> kept;
-  auto* gm = GameManager::Instance();
-  if (!gm) return kept;
-  for (const auto& [token, record] : consumePurchaseOrderDict_) {
+size_t Billing::NotePurchasesToKeep(const std::set<std::string>& heldTokens) {
+  nlohmann::json noted = nlohmann::json::array();
+  for (const auto& [token, record] : consumePurchaseOrderDict_)
     // A record without a payload is a store answer for a purchase this device never granted.
-    if (token.empty() || heldTokens.count(token) || record.payload.empty()) continue;
-    std::shared_ptr<BillingDataBase> pack;
-    auto p = ParsePayLoadData(record.payID, record.payload, pack) ? std::dynamic_pointer_cast<PayPackDefinition>(pack) : nullptr;
-    if (!p) {
-      Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + token + " can't be kept: its payload does not read");
-      continue;
+    if (!token.empty() && !heldTokens.count(token) && !record.payload.empty()) noted.push_back(token);
+  if (noted.empty()) SaveUtils::DeleteKey(kKeepPurchasesKey);
+  else SaveUtils::SetString(kKeepPurchasesKey, noted.dump());
+  return noted.size();
+}
+
+size_t Billing::KeepNotedPurchases() {
+  auto* gm = GameManager::Instance();
+  if (!gm || !SaveUtils::HasKey(kKeepPurchasesKey)) return 0;
+  auto noted = nlohmann::json::parse(SaveUtils::GetString(kKeepPurchasesKey, ""), nullptr, false);
+  size_t kept = 0;
+  if (noted.is_array())
+    for (const auto& t : noted) {
+      const BillingInfo* record = t.is_string() ? consumePurchaseOrderDict_.Find(t.get<std::string>()) : nullptr;
+      std::shared_ptr<BillingDataBase> pack;
+      auto p = record && ParsePayLoadData(record->payID, record->payload, pack)
+                   ? std::dynamic_pointer_cast<PayPackDefinition>(pack)
+                   : nullptr;
+      if (!p) {
+        Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + t.dump() + " can't be kept: its record does not read");
+        continue;
+      }
+      gm->GiveRewardItemNoAni(p->RewardItems, "Billing", GameManager::kMainLine);
+      AfterPurchase(*p, false);
+      ++kept;
     }
-    gm->GiveRewardItemNoAni(p->RewardItems, "Billing", GameManager::kMainLine);
-    // The cloud copy is uploaded once the restore has reloaded the game, not half-way through it.
-    AfterPurchase(*p, false);
-    kept.push_back(p->RewardItems);
+  // In the frame of the grants, so a kill grants them neither twice nor never.
+  SaveUtils::DeleteKey(kKeepPurchasesKey);
+  if (kept > 0) {
+    SaveConsumePurchaseData();
+    gm->SavePlayerDataAndUploadCloud();
   }
-  if (!kept.empty()) SaveConsumePurchaseData();
   return kept;
 }
 

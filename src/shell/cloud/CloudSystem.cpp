@@ -70,14 +70,12 @@ std::shared_ptr<HeldPurchases> ReadHeldPurchases() {
   return held;
 }
 
-// Tells the player that what was bought on this device stays with the loaded progress.
-void ShowPurchasesKept(size_t count) {
-  if (count == 0) return;
+// What tells the player that this device's purchases stay with the loaded progress; empty for none.
+std::string PurchasesKeptText(size_t count) {
+  if (count == 0) return "";
   std::string body = GameTerms::Get("Obj/Cloud/PurchasesKeptBody");
   if (size_t at = body.find("{0}"); at != std::string::npos) body.replace(at, 3, std::to_string(count));
-  UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_LoginTip>(GameTerms::Get("Obj/Cloud/PurchasesKeptTitle"), body,
-                                                                      GameTerms::Get("Obj/Chain/CunDangButton"), nullptr),
-                               true);
+  return body;
 }
 
 void ShowMessage(const std::string& titleTerm, const std::string& body, std::function<void()> ok = nullptr,
@@ -558,24 +556,31 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
     FB().SaveFirebaseID(true);
     FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
                               [](const std::string&) {}, nullptr);
-    // In the frame of the apply, so the store commits both together.
-    keptPurchases = Billing::Instance().KeepPurchasesNotIn(held->tokens).size();
+    // Noted in the frame of the apply, so the store commits both together; granted once the game
+    // has reloaded what was applied.
+    Billing::Instance().NotePurchasesToKeep(held->tokens);
   }
   Bar(1, 0.1f);
   co_await engine::NextFrame{};
   co_await AfterApply(true);
+  if (applied && !fromBackup) keptPurchases = Billing::Instance().KeepNotedPurchases();
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;
   }
   isStartResetData = false;
   GameLoader::IsCheckingAccount = false;
-  ShowPurchasesKept(keptPurchases);
+  // One message says both, since a second one would take the first one's place.
+  const std::string kept = PurchasesKeptText(keptPurchases);
   if (offerRestore && HasReplacedLocalData()) {
     engine::Ref<CloudSystem> self(this);
-    ShowMessage("Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody"), [self] {
-      if (self) self->RestoreReplacedLocalData();
-    }, "Obj/Cloud/RestoreButton");
+    ShowMessage("Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody") + (kept.empty() ? "" : "\n" + kept),
+                [self] {
+                  if (self) self->RestoreReplacedLocalData();
+                },
+                "Obj/Cloud/RestoreButton");
+  } else if (!kept.empty()) {
+    ShowMessage("Obj/Cloud/PurchasesKeptTitle", kept);
   }
 }
 
@@ -611,15 +616,16 @@ engine::Routine CloudSystem::ReplaceWithoutLoading(std::shared_ptr<PlayerFiresto
     FB().SaveFirebaseID(true);
     FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
                               [](const std::string&) {}, nullptr);
-    keptPurchases = Billing::Instance().KeepPurchasesNotIn(held->tokens).size();
+    Billing::Instance().NotePurchasesToKeep(held->tokens);
   }
   co_await engine::NextFrame{};
   co_await AfterApply(false);
+  if (applied) keptPurchases = Billing::Instance().KeepNotedPurchases();
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;
   }
   isStartResetData = false;
   GameLoader::IsCheckingAccount = false;
-  ShowPurchasesKept(keptPurchases);
+  if (keptPurchases > 0) ShowMessage("Obj/Cloud/PurchasesKeptTitle", PurchasesKeptText(keptPurchases));
 }

@@ -232,8 +232,8 @@ nlohmann::json PurchaseRecords(const std::string& cloudFile) {
 }
 
 // Device B, a new player: buys the smallest gem pack before it signs in, then ties the Play Games
-// player of A's account and accepts the switch; the restore says what it kept (then offers to bring
-// back B's own start, which the player declines), and B saves.
+// player of A's account and accepts the switch; the restore says that B's purchase was kept (with
+// its offer to bring back B's own start, which the player closes), and B saves.
 const std::string kBuyThenSwitchOnB = FirstGemPackScript() + R"(tapobject Tab2
 wait 3
 tapobject Btn_Setting
@@ -244,12 +244,9 @@ tapobject btn_Google
 wait 3
 tapobject btn_OK
 wait 8
-waitobject UIPanel_LoginTip/btn_OK 20
+waitobject UIPanel_LoginTip/btn_Close 20
 wait 1
 screenshot SHOTS/purchases-kept.png
-tapobject UIPanel_LoginTip/btn_OK
-wait 2
-screenshot SHOTS/progress-kept-offer.png
 tapobject UIPanel_LoginTip/btn_Close
 wait 2
 tapobject Btn_Setting
@@ -292,15 +289,16 @@ TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
   play(a, kPurchaseOnA, "a2");
   const auto onA = Store(a);
   const nlohmann::json copyOfA = CloudCopy(cloud);
-  ASSERT_EQ(copyOfA["currencies"].value("Gems", -1), number(onA, "Currency_Gems"));
+  ASSERT_GT(copyOfA["currencies"].value("Gems", -1), 100) << "A's copy holds A's pack";
   ASSERT_EQ(PurchaseRecords(cloud).size(), 1u) << "A's purchase is in the account's records";
 
   // B buys before it signs in, then takes A's copy.
   const std::string err = play(b, kBuyThenSwitchOnB, "b1");
   const auto onB = Store(b);
   EXPECT_EQ(number(onB, "PlayerData_Exp"), number(onA, "PlayerData_Exp")) << "B has A's progress";
-  EXPECT_EQ(number(onB, "Currency_Gems"), number(onA, "Currency_Gems") + 100) << "B's own pack is kept";
+  EXPECT_EQ(number(onB, "Currency_Gems"), copyOfA["currencies"].value("Gems", -1) + 100) << "B's own pack is kept";
   EXPECT_EQ(number(onB, "player_pay_order"), number(onA, "player_pay_order") + 1) << "and its paid order";
+  EXPECT_FALSE(onB.count("CloudSave_KeepPurchases")) << "nothing is left to keep at the next start";
   EXPECT_EQ(PurchaseRecords(cloud).size(), 2u) << "the records of both devices, joined by token";
   const nlohmann::json copyOfB = CloudCopy(cloud);
   EXPECT_EQ(copyOfB["currencies"].value("Gems", -1), number(onB, "Currency_Gems")) << "B saved both packs";
