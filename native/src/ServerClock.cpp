@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kCollection = "srv-clock";
 constexpr const char* kDocument = "latest";
 constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+constexpr int64_t kSteadyRecordMs = 60'000;
 
 struct State {
   LocalCloud* cloud = nullptr;
@@ -59,11 +60,11 @@ void ServerClock::Detach() {
 
 int64_t ServerClock::NowMs() { return DeviceMs() + St().leadMs; }
 
-void ServerClock::Record() {
+void ServerClock::Record(bool always) {
   State& s = St();
   if (!s.cloud || !s.cloud->open()) return;
   const int64_t now = NowMs();
-  if (now <= s.keptMs) return;
+  if (now <= s.keptMs || (!always && now - s.keptMs < kSteadyRecordMs)) return;
   try {
     // Another game on the file may have served a later time meanwhile: the latest of both stays.
     sql::Transaction tx(s.cloud->db());

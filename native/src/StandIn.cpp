@@ -306,12 +306,15 @@ void StandIn::EndFrame() {
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
     }
+    // A kill then loses at most a minute or so of the server's time.
+    ServerClock::Record(false);
   }
 }
 
 void StandIn::Flush() {
   UpdateDisk();
   store_.Flush();
+  ServerClock::Record();
 }
 
 void StandIn::BuildTable() {
@@ -671,7 +674,7 @@ void StandIn::RunFunction(const std::string& name, const std::string& paramsText
     return fail("internal", e.what());
   }
   cloudDirty_ = true;
-  ServerClock::Record();
+  ServerClock::Record(false);
   json body = r.body.is_object() ? r.body : json{{"data", r.body}};
   if (!uniqueId.is_null() && !body.contains("func_unique_id")) body["func_unique_id"] = uniqueId;
   if (r.ok) Send("onCloudFunctionResult", name + "|" + AnswerJson(body.dump()));

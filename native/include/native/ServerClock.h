@@ -16,8 +16,9 @@ class ServerClock {
   // Records the time reached, then lets go of the file.
   static void Detach();
   static int64_t NowMs();
-  // Keeps NowMs() in the file as the latest time served when it is later than what the file holds.
-  static void Record();
+  // Keeps NowMs() in the file as the latest time served when it is later than what the file holds;
+  // unless `always`, only once it is a minute later, so a steady caller writes seldom.
+  static void Record(bool always = true);
 };
 
 }  // namespace native
