@@ -391,9 +391,15 @@ nlohmann::json PlayerFirestoreData::HeldPurchaseTokens() {
   if (held.is_array())
     for (const auto& t : held)
       if (t.is_string()) tokens.insert(t.get<std::string>());
-  // What this device granted itself; a record without a payload was never granted here.
+  // What this device granted itself; a record without a payload was never granted here, and one a
+  // restore noted to keep is not granted yet.
+  std::set<std::string> toKeep;
+  auto noted = nlohmann::json::parse(SaveUtils::GetString(Billing::kKeepPurchasesKey, ""), nullptr, false);
+  if (noted.is_array())
+    for (const auto& t : noted)
+      if (t.is_string()) toKeep.insert(t.get<std::string>());
   for (const auto& [token, record] : Billing::Instance().consumePurchaseOrderDict())
-    if (!token.empty() && !record.payload.empty()) tokens.insert(token);
+    if (!token.empty() && !record.payload.empty() && !toKeep.count(token)) tokens.insert(token);
   return nlohmann::json(tokens);
 }
 
