@@ -3,6 +3,7 @@
 // nothing; a mail that reached the cloud file past it is claimed by the real executable with its
 // bad counts cut or left out, each logged, and its needles are on disk while their flight is still
 // in the air (the script ends, and the game quits, as soon as the rewards popup shows).
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -139,7 +140,10 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
     file.Close();
   }
   const auto before = ReadStore(store);
+  const std::string shots = std::filesystem::absolute("mail-bounds-shots").string();
+  std::filesystem::create_directories(shots);
   std::ofstream(dir.path() + "/claim.txt") << "wait 26\ntapobject Btn_Email\nwaitobject btnClaim 30\nwait 2\n"
+                                              "screenshot " + shots + "/bounded-mail.png\n"
                                               "tapobject btnClaim\nwaitobject UIPanel_ShowRewards 20\n";
   ProcessResult claim = RunProcess(
       {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/claim.txt"},
