@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GiftCheck.h"
 #include "native/LocalCloud.h"
 #include "native/MailDocuments.h"
 #include "native/Ids.h"
@@ -25,7 +26,7 @@ const char* kUsage =
     "\"expired_time\" ends 3 days later); UID must be a player of the file.\n"
     "  code     adds or replaces a redemption code (its claims so far are kept)\n"
     "A mail is an object such as {\"id\":7,\"type\":\"system\",\"record_time\":1700000000000,\n"
-    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coin\",\"num\":50}]}.\n"
+    "\"title\":\"Hello\",\"gift\":[{\"name\":\"coins\",\"num\":50}]}.\n"
     "A code is an object such as {\"code\":\"SPRING\",\"gifts\":[{\"name\":\"gems\",\"num\":50}],\n"
     "\"start_ms\":0,\"end_ms\":0,\"global_limit\":0,\"per_account\":1} (0: no start, end or limit).\n";
 
@@ -44,6 +45,19 @@ nlohmann::json WithRecordTime(nlohmann::json mail, bool notice = false) {
   return mail;
 }
 
+// Refuses gifts the game can't grant or that have no bounded count, before anything is written.
+const nlohmann::json& CheckedGifts(const nlohmann::json& gifts, const char* what) {
+  std::string why = GiftListProblem(gifts, std::string(KASTEL_DEFAULT_ASSETS) + "/config/MergeObjectConfig.json");
+  if (!why.empty()) throw std::invalid_argument(std::string(what) + ": " + why);
+  return gifts;
+}
+
+nlohmann::json CheckedMail(const char* text) {
+  nlohmann::json mail = ParseObject(text, "MAIL_JSON");
+  if (mail.contains("gift") && !mail["gift"].is_null()) CheckedGifts(mail["gift"], "MAIL_JSON");
+  return mail;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +73,7 @@ int main(int argc, char** argv) {
       nlohmann::json j = ParseObject(argv[3], "CODE_JSON");
       native::RedemptionCodes::Code c;
       c.code = j.value("code", std::string());
-      c.gifts = j.value("gifts", nlohmann::json::array());
+      c.gifts = CheckedGifts(j.value("gifts", nlohmann::json::array()), "CODE_JSON");
       c.startMs = j.value("start_ms", static_cast<int64_t>(0));
       c.endMs = j.value("end_ms", static_cast<int64_t>(0));
       c.globalLimit = j.value("global_limit", 0);
@@ -67,14 +81,14 @@ int main(int argc, char** argv) {
       std::string why;
       if (!native::RedemptionCodes::Add(cloud, c, why)) throw std::invalid_argument(why);
     } else if (verb == "notice" && argc == 4) {
-      native::mail::AddNotice(cloud, WithRecordTime(ParseObject(argv[3], "MAIL_JSON"), true));
+      native::mail::AddNotice(cloud, WithRecordTime(CheckedMail(argv[3]), true));
     } else if ((verb == "mail" && argc == 5) || (verb == "message" && (argc == 5 || argc == 6))) {
       const std::string uid = argv[3];
       if (!native::IsValidId(uid)) throw std::invalid_argument("'" + uid + "' is not a player id");
       // A mail or message for nobody would wait unread for ever: a typo is said at once.
       if (!cloud.HasAccount(uid)) throw std::invalid_argument("no player with the id '" + uid + "' on this cloud file");
       if (verb == "mail") {
-        native::mail::AddUserMail(cloud, uid, WithRecordTime(ParseObject(argv[4], "MAIL_JSON")));
+        native::mail::AddUserMail(cloud, uid, WithRecordTime(CheckedMail(argv[4])));
       } else {
         nlohmann::json value = std::to_string(native::LeagueServer::NowMs());
         if (argc == 6) {

@@ -1,4 +1,5 @@
 #include "native/LeagueServer.h"
+#include "native/ServerClock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -682,9 +683,7 @@ LeagueServer::~LeagueServer() {
   delete impl_;
 }
 
-int64_t LeagueServer::NowMs() {
-  return (engine::Clock::Current().UtcNow().Ticks() - kUnixEpochTicks) / engine::TimeSpan::TicksPerMillisecond;
-}
+int64_t LeagueServer::NowMs() { return ServerClock::NowMs(); }
 int64_t LeagueServer::MsToTicks(int64_t ms) {
   return ms > 0 ? ms * engine::TimeSpan::TicksPerMillisecond + kUnixEpochTicks : 0;
 }

@@ -7,6 +7,7 @@
 #include "native/CloudFunctions.h"
 #include "engine/DateTime.h"
 #include "native/LocalCloud.h"
+#include "native/ServerClock.h"
 
 namespace native {
 namespace {
@@ -41,8 +42,7 @@ void RedemptionCodes::Register() {
     if (call.uid.empty()) return FunctionResult::Fail("unauthenticated", "not signed in");
     auto it = call.params.find("cdk");
     std::string code = it != call.params.end() && it->is_string() ? it->get<std::string>() : "";
-    int64_t now = engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds();
-    return FunctionResult::Ok(Claim(call.cloud, call.uid, code, now));
+    return FunctionResult::Ok(Claim(call.cloud, call.uid, code, ServerClock::NowMs()));
   });
 }
 

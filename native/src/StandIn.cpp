@@ -1,6 +1,7 @@
 #include "native/StandIn.h"
 
 #include "native/RedemptionCodes.h"
+#include "native/ServerClock.h"
 #include "native/RateFeedback.h"
 
 #include <algorithm>
@@ -221,6 +222,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
     store_.Close();
     throw StartError(Unusable(storePath, e));
   }
+  ServerClock::Attach(cloud_);
   league_ = std::make_unique<LeagueServer>(cloud_, settings_);
   league_->RegisterFunctions();
   try {
@@ -248,6 +250,7 @@ void StandIn::Close() {
   league_.reset();
   Flush();
   log_.Close();
+  ServerClock::Detach();
   cloud_.Close();
   // Its own flush is the last save: it retries what an earlier one could not write.
   store_.Close();
@@ -317,12 +320,15 @@ void StandIn::EndFrame() {
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("native: the team bots failed: ") + e.what());
     }
+    // A kill then loses at most a minute or so of the server's time.
+    ServerClock::Record(false);
   }
 }
 
 void StandIn::Flush() {
   UpdateDisk();
   store_.Flush();
+  ServerClock::Record();
 }
 
 void StandIn::BuildTable() {
@@ -389,6 +395,11 @@ void StandIn::BuildTable() {
   t["mmGetBoolValue2"] = [this](const Args& a) -> NativeValue { return store_.GetBool(S(a, 0), S(a, 1), B(a, 2)); };
 
   // Device, configuration and store pages.
+  // The server's time, which never runs back for this cloud file whatever the device clock says.
+  t["getServerTime"] = [](const Args&) -> NativeValue {
+    ServerClock::Record();
+    return ServerClock::NowMs();
+  };
   t["getConfig"] = [this](const Args& a) -> NativeValue {
     int32_t code = I(a, 0);
     if (code == 9) return engine::Application::version();
@@ -693,6 +704,7 @@ void StandIn::RunFunction(const std::string& name, const std::string& paramsText
     return fail("internal", e.what());
   }
   cloudDirty_ = true;
+  ServerClock::Record(false);
   json body = r.body.is_object() ? r.body : json{{"data", r.body}};
   if (!uniqueId.is_null() && !body.contains("func_unique_id")) body["func_unique_id"] = uniqueId;
   if (r.ok) Send("onCloudFunctionResult", name + "|" + AnswerJson(body.dump()));

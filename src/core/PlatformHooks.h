@@ -19,6 +19,8 @@ struct PlatformHooks {
   /* Cloud layer: the signed-in user's id and the last one cached. */                            \
   SLOT(firebaseID, std::string(), "sdk", {})                                                     \
   SLOT(lastCacheFirebaseID, std::string(), "sdk", {})                                            \
+  /* The server's time in Unix ms; unset (no platform): the device clock's. */                   \
+  SLOT(serverTimeMs, int64_t(), "sdk", 0)                                                         \
   /* Drop every cached asset nothing refers to (on a low-memory notice). */                      \
   SLOT(unloadUnusedAssets, void(), "core", void())                                               \
   /* The player's sound switches (the game core's player data); unset: music on, effects off. */ \

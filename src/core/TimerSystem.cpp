@@ -1,5 +1,7 @@
 #include "core/TimerSystem.h"
 
+#include "core/PlatformHooks.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -172,10 +174,12 @@ void TimerSystem::Function_GetServerUtc(std::function<void()> successedCB, std::
 }
 
 void TimerSystem::RequestTime() {
-  // No network: the answer a time service would give, built from the device clock.
+  // The platform's server time, which never runs back when the device clock is set back; without
+  // a platform, the answer a time service would give, built from the device clock.
+  auto& platform = core::PlatformHooks::Get();
   auto answer = Sorvex::Utils::CustomJSONObject::CreateDict();
   answer->Set("result", std::string("ok"));
-  answer->Set("value", UtcNow().ToUnixTimeMilliseconds());
+  answer->Set("value", platform.serverTimeMs ? platform.serverTimeMs() : UtcNow().ToUnixTimeMilliseconds());
   ParseServerUtc(Sorvex::Utils::CustomJSON::Serialize(answer, false));
 }
 

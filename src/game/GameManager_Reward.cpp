@@ -164,6 +164,9 @@ void GameManager::RegisterRewardKinds() {
   };
   for (const char* name : {"coins", "energy", "gems"}) RewardKinds::Register(name, "game", currency);
   RewardKinds::Register("needle", "game", [](const RewardGrant& g) {
+    // Credited and saved in the grant's frame: the flight only shows them, so a kill during it
+    // loses nothing.
+    Currencies::Add(CurrencyID::Needle, g.reward.num, g.season, false);
     BoardPanelHooks& panel = BoardPanelHooks::Get();
     engine::Transform* counter = panel.mergePanelNeedleCounter();
     Vector3 target{0, 0, 0};
@@ -171,30 +174,20 @@ void GameManager::RegisterRewardKinds() {
     if (panelActive && counter) target = counter->position();
     else if (panelActive) target = Vector3{-1.5f, 4.2f, -50};
     else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon()) target = icon->position();
-    auto credited = std::make_shared<bool>(false);
-    int32_t num = g.reward.num;
-    std::string season = g.season;
-    auto credit = [credited, num, season] {
-      if (*credited) return;
-      *credited = true;
-      Currencies::Add(CurrencyID::Needle, num, season, false);
-    };
     engine::Ref<engine::Transform> counterRef(counter);
-    std::function<void()> arrival = [credit, counterRef] {
+    std::function<void()> arrival = [counterRef] {
       if (!counterRef) {
-        credit();
         RefreshCurrency_Needle();
         return;
       }
       engine::tween::CompleteTarget(counterRef.get());
-      engine::tween::ShakeScale(counterRef.get(), 0.1f, 0.15f, 5, 0, true).OnComplete([credit, counterRef] {
-        credit();
+      engine::tween::ShakeScale(counterRef.get(), 0.1f, 0.15f, 5, 0, true).OnComplete([counterRef] {
         RefreshCurrency_Needle();
         if (BoardPanelHooks::Get().mergePanelObjectActive()) BoardPanelHooks::Get().refreshSelectItemInfo();
         if (counterRef) counterRef->set_localScale(Vector3{1, 1, 1});
       });
     };
-    // A flight that cannot show its icons runs the arrival once, so the needles are still credited.
+    // A flight that cannot show its icons runs the arrival once, so the counter still refreshes.
     g.FlyTo(target, arrival, g.delay);
   });
   RewardKinds::Register("mail_skipAd", "game", [](const RewardGrant&) {

@@ -24,7 +24,8 @@ struct RewardGrant {
   float delay;
 
   // Flies the reward's picture from the screen position to `target`; `arrival` runs when it lands
-  // (or at once when the flight cannot show). The reward must be credited before or in `arrival`.
+  // (or at once when the flight cannot show). The reward is credited before the flight starts:
+  // `arrival` only shows it, so a kill during the flight loses nothing.
   void FlyTo(engine::Transform* target, std::function<void()> arrival, float flightDelay) const;
   void FlyTo(engine::Vector3 target, std::function<void()> arrival, float flightDelay) const;
   // The small shake of a board-panel counter a reward landed on.

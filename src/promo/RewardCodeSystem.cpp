@@ -8,6 +8,7 @@
 #include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "core/NumberText.h"
+#include "core/RewardBounds.h"
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -101,14 +102,18 @@ RewardCodeSystem::RewardCodeResult RewardCodeSystem::ParseRewardCode(const std::
         std::string n = TextOf(*name);
         int32_t count = 0;
         if (n.empty() || !core::NumberText::TryParseInt32(TextOf(*num), count) || count <= 0) continue;
+        // A gift from outside is bounded as mail is.
+        if (const int64_t bound = RewardBounds::MaxCount(n); count > bound) {
+          engine::Debug::LogWarning("[ParseCDKey] the gift " + n + " " + std::to_string(count) + " is above " +
+                                    std::to_string(bound) + "; " + std::to_string(bound) + " is granted");
+          count = static_cast<int32_t>(bound);
+        }
         auto target = g.find("target");
         container->AddReward(std::make_shared<RewardPack>(n, count, "", target == g.end() ? "" : TextOf(*target)));
       }
-      if (container->Count() == 0) {
-        // Saying "success" and granting nothing would tell the player the code worked.
-        Torvel::LogUtils::LogErrorToSDK("[ParseCDKey] a success reply without a usable gift: " + reply);
-        return Result::Fail_Others;
-      }
+      // The server has taken the code: a reply without a usable gift still closes the panel, and
+      // nothing is granted.
+      if (container->Count() == 0) Torvel::LogUtils::LogErrorToSDK("[ParseCDKey] a success reply without a usable gift: " + reply);
       return Result::Success;
     }
     if (r == "error") {

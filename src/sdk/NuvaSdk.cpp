@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Clock.h"
+#include "engine/NativeBridge.h"
 #include "core/GameUtil.h"
 #include "core/PlatformHooks.h"
 #include "engine/Singletons.h"
@@ -24,6 +25,7 @@ void FillCoreHooks() {
   auto& h = core::PlatformHooks::Get();
   h.logErrorToNative = [](const std::string& errorMessage) { NuvaSdk::Instance()->LogError(errorMessage); };
   h.getConfigValue = [](int32_t key) { return NuvaSdk::Instance()->GetConfig(key); };
+  h.serverTimeMs = [] { return NuvaSdk::GetServerTimeMs(); };
 }
 
 // Filled as soon as the facade is part of the program, before anything reports an error.
@@ -45,6 +47,11 @@ NuvaSdkBase* NuvaSdk::Instance() {
     });
   }
   return inst.get();
+}
+
+int64_t NuvaSdk::GetServerTimeMs() {
+  const int64_t served = engine::NativeBridge::AsLong(engine::NativeBridge::Call("getServerTime"), 0);
+  return served > 0 ? served : engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds();
 }
 
 double NuvaSdk::GetCurrentTimeInMills() {

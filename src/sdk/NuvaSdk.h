@@ -96,6 +96,9 @@ class NuvaSdk {
 
   // The facade; the bridge-backed one is created on first use whatever the platform.
   static NuvaSdkBase* Instance();
+  // The server's time in Unix ms, read from the platform at once (the device clock's where the
+  // platform has none); asked before the facade is made, by the timer system.
+  static int64_t GetServerTimeMs();
   // Milliseconds since 1970-01-01 of the device's local clock time, fractions included.
   static double GetCurrentTimeInMills();
 

@@ -223,7 +223,46 @@ std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
 
-void Billing::AfterPurchase(const PayPackDefinition& pack) {
+size_t Billing::NotePurchasesToKeep(const std::set<std::string>& heldTokens) {
+  nlohmann::json noted = nlohmann::json::array();
+  for (const auto& [token, record] : consumePurchaseOrderDict_)
+    // A record without a payload is a store answer for a purchase this device never granted.
+    if (!token.empty() && !heldTokens.count(token) && !record.payload.empty()) noted.push_back(token);
+  if (noted.empty()) SaveUtils::DeleteKey(kKeepPurchasesKey);
+  else SaveUtils::SetString(kKeepPurchasesKey, noted.dump());
+  return noted.size();
+}
+
+size_t Billing::KeepNotedPurchases() {
+  auto* gm = GameManager::Instance();
+  if (!gm || !SaveUtils::HasKey(kKeepPurchasesKey)) return 0;
+  auto noted = nlohmann::json::parse(SaveUtils::GetString(kKeepPurchasesKey, ""), nullptr, false);
+  size_t kept = 0;
+  if (noted.is_array())
+    for (const auto& t : noted) {
+      const BillingInfo* record = t.is_string() ? consumePurchaseOrderDict_.Find(t.get<std::string>()) : nullptr;
+      std::shared_ptr<BillingDataBase> pack;
+      auto p = record && ParsePayLoadData(record->payID, record->payload, pack)
+                   ? std::dynamic_pointer_cast<PayPackDefinition>(pack)
+                   : nullptr;
+      if (!p) {
+        Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + t.dump() + " can't be kept: its record does not read");
+        continue;
+      }
+      gm->GiveRewardItemNoAni(p->RewardItems, "Billing", GameManager::kMainLine);
+      AfterPurchase(*p, false);
+      ++kept;
+    }
+  // In the frame of the grants, so a kill grants them neither twice nor never.
+  SaveUtils::DeleteKey(kKeepPurchasesKey);
+  if (kept > 0) {
+    SaveConsumePurchaseData();
+    gm->SavePlayerDataAndUploadCloud();
+  }
+  return kept;
+}
+
+void Billing::AfterPurchase(const PayPackDefinition& pack, bool upload) {
   try {
     const std::string& id = pack.SaveID;
     if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
@@ -256,7 +295,7 @@ void Billing::AfterPurchase(const PayPackDefinition& pack) {
       sdk->SetUserProperty("last_pay_days", TimeManager::UtcNow().ToString());
       sdk->SetUserProperty("total_pay_num", std::to_string(data->Pay_Orders()));
     }
-    gm->SavePlayerDataAndUploadCloud();
+    if (upload) gm->SavePlayerDataAndUploadCloud();
   } catch (const std::exception& e) {
     engine::Debug::Log(std::string("pay_exception") + e.what());
   }

@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -51,6 +53,16 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
   static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
 
+  // A cloud copy is applied over this device's state: every purchase this device recorded whose
+  // token `heldTokens` (what the copy holds) lacks is noted, in the apply's frame, to be granted
+  // again. Returns how many.
+  static constexpr const char* kKeepPurchasesKey = "CloudSave_KeepPurchases";
+  size_t NotePurchasesToKeep(const std::set<std::string>& heldTokens);
+  // Grants the noted purchases again, silently, with their offers' state and paid totals, and
+  // joins the records into the account's; run once the game has reloaded the applied state (and at
+  // the next start, after a kill in between). Returns how many were granted.
+  size_t KeepNotedPurchases();
+
  private:
-  void AfterPurchase(const PayPackDefinition& pack);
+  void AfterPurchase(const PayPackDefinition& pack, bool upload = true);
 };

@@ -300,8 +300,10 @@ void BillingSystemBase::SendCloudConsumePurchaseData(const std::string& json) {
   auto& fb = Firebase::FirebaseSystem::Instance();
   // Signed out there is no document of the player's to write; the local key holds the store.
   if (!fb.IsFirebaseLinked()) return;
-  fb.SetFirestoreAsync(kCloudCollection, json, nullptr,
-                       [json] { Firebase::FirebaseSystem::Instance().SetFirestoreAsync(kCloudCollection, json, nullptr, nullptr); });
+  // Merged by token into the account's records: another device's purchases stay in them.
+  fb.UpdateFirestoreAsync(kCloudCollection, kCloudCollection, json, nullptr, [json](const std::string&) {
+    Firebase::FirebaseSystem::Instance().UpdateFirestoreAsync(kCloudCollection, kCloudCollection, json, nullptr, nullptr);
+  });
 }
 
 // --- the base payload ------------------------------------------------------------------------

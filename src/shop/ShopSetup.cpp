@@ -19,7 +19,11 @@ void ShopSetup::Install() {
 
   auto& steps = core::StartupSteps::Get().steps;
   steps["ShopSystem.InitSystem"] = [] { ShopSystem::Instance().InitSystem(); };
-  steps["Billing.QueryOrder"] = [] { Billing::Instance().QueryOrder(); };
+  steps["Billing.QueryOrder"] = [] {
+    // Purchases a restore noted to keep but a kill kept from granting.
+    Billing::Instance().KeepNotedPurchases();
+    Billing::Instance().QueryOrder();
+  };
 
   ShopHooks::Get().refreshShopAction = [] { ShopSystem::Instance().refreshShopAction.Invoke(); };
 

@@ -1,8 +1,11 @@
 #include "social/MailSystem.h"
 
 #include <algorithm>
+#include <charconv>
+#include <set>
 
 #include "core/Resettable.h"
+#include "core/RewardBounds.h"
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
@@ -35,6 +38,25 @@ std::optional<int64_t> Long(const json& j, const char* key) {
   } catch (...) {
     return std::nullopt;
   }
+}
+// A gift's count; one too large for 64 bits reads as the largest. None when it is no whole number.
+std::optional<int64_t> GiftCount(const json& g) {
+  auto t = wire::Text(g, "num");
+  if (!t || t->empty()) return std::nullopt;
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(t->data(), t->data() + t->size(), v);
+  if (end != t->data() + t->size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) return (*t)[0] == '-' ? INT64_MIN : INT64_MAX;
+  if (ec != std::errc()) return std::nullopt;
+  return v;
+}
+// Each bad gift is told once a run, however often its document is read again.
+void LogBadGift(int64_t mailId, const std::string& what) {
+  static std::set<std::string> told;
+  static bool registered = false;
+  core::EnsureReset(&told, registered, [] { told.clear(); });
+  std::string line = "[MailSystem] mail " + std::to_string(mailId) + ": " + what;
+  if (told.insert(line).second) engine::Debug::LogWarning(line);
 }
 std::optional<bool> Bool(const json& j, const char* key) {
   auto t = wire::Text(j, key);
@@ -125,11 +147,25 @@ MailPtr MailDataJsonConverter::Read(const json& j) {
         for (auto& g : *it) {
           if (!g.is_object()) throw std::invalid_argument("a gift is an object");
           auto name = wire::Text(g, "name");
-          auto num = Long(g, "num");
-          if (!name || !num || *num < INT32_MIN || *num > INT32_MAX) continue;
-          auto pack = std::make_shared<RewardPack>(*name, static_cast<int32_t>(*num), std::nullopt,
-                                                   wire::Text(g, "target").value_or(""));
-          if (pack->IsValid()) gift->AddReward(pack);
+          if (!name || name->empty()) {
+            LogBadGift(m->id, "a gift without a name is left out");
+            continue;
+          }
+          auto num = GiftCount(g);
+          if (!num || *num < 1) {
+            LogBadGift(m->id, "the gift " + *name + " " + wire::Text(g, "num").value_or("(none)") +
+                                  " is not a count above 0; it is left out");
+            continue;
+          }
+          // A gift from outside is bounded as the cloud copy bounds the wallet.
+          const int64_t bound = RewardBounds::MaxCount(*name);
+          if (*num > bound) {
+            LogBadGift(m->id, "the gift " + *name + " " + std::to_string(*num) + " is above " + std::to_string(bound) +
+                                  "; " + std::to_string(bound) + " is granted");
+            num = bound;
+          }
+          gift->AddReward(std::make_shared<RewardPack>(*name, static_cast<int32_t>(*num), std::nullopt,
+                                                       wire::Text(g, "target").value_or("")));
         }
         m->gift = gift;
       } catch (...) {

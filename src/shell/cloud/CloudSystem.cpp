@@ -1,10 +1,13 @@
 #include "shell/cloud/CloudSystem.h"
 
+#include <set>
+
 #include "core/GameTerms.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "core/StartupSteps.h"
 #include "engine/Debug.h"
+#include "engine/Time.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "game/ShopHooks.h"
@@ -17,6 +20,7 @@
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/StoreJournal.h"
+#include "shop/Billing.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/AccountPanels.h"
 #include "shell/cloud/Black_Board.h"
@@ -39,6 +43,40 @@ void Bar(float value, float seconds) {
   if (UIPanel_Loading* p = LoadingPanel()) p->SetLoadingProcess(value, seconds);
 }
 void CloseTutor() { core::StartupSteps::Step("UI_TutorManager.CloseTutor"); }
+
+// The account's purchase records, by token: which of this device's purchases a cloud copy holds.
+struct HeldPurchases {
+  bool done = false, read = false;
+  std::set<std::string> tokens;
+};
+constexpr float kPurchaseRecordsWaitSeconds = 30;
+
+std::shared_ptr<HeldPurchases> ReadHeldPurchases() {
+  auto held = std::make_shared<HeldPurchases>();
+  FB().ReadFirestoreAsync(
+      Torvel::Purchase::BillingSystemBase::kCloudCollection,
+      [held](const std::string& text) {
+        held->done = true;
+        if (NoDocument(text)) {
+          held->read = true;
+          return;
+        }
+        auto records = nlohmann::json::parse(text, nullptr, false);
+        if (!records.is_object()) return;
+        for (const auto& [token, record] : records.items()) held->tokens.insert(token);
+        held->read = true;
+      },
+      [held](const std::string&) { held->done = true; });
+  return held;
+}
+
+// What tells the player that this device's purchases stay with the loaded progress; empty for none.
+std::string PurchasesKeptText(size_t count) {
+  if (count == 0) return "";
+  std::string body = GameTerms::Get("Obj/Cloud/PurchasesKeptBody");
+  if (size_t at = body.find("{0}"); at != std::string::npos) body.replace(at, 3, std::to_string(count));
+  return body;
+}
 
 void ShowMessage(const std::string& titleTerm, const std::string& body, std::function<void()> ok = nullptr,
                  const std::string& buttonTerm = "Obj/Chain/CunDangButton") {
@@ -496,27 +534,53 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the activities' data did not download", true);
     co_return;
   }
+  // The purchases the copy holds: its own list, or for an older copy the account's records.
+  auto held = std::make_shared<HeldPurchases>();
+  if (auto listed = data->PurchaseTokens()) held->tokens = std::move(*listed);
+  else if (!fromBackup) {
+    held = ReadHeldPurchases();
+    const float asked = engine::Time::realtimeSinceStartup;
+    co_await engine::WaitUntil{[held, asked] {
+      return held->done || engine::Time::realtimeSinceStartup - asked > kPurchaseRecordsWaitSeconds;
+    }};
+    // Without them a purchase of this device could be lost or granted twice: nothing is applied.
+    if (!held->read) {
+      EndReplaceFailed("[CloudSystem] the cloud restore ended: the account's purchase records did not read", true);
+      co_return;
+    }
+  }
   const bool applied = ApplyKeepingBackup(*data);
+  size_t keptPurchases = 0;
   if (applied && !fromBackup) {
     FB().SetDownloadCloudDataFinish(true);
     FB().SaveFirebaseID(true);
     FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
                               [](const std::string&) {}, nullptr);
+    // Noted in the frame of the apply, so the store commits both together; granted once the game
+    // has reloaded what was applied.
+    Billing::Instance().NotePurchasesToKeep(held->tokens);
   }
   Bar(1, 0.1f);
   co_await engine::NextFrame{};
   co_await AfterApply(true);
+  if (applied && !fromBackup) keptPurchases = Billing::Instance().KeepNotedPurchases();
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;
   }
   isStartResetData = false;
   GameLoader::IsCheckingAccount = false;
+  // One message says both, since a second one would take the first one's place.
+  const std::string kept = PurchasesKeptText(keptPurchases);
   if (offerRestore && HasReplacedLocalData()) {
     engine::Ref<CloudSystem> self(this);
-    ShowMessage("Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody"), [self] {
-      if (self) self->RestoreReplacedLocalData();
-    }, "Obj/Cloud/RestoreButton");
+    ShowMessage("Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody") + (kept.empty() ? "" : "\n" + kept),
+                [self] {
+                  if (self) self->RestoreReplacedLocalData();
+                },
+                "Obj/Cloud/RestoreButton");
+  } else if (!kept.empty()) {
+    ShowMessage("Obj/Cloud/PurchasesKeptTitle", kept);
   }
 }
 
@@ -531,19 +595,37 @@ engine::Routine CloudSystem::ReplaceWithoutLoading(std::shared_ptr<PlayerFiresto
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the activities' data did not download", false);
     co_return;
   }
+  auto held = std::make_shared<HeldPurchases>();
+  if (auto listed = data->PurchaseTokens()) {
+    held->tokens = std::move(*listed);
+  } else {
+    held = ReadHeldPurchases();
+    const float asked = engine::Time::realtimeSinceStartup;
+    co_await engine::WaitUntil{[held, asked] {
+      return held->done || engine::Time::realtimeSinceStartup - asked > kPurchaseRecordsWaitSeconds;
+    }};
+    if (!held->read) {
+      EndReplaceFailed("[CloudSystem] the cloud restore ended: the account's purchase records did not read", false);
+      co_return;
+    }
+  }
   const bool applied = ApplyKeepingBackup(*data);
+  size_t keptPurchases = 0;
   if (applied) {
     FB().SetDownloadCloudDataFinish(true);
     FB().SaveFirebaseID(true);
     FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
                               [](const std::string&) {}, nullptr);
+    Billing::Instance().NotePurchasesToKeep(held->tokens);
   }
   co_await engine::NextFrame{};
   co_await AfterApply(false);
+  if (applied) keptPurchases = Billing::Instance().KeepNotedPurchases();
   if (!applied) {
     EndReplaceFailed("[CloudSystem] the cloud restore ended: the cloud copy could not be applied", false);
     co_return;
   }
   isStartResetData = false;
   GameLoader::IsCheckingAccount = false;
+  if (keptPurchases > 0) ShowMessage("Obj/Cloud/PurchasesKeptTitle", PurchasesKeptText(keptPurchases));
 }

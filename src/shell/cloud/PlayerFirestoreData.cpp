@@ -35,6 +35,7 @@
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
+#include "shop/Billing.h"
 
 using nlohmann::ordered_json;
 using Sorvex::Utils::CustomJSON;
@@ -277,6 +278,7 @@ const std::vector<PlayerFirestoreData::Key>& PlayerFirestoreData::Keys() {
     };
     k.insert(k.end(), rest.begin(), rest.end());
     for (size_t i = 15; i < flags.size(); ++i) k.push_back({flags[i].first, K::Bool});
+    k.push_back({kPurchaseTokens, K::Text});
     return k;
   }();
   return keys;
@@ -379,7 +381,37 @@ ordered_json PlayerFirestoreData::LocalDocument() {
   d["totalMapDataDict4"] = FromNode(boards.GetSaveDataToFirestore(4));
   for (size_t i = 15; i < TutorialFlags().size(); ++i)
     d[TutorialFlags()[i].first] = SaveUtils::GetBool(TutorialFlags()[i].second, false);
+  d[kPurchaseTokens] = HeldPurchaseTokens().dump();
   return d;
+}
+
+nlohmann::json PlayerFirestoreData::HeldPurchaseTokens() {
+  std::set<std::string> tokens;
+  auto held = nlohmann::json::parse(SaveUtils::GetString(kHeldPurchasesKey, ""), nullptr, false);
+  if (held.is_array())
+    for (const auto& t : held)
+      if (t.is_string()) tokens.insert(t.get<std::string>());
+  // What this device granted itself; a record without a payload was never granted here, and one a
+  // restore noted to keep is not granted yet.
+  std::set<std::string> toKeep;
+  auto noted = nlohmann::json::parse(SaveUtils::GetString(Billing::kKeepPurchasesKey, ""), nullptr, false);
+  if (noted.is_array())
+    for (const auto& t : noted)
+      if (t.is_string()) toKeep.insert(t.get<std::string>());
+  for (const auto& [token, record] : Billing::Instance().consumePurchaseOrderDict())
+    if (!token.empty() && !record.payload.empty() && !toKeep.count(token)) tokens.insert(token);
+  return nlohmann::json(tokens);
+}
+
+std::optional<std::set<std::string>> PlayerFirestoreData::PurchaseTokens() const {
+  auto it = fields.find(kPurchaseTokens);
+  if (it == fields.end() || !it->is_string()) return std::nullopt;
+  auto list = nlohmann::json::parse(it->get<std::string>(), nullptr, false);
+  if (!list.is_array()) return std::nullopt;
+  std::set<std::string> tokens;
+  for (const auto& t : list)
+    if (t.is_string()) tokens.insert(t.get<std::string>());
+  return tokens;
 }
 
 std::string PlayerFirestoreData::LocalToFirestoreJson() {
@@ -576,4 +608,6 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   // The game chain's record goes to its keys; the chain reads them at its next initialisation.
   if (const ordered_json* c = ObjectOf(f, "cycleGift3"))
     Torvel::Activity::CycleGiftChainData::SetCloudDataToLocalData(*c, Torvel::Activity::Activity_CycleGift3::kKeys);
+  // 10. The purchases the applied copy holds, so the next copy written from here says so too.
+  if (auto tokens = PurchaseTokens()) SaveUtils::SetString(kHeldPurchasesKey, nlohmann::json(*tokens).dump());
 }

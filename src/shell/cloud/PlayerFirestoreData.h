@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/RewardBounds.h"
 #include "engine/DateTime.h"
 
 // The cloud copy of the player's whole progress: one document per account in "player_data", written
@@ -37,6 +40,13 @@ class PlayerFirestoreData {
   std::string LocalToFirestoreJson();
   // Local state as a document, the record untouched; throws when a part can't be built.
   static nlohmann::ordered_json LocalDocument();
+  // The purchases, by token, whose grants the local state holds: this device's own and those the
+  // last applied copy held. The document keeps them under "purchase_tokens" (a JSON list as text).
+  static constexpr const char* kPurchaseTokens = "purchase_tokens";
+  static constexpr const char* kHeldPurchasesKey = "CloudSave_HeldPurchases";
+  static nlohmann::json HeldPurchaseTokens();
+  // The purchases this copy holds; none for a copy written before it said so.
+  std::optional<std::set<std::string>> PurchaseTokens() const;
   // Applies every field the record has to local state and saves it; a missing field keeps the local
   // value. Throws when an import fails (the caller restores what was there).
   void FirestoreDataToLocalData() const;
@@ -51,8 +61,8 @@ class PlayerFirestoreData {
   // The largest document text read; the stand-in's cloud holds no larger one either.
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
   // The most of each that play reaches; a cloud copy above is brought down to it.
-  static constexpr int64_t kMaxCoins = 999'999'999, kMaxGems = 99'999'999, kMaxEnergy = 99'999;
-  static constexpr int64_t kMaxExperience = 99'999'999;
+  static constexpr int64_t kMaxCoins = RewardBounds::kMaxCoins, kMaxGems = RewardBounds::kMaxGems;
+  static constexpr int64_t kMaxEnergy = RewardBounds::kMaxEnergy, kMaxExperience = RewardBounds::kMaxExperience;
   // Wallet amounts and experience into 0..their maximum, the experience level into 1..the level
   // that experience reaches in the level table, the order level into 0..the document's own main line
   // level (and the game's last); each change is logged, and a counter that is no number is taken out

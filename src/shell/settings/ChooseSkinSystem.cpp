@@ -102,6 +102,8 @@ void ChooseSkinSystem::SetSaveDataFromFirestore(const nlohmann::ordered_json& di
     curSkinName = c->is_string() ? c->get<std::string>() : c->dump();
   if (!list.empty()) saveFestivalSkin = std::move(list);
   SaveData();
+  // The play page shows the restored wallpaper at once, not from the next start.
+  UI_Manager::InvokeRefreshEvent("", "page_Play_RefreshBackground");
 }
 
 void ChooseSkinSystem::SetSkinByName(const std::string& name) {

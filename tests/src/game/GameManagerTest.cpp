@@ -230,6 +230,7 @@ TEST_F(ManagerTest, RewardKindsReachTheirOwnersAndAnUnknownKindIsLogged) {
 TEST_F(ManagerTest, NeedlesAreCreditedExactlyOnceEvenWithoutIconsOrCounter) {
   gm->GiveRewardItemNoAni({{"needle", 3}}, "mail", GameManager::kMainLine);
   EXPECT_EQ(gm->flightsStarted, 1);  // the needle flight always starts
+  EXPECT_EQ(Currencies::Needle(), 3) << "credited in the grant's frame, not when the flight lands";
   RunFrames(5);
   Advance(3, 0.1);
   EXPECT_EQ(Currencies::Needle(), 3);

@@ -11,6 +11,8 @@
 #include "engine/ui/UI.h"
 #include "core/GameTerms.h"
 #include "game/Currencies.h"
+#include "native/RedemptionCodes.h"
+#include "native/StandIn.h"
 #include "promo/RewardCodeSystem.h"
 #include "sdk/SaveUtils.h"
 #include "shell/cloud/AccountPanels.h"
@@ -33,8 +35,11 @@ TEST(RewardCodeRepliesTest, RepliesReadIntoAResultAndGifts) {
       {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})", R::Success, {"gems,3,CDKey"}},
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2.5},{"name":"","num":1},{"num":4},{"name":"x","num":7}]}})",
        R::Success, {"x,7,CDKey"}},
-      // Nothing usable: shown as the generic failure, not as a success that grants nothing.
-      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":0}]}})", R::Fail_Others, {}},
+      // The server took the code but nothing in it is usable: a success that grants nothing.
+      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":0}]}})", R::Success, {}},
+      // Counts from outside are bounded as mail is.
+      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2147483647},{"name":"coins","num":"40"}]}})",
+       R::Success, {"gems,99999999,CDKey", "coins,40,CDKey"}},
       {R"({"result":"ok","data":{"gift":[]}})", R::Fail_Others, {}},
       {R"({"result":"ok","data":{}})", R::Fail_Others, {}},
       {R"({"result":"ok"})", R::Fail_Others, {}},
@@ -110,6 +115,34 @@ TEST_F(RewardCodePanelTest, ACodeGrantsOnceAndASecondTryIsRefused) {
   EXPECT_EQ(Tip()->lbl_Body->text, GameTerms::Get("Obj/Redemption_Code/NotTip4"));
   EXPECT_EQ(Currencies::Gems(), gems + 50);
   EXPECT_NE(Shown<UIPanel_RewardCode>("UIPanel_RewardCode"), nullptr) << "a refusal leaves the panel open";
+}
+
+// A code the server takes whose gifts the game can't grant (a store filled by hand, past the
+// operator's checks): the panel closes as for any success, nothing is granted, and no tip says the
+// code didn't work while its use is gone.
+TEST_F(RewardCodePanelTest, ACodeWithoutAGrantableGiftClosesThePanelAndGrantsNothing) {
+  ASSERT_TRUE(BootGame());
+  RunUntil([] { return !UISystem::Instance()->HasUI(); }, 30);
+  struct Case {
+    const char* code;
+    nlohmann::json gifts;
+  } cases[] = {
+      {"ODD-NAME", nlohmann::json::array({{{"name", "NoSuchThing"}, {"num", 5}}})},
+      {"ZERO-GEMS", nlohmann::json::array({{{"name", "gems"}, {"num", 0}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::string why;
+    ASSERT_TRUE(native::RedemptionCodes::Add(native::StandIn::Current()->cloud(), {c.code, c.gifts, 0, 0, 0, 1}, why)) << why;
+    const int32_t gems = Currencies::Gems(), coins = Currencies::Coins();
+    auto* panel = Open<UIPanel_RewardCode>(std::make_shared<UIPanelDataBase>("UIPanel_RewardCode", UIShowLayer::Popup));
+    ASSERT_NE(panel, nullptr);
+    Play(std::string("tapobject _inputField\ntype ") + c.code + "\ntapobject btn_ok\nwait 2\n");
+    EXPECT_EQ(Shown<UIPanel_RewardCode>("UIPanel_RewardCode"), nullptr) << "the server took the code: the panel closes";
+    EXPECT_EQ(Tip(), nullptr);
+    EXPECT_EQ(Currencies::Gems(), gems);
+    EXPECT_EQ(Currencies::Coins(), coins);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Two profiles sharing one cloud file, signed in with the same Play Games player, are two devices of
 // one account: played by the real executable, progress made on one reaches the other, first by the
 // account switch (whose replaced progress is kept) and then by the check at the next start; a
-// purchase on one at equal progress is asked about on the other, never written over.
+// purchase on one at equal progress is asked about on the other, never written over; a purchase on a
+// new device before it signs in survives the restore of the account's copy, and the account's
+// purchase records keep every device's.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -210,6 +212,98 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   same(Store(b), a3);
   EXPECT_EQ(CloudCopy(cloud)["currencies"].value("Gems", -1), std::stoi(a3.at("Currency_Gems")))
       << "A's purchase is gone from the cloud copy";
+}
+
+// The account's purchase records (the "billings" document), by token.
+nlohmann::json PurchaseRecords(const std::string& cloudFile) {
+  nlohmann::json out = nlohmann::json::object();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(cloudFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT json FROM documents WHERE collection = 'billings'", -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto d = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), nullptr, false);
+      if (d.is_object())
+        for (auto& [token, record] : d.items()) out[token] = record;
+    }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// Device B, a new player: buys the smallest gem pack before it signs in, then ties the Play Games
+// player of A's account and accepts the switch; the restore says that B's purchase was kept (with
+// its offer to bring back B's own start, which the player closes), and B saves.
+const std::string kBuyThenSwitchOnB = FirstGemPackScript() + R"(tapobject Tab2
+wait 3
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Google
+wait 3
+tapobject btn_OK
+wait 8
+waitobject UIPanel_LoginTip/btn_Close 20
+wait 1
+screenshot SHOTS/purchases-kept.png
+tapobject UIPanel_LoginTip/btn_Close
+wait 2
+tapobject Btn_Setting
+wait 1.5
+tapobject btn_Login
+wait 1.5
+tapobject btn_Save
+wait 3
+)";
+
+TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
+  TempDir dir;
+  const std::string cloud = dir.path() + "/shared-cloud.db";
+  const std::string a = dir.path() + "/A", b = dir.path() + "/B";
+  const std::string shots = std::filesystem::absolute("two-devices-shots").string();
+  std::filesystem::create_directories(shots);
+  for (const std::string& p : {a, b}) {
+    std::filesystem::create_directories(p);
+    std::ofstream(p + "/native.json") << nlohmann::json{{"cloud", {{"file", cloud}}},
+                                                         {"sign_in", {{"play_games_id", "gp-shared-2"}}}}
+                                             .dump();
+  }
+  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  auto play = [&](const std::string& profile, std::string script, const std::string& name) {
+    for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
+    std::ofstream(dir.path() + "/" + name + ".txt") << script;
+    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                  dir.path() + "/" + name + ".txt"},
+                                 env, dir.path() + "/" + name + ".err");
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
+    return r.err;
+  };
+  auto number = [](const std::map<std::string, std::string>& s, const char* key) {
+    return s.count(key) ? std::stoll(s.at(key)) : -1;
+  };
+
+  // A: level 1, signed in and saved, then a gem pack bought while signed in, and saved.
+  play(a, FirstOnA(), "a1");
+  play(a, kPurchaseOnA, "a2");
+  const auto onA = Store(a);
+  const nlohmann::json copyOfA = CloudCopy(cloud);
+  ASSERT_GT(copyOfA["currencies"].value("Gems", -1), 100) << "A's copy holds A's pack";
+  ASSERT_EQ(PurchaseRecords(cloud).size(), 1u) << "A's purchase is in the account's records";
+
+  // B buys before it signs in, then takes A's copy.
+  const std::string err = play(b, kBuyThenSwitchOnB, "b1");
+  const auto onB = Store(b);
+  EXPECT_EQ(number(onB, "PlayerData_Exp"), number(onA, "PlayerData_Exp")) << "B has A's progress";
+  EXPECT_EQ(number(onB, "Currency_Gems"), copyOfA["currencies"].value("Gems", -1) + 100) << "B's own pack is kept";
+  EXPECT_EQ(number(onB, "player_pay_order"), number(onA, "player_pay_order") + 1) << "and its paid order";
+  EXPECT_FALSE(onB.count("CloudSave_KeepPurchases")) << "nothing is left to keep at the next start";
+  EXPECT_EQ(PurchaseRecords(cloud).size(), 2u) << "the records of both devices, joined by token";
+  const nlohmann::json copyOfB = CloudCopy(cloud);
+  EXPECT_EQ(copyOfB["currencies"].value("Gems", -1), number(onB, "Currency_Gems")) << "B saved both packs";
+  auto tokens = nlohmann::json::parse(copyOfB.value("purchase_tokens", "[]"), nullptr, false);
+  EXPECT_EQ(tokens.size(), 2u) << copyOfB.value("purchase_tokens", "");
 }
 
 }  // namespace

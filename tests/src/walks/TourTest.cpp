@@ -115,8 +115,10 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   std::ofstream(dir.path() + "/tour.txt") << script;
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   env, dir.path() + "/err0.txt");
+  // On the tour's own date: the server's time never runs back to an earlier one.
+  std::vector<std::string> firstArgs = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"};
+  if (*run.date) firstArgs.insert(firstArgs.end(), {"--date", run.date});
+  ProcessResult first = RunProcess(firstArgs, env, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelTwelve(profile + "/native.db"));
   if (run.messages) ASSERT_TRUE(ListExampleMessages(profile));

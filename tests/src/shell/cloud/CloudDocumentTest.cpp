@@ -26,7 +26,7 @@ const std::vector<std::string> kDocumentKeys = {
     "dailyTask", "festivalDic", "chooseSkinDic", "achievementDic", "cycleGift3",
     // later additions
     "totalMapDataDict3", "totalMapDataDict4", "Tutorial_KivEndLevel2", "SaveKey_Tutorial_ClearCD",
-    "Tutorial_MergeOpenTopStore"};
+    "Tutorial_MergeOpenTopStore", "purchase_tokens"};
 
 class CloudDocumentTest : public CloudTest {};
 

@@ -126,6 +126,21 @@ TEST_F(WallpaperSkinTest, AFestivalSkinIsEarnedOnceAndBecomesTheWallpaper) {
   EXPECT_EQ(SaveUtils::GetString("SaveKey_ChooseSkin", ""), "Chapter3_Castle");
 }
 
+// A restored cloud copy's wallpaper is on the play page at once, not from the next start.
+TEST_F(WallpaperSkinTest, ARestoredCopyShowsItsWallpaperAtOnce) {
+  ASSERT_TRUE(Boot());
+  auto* play = engine::FindObjectOfType<Page_Play>();
+  ASSERT_TRUE(play && play->mainViewSpine);
+  ASSERT_EQ(play->mainViewSpine->name(), "cj00_SkeletonData");
+  PlayerFirestoreData copy;
+  copy.fields = PlayerFirestoreData::LocalDocument();
+  copy.fields["chooseSkinDic"] = {{"curName", "halloween_Spine"}, {"festivalSkin", R"(["halloween_Spine"])"}};
+  copy.FirestoreDataToLocalData();
+  ASSERT_TRUE(play->mainViewSpine);
+  EXPECT_EQ(play->mainViewSpine->name(), "halloween_Spine");
+  EXPECT_EQ(SaveUtils::GetString("SaveKey_ChooseSkin", ""), "halloween_Spine");
+}
+
 TEST_F(WallpaperSkinTest, TheCloudPairReadsWholeOrNotAtAll) {
   ASSERT_TRUE(Boot());
   skins().SetFestivalSkin(24);
