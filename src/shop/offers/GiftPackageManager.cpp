@@ -111,10 +111,20 @@ bool GiftPackageManager::GiftPackageExit(GiftPackageType type) const {
   return false;
 }
 
+engine::Event<int32_t>& GiftPackageManager::GiftBought() {
+  static engine::Event<int32_t> bought;
+  return bought;
+}
+
+bool GiftPackageManager::IsQueued(int32_t giftId) const {
+  return std::find(GiftIndexList.begin(), GiftIndexList.end(), giftId) != GiftIndexList.end();
+}
+
 void GiftPackageManager::OnGiftBought(const std::string& saveId) {
   if (saveId.empty()) return;
   for (size_t i = 0; i < GiftIndexList.size(); ++i) {
-    auto* d = GiftPackageDefinition::Find(GiftIndexList[i]);
+    const int32_t id = GiftIndexList[i];
+    auto* d = GiftPackageDefinition::Find(id);
     if (!d || d->SaveID != saveId) continue;
     if (i == 0) {
       PushNextGiftPackage();
@@ -122,6 +132,8 @@ void GiftPackageManager::OnGiftBought(const std::string& saveId) {
       GiftIndexList.erase(GiftIndexList.begin() + static_cast<std::ptrdiff_t>(i));
       SaveData();
     }
+    // Saved first: a popup that closes on it cannot outrun the queue.
+    GiftBought().Invoke(id);
     return;
   }
 }

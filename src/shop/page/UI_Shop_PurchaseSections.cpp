@@ -78,6 +78,12 @@ void UI_Shop_AD::Start() {
     core::AudioHooks::Play("btn_Click");
     auto pack = bonus ? self->packDef1 : self->packDef;
     if (!pack) return;
+    // A removal granted while the shop showed its price (answered late) is not sold again.
+    if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+    if (ViewFor(PlayerData::buyADTime(), TimeManager::UtcNow()) == View::Bought) {
+      self->RefreshUIData();
+      return;
+    }
     Billing::Instance().TryMakePurchase(pack, {0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
       if (self) self->RefreshUIData();
     });
