@@ -20,6 +20,12 @@
 #include "shop/PayPackDefinition.h"
 #include "shop/RandomBagConfig.h"
 #include "shop/ShopPackDefinition.h"
+#include "shop/offers/MonthCardManager.h"
+#include "shop/offers/SavingPotManager.h"
+#include "shop/offers/UIPanel_ADGift.h"
+#include "events/festival/CombinatieGiftManager.h"
+#include "sdk/RemoteConfigSystem.h"
+#include <nlohmann/json.hpp>
 
 namespace kastel::test {
 namespace {
@@ -423,29 +429,73 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   EXPECT_FALSE(props["last_pay_days"].empty());
 }
 
-// Every pay id the game can send has a store price in the stand-in's defaults: no buy button is left
-// at "???" or "$0" once prices have arrived.
-TEST_F(BillingTest, EveryPayIdTheGameSendsHasAStorePrice) {
-  std::set<std::string> ids = {"46", "21", "19", "15", "13", "16"};
-  for (auto& p : PayPackDefinition::Definitions()) ids.insert(p->UnityID);
-  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) ids.insert(gift.UnityID);
-  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
-  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
-  std::set<std::string> saveIds;
-  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+// Every buy button of the game, walked: each pay id names one product, and the stand-in's store
+// price of it is the Cost that product shows before the store answers (its sheet's Cost, or the
+// panel's own placeholder for the offers built in code).
+TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
+  using Torvel::RemoteConfig::RemoteConfigSystem;
+  struct Button {
+    std::string product;  // what the pay id sells
+    std::string payId;
+    float cost;  // < 0: the offer has no price of its own before the store answers
+  };
+  std::vector<Button> buttons;
+  for (auto& p : PayPackDefinition::Definitions()) buttons.push_back({p->SaveID, p->UnityID, p->Cost});
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) buttons.push_back({"gift " + gift.SaveID, gift.UnityID, gift.Cost});
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    if (!bag.payIdText.empty()) buttons.push_back({"random bag " + std::to_string(id), bag.payIdText, bag.SellDollar});
+  // The starter popups sell the novice gift under the remote value's product id.
+  auto starter = nlohmann::json::parse(RemoteConfigSystem::GetRemoteConfig_String("starter_package"), nullptr, false);
+  ASSERT_TRUE(starter.is_object() && starter.contains("payid"));
+  buttons.push_back({"gift novice_pack", starter["payid"].get<std::string>(), GiftPackageDefinition::Find(1001)->Cost});
+  buttons.push_back({"month card", std::to_string(MonthCardManager::FristCardPayID), MonthCardManager::kLocalPrice});
+  buttons.push_back({"month card", std::to_string(MonthCardManager::NormalCardPayID), MonthCardManager::kLocalPrice});
+  buttons.push_back({"skipAd", UIPanel_ADGift::kPayId, UIPanel_ADGift::kPrice});
+  buttons.push_back({"skipAd", ShopSystem::SkipAdPack(false)->UnityID, ShopSystem::SkipAdPack(false)->Cost});
+  auto& pot = SavingPotManager::Instance();
+  pot.Init();
+  buttons.push_back({"one saving pot", std::to_string(pot.payID1), 1.99f});
+  buttons.push_back({"both saving pots", std::to_string(pot.payID2), 2.99f});
+  auto& combination = CombinatieGiftManager::Instance();
+  combination.Init();
+  ASSERT_TRUE(combination.isInit) << "the shipped remote value of the combination gift";
+  const int32_t combinationIds[] = {combination.m_payIdAll, combination.m_payId1, combination.m_payId2, combination.m_payId3};
+  for (int32_t gift = 0; gift < 4; ++gift)
+    buttons.push_back({"combination gift " + std::to_string(gift), std::to_string(combinationIds[gift]),
+                       std::stof(combination.GetGiftPrice(gift, nullptr))});
+  // The cycle gifts' paid cards show only the store's price.
+  std::function<void(const nlohmann::json&)> cards = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.contains("pay_id")) buttons.push_back({"cycle card " + j["pay_id"].dump(), j["pay_id"].dump(), -1});
+    if (j.is_structured())
+      for (auto& v : j) cards(v);
+  };
+  for (const char* key : {"activity_cyclegift2", "activity_cyclegift3"})
+    cards(nlohmann::json::parse(RemoteConfigSystem::GetRemoteConfig_String(key), nullptr, false));
+
+  std::map<std::string, std::set<std::string>> products;
+  for (auto& b : buttons) products[b.payId].insert(b.product);
+  for (auto& [id, names] : products) {
+    std::string all;
+    for (auto& n : names) all += " [" + n + "]";
+    EXPECT_EQ(1u, names.size()) << "pay id " << id << " names" << all;
+  }
   std::map<std::string, std::string> got;
   std::vector<std::pair<std::shared_ptr<BillingDataBase>, Billing::PriceCB>> asks;
-  for (auto& id : ids) {
+  for (auto& [id, names] : products) {
     auto pack = std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
     asks.emplace_back(pack, [&got, id](const BillingPriceInfo& info) { got[id] = info.Price; });
   }
   Billing::Instance().SearchPriceInfoAsync_List(asks);
-  RunUntil([&] { return got.size() == ids.size(); }, 5);
-  for (auto& id : ids) {
-    ASSERT_TRUE(got.count(id)) << "no price for pay id " << id;
-    EXPECT_EQ('$', got[id].front()) << id << ": " << got[id];
-    EXPECT_NE("$0", got[id]) << id;
+  RunUntil([&] { return got.size() == products.size(); }, 5);
+  for (auto& b : buttons) {
+    ASSERT_TRUE(got.count(b.payId)) << "no price for pay id " << b.payId << " (" << b.product << ")";
+    if (b.cost < 0) EXPECT_EQ('$', got[b.payId].front()) << b.product;
+    else EXPECT_EQ("$" + Torvel::Purchase::FloatText(b.cost), got[b.payId]) << b.product << ", pay id " << b.payId;
   }
+  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
+  std::set<std::string> saveIds;
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
 }
 
 }  // namespace
