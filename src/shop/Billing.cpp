@@ -223,6 +223,14 @@ std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
 
+bool Billing::HasGrantStep(const std::string& saveId) {
+  static const char* const own[] = {"monthlyCard", "card_Weekly", "MonthCard", "CycleGift", "CycleGift3", "skipAd"};
+  for (const char* id : own)
+    if (saveId == id) return true;
+  auto it = AfterSteps().find(saveId);
+  return it != AfterSteps().end() && it->second;
+}
+
 void Billing::AfterPurchase(const PayPackDefinition& pack) {
   try {
     const std::string& id = pack.SaveID;

@@ -50,6 +50,9 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   // is saved with the grant.
   using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
   static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
+  // A grant of this save id saves an offer's own state: a step set above, or one of billing's own
+  // rules (the cards, the cycle gifts, the advert removal).
+  static bool HasGrantStep(const std::string& saveId);
 
  private:
   void AfterPurchase(const PayPackDefinition& pack);

@@ -18,7 +18,10 @@ GiftPackageManager& GiftPackageManager::Instance() {
   return m;
 }
 
-void GiftPackageManager::ManagerInit() { LoadData(); }
+void GiftPackageManager::ManagerInit() {
+  LoadData();
+  WatchPurchases();
+}
 
 void GiftPackageManager::DropUnknown(const char* where) {
   auto unknown = [](int32_t id) { return GiftPackageDefinition::Find(id) == nullptr; };
@@ -30,9 +33,14 @@ void GiftPackageManager::DropUnknown(const char* where) {
 }
 
 void GiftPackageManager::WatchPurchases() const {
-  for (int32_t id : GiftIndexList)
-    if (auto* d = GiftPackageDefinition::Find(id); d && !d->SaveID.empty())
-      Billing::SetAfterPurchase(d->SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
+  // Every gift a popup sells, queued or not: a purchase may be re-delivered after its gift left the
+  // queue, and then takes nothing out.
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) {
+    std::string panel;
+    int32_t layer = 0;
+    if (gift.SaveID.empty() || (!PanelFor(gift.GiftType, panel, layer) && gift.GiftType != GiftPackageType::Push1Package)) continue;
+    Billing::SetAfterPurchase(gift.SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
+  }
 }
 
 void GiftPackageManager::StartHeadWindow() {

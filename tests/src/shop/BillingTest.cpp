@@ -23,6 +23,7 @@
 #include "shop/offers/MonthCardManager.h"
 #include "shop/offers/SavingPotManager.h"
 #include "shop/offers/UIPanel_ADGift.h"
+#include "shop/offers/UIPanel_BuyBattlePass.h"
 #include "events/festival/CombinatieGiftManager.h"
 #include "sdk/RemoteConfigSystem.h"
 #include <nlohmann/json.hpp>
@@ -496,6 +497,32 @@ TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
   for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
   std::set<std::string> saveIds;
   for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+}
+
+// Every pack the game can sell, walked by its save id: an offer that keeps a state of its own (sold,
+// queued, windowed, dated, filled) saves it in billing's grant step, so a purchase answered late or
+// re-delivered at the next start cannot leave it on sale. Only the plain currency packs and the
+// repeatable fixed offers keep nothing.
+TEST_F(BillingTest, EveryOfferTheGameSellsSavesItsStateWhereItIsGranted) {
+  std::set<std::string> sold;
+  for (auto& p : PayPackDefinition::Definitions()) sold.insert(p->SaveID);
+  for (auto& p : shop().OfferList) sold.insert(p->SaveID);
+  sold.insert(ShopSystem::kFirstTimeOfferSaveId);
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) sold.insert(gift.SaveID);
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    if (!bag.payIdText.empty()) sold.insert(std::to_string(id));
+  for (const char* id : CombinatieGiftManager::SaveIds) sold.insert(id);
+  sold.insert({MonthCardManager::kSaveId, SavingPotManager::PackEnergy, SavingPotManager::PackGems, SavingPotManager::PackBoth,
+               UIPanel_ADGift::kSaveId, ShopSystem::kSkipAdSaveId, UIPanel_BuyBattlePass::kSaveId, "CycleGift", "CycleGift3"});
+  const std::set<std::string> plain = {"shopPackage_1", "shopPackage_2", "shopPackage_3", "shopPackage_4", "shopPackage_5",
+                                       "shopPackage_6"};
+  for (const std::string& id : sold) {
+    if (plain.count(id) || id.rfind("gems_", 0) == 0 || id.rfind("coins_", 0) == 0) {
+      EXPECT_FALSE(Billing::HasGrantStep(id)) << id << " is listed as a pack without a state of its own";
+      continue;
+    }
+    EXPECT_TRUE(Billing::HasGrantStep(id)) << id << ": its offer's state is saved only by the seller's callback";
+  }
 }
 
 }  // namespace
