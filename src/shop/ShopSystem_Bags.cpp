@@ -381,9 +381,10 @@ void ShopSystem::OnPackGranted(const PayPackDefinition& pack) {
     (this->*remove)(keep);
     return true;
   };
-  take(GemsRandomBagList, &ShopSystem::RemoveGemsRandomBagList) || take(CoinsRandomBagList, &ShopSystem::RemoveCoinsRandomBagList) ||
-      take(Dungeon1BagList, &ShopSystem::RemoveDungeon1BagList) || take(Dungeon2BagList, &ShopSystem::RemoveDungeon2BagList) ||
-      take(Dungeon3BagList, &ShopSystem::RemoveDungeon3BagList);
+  if (take(GemsRandomBagList, &ShopSystem::RemoveGemsRandomBagList) || take(CoinsRandomBagList, &ShopSystem::RemoveCoinsRandomBagList))
+    return;
+  if (take(Dungeon1BagList, &ShopSystem::RemoveDungeon1BagList) || take(Dungeon2BagList, &ShopSystem::RemoveDungeon2BagList)) return;
+  take(Dungeon3BagList, &ShopSystem::RemoveDungeon3BagList);
 }
 
 bool ShopSystem::IsOnSale(const std::shared_ptr<PayPackDefinition>& pack) const {
