@@ -197,14 +197,13 @@ TEST_F(BillingTest, EveryRewardTheShopSellsIsACurrencyOrABoardItem) {
 TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
   struct Case {
     int32_t level;
-    size_t offer;  // place in the offer list
     std::string saveId;
     int32_t gems;
     std::map<std::string, int> items;
   } cases[] = {
-      {1, 0, "shopPackage_0", 140,
+      {1, "shopPackage_0", 140,
        {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}}},
-      {106, 6, "shopPackage_6", 7500,
+      {106, "shopPackage_6", 7500,
        {{"FancyChest_3", 3}, {"BrownChest_3", 3}, {"Cupboard_8", 1}, {"Fishing_8", 1}, {"BroomCabinet_8", 1}, {"Tree_9", 1}}},
   };
   Outcome("success");
@@ -212,8 +211,10 @@ TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
     SCOPED_TRACE(c.saveId);
     goals().curLevelIndex = c.level;
     shop().InitOfferList();
-    auto offer = shop().OfferList.at(c.offer);
-    ASSERT_EQ(c.saveId, offer->SaveID);
+    // The first-time offer leaves the list once bought: the later offer is found by its id.
+    auto listed = std::find_if(shop().OfferList.begin(), shop().OfferList.end(), [&](auto& p) { return p->SaveID == c.saveId; });
+    ASSERT_NE(listed, shop().OfferList.end());
+    auto offer = *listed;
     auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine];
     box.clear();
     RewardBoxManager::Instance().SaveData();
@@ -403,7 +404,7 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.saveId);
     PlayerData::BuyMonthlyCardTime() = PlayerData::ReceiveRewardsTime() = PlayerData::buyADTime() = DateTimeOffset::MinValue();
-    auto pack = PayPackDefinition::Create(c.saveId, "15", {}, 0);
+    auto pack = PayPackDefinition::Create(c.saveId, "19", {}, 0);
     bool done = false;
     Billing::Instance().TryMakePurchase(pack, {}, [&](auto&) { done = true; });
     ASSERT_TRUE(RunUntil([&] { return done; }, 5));

@@ -213,7 +213,7 @@ TEST_F(FestivalPanelsTest, EachFestivalButtonOpensItsLadderInItsWindow) {
 engine::Transform* FirstShown(engine::Transform* root, const std::string& name) {
   if (!root) return nullptr;
   for (auto& c : root->children()) {
-    if (c->name() == name && c->gameObject()->activeInHierarchy()) return c->transform();
+    if (c->name() == name && c->activeInHierarchy()) return c->transform();
     if (auto* f = FirstShown(c->transform(), name)) return f;
   }
   return nullptr;
@@ -252,7 +252,7 @@ TEST_F(FestivalPanelsTest, ALadderFestivalsClaimPaysOnlyWhatItsCellShows) {
     int shown = 0;
     std::function<void(engine::Transform*)> count = [&](engine::Transform* t) {
       for (auto& k : t->children()) {
-        if (k->gameObject()->activeInHierarchy() && k->name().rfind("BranchRedeemRewardItem", 0) == 0) ++shown;
+        if (k->activeInHierarchy() && k->name().rfind("BranchRedeemRewardItem", 0) == 0) ++shown;
         count(k->transform());
       }
     };
