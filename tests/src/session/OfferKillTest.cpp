@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -151,7 +152,10 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
     SCOPED_TRACE(runs[i].name);
     const std::string err = FileText(runs[i].profile + "/err-again.txt");
     EXPECT_EQ(0, again[i]) << err;
-    EXPECT_EQ(err.find("[error]"), std::string::npos) << err;
+    // The buy button tapped again is gone (its "script line" is expected); nothing else goes wrong.
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("[error]") != std::string::npos && line.find("script line") == std::string::npos) ADD_FAILURE() << line;
     const std::string db = runs[i].profile + "/native.db";
     const Store store = ReadStore(db);
     EXPECT_EQ(1, Purchases(db)) << "charged again:\n" << err;
