@@ -139,7 +139,7 @@ json Settings::ToJson() const {
         {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
       {"billing",
        {{"outcome", billingOutcome}, {"outcomes", billingOutcomes}, {"kill_at", billingKillAt},
-        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"prices", prices}, {"default_price", defaultPrice}}},
+        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"answer_ms", billingAnswerMs}, {"prices", prices}, {"default_price", defaultPrice}}},
       {"ads",
        {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
         {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
@@ -200,6 +200,7 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
     billingKillAt.clear();
   }
   Read(b, "billing", "kill_frames_after_pay", billingKillFramesAfterPay, problems, 0);
+  Read(b, "billing", "answer_ms", billingAnswerMs, problems, 0);
   if (auto it = b.find("prices"); it != b.end() && it->is_object()) prices = *it;
   if (auto it = b.find("default_price"); it != b.end()) defaultPrice = *it;
   const json& a = Section(j, "ads");
