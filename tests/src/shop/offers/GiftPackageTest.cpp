@@ -9,7 +9,10 @@
 #include "engine/Clock.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
+#include "native/Billing.h"
 #include "native/Settings.h"
+#include "native/StandIn.h"
+#include "sdk/NuvaSdk.h"
 #include "progress/ProgressLinks.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "shell/UIPanel_TopBanner.h"
@@ -300,6 +303,37 @@ TEST_F(GiftPackageTest, BuyingMovesTheQueueOnOnceAndAFailedPaymentSaysSo) {
     EXPECT_TRUE(WaitClosed("UIPanel_General4Package", 1.0));
     EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList) << "the waiting gift is not touched";
   }
+}
+
+// A purchase of the shown gift granted while its popup is open, without the popup having asked for
+// it (the store re-delivering a purchase answered late): the popup ends at the grant and a tap on its
+// buy button before it closes sells nothing.
+TEST_F(GiftPackageTest, AGiftGrantedWhileItsPopupIsOpenIsNotSoldAgain) {
+  ProgressLinksComplete(2);
+  Queue().PushNextGiftPackage();  // 2001 heads; 2004 waits behind it
+  ProgressLinksComplete(5);
+  auto* p = OpenHead<UIPanel_General4Package>("UIPanel_General4Package");
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->m_PayDefinition);
+  auto* standIn = native::StandIn::Current();
+  // Paid in the store; its answer only comes with the store's query.
+  Outcome("no_answer");
+  Torvel::NuvaSdk::Instance()->PayWithPayload2(p->m_PayDefinition->PayID, p->m_PayDefinition->SaveID,
+                                               Billing::WritePayload(*p->m_PayDefinition));
+  RunFrames(5);
+  ASSERT_EQ(1u, standIn->billing().Unconsumed().size());
+  const int32_t gems = Gems();
+  Outcome("success");
+  Billing::Instance().QueryOrder();
+  ASSERT_TRUE(RunUntil([&] { return Gems() == gems + 70; }, 2));
+  EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList);
+  EXPECT_TRUE(p->EndStepRan()) << "the popup ends with the grant";
+  TapOn(p->transform(), "btn_Buy");
+  RunFrames(30);
+  EXPECT_EQ(gems + 70, Gems());
+  EXPECT_TRUE(standIn->billing().Unconsumed().empty()) << "a second purchase went to the store";
+  EXPECT_TRUE(WaitClosed("UIPanel_General4Package", 2));
+  EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList) << "the waiting gift is not touched";
 }
 
 // The countdown reaching zero while the popup is open takes the gift out once and closes the popup
