@@ -12,8 +12,8 @@
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
-#include "shop/GiftPackageDefinition.h"
 #include "shop/Billing.h"
+#include "shop/GiftPackageDefinition.h"
 #include "shop/RandomBagConfig.h"
 #include "shop/ShopSystem.h"
 
@@ -374,16 +374,20 @@ void ShopSystem::OnPackGranted(const PayPackDefinition& pack) {
   auto same = [&](const std::shared_ptr<PayPackDefinition>& p) {
     return p && p->SaveID == pack.SaveID && p->RewardItems == pack.RewardItems;
   };
-  auto take = [&](std::vector<std::shared_ptr<PayPackDefinition>>& list, void (ShopSystem::*remove)(const std::shared_ptr<PayPackDefinition>&)) {
+  auto take = [&](std::vector<std::shared_ptr<PayPackDefinition>>& list,
+                  void (ShopSystem::*remove)(const std::shared_ptr<PayPackDefinition>&)) {
     auto it = std::find_if(list.begin(), list.end(), same);
     if (it == list.end()) return false;
     auto keep = *it;  // the list entry goes while it is removed
     (this->*remove)(keep);
     return true;
   };
-  if (take(GemsRandomBagList, &ShopSystem::RemoveGemsRandomBagList) || take(CoinsRandomBagList, &ShopSystem::RemoveCoinsRandomBagList))
+  if (take(GemsRandomBagList, &ShopSystem::RemoveGemsRandomBagList) ||
+      take(CoinsRandomBagList, &ShopSystem::RemoveCoinsRandomBagList))
     return;
-  if (take(Dungeon1BagList, &ShopSystem::RemoveDungeon1BagList) || take(Dungeon2BagList, &ShopSystem::RemoveDungeon2BagList)) return;
+  if (take(Dungeon1BagList, &ShopSystem::RemoveDungeon1BagList) ||
+      take(Dungeon2BagList, &ShopSystem::RemoveDungeon2BagList))
+    return;
   take(Dungeon3BagList, &ShopSystem::RemoveDungeon3BagList);
 }
 

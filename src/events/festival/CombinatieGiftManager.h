@@ -20,7 +20,8 @@ class CombinatieGiftManager {
   // A pack granted before the window was read (a purchase re-delivered at start): the window that
   // Init sets is the one it closes.
   static constexpr const char* SaveKey_BuyPending = "Combinatie_BuyPending";
-  static constexpr const char* SaveIds[] = {"CombinatieGiftAll", "CombinatieGift1", "CombinatieGift2", "CombinatieGift3"};
+  static constexpr const char* SaveIds[] = {"CombinatieGiftAll", "CombinatieGift1", "CombinatieGift2",
+                                            "CombinatieGift3"};
 
   bool isInit = false;
   bool isOpen = false;

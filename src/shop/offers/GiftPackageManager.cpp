@@ -38,7 +38,9 @@ void GiftPackageManager::WatchPurchases() const {
   for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) {
     std::string panel;
     int32_t layer = 0;
-    if (gift.SaveID.empty() || (!PanelFor(gift.GiftType, panel, layer) && gift.GiftType != GiftPackageType::Push1Package)) continue;
+    if (gift.SaveID.empty() ||
+        (!PanelFor(gift.GiftType, panel, layer) && gift.GiftType != GiftPackageType::Push1Package))
+      continue;
     Billing::SetAfterPurchase(gift.SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
   }
 }

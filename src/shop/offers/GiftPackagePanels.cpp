@@ -274,7 +274,8 @@ void UIPanel_GiftPackageBase::OnBuy() {
   if (!m_PayDefinition) return;
   // Bought already (or gone from the queue): the popup closes rather than sell the gift twice.
   if (!GiftPackageManager::Instance().IsQueued(m_LevelIndex)) {
-    engine::Debug::Log("[GiftPackage] gift " + std::to_string(m_LevelIndex) + " is no longer on sale; its popup closes");
+    engine::Debug::Log("[GiftPackage] gift " + std::to_string(m_LevelIndex) +
+                       " is no longer on sale; its popup closes");
     RunEndStep();
     return;
   }

@@ -79,7 +79,8 @@ void UI_Shop_AD::Start() {
     auto pack = bonus ? self->packDef1 : self->packDef;
     if (!pack) return;
     // A removal granted while the shop showed its price (answered late) is not sold again.
-    if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+    if (GameManager::Exists() && GameManager::Instance()->playerData)
+      GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
     if (ViewFor(PlayerData::buyADTime(), TimeManager::UtcNow()) == View::Bought) {
       self->RefreshUIData();
       return;

@@ -2,18 +2,18 @@
 // while the popup is open, or only at the next start) or the process is killed at the consume, then
 // started again and the offer's popup tapped once more: the store charges once, the pack is granted
 // once and the offer's own state says sold.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -32,7 +32,8 @@ bool AtLevelTwelve(const std::string& db) {
 }
 
 bool StoreText(const std::string& db, const std::string& key, const std::string& text) {
-  return Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', '" + key + "', 4, NULL, ?1)",
+  return Exec(db,
+              "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', '" + key + "', 4, NULL, ?1)",
               text);
 }
 
@@ -42,7 +43,8 @@ int64_t Purchases(const std::string& db) {
   int64_t n = -1;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM purchases", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM purchases", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
   }
@@ -54,7 +56,9 @@ std::string At(const Store& s, const char* key) {
   auto it = s.find(key);
   return it == s.end() ? "" : it->second;
 }
-bool Set(const std::string& date) { return !date.empty() && date.find("1/1/0001") == std::string::npos; }
+bool Set(const std::string& date) {
+  return !date.empty() && date.find("1/1/0001") == std::string::npos;
+}
 nlohmann::json Queue(const Store& s) {
   auto j = nlohmann::json::parse(At(s, "GiftPackage"), nullptr, false);
   return j.is_object() ? j["GiftIndexList"] : nlohmann::json();
@@ -78,21 +82,47 @@ const char* kEnergyPopup = "tap 445 75\nwait 3\n";
 
 TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
   const std::vector<Offer> offers = {
-      {"starter-gift", kDay, kHourOn, {{"GiftPackage", R"({"GiftIndexList":[1001],"PushGiftEndTime":"3/15/2024 12:00:00 PM +00:00"})"}},
-       "waitobject UIPanel_NovicePackage2/btn_Buy 10\n", "UIPanel_NovicePackage2/btn_Buy",
+      {"starter-gift",
+       kDay,
+       kHourOn,
+       {{"GiftPackage", R"({"GiftIndexList":[1001],"PushGiftEndTime":"3/15/2024 12:00:00 PM +00:00"})"}},
+       "waitobject UIPanel_NovicePackage2/btn_Buy 10\n",
+       "UIPanel_NovicePackage2/btn_Buy",
        [](const Store& s) { return Queue(s) == nlohmann::json::array(); }},
-      {"timed-gift", kDay, kHourOn, {{"GiftPackage", R"({"GiftIndexList":[1002,1003],"PushGiftEndTime":"3/14/2024 6:00:00 PM +00:00"})"}},
-       "waitobject UIPanel_DressUpPackage/btn_Buy 10\n", "UIPanel_DressUpPackage/btn_Buy",
+      {"timed-gift",
+       kDay,
+       kHourOn,
+       {{"GiftPackage", R"({"GiftIndexList":[1002,1003],"PushGiftEndTime":"3/14/2024 6:00:00 PM +00:00"})"}},
+       "waitobject UIPanel_DressUpPackage/btn_Buy 10\n",
+       "UIPanel_DressUpPackage/btn_Buy",
        [](const Store& s) { return Queue(s) == nlohmann::json::array({1003}); }},
-      {"combination-gift", kDay, kHourOn, {}, "tapobject Btn_CombinatieGift\nwait 2\n", "UIPanel_CombinatieGift/btn_BuyAll",
+      {"combination-gift",
+       kDay,
+       kHourOn,
+       {},
+       "tapobject Btn_CombinatieGift\nwait 2\n",
+       "UIPanel_CombinatieGift/btn_BuyAll",
        [](const Store& s) { return !At(s, "Combinatie_LastBuy").empty(); }},
-      {"month-card", kDay, kHourOn, {}, kEnergyPopup, "ui_MonthCard/btn_buy",
+      {"month-card",
+       kDay,
+       kHourOn,
+       {},
+       kEnergyPopup,
+       "ui_MonthCard/btn_buy",
        [](const Store& s) { return Set(At(s, "BuyMonthlyCardTime")); }},
-      {"saving-pots", "2026-01-04T12:00:00Z", "2026-01-04T13:00:00Z",
+      {"saving-pots",
+       "2026-01-04T12:00:00Z",
+       "2026-01-04T13:00:00Z",
        {{"Pot_energyValue", "250"}, {"Pot_gemsValue", "250"}, {"Pot_saveTime", "1/4/2026 6:00:00 AM +00:00"}},
-       "tapobject Btn_SavingPot\nwait 2\n", "UIPanel_SavingPot/btn_Both_Buy",
+       "tapobject Btn_SavingPot\nwait 2\n",
+       "UIPanel_SavingPot/btn_Both_Buy",
        [](const Store& s) { return At(s, "Pot_EnergyBuy") == "1" && At(s, "Pot_GemBuy") == "1"; }},
-      {"advert-removal", kDay, kHourOn, {}, kEnergyPopup, "ui_EnergyAD/btn_buyAD",
+      {"advert-removal",
+       kDay,
+       kHourOn,
+       {},
+       kEnergyPopup,
+       "ui_EnergyAD/btn_buyAD",
        [](const Store& s) { return Set(At(s, "BuyADTime")); }},
   };
   struct Answer {
@@ -120,7 +150,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
       if (a.tapAgain) std::ofstream(r.script, std::ios::app) << "tapobject " << o.buy << "\nwait 6\n";
       runs.push_back(r);
     }
-  auto startAll = [&](const char* tag, const std::function<std::vector<std::string>(const Run&)>& args, bool later = false) {
+  auto startAll = [&](const char* tag, const std::function<std::vector<std::string>(const Run&)>& args,
+                      bool later = false) {
     // Six games at a time: each is a whole sanitized game.
     std::vector<int> statuses;
     for (size_t from = 0; from < runs.size(); from += 6) {
@@ -145,7 +176,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
     const std::string db = runs[i].profile + "/native.db";
     ASSERT_TRUE(AtLevelTwelve(db)) << runs[i].name;
     for (auto& [key, text] : runs[i].offer->texts) ASSERT_TRUE(StoreText(db, key, text)) << runs[i].name << " " << key;
-    std::ofstream(runs[i].profile + "/native.json", std::ios::trunc) << "{\"billing\": " << runs[i].answer->billing << "}\n";
+    std::ofstream(runs[i].profile + "/native.json", std::ios::trunc)
+        << "{\"billing\": " << runs[i].answer->billing << "}\n";
   }
   // Bought; the store answers a few seconds later (and the popup is tapped again), only at the next
   // start, or the process dies at the consume.
@@ -158,7 +190,11 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
   // Started again an hour on: the purchase is granted as the game loads, and the popup is opened and
   // tapped again.
   auto again = startAll(
-      "again", [](const Run& r) { return std::vector<std::string>{"--script", r.profile + "-again.script"}; }, true);
+      "again",
+      [](const Run& r) {
+        return std::vector<std::string>{"--script", r.profile + "-again.script"};
+      },
+      true);
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(runs[i].name);
     const std::string err = FileText(runs[i].profile + "/err-again.txt");
@@ -166,7 +202,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
     // The buy button tapped again is gone (its "script line" is expected); nothing else goes wrong.
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);)
-      if (line.find("[error]") != std::string::npos && line.find("script line") == std::string::npos) ADD_FAILURE() << line;
+      if (line.find("[error]") != std::string::npos && line.find("script line") == std::string::npos)
+        ADD_FAILURE() << line;
     const std::string db = runs[i].profile + "/native.db";
     const Store store = ReadStore(db);
     EXPECT_EQ(1, Purchases(db)) << "charged again:\n" << err;

@@ -1,21 +1,24 @@
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "ShopTestSupport.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/RewardBoxManager.h"
+#include "events/festival/CombinatieGiftManager.h"
+#include "game/GameManager.h"
 #include "game/PlayerData.h"
+#include "game/ShellHooks.h"
 #include "native/StandIn.h"
-#include "shop/Billing.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
-#include "game/ShellHooks.h"
-#include "game/GameManager.h"
+#include "sdk/RemoteConfigSystem.h"
+#include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/RandomBagConfig.h"
@@ -24,9 +27,6 @@
 #include "shop/offers/SavingPotManager.h"
 #include "shop/offers/UIPanel_ADGift.h"
 #include "shop/offers/UIPanel_BuyBattlePass.h"
-#include "events/festival/CombinatieGiftManager.h"
-#include "sdk/RemoteConfigSystem.h"
-#include <nlohmann/json.hpp>
 
 namespace kastel::test {
 namespace {
@@ -201,10 +201,19 @@ TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
     int32_t gems;
     std::map<std::string, int> items;
   } cases[] = {
-      {1, "shopPackage_0", 140,
+      {1,
+       "shopPackage_0",
+       140,
        {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}}},
-      {106, "shopPackage_6", 7500,
-       {{"FancyChest_3", 3}, {"BrownChest_3", 3}, {"Cupboard_8", 1}, {"Fishing_8", 1}, {"BroomCabinet_8", 1}, {"Tree_9", 1}}},
+      {106,
+       "shopPackage_6",
+       7500,
+       {{"FancyChest_3", 3},
+        {"BrownChest_3", 3},
+        {"Cupboard_8", 1},
+        {"Fishing_8", 1},
+        {"BroomCabinet_8", 1},
+        {"Tree_9", 1}}},
   };
   Outcome("success");
   for (auto& c : cases) {
@@ -212,7 +221,8 @@ TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
     goals().curLevelIndex = c.level;
     shop().InitOfferList();
     // The first-time offer leaves the list once bought: the later offer is found by its id.
-    auto listed = std::find_if(shop().OfferList.begin(), shop().OfferList.end(), [&](auto& p) { return p->SaveID == c.saveId; });
+    auto listed =
+        std::find_if(shop().OfferList.begin(), shop().OfferList.end(), [&](auto& p) { return p->SaveID == c.saveId; });
     ASSERT_NE(listed, shop().OfferList.end());
     auto offer = *listed;
     auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine];
@@ -443,7 +453,8 @@ TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
   };
   std::vector<Button> buttons;
   for (auto& p : PayPackDefinition::Definitions()) buttons.push_back({p->SaveID, p->UnityID, p->Cost});
-  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) buttons.push_back({"gift " + gift.SaveID, gift.UnityID, gift.Cost});
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict())
+    buttons.push_back({"gift " + gift.SaveID, gift.UnityID, gift.Cost});
   for (auto& [id, bag] : RandomBagConfig::randomBagDict())
     if (!bag.payIdText.empty()) buttons.push_back({"random bag " + std::to_string(id), bag.payIdText, bag.SellDollar});
   // The starter popups sell the novice gift under the remote value's product id.
@@ -461,13 +472,15 @@ TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
   auto& combination = CombinatieGiftManager::Instance();
   combination.Init();
   ASSERT_TRUE(combination.isInit) << "the shipped remote value of the combination gift";
-  const int32_t combinationIds[] = {combination.m_payIdAll, combination.m_payId1, combination.m_payId2, combination.m_payId3};
+  const int32_t combinationIds[] = {combination.m_payIdAll, combination.m_payId1, combination.m_payId2,
+                                    combination.m_payId3};
   for (int32_t gift = 0; gift < 4; ++gift)
     buttons.push_back({"combination gift " + std::to_string(gift), std::to_string(combinationIds[gift]),
                        std::stof(combination.GetGiftPrice(gift, nullptr))});
   // The cycle gifts' paid cards show only the store's price.
   std::function<void(const nlohmann::json&)> cards = [&](const nlohmann::json& j) {
-    if (j.is_object() && j.contains("pay_id")) buttons.push_back({"cycle card " + j["pay_id"].dump(), j["pay_id"].dump(), -1});
+    if (j.is_object() && j.contains("pay_id"))
+      buttons.push_back({"cycle card " + j["pay_id"].dump(), j["pay_id"].dump(), -1});
     if (j.is_structured())
       for (auto& v : j) cards(v);
   };
@@ -491,8 +504,10 @@ TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
   RunUntil([&] { return got.size() == products.size(); }, 5);
   for (auto& b : buttons) {
     ASSERT_TRUE(got.count(b.payId)) << "no price for pay id " << b.payId << " (" << b.product << ")";
-    if (b.cost < 0) EXPECT_EQ('$', got[b.payId].front()) << b.product;
-    else EXPECT_EQ("$" + Torvel::Purchase::FloatText(b.cost), got[b.payId]) << b.product << ", pay id " << b.payId;
+    if (b.cost < 0)
+      EXPECT_EQ('$', got[b.payId].front()) << b.product;
+    else
+      EXPECT_EQ("$" + Torvel::Purchase::FloatText(b.cost), got[b.payId]) << b.product << ", pay id " << b.payId;
   }
   ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
   for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
@@ -513,10 +528,11 @@ TEST_F(BillingTest, EveryOfferTheGameSellsSavesItsStateWhereItIsGranted) {
   for (auto& [id, bag] : RandomBagConfig::randomBagDict())
     if (!bag.payIdText.empty()) sold.insert(std::to_string(id));
   for (const char* id : CombinatieGiftManager::SaveIds) sold.insert(id);
-  sold.insert({MonthCardManager::kSaveId, SavingPotManager::PackEnergy, SavingPotManager::PackGems, SavingPotManager::PackBoth,
-               UIPanel_ADGift::kSaveId, ShopSystem::kSkipAdSaveId, UIPanel_BuyBattlePass::kSaveId, "CycleGift", "CycleGift3"});
-  const std::set<std::string> plain = {"shopPackage_1", "shopPackage_2", "shopPackage_3", "shopPackage_4", "shopPackage_5",
-                                       "shopPackage_6"};
+  sold.insert({MonthCardManager::kSaveId, SavingPotManager::PackEnergy, SavingPotManager::PackGems,
+               SavingPotManager::PackBoth, UIPanel_ADGift::kSaveId, ShopSystem::kSkipAdSaveId,
+               UIPanel_BuyBattlePass::kSaveId, "CycleGift", "CycleGift3"});
+  const std::set<std::string> plain = {"shopPackage_1", "shopPackage_2", "shopPackage_3",
+                                       "shopPackage_4", "shopPackage_5", "shopPackage_6"};
   for (const std::string& id : sold) {
     if (plain.count(id) || id.rfind("gems_", 0) == 0 || id.rfind("coins_", 0) == 0) {
       EXPECT_FALSE(Billing::HasGrantStep(id)) << id << " is listed as a pack without a state of its own";

@@ -1,23 +1,23 @@
 // The festival redeem panel and the combination gift, as a player meets them: the whole game booted
 // at a fixed date, the play page's buttons and the panels' buttons tapped through the engine's input.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/GameTerms.h"
+#include "engine/ui/ScrollRect.h"
 #include "events/festival/CombinatieGiftManager.h"
 #include "events/festival/FestivalSystem.h"
 #include "events/festival/UIPanel_CombinatieGift.h"
 #include "events/festival/UIPanel_FestivalRedeem.h"
-#include "core/GameTerms.h"
 #include "game/Currencies.h"
-#include "game/TimeManager.h"
 #include "game/SkinHooks.h"
+#include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
-#include "engine/ui/ScrollRect.h"
 #include "src/shell/ShellTestSupport.h"
 
 namespace kastel::test {
@@ -236,7 +236,12 @@ TEST_F(FestivalPanelsTest, ALadderFestivalsClaimPaysOnlyWhatItsCellShows) {
     UIPanelBase* p = nullptr;
     for (int attempt = 0; attempt < 3 && !p; ++attempt) {
       TapOn(Ui(), c.button);
-      if (!RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", p) && p->gameObject()->activeInHierarchy(); }, 3)) {
+      if (!RunUntil(
+              [&] {
+                return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", p) &&
+                       p->gameObject()->activeInHierarchy();
+              },
+              3)) {
         p = nullptr;
         UISystem::Instance()->HideAllUI();
         RunFrames(90);
@@ -270,16 +275,28 @@ TEST_F(FestivalPanelsTest, ALadderFestivalsClaimPaysOnlyWhatItsCellShows) {
 // A player on the Halloween board in its last minute: at the window's end the board closes, and
 // the score earned on it stays what it was.
 TEST_F(FestivalPanelsTest, AFestivalBoardClosesWhenItsWindowEnds) {
-  ASSERT_TRUE(Player(engine::DateTime(2023, 11, 6, 23, 58, 30, engine::DateTimeKind::Utc), json({{"halloween", {{"score", 40}}}}).dump()));
+  ASSERT_TRUE(Player(engine::DateTime(2023, 11, 6, 23, 58, 30, engine::DateTimeKind::Utc),
+                     json({{"halloween", {{"score", 40}}}}).dump()));
   UIPanelBase* ladder = nullptr;
   TapOn(Ui(), "Btn_Halloween");
-  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", ladder) && ladder->gameObject()->activeInHierarchy(); }, 3));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", ladder) &&
+               ladder->gameObject()->activeInHierarchy();
+      },
+      3));
   RunFrames(30);
   TapOn(ladder->transform(), "btn_Enter");
   UIPanelBase* board = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", board) && board->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", board) &&
+               board->gameObject()->activeInHierarchy();
+      },
+      5));
   EXPECT_EQ(MergeLevelManager::Instance().CurrentLevelType, T::halloween);
-  EXPECT_TRUE(RunUntil([&] { return !board->gameObject()->activeInHierarchy(); }, 120, 0.05)) << "the board stays open after the window";
+  EXPECT_TRUE(RunUntil([&] { return !board->gameObject()->activeInHierarchy(); }, 120, 0.05))
+      << "the board stays open after the window";
   EXPECT_GT(TimeManager::UtcNow().dateTime(), engine::DateTime(2023, 11, 7, 0, 0, 0, engine::DateTimeKind::Utc));
   EXPECT_EQ(Stored()["halloween"]["score"], 40);
 }

@@ -1,33 +1,32 @@
 // The gift pack queue and its popups on the booted game, with a small gift table of the test's own
 // and the virtual clock: which gift is offered when, what a popup shows, and what a purchase, a
 // failed payment and a time-out leave in the queue and in the store.
-#include "src/shell/ShellTestSupport.h"
-
 #include <nlohmann/json.hpp>
 
 #include "core/CustomJSON.h"
+#include "core/GameTerms.h"
+#include "core/StartupSteps.h"
 #include "engine/Clock.h"
+#include "game/MyTimer.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
 #include "native/Billing.h"
 #include "native/Settings.h"
 #include "native/StandIn.h"
-#include "sdk/NuvaSdk.h"
 #include "progress/ProgressLinks.h"
+#include "sdk/NuvaSdk.h"
 #include "sdk/RemoteConfigSystem.h"
+#include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
-#include "shell/Page_Play.h"
-#include "game/MyTimer.h"
-#include "game/TutorialHooks.h"
-#include "core/StartupSteps.h"
 #include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
-#include "core/GameTerms.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/offers/GiftPackageManager.h"
 #include "shop/offers/GiftPackagePanels.h"
 #include "shop/offers/UIPanel_ADGift.h"
+#include "src/shell/ShellTestSupport.h"
 #include "ui/TextTipSystem.h"
 #include "ui/UI_TextTip.h"
 
