@@ -4,6 +4,7 @@
 
 #include "Sqlite.h"
 #include "engine/Debug.h"
+#include "engine/MainThread.h"
 #include "native/EventLog.h"
 #include "native/KeyValueStore.h"
 #include "native/PasswordHash.h"
@@ -85,8 +86,21 @@ void Billing::Pay(int32_t billingId, const std::string& itemId, const std::strin
   }
   if (outcome == "no_answer") return;  // paid; only the next query tells
   if (outcome == "consume_error") failConsumeOnce_.insert(p.token);
-  send_("onPaymentSuccessWithPurchase", p.Record());
-  if (outcome == "twice") send_("onPaymentSuccessWithPurchase", p.Record());
+  auto answer = [send = send_, record = p.Record(), twice = outcome == "twice"] {
+    send("onPaymentSuccessWithPurchase", record);
+    if (twice) send("onPaymentSuccessWithPurchase", record);
+  };
+  if (settings_.billingAnswerMs <= 0) {
+    answer();
+    return;
+  }
+  // A store that answers late: the game runs on meanwhile, its offer popups still open.
+  std::weak_ptr<bool> alive = alive_;
+  engine::MainThread::Post(
+      [alive, answer] {
+        if (alive.lock()) answer();
+      },
+      settings_.billingAnswerMs);
 }
 
 std::vector<Billing::Purchase> Billing::Unconsumed() const {

@@ -67,9 +67,10 @@ const json& Section(const json& j, const char* name) {
 }  // namespace
 
 json Settings::DefaultPrices() {
-  // Pay id -> store data; a pay id not listed answers with default_price.
+  // Pay id -> store data; a pay id not listed answers with default_price. Each price is the Cost
+  // its pack shows before the store answers, so a buy button keeps its price when the answer comes.
   return json{
-      {"21", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "100 Gems"}, {"descStr", ""}}},
+      {"20", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "100 Gems"}, {"descStr", ""}}},
       {"22", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "550 Gems"}, {"descStr", ""}}},
       {"23", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "1200 Gems"}, {"descStr", ""}}},
       {"24", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "2500 Gems"}, {"descStr", ""}}},
@@ -86,18 +87,33 @@ json Settings::DefaultPrices() {
       {"37", {{"price", "$69.99"}, {"usd", 69.99}, {"title", "High roller offer"}, {"descStr", ""}}},
       {"38", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "Lavish offer"}, {"descStr", ""}}},
       {"46", {{"price", "$14.99"}, {"usd", 14.99}, {"title", "Remove adverts"}, {"descStr", ""}}},
+      {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
       {"40", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
       {"41", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Random bag"}, {"descStr", ""}}},
       {"42", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Random bag"}, {"descStr", ""}}},
       {"43", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
-      {"13", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
+      {"53", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
       {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
-      {"15", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
-      {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
-      {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"54", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Weekly card pack"}, {"descStr", ""}}},
+      {"39", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dress-up pack"}, {"descStr", ""}}},
+      {"55", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Gourmet pack"}, {"descStr", ""}}},
+      {"8", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "General pack"}, {"descStr", ""}}},
+      {"9", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "General pack"}, {"descStr", ""}}},
+      {"56", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "General pack"}, {"descStr", ""}}},
+      {"57", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Grand pack"}, {"descStr", ""}}},
+      {"58", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Pushed pack"}, {"descStr", ""}}},
       {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
       {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
-      {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}}};
+      {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+      {"21", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+      {"15", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Saving pot"}, {"descStr", ""}}},
+      {"13", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Both saving pots"}, {"descStr", ""}}},
+      {"71", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+      {"72", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+      {"73", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+      {"74", {{"price", "$5.99"}, {"usd", 5.99}, {"title", "Combination gift bundle"}, {"descStr", ""}}},
+      {"65", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Starter offer"}, {"descStr", ""}}}};
 }
 
 bool Settings::IsBillingOutcome(const std::string& s) {
@@ -123,7 +139,7 @@ json Settings::ToJson() const {
         {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
       {"billing",
        {{"outcome", billingOutcome}, {"outcomes", billingOutcomes}, {"kill_at", billingKillAt},
-        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"prices", prices}, {"default_price", defaultPrice}}},
+        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"answer_ms", billingAnswerMs}, {"prices", prices}, {"default_price", defaultPrice}}},
       {"ads",
        {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
         {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
@@ -185,6 +201,7 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
     billingKillAt.clear();
   }
   Read(b, "billing", "kill_frames_after_pay", billingKillFramesAfterPay, problems, 0);
+  Read(b, "billing", "answer_ms", billingAnswerMs, problems, 0);
   if (auto it = b.find("prices"); it != b.end() && it->is_object()) prices = *it;
   if (auto it = b.find("default_price"); it != b.end()) defaultPrice = *it;
   const json& a = Section(j, "ads");

@@ -194,7 +194,19 @@ void Page_Play::OnInitUI() {
       int32_t t = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
       auto& n = ShellNeighbours::Get();
       bool isBranch = MergeLevelManager::IsBranch(static_cast<MergeLevelType>(t));
-      if ((isBranch && n.branchIsOpen()) || (!isBranch && FestivalOpen(t))) OpenBranchRedeem(t);
+      if (isBranch ? !n.branchIsOpen() : !FestivalOpen(t)) co_return;
+      // Christmas and the New Year sell their luxury track in their own panel (their buttons open
+      // it); the ladder would pay both tracks' rewards for one free claim.
+      if (t == static_cast<int32_t>(MergeLevelType::christmas) || t == static_cast<int32_t>(MergeLevelType::newYear)) {
+        auto data = std::make_shared<UIPanelDataBase>(t == static_cast<int32_t>(MergeLevelType::newYear)
+                                                          ? "UIPanel_FestivalRedeem_NewYear"
+                                                          : "UIPanel_FestivalRedeem",
+                                                      UIShowLayer::Popup);
+        data->SetUniqueID("levelType:" + std::to_string(t));
+        UISystem::Instance()->ShowUI(data);
+        co_return;
+      }
+      OpenBranchRedeem(t);
     };
     Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(wait());
   });

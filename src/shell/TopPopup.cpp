@@ -406,6 +406,11 @@ void TopPopup::BuyEnergyByMoney() {
   UINeighbours::PlayEffect(&AudioClipSO::Button);
   auto& buy = ShellNeighbours::Get().tryMakePurchase;
   if (!buy) return;
+  // Granted meanwhile (a purchase answered late): sold out for today, not sold again.
+  if (PlayerData* p = Player(); p && p->BuyEnergyDailyCurrentDay()) {
+    SellOut();
+    return;
+  }
   engine::Ref<TopPopup> self(this);
   Vector3 from = dailyPackItemIcons[0] ? dailyPackItemIcons[0]->position() : Vector3{0, 0, 0};
   buy(paySaveId, payId, rewardItems, payCost, from, [self] {

@@ -173,7 +173,8 @@ engine::Routine UIPanel_ShowRewards::HideUI() {
 
 void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t index) {
   std::string display = reward.ShowRewardPrefabName();
-  if (auto def = MergeItemDefinition::Find(display)) {
+  const auto boardItem = MergeItemDefinition::Find(display);
+  if (const auto& def = boardItem) {
     if (text_des) text_des->text = GameTerms::Get(def->locKey_Chain);
   } else if (display == "Icon_Reward_Exp") {
     if (text_des) text_des->text = GameTerms::Get("Obj/Chain/EXP");
@@ -186,7 +187,8 @@ void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t 
   if (_itemObj) engine::Object::Destroy(_itemObj.get());
   _itemObj.reset();
   engine::Transform* iconParent = itemRoot ? itemRoot : transform();
-  engine::GameObject* icon = AssetSystem::Instance()->Instantiate(display, iconParent);
+  // Board items have no display asset of their own (asking for one only logs its absence).
+  engine::GameObject* icon = boardItem ? nullptr : AssetSystem::Instance()->Instantiate(display, iconParent);
   if (!icon && !display.empty()) {
     // Board items have no display asset of their own here: their picture is the item's sprite.
     icon = engine::GameObject::CreateChild(iconParent, display, true);

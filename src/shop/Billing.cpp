@@ -262,6 +262,14 @@ size_t Billing::KeepNotedPurchases() {
   return kept;
 }
 
+bool Billing::HasGrantStep(const std::string& saveId) {
+  static const char* const own[] = {"monthlyCard", "card_Weekly", "MonthCard", "CycleGift", "CycleGift3", "skipAd"};
+  for (const char* id : own)
+    if (saveId == id) return true;
+  auto it = AfterSteps().find(saveId);
+  return it != AfterSteps().end() && it->second;
+}
+
 void Billing::AfterPurchase(const PayPackDefinition& pack, bool upload) {
   try {
     const std::string& id = pack.SaveID;

@@ -52,6 +52,9 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   // is saved with the grant.
   using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
   static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
+  // A grant of this save id saves an offer's own state: a step set above, or one of billing's own
+  // rules (the cards, the cycle gifts, the advert removal).
+  static bool HasGrantStep(const std::string& saveId);
 
   // A cloud copy is applied over this device's state: every purchase this device recorded whose
   // token `heldTokens` (what the copy holds) lacks is noted, in the apply's frame, to be granted

@@ -15,7 +15,11 @@ void ShopSetup::Install() {
   GameConfig::SetLoader(2, "ShopPackDefinition.Init", [] { ShopPackDefinition::Init(); });
   GameConfig::SetLoader(2, "RandomBagConfig.Init", [] { RandomBagConfig::Init(); });
   GameConfig::SetLoader(3, "PayPackDefinition.Init", [] { PayPackDefinition::Init(); });
-  GameConfig::billingInit() = [] { Billing::Instance().InitSystem(); };
+  GameConfig::billingInit() = [] {
+    // The tables are read by now: the shop's limited packs are known by their save ids.
+    ShopSystem::WatchPurchases();
+    Billing::Instance().InitSystem();
+  };
 
   auto& steps = core::StartupSteps::Get().steps;
   steps["ShopSystem.InitSystem"] = [] { ShopSystem::Instance().InitSystem(); };

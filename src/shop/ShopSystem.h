@@ -167,6 +167,17 @@ class ShopSystem {
   // The producer names A, B, C, D of a main-line level index.
   static std::vector<std::string> OfferProducers(int32_t levelIndex);
   void RemoveOfferList(const std::shared_ptr<PayPackDefinition>& pack);
+  // Billing's grant step of the shop's limited packs (the random and dungeon bags, the first-time
+  // offer): the bought entry leaves sale and is saved with the grant, also for a purchase answered
+  // late or re-delivered at the next start. Registered once the tables are read.
+  static void WatchPurchases();
+  static constexpr int32_t kDailyEnergyGift = 1004;  // the energy popup's pack of the day
+  static constexpr const char* kFirstTimeOfferSaveId = "shopPackage_0";
+  void OnPackGranted(const PayPackDefinition& pack);
+  // A limited offer not yet bought (an open cell whose pack was granted meanwhile sells nothing).
+  bool IsOnSale(const std::shared_ptr<PayPackDefinition>& pack) const;
+  // The bag is still in one of the bag lists.
+  bool IsBagListed(const std::shared_ptr<PayPackDefinition>& pack) const;
   void RefreshPayPack();
   // The advert-removal packs (save id "skipAd", pay id "46"): without bonus, and the repurchase pack
   // with 100 gems. Each keeps its own rewards whichever is built first.

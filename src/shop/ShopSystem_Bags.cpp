@@ -6,10 +6,13 @@
 #include "board/model/MergeItemDefinition.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
+#include "game/GameManager.h"
+#include "game/PlayerData.h"
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
+#include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/RandomBagConfig.h"
 #include "shop/ShopSystem.h"
@@ -344,4 +347,61 @@ void DungeonShopSystem::SaveShopList() {
 void DungeonShopSystem::RemoveDateItem(const ShopPackData& pack) {
   std::erase_if(dungeon1FuncDataList, [&](const ShopPackData& p) { return &p == &pack || p.saveID == pack.saveID; });
   SaveShopList();
+}
+
+// --- sold where billing grants ----------------------------------------------------------------------
+
+void ShopSystem::WatchPurchases() {
+  auto step = [](const PayPackDefinition& pack) { Instance().OnPackGranted(pack); };
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    if (!bag.payIdText.empty()) Billing::SetAfterPurchase(std::to_string(id), step);
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict())
+    if (gift.GiftType == GiftPackageType::Dungeon1 || gift.GiftType == GiftPackageType::Dungeon2 ||
+        gift.GiftType == GiftPackageType::Dungeon3)
+      Billing::SetAfterPurchase(gift.SaveID, step);
+  Billing::SetAfterPurchase(kFirstTimeOfferSaveId, step);
+  // The energy popup's pack of the day: sold out for the day with its grant.
+  if (const GiftPackageDefinition* daily = GiftPackageDefinition::Find(kDailyEnergyGift))
+    Billing::SetAfterPurchase(daily->SaveID, [](const PayPackDefinition&) {
+      PlayerData::BuyDailyEnergyTime() = TimeManager::UtcNow();
+      GameManager::SavePlayerData_BuyDailyEnergyTime();
+    });
+}
+
+void ShopSystem::OnPackGranted(const PayPackDefinition& pack) {
+  if (pack.SaveID == kFirstTimeOfferSaveId) {
+    SaveUtils::SetBool(kBuyLimitGift, true);
+    return;
+  }
+  // The entry bought: same pack, same contents (a bag's contents are drawn for its slot).
+  auto same = [&](const std::shared_ptr<PayPackDefinition>& p) {
+    return p && p->SaveID == pack.SaveID && p->RewardItems == pack.RewardItems;
+  };
+  auto take = [&](std::vector<std::shared_ptr<PayPackDefinition>>& list,
+                  void (ShopSystem::*remove)(const std::shared_ptr<PayPackDefinition>&)) {
+    auto it = std::find_if(list.begin(), list.end(), same);
+    if (it == list.end()) return false;
+    auto keep = *it;  // the list entry goes while it is removed
+    (this->*remove)(keep);
+    return true;
+  };
+  if (take(GemsRandomBagList, &ShopSystem::RemoveGemsRandomBagList) ||
+      take(CoinsRandomBagList, &ShopSystem::RemoveCoinsRandomBagList))
+    return;
+  if (take(Dungeon1BagList, &ShopSystem::RemoveDungeon1BagList) ||
+      take(Dungeon2BagList, &ShopSystem::RemoveDungeon2BagList))
+    return;
+  take(Dungeon3BagList, &ShopSystem::RemoveDungeon3BagList);
+}
+
+bool ShopSystem::IsOnSale(const std::shared_ptr<PayPackDefinition>& pack) const {
+  if (!pack) return false;
+  if (pack->LimitToOne) return !SaveUtils::GetBool(kBuyLimitGift, false);
+  return true;
+}
+
+bool ShopSystem::IsBagListed(const std::shared_ptr<PayPackDefinition>& pack) const {
+  for (auto* list : {&GemsRandomBagList, &CoinsRandomBagList, &Dungeon1BagList, &Dungeon2BagList, &Dungeon3BagList})
+    if (std::find(list->begin(), list->end(), pack) != list->end()) return true;
+  return false;
 }

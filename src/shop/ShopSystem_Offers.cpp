@@ -32,7 +32,7 @@ std::vector<std::string> ShopSystem::OfferProducers(int32_t level) {
 }
 
 std::shared_ptr<PayPackDefinition> ShopSystem::FIRSTTIMEOFFER() {
-  return Offer("shopPackage_0", "32", 0.99f,
+  return Offer(kFirstTimeOfferSaveId, "32", 0.99f,
                {{"gems", 140}, {"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2},
                 {"RewardChest_1", 2}},
                "Obj/Shop/Packper/Name1", "img_tag7", "HOT", true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class Billing {
   Send send_;
   std::set<std::string> failConsumeOnce_;  // tokens whose next consume answers an error
   int32_t framesSincePay_ = -1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // a late answer outliving the store drops
 };
 
 }  // namespace native

@@ -48,6 +48,8 @@ struct Settings {
   // the Nth frame after a purchase call, before that frame's saves reach the file (0: off).
   std::string billingKillAt;
   int32_t billingKillFramesAfterPay = 0;
+  // Above 0: a purchase's answer arrives that many milliseconds after the payment (a slow store).
+  int32_t billingAnswerMs = 0;
   nlohmann::json prices = DefaultPrices();  // billing id -> store data object
   nlohmann::json defaultPrice = {{"price", "$0.99"}, {"usd", 0.99}, {"title", ""}, {"descStr", ""}};
   // ads

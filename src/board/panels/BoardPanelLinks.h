@@ -105,7 +105,9 @@ struct BoardPanelLinks {
   /* The top banner's refresh event. */                                                                                \
   SLOT(refreshBanner, void(), "shell/menu", void())                                                                    \
   /* Back to the main menu after the board panel hid. */                                                               \
-  SLOT(mergeUIReturnMainmenu, void(), "shell/menu", void())
+  SLOT(mergeUIReturnMainmenu, void(), "shell/menu", void())                                                            \
+  /* A festival board whose window has ended: the board closes, as its button and ladder do. */                       \
+  SLOT(festivalBoardEnded, bool(int32_t levelType), "progress/branch", false)
   KASTEL_SLOTS(BoardPanelLinks, KASTEL_BOARD_PANEL_LINKS)
 
   static BoardPanelLinks& Get();

@@ -286,6 +286,7 @@ void UIPanel_Merge::RefreshUI() {
 }
 
 engine::Routine UIPanel_Merge::OnShowUI() {
+  closingEnded_ = false;
   co_await core::StartupSteps::RunRoutine("UIPanel_TransitionAnimation.TransitionAnimationDown");
   co_await UIMergeBase::OnShowUI();
   SetMergeBg();
@@ -396,7 +397,22 @@ void UIPanel_Merge::Tick(float deltaTime) {
   if (timer_countdown >= 1) {
     timer_countdown -= 1;
     RefreshCountDown();
+    CloseEndedFestival();
   }
+}
+
+void UIPanel_Merge::CloseEndedFestival() {
+  if (closingEnded_) return;
+  auto type = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
+  if (!BoardPanelLinks::Get().festivalBoardEnded(type)) return;
+  // Its orders would earn points nothing can redeem any more.
+  closingEnded_ = true;
+  engine::Debug::Log("[UIPanel_Merge] the festival's window has ended; its board closes");
+  TryTweenTaskBack();
+  if (auto* c = Ctrl())
+    c->HideMergeUI();
+  else
+    UISystem::Instance()->HideUI(this);
 }
 
 void UIPanel_Merge::RefreshCountDown() {

@@ -163,6 +163,8 @@ class UIPanel_Merge : public UIMergeBase {
   void DoAllTaskRootAni();
   void CheckBubbleZone();
   void Tick(float deltaTime);
+  // Closes the board of a festival whose window has ended.
+  void CloseEndedFestival();
 
   // ---- 6.141
   void RefreshItemQuality(int32_t starCount);
@@ -224,5 +226,6 @@ class UIPanel_Merge : public UIMergeBase {
   engine::Coroutine spawnTipRoutine_;
   engine::Coroutine freeClearCdGuideWait_;
   bool laidOut_ = false;
+  bool closingEnded_ = false;  // an ended festival board is being closed
   engine::tween::Sequence ordersPulse_;
 };

@@ -85,9 +85,32 @@ void CombinatieGiftManager::Save() { SaveUtils::SetString(SaveKey_LastBuy, lastB
 
 void CombinatieGiftManager::Init() { InitFrom(Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(RemoteKey)); }
 
+void CombinatieGiftManager::WatchPurchases() {
+  for (const char* id : SaveIds)
+    Billing::SetAfterPurchase(id, [](const PayPackDefinition&) { Instance().OnPackGranted(); });
+}
+
+void CombinatieGiftManager::OnPackGranted() {
+  if (isInit) {
+    lastBuyGiftStartTime = m_startText;
+    Save();
+  } else {
+    SaveUtils::SetBool(SaveKey_BuyPending, true);
+  }
+}
+
 void CombinatieGiftManager::InitFrom(const std::string& remote) {
   isInit = false;
   Load();
+  InitWindow(remote);
+  if (isInit && SaveUtils::GetBool(SaveKey_BuyPending, false)) {
+    lastBuyGiftStartTime = m_startText;
+    Save();
+    SaveUtils::DeleteKey(SaveKey_BuyPending);
+  }
+}
+
+void CombinatieGiftManager::InitWindow(const std::string& remote) {
   if (remote.empty()) return;
   json o = json::parse(remote, nullptr, false);
   if (o.is_discarded()) {
@@ -164,12 +187,11 @@ void CombinatieGiftManager::BuyGift(int32_t gift, std::function<void()> success,
                                             : gift == 3 ? packDefinition3
                                                         : nullptr;
   if (!pack) return;
+  // A purchase granted while the popup stayed open (answered late) closed the window already.
+  if (!IsOpen()) return;
+  // Billing's grant step marks the window bought; the callback only lets the popup close.
   Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0},
                                       [success = std::move(success)](const std::shared_ptr<PayPackDefinition>&) {
-                                        auto& m = CombinatieGiftManager::Instance();
-                                        // Billing granted and saved the pack; the window closes in the same frame.
-                                        m.lastBuyGiftStartTime = m.m_startText;
-                                        m.Save();
                                         if (success) success();
                                       });
 }

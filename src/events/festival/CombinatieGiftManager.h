@@ -17,6 +17,11 @@ class CombinatieGiftManager {
   static CombinatieGiftManager& Instance();
   static constexpr const char* RemoteKey = "CombiatieGift";
   static constexpr const char* SaveKey_LastBuy = "Combinatie_LastBuy";
+  // A pack granted before the window was read (a purchase re-delivered at start): the window that
+  // Init sets is the one it closes.
+  static constexpr const char* SaveKey_BuyPending = "Combinatie_BuyPending";
+  static constexpr const char* SaveIds[] = {"CombinatieGiftAll", "CombinatieGift1", "CombinatieGift2",
+                                            "CombinatieGift3"};
 
   bool isInit = false;
   bool isOpen = false;
@@ -42,6 +47,10 @@ class CombinatieGiftManager {
   std::string GetGiftPrice(int32_t gift, std::function<void(const std::string&)> priceCb);
   void Load();
   void Save();
+  // Billing's grant step of the four packs: the window is marked bought and saved with the grant,
+  // also for a purchase answered late or re-delivered at a later start.
+  void OnPackGranted();
+  static void WatchPurchases();
   const std::vector<MergeRewardItem>& GiftList1() const { return m_gift1Reward; }
   const std::vector<MergeRewardItem>& GiftList2() const { return m_gift2Reward; }
   const std::vector<MergeRewardItem>& GiftList3() const { return m_gift3Reward; }
@@ -49,4 +58,5 @@ class CombinatieGiftManager {
 
  private:
   void Reset();
+  void InitWindow(const std::string& remote);
 };

@@ -37,6 +37,7 @@ void FestivalSetup::Install() {
   steps["FestivalSystem.InitSystem"] = [] { F().InitSystem(); };
   // Its own failures are logged inside: the chain that runs it goes on.
   steps["CombinatieGiftManager.Init"] = [] { CombinatieGiftManager::Instance().Init(); };
+  CombinatieGiftManager::WatchPurchases();
 
   auto& f = FestivalLinks::Get();
   f.isFestivalOpen = [](int32_t b) { return F().IsFestivalOpen(T(b)); };

@@ -139,6 +139,11 @@ void UIPanel_CombinatieGift::RefreshTime() {
 
 void UIPanel_CombinatieGift::Buy(int32_t gift) {
   engine::Ref<UIPanel_CombinatieGift> self(this);
+  // A purchase granted while the popup stayed open ended the offer: it closes instead of selling.
+  if (!CombinatieGiftManager::Instance().IsOpen()) {
+    UISystem::Instance()->HideUI(this);
+    return;
+  }
   CombinatieGiftManager::Instance().BuyGift(gift, [self] {
     if (self) UISystem::Instance()->HideUI(self.get());
   });

@@ -102,11 +102,17 @@ void BranchSetup::Install() {
     if (MergeLevelManager::IsBranch(t)) {
       auto& open = BranchSystem::Instance()->CurTaskList;
       if (std::find(open.begin(), open.end(), id) == open.end()) return false;
+    } else if (MergeLevelManager::IsFestivalBranch(t) && !FestivalLinks::Get().isFestivalOpen(levelType)) {
+      return false;  // the festival has ended: its orders earn nothing
     }
     out.levelIndex = 0;
     out.needItemList = d->needItemList;
     out.rewardItemList = d->rewardItemList;
     return true;
+  };
+  bp.festivalBoardEnded = [](int32_t levelType) {
+    return MergeLevelManager::IsFestivalBranch(static_cast<MergeLevelType>(levelType)) &&
+           !FestivalLinks::Get().isFestivalOpen(levelType);
   };
   bp.completeBranchTask = [](int32_t levelType, const std::string& id) {
     if (MergeLevelManager::IsBranch(static_cast<MergeLevelType>(levelType))) BranchSystem::Instance()->CompleteTask(id);

@@ -146,6 +146,8 @@ void UIPanel_BranchTask::RefreshTaskView(MergeLevelType board, const std::string
   // A task that is no longer open is not paid again.
   std::vector<std::string> open = OpenTasks();
   if (std::find(open.begin(), open.end(), taskId) == open.end()) return;
+  // A festival whose window has ended takes no more orders.
+  if (!MergeLevelManager::IsBranch(board) && !FestivalLinks::Get().isFestivalOpen(static_cast<int32_t>(board))) return;
   // Paid, closed and its points counted in this one step; the flight only shows the points.
   if (GameManager::Exists())
     GameManager::Instance()->GiveRewardItem(d.rewardItemList, "CompleteBranck", Vector3::zero(), GameManager::kMainLine);

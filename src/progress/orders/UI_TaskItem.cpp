@@ -503,6 +503,8 @@ engine::Task<void> UI_TaskItem::FinishTask_Branch(MergeLevelType levelType, std:
   if (branch) open = BranchSystem::Instance()->CurTaskList;
   else if (auto& f = FestivalLinks::Get().curTaskList) open = f(static_cast<int32_t>(levelType));
   if (std::find(open.begin(), open.end(), id) == open.end()) co_return;  // a closed task pays nothing again
+  // A festival whose window has ended takes no more orders: its points could buy nothing.
+  if (!branch && !FestivalLinks::Get().isFestivalOpen(static_cast<int32_t>(levelType))) co_return;
 
   // One step closes the task, takes its items, credits its rewards and saves all of it; what
   // follows only shows it.

@@ -56,5 +56,8 @@ class AdManager {
   static void MinusAdTimes(ADTag tag);
   static void SaveADData(const std::string& adKey);
   static void Grant(ADTag tag, const std::string& adKey, const std::function<void()>& completed, bool shown);
+
+ public:
+  // The paid advert removal runs (less than 30 days since it was bought).
   static bool AdRemovalActive();
 };

@@ -92,6 +92,8 @@ void InterstitialADManager::Init() {
 
 bool InterstitialADManager::TryPlayInterstitialAD(Type type, float delay, std::function<void()> completed) {
   if (!isInitRemote || !remote_isOpen) return false;
+  // The paid advert removal covers the full-screen adverts as well as the rewarded ones.
+  if (AdManager::AdRemovalActive()) return false;
   if (TaskGoalsManager::Instance()->curLevelIndex < remote_openLv) return false;
   engine::DateTimeOffset now = Torvel::Timer::TimerSystem::ServerUtcNow();
   if ((now - lastPlayTime).TotalSeconds() < wait) return false;

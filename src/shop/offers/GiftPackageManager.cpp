@@ -18,7 +18,10 @@ GiftPackageManager& GiftPackageManager::Instance() {
   return m;
 }
 
-void GiftPackageManager::ManagerInit() { LoadData(); }
+void GiftPackageManager::ManagerInit() {
+  LoadData();
+  WatchPurchases();
+}
 
 void GiftPackageManager::DropUnknown(const char* where) {
   auto unknown = [](int32_t id) { return GiftPackageDefinition::Find(id) == nullptr; };
@@ -30,9 +33,16 @@ void GiftPackageManager::DropUnknown(const char* where) {
 }
 
 void GiftPackageManager::WatchPurchases() const {
-  for (int32_t id : GiftIndexList)
-    if (auto* d = GiftPackageDefinition::Find(id); d && !d->SaveID.empty())
-      Billing::SetAfterPurchase(d->SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
+  // Every gift a popup sells, queued or not: a purchase may be re-delivered after its gift left the
+  // queue, and then takes nothing out.
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) {
+    std::string panel;
+    int32_t layer = 0;
+    if (gift.SaveID.empty() ||
+        (!PanelFor(gift.GiftType, panel, layer) && gift.GiftType != GiftPackageType::Push1Package))
+      continue;
+    Billing::SetAfterPurchase(gift.SaveID, [](const PayPackDefinition& pack) { Instance().OnGiftBought(pack.SaveID); });
+  }
 }
 
 void GiftPackageManager::StartHeadWindow() {
@@ -111,10 +121,20 @@ bool GiftPackageManager::GiftPackageExit(GiftPackageType type) const {
   return false;
 }
 
+engine::Event<int32_t>& GiftPackageManager::GiftBought() {
+  static engine::Event<int32_t> bought;
+  return bought;
+}
+
+bool GiftPackageManager::IsQueued(int32_t giftId) const {
+  return std::find(GiftIndexList.begin(), GiftIndexList.end(), giftId) != GiftIndexList.end();
+}
+
 void GiftPackageManager::OnGiftBought(const std::string& saveId) {
   if (saveId.empty()) return;
   for (size_t i = 0; i < GiftIndexList.size(); ++i) {
-    auto* d = GiftPackageDefinition::Find(GiftIndexList[i]);
+    const int32_t id = GiftIndexList[i];
+    auto* d = GiftPackageDefinition::Find(id);
     if (!d || d->SaveID != saveId) continue;
     if (i == 0) {
       PushNextGiftPackage();
@@ -122,6 +142,8 @@ void GiftPackageManager::OnGiftBought(const std::string& saveId) {
       GiftIndexList.erase(GiftIndexList.begin() + static_cast<std::ptrdiff_t>(i));
       SaveData();
     }
+    // Saved first: a popup that closes on it cannot outrun the queue.
+    GiftBought().Invoke(id);
     return;
   }
 }

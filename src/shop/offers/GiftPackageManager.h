@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DateTime.h"
+#include "engine/Event.h"
 #include "shop/GiftPackageDefinition.h"
 
 // The queue of level-unlocked gift packs: which gifts still wait to be offered and when the offer of
@@ -33,6 +34,10 @@ class GiftPackageManager {
   // also when it is granted at a later start without the popup that sold it: billing runs it where
   // it grants the pack, for every gift that is queued.
   void OnGiftBought(const std::string& saveId);
+  // Raised with the gift's id once billing granted it: an open popup of that gift sells it no more.
+  static engine::Event<int32_t>& GiftBought();
+  // The gift is still queued, so its popup may sell it.
+  bool IsQueued(int32_t giftId) const;
 
   // The cloud pair: {"indexList": the queue as JSON text, "endTime": the end's text}.
   nlohmann::ordered_json GetSaveDataToFirestore() const;

@@ -154,6 +154,13 @@ void UIPanel_GiftPackageBase::OnInitUI() {
   timeOutOrBuyCB = [self](const std::shared_ptr<PayPackDefinition>&) {
     if (self) self->RunEndStep();
   };
+  // A purchase granted while the popup is open (answered late, or re-delivered at this start)
+  // ends the offer here too, whoever started it.
+  GiftPackageManager::GiftBought().Add(
+      [self](int32_t giftId) {
+        if (self && giftId == self->m_LevelIndex && self->gameObject()->activeInHierarchy()) self->RunEndStep();
+      },
+      *this);
 }
 
 engine::DateTimeOffset UIPanel_GiftPackageBase::WindowEnd() const { return GiftPackageManager::Instance().PushGiftEndTime; }
@@ -265,6 +272,13 @@ void UIPanel_GiftPackageBase::Tick(float deltaTime) {
 void UIPanel_GiftPackageBase::OnBuy() {
   UINeighbours::PlayEffect(&AudioClipSO::Button);
   if (!m_PayDefinition) return;
+  // Bought already (or gone from the queue): the popup closes rather than sell the gift twice.
+  if (!GiftPackageManager::Instance().IsQueued(m_LevelIndex)) {
+    engine::Debug::Log("[GiftPackage] gift " + std::to_string(m_LevelIndex) +
+                       " is no longer on sale; its popup closes");
+    RunEndStep();
+    return;
+  }
   engine::Vector3 from = rewardGrid ? rewardGrid->position() : engine::Vector3{};
   Billing::Instance().TryMakePurchase(m_PayDefinition, from, timeOutOrBuyCB);
 }

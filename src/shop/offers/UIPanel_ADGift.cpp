@@ -65,6 +65,12 @@ void UIPanel_ADGift::RefreshUIData() {
 void UIPanel_ADGift::OnBuy() {
   UINeighbours::PlayEffect(&AudioClipSO::Button);
   if (!packDef) return;
+  // A removal granted while the popup stayed open (answered late) is not sold again.
+  ReloadBuyTime();
+  if (IsBought(PlayerData::buyADTime(), TimeManager::UtcNow())) {
+    Close();
+    return;
+  }
   engine::Ref<UIPanel_ADGift> self(this);
   Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
     if (self) self->Close();

@@ -64,6 +64,12 @@ void UI_Energy_AD::RefreshUIData() {
 void UI_Energy_AD::BuyAD() {
   if (!packDef) return;
   core::AudioHooks::Play("btn_Click");
+  // A removal granted while the widget showed its price (answered late) is not sold again.
+  if (GameManager* gm = GameManager::Instance(); gm && gm->playerData) gm->playerData->TryRefreshBuyADTimeData();
+  if (IsBought()) {
+    RefreshUIData();
+    return;
+  }
   engine::Ref<UI_Energy_AD> self(this);
   Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
     if (self) self->RefreshUIData();

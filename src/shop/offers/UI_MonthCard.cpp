@@ -86,6 +86,11 @@ void UI_MonthCard::RefreshState() {
 
 void UI_MonthCard::BTNBuyEvent() {
   engine::Ref<UI_MonthCard> self(this);
+  // A card granted while the buy page was shown (answered late) is active: the daily page instead.
+  if (MonthCardManager::Instance().IsBuyMonthCard()) {
+    RefreshState();
+    return;
+  }
   MonthCardManager::Instance().BuyMonthCard([self] {
     if (self) self->RefreshState();
   });

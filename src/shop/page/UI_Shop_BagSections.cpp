@@ -37,6 +37,11 @@ void ShowPayBag(Section* section, UI_Shop_NormalItem* cell, const std::shared_pt
   engine::Ref<Section> self(section);
   engine::Ref<UI_Shop_NormalItem> cellRef(cell);
   cell->SetItemInfo(bag, [self, cellRef](const std::shared_ptr<PayPackDefinition>& pack, engine::Vector3 at) {
+    // Granted meanwhile (a purchase answered late): the bag left its list, and the cell with it.
+    if (!ShopSystem::Instance().IsBagListed(pack)) {
+      if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);
+      return;
+    }
     Billing::Instance().TryMakePurchase(pack, at, [self, cellRef, pack](const std::shared_ptr<PayPackDefinition>&) {
       if (self && cellRef) self->TimeOutCB(cellRef.get(), pack);
     });

@@ -78,6 +78,13 @@ void UI_Shop_AD::Start() {
     core::AudioHooks::Play("btn_Click");
     auto pack = bonus ? self->packDef1 : self->packDef;
     if (!pack) return;
+    // A removal granted while the shop showed its price (answered late) is not sold again.
+    if (GameManager::Exists() && GameManager::Instance()->playerData)
+      GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+    if (ViewFor(PlayerData::buyADTime(), TimeManager::UtcNow()) == View::Bought) {
+      self->RefreshUIData();
+      return;
+    }
     Billing::Instance().TryMakePurchase(pack, {0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
       if (self) self->RefreshUIData();
     });
@@ -481,6 +488,11 @@ void UI_Shop_Offer::RefreshUIData(const std::vector<std::shared_ptr<PayPackDefin
     cell->transform()->set_localScale({1, 1, 1});
     engine::Ref<UI_Shop_OfferItem> cellRef(cell);
     cell->SetItemInfo(list[i], [self, cellRef](const std::shared_ptr<PayPackDefinition>& pack, engine::Vector3 at) {
+      // Bought already (a purchase answered late): shown as sold instead of sold again.
+      if (!ShopSystem::Instance().IsOnSale(pack)) {
+        if (self && cellRef && cellRef->BuyCallBack) cellRef->BuyCallBack();
+        return;
+      }
       Billing::Instance().TryMakePurchase(pack, at, [self, cellRef, pack](const std::shared_ptr<PayPackDefinition>&) {
         if (self && cellRef && pack && cellRef->BuyCallBack) cellRef->BuyCallBack();
       });

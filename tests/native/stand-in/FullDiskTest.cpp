@@ -60,7 +60,7 @@ TEST(FullDisk, APurchaseFailsAndTheEndingSaysTheLastSaveFailed) {
                                             "tap 969 72\nwait 2\ntap 199 1104\nwait 3\n";
   ProcessResult r = Kastel(profile, dir.path() + "/err.txt", {"--script", dir.path() + "/buy.txt"});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("purchase of pack 21 failed: it could not be recorded (database or disk is full)"),
+  EXPECT_NE(r.err.find("purchase of pack 20 failed: it could not be recorded (database or disk is full)"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("pay failed"), std::string::npos) << "the purchase went unanswered:\n" << r.err;

@@ -182,6 +182,16 @@ TEST_F(AdManagerTest, InterstitialPacing) {
   m.TotalDefDict.erase(T::backMainMenu);
   EXPECT_FALSE(m.TryPlayInterstitialAD(T::backMainMenu, 0));
   EXPECT_TRUE(m.TryPlayInterstitialAD(T::activeExit, 0));
+  // The paid advert removal skips full-screen adverts for its 30 days, then they come back.
+  for (double days : {0.0, 29.0}) {
+    PlayerData::buyADTime() = TimeManager::UtcNow().AddDays(-days);
+    reset(true, 3, 0);
+    EXPECT_FALSE(m.TryPlayInterstitialAD(T::activeExit, 0)) << "day " << days << " of the removal";
+  }
+  PlayerData::buyADTime() = TimeManager::UtcNow().AddDays(-30.01);
+  reset(true, 3, 0);
+  EXPECT_TRUE(m.TryPlayInterstitialAD(T::activeExit, 0)) << "after the 30 days";
+  PlayerData::buyADTime() = engine::DateTimeOffset::MinValue();
 }
 
 }  // namespace

@@ -1,25 +1,32 @@
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "ShopTestSupport.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/RewardBoxManager.h"
+#include "events/festival/CombinatieGiftManager.h"
+#include "game/GameManager.h"
 #include "game/PlayerData.h"
+#include "game/ShellHooks.h"
 #include "native/StandIn.h"
-#include "shop/Billing.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
-#include "game/ShellHooks.h"
-#include "game/GameManager.h"
+#include "sdk/RemoteConfigSystem.h"
+#include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/RandomBagConfig.h"
 #include "shop/ShopPackDefinition.h"
+#include "shop/offers/MonthCardManager.h"
+#include "shop/offers/SavingPotManager.h"
+#include "shop/offers/UIPanel_ADGift.h"
+#include "shop/offers/UIPanel_BuyBattlePass.h"
 
 namespace kastel::test {
 namespace {
@@ -190,23 +197,34 @@ TEST_F(BillingTest, EveryRewardTheShopSellsIsACurrencyOrABoardItem) {
 TEST_F(BillingTest, AFixedOfferPutsItsItemsInTheRewardBoxAtOnce) {
   struct Case {
     int32_t level;
-    size_t offer;  // place in the offer list
     std::string saveId;
     int32_t gems;
     std::map<std::string, int> items;
   } cases[] = {
-      {1, 0, "shopPackage_0", 140,
+      {1,
+       "shopPackage_0",
+       140,
        {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}}},
-      {106, 6, "shopPackage_6", 7500,
-       {{"FancyChest_3", 3}, {"BrownChest_3", 3}, {"Cupboard_8", 1}, {"Fishing_8", 1}, {"BroomCabinet_8", 1}, {"Tree_9", 1}}},
+      {106,
+       "shopPackage_6",
+       7500,
+       {{"FancyChest_3", 3},
+        {"BrownChest_3", 3},
+        {"Cupboard_8", 1},
+        {"Fishing_8", 1},
+        {"BroomCabinet_8", 1},
+        {"Tree_9", 1}}},
   };
   Outcome("success");
   for (auto& c : cases) {
     SCOPED_TRACE(c.saveId);
     goals().curLevelIndex = c.level;
     shop().InitOfferList();
-    auto offer = shop().OfferList.at(c.offer);
-    ASSERT_EQ(c.saveId, offer->SaveID);
+    // The first-time offer leaves the list once bought: the later offer is found by its id.
+    auto listed =
+        std::find_if(shop().OfferList.begin(), shop().OfferList.end(), [&](auto& p) { return p->SaveID == c.saveId; });
+    ASSERT_NE(listed, shop().OfferList.end());
+    auto offer = *listed;
     auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine];
     box.clear();
     RewardBoxManager::Instance().SaveData();
@@ -396,7 +414,7 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.saveId);
     PlayerData::BuyMonthlyCardTime() = PlayerData::ReceiveRewardsTime() = PlayerData::buyADTime() = DateTimeOffset::MinValue();
-    auto pack = PayPackDefinition::Create(c.saveId, "15", {}, 0);
+    auto pack = PayPackDefinition::Create(c.saveId, "19", {}, 0);
     bool done = false;
     Billing::Instance().TryMakePurchase(pack, {}, [&](auto&) { done = true; });
     ASSERT_TRUE(RunUntil([&] { return done; }, 5));
@@ -423,28 +441,104 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   EXPECT_FALSE(props["last_pay_days"].empty());
 }
 
-// Every pay id the game can send has a store price in the stand-in's defaults: no buy button is left
-// at "???" or "$0" once prices have arrived.
-TEST_F(BillingTest, EveryPayIdTheGameSendsHasAStorePrice) {
-  std::set<std::string> ids = {"46", "21", "19", "15", "13", "16"};
-  for (auto& p : PayPackDefinition::Definitions()) ids.insert(p->UnityID);
-  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) ids.insert(gift.UnityID);
-  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
-  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
-  std::set<std::string> saveIds;
-  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+// Every buy button of the game, walked: each pay id names one product, and the stand-in's store
+// price of it is the Cost that product shows before the store answers (its sheet's Cost, or the
+// panel's own placeholder for the offers built in code).
+TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
+  using Torvel::RemoteConfig::RemoteConfigSystem;
+  struct Button {
+    std::string product;  // what the pay id sells
+    std::string payId;
+    float cost;  // < 0: the offer has no price of its own before the store answers
+  };
+  std::vector<Button> buttons;
+  for (auto& p : PayPackDefinition::Definitions()) buttons.push_back({p->SaveID, p->UnityID, p->Cost});
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict())
+    buttons.push_back({"gift " + gift.SaveID, gift.UnityID, gift.Cost});
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    if (!bag.payIdText.empty()) buttons.push_back({"random bag " + std::to_string(id), bag.payIdText, bag.SellDollar});
+  // The starter popups sell the novice gift under the remote value's product id.
+  auto starter = nlohmann::json::parse(RemoteConfigSystem::GetRemoteConfig_String("starter_package"), nullptr, false);
+  ASSERT_TRUE(starter.is_object() && starter.contains("payid"));
+  buttons.push_back({"gift novice_pack", starter["payid"].get<std::string>(), GiftPackageDefinition::Find(1001)->Cost});
+  buttons.push_back({"month card", std::to_string(MonthCardManager::FristCardPayID), MonthCardManager::kLocalPrice});
+  buttons.push_back({"month card", std::to_string(MonthCardManager::NormalCardPayID), MonthCardManager::kLocalPrice});
+  buttons.push_back({"skipAd", UIPanel_ADGift::kPayId, UIPanel_ADGift::kPrice});
+  buttons.push_back({"skipAd", ShopSystem::SkipAdPack(false)->UnityID, ShopSystem::SkipAdPack(false)->Cost});
+  auto& pot = SavingPotManager::Instance();
+  pot.Init();
+  buttons.push_back({"one saving pot", std::to_string(pot.payID1), 1.99f});
+  buttons.push_back({"both saving pots", std::to_string(pot.payID2), 2.99f});
+  auto& combination = CombinatieGiftManager::Instance();
+  combination.Init();
+  ASSERT_TRUE(combination.isInit) << "the shipped remote value of the combination gift";
+  const int32_t combinationIds[] = {combination.m_payIdAll, combination.m_payId1, combination.m_payId2,
+                                    combination.m_payId3};
+  for (int32_t gift = 0; gift < 4; ++gift)
+    buttons.push_back({"combination gift " + std::to_string(gift), std::to_string(combinationIds[gift]),
+                       std::stof(combination.GetGiftPrice(gift, nullptr))});
+  // The cycle gifts' paid cards show only the store's price.
+  std::function<void(const nlohmann::json&)> cards = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.contains("pay_id"))
+      buttons.push_back({"cycle card " + j["pay_id"].dump(), j["pay_id"].dump(), -1});
+    if (j.is_structured())
+      for (auto& v : j) cards(v);
+  };
+  for (const char* key : {"activity_cyclegift2", "activity_cyclegift3"})
+    cards(nlohmann::json::parse(RemoteConfigSystem::GetRemoteConfig_String(key), nullptr, false));
+
+  std::map<std::string, std::set<std::string>> products;
+  for (auto& b : buttons) products[b.payId].insert(b.product);
+  for (auto& [id, names] : products) {
+    std::string all;
+    for (auto& n : names) all += " [" + n + "]";
+    EXPECT_EQ(1u, names.size()) << "pay id " << id << " names" << all;
+  }
   std::map<std::string, std::string> got;
   std::vector<std::pair<std::shared_ptr<BillingDataBase>, Billing::PriceCB>> asks;
-  for (auto& id : ids) {
+  for (auto& [id, names] : products) {
     auto pack = std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
     asks.emplace_back(pack, [&got, id](const BillingPriceInfo& info) { got[id] = info.Price; });
   }
   Billing::Instance().SearchPriceInfoAsync_List(asks);
-  RunUntil([&] { return got.size() == ids.size(); }, 5);
-  for (auto& id : ids) {
-    ASSERT_TRUE(got.count(id)) << "no price for pay id " << id;
-    EXPECT_EQ('$', got[id].front()) << id << ": " << got[id];
-    EXPECT_NE("$0", got[id]) << id;
+  RunUntil([&] { return got.size() == products.size(); }, 5);
+  for (auto& b : buttons) {
+    ASSERT_TRUE(got.count(b.payId)) << "no price for pay id " << b.payId << " (" << b.product << ")";
+    if (b.cost < 0)
+      EXPECT_EQ('$', got[b.payId].front()) << b.product;
+    else
+      EXPECT_EQ("$" + Torvel::Purchase::FloatText(b.cost), got[b.payId]) << b.product << ", pay id " << b.payId;
+  }
+  ASSERT_TRUE(Pack("batterpass")) << "the battle pass row";
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_FALSE(p->AppleProductID.empty()) << p->SaveID;
+  std::set<std::string> saveIds;
+  for (auto& p : PayPackDefinition::Definitions()) EXPECT_TRUE(saveIds.insert(p->SaveID).second) << p->SaveID;
+}
+
+// Every pack the game can sell, walked by its save id: an offer that keeps a state of its own (sold,
+// queued, windowed, dated, filled) saves it in billing's grant step, so a purchase answered late or
+// re-delivered at the next start cannot leave it on sale. Only the plain currency packs and the
+// repeatable fixed offers keep nothing.
+TEST_F(BillingTest, EveryOfferTheGameSellsSavesItsStateWhereItIsGranted) {
+  std::set<std::string> sold;
+  for (auto& p : PayPackDefinition::Definitions()) sold.insert(p->SaveID);
+  for (auto& p : shop().OfferList) sold.insert(p->SaveID);
+  sold.insert(ShopSystem::kFirstTimeOfferSaveId);
+  for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) sold.insert(gift.SaveID);
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    if (!bag.payIdText.empty()) sold.insert(std::to_string(id));
+  for (const char* id : CombinatieGiftManager::SaveIds) sold.insert(id);
+  sold.insert({MonthCardManager::kSaveId, SavingPotManager::PackEnergy, SavingPotManager::PackGems,
+               SavingPotManager::PackBoth, UIPanel_ADGift::kSaveId, ShopSystem::kSkipAdSaveId,
+               UIPanel_BuyBattlePass::kSaveId, "CycleGift", "CycleGift3"});
+  const std::set<std::string> plain = {"shopPackage_1", "shopPackage_2", "shopPackage_3",
+                                       "shopPackage_4", "shopPackage_5", "shopPackage_6"};
+  for (const std::string& id : sold) {
+    if (plain.count(id) || id.rfind("gems_", 0) == 0 || id.rfind("coins_", 0) == 0) {
+      EXPECT_FALSE(Billing::HasGrantStep(id)) << id << " is listed as a pack without a state of its own";
+      continue;
+    }
+    EXPECT_TRUE(Billing::HasGrantStep(id)) << id << ": its offer's state is saved only by the seller's callback";
   }
 }
 

@@ -1,21 +1,23 @@
 // The festival redeem panel and the combination gift, as a player meets them: the whole game booted
 // at a fixed date, the play page's buttons and the panels' buttons tapped through the engine's input.
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/GameTerms.h"
+#include "engine/ui/ScrollRect.h"
 #include "events/festival/CombinatieGiftManager.h"
 #include "events/festival/FestivalSystem.h"
 #include "events/festival/UIPanel_CombinatieGift.h"
 #include "events/festival/UIPanel_FestivalRedeem.h"
-#include "core/GameTerms.h"
 #include "game/Currencies.h"
 #include "game/SkinHooks.h"
+#include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SnapMessageSystem.h"
-#include "engine/ui/ScrollRect.h"
 #include "src/shell/ShellTestSupport.h"
 
 namespace kastel::test {
@@ -205,6 +207,98 @@ TEST_F(FestivalPanelsTest, EachFestivalButtonOpensItsLadderInItsWindow) {
       EXPECT_NE(MergeLevelManager::Instance().CurrentLevelType, T::newYear);
     }
   }
+}
+
+// The first shown widget of that name under root (a list holds one per cell).
+engine::Transform* FirstShown(engine::Transform* root, const std::string& name) {
+  if (!root) return nullptr;
+  for (auto& c : root->children()) {
+    if (c->name() == name && c->activeInHierarchy()) return c->transform();
+    if (auto* f = FirstShown(c->transform(), name)) return f;
+  }
+  return nullptr;
+}
+
+// In the festivals whose button opens the side boards' ladder, a claimed milestone pays the one
+// reward its cell shows, the free one: their luxury rewards are not handed out by a free claim.
+TEST_F(FestivalPanelsTest, ALadderFestivalsClaimPaysOnlyWhatItsCellShows) {
+  struct Case {
+    engine::DateTime day;
+    const char* festival;
+    const char* button;
+  } cases[] = {{{2023, 10, 25, 12, 0, 0, engine::DateTimeKind::Utc}, "halloween", "Btn_Halloween"},
+               {{2023, 11, 21, 12, 0, 0, engine::DateTimeKind::Utc}, "thanksgiving", "btn_Thanksgiving"},
+               {{2024, 2, 20, 12, 0, 0, engine::DateTimeKind::Utc}, "lover", "btn_Lover"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.festival);
+    if (&c != &cases[0]) Restart();
+    ASSERT_TRUE(Player(c.day, json({{c.festival, {{"score", 20}}}}).dump()));
+    UIPanelBase* p = nullptr;
+    for (int attempt = 0; attempt < 3 && !p; ++attempt) {
+      TapOn(Ui(), c.button);
+      if (!RunUntil(
+              [&] {
+                return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", p) &&
+                       p->gameObject()->activeInHierarchy();
+              },
+              3)) {
+        p = nullptr;
+        UISystem::Instance()->HideAllUI();
+        RunFrames(90);
+      }
+    }
+    ASSERT_TRUE(p);
+    RunFrames(30);
+    engine::Transform* claim = FirstShown(p->transform(), "btn_Claim");
+    ASSERT_TRUE(claim) << "the 20-point milestone is claimable";
+    engine::Transform* cell = claim->parent();
+    while (cell && cell->name().rfind("Cell_", 0) != 0) cell = cell->parent();
+    ASSERT_TRUE(cell);
+    int shown = 0;
+    std::function<void(engine::Transform*)> count = [&](engine::Transform* t) {
+      for (auto& k : t->children()) {
+        if (k->activeInHierarchy() && k->name().rfind("BranchRedeemRewardItem", 0) == 0) ++shown;
+        count(k->transform());
+      }
+    };
+    count(cell);
+    EXPECT_EQ(1, shown) << "the cell shows the free reward alone";
+    const int32_t coins = Currencies::Coins(), gems = Currencies::Gems();
+    TapOn(claim);
+    RunFrames(120);
+    EXPECT_EQ(Currencies::Coins(), coins + 50);
+    EXPECT_EQ(Currencies::Gems(), gems) << "the luxury reward was given away";
+    EXPECT_EQ(Stored()[c.festival]["claimIndexs"], json::array({20}));
+  }
+}
+
+// A player on the Halloween board in its last minute: at the window's end the board closes, and
+// the score earned on it stays what it was.
+TEST_F(FestivalPanelsTest, AFestivalBoardClosesWhenItsWindowEnds) {
+  ASSERT_TRUE(Player(engine::DateTime(2023, 11, 6, 23, 58, 30, engine::DateTimeKind::Utc),
+                     json({{"halloween", {{"score", 40}}}}).dump()));
+  UIPanelBase* ladder = nullptr;
+  TapOn(Ui(), "Btn_Halloween");
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_BranchRedeem", ladder) &&
+               ladder->gameObject()->activeInHierarchy();
+      },
+      3));
+  RunFrames(30);
+  TapOn(ladder->transform(), "btn_Enter");
+  UIPanelBase* board = nullptr;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", board) &&
+               board->gameObject()->activeInHierarchy();
+      },
+      5));
+  EXPECT_EQ(MergeLevelManager::Instance().CurrentLevelType, T::halloween);
+  EXPECT_TRUE(RunUntil([&] { return !board->gameObject()->activeInHierarchy(); }, 120, 0.05))
+      << "the board stays open after the window";
+  EXPECT_GT(TimeManager::UtcNow().dateTime(), engine::DateTime(2023, 11, 7, 0, 0, 0, engine::DateTimeKind::Utc));
+  EXPECT_EQ(Stored()["halloween"]["score"], 40);
 }
 
 // Bought once in a window: the offer closes; a later day's start opens it again.

@@ -1,30 +1,32 @@
 // The gift pack queue and its popups on the booted game, with a small gift table of the test's own
 // and the virtual clock: which gift is offered when, what a popup shows, and what a purchase, a
 // failed payment and a time-out leave in the queue and in the store.
-#include "src/shell/ShellTestSupport.h"
-
 #include <nlohmann/json.hpp>
 
 #include "core/CustomJSON.h"
+#include "core/GameTerms.h"
+#include "core/StartupSteps.h"
 #include "engine/Clock.h"
+#include "game/MyTimer.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
+#include "native/Billing.h"
 #include "native/Settings.h"
+#include "native/StandIn.h"
 #include "progress/ProgressLinks.h"
+#include "sdk/NuvaSdk.h"
 #include "sdk/RemoteConfigSystem.h"
+#include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
-#include "shell/Page_Play.h"
-#include "game/MyTimer.h"
-#include "game/TutorialHooks.h"
-#include "core/StartupSteps.h"
 #include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
-#include "core/GameTerms.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/offers/GiftPackageManager.h"
 #include "shop/offers/GiftPackagePanels.h"
 #include "shop/offers/UIPanel_ADGift.h"
+#include "src/shell/ShellTestSupport.h"
 #include "ui/TextTipSystem.h"
 #include "ui/UI_TextTip.h"
 
@@ -300,6 +302,37 @@ TEST_F(GiftPackageTest, BuyingMovesTheQueueOnOnceAndAFailedPaymentSaysSo) {
     EXPECT_TRUE(WaitClosed("UIPanel_General4Package", 1.0));
     EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList) << "the waiting gift is not touched";
   }
+}
+
+// A purchase of the shown gift granted while its popup is open, without the popup having asked for
+// it (the store re-delivering a purchase answered late): the popup ends at the grant and a tap on its
+// buy button before it closes sells nothing.
+TEST_F(GiftPackageTest, AGiftGrantedWhileItsPopupIsOpenIsNotSoldAgain) {
+  ProgressLinksComplete(2);
+  Queue().PushNextGiftPackage();  // 2001 heads; 2004 waits behind it
+  ProgressLinksComplete(5);
+  auto* p = OpenHead<UIPanel_General4Package>("UIPanel_General4Package");
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->m_PayDefinition);
+  auto* standIn = native::StandIn::Current();
+  // Paid in the store; its answer only comes with the store's query.
+  Outcome("no_answer");
+  Torvel::NuvaSdk::Instance()->PayWithPayload2(p->m_PayDefinition->PayID, p->m_PayDefinition->SaveID,
+                                               Billing::WritePayload(*p->m_PayDefinition));
+  RunFrames(5);
+  ASSERT_EQ(1u, standIn->billing().Unconsumed().size());
+  const int32_t gems = Gems();
+  Outcome("success");
+  Billing::Instance().QueryOrder();
+  ASSERT_TRUE(RunUntil([&] { return Gems() == gems + 70; }, 2));
+  EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList);
+  EXPECT_TRUE(p->EndStepRan()) << "the popup ends with the grant";
+  TapOn(p->transform(), "btn_Buy");
+  RunFrames(30);
+  EXPECT_EQ(gems + 70, Gems());
+  EXPECT_TRUE(standIn->billing().Unconsumed().empty()) << "a second purchase went to the store";
+  EXPECT_TRUE(WaitClosed("UIPanel_General4Package", 2));
+  EXPECT_EQ(std::vector<int32_t>{2004}, Queue().GiftIndexList) << "the waiting gift is not touched";
 }
 
 // The countdown reaching zero while the popup is open takes the gift out once and closes the popup
