@@ -113,6 +113,7 @@ engine::Routine GameLoader::StartLoading() {
   SetLoadingProgress(0.3f, 5.5f);
   Waiting("the native SDK to initialise");
   co_await Torvel::NuvaSdk::Instance()->InitAsync();
+  if (UIPanel_Loading* p = OpenLoadingPanel()) p->ShowPromotion();
   co_await LoadData();
 }
 

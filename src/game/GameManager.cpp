@@ -19,6 +19,7 @@
 #include "game/ShellHooks.h"
 #include "game/TimeManager.h"
 #include "game/TutorialHooks.h"
+#include "game/UIPanel_Loading.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/PushNotificationSystem.h"
@@ -56,6 +57,7 @@ bool GameManager::Exists() {
 
 void GameManager::Awake() {
   LastAwake() = this;
+  MNotchAdaptY_ = UIPanel_Loading::NotchAdaptY();
   RegisterRewardKinds();
   // Each hook looks the manager up per call: it may be replaced or gone by then.
   UIHooks& ui = UIHooks::Get();

@@ -54,10 +54,7 @@ void OnClick(engine::Button* b, F f) {
   if (b) b->onClick.AddListener(f);
 }
 void Tip(const std::string& text) {
-  engine::Vector3 at{0, 0.1f, 0};
-  if (auto* ui = UISystem::Instance())
-    if (auto* cam = ui->UICamera()) at = cam->ScreenToWorldPoint({540, 960, 0}) + engine::Vector3{0, 0.1f, 0};
-  TextTipSystem::Instance()->ShowTip(at, text, TextTipColorType::Yellow);
+  TextTipSystem::Instance()->ShowTip(UI_TextTip::PartPoint({0, 0.1f, 0}), text, TextTipColorType::Yellow);
 }
 LeaguePlayerState State() {
   auto& p = M()->leaguePlayerData;

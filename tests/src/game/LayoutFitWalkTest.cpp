@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameTestSupport.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "startup/GameBoot.h"
+
+namespace kastel::test {
+namespace {
+
+// Every shipped layout at the game's screen size (1080x1920): nothing drawn leaves the screen, no
+// text leaves the backing it sits on, and no two texts share a box. Places a layout means it are
+// listed with the reason.
+struct Meant {
+  const char* prefab;  // the layout's key
+  const char* path;    // a part of the child's path ("Window/t_Title")
+  const char* reason;
+};
+
+const Meant kMeant[] = {
+    {"", "", ""},
+};
+
+struct Box {
+  float xMin, yMin, xMax, yMax;
+  bool Inside(const Box& outer, float slack) const {
+    return xMin >= outer.xMin - slack && yMin >= outer.yMin - slack && xMax <= outer.xMax + slack &&
+           yMax <= outer.yMax + slack;
+  }
+  float Overlap(const Box& other) const {
+    float w = std::min(xMax, other.xMax) - std::max(xMin, other.xMin);
+    float h = std::min(yMax, other.yMax) - std::max(yMin, other.yMin);
+    return w > 0 && h > 0 ? w * h : 0;
+  }
+  bool Empty() const { return xMax - xMin < 1 || yMax - yMin < 1; }
+};
+
+Box BoxOf(const engine::RectTransform* rect) {
+  engine::Vector3 c[4];
+  rect->GetWorldCorners(c);
+  Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (auto& p : c) {
+    b.xMin = std::min(b.xMin, p.x), b.yMin = std::min(b.yMin, p.y);
+    b.xMax = std::max(b.xMax, p.x), b.yMax = std::max(b.yMax, p.y);
+  }
+  return b;
+}
+
+std::string PathOf(const engine::Transform* t, const engine::Transform* root) {
+  std::string path;
+  for (; t && t != root; t = t->parent()) path = t->gameObject()->name() + (path.empty() ? "" : "/" + path);
+  return path;
+}
+
+bool IsMeant(const std::string& prefab, const std::string& path) {
+  for (const Meant& m : kMeant)
+    if (*m.prefab && prefab == m.prefab && path.find(m.path) != std::string::npos) return true;
+  return false;
+}
+
+// Scrolled or masked content may run past its window: the window clips it.
+bool Clipped(const engine::Transform* t) {
+  for (; t; t = t->parent()) {
+    auto* go = t->gameObject();
+    if (go->GetComponent<engine::Mask>() || go->GetComponent<engine::RectMask2D>() ||
+        go->GetComponent<engine::ScrollRect>())
+      return true;
+  }
+  return false;
+}
+
+// The nearest ancestor that draws a visible backing, up to (not including) the layout's root.
+const engine::RectTransform* Backing(const engine::Transform* t, const engine::Transform* root) {
+  for (t = t->parent(); t && t != root; t = t->parent()) {
+    auto* image = t->gameObject()->GetComponent<engine::Image>();
+    if (image && image->color.get().a > 0.05f && image->enabled)
+      return dynamic_cast<const engine::RectTransform*>(t);
+  }
+  return nullptr;
+}
+
+class LayoutFitWalkTest : public GameTest {};
+
+TEST_F(LayoutFitWalkTest, EveryLayoutFitsTheScreenAndItsPanelsAndNoTextsOverlap) {
+  engine::PrefabLoader::ClearCache();
+  engine::GameObject* canvasObject = engine::GameObject::Create("Screen", true);
+  auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
+  scaler->referenceResolution = {1080, 1920};
+  canvasObject->AddComponent<engine::Canvas>();
+  auto* screenRect = dynamic_cast<engine::RectTransform*>(canvasObject->transform());
+  ASSERT_NE(screenRect, nullptr);
+  std::vector<std::string> faults;
+  for (const std::string& key : engine::PrefabLoader::AllKeys()) {
+    std::string error;
+    engine::GameObject* go = engine::PrefabLoader::Instantiate(key, canvasObject->transform(), &error);
+    if (!go) continue;  // GamePrefabTest reports layouts that do not build
+    RunFrames(2);
+    Box screen = BoxOf(screenRect);
+    std::vector<std::pair<const engine::Text*, Box>> texts;
+    for (engine::Graphic* graphic : go->GetComponentsInChildren<engine::Graphic>(false)) {
+      auto* rect = dynamic_cast<const engine::RectTransform*>(graphic->transform());
+      if (!rect || !graphic->enabled) continue;
+      Box box = BoxOf(rect);
+      if (box.Empty()) continue;
+      std::string path = PathOf(rect, go->transform());
+      if (IsMeant(key, path) || Clipped(rect->parent())) continue;
+      if (!box.Inside(screen, 2)) faults.push_back(key + ": " + path + " leaves the screen");
+      auto* text = dynamic_cast<const engine::Text*>(graphic);
+      if (!text) continue;
+      if (const engine::RectTransform* backing = Backing(rect, go->transform()))
+        if (!box.Inside(BoxOf(backing), 2))
+          faults.push_back(key + ": " + path + " leaves its panel " + backing->gameObject()->name());
+      texts.emplace_back(text, box);
+    }
+    for (size_t a = 0; a < texts.size(); ++a)
+      for (size_t b = a + 1; b < texts.size(); ++b)
+        if (texts[a].second.Overlap(texts[b].second) > 16)
+          faults.push_back(key + ": " + PathOf(texts[a].first->transform(), go->transform()) + " and " +
+                           PathOf(texts[b].first->transform(), go->transform()) + " overlap");
+    engine::Object::DestroyImmediate(go);
+  }
+  std::string all;
+  for (auto& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults:" << all;
+}
+
+}  // namespace
+}  // namespace kastel::test
