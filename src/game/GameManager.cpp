@@ -55,6 +55,12 @@ bool GameManager::Exists() {
   return engine::FindObjectOfType<GameManager>() != nullptr;
 }
 
+bool GameManager::TakeNotchAdaptY(float notchAdaptY) {
+  UIPanel_Loading::NotchAdaptY() = notchAdaptY;
+  if (Exists()) Instance()->MNotchAdaptY_ = notchAdaptY;
+  return true;
+}
+
 void GameManager::Awake() {
   LastAwake() = this;
   MNotchAdaptY_ = UIPanel_Loading::NotchAdaptY();
@@ -63,11 +69,7 @@ void GameManager::Awake() {
   UIHooks& ui = UIHooks::Get();
   ui.isShowBannerAD = [] { return Exists() && Instance()->IsShowBannerAD(); };
   ui.bottomAdaptY = [] { return Exists() ? Instance()->BottomAdaptY() : 0.0f; };
-  ui.setNotchAdaptY = [](float a) {
-    if (!Exists()) return false;
-    Instance()->MNotchAdaptY_ = a;
-    return true;
-  };
+  ui.setNotchAdaptY = TakeNotchAdaptY;
   core::PlatformHooks& p = core::PlatformHooks::Get();
   p.musicOn = [] {
     if (!Exists()) return true;
