@@ -266,7 +266,7 @@ void StandIn::LogCall(const std::string& method, const Args& args) {
 }
 
 void StandIn::LoadRemoteConfig() {
-  remote_.Load(assetsDir_ + "/data/remote_config_defaults.json", profileDir_ + "/remote_config.json");
+  remote_.Load(assetsDir_ + "/data/remote_config_defaults.json", profileDir_ + "/remote_config.json", assetsDir_);
 }
 
 engine::NativeValue StandIn::Call(const std::string& method, const Args& args) {
