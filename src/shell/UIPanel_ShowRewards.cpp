@@ -218,7 +218,9 @@ engine::Routine UIPanel_ShowRewards::HideUI() {
 // --- reward view -----------------------------------------------------------------------------------
 
 std::string Item_Reward::RewardName(const std::string& display) {
-  if (auto def = MergeItemDefinition::Find(display)) return GameTerms::Get(def->locKey_Chain);
+  // An item outside any chain (a chest) goes by its own name.
+  if (auto def = MergeItemDefinition::Find(display))
+    return GameTerms::Get(def->locKey_Chain.empty() ? def->locKey_Name : def->locKey_Chain);
   // A reused view must not keep the previous reward's name.
   static const std::pair<const char*, const char*> kCurrencyNames[] = {
       {"Icon_Reward_Exp", "Obj/Chain/EXP"},        {"Icon_Reward_Gems", "Obj/Name/Diamonds"},
