@@ -253,18 +253,27 @@ Glyph& GetWord(Face& face, const std::string& word, bool hebrew) {
   return face.words[word] = std::move(g);
 }
 
-// A character no face holds may be an emoji: the colour emoji font draws it at the text's size.
-void TryEmoji(Glyph& g, uint32_t cp, int32_t size) {
-  if (g.provided || g.emoji || cp < 0x2000) return;
+// Pictographs, and symbols asked for as emoji (a variation selector 16 after them), are drawn in
+// colour by the emoji font at the text's size, whatever a text face holds for them.
+constexpr uint32_t kEmojiSlot = 0x80000000u;  // above every code point: the emoji forms' own cache entries
+Glyph* GetEmoji(Face& face, uint32_t cp, bool askedAsEmoji, int32_t size) {
+  if (cp < 0x1F000 && !(askedAsEmoji && cp >= 0x2000)) return nullptr;
+  auto it = face.glyphs.find(cp | kEmojiSlot);
+  if (it != face.glyphs.end()) {
+    it->second.lastUse = C().layouts;
+    return it->second.tex ? &it->second : nullptr;
+  }
+  Glyph g;
   std::string text = EncodeUtf8({cp}, 0, 1);
-  if (!EmojiGlyphs::Has(text)) return;
-  auto tex = EmojiGlyphs::Get(text, size);
-  if (!tex) return;
-  C().glyphBytes -= Bytes(g);
-  g.tex = std::move(tex);
-  g.advance = g.tex->width() + size / 10;
-  g.emoji = true;
+  if (EmojiGlyphs::Has(text)) g.tex = EmojiGlyphs::Get(text, size);
+  if (g.tex) {
+    g.provided = g.emoji = true;
+    g.advance = g.tex->width() + size / 10;
+  }
+  g.lastUse = C().layouts;
   C().glyphBytes += Bytes(g);
+  Glyph& kept = face.glyphs[cp | kEmojiSlot] = std::move(g);
+  return kept.tex ? &kept : nullptr;
 }
 
 bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
@@ -453,7 +462,9 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
     if (IsInvisible(cp)) continue;
     Face* face = primary;
     Glyph* shaped = nullptr;
-    if (IsRightToLeft(cp)) {
+    if (Glyph* emoji = GetEmoji(*primary, cp, i + 1 < cps.size() && cps[i + 1] == 0xFE0F, s.fontSize)) {
+      shaped = emoji;
+    } else if (IsRightToLeft(cp)) {
       // The whole word, up to the next character of another direction.
       size_t end = i;
       while (end < cps.size() && IsRightToLeft(cps[end])) ++end;
@@ -469,7 +480,6 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
         if (GetGlyph(*f, cp).provided) { face = f; break; }
     }
     Glyph& g = shaped ? *shaped : GetGlyph(*face, cp);
-    if (!shaped) TryEmoji(g, cp, s.fontSize);
     auto& line = lines.back();
     if (s.wrapWidth > 0 && cp != ' ' && !line.empty() && widths.back() + g.advance > s.wrapWidth + 0.01f) {
       // Move the unfinished word to a new line when there was a break, else break here.
@@ -488,7 +498,7 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
     }
     // An emoji keeps its own colours whatever the text's colour.
     bool tinted = !colorStack.empty() || g.emoji;
-    lines.back().push_back({&g, face, cp, tinted && !g.emoji ? colorStack.back() : Color::white(), tinted, shaped != nullptr});
+    lines.back().push_back({&g, face, cp, tinted && !g.emoji ? colorStack.back() : Color::white(), tinted, shaped && !g.emoji});
     widths.back() += g.advance;
     if (cp == ' ' || IsBreakable(cp)) breakAt = lines.back().size();
   }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "GameTestSupport.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "startup/GameBoot.h"
 
@@ -63,6 +65,31 @@ bool IsMeant(const std::string& prefab, const std::string& path) {
   return false;
 }
 
+// Where two paths part: siblings named alike but for a number (Cell2, Cell3) are cells that the code
+// or a layout group places at run time, one per entry.
+bool AlikeCells(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  size_t start = a.rfind('/', i == 0 ? 0 : i - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  auto part = [start](const std::string& p) {
+    std::string s = p.substr(start, p.find('/', start) - start);
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }), s.end());
+    return s;
+  };
+  return part(a) == part(b) && part(a) != a.substr(start, a.find('/', start) - start);
+}
+
+// What a text covers: a written text its letters' width, placed by its alignment; a text the code
+// fills at run time its whole box.
+Box InkOf(const engine::Text* text, Box box) {
+  if (text->text.empty()) return box;
+  float width = std::min(text->preferredWidth(), box.xMax - box.xMin);
+  int column = static_cast<int>(text->alignment.get()) % 3;
+  float left = column == 0 ? box.xMin : column == 1 ? (box.xMin + box.xMax - width) / 2 : box.xMax - width;
+  return {left, box.yMin, left + width, box.yMax};
+}
+
 // Scrolled or masked content may run past its window: the window clips it.
 bool Clipped(const engine::Transform* t) {
   for (; t; t = t->parent()) {
@@ -78,7 +105,7 @@ bool Clipped(const engine::Transform* t) {
 const engine::RectTransform* Backing(const engine::Transform* t, const engine::Transform* root) {
   for (t = t->parent(); t && t != root; t = t->parent()) {
     auto* image = t->gameObject()->GetComponent<engine::Image>();
-    if (image && image->color.get().a > 0.05f && image->enabled)
+    if (image && image->color.get().a > 0.05f && image->enabled())
       return dynamic_cast<const engine::RectTransform*>(t);
   }
   return nullptr;
@@ -100,11 +127,12 @@ TEST_F(LayoutFitWalkTest, EveryLayoutFitsTheScreenAndItsPanelsAndNoTextsOverlap)
     engine::GameObject* go = engine::PrefabLoader::Instantiate(key, canvasObject->transform(), &error);
     if (!go) continue;  // GamePrefabTest reports layouts that do not build
     RunFrames(2);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(go->rectTransform());
     Box screen = BoxOf(screenRect);
     std::vector<std::pair<const engine::Text*, Box>> texts;
     for (engine::Graphic* graphic : go->GetComponentsInChildren<engine::Graphic>(false)) {
       auto* rect = dynamic_cast<const engine::RectTransform*>(graphic->transform());
-      if (!rect || !graphic->enabled) continue;
+      if (!rect || !graphic->enabled()) continue;
       Box box = BoxOf(rect);
       if (box.Empty()) continue;
       std::string path = PathOf(rect, go->transform());
@@ -115,13 +143,17 @@ TEST_F(LayoutFitWalkTest, EveryLayoutFitsTheScreenAndItsPanelsAndNoTextsOverlap)
       if (const engine::RectTransform* backing = Backing(rect, go->transform()))
         if (!box.Inside(BoxOf(backing), 2))
           faults.push_back(key + ": " + path + " leaves its panel " + backing->gameObject()->name());
-      texts.emplace_back(text, box);
+      // A field's placeholder shows only while the field is empty.
+      if (text->gameObject()->name() != "placeholder") texts.emplace_back(text, InkOf(text, box));
     }
     for (size_t a = 0; a < texts.size(); ++a)
-      for (size_t b = a + 1; b < texts.size(); ++b)
-        if (texts[a].second.Overlap(texts[b].second) > 16)
-          faults.push_back(key + ": " + PathOf(texts[a].first->transform(), go->transform()) + " and " +
-                           PathOf(texts[b].first->transform(), go->transform()) + " overlap");
+      for (size_t b = a + 1; b < texts.size(); ++b) {
+        if (texts[a].second.Overlap(texts[b].second) <= 16) continue;
+        std::string pathA = PathOf(texts[a].first->transform(), go->transform());
+        std::string pathB = PathOf(texts[b].first->transform(), go->transform());
+        if (AlikeCells(pathA, pathB) || IsMeant(key, pathA + " and " + pathB)) continue;
+        faults.push_back(key + ": " + pathA + " and " + pathB + " overlap");
+      }
     engine::Object::DestroyImmediate(go);
   }
   std::string all;
