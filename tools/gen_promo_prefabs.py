@@ -94,7 +94,7 @@ def in_app_message():
         ]),
         node("discount", rect(260, 70, -300, -290, 0.5, 1), None, [
             label("text_discount", "", 180, 60, -30, 0, 30, RED, bold=True),
-            label("text_discount_suffix", "", 80, 60, 90, 0, 30, RED, bold=True),
+            label("text_discount_suffix", "", 80, 60, 100, 0, 30, RED, bold=True),
         ]),
         node("gemNumGO", rect(820, 140, 0, -390, 0.5, 1), [image("UI[Slot]", sliced=True)], [
             pic("gem", "Icons[gems]", 110, 110, -120, 0),

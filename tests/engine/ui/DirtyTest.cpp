@@ -523,14 +523,21 @@ TEST_F(WindowDirtyTest, AFlightOverAScrolledPageLeavesNoTrail) {
   RunFrames(3);
   ASSERT_TRUE(UI::renderer() && UI::renderer()->keepsPicture());
   TempDir tmp;
-  for (int f = 0; f < 24; ++f) {
-    SCOPED_TRACE("frame " + std::to_string(f));
-    for (size_t i = 0; i < coins.size(); ++i)
-      coins[i]->rectTransform()->anchoredPosition += Vector2(13.0f + 3 * i, 31.0f + 2 * i);
-    // Half way the page is still settling (scrolled on a little each frame).
-    if (f >= 12) scroll->set_verticalNormalizedPosition(0.6f - 0.01f * (f - 11));
-    RunFrames(1);
-    EXPECT_EQ(KeptDiffersFromWhole(tmp.path()), 0u) << "the window shows other pixels than a whole frame";
+  const std::string dir = std::getenv("KASTEL_DIRTY_SHOTS") ? std::getenv("KASTEL_DIRTY_SHOTS") : tmp.path();
+  // The flight over the still page, then on while the page scrolls on: a trail left by any of the
+  // partly redrawn frames stays in the window's picture until something redraws it.
+  for (bool scrolling : {false, true}) {
+    SCOPED_TRACE(scrolling ? "while the page scrolls" : "over the still page");
+    RunFrames(1);  // a whole frame: the window's picture starts right
+    for (int f = 0; f < 16; ++f) {
+      for (size_t i = 0; i < coins.size(); ++i)
+        coins[i]->rectTransform()->anchoredPosition += Vector2(13.0f + 3 * i, 31.0f + 2 * i) * (scrolling ? -1.0f : 1.0f);
+      if (scrolling) scroll->set_verticalNormalizedPosition(0.6f - 0.013f * (f + 1));
+      uint64_t drawn = UIRenderer::framesDrawn();
+      RunFrames(1);
+      ASSERT_EQ(UIRenderer::framesDrawn(), drawn + 1) << "frame " << f << " was not drawn";
+    }
+    EXPECT_EQ(KeptDiffersFromWhole(dir), 0u) << "the window shows other pixels than a whole frame";
   }
 }
 

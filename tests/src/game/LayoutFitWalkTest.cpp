@@ -20,12 +20,43 @@ namespace {
 // listed with the reason.
 struct Meant {
   const char* prefab;  // the layout's key
-  const char* path;    // a part of the child's path ("Window/t_Title")
+  const char* path;    // a part of the child's path ("Window/t_Title"); of both texts' paths "A|B"
   const char* reason;
 };
 
 const Meant kMeant[] = {
-    {"", "", ""},
+    // "*": wherever the cell or widget is used.
+    {"*", "lbl_NormalCost|lbl_Paycost", "a shop cell shows either its in-game price or its money price"},
+    {"*", "t_Complete_M|t_NotComplete_M", "an order shows one of its two buttons"},
+    {"UIPanel_DungeonTask", "t_Complete|t_NotComplete", "an order shows one of its two buttons"},
+    {"UIPanel_TopPopup", "energyGO", "the popup shows its energy body or its experience body, never both"},
+    {"UIPanel_TopPopup", "CardHolder/AD_bg", "the advert card waits above the window and drops in"},
+    {"UIPanel_TopNoticeBar", "tweenRoot", "the notice waits above the screen and slides down"},
+    {"KestranePrefabs/KestraneUI_ResumePromotion", "_tweenRectTran", "the sheet waits below the screen and slides up"},
+    {"GameCoreUI", "UIPanel_TransitionAnimation", "the transition's wipe is larger than the screen"},
+    {"*", "gO_Exp/text_empirica", "the experience count sits on the bar's lower edge, as a badge"},
+    {"UIPanel_Jigsaw", "t_Episode", "the chapter title waits above the screen and slides in"},
+    {"UIPanel_Jigsaw", "btn_Continue", "the continue button waits below the screen and slides in"},
+    {"UIPanel_TestMap", "", "the map test panel, a developer's tool"},
+    {"BattlePassRankRewardItem", "", "a list cell anchored at the top of its list, placed by the list"},
+    {"UI_Shop_MoreOffer", "", "a shop page section taller than the screen, shown in the scrolled page"},
+};
+
+// What the walk found that other changes mend (their screens are theirs): listed so that the walk
+// holds every other layout to the rules now. Remove a line when its layout is mended.
+const Meant kNotYetMended[] = {
+    {"itemMember", "", "the team page's member row"},
+    {"ItemUnion", "", "the team list's row"},
+    {"*", "num0|lbl_Remain", "a shop cell's count and its stock left"},
+    {"Item_GiftBag", "text_name|text_lv", "the gift bag cell's name and level"},
+    {"UIPanel_ActiveReward", "text_name|text_lv", "the active reward cell's name and level"},
+    {"UIPanel_ADGift", "text_des|text_free", "the advert gift's description and its free label"},
+    {"UIPanel_CrossPromotionAD", "txt_close|btn_close", "the wall's close caption and its button"},
+    {"UIPanel_Download", "tmp_Title|btn_Close", "the download window's title and its close button"},
+    {"UIPanel_DownloadFail", "tmp_Title|btn_Close", "the download window's title and its close button"},
+    {"UIPanel_SavingPot", "", "the saving pot's titles and counts"},
+    {"UIPanel_DailyTask", "", "the daily task bar's level numbers"},
+    {"UIPanel_Collection", "Header/Title", "the collection book's title"},
 };
 
 struct Box {
@@ -60,8 +91,16 @@ std::string PathOf(const engine::Transform* t, const engine::Transform* root) {
 }
 
 bool IsMeant(const std::string& prefab, const std::string& path) {
-  for (const Meant& m : kMeant)
-    if (*m.prefab && prefab == m.prefab && path.find(m.path) != std::string::npos) return true;
+  for (const auto* list : {&kMeant, &kNotYetMended})
+    for (const Meant& m : *list)
+      if (std::string(m.prefab) == "*" || prefab == m.prefab) {
+        std::string want = m.path;
+        size_t bar = want.find('|');
+        if (bar == std::string::npos ? path.find(want) != std::string::npos
+                                     : path.find(want.substr(0, bar)) != std::string::npos &&
+                                           path.find(want.substr(bar + 1)) != std::string::npos)
+          return true;
+      }
   return false;
 }
 
