@@ -91,8 +91,9 @@ std::string PathOf(const engine::Transform* t, const engine::Transform* root) {
 }
 
 bool IsMeant(const std::string& prefab, const std::string& path) {
-  for (const auto* list : {&kMeant, &kNotYetMended})
-    for (const Meant& m : *list)
+  std::vector<Meant> all(std::begin(kMeant), std::end(kMeant));
+  all.insert(all.end(), std::begin(kNotYetMended), std::end(kNotYetMended));
+  for (const Meant& m : all)
       if (std::string(m.prefab) == "*" || prefab == m.prefab) {
         std::string want = m.path;
         size_t bar = want.find('|');
