@@ -138,7 +138,11 @@ def cross_promotion():
             label("txt_num", "", 160, 100, 90, 0, 56, DARK, bold=True),
         ]),
         button("btn_ok", 420, 120, 0, 90, "UI[BtnGreen]", [
-            node("btnOutlineFX", stretch(-8, -8, -8, -8), [image("UI[Glow]", sliced=True)]),
+            # The glow, with a light that sweeps along it now and then (its picture slides by its uv).
+            node("btnOutlineFX", stretch(-8, -8, -8, -8), [image("UI[Glow]", sliced=True), script("BtnOutlineFX")], [
+                node("outlineMat", stretch(), [{"type": "RawImage", "texture": "UI[Glow]", "color": "#FFFFFFC0",
+                                                "uvRect": [1.1, 0, 1, 1], "raycastTarget": False}]),
+            ]),
             label("txt_ok", "", 400, 110, 0, 0, 44, WHITE, bold=True, outline=True),
         ], ay=0),
     ])
