@@ -30,9 +30,9 @@ TEST(LoadingPromotionSessionTest, ThePromotedAppShowsWhileLoadingAndATapOnItIsRe
                                  kEnv, dir.path() + "/err.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string events = FileText(profile + "/native_events.jsonl");
-  EXPECT_NE(events.find("click_promote_link"), std::string::npos) << "the tap on the promotion was not reported";
-  EXPECT_NE(events.find("com.brelvo.tilequest"), std::string::npos);
-  EXPECT_NE(events.find("\"loading\""), std::string::npos);
+  EXPECT_NE(events.find("\"click_promote_link\",\"label,loading,promoteapp,com.brelvo.tilequest,\""), std::string::npos)
+      << "the tap on the promotion was not reported:\n" << events;
+  EXPECT_NE(events.find("\"getApp\""), std::string::npos) << "the promoted app's page was not asked for:\n" << events;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
 }
 
