@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../session/SessionSupport.h"
+#include "engine/render/Texture.h"
 #include "harness/Harness.h"
+#include "src/session/SessionScripts.h"
 
 namespace kastel::test {
 namespace {
@@ -34,6 +36,33 @@ TEST(LoadingPromotionSessionTest, ThePromotedAppShowsWhileLoadingAndATapOnItIsRe
       << "the tap on the promotion was not reported:\n" << events;
   EXPECT_NE(events.find("\"getApp\""), std::string::npos) << "the promoted app's page was not asked for:\n" << events;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+// With the default settings the settings page's More Games banners show the promoted apps' shipped
+// pictures (the stand-in serves them from the assets), not blank boxes.
+TEST(LoadingPromotionSessionTest, MoreGamesShowTheAppsPicturesWithTheDefaultSettings) {
+  TempDir dir;
+  const std::string profile = dir.path() + "/profile";
+  std::ofstream(dir.path() + "/more.txt") << "wait 24\n" + SessionScript("first-board-guide.script") +
+                                                 "tapobject btn_Close\nwait 4\ntapobject Btn_Setting\nwait 2\n"
+                                                 "tapobject UIPanel_Setting/btn_MoreGame\nwait 3\nscreenshot " +
+                                                 dir.path() + "/more.png\n";
+  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                  dir.path() + "/more.txt"},
+                                 kEnv, dir.path() + "/err.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
+  auto shot = engine::Texture2D::LoadFile(dir.path() + "/more.png");
+  ASSERT_TRUE(shot);
+  // The first banner (the tile game's: yellow tiles on blue) lies near the panel's top.
+  size_t tiles = 0, all = 0;
+  const auto& px = shot->pixels();
+  for (int32_t y = 380; y < 620; ++y)
+    for (int32_t x = 150; x < 930; ++x, ++all) {
+      size_t i = (size_t(y) * size_t(shot->width()) + size_t(x)) * 4;
+      tiles += px[i] > 200 && px[i + 1] > 170 && px[i + 2] < 130;
+    }
+  EXPECT_GT(double(tiles) / double(all), 0.1) << "the More Games banner shows no picture";
 }
 
 }  // namespace
