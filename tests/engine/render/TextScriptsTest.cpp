@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
@@ -31,7 +31,10 @@ int32_t Colourfulness(const Texture2D& t) {
 TEST(TextScripts, AnEmojiDrawsInColourFromTheEmojiFont) {
   auto font = Font::Default();
   TextLayout plain = TextEngine::Layout(*font, "ab", Size(40));
-  TextLayout named = TextEngine::Layout(*font, "a\xF0\x9F\x98\x80" "b", Size(40));  // a U+1F600 b
+  TextLayout named = TextEngine::Layout(*font,
+                                        "a\xF0\x9F\x98\x80"
+                                        "b",
+                                        Size(40));  // a U+1F600 b
   ASSERT_EQ(named.glyphs.size(), 3u);
   const PlacedGlyph& emoji = named.glyphs[1];
   EXPECT_GT(Colourfulness(*emoji.texture), 60) << "drawn as a blank box, not the colour emoji";
@@ -56,10 +59,10 @@ TEST(TextScripts, RightToLeftWordsAreShapedAndShownFromTheRight) {
     lone += TextEngine::Layout(*font, letter, Size(40)).width;
   EXPECT_LT(word.width, lone - 4) << "letters drawn apart, unjoined";
 
-  const std::string shortWord = "\xD7\x90\xD7\x91";                                      // אב
+  const std::string shortWord = "\xD7\x90\xD7\x91";                                         // אב
   const std::string longWord = "\xD7\x90\xD7\x91\xD7\x92\xD7\x93\xD7\x94\xD7\x95\xD7\x96";  // אבגדהוז
   TextLayout line = TextEngine::Layout(*font, "ok " + shortWord + " " + longWord, Size(40));
-  ASSERT_EQ(line.glyphs.size(), 4u);  // o, k and the two words
+  ASSERT_EQ(line.glyphs.size(), 4u);              // o, k and the two words
   EXPECT_LT(line.glyphs[0].x, line.glyphs[1].x);  // "ok" first, in its own order
   // Read from the right, the short word comes first: the long one is drawn left of it.
   EXPECT_GT(line.glyphs[2].w, line.glyphs[3].w * 2);

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "engine/prefab/Prefab.h"
@@ -94,14 +94,14 @@ bool IsMeant(const std::string& prefab, const std::string& path) {
   std::vector<Meant> all(std::begin(kMeant), std::end(kMeant));
   all.insert(all.end(), std::begin(kNotYetMended), std::end(kNotYetMended));
   for (const Meant& m : all)
-      if (std::string(m.prefab) == "*" || prefab == m.prefab) {
-        std::string want = m.path;
-        size_t bar = want.find('|');
-        if (bar == std::string::npos ? path.find(want) != std::string::npos
-                                     : path.find(want.substr(0, bar)) != std::string::npos &&
-                                           path.find(want.substr(bar + 1)) != std::string::npos)
-          return true;
-      }
+    if (std::string(m.prefab) == "*" || prefab == m.prefab) {
+      std::string want = m.path;
+      size_t bar = want.find('|');
+      if (bar == std::string::npos ? path.find(want) != std::string::npos
+                                   : path.find(want.substr(0, bar)) != std::string::npos &&
+                                         path.find(want.substr(bar + 1)) != std::string::npos)
+        return true;
+    }
   return false;
 }
 
@@ -114,7 +114,8 @@ bool AlikeCells(const std::string& a, const std::string& b) {
   start = start == std::string::npos ? 0 : start + 1;
   auto part = [start](const std::string& p) {
     std::string s = p.substr(start, p.find('/', start) - start);
-    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }), s.end());
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }),
+            s.end());
     return s;
   };
   return part(a) == part(b) && part(a) != a.substr(start, a.find('/', start) - start);
@@ -145,8 +146,7 @@ bool Clipped(const engine::Transform* t) {
 const engine::RectTransform* Backing(const engine::Transform* t, const engine::Transform* root) {
   for (t = t->parent(); t && t != root; t = t->parent()) {
     auto* image = t->gameObject()->GetComponent<engine::Image>();
-    if (image && image->color.get().a > 0.05f && image->enabled())
-      return dynamic_cast<const engine::RectTransform*>(t);
+    if (image && image->color.get().a > 0.05f && image->enabled()) return dynamic_cast<const engine::RectTransform*>(t);
   }
   return nullptr;
 }

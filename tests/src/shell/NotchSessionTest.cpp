@@ -1,13 +1,13 @@
 // A device with a display notch, through the real executable: the stand-in's device settings give
 // the screen a safe area below the notch, and the top bar and the board's header come down below it
 // on the board as on the main menu, instead of lying under the cut-out.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "../session/SessionSupport.h"
 #include "engine/render/Texture.h"
@@ -40,7 +40,8 @@ TEST(NotchSessionTest, TheTopBarAndTheBoardsHeaderComeDownBelowTheNotch) {
     const std::string profile = dir.path() + "/" + run.name;
     std::filesystem::create_directories(profile);
     std::ofstream(profile + "/native.json") << run.settings;
-    std::ofstream(dir.path() + "/" + run.name + ".txt") << "wait 8\nscreenshot " + dir.path() + "/" + run.name + ".png\n";
+    std::ofstream(dir.path() + "/" + run.name + ".txt")
+        << "wait 8\nscreenshot " + dir.path() + "/" + run.name + ".png\n";
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                                   dir.path() + "/" + run.name + ".txt"},
                                  kEnv, dir.path() + "/" + run.name + "-err.txt");
