@@ -74,7 +74,7 @@ def card(key):
             ], active=False),
         ]),
         node("icon_Lock", stretch(), [image(None, "#00000060")], [
-            node("lock", rect(120, 120, 0, 20), [image("Icons[Lock]", aspect=True)]),
+            node("lock", rect(64, 64, -180, 178), [image("Icons[Lock]", aspect=True)]),
         ], active=False),
     ])
 

@@ -77,7 +77,7 @@ def track(name, x, look, vip):
     kids += [
         node("effect", rect(220, 220, 0, 20), [image("UI[Glow]", "#FFF2B0")], active=False),
         node("ItemRoot", rect(120, 120, 0, 30)),
-        label("t_Count", "x1", 160, 44, 40, -30, 30, DARK, bold=True),
+        label("t_Count", "x1", 160, 44, 40, -20, 30, DARK, bold=True),
         node("got", rect(70, 70, 110, 50), [image("UI[Badge]", "#5FB35F")],
              [label("Label", "\u2713", 60, 60, size=44, color=WHITE, bold=True)], active=False),
         button("btn_Info", 50, 50, -125, 70, "Icons[info]"),
@@ -128,7 +128,7 @@ def redeem(suffix):
             ], [node("Fill", {"anchorMin": [0, 0], "anchorMax": [0, 1], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
                      [image("UI[Fill]", sliced=True)])]),
             label("t_NextLabel", "Obj/Festival/Redeem/Next", 170, 40, 300, 22, 26, BROWN),
-            label("t_NextGoal", "0", 170, 50, 300, -20, 40, DARK, bold=True),
+            label("t_NextGoal", "0", 170, 50, 300, -24, 40, DARK, bold=True),
         ]),
         label("t_FreeHead", "Obj/Festival/Redeem/Free", 300, 60, -290, -390, 38, BROWN, bold=True, ay=1),
         label("t_VipHead", "Obj/Festival/Redeem/Luxury", 300, 60, 290, -390, 38, BROWN, bold=True, ay=1),

@@ -81,7 +81,7 @@ def gift_popup(key, original_price=False, fixed_cells=0, slots=0):
             label("text_countDown", "", 340, 60, 20, 0, 34, RED, bold=True),
         ]),
         node("discount", rect(200, 84, -330, -250, 0.5, 1), [image("UI[BtnRed]", sliced=True)], [
-            label("text_discount", "", 190, 44, 0, 16, 32, WHITE, bold=True),
+            label("text_discount", "", 190, 40, 0, 18, 32, WHITE, bold=True),
             label("text_discount_suffix", "", 190, 36, 0, -20, 26, WHITE, bold=True),
         ]),
     ]

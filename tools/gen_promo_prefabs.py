@@ -94,7 +94,7 @@ def in_app_message():
         ]),
         node("discount", rect(260, 70, -300, -290, 0.5, 1), None, [
             label("text_discount", "", 180, 60, -30, 0, 30, RED, bold=True),
-            label("text_discount_suffix", "", 80, 60, 90, 0, 30, RED, bold=True),
+            label("text_discount_suffix", "", 80, 60, 100, 0, 30, RED, bold=True),
         ]),
         node("gemNumGO", rect(820, 140, 0, -390, 0.5, 1), [image("UI[Slot]", sliced=True)], [
             pic("gem", "Icons[gems]", 110, 110, -120, 0),
@@ -138,7 +138,11 @@ def cross_promotion():
             label("txt_num", "", 160, 100, 90, 0, 56, DARK, bold=True),
         ]),
         button("btn_ok", 420, 120, 0, 90, "UI[BtnGreen]", [
-            node("btnOutlineFX", stretch(-8, -8, -8, -8), [image("UI[Glow]", sliced=True)]),
+            # The glow, with a light that sweeps along it now and then (its picture slides by its uv).
+            node("btnOutlineFX", stretch(-8, -8, -8, -8), [image("UI[Glow]", sliced=True), script("BtnOutlineFX")], [
+                node("outlineMat", stretch(), [{"type": "RawImage", "texture": "UI[Glow]", "color": "#FFFFFFC0",
+                                                "uvRect": [1.1, 0, 1, 1], "raycastTarget": False}]),
+            ]),
             label("txt_ok", "", 400, 110, 0, 0, 44, WHITE, bold=True, outline=True),
         ], ay=0),
     ])

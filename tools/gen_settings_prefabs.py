@@ -131,7 +131,7 @@ def setting_page():
             label("lbl_PlayerName", "", 430, 70, -20, 60, 46, DARK, "MiddleLeft", bold=True),
             caption_button("button_ChangeName", "lbl_ModifyName", 260, 90, 320, 60, "UI[BtnBlue]", 30),
             label("Text_GamePlayerID", "", 200, 56, -140, -30, 30, GREY, "MiddleLeft"),
-            label("lbl_playerID", "", 340, 56, 120, -30, 28, DARK, "MiddleLeft"),
+            label("lbl_playerID", "", 340, 56, 130, -30, 28, DARK, "MiddleLeft"),
             button("button_Copy", 80, 80, 360, -30, "UI[BtnBlue]", [pic("Icon", "Icon_Copy", 56, 56)]),
             label("lbl_Confirm", "", 10, 10, 0, 0, 2, active=False),
         ]),
@@ -143,7 +143,7 @@ def setting_page():
         ]),
         # Avatars.
         label("lbl_AvatarEnabled", "", 880, 48, 0, 240, 36, DARK, bold=True),
-        label("lbl_ModifyAvatar", "", 880, 36, 0, 200, 28, GREY),
+        label("lbl_ModifyAvatar", "", 880, 36, 0, 198, 28, GREY),
         scroll,
         # Ways out.
         node("ButtonGrid", rect(900, 560, 0, -380), None, [

@@ -109,6 +109,7 @@ void Screen::set_sleepTimeout(int32_t v) { S().sleep = v; }
 void Screen::SetSize(int32_t w, int32_t h) { S().w = w; S().h = h; }
 void Screen::SetRefreshRate(int32_t hz) { S().hz = hz; }
 void Screen::SetSafeArea(Rect r) { S().safe = r; S().customSafe = true; }
+void Screen::ClearSafeArea() { S().customSafe = false; }
 void Screen::SetDpi(float dpi) { S().dpi = dpi; }
 void Screen::Reset() { S() = ScreenState{}; }
 

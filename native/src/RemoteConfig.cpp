@@ -22,10 +22,24 @@ nlohmann::json ReadObject(const std::string& path) {
   }
   return j;
 }
+
+// "{assets}" in a shipped default names the assets folder: the stand-in serves the promoted apps'
+// pictures from there, as the picture host does on a phone.
+void PlaceAssets(nlohmann::json& value, const std::string& assetsDir) {
+  if (value.is_string()) {
+    std::string s = value.get<std::string>();
+    for (size_t at = s.find("{assets}"); at != std::string::npos; at = s.find("{assets}", at + assetsDir.size()))
+      s.replace(at, 8, assetsDir);
+    value = s;
+  } else if (value.is_structured()) {
+    for (auto& item : value) PlaceAssets(item, assetsDir);
+  }
+}
 }  // namespace
 
-void RemoteConfig::Load(const std::string& defaultsPath, const std::string& overridePath) {
+void RemoteConfig::Load(const std::string& defaultsPath, const std::string& overridePath, const std::string& assetsDir) {
   values_ = ReadObject(defaultsPath);
+  if (!assetsDir.empty()) PlaceAssets(values_, std::filesystem::absolute(assetsDir).string());
   nlohmann::json over = ReadObject(overridePath);
   for (auto& [k, v] : over.items()) values_[k] = v;
 }

@@ -131,6 +131,12 @@ void Install(const std::string& profileDir, const InstallOptions& options) {
   Uninstall();
   auto& g = G();
   g.standIn = std::make_unique<StandIn>(profileDir, options);
+  // A device with a notch keeps its safe area below it, as a phone reports it.
+  const Settings& device = g.standIn->settings();
+  if (device.hasNotch && device.notchHeight > 0) {
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    engine::Screen::SetSafeArea(engine::Rect(0, 0, w, std::max(0.0f, h - static_cast<float>(device.notchHeight))));
+  }
   NativeBridge::Install([](const std::string& m, const std::vector<NativeValue>& a) {
     auto* s = StandIn::Current();
     return s ? s->Call(m, a) : NativeValue{};
@@ -158,6 +164,7 @@ bool Uninstall() {
   g.runtime = nullptr;
   g.hook = 0;
   NativeBridge::Uninstall();
+  if (g.standIn->settings().hasNotch) engine::Screen::ClearSafeArea();
   g.standIn->Close();
   const bool saved = !g.standIn->store().lastCommitFailed();
   g.standIn.reset();
@@ -276,7 +283,7 @@ void StandIn::LogCall(const std::string& method, const Args& args) {
 }
 
 void StandIn::LoadRemoteConfig() {
-  remote_.Load(assetsDir_ + "/data/remote_config_defaults.json", profileDir_ + "/remote_config.json");
+  remote_.Load(assetsDir_ + "/data/remote_config_defaults.json", profileDir_ + "/remote_config.json", assetsDir_);
 }
 
 engine::NativeValue StandIn::Call(const std::string& method, const Args& args) {

@@ -28,6 +28,7 @@
 #include "sdk/SaveUtils.h"
 #include "sdk/SdkHooks.h"
 #include "sdk/SnapMessageSystem.h"
+#include "ui/UIHooks.h"
 #include "ui/UISystem.h"
 
 bool GameLoader::IsLoadingFinish = false;
@@ -95,6 +96,8 @@ engine::Routine GameLoader::StartLoading() {
   engine::l10n::Localization::LoadSources();
   core::StartupSteps::Step("LanguageManager.SelectStartupLanguage");
   UIPanel_Loading::Register();
+  // The interface root's notch adapters run before the game manager is made: the loader takes the height.
+  UIHooks::Get().setNotchAdaptY = GameManager::TakeNotchAdaptY;
   UISystem::Instance()->InitSystem();
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(kLoading, UIShowLayer::Loading));
   co_await engine::WaitForSeconds{0.2f};
@@ -113,6 +116,7 @@ engine::Routine GameLoader::StartLoading() {
   SetLoadingProgress(0.3f, 5.5f);
   Waiting("the native SDK to initialise");
   co_await Torvel::NuvaSdk::Instance()->InitAsync();
+  if (UIPanel_Loading* p = OpenLoadingPanel()) p->ShowPromotion();
   co_await LoadData();
 }
 

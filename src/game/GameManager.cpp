@@ -19,6 +19,7 @@
 #include "game/ShellHooks.h"
 #include "game/TimeManager.h"
 #include "game/TutorialHooks.h"
+#include "game/UIPanel_Loading.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/PushNotificationSystem.h"
@@ -54,18 +55,21 @@ bool GameManager::Exists() {
   return engine::FindObjectOfType<GameManager>() != nullptr;
 }
 
+bool GameManager::TakeNotchAdaptY(float notchAdaptY) {
+  UIPanel_Loading::NotchAdaptY() = notchAdaptY;
+  if (Exists()) Instance()->MNotchAdaptY_ = notchAdaptY;
+  return true;
+}
+
 void GameManager::Awake() {
   LastAwake() = this;
+  MNotchAdaptY_ = UIPanel_Loading::NotchAdaptY();
   RegisterRewardKinds();
   // Each hook looks the manager up per call: it may be replaced or gone by then.
   UIHooks& ui = UIHooks::Get();
   ui.isShowBannerAD = [] { return Exists() && Instance()->IsShowBannerAD(); };
   ui.bottomAdaptY = [] { return Exists() ? Instance()->BottomAdaptY() : 0.0f; };
-  ui.setNotchAdaptY = [](float a) {
-    if (!Exists()) return false;
-    Instance()->MNotchAdaptY_ = a;
-    return true;
-  };
+  ui.setNotchAdaptY = TakeNotchAdaptY;
   core::PlatformHooks& p = core::PlatformHooks::Get();
   p.musicOn = [] {
     if (!Exists()) return true;

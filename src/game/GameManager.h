@@ -44,6 +44,8 @@ class GameManager : public SingletonMono<GameManager> {
   std::unique_ptr<PlayerData> playerData;
   int32_t PlayerMaxLevel = 0;
   float MNotchAdaptY_ = 0;
+  // Takes the notch height from the screen adapters, kept for a manager not made yet.
+  static bool TakeNotchAdaptY(float notchAdaptY);
   bool isShow = false;
   bool isgetRemote = false;
   float timer = 0;

@@ -10,6 +10,7 @@
 #include "core/LanguageManager.h"
 #include "core/RemoteAssetSystem.h"
 #include "core/RemoteTextureSystem.h"
+#include "core/Resettable.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -53,12 +54,20 @@ void UIPanel_Loading::OnInitUI() {
   NewTip();
   try {
     auto* sdk = Torvel::NuvaSdk::Instance();
-    if (sdk && sdk->HasNotch() && GameManager::Exists()) {
+    if (sdk && sdk->HasNotch()) {
       float h = static_cast<float>(engine::Screen::height());
-      GameManager::Instance()->MNotchAdaptY_ = std::max(0.04f * h, static_cast<float>(sdk->GetNotchHeight()));
+      NotchAdaptY() = std::max(0.04f * h, static_cast<float>(sdk->GetNotchHeight()));
+      if (GameManager::Exists()) GameManager::Instance()->MNotchAdaptY_ = NotchAdaptY();
     }
   } catch (...) {
   }
+}
+
+float& UIPanel_Loading::NotchAdaptY() {
+  static float value = 0;
+  static bool registered = false;
+  core::EnsureReset(&value, registered, [] { value = 0; });
+  return value;
 }
 
 void UIPanel_Loading::SetLogo() {
@@ -78,7 +87,8 @@ engine::Routine UIPanel_Loading::OnShowUI() {
     b->gameObject()->SetActive(false);
   }
   co_await UIPanelBase::OnShowUI();
-  ShowPromotion();
+  // Before the SDK is up it has no promotion to hand over; the loader asks again once it is.
+  if (auto* sdk = Torvel::NuvaSdk::Instance(); sdk && sdk->hasInit()) ShowPromotion();
 }
 
 bool UIPanel_Loading::Usable() const { return gameObject()->activeInHierarchy(); }

@@ -52,11 +52,15 @@ class UIPanel_Loading : public UIPanelBase {
   static std::string DownloadText(int64_t downloadedBytes, int64_t totalBytes);
   // Places a promotion picture of `ownSize` in `parentRect` and slides it in from the left.
   void PlacePromotion(engine::RectTransform* picture, const LoadingPromotionInfo& info, float ownWidth, float ownHeight);
+  // Reads the SDK's promotion and shows it; the loader calls it again once the SDK is up.
+  void ShowPromotion();
+  // The top margin under a display notch, read when the panel is made: the game manager takes it
+  // when it is made, which is later in a start.
+  static float& NotchAdaptY();
 
  private:
   void NewTip();
   void SetLogo();
-  void ShowPromotion();
   void ShowStillPromotion(const LoadingPromotionInfo& info);
   void ShowGifPromotion(const LoadingPromotionInfo& info);
   void PlayGif(const LoadingPromotionInfo& info, const std::string& file);

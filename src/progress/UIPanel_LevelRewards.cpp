@@ -291,6 +291,7 @@ bool UIPanel_StarRewards::Claim() {
 std::string UIPanel_StarRewards::NotAchievedTip() const {
   const auto* row = MergeStarRewardDefinition::Find(rowId);
   int32_t left = row ? row->StarCount - TaskGoalsManager::Instance()->YellowStarNum : 0;
+  if (left == 1) return GameTerms::Get("Obj/Chain/StarChestDescribe2_One");
   return GameTerms::Format("Obj/Chain/StarChestDescribe2", std::to_string(left));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/UIPanel_ShowRewards.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/model/MergeItemDefinition.h"
@@ -150,6 +151,51 @@ void UIPanel_ShowRewards::RefreshRewardPrefab() {
   }
   for (; i < rewardItemList.size(); ++i)
     if (rewardItemList[i]) rewardItemList[i]->gameObject()->SetActive(false);
+  LayoutRewardViews();
+}
+
+namespace {
+constexpr float kRewardSpacing = 30;
+}
+
+UIPanel_ShowRewards::RewardGrid UIPanel_ShowRewards::PlanRewardGrid(int32_t count, engine::Vector2 areaSize,
+                                                                   engine::Vector2 cellSize, float spacing) {
+  RewardGrid grid;
+  if (count <= 0 || cellSize.x <= 0 || cellSize.y <= 0) return grid;
+  int32_t widest = std::max(1, static_cast<int32_t>((areaSize.x + spacing) / (cellSize.x + spacing)));
+  grid.rows = (count + widest - 1) / widest;
+  // Even rows: six rewards are two rows of three, not four and two.
+  grid.columns = (count + grid.rows - 1) / grid.rows;
+  float width = grid.columns * cellSize.x + (grid.columns - 1) * spacing;
+  float height = grid.rows * cellSize.y + (grid.rows - 1) * spacing;
+  grid.scale = std::min({1.0f, areaSize.x / width, areaSize.y / height});
+  return grid;
+}
+
+void UIPanel_ShowRewards::LayoutRewardViews() {
+  auto* area = dynamic_cast<engine::RectTransform*>(groupTrans);
+  if (!area) return;
+  std::vector<engine::RectTransform*> shown;
+  for (auto& v : rewardItemList)
+    if (v && v->gameObject()->activeSelf() && v->transform()->parent() == groupTrans)
+      if (auto* rect = dynamic_cast<engine::RectTransform*>(v->transform())) shown.push_back(rect);
+  if (shown.empty()) return;
+  engine::Vector2 cell = shown.front()->sizeDelta;
+  engine::Rect bounds = area->rect();
+  RewardGrid grid = PlanRewardGrid(static_cast<int32_t>(shown.size()), bounds.size(), cell, kRewardSpacing);
+  float stepX = (cell.x + kRewardSpacing) * grid.scale, stepY = (cell.y + kRewardSpacing) * grid.scale;
+  for (size_t index = 0; index < shown.size(); ++index) {
+    int32_t row = static_cast<int32_t>(index) / grid.columns;
+    int32_t column = static_cast<int32_t>(index) % grid.columns;
+    int32_t inRow = std::min<int32_t>(grid.columns, static_cast<int32_t>(shown.size()) - row * grid.columns);
+    // Anchored at the area's centre; the last row is centred on its own.
+    float x = (column - (inRow - 1) * 0.5f) * stepX;
+    float y = ((grid.rows - 1) * 0.5f - row) * stepY;
+    shown[index]->anchorMin = {0.5f, 0.5f};
+    shown[index]->anchorMax = {0.5f, 0.5f};
+    shown[index]->anchoredPosition = {x, y};
+    shown[index]->set_localScale({grid.scale, grid.scale, 1});
+  }
 }
 
 engine::Routine UIPanel_ShowRewards::HideUI() {
@@ -171,14 +217,24 @@ engine::Routine UIPanel_ShowRewards::HideUI() {
 
 // --- reward view -----------------------------------------------------------------------------------
 
+std::string Item_Reward::RewardName(const std::string& display) {
+  // An item outside any chain (a chest) goes by its own name.
+  if (auto def = MergeItemDefinition::Find(display))
+    return GameTerms::Get(def->locKey_Chain.empty() ? def->locKey_Name : def->locKey_Chain);
+  // A reused view must not keep the previous reward's name.
+  static const std::pair<const char*, const char*> kCurrencyNames[] = {
+      {"Icon_Reward_Exp", "Obj/Chain/EXP"},        {"Icon_Reward_Gems", "Obj/Name/Diamonds"},
+      {"Icon_Reward_Coins", "Obj/Name/Coins_1"},   {"Icon_Reward_Energy", "Obj/Name/Energy"},
+      {"Icon_Reward_Love", "Item/Chain/Heart"},     {"Icon_Reward_Points", "Obj/SpurLine/SpurLine1Button1"},
+  };
+  for (auto& [icon, term] : kCurrencyNames)
+    if (display == icon) return GameTerms::Get(term);
+  return "";
+}
+
 void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t index) {
   std::string display = reward.ShowRewardPrefabName();
-  const auto boardItem = MergeItemDefinition::Find(display);
-  if (const auto& def = boardItem) {
-    if (text_des) text_des->text = GameTerms::Get(def->locKey_Chain);
-  } else if (display == "Icon_Reward_Exp") {
-    if (text_des) text_des->text = GameTerms::Get("Obj/Chain/EXP");
-  }
+  if (text_des) text_des->text = RewardName(display);
   if (img_Tranx2) {
     img_Tranx2->set_localScale({0, 0, 0});
     img_Tranx2->SetParent(transform(), false);
@@ -187,8 +243,10 @@ void Item_Reward::SetData(const MergeRewardItem& reward, bool isDouble, int32_t 
   if (_itemObj) engine::Object::Destroy(_itemObj.get());
   _itemObj.reset();
   engine::Transform* iconParent = itemRoot ? itemRoot : transform();
-  // Board items have no display asset of their own (asking for one only logs its absence).
-  engine::GameObject* icon = boardItem ? nullptr : AssetSystem::Instance()->Instantiate(display, iconParent);
+  // Only the currencies have a display layout; a board item is drawn from its own sprite.
+  engine::GameObject* icon = !display.empty() && AssetSystem::Instance()->ContainsKey(display)
+                                 ? AssetSystem::Instance()->Instantiate(display, iconParent)
+                                 : nullptr;
   if (!icon && !display.empty()) {
     // Board items have no display asset of their own here: their picture is the item's sprite.
     icon = engine::GameObject::CreateChild(iconParent, display, true);

@@ -53,6 +53,8 @@ class Item_Reward : public engine::MonoBehaviour {
 
   engine::Transform* ItemRoot() const { return itemRoot; }
   void SetData(const MergeRewardItem& reward, bool isDouble, int32_t index);
+  // The shown name of a reward's display key: its chain's name, a currency's name, or nothing.
+  static std::string RewardName(const std::string& display);
   engine::Routine PlayTweenAni(int32_t index);
   void Update() override;
   void OnDestroy() override { is_init = false; }
@@ -87,4 +89,15 @@ class UIPanel_ShowRewards : public UIPanelBase {
   void ReWardSort();
   std::vector<MergeRewardItem>& GetSingleRewardTypeDic(RewardType type);
   void RefreshRewardPrefab();
+  // Places the shown views in centred rows inside groupTrans, shrinking them when the rows would not fit.
+  void LayoutRewardViews();
+
+  struct RewardGrid {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    float scale = 1;
+  };
+  // Columns, rows and scale for `count` cells of cellSize in an area of areaSize: rows as even as the
+  // width allows, never wider than the area.
+  static RewardGrid PlanRewardGrid(int32_t count, engine::Vector2 areaSize, engine::Vector2 cellSize, float spacing);
 };

@@ -67,16 +67,7 @@ void OnClick(engine::Button* b, F f) {
   if (b) b->onClick.AddListener(f);
 }
 void Tip(const std::string& text) {
-  engine::Vector3 at{0, 0.1f, 0};
-  // The centre of the screen: the middle of the popups' root, which spans it.
-  if (auto* ui = UISystem::Instance())
-    if (auto* root = ui->dialogRootTran())
-      if (auto* rt = root->gameObject()->rectTransform()) {
-        engine::Vector3 corners[4];
-        rt->GetWorldCorners(corners);
-        at = (corners[0] + corners[2]) * 0.5f + engine::Vector3{0, 0.1f, 0};
-      }
-  TextTipSystem::Instance()->ShowTip(at, text, TextTipColorType::Yellow);
+  TextTipSystem::Instance()->ShowTip(UI_TextTip::PartPoint({0, 0.1f, 0}), text, TextTipColorType::Yellow);
 }
 LeaguePlayerState State() {
   auto& p = M()->leaguePlayerData;

@@ -14,6 +14,11 @@ float UI_TextTip::Correction(float x, float width) {
   return 0;
 }
 
+engine::Vector3 UI_TextTip::PartPoint(engine::Vector3 mapPoint) {
+  return {static_cast<float>(engine::Screen::width()) * 0.5f + PartUnits(mapPoint.x),
+          static_cast<float>(engine::Screen::height()) * 0.5f + PartUnits(mapPoint.y), 0};
+}
+
 void UI_TextTip::ShowText(engine::Vector3 worldPos, const std::string& text, TextTipColorType type) {
   namespace tw = engine::tween;
   tw::Kill(transform());

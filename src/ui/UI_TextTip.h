@@ -24,6 +24,11 @@ class UI_TextTip : public UIPanelBase {
   // World units per pixel of the overlay (the label width rule: 100 px is 0.44 units).
   static constexpr float kUnitsPerPixel = 0.0044f;
 
+  // The one rule from a point of the map's world (its units, the screen's centre at 0) to the overlay
+  // the tips are drawn in; PartUnits turns a distance the same way.
+  static engine::Vector3 PartPoint(engine::Vector3 mapPoint);
+  static float PartUnits(float mapUnits) { return mapUnits / kUnitsPerPixel; }
+
   void ShowText(engine::Vector3 worldPos, const std::string& text, TextTipColorType type);
   // Horizontal shift (world units) that keeps a text `width` pixels wide inside the map.
   static float Correction(float x, float width);

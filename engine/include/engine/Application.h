@@ -62,6 +62,8 @@ class Screen {
   static void SetSize(int32_t w, int32_t h);
   static void SetRefreshRate(int32_t hz);
   static void SetSafeArea(Rect r);
+  // Back to the whole screen.
+  static void ClearSafeArea();
   static void SetDpi(float dpi);
   static void Reset();
 };

@@ -15,6 +15,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
+#include "engine/render/EmojiGlyphs.h"
 
 namespace engine {
 namespace {
@@ -25,11 +26,17 @@ const char* kNotoCandidates[] = {
     "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
     "/usr/share/fonts/opentype/noto/NotoSansCJKsc-Regular.otf",
 };
+// Indic scripts, Thai and the others players type that neither face above holds.
+const char* kFreeFaces[] = {
+    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
+};
 
 struct Glyph {
   std::shared_ptr<Texture2D> tex;
   int32_t advance = 0;
   bool provided = false;
+  bool emoji = false;  // a colour picture from the emoji font, drawn in its own colours
   uint64_t lastUse = 0;
 };
 
@@ -52,6 +59,8 @@ struct Face {
   bool embolden = false;
   int32_t ascent = 0, height = 0, lineSkip = 0;
   std::unordered_map<uint32_t, Glyph> glyphs;
+  // Right-to-left words, shaped whole: their letters join and take their contextual forms.
+  std::unordered_map<std::string, Glyph> words;
   TTF_Font* Use() {
     int style = embolden ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
     if (file->size != size) {
@@ -181,6 +190,90 @@ void TrimGlyphs() {
     c.glyphBytes -= Bytes(it->second);
     at.first->glyphs.erase(it);
   }
+  if (c.glyphBytes <= kGlyphBytes / 4 * 3) return;
+  for (auto& [key, face] : c.faces) {
+    for (auto& [word, g] : face.words) c.glyphBytes -= Bytes(g);
+    face.words.clear();
+  }
+}
+
+// Hebrew, Arabic and their presentation forms: written right to left and, for Arabic, joined.
+bool IsRightToLeft(uint32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+}
+bool IsHebrew(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x05FF) || (cp >= 0xFB1D && cp <= 0xFB4F); }
+// Joiners and variation selectors take no room of their own.
+bool IsInvisible(uint32_t cp) { return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200E || cp == 0x200F; }
+
+std::string EncodeUtf8(const std::vector<uint32_t>& cps, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    uint32_t cp = cps[i];
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// A right-to-left word shaped by the font engine in one piece, in its visual order.
+Glyph& GetWord(Face& face, const std::string& word, bool hebrew) {
+  auto it = face.words.find(word);
+  if (it != face.words.end()) {
+    it->second.lastUse = C().layouts;
+    return it->second;
+  }
+  TTF_Font* font = face.Use();
+  Glyph g;
+  g.provided = true;
+  TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
+  TTF_SetFontScriptName(font, hebrew ? "Hebr" : "Arab");
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0) g.advance = w;
+  SDL_Color white{255, 255, 255, 255};
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, word.c_str(), white)) {
+    g.tex = render_detail::TextureFromSurface(s);
+    SDL_FreeSurface(s);
+  }
+  TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+  TTF_SetFontScriptName(font, "Zzzz");
+  g.lastUse = C().layouts;
+  C().glyphBytes += Bytes(g);
+  return face.words[word] = std::move(g);
+}
+
+// Pictographs, and symbols asked for as emoji (a variation selector 16 after them), are drawn in
+// colour by the emoji font at the text's size, whatever a text face holds for them.
+constexpr uint32_t kEmojiSlot = 0x80000000u;  // above every code point: the emoji forms' own cache entries
+Glyph* GetEmoji(Face& face, uint32_t cp, bool askedAsEmoji, int32_t size) {
+  if (cp < 0x1F000 && !(askedAsEmoji && cp >= 0x2000)) return nullptr;
+  auto it = face.glyphs.find(cp | kEmojiSlot);
+  if (it != face.glyphs.end()) {
+    it->second.lastUse = C().layouts;
+    return it->second.tex ? &it->second : nullptr;
+  }
+  Glyph g;
+  std::string text = EncodeUtf8({cp}, 0, 1);
+  if (EmojiGlyphs::Has(text)) g.tex = EmojiGlyphs::Get(text, size);
+  if (g.tex) {
+    g.provided = g.emoji = true;
+    g.advance = g.tex->width() + size / 10;
+  }
+  g.lastUse = C().layouts;
+  C().glyphBytes += Bytes(g);
+  Glyph& kept = face.glyphs[cp | kEmojiSlot] = std::move(g);
+  return kept.tex ? &kept : nullptr;
 }
 
 bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
@@ -219,6 +312,8 @@ const std::vector<std::string>& Font::BuiltInFaces() {
         files.push_back(n);
         break;
       }
+    for (const char* n : kFreeFaces)
+      if (std::filesystem::exists(n)) files.push_back(n);
     return files;
   }();
   return faces;
@@ -330,7 +425,7 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
   Face* primary = faces[0];
   float lineH = primary->lineSkip * s.lineSpacing;
 
-  struct Item { Glyph* g; Face* face; uint32_t cp; Color color; bool tinted; };
+  struct Item { Glyph* g; Face* face; uint32_t cp; Color color; bool tinted; bool rtl = false; };
   std::vector<std::vector<Item>> lines(1);
   std::vector<float> widths(1, 0.0f);
   std::vector<uint32_t> cps = DecodeUtf8(utf8);
@@ -364,10 +459,27 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
       breakAt = 0;
       continue;
     }
+    if (IsInvisible(cp)) continue;
     Face* face = primary;
-    for (Face* f : faces)
-      if (GetGlyph(*f, cp).provided) { face = f; break; }
-    Glyph& g = GetGlyph(*face, cp);
+    Glyph* shaped = nullptr;
+    if (Glyph* emoji = GetEmoji(*primary, cp, i + 1 < cps.size() && cps[i + 1] == 0xFE0F, s.fontSize)) {
+      shaped = emoji;
+    } else if (IsRightToLeft(cp)) {
+      // The whole word, up to the next character of another direction.
+      size_t end = i;
+      while (end < cps.size() && IsRightToLeft(cps[end])) ++end;
+      for (Face* f : faces) {
+        bool all = true;
+        for (size_t k = i; k < end && all; ++k) all = GetGlyph(*f, cps[k]).provided;
+        if (all) { face = f; break; }
+      }
+      shaped = &GetWord(*face, EncodeUtf8(cps, i, end), IsHebrew(cp));
+      i = end - 1;
+    } else {
+      for (Face* f : faces)
+        if (GetGlyph(*f, cp).provided) { face = f; break; }
+    }
+    Glyph& g = shaped ? *shaped : GetGlyph(*face, cp);
     auto& line = lines.back();
     if (s.wrapWidth > 0 && cp != ' ' && !line.empty() && widths.back() + g.advance > s.wrapWidth + 0.01f) {
       // Move the unfinished word to a new line when there was a break, else break here.
@@ -384,10 +496,24 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
       widths.push_back(cw);
       breakAt = 0;
     }
-    bool tinted = !colorStack.empty();
-    lines.back().push_back({&g, face, cp, tinted ? colorStack.back() : Color::white(), tinted});
+    // An emoji keeps its own colours whatever the text's colour.
+    bool tinted = !colorStack.empty() || g.emoji;
+    lines.back().push_back({&g, face, cp, tinted && !g.emoji ? colorStack.back() : Color::white(), tinted, shaped && !g.emoji});
     widths.back() += g.advance;
     if (cp == ' ' || IsBreakable(cp)) breakAt = lines.back().size();
+  }
+
+  // Broken into lines in reading order; on each line a right-to-left run (its words and the spaces
+  // between them) is then shown from right to left.
+  for (auto& line : lines) {
+    for (size_t a = 0; a < line.size();) {
+      if (!line[a].rtl) { ++a; continue; }
+      size_t b = a + 1, last = a;
+      for (; b < line.size() && (line[b].rtl || line[b].cp == ' '); ++b)
+        if (line[b].rtl) last = b;
+      std::reverse(line.begin() + static_cast<long>(a), line.begin() + static_cast<long>(last) + 1);
+      a = last + 1;
+    }
   }
 
   float y = 0;
@@ -399,6 +525,8 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
         pg.texture = it.g->tex;
         pg.x = x;
         pg.y = y + static_cast<float>(primary->ascent - it.face->ascent);
+        // An emoji's picture is cropped to its drawing: it sits on the baseline.
+        if (it.g->emoji) pg.y = y + std::max(0.0f, primary->ascent - it.g->tex->height() * 0.9f);
         pg.w = static_cast<float>(it.g->tex->width());
         pg.h = static_cast<float>(it.g->tex->height());
         pg.color = it.color;

@@ -340,8 +340,8 @@ class SdlRenderer : public Renderer {
     Flush();
     StartFrame();
     shownAreas_.push_back(area);
-    SDL_Rect rc{static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
-                static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))};
+    SDL_Rect rc = ScaledClip({static_cast<int>(std::floor(area.x)), static_cast<int>(std::floor(area.y)),
+                              static_cast<int>(std::ceil(area.width)), static_cast<int>(std::ceil(area.height))});
     SDL_RenderSetClipRect(r_, &rc);
     hasClip_ = true;
     clip_ = rc;
@@ -488,6 +488,35 @@ class SdlRenderer : public Renderer {
     SDL_RenderCopyF(r_, tex, &src, &d);
   }
 
+  // A clip in logical pixels as SDL takes it on a scaled output. SDL scales a rectangle's position
+  // and size one number at a time, so where an edge lands depended on the rectangle it belonged to:
+  // a page's clip cut to a redrawn area ended a row short of the same clip drawn whole, and the
+  // row kept what was drawn there before (a trail under coins flying over a scrolled list). Each
+  // edge lands here where the edge itself scales to, whichever rectangle it closes.
+  SDL_Rect ScaledClip(SDL_Rect rc) const {
+    if ((scaleX_ == 1 && scaleY_ == 1) || rc.w <= 0 || rc.h <= 0) return rc;
+    auto landing = [](int v, float s, int& l) {
+      const int c = static_cast<int>(std::ceil(static_cast<float>(v) / s));
+      for (int t = std::max(0, c - 2); t <= c + 2; ++t)
+        if (static_cast<int>(static_cast<float>(t) * s) == v) {
+          l = t;
+          return true;
+        }
+      return false;
+    };
+    auto edges = [&](int from, int size, float s, int& at, int& length) {
+      const int o0 = static_cast<int>(static_cast<float>(from) * s), o1 = static_cast<int>(static_cast<float>(from + size) * s);
+      int a = 0, n = 0;
+      if (from < 0 || !landing(o0, s, a) || !landing(o1 - o0, s, n)) return;
+      at = a;
+      length = n;
+    };
+    SDL_Rect out = rc;
+    edges(rc.x, rc.w, scaleX_, out.x, out.w);
+    edges(rc.y, rc.h, scaleY_, out.y, out.h);
+    return out;
+  }
+
   void SetClip(const Rect* clip) override {
     if (!clip) {
       hasClip_ = false;
@@ -496,6 +525,7 @@ class SdlRenderer : public Renderer {
     }
     SDL_Rect rc{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
                 std::max(0, static_cast<int>(std::ceil(clip->width))), std::max(0, static_cast<int>(std::ceil(clip->height)))};
+    rc = ScaledClip(rc);
     if (rc.w == 0 || rc.h == 0) rc = {-10, -10, 1, 1};  // nothing visible (an empty rect would mean no clip)
     hasClip_ = true;
     clip_ = rc;

@@ -10,7 +10,8 @@ namespace native {
 // (member by member). Both files hold one JSON object.
 class RemoteConfig {
  public:
-  void Load(const std::string& defaultsPath, const std::string& overridePath);
+  // assetsDir: what "{assets}" in the shipped defaults stands for.
+  void Load(const std::string& defaultsPath, const std::string& overridePath, const std::string& assetsDir = "");
   // Texts as they are; numbers, booleans, objects and arrays as their JSON text; absent: "".
   std::string GetString(const std::string& key) const;
   // Whole numbers, and texts holding one; anything else 0.

@@ -217,7 +217,7 @@ void FestivalRewardItem::ClaimFree() {
 void FestivalRewardItem::ClaimVip() {
   auto& f = FestivalSystem::Instance();
   if (!f.ChickGemBuy(curType)) {
-    TextTipSystem::Instance()->ShowTip(engine::Vector3{0, 0.1f, 0}, GameTerms::Get("Obj/Desc/LuxuryReward/Tip"),
+    TextTipSystem::Instance()->ShowTip(UI_TextTip::PartPoint({0, 0.1f, 0}), GameTerms::Get("Obj/Desc/LuxuryReward/Tip"),
                                        TextTipColorType::Yellow);
     return;
   }

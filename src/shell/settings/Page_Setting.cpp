@@ -287,8 +287,7 @@ void Page_Setting::CopyPlayerID() {
   Click();
   Sdk()->CopyText(FirebaseSystem::Instance().FirebaseID());
   engine::Vector3 at = button_Copy ? button_Copy->transform()->position() : engine::Vector3{};
-  // The tip rises a tenth of a world unit; in screen units that is a small lift above the button.
-  at.y += 0.1f;
+  at.y += UI_TextTip::PartUnits(0.1f);
   if (auto* tips = TextTipSystem::Instance()) tips->ShowTip(at, GameTerms::Get("Obj/Set/copyid/Title"), TextTipColorType::Yellow);
 }
 

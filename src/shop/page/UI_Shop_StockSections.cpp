@@ -136,7 +136,9 @@ void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const 
     if (!cell->sellOut) allSellOut = false;
     // A badge once placed stays with the cell; a sold-out cell gets none.
     if (!cell->redPoint && !cell->sellOut) {
+      // Made inactive: the hop starts when it is shown, from where the badge rests.
       engine::GameObject* dot = engine::GameObject::CreateChild(cell->transform(), "RedPoint", true);
+      dot->SetActive(false);
       auto* img = dot->AddComponent<engine::Image>();
       // Drawn as the menu's red points are: the round sprite, sliced so it stays round at any size.
       img->sprite = engine::Sprites::Load("RedPoint");
@@ -155,7 +157,7 @@ void UI_Shop_Daily::RefreshUIData(const std::vector<ShopPackData>& packs, const 
         engine::Vector2 at = info->anchoredPosition;
         info->anchoredPosition = engine::Vector2(at.x, at.y - 52);
       }
-      if (auto* anim = dot->GetComponent<RedPointAnimation>()) anim->RefreshPosition();
+      dot->AddComponent<RedPointAnimation>()->RefreshPosition();
       dot->SetActive(true);
       cell->redPoint = dot;
     }

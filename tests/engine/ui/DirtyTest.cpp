@@ -2,6 +2,7 @@
 // changed, cached matrices follow their parents, and a window draws only a frame that differs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "UIFixture.h"
@@ -337,11 +338,33 @@ class WindowDirtyTest : public UITest {
     o.window = true;
     windowed = UI::Attach(runtime(), o);
   }
+  // Under the test run's virtual display a window must open; elsewhere the tests skip.
+  void NoWindow() {
+    if (std::getenv("KASTEL_REQUIRE_WINDOW")) FAIL() << "no window could be opened in the virtual display";
+    GTEST_SKIP() << "no window could be opened";
+  }
+  // The window's kept picture against a whole frame drawn now: the count of differing bytes.
+  size_t KeptDiffersFromWhole(const std::string& dir) {
+    Renderer* r = UI::renderer();
+    auto shown = [&](const std::string& name) {
+      EXPECT_TRUE(r->SavePng(dir + "/" + name));
+      auto png = Texture2D::LoadFile(dir + "/" + name);
+      return png ? png->pixels() : std::vector<uint8_t>{};
+    };
+    std::vector<uint8_t> got = shown("kept.png");
+    UIRenderer::DrawAll(*r, Color(1, 0, 1, 1), false);
+    std::vector<uint8_t> want = shown("whole.png");
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_FALSE(got.empty());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) differ += got[i] != want[i];
+    return differ;
+  }
   bool windowed = false;
 };
 
 TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
-  if (!windowed) GTEST_SKIP() << "no window could be opened";
+  if (!windowed) return NoWindow();
   GameObject* canvas = MakeCanvas();
   GameObject* box = Box(canvas, "Box", {0, 0}, {200, 200});
   auto* img = box->AddComponent<Image>();
@@ -393,7 +416,7 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
 // A window scaled to fit the display shows, after each partly redrawn frame, the picture a whole
 // frame makes: the redrawn areas land on the same window pixels as the draws inside them.
 TEST_F(WindowDirtyTest, PartlyRedrawnFramesShowWhatAWholeFrameShows) {
-  if (!windowed) GTEST_SKIP() << "no window could be opened";
+  if (!windowed) return NoWindow();
   GameObject* canvas = MakeCanvas();
   // Wider than the screen: the clear colour shows nowhere.
   Box(canvas, "Back", {0, 0}, {1200, 2100})->AddComponent<Image>()->color = Color(0.2f, 0.3f, 0.5f, 1);
@@ -458,6 +481,63 @@ TEST_F(WindowDirtyTest, PartlyRedrawnFramesShowWhatAWholeFrameShows) {
       for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
       EXPECT_EQ(differ, 0u) << "frame " << f << ": the window shows other pixels than a whole frame";
     }
+  }
+}
+
+// Coins flying over a scrolled page (the shop after a purchase) leave no trail: each partly redrawn
+// frame shows what a whole frame shows, where the page was scrolled and while it scrolls on.
+TEST_F(WindowDirtyTest, AFlightOverAScrolledPageLeavesNoTrail) {
+  if (!windowed) return NoWindow();
+  GameObject* pageCanvas = MakeCanvas("Page", 0);
+  Box(pageCanvas, "Back", {0, 0}, {1200, 2100})->AddComponent<Image>()->color = Color(0.95f, 0.9f, 0.8f, 1);
+  GameObject* view = Box(pageCanvas, "Scroll", {0, 0}, {1000, 1600});
+  auto* scroll = view->AddComponent<ScrollRect>();
+  GameObject* viewport = Box(view, "Viewport", {0, 0}, {1000, 1600});
+  viewport->AddComponent<Image>()->color = Color(0.8f, 0.85f, 0.9f, 1);
+  viewport->AddComponent<Mask>();
+  GameObject* content = Box(viewport, "Content", {0, 0}, {1000, 4000});
+  content->rectTransform()->anchorMin = {0, 1};
+  content->rectTransform()->anchorMax = {1, 1};
+  content->rectTransform()->pivot = {0.5f, 1};
+  content->rectTransform()->sizeDelta = {0, 4000};
+  for (int i = 0; i < 12; ++i) {
+    auto* cell = Box(content, "Cell" + std::to_string(i), {0, -160.0f - 320.0f * i}, {900, 280})->AddComponent<Image>();
+    cell->color = Color(0.3f + 0.05f * i, 0.5f, 0.7f - 0.04f * i, 1);
+    auto* price = Box(cell->gameObject(), "Price", {0, 0}, {400, 80})->AddComponent<Text>();
+    price->text = std::to_string(100 + i);
+    price->fontSize = 44;
+  }
+  scroll->content = content->rectTransform();
+  scroll->viewport = viewport->rectTransform();
+  scroll->horizontal = false;
+  GameObject* flights = MakeCanvas("Flights", 10);
+  std::vector<Image*> coins;
+  for (int i = 0; i < 4; ++i) {
+    auto* coin = Box(flights, "Coin" + std::to_string(i), {-300.0f + 90 * i, -500}, {90, 90})->AddComponent<Image>();
+    coin->sprite = Sprites::Load("Nowhere[Round_1]");  // see-through corners over the page
+    coin->color = Color(1, 0.8f, 0.1f, 1);
+    coins.push_back(coin);
+  }
+  RunFrames(3);
+  scroll->set_verticalNormalizedPosition(0.6f);  // the page was scrolled before the purchase
+  RunFrames(3);
+  ASSERT_TRUE(UI::renderer() && UI::renderer()->keepsPicture());
+  TempDir tmp;
+  const std::string dir = std::getenv("KASTEL_DIRTY_SHOTS") ? std::getenv("KASTEL_DIRTY_SHOTS") : tmp.path();
+  // The flight over the still page, then on while the page scrolls on: a trail left by any of the
+  // partly redrawn frames stays in the window's picture until something redraws it.
+  for (bool scrolling : {false, true}) {
+    SCOPED_TRACE(scrolling ? "while the page scrolls" : "over the still page");
+    RunFrames(1);  // a whole frame: the window's picture starts right
+    for (int f = 0; f < 16; ++f) {
+      for (size_t i = 0; i < coins.size(); ++i)
+        coins[i]->rectTransform()->anchoredPosition += Vector2(13.0f + 3 * i, 31.0f + 2 * i) * (scrolling ? -1.0f : 1.0f);
+      if (scrolling) scroll->set_verticalNormalizedPosition(0.6f - 0.013f * (f + 1));
+      uint64_t drawn = UIRenderer::framesDrawn();
+      RunFrames(1);
+      ASSERT_EQ(UIRenderer::framesDrawn(), drawn + 1) << "frame " << f << " was not drawn";
+    }
+    EXPECT_EQ(KeptDiffersFromWhole(dir), 0u) << "the window shows other pixels than a whole frame";
   }
 }
 

@@ -3,6 +3,8 @@
 // start; a message for an app that is not configured starts nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "EventsTestSupport.h"
 #include "engine/NativeBridge.h"
 #include "events/Activity_CrossPromotion.h"
@@ -41,9 +43,11 @@ TEST_F(CrossPromotionTest, AMessageStartsAPromotionWhoseRewardIsTakenOnce) {
   EXPECT_FALSE(a->HasPromotion());
   EXPECT_FALSE(a->IsPromotionAppID("com.example.nothere"));
   EXPECT_TRUE(a->IsPromotionAppID("1650000002")) << "the iOS id matches too";
-  EXPECT_EQ(a->GetCrossPromoteIconUrl("1650000002"), "https://promo.brelvo.example/textures/tilequest_icon.png");
+  // The pictures ship with the game: the stand-in serves them from the assets folder.
+  EXPECT_EQ(a->GetCrossPromoteIconUrl("1650000002"),
+            "file://" + std::filesystem::absolute(KASTEL_DEFAULT_ASSETS).string() + "/promo/tilequest_icon.png");
   engine::NativeBridge::Call("onCreate", {});
-  // The pictures are tried (the image server is not there) before the message shows.
+  // The pictures are fetched before the message shows.
   ASSERT_TRUE(RunUntil([&] { return a->HasPromotion(); }, 150, 0.1));
   EXPECT_EQ(a->ActivityData->PackageID, "com.brelvo.tilequest");
   engine::DateTimeOffset end;

@@ -366,6 +366,12 @@ TEST_F(OrderFlowTest, ChestsClaimAndPayOnceAtThePress) {
   ASSERT_TRUE(star);
   EXPECT_FALSE(star->openable);
   EXPECT_EQ(star->textNotAchieveTips->text, "Collect 3 more stars to open this chest");
+  goals().YellowStarNum = 2;  // one short: said in the singular
+  UISystem::Instance()->HideUI(star);
+  RunFrames(30);
+  star = Show<UIPanel_StarRewards>("UIPanel_StarRewards", UIShowLayer::TopPopup);
+  ASSERT_TRUE(star && !star->openable);
+  EXPECT_EQ(star->textNotAchieveTips->text, "Collect 1 more star to open this chest");
   goals().YellowStarNum = 3;
   UISystem::Instance()->HideUI(star);
   RunFrames(30);

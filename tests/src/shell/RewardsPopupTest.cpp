@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "ShellTestSupport.h"
 #include "core/StartupSteps.h"
@@ -46,6 +48,66 @@ TEST_F(RewardsPopupTest, MergesByNameGoodsFirstAndCountsOfOneShowNoLabel) {
   ASSERT_TRUE(RunUntil([&] { return Popup() && !Popup()->IsShowing; }, 5));
   EXPECT_EQ(Views(), (std::vector<std::string>{"energy:7:x7"}));
   EXPECT_TRUE(Popup()->RewardsShowDics[0].second.empty());
+}
+
+// Any number of rewards fits the screen: centred rows of views that overlap nothing, each with its
+// picture, name and count, shrunk only when the rows would not fit; board items ask for no layout.
+TEST_F(RewardsPopupTest, AnyCountOfRewardsFitsInRowsEachWithPictureNameAndCount) {
+  std::vector<std::string> warnings;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType t, const std::string& m) {
+    if (t != engine::LogType::Log) warnings.push_back(m);
+  });
+  std::vector<MergeRewardItem> many;
+  for (const char* item : {"Desserts_1", "Candy_1", "GardenTool_1", "Flower_1", "Fruit_1", "Blender_1", "ToolBox_1",
+                           "Chest_1", "Drawer_1", "CoffeeCup_1", "FlowerPot_1", "Tree_1", "Fishing_1"})
+    many.emplace_back(item, 2);
+  many.emplace_back("coins", 30);
+  struct Case {
+    const char* what;
+    std::vector<MergeRewardItem> rewards;
+    size_t rows;
+    bool shrunk;
+  } const cases[] = {
+      {"one", {{"gems", 5}}, 1, false},
+      {"the first-time offer's six",
+       {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}, {"gems", 140}},
+       2, false},
+      {"fourteen", many, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    warnings.clear();
+    GameManager::Instance()->GiveRewardItem(c.rewards, "test", 1, false, nullptr, false);
+    ASSERT_TRUE(RunUntil([&] { return Popup() && !Popup()->IsShowing; }, 5));
+    std::vector<engine::Rect> boxes;
+    std::set<float> rows;
+    for (auto& view : Popup()->rewardItemList) {
+      if (!view || !view->gameObject()->activeSelf()) continue;
+      engine::Vector3 corner[4];
+      view->gameObject()->rectTransform()->GetWorldCorners(corner);
+      engine::Rect box(corner[0].x, corner[0].y, corner[2].x - corner[0].x, corner[2].y - corner[0].y);
+      EXPECT_GE(box.xMin(), 0);
+      EXPECT_LE(box.xMax(), 1080);
+      EXPECT_GE(box.yMin(), 0);
+      EXPECT_LE(box.yMax(), 1920);
+      for (const engine::Rect& other : boxes)
+        EXPECT_FALSE(box.xMin() < other.xMax() - 1 && other.xMin() < box.xMax() - 1 && box.yMin() < other.yMax() - 1 &&
+                     other.yMin() < box.yMax() - 1)
+            << "two reward views overlap";
+      boxes.push_back(box);
+      rows.insert(std::round(box.y));
+      EXPECT_EQ(view->transform()->localScale().x < 0.99f, c.shrunk);
+      ASSERT_TRUE(view->_itemObj) << "a reward without its picture";
+      auto* picture = view->_itemObj->GetComponentInChildren<engine::Image>();
+      EXPECT_TRUE(picture && picture->sprite) << "a reward without its picture";
+      EXPECT_FALSE(view->text_des->text.empty()) << "a reward without its name";
+    }
+    EXPECT_EQ(boxes.size(), c.rewards.size());
+    EXPECT_EQ(rows.size(), c.rows);
+    for (const std::string& w : warnings) ADD_FAILURE() << "logged: " << w;
+    UISystem::Instance()->HideUI(Popup());
+    RunFrames(30);
+  }
 }
 
 // The fault mended here: a grant shown in the popup is credited when the popup opens, in that frame,

@@ -3,6 +3,7 @@
 #include "UITestSupport.h"
 #include "engine/Application.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextEffect.h"
 #include "ui/TextTipSystem.h"
 #include "ui/UISystem.h"
 
@@ -58,6 +59,35 @@ TEST_F(TextTipTest, TipsArePlacedInOverlayPixels) {
   const float expected = x + UI_TextTip::Correction(2.2f, width) / UI_TextTip::kUnitsPerPixel;
   EXPECT_NEAR(tip->transform()->position().x, expected, 0.5f);
   EXPECT_LE(expected, x);
+}
+
+// A point given in the map's units (the screen's centre at 0) is turned into the overlay's by one
+// rule, so such a tip rises from the middle of the screen, not from its bottom-left corner; and the
+// letters carry a dark outline, so a white tip reads on a cream panel as on the board.
+TEST_F(TextTipTest, AMapPointLandsWhereItsPlaceIsAndTheTipReadsOnAnyPanel) {
+  UISystem::Instance()->InitSystem();
+  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  const engine::Vector3 at = UI_TextTip::PartPoint({0, 0.1f, 0});
+  EXPECT_NEAR(at.x, w / 2, 1e-3);
+  EXPECT_NEAR(at.y, h / 2 + 0.1f / UI_TextTip::kUnitsPerPixel, 1e-3);
+  EXPECT_NEAR(UI_TextTip::PartPoint({-2.4f, 0, 0}).x, w / 2 - 2.4f / UI_TextTip::kUnitsPerPixel, 1e-3);
+  TextTipSystem::Instance()->ShowTip(at, "Unlock the luxury rewards first", TextTipColorType::Yellow);
+  RunUntil([] { return static_cast<bool>(TextTipSystem::Instance()->goTextTip); }, 2);
+  engine::GameObject* tip = TextTipSystem::Instance()->goTextTip.get();
+  ASSERT_TRUE(tip);
+  Advance(0.6);
+  auto* label = tip->GetComponent<UI_TextTip>()->t_Tip;
+  engine::Vector3 corners[4];
+  label->rectTransform()->GetWorldCorners(corners);
+  const float half = label->preferredWidth() / 2, mid = (corners[0].x + corners[2].x) / 2;
+  EXPECT_GE(mid - half, 0);
+  EXPECT_LE(mid + half, w);
+  EXPECT_GT(corners[0].y, h / 2 - 100);  // risen from the middle of the screen
+  EXPECT_LT(corners[2].y, h / 2 + 300);
+  auto* outline = label->GetComponent<engine::Outline>();
+  ASSERT_TRUE(outline) << "white letters with no outline vanish on light panels";
+  EXPECT_GT(outline->color.get().a, 0.8f);
+  EXPECT_LT(outline->color.get().r + outline->color.get().g + outline->color.get().b, 0.8f);
 }
 
 }  // namespace
