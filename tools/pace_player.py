@@ -226,6 +226,10 @@ class Player:
         self.level = goals.get("curLevelIndex", 1)
         self.orders = [ORDERS[i] for i in goals.get("leftTaskIdList", []) if i in ORDERS and not i.endswith("_final")]
         self.energy = int(s.get("Currency_Energy") or 0)
+        try:
+            self.gifts = json.loads(s.get("RewardBox_Reward") or "{}").get("mainLine", [])
+        except ValueError:
+            self.gifts = []
         self.gems = int(s.get("Currency_Gems") or 0)
 
     def free(self, rec):
@@ -294,6 +298,55 @@ class Player:
                 continue
             if self.act("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1):
                 return True
+        return False
+
+    def take_gifts(self):
+        """What orders gave waits in the board's gift box: out onto the board while there is room."""
+        if not self.gifts or len(self.empty_cells()) < 3:
+            return False
+        return self.act("tapobject btn_spawn", "wait 2", "tapobject UIPanel_NewItemDiscovered/btn_bgClose", "wait 1",
+                        seconds=3)
+
+    def use_special(self, chains, exact):
+        """The items with rules of their own: tap what produces on a tap, open crates, feed the feeders,
+        free a locked item with a duster and lift a wanted chain with a wand."""
+        room = bool(self.empty_cells())
+        for cell, rec in sorted(self.board.items()):
+            item = ITEMS.get(rec["name"], {})
+            kind = item.get("Categories")
+            if not self.free(rec):
+                continue
+            if kind == "taskBox" and not rec.get("boxOpen") and item.get("BoxOpenTime"):
+                if self.act("tapcell %d %d" % cell, "wait 0.5", "tapobject btn_OpenBox", "wait 1", seconds=1.5):
+                    return True
+            elif kind in ("boxed", "wake", "dualSkills", "modelSwitch", "taskBox", "swallowC", "swallowF") and room:
+                if kind.startswith("swallow") and rec.get("canSwallow"):
+                    continue
+                if item.get("NeedEnergy") and self.energy <= 0:
+                    continue
+                if self.act("tapcell %d %d" % cell, "wait 0.3", "tapcell %d %d" % cell, "wait 0.8", seconds=1.1):
+                    return True
+            if kind and kind.startswith("swallow") and rec.get("canSwallow"):
+                wants = json.loads(rec.get("curSwallowItemDic") or "{}")
+                had = json.loads(rec.get("swallowedItemDic") or "{}")
+                for src, food in sorted(self.board.items()):
+                    name = food["name"]
+                    if src != cell and self.free(food) and had.get(name, 0) < wants.get(name, 0) and not exact.get(name):
+                        if self.act("dragcell %d %d %d %d 0.3" % (src + cell), "wait 1", seconds=1.3):
+                            return True
+            if kind == "clean":
+                for dst, other in sorted(self.board.items()):
+                    if other.get("lock") and not other.get("box"):
+                        if self.act("dragcell %d %d %d %d 0.3" % (cell + dst), "wait 1", seconds=1.3):
+                            return True
+            if kind == "universal":
+                for dst, other in sorted(self.board.items()):
+                    chain, level = chain_level(other["name"])
+                    target = ITEMS.get(other["name"], {})
+                    if (self.free(other) and chain in chains and level < chains[chain] and target.get("Can Merge")
+                            and target.get("Default Output")):
+                        if self.act("dragcell %d %d %d %d 0.3" % (cell + dst), "wait 1", seconds=1.3):
+                            return True
         return False
 
     def produce(self, chains):
@@ -378,7 +431,8 @@ def main():
             elif player.off_board:
                 # Off the board (a menu, a tutorial on the main menu): board steps cannot land.
                 acted = player.unstick()
-            elif player.merge(chains, exact) or player.tap_pickups() or player.produce(chains):
+            elif (player.merge(chains, exact) or player.tap_pickups() or player.take_gifts()
+                  or player.use_special(chains, exact) or player.produce(chains)):
                 pass
             elif player.unstick():
                 pass

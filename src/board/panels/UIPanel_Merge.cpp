@@ -419,7 +419,9 @@ void UIPanel_Merge::RefreshCountDown() {
   if (auto r = Selected()) {
     bool box = r->Category() == C::taskBox || r->Category() == C::finiteContainer;
     bool skip = false;
-    engine::DateTimeOffset end = r->ChargeFinishDate;
+    // Items that produce by themselves count down to their automatic charge.
+    bool automatic = r->Category() == C::produced || r->Category() == C::swallowZ;
+    engine::DateTimeOffset end = automatic ? r->ChargeFinishDate_Auto : r->ChargeFinishDate;
     if (box) {
       end = r->boxOpenDelayEndTime;
       if (end == MergeItemData::MaxDate()) {

@@ -197,6 +197,13 @@ void SwallowItem::InitUI() {
     if (!go) {
       go = GameObject::CreateChild(_itemTrans.get(), _prefabName, true);
       go->AddComponent<engine::Image>()->sprite = engine::Sprites::Load(_prefabName);
+      // The picture fills its holder: at its own size it would cover the block's label above.
+      if (auto* rt = go->rectTransform()) {
+        rt->anchorMin = engine::Vector2{0, 0};
+        rt->anchorMax = engine::Vector2{1, 1};
+        rt->set_offsetMin(engine::Vector2{0, 0});
+        rt->set_offsetMax(engine::Vector2{0, 0});
+      }
     }
     go->transform()->set_localPosition(Vector3{0, 0, 0});
     go->transform()->set_localScale(Vector3{1, 1, 1});

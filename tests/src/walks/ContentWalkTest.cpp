@@ -226,6 +226,196 @@ TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
 }
 
+// The shipped item table, keyed by asset name.
+std::map<std::string, nlohmann::json> ShippedItems() {
+  std::map<std::string, nlohmann::json> out;
+  const nlohmann::json j = nlohmann::json::parse(ReadText(AssetsDir() + "/config/MergeObjectConfig.json"), nullptr, false);
+  if (!j.is_object() || j.empty()) return out;
+  for (auto& [row, r] : j.begin()->items())
+    if (r.contains("PrefabName")) out[r["PrefabName"].get<std::string>()] = r;
+  return out;
+}
+
+std::string CellText(const nlohmann::json& row, const std::string& column) {
+  auto it = row.find(column);
+  if (it == row.end() || it->is_null()) return "";
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The pieces of a cell: names and counts split at ";", "," and "|".
+std::vector<std::string> Pieces(const std::string& text) {
+  std::vector<std::string> out;
+  std::string piece;
+  for (char ch : text + ";") {
+    if (ch == ';' || ch == ',' || ch == '|') {
+      while (!piece.empty() && piece.front() == ' ') piece.erase(piece.begin());
+      while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+      if (!piece.empty()) out.push_back(piece);
+      piece.clear();
+    } else {
+      piece += ch;
+    }
+  }
+  return out;
+}
+
+// The shipped loot tables: id -> its entries.
+std::map<std::string, std::vector<std::string>> ShippedLoot() {
+  std::map<std::string, std::vector<std::string>> loot;
+  const nlohmann::json j = nlohmann::json::parse(ReadText(AssetsDir() + "/config/LootTable.json"), nullptr, false);
+  if (!j.is_object() || j.empty()) return loot;
+  for (auto& [row, r] : j.begin()->items())
+    for (int n = 1; n <= 12; ++n)
+      if (std::string entry = CellText(r, "Item_" + std::to_string(n)); !entry.empty())
+        loot[CellText(r, "Loot_Table_Name")].push_back(entry);
+  return loot;
+}
+
+// Everything a player holding `given` can come to hold: what merges, pools, producers, automatic
+// outputs and leftovers give, and what scissors cut down to once a pair of them can be had.
+std::set<std::string> Reach(const std::map<std::string, nlohmann::json>& items,
+                            const std::map<std::string, std::vector<std::string>>& loot,
+                            const std::set<std::string>& given) {
+  auto known = [&](const std::string& name) { return items.count(name) || loot.count(name); };
+  std::map<std::pair<std::string, int>, std::string> byChainLevel;
+  for (auto& [name, row] : items)
+    if (std::string chain = CellText(row, "Key - Chain"); !chain.empty())
+      byChainLevel[{chain, std::atoi(CellText(row, "Level").c_str())}] = name;
+  std::set<std::string> reached;
+  std::vector<std::string> todo(given.begin(), given.end());
+  bool splits = false;
+  for (;;) {
+    while (!todo.empty()) {
+      std::string name = todo.back();
+      todo.pop_back();
+      if (!reached.insert(name).second) continue;
+      if (auto it = loot.find(name); it != loot.end()) {
+        for (auto& entry : it->second) todo.push_back(entry);
+        continue;
+      }
+      const nlohmann::json& row = items.at(name);
+      splits = splits || CellText(row, "Categories") == "splitUp";
+      for (const char* column :
+           {"Default Output", "Pond", "AutomaticOutput", "DieCreate", "BubbleDieCoin", "FixdSpawn", "UnlockChapter"})
+        for (auto& piece : Pieces(CellText(row, column)))
+          if (known(piece)) todo.push_back(piece);
+    }
+    if (!splits) break;
+    // Scissors cut a free item of a chain into two of the level below (not a task box or a piggy bank).
+    for (auto& name : reached) {
+      if (!items.count(name)) continue;
+      const nlohmann::json& row = items.at(name);
+      std::string chain = CellText(row, "Key - Chain");
+      if (chain.empty() || CellText(row, "Categories") == "taskBox" || name.find("PiggyBank_") != std::string::npos)
+        continue;
+      auto below = byChainLevel.find({chain, std::atoi(CellText(row, "Level").c_str()) - 1});
+      if (below != byChainLevel.end() && CellText(items.at(below->second), "Can Merge") == "x" &&
+          !reached.count(below->second))
+        todo.push_back(below->second);
+    }
+    if (todo.empty()) break;
+  }
+  return reached;
+}
+
+TEST(ContentWalk, EveryCategoryWithBoardRulesShipsAnItem) {
+  // The categories the board acts on; "opened", "used" and "swallowT" have no rules of their own.
+  const std::vector<std::string> withRules = {
+      "simple",     "container", "consumable", "finiteContainer", "boxed",    "produced", "wake",
+      "dualSkills", "modelSwitch", "booster",  "timeBoster",      "taskBox",  "universal", "splitUp",
+      "clean",      "swallowC",  "swallowZ",   "swallowF"};
+  const std::vector<std::string> byNumber = {"simple",   "container", "consumable", "finiteContainer", "boxed",
+                                             "opened",   "produced",  "wake",       "dualSkills",      "modelSwitch",
+                                             "booster",  "timeBoster", "taskBox",   "universal",       "splitUp",
+                                             "used",     "clean",     "swallowC",   "swallowZ",        "swallowT",
+                                             "swallowF"};
+  std::map<std::string, std::vector<std::string>> shipped;
+  for (auto& [name, row] : ShippedItems()) {
+    std::string category = CellText(row, "Categories");
+    if (!category.empty() && std::isdigit(static_cast<unsigned char>(category[0])) &&
+        std::stoul(category) < byNumber.size())
+      category = byNumber[std::stoul(category)];
+    shipped[category].push_back(name);
+  }
+  for (auto& category : withRules) EXPECT_FALSE(shipped[category].empty()) << "no shipped item is a " << category;
+
+  // And a player of levels 1 to 15 meets each of them: on the first board, as an order's or a chest's
+  // reward, in the shop, or from what those give.
+  std::set<std::string> given;
+  const auto items = ShippedItems();
+  const auto loot = ShippedLoot();
+  auto read = [&](const std::string& table, const std::vector<std::string>& columns, auto accept) {
+    const nlohmann::json j = nlohmann::json::parse(ReadText(AssetsDir() + "/config/" + table + ".json"), nullptr, false);
+    ASSERT_TRUE(j.is_object() && !j.empty()) << table;
+    for (auto& [key, row] : j.begin()->items()) {
+      if (!accept(row)) continue;
+      for (auto& [column, cell] : row.items()) {
+        bool wanted = columns.empty();
+        for (auto& c : columns) wanted = wanted || column.rfind(c, 0) == 0;
+        if (wanted && cell.is_string())
+          for (auto& piece : Pieces(cell.get<std::string>()))
+            if (items.count(piece) || loot.count(piece)) given.insert(piece);
+      }
+    }
+  };
+  auto any = [](const nlohmann::json&) { return true; };
+  read("MergeMapConfig", {"Prefab"}, any);
+  read("Goals_Main", {"Rewards_"}, [](const nlohmann::json& row) {
+    return std::atoi(CellText(row, "Goal_ID").c_str()) <= 15;
+  });
+  for (const char* chests : {"LevelAndReward", "StarReward", "ChapterReward", "MergeShopNormal", "RandomItemPond"})
+    read(chests, {}, any);
+  std::set<std::string> met;
+  for (auto& name : Reach(items, loot, given))
+    if (auto it = items.find(name); it != items.end()) met.insert(CellText(it->second, "Categories"));
+  for (auto& category : withRules) EXPECT_TRUE(met.count(category)) << "no player of levels 1-15 meets a " << category;
+}
+
+// An item is given to a player when a layout, a reward, a shop or gift row, a pool or a code literal
+// (the cycle gift's boxes, the side boards' sure rewards) names it, or when a given item turns into it:
+// a merge, a producer's or box's pool, an automatic output, what it leaves, a split. What an order,
+// an event aim or a daily task asks for gives nothing.
+TEST(ContentWalk, EveryItemCanBeGivenToAPlayer) {
+  const auto items = ShippedItems();
+  ASSERT_GT(items.size(), 100u);
+  const auto loot = ShippedLoot();
+  ASSERT_FALSE(loot.empty());
+  auto known = [&](const std::string& name) { return items.count(name) || loot.count(name); };
+  const std::regex asks(R"re(Aim|Aims|Aim[0-9]+|TargetPrefab_[0-9]+)re");
+  std::set<std::string> given;
+  bool containerPick = false;
+  for (auto& e : std::filesystem::directory_iterator(AssetsDir() + "/config")) {
+    const std::string table = e.path().stem().string();
+    if (e.path().extension() != ".json" || table == "MergeObjectConfig" || table == "LootTable") continue;
+    const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                             const std::string& column) {
+      if (v.is_object()) {
+        for (auto& [k, x] : v.items()) walk(x, k);
+      } else if (v.is_array()) {
+        for (auto& x : v) walk(x, column);
+      } else if (v.is_string() && !std::regex_match(column, asks)) {
+        for (auto& piece : Pieces(v.get<std::string>())) {
+          if (known(piece)) given.insert(piece);
+          containerPick = containerPick || piece.rfind("Con_", 0) == 0;
+        }
+      }
+    };
+    walk(j, "");
+  }
+  for (auto& u : ScanSourcesWhere(std::regex(R"re("([A-Za-z0-9_]+)")re"),
+                                  [](const std::string& path) { return path.rfind("tutorial/", 0) != 0; }))
+    if (items.count(u.name)) given.insert(u.name);
+  // A "Con_" reward picks one of the producers offered as containers.
+  if (containerPick)
+    for (auto& [name, row] : items)
+      if (CellText(row, "Categories") == "container" && std::atoi(CellText(row, "ContainerChain").c_str()) > 0)
+        given.insert(name);
+
+  const std::set<std::string> reached = Reach(items, loot, given);
+  for (auto& [name, row] : items) EXPECT_TRUE(reached.count(name)) << "nothing can give a player " << name;
+}
+
 // Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
 // sub-folders' steps out of its own files.
 const std::map<std::string, std::string> kOwnerFolder = {
