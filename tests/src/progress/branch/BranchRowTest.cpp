@@ -59,6 +59,7 @@ class BranchRowTest : public BootedGameTest {
       festivalTasks.erase(std::remove(festivalTasks.begin(), festivalTasks.end(), id), festivalTasks.end());
       if (id == "f1") festivalTasks.push_back("f2");
     };
+    f.isFestivalOpen = [](int32_t) { return true; };
   }
   UIPanel_Merge* OpenBoard(T kind) {
     // A new player's first board opens by itself; it closes before the side board opens.
