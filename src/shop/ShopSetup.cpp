@@ -15,7 +15,7 @@ void ShopSetup::Install() {
   GameConfig::SetLoader(2, "ShopPackDefinition.Init", [] { ShopPackDefinition::Init(); });
   GameConfig::SetLoader(2, "RandomBagConfig.Init", [] { RandomBagConfig::Init(); });
   GameConfig::SetLoader(3, "PayPackDefinition.Init", [] { PayPackDefinition::Init(); });
-  GameConfig::billingInit() = [] { Billing::Instance().InitSystem(); };
+  ShopHooks::Get().initBilling = [] { Billing::Instance().InitSystem(); };
 
   auto& steps = core::StartupSteps::Get().steps;
   steps["ShopSystem.InitSystem"] = [] { ShopSystem::Instance().InitSystem(); };
