@@ -1,3 +1,10 @@
+// Sections:
+//   stored records
+//   wire forms
+//   side effects
+//   the functions
+//   seeding and bots
+
 #include "native/LeagueServer.h"
 #include "native/ServerClock.h"
 

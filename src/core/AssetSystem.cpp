@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GameLog.h"
+#include "core/PlatformHooks.h"
 #include "core/Resettable.h"
 #include "engine/Scene.h"
 
@@ -20,8 +21,9 @@ AssetSystem* AssetSystem::Instance() {
 }
 
 Transform* AssetSystem::poolRoot() {
-  if (poolRootProvider)
-    if (Transform* t = poolRootProvider()) return t;
+  // Unset before the panel system starts (and in tests without it): the own root serves.
+  if (auto& provided = core::PlatformHooks::Get().poolRoot)
+    if (Transform* t = provided()) return t;
   if (!ownPoolRoot_) {
     GameObject* go = GameObject::Create("AssetPoolRoot", true);
     engine::SceneManager::DontDestroyOnLoad(go);

@@ -29,7 +29,6 @@ class AssetSystem : public Torvel::Addressable::AddressableSystem {
 
   // Where idle objects wait: the panel system's pool root when it gives one, else a hidden
   // object of our own that survives scene loads.
-  static inline std::function<engine::Transform*()> poolRootProvider;
   engine::Transform* poolRoot();
   static constexpr int32_t kUILayer = 5;
 

@@ -6,6 +6,10 @@
 
 #include "core/Slots.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace core {
 // The few doors from the core services to layers built above them (the native SDK facade, the cloud
 // layer, the asset system). Each layer fills its hooks when it starts; an unset hook means the layer
@@ -21,6 +25,9 @@ struct PlatformHooks {
   SLOT(lastCacheFirebaseID, std::string(), "sdk", {})                                            \
   /* The server's time in Unix ms; unset (no platform): the device clock's. */                   \
   SLOT(serverTimeMs, int64_t(), "sdk", 0)                                                         \
+  /* Where idle pooled objects wait (the panel system's pool root); unset or none: the asset */    \
+  /* system's own hidden root. */                                                                 \
+  SLOT(poolRoot, engine::Transform*(), "ui", nullptr)                                             \
   /* Drop every cached asset nothing refers to (on a low-memory notice). */                      \
   SLOT(unloadUnusedAssets, void(), "core", void())                                               \
   /* The player's sound switches (the game core's player data); unset: music on, effects off. */ \

@@ -1,5 +1,7 @@
 #include "core/StartupSteps.h"
 
+#include <set>
+
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
@@ -25,13 +27,23 @@ namespace {
 void NoteUndeclared(const std::string& step) {
   if (!StartupSteps::Declared(step)) engine::Debug::LogError("[StartupSteps] " + step + " is not in KASTEL_STARTUP_STEPS");
 }
+
+// A declared step that nothing registered is passed over, said once per step as a slot says it.
+void NoteUnregistered(const std::string& step) {
+  static std::set<std::string> noted;
+  if (!StartupSteps::Declared(step) || !noted.insert(step).second) return;
+  engine::Debug::LogWarning("[StartupSteps] " + step + " is declared but not registered; passed over");
+}
 }  // namespace
 
 void StartupSteps::Step(const std::string& step) {
   NoteUndeclared(step);
   auto& h = Get();
   auto it = h.steps.find(step);
-  if (it == h.steps.end() || !it->second) return;
+  if (it == h.steps.end() || !it->second) {
+    NoteUnregistered(step);
+    return;
+  }
   try {
     it->second();
   } catch (const std::exception& e) {
@@ -51,7 +63,10 @@ engine::Routine StartupSteps::RunRoutine(std::string step) {
   NoteUndeclared(step);
   auto& h = Get();
   auto it = h.routines.find(step);
-  if (it == h.routines.end() || !it->second) co_return;
+  if (it == h.routines.end() || !it->second) {
+    NoteUnregistered(step);
+    co_return;
+  }
   co_await it->second();
 }
 

@@ -66,7 +66,8 @@ namespace core {
 
 // The start-up registry: steps owned by other subsystems, run by the game manager's data load and the
 // loader in their fixed places, by name ("RewardBoxManager.LoadData", ...). Each owner registers its
-// steps when it installs; a step nobody registered is skipped.
+// steps when it installs; a step nobody registered is passed over with a warning, and the boot test
+// fails on it.
 struct StartupSteps {
   std::map<std::string, std::function<void()>> steps;
   // Step sequences by name ("UI_MainMenu.InitUI", "AssetSystem.PreloadMergeItems"); unset: done at once.

@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
 #include "game/MergeLevelDefinition.h"
+#include "game/ShopHooks.h"
 
 using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::JSONDict;
@@ -19,7 +20,6 @@ struct State {
   std::shared_ptr<ConfigSO> so;
   std::vector<GameConfig::Loader> batches[3];
   std::map<std::string, JSONNode> kept;
-  std::function<void()> billing;
   bool registered = false;
   bool built = false;
 };
@@ -66,7 +66,6 @@ State& St() {
     r.so.reset();
     for (auto& b : r.batches) b.clear();
     r.kept.clear();
-    r.billing = nullptr;
     r.built = false;
   });
   if (!s.built) {
@@ -114,7 +113,6 @@ JSONNode Checked(const std::string& table, const std::string& text) {
 }  // namespace
 
 std::shared_ptr<ConfigSO>& GameConfig::configSO() { return St().so; }
-std::function<void()>& GameConfig::billingInit() { return St().billing; }
 
 std::vector<GameConfig::Loader>& GameConfig::Batch(int batch) {
   static std::vector<Loader> none;
@@ -199,12 +197,10 @@ engine::Routine GameConfig::LoadAllConfig() {
   RunBatch(2);
   co_await engine::NextFrame{};
   RunBatch(3);
-  if (auto& b = billingInit()) {
-    try {
-      b();
-    } catch (const std::exception& e) {
-      Torvel::LogUtils::LogErrorToSDK("[GameConfig.LoadAllConfig] billing", e);
-    }
+  try {
+    ShopHooks::Get().initBilling();
+  } catch (const std::exception& e) {
+    Torvel::LogUtils::LogErrorToSDK("[GameConfig.LoadAllConfig] billing", e);
   }
   co_await engine::NextFrame{};
 }

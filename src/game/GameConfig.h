@@ -47,8 +47,6 @@ class GameConfig : public SingletonMono<GameConfig> {
   static Sorvex::Utils::JSONDict* Rows(const JSONNode& table);
   // A cell's text form; empty for a missing cell.
   static std::string Cell(const JSONNode& row, const std::string& column, bool* present = nullptr);
-  // The next billing initialisation of batch 3 (filled by the billing system).
-  static std::function<void()>& billingInit();
 
  private:
   static void RunBatch(int batch);

@@ -16,6 +16,8 @@ struct ShopHooks {
   SLOT(locateShopCoinsOrGems, void(int32_t topResourceType), "shop/page", void())                   \
   SLOT(openInternalShop, void(int32_t topResourceType), "shop/page", void())                        \
   SLOT(refreshShopAction, void(), "shop/stock", void())                                             \
+  /* Billing starts once the last batch of tables is read. */                                       \
+  SLOT(initBilling, void(), "shop/billing", void())                                                 \
   /* Energy advertisement can still be shown today; unset: false. */                                \
   SLOT(canShowEnergyAd, bool(), "shop/ads", false)
   KASTEL_SLOTS(ShopHooks, KASTEL_SHOP_HOOKS)

@@ -30,41 +30,75 @@ bool ReadBool(const std::string& text, bool& out) {
 
 }  // namespace
 
+namespace {
+
+// The record's fields in the order they are written, each with how it is kept. A text or number
+// is written only when it is not empty or zero; the others have their own rule below.
+enum class Kind { Text, Number, PackType, Discount, Rewards, HasShow, ShowEndDate };
+struct Field {
+  const char* name;
+  Kind kind;
+  std::string InAppMessagePackData::*text = nullptr;
+  int32_t InAppMessagePackData::*number = nullptr;
+};
+using P = InAppMessagePackData;
+const Field kFields[] = {
+    {"catalog", Kind::Text, &P::catalog},
+    {"packType", Kind::PackType},
+    {"costNum", Kind::Number, nullptr, &P::costNum},
+    {"discount", Kind::Discount},
+    {"payID", Kind::Text, &P::payID},
+    {"titleStr", Kind::Text, &P::titleStr},
+    {"bodyStr", Kind::Text, &P::bodyStr},
+    {"imageStr", Kind::Text, &P::imageStr},
+    {"lifeTime", Kind::Number, nullptr, &P::lifeTime},
+    {"itemid", Kind::Text, &P::itemid},
+    {"uiType", Kind::Text, &P::uiType},
+    {"remoteConfigKey", Kind::Text, &P::remoteConfigKey},
+    {"rewards", Kind::Rewards},
+    {"packArea", Kind::Text, &P::packArea},
+    {"flagType", Kind::Text, &P::flagType},
+    {"sort", Kind::Number, nullptr, &P::sort},
+    {"hasShow", Kind::HasShow},
+    {"ShowEndDate", Kind::ShowEndDate},
+    {"ExtraParameter1", Kind::Text, &P::ExtraParameter1},
+    {"ExtraParameter2", Kind::Text, &P::ExtraParameter2},
+    {"actionStr", Kind::Text, &P::actionStr},
+    {"CR_PackageID", Kind::Text, &P::crossPromotion_packageID},
+    {"CG_RemoteConfig", Kind::Text, &P::cycleGift_RemoteConfig},
+    {"CG_RemoteConfigKey", Kind::Text, &P::cycleGift_RemoteConfigKey},
+};
+
+}  // namespace
+
 nlohmann::ordered_json InAppMessagePackDataJsonConverter::WriteJson(const InAppMessagePackData* p) {
   if (!p || p->id.empty()) return nullptr;
   ojson o = ojson::object();
-  auto text = [&](const char* name, const std::string& v) {
-    if (!v.empty()) o[name] = v;
-  };
-  auto number = [&](const char* name, int32_t v) {
-    if (v != 0) o[name] = v;
-  };
   o["version"] = InAppMessagePackData::version;
   o["id"] = p->id;
-  text("catalog", p->catalog);
-  o["packType"] = static_cast<int32_t>(p->packType);
-  number("costNum", p->costNum);
-  if (p->discount != 0) o["discount"] = core::NumberText::FormatFloat(p->discount);
-  text("payID", p->payID);
-  text("titleStr", p->titleStr);
-  text("bodyStr", p->bodyStr);
-  text("imageStr", p->imageStr);
-  number("lifeTime", p->lifeTime);
-  text("itemid", p->itemid);
-  text("uiType", p->uiType);
-  text("remoteConfigKey", p->remoteConfigKey);
-  if (p->RewardsContainer && p->RewardsContainer->Count() > 0) o["rewards"] = p->RewardsContainer->ToString();
-  text("packArea", p->packArea);
-  text("flagType", p->flagType);
-  number("sort", p->sort);
-  if (p->_hasShow) o["hasShow"] = true;
-  if (p->ShowEndDate != engine::DateTimeOffset::MinValue()) o["ShowEndDate"] = p->ShowEndDate.UtcTicks();
-  text("ExtraParameter1", p->ExtraParameter1);
-  text("ExtraParameter2", p->ExtraParameter2);
-  text("actionStr", p->actionStr);
-  text("CR_PackageID", p->crossPromotion_packageID);
-  text("CG_RemoteConfig", p->cycleGift_RemoteConfig);
-  text("CG_RemoteConfigKey", p->cycleGift_RemoteConfigKey);
+  for (const Field& f : kFields) {
+    switch (f.kind) {
+      case Kind::Text:
+        if (!(p->*f.text).empty()) o[f.name] = p->*f.text;
+        break;
+      case Kind::Number:
+        if (p->*f.number != 0) o[f.name] = p->*f.number;
+        break;
+      case Kind::PackType: o[f.name] = static_cast<int32_t>(p->packType); break;
+      case Kind::Discount:
+        if (p->discount != 0) o[f.name] = core::NumberText::FormatFloat(p->discount);
+        break;
+      case Kind::Rewards:
+        if (p->RewardsContainer && p->RewardsContainer->Count() > 0) o[f.name] = p->RewardsContainer->ToString();
+        break;
+      case Kind::HasShow:
+        if (p->_hasShow) o[f.name] = true;
+        break;
+      case Kind::ShowEndDate:
+        if (p->ShowEndDate != engine::DateTimeOffset::MinValue()) o[f.name] = p->ShowEndDate.UtcTicks();
+        break;
+    }
+  }
   return o;
 }
 
@@ -83,45 +117,40 @@ InAppMessagePackPtr InAppMessagePackDataJsonConverter::ReadJson(const nlohmann::
 
   auto p = std::make_shared<InAppMessagePackData>();
   p->id = *id;
-  auto text = [&](const char* name, std::string& field) {
-    if (auto v = member(name)) field = *v;
-  };
-  auto integer = [&](const char* name, int32_t& field) {
-    int32_t n = 0;
-    if (auto v = member(name); v && core::NumberText::TryParseInt32(*v, n)) field = n;
-  };
-  text("catalog", p->catalog);
-  int32_t kind = 0;
-  if (auto v = member("packType"); v && core::NumberText::TryParseInt32(*v, kind))
-    p->packType = static_cast<InAppMessagePackType>(kind);
-  integer("costNum", p->costNum);
-  float discount = 0;
-  if (auto v = member("discount"); v && core::NumberText::TryParseFloat(*v, discount)) p->discount = discount;
-  text("payID", p->payID);
-  text("titleStr", p->titleStr);
-  text("bodyStr", p->bodyStr);
-  text("imageStr", p->imageStr);
-  integer("lifeTime", p->lifeTime);
-  text("itemid", p->itemid);
-  text("uiType", p->uiType);
-  text("remoteConfigKey", p->remoteConfigKey);
-  if (auto v = member("rewards")) {
-    p->RewardsContainer = RewardPackContainer::ToContainer(*v);
+  // A field that is missing or does not read keeps its default.
+  for (const Field& f : kFields) {
+    auto v = member(f.name);
+    if (!v) continue;
+    switch (f.kind) {
+      case Kind::Text: p.get()->*f.text = *v; break;
+      case Kind::Number: {
+        int32_t n = 0;
+        if (core::NumberText::TryParseInt32(*v, n)) p.get()->*f.number = n;
+        break;
+      }
+      case Kind::PackType: {
+        int32_t kind = 0;
+        if (core::NumberText::TryParseInt32(*v, kind)) p->packType = static_cast<InAppMessagePackType>(kind);
+        break;
+      }
+      case Kind::Discount: {
+        float discount = 0;
+        if (core::NumberText::TryParseFloat(*v, discount)) p->discount = discount;
+        break;
+      }
+      case Kind::Rewards: p->RewardsContainer = RewardPackContainer::ToContainer(*v); break;
+      case Kind::HasShow: {
+        bool shown = false;
+        if (ReadBool(*v, shown)) p->_hasShow = shown;
+        break;
+      }
+      case Kind::ShowEndDate: {
+        int64_t ticks = 0;
+        if (core::NumberText::TryParseInt64(*v, ticks) && ticks >= 0 && ticks <= engine::DateTime::MaxTicks)
+          p->ShowEndDate = engine::DateTimeOffset(ticks, engine::TimeSpan(0));
+        break;
+      }
+    }
   }
-  text("packArea", p->packArea);
-  text("flagType", p->flagType);
-  integer("sort", p->sort);
-  bool shown = false;
-  if (auto v = member("hasShow"); v && ReadBool(*v, shown)) p->_hasShow = shown;
-  int64_t ticks = 0;
-  if (auto v = member("ShowEndDate");
-      v && core::NumberText::TryParseInt64(*v, ticks) && ticks >= 0 && ticks <= engine::DateTime::MaxTicks)
-    p->ShowEndDate = engine::DateTimeOffset(ticks, engine::TimeSpan(0));
-  text("ExtraParameter1", p->ExtraParameter1);
-  text("ExtraParameter2", p->ExtraParameter2);
-  text("actionStr", p->actionStr);
-  text("CR_PackageID", p->crossPromotion_packageID);
-  text("CG_RemoteConfig", p->cycleGift_RemoteConfig);
-  text("CG_RemoteConfigKey", p->cycleGift_RemoteConfigKey);
   return p;
 }

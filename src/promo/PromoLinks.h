@@ -12,9 +12,9 @@
 class InAppMessagePackData;
 
 
-// What the promotions ask of systems above them: the cycle-gift and cross-promotion activities
-// (owner "events") and the small message box (owner "cloud save"). Each owner fills its entries at
-// start-up; an unset entry answers the neutral value written beside it.
+// What the promotions ask of the cycle-gift and cross-promotion activities (owner "events", a folder
+// below: slots still to become plain calls) and of the small message box above them (owner "cloud
+// save"). Each owner fills its entries at start-up; an unset entry answers the neutral value beside it.
 struct PromoLinks {
 #define KASTEL_PROMO_LINKS(SLOT)                                                                                       \
   /* --- cycle gift (events) ------------------------------------------------------------------------ */               \

@@ -1,3 +1,14 @@
+// Sections:
+//   lifecycle
+//   held-back stores
+//   payments and purchases
+//   advertisements
+//   cloud documents, functions and chat
+//   sign-in and social services
+//   leaderboards and achievements
+//   start-up, configuration, messages and promotion
+//   network, server and device storage
+
 #include "sdk/NuvaSdkListener.h"
 
 #include <memory>

@@ -12,6 +12,16 @@
 
 namespace Torvel {
 
+// The loader's start-up steps that belong to these services. They are registered at start-up, not
+// when the SDK is first made: the first of them is what makes it.
+void OnlineServices::InstallSteps() {
+  auto& steps = core::StartupSteps::Get().steps;
+  steps.emplace("SDKHelper.Instance", [] { SDKHelper::Instance(); });
+  steps.emplace("FirebaseSystem.InitSystem", [] { Firebase::FirebaseSystem::Instance().InitSystem(); });
+  steps.emplace("FirebaseSystem.SetCheckCloudDataFinish:false",
+                [] { Firebase::FirebaseSystem::Instance().SetCheckCloudDataFinish(false); });
+}
+
 void OnlineServices::Install() {
   NuvaSdkStartupHooks::remoteConfigInitialize() = [] { RemoteConfig::RemoteConfigSystem::Initialize(); };
   NuvaSdkStartupHooks::gameMessageInit() = [] { GameMessage::GameMessageUtil::Init(); };
@@ -20,11 +30,7 @@ void OnlineServices::Install() {
   if (!Torvel::SdkHooks::Get().pushNotification) Torvel::SdkHooks::Get().pushNotification = [] { PushNotificationSystem::Instance().PushNotification(); };
   if (!Torvel::SdkHooks::Get().initPushNotification)
     Torvel::SdkHooks::Get().initPushNotification = [] { PushNotificationSystem::Instance().InitSystem(); };
-  // The loader's start-up steps that belong to these services.
-  core::StartupSteps::Get().steps.emplace("SDKHelper.Instance", [] { SDKHelper::Instance(); });
-  core::StartupSteps::Get().steps.emplace("FirebaseSystem.InitSystem", [] { Firebase::FirebaseSystem::Instance().InitSystem(); });
-  core::StartupSteps::Get().steps.emplace("FirebaseSystem.SetCheckCloudDataFinish:false",
-                      [] { Firebase::FirebaseSystem::Instance().SetCheckCloudDataFinish(false); });
+  InstallSteps();
   if (!Torvel::SdkHooks::Get().signInAuto) {
     Torvel::SdkHooks::Get().signInAuto = [](std::function<void(const std::string&)> ok,
                           std::function<void(int32_t, const std::string&)> fail) {

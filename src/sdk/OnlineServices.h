@@ -7,6 +7,8 @@ namespace Torvel {
 struct OnlineServices {
   // Safe to call more than once.
   static void Install();
+  // Only the loader's steps of these services (SDKHelper.Instance, the cloud layer's two).
+  static void InstallSteps();
 };
 
 }  // namespace Torvel

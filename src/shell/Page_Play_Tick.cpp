@@ -93,12 +93,11 @@ void Page_Play::UpdateGiftPackages() {
 }
 
 void Page_Play::UpdateInAppMessage() {
-  auto& f = ShellNeighbours::Get().inAppMessage;
   std::string title;
   engine::DateTimeOffset end;
   bool lifeTime = false;
   engine::GameObject* entry = ParentOf(Btn_InAppMessage);
-  if (f && f(title, end, lifeTime)) {
+  if (ShellNeighbours::inAppMessage(title, end, lifeTime)) {
     if (!Shown(entry)) {
       Show(entry, true);
       SetText(t_InAppMessage, title);
@@ -110,12 +109,11 @@ void Page_Play::UpdateInAppMessage() {
 }
 
 void Page_Play::UpdateCrossPromotion() {
-  auto& f = ShellNeighbours::Get().crossPromotion;
   engine::DateTimeOffset end;
   bool claimed = false;
   std::string url;
   engine::GameObject* entry = ParentOf(Btn_IAMCrossPromotion);
-  if (!(f && f(end, claimed, url))) {
+  if (!ShellNeighbours::crossPromotion(end, claimed, url)) {
     if (Shown(entry)) Show(entry, false);
     return;
   }
@@ -234,5 +232,5 @@ void Page_Play::UpdateCombinatieGift() {
   auto& n = ShellNeighbours::Get();
   bool open = n.combinatieGiftOpen();
   Show(ParentOf(Btn_CombinatieGift), open);
-  if (open) SetText(t_CombinatieGift, Countdown(n.combinatieGiftLeftTime ? n.combinatieGiftLeftTime() : 0));
+  if (open) SetText(t_CombinatieGift, Countdown(n.combinatieGiftLeftTime()));
 }

@@ -3,6 +3,20 @@
 #include <memory>
 
 #include "core/Resettable.h"
+#include "events/festival/CombinatieGiftManager.h"
+#include "progress/branch/BranchSystem.h"
+#include "progress/branch/UI_PagePlay_Slider.h"
+#include "progress/collection/UIPanel_Collection.h"
+#include "promo/InAppMessagePackData.h"
+#include "promo/PromoLinks.h"
+#include "promo/UIPanel_InAppMessage.h"
+#include "shop/Billing.h"
+#include "shop/PayPackDefinition.h"
+#include "shop/ShopSystem.h"
+#include "shop/ads/AdManager.h"
+#include "shop/offers/MonthCardManager.h"
+#include "shop/offers/SavingPotManager.h"
+#include "social/LeagueManager.h"
 
 namespace {
 struct Holder {
@@ -17,3 +31,98 @@ Holder& H() {
 }  // namespace
 
 ShellNeighbours& ShellNeighbours::Get() { return *H().n; }
+
+// The current pack counts once shown (a pack is shown when its panel opens).
+bool ShellNeighbours::inAppMessage(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime) {
+  const auto& pack = InAppMessageSystem::Instance().CurrentPackData();
+  if (!pack || !pack->HasShow() || pack->packType == InAppMessagePackType::CrossPromotion) return false;
+  title = pack->titleStr;
+  showEnd = pack->ShowEndDate;
+  hasLifeTime = pack->lifeTime > 0;
+  return true;
+}
+
+bool ShellNeighbours::crossPromotion(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl) {
+  auto& l = PromoLinks::Get();
+  if (!(l.crossPromotionState && l.crossPromotionState() == ActivityModuleState::Success)) return false;
+  if (!(l.crossPromotionHasPromotion())) return false;
+  end = l.crossPromotionEndDate ? l.crossPromotionEndDate() : engine::DateTimeOffset::MinValue();
+  claimed = l.crossPromotionClaimed();
+  std::string pkg = l.crossPromotionPackageID ? l.crossPromotionPackageID() : "";
+  iconUrl = l.crossPromotionIconUrl ? l.crossPromotionIconUrl(pkg) : "";
+  return true;
+}
+
+bool ShellNeighbours::combinatieGiftOpen() { return CombinatieGiftManager::Instance().IsOpen(); }
+int32_t ShellNeighbours::combinatieGiftLeftTime() { return CombinatieGiftManager::Instance().GetLeftTime(); }
+
+bool ShellNeighbours::branchIsOpen() { return BranchSystem::Instance()->GetIsOpen(); }
+void ShellNeighbours::branchSliderCheckRefreshUI() {
+  if (auto& f = UI_PagePlay_Slider::refreshAction()) f();
+}
+
+void ShellNeighbours::savingPotToggleLevelToUnlock() { SavingPotManager::Instance().ToggleLevelToUnlock(); }
+
+bool ShellNeighbours::leagueHasLeague() {
+  auto& p = LeagueManager::Instance()->leaguePlayerData;
+  return p && p->JoinState() == Torvel::League::LeaguePlayerState::InLeague;
+}
+// Entering the team page reads the records again and claims the open help requests they list.
+void ShellNeighbours::leagueRequestMyself() {
+  LeagueManager::Instance()->RequestMyselfLeagueAsync(
+      [](Torvel::League::LeaguePtr) { LeagueManager::Instance()->ClaimOpenHelps(); }, nullptr);
+}
+void ShellNeighbours::leagueSetInGuide() { LeagueManager::Instance()->SetInGuideState(true); }
+
+void ShellNeighbours::collectionPageEntered() {
+  if (UIPanel_Collection* page = UIPanel_Collection::Instance()) page->onPageCollectionEnter();
+}
+
+// The energy counter's mark: the month card's gift of today waits.
+bool ShellNeighbours::isBuyMonthCard() { return MonthCardManager::Instance().IsBuyMonthCard(); }
+bool ShellNeighbours::isReceiveTodayGift() { return MonthCardManager::Instance().IsReceiveTodayGift(); }
+
+int32_t ShellNeighbours::leftWatchADTime() { return AdManager::LeftWatchADTime(); }
+
+void ShellNeighbours::tryMakePurchase(const std::string& saveId, const std::string& payId,
+                                      const std::vector<MergeRewardItem>& rewards, float cost, engine::Vector3 from,
+                                      std::function<void()> done) {
+  auto pack = PayPackDefinition::Find(saveId);
+  // The caller's rewards are what it showed; a registered pack with others is not that offer.
+  if (!pack || pack->UnityID != payId || pack->RewardItems != rewards)
+    pack = std::make_shared<PayPackDefinition>(saveId, payId, rewards, cost, "", 0, "");
+  Billing::Instance().TryMakePurchase(pack, from, [done](const std::shared_ptr<PayPackDefinition>&) {
+    if (done) done();
+  });
+}
+
+std::vector<ShellNeighbours::CoinBag> ShellNeighbours::coinsRandomBagList() {
+  std::vector<CoinBag> out;
+  for (auto& p : ShopSystem::Instance().CoinsRandomBagList)
+    if (p) out.push_back({p->SaveID, p->UnityID, p->prePrice, p->RewardItems, p->Cost});
+  return out;
+}
+
+bool ShellNeighbours::coinsRandomBagAt(int32_t at, CoinBag& out) {
+  if (at < 0) return false;
+  for (auto& p : ShopSystem::Instance().CoinsRandomBagList) {
+    if (!p || at-- > 0) continue;
+    out.saveId = p->SaveID;
+    out.payId = p->UnityID;
+    out.prePrice = p->prePrice;
+    out.rewards = p->RewardItems;
+    out.cost = p->Cost;
+    return true;
+  }
+  return false;
+}
+
+void ShellNeighbours::removeCoinsRandomBag(const CoinBag& bag) {
+  auto& list = ShopSystem::Instance().CoinsRandomBagList;
+  for (auto& p : list)
+    if (p && p->SaveID == bag.saveId && p->RewardItems == bag.rewards) {
+      auto keep = p;  // the list entry goes while it is removed
+      ShopSystem::Instance().RemoveCoinsRandomBagList(keep);
+      return;
+    }
+}

@@ -10,11 +10,11 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 
-// What the main menu, the play page and the top bar ask of systems that are built on their own
-// (orders and chests, gift packs, activities, festivals, daily and branch boards, saving pot,
-// combination gift, league, mail, month card, adverts, billing, tutorials, skins). Each owner fills
-// its entries at start-up; an unset entry reads as "that feature is not there": its entry hides,
-// its button does nothing, its count is zero.
+// What the main menu, the play page and the top bar ask of the systems they show (orders and chests,
+// gift packs, activities, festivals, daily and branch boards, saving pot, combination gift, league,
+// mail, month card, adverts, billing, tutorials, skins). The slots are filled at start-up by their
+// owners; an unset slot reads as "that feature is not there": its entry hides, its button does
+// nothing, its count is zero. The static functions call the systems below the shell plainly.
 struct ShellNeighbours {
   // Raised by their owners: the collection's claimable frames changed, a league chat message came,
   // the shop's daily deals say whether a deal is left.
@@ -44,10 +44,6 @@ struct ShellNeighbours {
   SLOT(giftGetIsPop, bool(), "shop/offers", false)                                                                            \
   SLOT(openGiftPackageView, void(), "shop/offers", void())                                                                    \
   /* --- timed entries of the play page ----------------------------------------------------------- */                 \
-  /* The current in-app message pack once shown: its title, end and whether it has a lifetime. */                      \
-  SLOT(inAppMessage, bool(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime), "promo", false)     \
-  /* A running cross-promotion: its end, whether its reward was claimed and its icon address. */                       \
-  SLOT(crossPromotion, bool(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl), "promo", false)         \
   /* Cycle gift 2 or 3 running: its end. */                                                                            \
   SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "events", false)                                   \
   SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                                       \
@@ -56,14 +52,9 @@ struct ShellNeighbours {
   SLOT(dailyType, int32_t(), "progress/daily", 0)                                                                      \
   SLOT(savingPotOpen, bool(), "shop/offers", false)                                                                         \
   SLOT(savingPotLeftTime, int32_t(), "shop/offers", 0)                                                                      \
-  SLOT(combinatieGiftOpen, bool(), "events/festival", false)                                                                      \
-  SLOT(combinatieGiftLeftTime, int32_t(), "events/festival", 0)                                                                   \
-  SLOT(branchIsOpen, bool(), "progress/branch", false)                                                                 \
-  SLOT(branchSliderCheckRefreshUI, void(), "progress/branch", void())                                                  \
   /* Pending end rewards of the branch quest and of the daily event (counts). */                                       \
   SLOT(branchLastRewardCount, size_t(), "progress/branch", 0)                                                          \
   SLOT(dailyLastRewardCount, size_t(), "progress/daily", 0)                                                            \
-  SLOT(savingPotToggleLevelToUnlock, void(), "shop/offers", void())                                                     \
   /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                                     \
   SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                                   \
   /* The chosen wallpaper skin; unset: the first skin. */                                                              \
@@ -73,35 +64,48 @@ struct ShellNeighbours {
   SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \
   /* --- league, collection, mail ------------------------------------------------------------------ */                \
   SLOT(leagueIsShowRedPoint, bool(), "social", false)                                                                  \
-  SLOT(leagueHasLeague, bool(), "social", false)                                                                       \
   /* team-mate energy gifts waiting */                                                                                 \
   SLOT(leagueEnergyGiftCount, size_t(), "social", 0)                                                                   \
-  SLOT(leagueRequestMyself, void(), "social", void())                                                                  \
   SLOT(leagueSetCurrentPage, void(int32_t page), "social", void())                                                     \
-  SLOT(leagueSetInGuide, void(), "social", void())                                                                     \
   SLOT(collectionClaimableCount, size_t(), "collection book", 0)                                                       \
-  SLOT(collectionPageEntered, void(), "collection book", void())                                                       \
   SLOT(showEmailCount, size_t(), "social", 0)                                                                          \
   /* The shop page scrolls to its coins (3) or gems (4) section, after 0.5 s when `wait`. */                           \
   SLOT(shopLocalPosition, void(int32_t topResourceType, bool wait), "shell/menu", void())                              \
   /* --- offers, adverts, billing ------------------------------------------------------------------ */                \
-  SLOT(isBuyMonthCard, bool(), "shop/offers", false)                                                                      \
-  SLOT(isReceiveTodayGift, bool(), "shop/offers", false)                                                                  \
   SLOT(canShowADNormal, bool(int32_t adTag), "shop/ads", false)                                                        \
-  SLOT(leftWatchADTime, int32_t(), "shop/ads", 0)                                                                      \
   /* Plays a rewarded advert; `done` after the reward, `fail` when it could not play. */                               \
   SLOT(playAd, void(engine::Vector3 pos, int32_t adTag, std::function<void()> done, std::function<void()> fail), "shop/ads", void()) \
   SLOT(setManualEnterMergePanel, void(), "shell/menu", void())                                                         \
-  /* Buys a pack of rewards for money; `done` after billing granted it. Unset: nothing is sold. */                     \
-  SLOT(tryMakePurchase, void(const std::string& saveId, const std::string& payId, const std::vector<MergeRewardItem>& rewards, float cost, engine::Vector3 from, std::function<void()> done), "shop/billing", void()) \
-  SLOT(coinsRandomBagList, std::vector<CoinBag>(), "shop/stock", {})                                                   \
-  /* The bag at a place of that list, written over `out` (whose storage is reused); false past its end. */             \
-  SLOT(coinsRandomBagAt, bool(int32_t at, CoinBag& out), "shop/stock", false)                                          \
-  /* Removes that bag (matched by save id and rewards) from the shop's list. */                                        \
-  SLOT(removeCoinsRandomBag, void(const CoinBag& bag), "shop/stock", void())                                           \
   /* Lowers the shop's daily count of the deal that gave these rewards. */                                             \
   SLOT(shopRefreshDailyDataByReduceCount, void(const std::vector<MergeRewardItem>& rewards), "shop/stock", void())
   KASTEL_SLOTS(ShellNeighbours, KASTEL_SHELL_NEIGHBOURS)
+
+  // What the shell reads of the systems below it: plain calls.
+  // The current in-app message pack once shown: its title, end and whether it has a lifetime.
+  static bool inAppMessage(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime);
+  // A running cross-promotion: its end, whether its reward was claimed and its icon address.
+  static bool crossPromotion(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl);
+  static bool combinatieGiftOpen();
+  static int32_t combinatieGiftLeftTime();
+  static bool branchIsOpen();
+  static void branchSliderCheckRefreshUI();
+  static void savingPotToggleLevelToUnlock();
+  static bool leagueHasLeague();
+  static void leagueRequestMyself();
+  static void leagueSetInGuide();
+  static void collectionPageEntered();
+  static bool isBuyMonthCard();
+  static bool isReceiveTodayGift();
+  static int32_t leftWatchADTime();
+  // Buys a pack of rewards for money; `done` after billing granted it.
+  static void tryMakePurchase(const std::string& saveId, const std::string& payId,
+                              const std::vector<MergeRewardItem>& rewards, float cost, engine::Vector3 from,
+                              std::function<void()> done);
+  static std::vector<CoinBag> coinsRandomBagList();
+  // The bag at a place of that list, written over `out` (whose storage is reused); false past its end.
+  static bool coinsRandomBagAt(int32_t at, CoinBag& out);
+  // Removes that bag (matched by save id and rewards) from the shop's list.
+  static void removeCoinsRandomBag(const CoinBag& bag);
 
   static ShellNeighbours& Get();
 };

@@ -321,7 +321,7 @@ void TopPopup::RefreshAdCountDown() {
   Show(Go(btn_AD), can);
   Show(Go(btn_noAD), !can);
   if (can) return;
-  adCoolTime = n.leftWatchADTime ? std::max(0, n.leftWatchADTime()) : 0;
+  adCoolTime = std::max(0, n.leftWatchADTime());
   if (adCoolTime == 0) {
     ShowParent(energyNoFreeText, false);
     ShowParent(energyNoAdFree, true);
@@ -404,8 +404,6 @@ void TopPopup::SellOut() {
 
 void TopPopup::BuyEnergyByMoney() {
   UINeighbours::PlayEffect(&AudioClipSO::Button);
-  auto& buy = ShellNeighbours::Get().tryMakePurchase;
-  if (!buy) return;
   // Granted meanwhile (a purchase answered late): sold out for today, not sold again.
   if (PlayerData* p = Player(); p && p->BuyEnergyDailyCurrentDay()) {
     SellOut();
@@ -413,7 +411,7 @@ void TopPopup::BuyEnergyByMoney() {
   }
   engine::Ref<TopPopup> self(this);
   Vector3 from = dailyPackItemIcons[0] ? dailyPackItemIcons[0]->position() : Vector3{0, 0, 0};
-  buy(paySaveId, payId, rewardItems, payCost, from, [self] {
+  ShellNeighbours::tryMakePurchase(paySaveId, payId, rewardItems, payCost, from, [self] {
     PlayerData::BuyDailyEnergyTime() = TimeManager::UtcNow();
     GameManager::SavePlayerData_BuyDailyEnergyTime();
     if (self) self->SellOut();

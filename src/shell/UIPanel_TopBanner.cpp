@@ -35,8 +35,7 @@ void SetText(engine::Text* t, const std::string& s) {
 }
 void Open(const char* panel) { UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, UIShowLayer::Popup)); }
 std::vector<ShellNeighbours::CoinBag> Bags() {
-  auto& f = ShellNeighbours::Get().coinsRandomBagList;
-  return f ? f() : std::vector<ShellNeighbours::CoinBag>{};
+  return ShellNeighbours::coinsRandomBagList();
 }
 void Promote(const std::string& app) {
   AnalyticsUtil::TrackEvent("click_promote_link", Torvel::Analytics::EventParams{{"label", "banner"}, {"promoteapp", app}});
@@ -237,8 +236,7 @@ void UI_BannerItem::Init() {
 
 void UI_BannerItem::Refresh() {
   if (index >= 10 && index <= 12) {
-    auto& bagAt = ShellNeighbours::Get().coinsRandomBagAt;
-    if (!bagAt || !bagAt(index - 10, fetched_)) {
+    if (!ShellNeighbours::coinsRandomBagAt(index - 10, fetched_)) {
       shownBag.reset();
       return;
     }
@@ -321,7 +319,7 @@ void UI_BannerItem::OnGoto() {
     case 10:
     case 11:
     case 12: {
-      if (!shownBag || !n.tryMakePurchase) break;
+      if (!shownBag) break;
       auto bags = Bags();
       const ShellNeighbours::CoinBag b = *shownBag;
       bool listed = std::any_of(bags.begin(), bags.end(), [&](const ShellNeighbours::CoinBag& x) {

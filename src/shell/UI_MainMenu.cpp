@@ -208,11 +208,11 @@ void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
   curPageIndex = pageIndex;
   auto& n = ShellNeighbours::Get();
   if (pageIndex == kLeague) {
-    if (n.leagueRequestMyself) n.leagueRequestMyself();
+    n.leagueRequestMyself();
     if (auto* page = pageLeague ? pageLeague->GetComponentInChildren<Page_League>(true) : nullptr) page->RefreshUI();
   } else if (pageIndex == kCollection) {
     if (redPoint[kCollection]) redPoint[kCollection]->SetActive(false);
-    if (n.collectionPageEntered) n.collectionPageEntered();
+    n.collectionPageEntered();
     // The shop page is next: a drag would show it, so its sections are made now if they never were.
     if (pageShop)
       if (auto* shop = pageShop->GetComponent<Page_Shop>()) shop->ComeNear();
@@ -390,7 +390,7 @@ void UI_MainMenu::TryStartOpenLeagueTutor() {
   if (n.leagueHasLeague()) return;
   if (!RunTutor("KivLeagueGuide")) return;
   SaveUtils::SetBool("Tutorial_KivLeagueGuide", true);
-  if (n.leagueSetInGuide) n.leagueSetInGuide();
+  n.leagueSetInGuide();
 }
 
 // --- curtain ---------------------------------------------------------------------------------------

@@ -15,7 +15,7 @@ void ShopSetup::Install() {
   GameConfig::SetLoader(2, "ShopPackDefinition.Init", [] { ShopPackDefinition::Init(); });
   GameConfig::SetLoader(2, "RandomBagConfig.Init", [] { RandomBagConfig::Init(); });
   GameConfig::SetLoader(3, "PayPackDefinition.Init", [] { PayPackDefinition::Init(); });
-  GameConfig::billingInit() = [] {
+  ShopHooks::Get().initBilling = [] {
     // The tables are read by now: the shop's limited packs are known by their save ids.
     ShopSystem::WatchPurchases();
     Billing::Instance().InitSystem();

@@ -167,108 +167,72 @@ std::string FailText(const std::string& text, const char* fallback) {
 }
 }  // namespace
 
-void LeagueSystem::InitLeagueAsync(const InitCloudFuncParams* p, const std::string& chatURL,
-                                   std::shared_ptr<Torvel::Chat::ChatSystem> chatModule, PlayerLeagueCB ok,
-                                   FailCB fail) {
-  if (!p || p->score < 0) return;
-  _ChatSystem->StopListenChat();
-  if (chatModule) _ChatSystem = chatModule;
-  _ChatSystem->InitSystem(chatURL);
-  Send("league-init", p->ToJson(), [this, ok, fail](const std::string& text) {
-    json data;
-    PlayerPtr player;
-    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
-      if (fail) fail("parse_player_json_error");
-      return;
-    }
-    if (TeamId(player).empty()) {
-      if (ok) ok(player, nullptr);
-      return;
-    }
-    LeaguePtr team;
-    if (!TryParseLeagueData(data, team)) {
-      if (fail) fail("parse_league_json_error");
-      return;
-    }
-    _ChatSystem->StartListenChat(TeamId(player));
-    if (ok) ok(player, team);
-  }, fail);
-}
-
-void LeagueSystem::SearchLeagueAsync(const SearchCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
-  if (!p || p->maxCount <= 0) return;
-  Send("league-search", p->ToJson(), [ok, fail](const std::string& text) {
-    json data;
-    std::vector<LeaguePtr> list;
-    if (!TryParseResultDataJson(text, data) || !TryParseLeagueDataList(data, list)) {
-      if (fail) fail("parse_json_error");
-      return;
-    }
-    if (ok) ok(list);
-  }, fail);
-}
-
-void LeagueSystem::RecomendLeagueAsync(const RecommendCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
-  if (!p || p->recommend_count <= 0) return;
-  Send("league-recommend", p->ToJson(), [ok, fail](const std::string& text) {
-    json data;
-    std::vector<LeaguePtr> list;
-    if (!TryParseResultDataJson(text, data) || !TryParseLeagueDataList(data, list)) {
-      if (fail) fail("parse_json_error");
-      return;
-    }
-    if (ok) ok(list);
-  }, fail);
-}
-
-void LeagueSystem::CreateLeagueAsync(const CreateCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
-  if (!p || !Filled(p->leagueName) || p->maxCount <= 0) return;
-  Send("league-create", p->ToJson(), [this, ok, fail](const std::string& text) {
-    json data;
-    PlayerPtr player;
-    LeaguePtr team;
-    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player) || !TryParseLeagueData(data, team)) {
-      if (fail) fail(FailText(text, "parse_json_error"));
-      return;
-    }
-    _ChatSystem->StartListenChat(TeamId(player));
-    if (ok) ok(player, team);
-  }, fail);
-}
-
 namespace {
-// request and update: the player, and the team when the player has one; the chat is not touched.
-std::function<void(const std::string&)> PlayerAndTeam(PlayerLeagueCB ok, FailCB fail, const char* teamMissing) {
-  return [ok, fail, teamMissing](const std::string& text) {
+// How an answer of the player and the team reads. Every call that answers both shares it: the
+// texts it fails with, whether a player still waiting for acceptance counts as teamless, and
+// whether the team's chat starts once the team is read.
+struct PlayerTeamAnswer {
+  const char* playerFail = "parse_json_error";
+  bool playerFailMessage = false;  // the server's message first, when it gave one
+  const char* teamFail = "parse_json2_error";
+  bool teamFailMessage = false;
+  bool teamAlways = false;         // the team is read even for a player without one
+  bool waitingHasNoTeam = false;
+  bool startChat = false;
+};
+
+std::function<void(const std::string&)> PlayerAndTeam(LeagueSystem* system, PlayerLeagueCB ok, FailCB fail,
+                                                      PlayerTeamAnswer how) {
+  return [system, ok, fail, how](const std::string& text) {
+    auto failWith = [&](const char* fallback, bool message) {
+      if (fail) fail(message ? FailText(text, fallback) : fallback);
+    };
     json data;
     PlayerPtr player;
     if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParsePlayerData(data, player)) {
-      if (fail) fail("parse_json_error");
+      failWith(how.playerFail, how.playerFailMessage);
       return;
     }
-    if (TeamId(player).empty()) {
+    const bool teamless = TeamId(player).empty() || (how.waitingHasNoTeam && player->AcceptState() == AcceptResultState::Wait);
+    if (teamless && !how.teamAlways) {
       if (ok) ok(player, nullptr);
       return;
     }
     LeaguePtr team;
     if (!LeagueSystem::TryParseLeagueData(data, team)) {
-      if (fail) fail(teamMissing);
+      failWith(how.teamFail, how.teamFailMessage);
       return;
     }
+    if (how.startChat) system->_ChatSystem->StartListenChat(TeamId(player));
     if (ok) ok(player, team);
   };
 }
-std::function<void(const std::string&)> TeamOnly(LeagueCB ok, FailCB fail, bool messageOnFail) {
-  return [ok, fail, messageOnFail](const std::string& text) {
+
+std::function<void(const std::string&)> TeamOnly(LeagueCB ok, FailCB fail, bool messageOnFail,
+                                                 const char* failText = "parse_json_error") {
+  return [ok, fail, messageOnFail, failText](const std::string& text) {
     json data;
     LeaguePtr team;
     if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParseLeagueData(data, team)) {
-      if (fail) fail(messageOnFail ? FailText(text, "parse_json_error") : "parse_json_error");
+      if (fail) fail(messageOnFail ? FailText(text, failText) : failText);
       return;
     }
     if (ok) ok(team);
   };
 }
+
+std::function<void(const std::string&)> TeamList(LeagueListCB ok, FailCB fail) {
+  return [ok, fail](const std::string& text) {
+    json data;
+    std::vector<LeaguePtr> list;
+    if (!LeagueSystem::TryParseResultDataJson(text, data) || !LeagueSystem::TryParseLeagueDataList(data, list)) {
+      if (fail) fail("parse_json_error");
+      return;
+    }
+    if (ok) ok(list);
+  };
+}
+
 std::function<void(const std::string&)> PlayerOnly(PlayerCB ok, FailCB fail, std::function<void()> before = nullptr) {
   return [ok, fail, before](const std::string& text) {
     json data;
@@ -283,8 +247,44 @@ std::function<void(const std::string&)> PlayerOnly(PlayerCB ok, FailCB fail, std
 }
 }  // namespace
 
+void LeagueSystem::InitLeagueAsync(const InitCloudFuncParams* p, const std::string& chatURL,
+                                   std::shared_ptr<Torvel::Chat::ChatSystem> chatModule, PlayerLeagueCB ok,
+                                   FailCB fail) {
+  if (!p || p->score < 0) return;
+  _ChatSystem->StopListenChat();
+  if (chatModule) _ChatSystem = chatModule;
+  _ChatSystem->InitSystem(chatURL);
+  PlayerTeamAnswer how;
+  how.playerFail = "parse_player_json_error";
+  how.teamFail = "parse_league_json_error";
+  how.startChat = true;
+  Send("league-init", p->ToJson(), PlayerAndTeam(this, ok, fail, how), fail);
+}
+
+void LeagueSystem::SearchLeagueAsync(const SearchCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
+  if (!p || p->maxCount <= 0) return;
+  Send("league-search", p->ToJson(), TeamList(ok, fail), fail);
+}
+
+void LeagueSystem::RecomendLeagueAsync(const RecommendCloudFuncParams* p, LeagueListCB ok, FailCB fail) {
+  if (!p || p->recommend_count <= 0) return;
+  Send("league-recommend", p->ToJson(), TeamList(ok, fail), fail);
+}
+
+void LeagueSystem::CreateLeagueAsync(const CreateCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
+  if (!p || !Filled(p->leagueName) || p->maxCount <= 0) return;
+  PlayerTeamAnswer how;
+  how.playerFailMessage = true;
+  how.teamFail = "parse_json_error";
+  how.teamFailMessage = true;
+  how.teamAlways = true;
+  how.startChat = true;
+  Send("league-create", p->ToJson(), PlayerAndTeam(this, ok, fail, how), fail);
+}
+
+// request and update: the player, and the team when the player has one; the chat is not touched.
 void LeagueSystem::RequestMyselfLeagueAsync(PlayerLeagueCB ok, FailCB fail) {
-  Send("league-request", json::object(), PlayerAndTeam(ok, fail, "parse_json2_error"), fail);
+  Send("league-request", json::object(), PlayerAndTeam(this, ok, fail, {}), fail);
 }
 void LeagueSystem::RequestOtherLeagueAsync(const RequestOtherParams* p, LeagueCB ok, FailCB fail) {
   if (!p || !Filled(p->league_id)) return;
@@ -292,7 +292,9 @@ void LeagueSystem::RequestOtherLeagueAsync(const RequestOtherParams* p, LeagueCB
 }
 void LeagueSystem::UpdateDataAsync(const UpdateCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
   if (!p || p->score <= 0) return;
-  Send("league-update", p->ToJson(), PlayerAndTeam(ok, fail, "parse_league_json_error"), fail);
+  PlayerTeamAnswer how;
+  how.teamFail = "parse_league_json_error";
+  Send("league-update", p->ToJson(), PlayerAndTeam(this, ok, fail, how), fail);
 }
 void LeagueSystem::ChangeLeagueInfoAsync(const ChangeLeagueInfoCloudFuncParams* p, LeagueCB ok, FailCB fail) {
   if (!p || !Filled(p->leagueID) || !Filled(p->leagueName) || p->maxCount <= 0) return;
@@ -311,25 +313,11 @@ void LeagueSystem::LeaveLeagueAsync(PlayerCB ok, FailCB fail) {
 }
 void LeagueSystem::JoinLeagueAsync(const JoinCloudFuncParams* p, PlayerLeagueCB ok, FailCB fail) {
   if (!p || !Filled(p->leagueID)) return;
-  Send("league-join", p->ToJson(), [this, ok, fail](const std::string& text) {
-    json data;
-    PlayerPtr player;
-    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
-      if (fail) fail(FailText(text, "parse_json_error"));
-      return;
-    }
-    if (player->AcceptState() == AcceptResultState::Wait || TeamId(player).empty()) {
-      if (ok) ok(player, nullptr);
-      return;
-    }
-    LeaguePtr team;
-    if (!TryParseLeagueData(data, team)) {
-      if (fail) fail("parse_json2_error");
-      return;
-    }
-    _ChatSystem->StartListenChat(TeamId(player));
-    if (ok) ok(player, team);
-  }, fail);
+  PlayerTeamAnswer how;
+  how.playerFailMessage = true;
+  how.waitingHasNoTeam = true;
+  how.startChat = true;
+  Send("league-join", p->ToJson(), PlayerAndTeam(this, ok, fail, how), fail);
 }
 void LeagueSystem::CancelJoinLeagueAsync(const CancelJoinCloudFuncParams* p, PlayerCB ok, FailCB fail) {
   if (!p || !Filled(p->leagueID)) return;
@@ -340,37 +328,13 @@ void LeagueSystem::ProcessJoinLeagueAsync(const ProcessJoinCloudFuncParams* p, L
   Send("league-process_join", p->ToJson(), TeamOnly(ok, fail, false), fail);
 }
 void LeagueSystem::ProcessJoinCallBackLeagueAsync(PlayerLeagueCB ok, FailCB fail) {
-  Send("league-process_join_callback", json::object(), [this, ok, fail](const std::string& text) {
-    json data;
-    PlayerPtr player;
-    if (!TryParseResultDataJson(text, data) || !TryParsePlayerData(data, player)) {
-      if (fail) fail("parse_json_error");
-      return;
-    }
-    if (TeamId(player).empty()) {
-      if (ok) ok(player, nullptr);
-      return;
-    }
-    LeaguePtr team;
-    if (!TryParseLeagueData(data, team)) {
-      if (fail) fail("parse_json2_error");
-      return;
-    }
-    _ChatSystem->StartListenChat(TeamId(player));
-    if (ok) ok(player, team);
-  }, fail);
+  PlayerTeamAnswer how;
+  how.startChat = true;
+  Send("league-process_join_callback", json::object(), PlayerAndTeam(this, ok, fail, how), fail);
 }
 void LeagueSystem::HelpOthersAsync(const AddHelpsParams* p, LeagueCB ok, FailCB fail) {
   if (!p || !Filled(p->message_id) || p->add_helps <= 0) return;
-  Send("league-helps_add", p->ToJson(), [ok, fail](const std::string& text) {
-    json data;
-    LeaguePtr team;
-    if (!TryParseResultDataJson(text, data) || !TryParseLeagueData(data, team)) {
-      if (fail) fail("parse_player_json_error");
-      return;
-    }
-    if (ok) ok(team);
-  }, fail);
+  Send("league-helps_add", p->ToJson(), TeamOnly(ok, fail, false, "parse_player_json_error"), fail);
 }
 void LeagueSystem::ClaimHelpsAsync(const ClaimHelpsParams* p, ProfilesCB ok, FailCB fail) {
   if (!p || !Filled(p->message_id)) return;

@@ -1,3 +1,14 @@
+// Sections:
+//   locked and offline views
+//   team lists
+//   creation
+//   the not-joined view
+//   team info and members
+//   the chat
+//   the page
+//   energy for claimed helps
+//   scripts
+
 #include "social/TeamPage.h"
 
 #include <algorithm>

@@ -11,9 +11,6 @@
 void CollectionWiring::Install() {
   auto& n = ShellNeighbours::Get();
   n.collectionClaimableCount = [] { return UIPanel_Collection::claimedItemDict().size(); };
-  n.collectionPageEntered = [] {
-    if (UIPanel_Collection* page = UIPanel_Collection::Instance()) page->onPageCollectionEnter();
-  };
   auto& d = DailyTaskLinks::Get();
   d.openEnergyPopup = [] { UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy)); };
   d.refreshDailyTaskRedPoint = [] { Page_Play::refreshDailyTaskRedPoint().Invoke(); };

@@ -1,6 +1,5 @@
 #include "startup/FestivalShellWiring.h"
 
-#include "events/festival/CombinatieGiftManager.h"
 #include "events/festival/FestivalSystem.h"
 #include "shell/ShellNeighbours.h"
 
@@ -10,6 +9,4 @@ void FestivalShellWiring::Install() {
   shell.festivalEndTime = [](int32_t t) {
     return FestivalSystem::Instance().GetFestivalEndTime(static_cast<MergeLevelType>(t));
   };
-  shell.combinatieGiftOpen = [] { return CombinatieGiftManager::Instance().IsOpen(); };
-  shell.combinatieGiftLeftTime = [] { return CombinatieGiftManager::Instance().GetLeftTime(); };
 }

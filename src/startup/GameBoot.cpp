@@ -23,6 +23,7 @@
 #include "startup/BranchWiring.h"
 #include "progress/dungeon/SideBoardSetup.h"
 #include "progress/orders/OrdersSetup.h"
+#include "sdk/OnlineServices.h"
 #include "startup/SideBoardsWiring.h"
 #include "progress/collection/CollectionSetup.h"
 #include "promo/PromoSetup.h"
@@ -75,6 +76,7 @@ void GameBoot::RegisterScripts() {
 
 void GameBoot::InstallSubsystems() {
   CoreSetup::Install();
+  Torvel::OnlineServices::InstallSteps();
   TutorialSetup::Install();
   // The board model takes its places in the start-up load and reads the game core's services.
   BoardModelSetup::Install();

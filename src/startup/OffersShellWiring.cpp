@@ -5,7 +5,6 @@
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shop/offers/GiftPackageManager.h"
-#include "shop/offers/MonthCardManager.h"
 #include "shop/offers/OffersLinks.h"
 #include "shop/offers/PassLinks.h"
 #include "shop/offers/SavingPotManager.h"
@@ -23,12 +22,8 @@ void OffersShellWiring::InstallGift() {
 
 void OffersShellWiring::InstallPass() {
   auto& n = ShellNeighbours::Get();
-  // The energy counter's mark: the month card's gift of today waits.
-  n.isBuyMonthCard = [] { return MonthCardManager::Instance().IsBuyMonthCard(); };
-  n.isReceiveTodayGift = [] { return MonthCardManager::Instance().IsReceiveTodayGift(); };
   n.savingPotOpen = [] { return SavingPotManager::Instance().IsOpenSavingPot(); };
   n.savingPotLeftTime = [] { return SavingPotManager::Instance().GetLeftTime(); };
-  n.savingPotToggleLevelToUnlock = [] { SavingPotManager::Instance().ToggleLevelToUnlock(); };
   PassLinks::Get().refreshBattlepassRedPoint = [] {
     auto& e = Page_Play::refreshBattlepassRedPoint();
     if (!e.empty()) e.Invoke();

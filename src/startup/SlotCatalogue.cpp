@@ -19,7 +19,6 @@
 #include "progress/ProgressLinks.h"
 #include "progress/branch/FestivalLinks.h"
 #include "progress/collection/DailyTaskLinks.h"
-#include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/SideBoardLinks.h"
 #include "promo/PromoLinks.h"
 #include "sdk/PushNotificationSystem.h"
@@ -54,7 +53,6 @@
   X(BoardPanelLinks)               \
   X(ProgressLinks)                 \
   X(DailyTaskLinks)                \
-  X(DailyPanelBranchEnd)           \
   X(FestivalLinks)                 \
   X(SideBoardLinks)                \
   X(OffersLinks)                   \

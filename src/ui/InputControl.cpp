@@ -62,7 +62,6 @@ void InputControl::SetActive(bool tag) {
 }
 
 bool InputControl::ResumePromotionShowing() {
-  if (IsShowingResumePromotion) return IsShowingResumePromotion();
   CrossPromotionSystem* promo = CrossPromotionSystem::Instance();
   return promo && promo->IsShowingResumePromotion();
 }

@@ -23,9 +23,8 @@ class InputControl : public engine::MonoBehaviour {
   static InputControl* Instance();
   static bool CheckInstance();
   static bool JudgeMove(engine::Vector2 p1, engine::Vector2 p2);
-  // Whether the resume promotion screen shows; unset: asks the cross-promotion system when one exists
-  // (the look-up creates none).
-  static inline std::function<bool()> IsShowingResumePromotion;
+  // Whether the resume promotion screen shows: asks the cross-promotion system when one exists (the
+  // look-up creates none).
   static bool ResumePromotionShowing();
 
   void SetActive(bool tag);

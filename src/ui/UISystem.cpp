@@ -4,6 +4,7 @@
 
 #include "core/AssetSystem.h"
 #include "core/AudioClipSO.h"
+#include "core/PlatformHooks.h"
 #include "core/Resettable.h"
 #include "engine/Clock.h"
 #include "engine/DateTime.h"
@@ -82,7 +83,7 @@ void UISystem::InitSystem() {
   engine::Transform* popup = PopupCanvas_ ? PopupCanvas_->transform() : rootT;
   auto* pool = engine::GameObject::CreateChild(popup, "PoolRoot", true);
   poolRootTran_ = pool->transform();
-  AssetSystem::poolRootProvider = [] { return UISystem::Instance()->poolRootTran(); };
+  core::PlatformHooks::Get().poolRoot = [] { return UISystem::Instance()->poolRootTran(); };
   UICamera_ = root->GetComponentInChildren<engine::Camera>(true);
   auto under = [&](engine::Transform* parent, const char* name) -> engine::Transform* {
     auto* t = FindDeep(parent, name);

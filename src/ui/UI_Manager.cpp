@@ -1,11 +1,23 @@
 #include "ui/UI_Manager.h"
 
+#include <set>
+
 #include "core/AddressableSystem.h"
 #include "engine/Debug.h"
+#include "ui/RefreshGroups.h"
 #include "ui/UI_Base.h"
 #include "ui/UI_Window.h"
 
 namespace TorvelCore {
+
+namespace {
+// A group outside the list is a typo or a forgotten row: said once per name.
+void NoteUnlisted(const std::string& group) {
+  static std::set<std::string> noted;
+  if (IsRefreshGroup(group) || !noted.insert(group).second) return;
+  engine::Debug::LogWarning("[UI_Manager] refresh group \"" + group + "\" is not in KASTEL_REFRESH_GROUPS");
+}
+}  // namespace
 
 std::vector<UI_Manager::Owner>* UI_Manager::Group(const std::string& name, bool create) {
   for (auto& [g, owners] : uiElementRefreshEventRegisterDic)
@@ -17,6 +29,7 @@ std::vector<UI_Manager::Owner>* UI_Manager::Group(const std::string& name, bool 
 
 void UI_Manager::RegisterRefreshEvent(engine::GameObject* obj, Handler func, const std::string& eventGroupName) {
   if (!obj) return;
+  NoteUnlisted(eventGroupName);
   auto* owners = Instance()->Group(eventGroupName, true);
   for (auto& o : *owners)
     if (o.obj.get() == obj) {
@@ -46,6 +59,7 @@ void UI_Manager::UnRegisterRefreshEvent(const std::string& eventGroupName) {
 }
 
 void UI_Manager::InvokeRefreshEvent(const std::string& invokeParameter, const std::string& targetEventGroupName) {
+  NoteUnlisted(targetEventGroupName);
   auto* owners = Instance()->Group(targetEventGroupName, false);
   if (!owners) return;
   // A destroyed owner is dropped and never called; listeners may change the group meanwhile.

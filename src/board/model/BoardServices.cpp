@@ -50,8 +50,8 @@ int32_t BoardServices::DiscoveryState(const std::string& prefabName) {
 void BoardServices::UpdateAchievement(int32_t achievementType, int32_t value) {
   if (achievementType == StoreManager::kAchievementWarehouse) ProgressHooks::Get().updateAchievement("warehouse", value);
 }
-void BoardServices::InvokeRefreshEvent(const std::string& group, const std::string& param) {
-  UI_Manager::InvokeRefreshEvent(param, group);
+void BoardServices::InvokeRefreshEvent(const std::string& invokeParameter, const std::string& targetEventGroupName) {
+  UI_Manager::InvokeRefreshEvent(invokeParameter, targetEventGroupName);
 }
 void BoardServices::TrackEvent(const std::string& eventType, const std::string& param) {
   AnalyticsUtil::TrackEvent(eventType, param);

@@ -68,7 +68,8 @@ struct BoardServices {
   static int32_t DiscoveryState(const std::string& prefabName);
   // Achievement counters by board number; only the warehouse size has a counter.
   static void UpdateAchievement(int32_t achievementType, int32_t value);
-  static void InvokeRefreshEvent(const std::string& group, const std::string& param);
+  // The bus's order: the parameter, then the group.
+  static void InvokeRefreshEvent(const std::string& invokeParameter, const std::string& targetEventGroupName);
   static void TrackEvent(const std::string& eventType, const std::string& param);
   static void TrackEngagementTime();
   static void TryNewDiscoveryItem(const std::string& prefabName);

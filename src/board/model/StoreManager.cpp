@@ -146,7 +146,7 @@ bool StoreManager::IsTipsTopStore() const {
 void StoreManager::RefreshTips() {
   lastOpenLv = BoardServices::CurLevelIndex();
   SaveData();
-  BoardServices::InvokeRefreshEvent("RefreshTopStoreRedTip", "");
+  BoardServices::InvokeRefreshEvent("", "RefreshTopStoreRedTip");
 }
 
 JSONNode StoreManager::GetSaveDataToFirestore() const {

@@ -16,6 +16,7 @@
 #include "game/TimeManager.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
+#include "progress/branch/BranchSystem.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
 #include "ui/UISystem.h"
@@ -44,13 +45,6 @@ void ClearChildren(Transform* t) {
   for (size_t i = kids.size(); i-- > 0;) engine::Object::DestroyImmediate(kids[i].get());
 }
 }  // namespace
-
-DailyPanelBranchEnd& DailyPanelBranchEnd::Get() {
-  static DailyPanelBranchEnd h;
-  static bool registered = false;
-  core::EnsureReset(&h, registered, [] { Get() = DailyPanelBranchEnd{}; });
-  return h;
-}
 
 // --- DailyItem ---------------------------------------------------------------------------------------
 
@@ -151,9 +145,10 @@ void UI_Panel_Daily::RefreshTopReward(DailyOpenType mode) {
     title = TitleKeyOf(d->LastDailyType);
     SetText(text_award, GameTerms::Get("Obj/Chain/Level_Button"));
   } else {
-    auto& b = DailyPanelBranchEnd::Get();
-    if (b.lastRewardList) list = b.lastRewardList();
-    if (b.lastTitleKey) title = b.lastTitleKey();
+    BranchSystem* branch = BranchSystem::Instance();
+    list = branch->LastRewardList;
+    const BranchControlDefinition* row = branch->GetLastBranchControl();
+    if (row) title = row->Title;
     SetText(text_award, GameTerms::Get("Obj/Chain/Level_Button"));
   }
   Show(btn_enter, mode == DailyOpenType::NORMAL);
@@ -189,8 +184,7 @@ void UI_Panel_Daily::RefreshGuarantees(DailyOpenType mode) {
   if (mode == DailyOpenType::DAILYEND) {
     itemRewardList = DailyActiveSystem::Instance()->GuaranteedRewards;
   } else {
-    auto& f = DailyPanelBranchEnd::Get().guaranteedRewards;
-    itemRewardList = f ? f() : std::vector<MergeRewardItem>{};
+    itemRewardList = BranchSystem::Instance()->GuaranteedRewards;
   }
   for (size_t i = 0; i < itemRewardList.size(); ++i) {
     if (uINovicePackageItems.size() < i + 1 && uINovicePackageItem)

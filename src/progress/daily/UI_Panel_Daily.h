@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Object.h"
 #include "engine/DateTime.h"
@@ -33,16 +32,6 @@ class DailyItem : public engine::MonoBehaviour {
   engine::Ref<engine::GameObject> gO;
   static void Register();
   void SetData(const MergeRewardItem& reward);
-};
-
-// What the consolation popup of an ended branch season needs; filled by the branch season.
-struct DailyPanelBranchEnd {
-#define KASTEL_DAILY_PANEL_BRANCH_END(SLOT)                                      \
-  SLOT(lastRewardList, std::vector<MergeRewardItem>(), "progress/branch", {})    \
-  SLOT(guaranteedRewards, std::vector<MergeRewardItem>(), "progress/branch", {}) \
-  SLOT(lastTitleKey, std::string(), "progress/branch", {})
-  KASTEL_SLOTS(DailyPanelBranchEnd, KASTEL_DAILY_PANEL_BRANCH_END)
-  static DailyPanelBranchEnd& Get();
 };
 
 // The daily event popup: the running event (NORMAL), or the consolation after an event or a branch

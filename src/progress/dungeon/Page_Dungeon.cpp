@@ -1,3 +1,8 @@
+// Sections:
+//   DungeonItem
+//   BranchItem
+//   Page_Dungeon
+
 #include "progress/dungeon/Page_Dungeon.h"
 
 #include <algorithm>
@@ -26,11 +31,11 @@
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/branch/BranchSystem.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/UI_Panel_Daily.h"
 #include "progress/dungeon/DungeonSystem.h"
 #include "progress/dungeon/SideBoardLinks.h"
-#include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UI_Manager.h"
 
@@ -121,13 +126,11 @@ int32_t FestivalNumber(MergeLevelType t) {
 }
 // The level from which the branch season shows, as the play page reads it.
 int32_t BranchOpenLevel() {
-  auto& f = SideBoardLinks::Get().branchUnlockLevel;
-  if (f) return f();
-  return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_Int("activity_open_level", 10);
+  return BranchSystem::Instance()->Remote_UnlockLevel;
 }
 }  // namespace
 
-// ============================================================================ DungeonItem
+// --- DungeonItem ---------------------------------------------------------------------------------------------------
 
 void DungeonItem::Register() {
   static std::once_flag once;
@@ -257,7 +260,7 @@ void DungeonItem::PlayEffect() {
       1500);
 }
 
-// ============================================================================ BranchItem
+// --- BranchItem ----------------------------------------------------------------------------------------------------
 
 void BranchItem::Register() {
   static std::once_flag once;
@@ -285,7 +288,12 @@ void BranchItem::Start() {
         if (self) self->RefreshLanguageText();
       },
       "RefreshEvent_LanguageChanged");
-  resetSub_ = SideBoardLinks::Get().refreshBranchEvent.Add([self] {
+  // The season's change and its reset both move the end time.
+  auto* branch = BranchSystem::Instance();
+  resetSub_ = branch->RefreshBranchEvent.Add([self] {
+    if (self) self->SetTimeOffset();
+  });
+  seasonResetSub_ = branch->refreshByReset.Add([self] {
     if (self) self->SetTimeOffset();
   });
   if (btn_enter)
@@ -298,9 +306,9 @@ void BranchItem::OnEnter() {
   core::AudioHooks::Get().haptic(false);
   auto& l = SideBoardLinks::Get();
   if (MergeLevelManager::IsBranch(levelType)) {
-    bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
+    bool all = BranchSystem::Instance()->ClaimedAllTask();
     if (!all) {
-      if (l.branchEnterGame) l.branchEnterGame();
+      BranchSystem::Instance()->EnterGame();
       return;
     }
     engine::Ref<BranchItem> self(this);
@@ -319,12 +327,12 @@ void BranchItem::RefreshBranch(Page_Dungeon* page, MergeLevelType type) {
   auto& l = SideBoardLinks::Get();
   Pics pics = PicturesOf(type);
   if (MergeLevelManager::IsBranch(type)) {
-    isOpen = l.branchIsOpen();
+    isOpen = BranchSystem::Instance()->GetIsOpen();
     LoadSprite(pics.bg ? pics.bg : "", img_bg);
     LoadSprite(pics.title ? pics.title : "", img_Title);
     if (!SaveUtils::GetBool("Is_Show_Branch", false)) {
-      bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
-      bool active = l.branchIsActive();
+      bool all = BranchSystem::Instance()->ClaimedAllTask();
+      bool active = BranchSystem::Instance()->IsActive();
       // The same unlock level as the play page's branch entry.
       gameObject()->SetActive(!all && LevelIndex() >= BranchOpenLevel() && active);
     }
@@ -350,7 +358,7 @@ void BranchItem::RefreshLanguageText() {
     std::string n = std::to_string(SpurLineNumber(levelType));
     SetText(text_title, GameTerms::Get("Obj/SpurLine/SpurLine" + n + "Title"));
     SetText(text_des, GameTerms::Get("Obj/SpurLine/SpurLine" + n + "Describe"));
-    bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
+    bool all = BranchSystem::Instance()->ClaimedAllTask();
     SetText(btn_entText, GameTerms::Get(all ? "Obj/Chain/EctypeDescribe11" : "Obj/Dungeon/ButtonText2"));
   } else if (MergeLevelManager::IsFestivalBranch(levelType)) {
     int32_t t = static_cast<int32_t>(levelType);
@@ -368,7 +376,7 @@ void BranchItem::SetTimeOffset() {
   auto& l = SideBoardLinks::Get();
   engine::DateTimeOffset end = engine::DateTimeOffset::MinValue();
   if (MergeLevelManager::IsBranch(levelType)) {
-    if (l.branchEndTime) end = l.branchEndTime();
+    end = BranchSystem::Instance()->Branch_EndTime;
   } else if (l.festivalEndTime) {
     end = l.festivalEndTime(static_cast<int32_t>(levelType));
   }
@@ -398,12 +406,12 @@ void BranchItem::Update() {
   auto& l = SideBoardLinks::Get();
   engine::DateTimeOffset now = TimeManager::UtcNow();
   if (MergeLevelManager::IsBranch(levelType)) {
-    engine::DateTimeOffset end = l.branchEndTime ? l.branchEndTime() : engine::DateTimeOffset::MinValue();
+    engine::DateTimeOffset end = BranchSystem::Instance()->Branch_EndTime;
     leftTime = engine::TimeSpan(end.UtcTicks() - now.UtcTicks());
-    bool all = !l.branchClaimedAllTask || l.branchClaimedAllTask();
+    bool all = BranchSystem::Instance()->ClaimedAllTask();
     if (leftTime.Ticks() > 0) SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime));
     else if (all && isOpen) SetText(text_countDown, GameTerms::Get("Obj/Chain/EctypeDescribe11"));
-    bool open = l.branchIsOpen();
+    bool open = BranchSystem::Instance()->GetIsOpen();
     if (open != isOpen) {
       isOpen = open;
       RefreshState();
@@ -417,7 +425,7 @@ void BranchItem::Update() {
   }
 }
 
-// ============================================================================ Page_Dungeon
+// --- Page_Dungeon --------------------------------------------------------------------------------------------------
 
 void Page_Dungeon::Register() {
   static std::once_flag once;
@@ -446,11 +454,13 @@ void Page_Dungeon::OnInitUI() {
   festivalSub_ = links.refreshFestival.Add([self] {
     if (self) self->RefreshTotalBranch();
   });
-  branchSub_ = links.refreshBranchEvent.Add([self] {
+  auto rebuildBranch = [self] {
     if (!self) return;
     self->InitTotalBranch();
     self->RefreshTotalBranch();
-  });
+  };
+  branchSub_ = BranchSystem::Instance()->RefreshBranchEvent.Add(rebuildBranch);
+  branchResetSub_ = BranchSystem::Instance()->refreshByReset.Add(rebuildBranch);
   // The daily event has one refresh callback; the page joins whoever holds it already.
   auto* daily = DailyActiveSystem::Instance();
   auto before = daily->refreshDaily;
@@ -494,8 +504,7 @@ void Page_Dungeon::SetBranchCell(MergeLevelType t, BranchItem* cell) {
 
 void Page_Dungeon::InitTotalBranch() {
   if (!go) go = AssetSystem::Instance()->Instantiate("BranchItem", layout);
-  auto& links = SideBoardLinks::Get();
-  MergeLevelType board = static_cast<MergeLevelType>(links.branchBoard ? links.branchBoard() : 0);
+  MergeLevelType board = BranchSystem::Instance()->SeasonBoard();
   BranchItem* cell = go ? go->GetComponent<BranchItem>() : nullptr;
   if (cell && MergeLevelManager::IsBranch(board)) {
     cell->RefreshBranch(this, board);
@@ -510,7 +519,7 @@ void Page_Dungeon::InitTotalBranch() {
     go->SetActive(false);
   }
   for (MergeLevelType f : kFestivals) {
-    if (!links.festivalIsOpen(static_cast<int32_t>(f))) continue;
+    if (!SideBoardLinks::Get().festivalIsOpen(static_cast<int32_t>(f))) continue;
     BranchItem* fc = BranchCellOf(f);
     if (!fc)
       if (GameObject* made = AssetSystem::Instance()->Instantiate("BranchItem", layout)) fc = made->GetComponent<BranchItem>();

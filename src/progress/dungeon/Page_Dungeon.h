@@ -82,7 +82,7 @@ class BranchItem : public engine::MonoBehaviour {
   void RefreshState();
 
  private:
-  engine::Subscription resetSub_;
+  engine::Subscription resetSub_, seasonResetSub_;
   void OnEnter();
 };
 
@@ -111,7 +111,7 @@ class Page_Dungeon : public UIPanelBase {
                             float spacing, float viewHeight, float top, float bottom, int32_t* countedBefore = nullptr);
 
  private:
-  engine::Subscription completeSub_, openSub_, festivalSub_, branchSub_;
+  engine::Subscription completeSub_, openSub_, festivalSub_, branchSub_, branchResetSub_;
   DungeonItem* MakeDungeonCell();
   BranchItem* BranchCellOf(MergeLevelType t);
   void SetBranchCell(MergeLevelType t, BranchItem* cell);

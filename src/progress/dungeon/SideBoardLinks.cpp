@@ -7,14 +7,6 @@ SideBoardLinks& SideBoardLinks::Get() {
   static bool registered = false;
   core::EnsureReset(&h, registered, [] {
     SideBoardLinks& l = Get();
-    l.branchBoard = {};
-    l.branchIsOpen = {};
-    l.branchIsActive = {};
-    l.branchClaimedAllTask = {};
-    l.branchUnlockLevel = {};
-    l.branchEndTime = {};
-    l.branchEnterGame = {};
-    l.refreshBranchEvent.Clear();
     l.festivalIsOpen = {};
     l.festivalIsActive = {};
     l.festivalClaimedAll = {};

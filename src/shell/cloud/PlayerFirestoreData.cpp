@@ -1,3 +1,7 @@
+// Sections:
+//   writer
+//   reader
+
 #include "shell/cloud/PlayerFirestoreData.h"
 
 #include <algorithm>

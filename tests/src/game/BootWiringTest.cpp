@@ -17,7 +17,7 @@
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "game/RewardKinds.h"
-#include "progress/dungeon/SideBoardLinks.h"
+#include "shell/ShellNeighbours.h"
 #include "startup/GameBoot.h"
 #include "startup/SlotCatalogue.h"
 
@@ -66,7 +66,13 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
                                << (built ? ", built)" : ", not built yet)");
   };
   SlotCatalogue::ForEachSlot(check);
-  SlotCatalogue::ForEachStep(check);
+  // A declared step is run by name in its fixed place: one that nothing registers would be skipped
+  // without a word, so every declared step must be registered whoever owns it.
+  SlotCatalogue::ForEachStep([&](const core::SlotView& s) {
+    ++rows;
+    walked.insert(s.interfaceName);
+    EXPECT_TRUE(s.filled) << "start-up step " << s.name << " (owner " << s.owner << ") is declared but not registered";
+  });
   EXPECT_GT(rows, 200u);
   walked.erase("StartupSteps");
   EXPECT_EQ(walked, DeclaredInterfaces()) << "an interface declared with KASTEL_SLOTS is missing from SlotCatalogue";
@@ -85,15 +91,14 @@ TEST_F(BootWiringTest, AnUnsetSlotLogsItsNameOnceAndAnswersNeutral) {
   std::vector<std::string> lines;
   auto sub = engine::Debug::logMessageReceived().Add(
       [&](engine::LogType, const std::string& m) { lines.push_back(m); });
-  SideBoardLinks links;
-  EXPECT_TRUE(links.branchClaimedAllTask());
-  EXPECT_TRUE(links.branchClaimedAllTask());
-  EXPECT_EQ(links.branchUnlockLevel(), 10);
+  ShellNeighbours links;
+  EXPECT_EQ(links.curLevelIndex(), 1);
+  EXPECT_EQ(links.curLevelIndex(), 1);
   size_t said = 0;
-  for (auto& l : lines) said += l.find("SideBoardLinks.branchClaimedAllTask is not filled") != std::string::npos;
+  for (auto& l : lines) said += l.find("ShellNeighbours.curLevelIndex is not filled") != std::string::npos;
   EXPECT_EQ(said, 1u);
-  links.branchClaimedAllTask = [] { return false; };
-  EXPECT_FALSE(links.branchClaimedAllTask());
+  links.curLevelIndex = [] { return 4; };
+  EXPECT_EQ(links.curLevelIndex(), 4);
 }
 
 // The loader says what it waits for: on a fresh profile the sign-in answers "NeedCheckCloudData" and
@@ -111,8 +116,6 @@ TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
   };
   EXPECT_TRUE(said("[GameLoader] waiting for the asset catalogue"));
   EXPECT_TRUE(said("[GameLoader] waiting for the account check"));
-  if (!core::StartupSteps::Has("CloudSystem.JustifyFirestorePlayerData:auto"))
-    EXPECT_TRUE(said("\"NeedCheckCloudData\" and the step CloudSystem.JustifyFirestorePlayerData:auto is not registered"));
 }
 
 // A granted board item reaches its board's reward box: item kinds are reward keys.

@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "game/MergeLevelDefinition.h"
 #include "game/PlayerData.h"
+#include "game/ShopHooks.h"
 #include "sdk/SaveUtils.h"
 
 namespace kastel::test {
@@ -85,7 +86,7 @@ TEST_F(ConfigTest, LoadAllConfigRunsOneBatchPerFrameAndKeepsUnreadTables) {
        {"MergeShopNormal", R"({"S":{"r":{"ID":1}}})"}});
   std::vector<std::pair<std::string, int>> seen;
   GameConfig::SetLoader(1, "LootTable.Init", [&] { seen.push_back({"batch1", engine::Time::frameCount}); });
-  GameConfig::billingInit() = [&] { seen.push_back({"billing", engine::Time::frameCount}); };
+  ShopHooks::Get().initBilling = [&] { seen.push_back({"billing", engine::Time::frameCount}); };
   auto* host = engine::GameObject::Create("h")->AddComponent<engine::MonoBehaviour>();
   auto c = host->StartCoroutine(GameConfig::LoadAllConfig());
   ASSERT_TRUE(RunUntil([&] { return !c.running(); }, 1));

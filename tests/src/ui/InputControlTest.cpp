@@ -23,7 +23,6 @@ class InputControlTest : public UITest {
     Pointer({100, 100}, false);  // Start runs: active, idle
   }
   void TearDown() override {
-    InputControl::IsShowingResumePromotion = nullptr;
     subs.clear();
     UITest::TearDown();
   }
@@ -71,25 +70,14 @@ TEST_F(InputControlTest, SwitchingOnWhileHeldReportsANewPress) {
   EXPECT_EQ(events, (std::vector<std::string>{"down 260,300", "up 260,300", "click 260,300"}));
 }
 
-TEST_F(InputControlTest, ResumePromotionSkipsFramesWithoutTouchingState) {
-  bool showing = true;
-  InputControl::IsShowingResumePromotion = [&] { return showing; };
-  Pointer({300, 300}, true);
-  Pointer({300, 300}, false);
-  EXPECT_TRUE(events.empty());
-  EXPECT_EQ(input->oldMousePosition, (Vector2{100, 100}));
-  showing = false;
-  Pointer({300, 300}, true);
-  EXPECT_EQ(events, (std::vector<std::string>{"down 300,300"}));
-}
-
-// The cross-promotion object in the scene is asked by itself; nobody has to wire it.
 TEST_F(InputControlTest, ACrossPromotionObjectShowingItsScreenStopsThePointer) {
   auto* promo = engine::GameObject::Create("CrossPromotionSystem")->AddComponent<CrossPromotionSystem>();
   promo->set_IsShowingResumePromotion(true);
   Pointer({300, 300}, true);
-  EXPECT_TRUE(events.empty());
   Pointer({300, 300}, false);
+  // The frames pass without touching the pointer state.
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(input->oldMousePosition, (Vector2{100, 100}));
   promo->set_IsShowingResumePromotion(false);
   Pointer({300, 300}, true);
   EXPECT_EQ(events, (std::vector<std::string>{"down 300,300"}));
