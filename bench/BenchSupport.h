@@ -150,8 +150,8 @@ enum class Shown { Nothing, Board, Menu };
 inline Shown ShownNow() {
   UISystem* ui = UISystem::Instance();
   if (!ui) return Shown::Nothing;
-  UIPanelBase* loading = nullptr;
-  if (ui->TryGetUIOnlyOpen("UIPanel_Loading", loading) && loading && DrawsSomething(loading->gameObject()))
+  // The loading screen (and whatever else the loading layer holds) covers everything below it.
+  if (engine::Transform* loading = ui->loadingRootTran(); !loading || DrawsSomething(loading->gameObject()))
     return Shown::Nothing;
   if (MergeController* c = MergeController::Current(); c && DrawsSomething(c->gameObject())) return Shown::Board;
   if (DrawsSomething(ui->uiMainMenu())) return Shown::Menu;
