@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -685,6 +686,12 @@ uint64_t PainterStamp() {
   return stamp;
 }
 
+// The folder given to SetPaintedFolder.
+std::string& PaintedBase() {
+  static std::string dir;
+  return dir;
+}
+
 // The id of a picture kept on disk: the table's content, the key and the size.
 uint64_t PaintedId(const std::string& key, int32_t w, int32_t h) {
   const int32_t size[2] = {w, h};
@@ -712,18 +719,22 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     if (it == B().styles.end()) return nullptr;
     int32_t w = 0, h = 0;
     ShapePainter::NineSliceSize(it->second, border, w, h);
-    tex = Texture2D::Deferred(w, h, [style = it->second, id = PaintedId(key, w, h)](Texture2D& t) {
+    const uint64_t id = PaintedId(key, w, h);
+    tex = Texture2D::Deferred(w, h, [style = it->second, id](Texture2D& t) {
       PaintOrRead(t, id, [&](Texture2D& into) { ShapePainter::PaintNineSlice(into, style); });
     });
+    if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
   } else {
     if (!GlyphsDrawable(e)) return nullptr;
     // The entry is copied: the table may be replaced before the picture is first drawn.
-    tex = Texture2D::Deferred(px, px, [entry = e, key, id = PaintedId(key, px, px)](Texture2D& t) {
+    const uint64_t id = PaintedId(key, px, px);
+    tex = Texture2D::Deferred(px, px, [entry = e, key, id](Texture2D& t) {
       PaintOrRead(t, id, [&](Texture2D& into) {
         if (!Paint(into, entry, key)) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
         ShapePainter::ReleaseScratch();
       });
     });
+    if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
   }
   tex->name = "art:" + key;
   auto s = Sprite::Create(tex, render_detail::SpriteName(key));
@@ -787,8 +798,15 @@ size_t ArtBook::CachedCount() { return B().pictures.size(); }
 size_t ArtBook::CacheLimit() { return B().pictures.limit(); }
 void ArtBook::SetCacheLimit(size_t entries) { B().pictures.SetLimit(entries); }
 void ArtBook::ClearCache() { B().pictures.Clear(); }
-void ArtBook::SetPaintedFolder(const std::string& dir) { render_detail::PaintedCache::SetFolder(dir); }
-const std::string& ArtBook::PaintedFolder() { return render_detail::PaintedCache::Folder(); }
+void ArtBook::SetPaintedFolder(const std::string& dir) {
+  PaintedBase() = dir;
+  // One folder per build and fonts: another build's pictures are never read, and the folders of
+  // old builds are let go (PaintedCache keeps the newest few).
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(PainterStamp()));
+  render_detail::PaintedCache::SetFolder(dir.empty() ? dir : dir + "/" + stamp);
+}
+const std::string& ArtBook::PaintedFolder() { return PaintedBase(); }
 
 void ArtBook::Reset() { B().Clear(); }
 

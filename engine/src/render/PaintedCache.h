@@ -12,11 +12,17 @@ class PaintedCache {
   // The folder entries live in; empty keeps nothing on disk.
   static void SetFolder(std::string dir);
   static const std::string& Folder();
-  // Fills `pixels` (already w * h * 4 bytes) from the entry `id`; false, with `pixels` untouched or
-  // zeroed again, when there is none or it is damaged or of another size.
-  static bool Read(uint64_t id, int32_t w, int32_t h, std::vector<uint8_t>& pixels);
+  // Fills `pixels` (w * h four-byte pixels) from the entry `id`; false, with `pixels` untouched
+  // or zeroed again, when there is none or it is damaged or of another size.
+  static bool Read(uint64_t id, int32_t w, int32_t h, uint8_t* pixels);
+  static bool Read(uint64_t id, int32_t w, int32_t h, std::vector<uint8_t>& pixels) {
+    return pixels.size() == size_t(w < 0 ? 0 : w) * size_t(h < 0 ? 0 : h) * 4 && Read(id, w, h, pixels.data());
+  }
   // Keeps the picture as entry `id`, replacing the file whole so a reader never sees half of it.
-  static void Write(uint64_t id, int32_t w, int32_t h, const std::vector<uint8_t>& pixels);
+  static void Write(uint64_t id, int32_t w, int32_t h, const uint8_t* pixels);
+  static void Write(uint64_t id, int32_t w, int32_t h, const std::vector<uint8_t>& pixels) {
+    if (pixels.size() == size_t(w < 0 ? 0 : w) * size_t(h < 0 ? 0 : h) * 4) Write(id, w, h, pixels.data());
+  }
   // Where entry `id` is kept (empty without a folder).
   static std::string PathOf(uint64_t id);
 };

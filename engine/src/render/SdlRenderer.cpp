@@ -26,6 +26,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
+#include "PaintedCache.h"
 #include "PngWrite.h"
 
 namespace engine {
@@ -1756,6 +1757,12 @@ class SdlRenderer : public Renderer {
       return static_cast<size_t>(h);
     }
   };
+  // Sized copies of painted pictures are kept on disk when made in a renderer's first frames.
+  static constexpr uint64_t kKeptFitFrames = 300;
+  static uint64_t FitId(uint64_t picture, const SDL_Rect& from, int w, int h) {
+    const int32_t v[6] = {from.x, from.y, from.w, from.h, w, h};
+    return render_detail::Fnv64(v, sizeof v, render_detail::Fnv64(std::string("sized copy 1"), picture));
+  }
   // Sized copies are kept up to three frames' worth of output pixels, at least 8 MB: a partial
   // redraw of a large window then still finds the copies of what it draws again.
   size_t FittedBudget() const {
@@ -1795,8 +1802,18 @@ class SdlRenderer : public Renderer {
       fit.h = h;
       fit.px.resize(size_t(cw) * size_t(h));
       fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), from, cw, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(cw) * 4,
-               kArgbBytes, [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
+      auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
+      // A painted picture's copies made while the game starts are kept on disk beside it, so the
+      // next start's first frames read them rather than resample every picture they show. Later
+      // copies (the sizes of a tween, say) are not written: they would fill the folder.
+      const uint64_t keptAs = t.keptId && !render_detail::PaintedCache::Folder().empty() ? FitId(t.keptId, from, cw, h) : 0;
+      if (keptAs && render_detail::PaintedCache::Read(keptAs, cw, h, bytes)) {
+        for (int y = 0; y < h; ++y) fit.NoteRow(y, bytes + size_t(y) * size_t(cw) * 4, cw, kArgbBytes.a);
+      } else {
+        Resample(t.pixels().data(), t.width(), from, cw, h, bytes, size_t(cw) * 4, kArgbBytes,
+                 [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
+        if (keptAs && frame_ <= kKeptFitFrames) render_detail::PaintedCache::Write(keptAs, cw, h, bytes);
+      }
       fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;

@@ -199,6 +199,7 @@ void Texture2D::MakePixels() const {
 void Texture2D::Keep() {
   if (held_) Store().Remove(*this);
   make_ = nullptr;
+  keptId = 0;
 }
 
 void Texture2D::TrimPixels() { Store().Trim(); }

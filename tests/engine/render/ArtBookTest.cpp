@@ -10,6 +10,7 @@
 #include "engine/render/Adler32.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -205,7 +206,8 @@ class PaintedFolderTest : public ArtBookTest {
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().string());
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (e.is_regular_file()) out.push_back(e.path().string());
     return out;
   }
   static std::vector<uint8_t> Fresh(const char* tint, int32_t px) {
@@ -259,6 +261,31 @@ TEST_F(PaintedFolderTest, KeptPicturesAreReadOnlyForTheirTableAndSize) {
   EXPECT_EQ(Drawn("#FF0000", 96), red);
   EXPECT_EQ(std::filesystem::file_size(kept[0]), 16 + red.size());
   EXPECT_EQ(Drawn("#FF0000", 96), red);
+}
+
+// The renderer's copies of a painted picture at the size it is shown, kept on disk by the first
+// start and read by the next: the frame is the same, pixel for pixel, as one resampled afresh
+// with nothing kept.
+TEST_F(PaintedFolderTest, KeptSizedCopiesDrawTheSameFrame) {
+  auto frame = [](bool keep, const std::string& folder) {
+    ArtBook::SetPaintedFolder(keep ? folder : "");
+    ArtBook::LoadText(Table("#FF0000"), "table");
+    auto r = Renderer::CreateOffscreen(200, 120);
+    const Texture2D* pic = ArtBook::Picture("Ghost", 160)->texture.get();
+    r->Begin(Color(0.2f, 0.3f, 0.4f, 1));
+    r->DrawTexturedRect(pic, Rect(3, 5, 97, 97), Rect(0, 0, 1, 1), Color::white());
+    r->DrawTexturedRect(pic, Rect(110, 20, 61, 61), Rect(0, 0, 1, 1), Color(1, 1, 1, 0.5f));
+    r->End();
+    std::vector<Color> out;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(r->ReadPixel(x, y));
+    return out;
+  };
+  const std::vector<Color> fresh = frame(false, dir.path());
+  EXPECT_EQ(frame(true, dir.path()), fresh);  // painted, resampled, both kept
+  EXPECT_EQ(Files().size(), 3u);              // the picture and its two sizes
+  EXPECT_EQ(frame(true, dir.path()), fresh);  // all read
+  EXPECT_EQ(Files().size(), 3u);
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ class ArtBook {
   static size_t CacheLimit();
   static void SetCacheLimit(size_t entries);
   static void ClearCache();
-  // A folder where painted pictures are kept between runs (empty: none, the default), each under
-  // an id made of the table's content, the key, the size and what paints it; a kept picture is
-  // read instead of painted, pixel for pixel the same.
+  // A folder where painted pictures are kept between runs (empty: none, the default), in a folder
+  // of this build's own, each under an id made of the table's content, the key and the size; a
+  // kept picture is read instead of painted, pixel for pixel the same.
   static void SetPaintedFolder(const std::string& dir);
   static const std::string& PaintedFolder();
   // Forgets the table; the next lookup reads the assets folder's table again.
