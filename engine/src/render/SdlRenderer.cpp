@@ -1759,8 +1759,8 @@ class SdlRenderer : public Renderer {
   };
   // Sized copies of painted pictures are kept on disk when made in a renderer's first frames.
   static constexpr uint64_t kKeptFitFrames = 300;
-  static uint64_t FitId(uint64_t picture, const SDL_Rect& from, int w, int h) {
-    const int32_t v[6] = {from.x, from.y, from.w, from.h, w, h};
+  static uint64_t FitId(uint64_t picture, const SDL_Rect& from, int w, int h, bool narrowable) {
+    const int32_t v[7] = {from.x, from.y, from.w, from.h, w, h, narrowable};
     return render_detail::Fnv64(v, sizeof v, render_detail::Fnv64(std::string("sized copy 1"), picture));
   }
   // Sized copies are kept up to three frames' worth of output pixels, at least 8 MB: a partial
@@ -1795,25 +1795,39 @@ class SdlRenderer : public Renderer {
     if (it == fitted_.end()) {
       // Resampled straight into the kept pixels (the blitters' ARGB), its see-through noted row by row.
       Tex fit;
-      fit.narrow = key.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
-      const int cw = fit.narrow ? 1 : w;
-      const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
-      fit.w = cw;
-      fit.h = h;
-      fit.px.resize(size_t(cw) * size_t(h));
-      fit.StartSeeThrough(h);
-      auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
-      // A painted picture's copies made while the game starts are kept on disk beside it, so the
-      // next start's first frames read them rather than resample every picture they show. Later
-      // copies (the sizes of a tween, say) are not written: they would fill the folder.
-      const uint64_t keptAs = t.keptId && !render_detail::PaintedCache::Folder().empty() ? FitId(t.keptId, from, cw, h) : 0;
-      if (keptAs && render_detail::PaintedCache::Read(keptAs, cw, h, bytes)) {
-        for (int y = 0; y < h; ++y) fit.NoteRow(y, bytes + size_t(y) * size_t(cw) * 4, cw, kArgbBytes.a);
-      } else {
+      // A picture's copies made while the game starts are kept on disk, so the next start's first
+      // frames read them rather than resample (or even decode) every picture they show. Later
+      // copies (the sizes of a tween, say) are not written: they would fill the folder. Whether a
+      // copy may be one column wide is part of its id, so a kept copy is the one made here.
+      const bool keeps = t.keptId && !render_detail::PaintedCache::Folder().empty();
+      const bool narrowable = mayBeNarrow && w > 1;
+      auto shape = [&](bool narrow) {
+        fit.narrow = key.narrow = narrow;
+        fit.w = narrow ? 1 : w;
+        fit.h = h;
+        fit.px.resize(size_t(fit.w) * size_t(h));
+        fit.StartSeeThrough(h);
+        return narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
+      };
+      bool read = false;
+      for (bool narrow : {true, false}) {
+        if (!keeps || read || (narrow && !narrowable)) continue;
+        const SDL_Rect from = shape(narrow);
+        auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
+        read = render_detail::PaintedCache::Read(FitId(t.keptId, from, fit.w, h, narrowable), fit.w, h, bytes);
+        if (read)
+          for (int y = 0; y < h; ++y) fit.NoteRow(y, bytes + size_t(y) * size_t(fit.w) * 4, fit.w, kArgbBytes.a);
+      }
+      if (!read) {
+        const SDL_Rect from = shape(narrowable && RowsOfOneColour(t, src));
+        const int cw = fit.w;
+        auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
         Resample(t.pixels().data(), t.width(), from, cw, h, bytes, size_t(cw) * 4, kArgbBytes,
                  [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
-        if (keptAs && frame_ <= kKeptFitFrames) render_detail::PaintedCache::Write(keptAs, cw, h, bytes);
+        if (keeps && frame_ <= kKeptFitFrames)
+          render_detail::PaintedCache::Write(FitId(t.keptId, from, cw, h, narrowable), cw, h, bytes);
       }
+      const int cw = fit.w;
       fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
