@@ -700,13 +700,15 @@ uint64_t PaintedId(const std::string& key, int32_t w, int32_t h) {
   return render_detail::Fnv64(key, id);
 }
 
-// `paint` run into `t`, unless the picture kept on disk under `id` fills it; a fresh painting is
-// kept there for the next start.
-void PaintOrRead(Texture2D& t, uint64_t id, const std::function<void(Texture2D&)>& paint) {
-  if (render_detail::PaintedCache::Folder().empty()) return paint(t);
+// `paint` run into `t`, unless the picture kept on disk under `id` fills it; a whole fresh
+// painting is kept there for the next start (one that failed is painted, and logged, again).
+void PaintOrRead(Texture2D& t, uint64_t id, const std::function<bool(Texture2D&)>& paint) {
+  if (render_detail::PaintedCache::Folder().empty()) {
+    paint(t);
+    return;
+  }
   if (render_detail::PaintedCache::Read(id, t.width(), t.height(), t.pixels())) return;
-  paint(t);
-  render_detail::PaintedCache::Write(id, t.width(), t.height(), t.pixels());
+  if (paint(t)) render_detail::PaintedCache::Write(id, t.width(), t.height(), t.pixels());
 }
 
 // The sprite of a picture, its pixels painted (or read from disk) when first drawn or read: a
@@ -721,7 +723,10 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     ShapePainter::NineSliceSize(it->second, border, w, h);
     const uint64_t id = PaintedId(key, w, h);
     tex = Texture2D::Deferred(w, h, [style = it->second, id](Texture2D& t) {
-      PaintOrRead(t, id, [&](Texture2D& into) { ShapePainter::PaintNineSlice(into, style); });
+      PaintOrRead(t, id, [&](Texture2D& into) {
+        ShapePainter::PaintNineSlice(into, style);
+        return true;
+      });
     });
     if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
   } else {
@@ -730,8 +735,10 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     const uint64_t id = PaintedId(key, px, px);
     tex = Texture2D::Deferred(px, px, [entry = e, key, id](Texture2D& t) {
       PaintOrRead(t, id, [&](Texture2D& into) {
-        if (!Paint(into, entry, key)) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
+        const bool painted = Paint(into, entry, key);
+        if (!painted) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
         ShapePainter::ReleaseScratch();
+        return painted;
       });
     });
     if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
