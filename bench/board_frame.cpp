@@ -18,8 +18,6 @@
 
 #include "BenchSupport.h"
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <string>
 
