@@ -1805,7 +1805,8 @@ class SdlRenderer : public Renderer {
         fit.narrow = key.narrow = narrow;
         fit.w = narrow ? 1 : w;
         fit.h = h;
-        fit.px.resize(size_t(fit.w) * size_t(h));
+        // A fresh vector: one resized down from a wide try would keep the wide one's room.
+        fit.px = decltype(fit.px)(size_t(fit.w) * size_t(h));
         fit.StartSeeThrough(h);
         return narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
       };
