@@ -15,6 +15,7 @@
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/ArtBook.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
@@ -32,6 +33,15 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
+
+// Painted pictures are kept for every profile on the machine: a new player's first board reads
+// them instead of painting them again.
+std::string PicturesCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/kastel/pictures";
+  return home && *home ? std::string(home) + "/.cache/kastel/pictures" : std::string();
+}
 
 struct Options {
   engine::RuntimeOptions runtime;
@@ -236,6 +246,7 @@ int main(int argc, char** argv) {
 
   engine::Runtime runtime(opts.runtime);
   engine::Debug::Log("Kastel " KASTEL_VERSION " starting; profile " + runtime.options().profileDir);
+  engine::ArtBook::SetPaintedFolder(PicturesCacheDir());
   // Without its content the game can only show a blank screen: say which file is wrong instead.
   if (const std::string& bad = engine::assets::Loader::catalogError(); !bad.empty())
     return Fail(bad + "; the game's assets folder is incomplete (reinstall it or run from the source tree)");

@@ -4,6 +4,7 @@
 // counter's malloc is defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,11 +26,22 @@
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
 #include "engine/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UIRenderer.h"
+#include "board/model/BoardServices.h"
+#include "board/model/MergeItemData.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/model/MergeMapData.h"
+#include "board/view/MergeController.h"
+#include "board/view/UIMergeBase.h"
 #include "game/GameLoader.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdkBase.h"
 #include "startup/GameBoot.h"
+#include "ui/UISystem.h"
 
 extern char** environ;
 
@@ -118,6 +130,47 @@ struct BootedGame {
   }
 };
 
+// Whether some graphic of the tree under `root` reaches the picture: active, enabled and not made
+// transparent by its colour or a canvas group above it.
+inline bool DrawsSomething(engine::GameObject* root) {
+  if (!root || !root->activeInHierarchy()) return false;
+  for (engine::Graphic* g : root->GetComponentsInChildren<engine::Graphic>()) {
+    if (!g->enabled() || g->color.get().a <= 0) continue;
+    float alpha = 1;
+    for (engine::Transform* t = g->transform(); t && alpha > 0; t = t->parent())
+      if (auto* cg = t->gameObject()->GetComponent<engine::CanvasGroup>(); cg && cg->enabled()) alpha *= cg->alpha();
+    if (alpha > 0) return true;
+  }
+  return false;
+}
+
+// What the frame just drawn shows: the board (its item views), the main menu, or neither (the
+// loading screen is still in the picture, or nothing of the game is drawn yet).
+enum class Shown { Nothing, Board, Menu };
+inline Shown ShownNow() {
+  UISystem* ui = UISystem::Instance();
+  if (!ui) return Shown::Nothing;
+  // The loading screen (and whatever else the loading layer holds) covers everything below it.
+  if (engine::Transform* loading = ui->loadingRootTran(); !loading || DrawsSomething(loading->gameObject()))
+    return Shown::Nothing;
+  if (MergeController* c = MergeController::Current(); c && DrawsSomething(c->gameObject())) return Shown::Board;
+  if (DrawsSomething(ui->uiMainMenu())) return Shown::Menu;
+  return Shown::Nothing;
+}
+
+// The number of the first frame whose drawn picture shows `want`, each frame drawn offscreen as
+// the program draws its last one; 0 when none does within `maxFrames`.
+inline long FirstFrameShowing(BootedGame& g, Shown want, int maxFrames = 7200) {
+  auto r = engine::Renderer::CreateOffscreen(1080, 1920);
+  if (!r) return 0;
+  for (int i = 0; i < maxFrames; ++i) {
+    g.runtime->Step();
+    engine::UIRenderer::DrawAll(*r, engine::Color::black());
+    if (ShownNow() == want) return engine::Time::frameCount;
+  }
+  return 0;
+}
+
 // A profile played once to its first board and a little beyond, then quit: its next start shows
 // the main menu. Made once per program.
 inline const std::string& PlayedProfile() {
@@ -129,6 +182,64 @@ inline const std::string& PlayedProfile() {
     return d;
   }();
   return seed;
+}
+
+// A fresh profile whose once-only tutorials are marked seen, as a player past them: its first
+// board has no guide.
+inline std::string PastTheTutorials(const std::string& name) {
+  std::string d = BootedGame::Profile(name);
+  { BootedGame made(d); }  // the stand-in makes its store
+  sqlite3* db = nullptr;
+  if (sqlite3_open((d + "/native.db").c_str(), &db) != SQLITE_OK) return d;
+  for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
+                          "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
+                          "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
+                          "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
+                           -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+      sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return d;
+}
+
+// Every cell of `map` given an item: producers (charging), plain, locked and boxed items, so every
+// state widget a board shows exists.
+inline void FillBoard(MergeMapData& map) {
+  const char* kinds[] = {"Blender_5", "Desserts_3", "Flower_6", "Chest_2", "GardenTool_4", "Desserts_1", "Candy_2"};
+  int k = 0;
+  map.itemDataDict.clear();
+  for (auto& [pos, cell] : map.gridDataDict) {
+    std::string kind = kinds[k % 7];
+    auto item = MergeItemData::Create(kind, pos, MergeItemDefinition::Find(kind));
+    if (item->Category() == MergeItemCategoryType::container) {
+      item->totalChargedCount = 1;
+      item->ChargeFinishDate = BoardServices::UtcNow().AddSeconds(300);
+    }
+    item->IsLocked = k % 9 == 4;
+    item->IsInBox = k % 11 == 7;
+    map.itemDataDict[pos] = item;
+    ++k;
+  }
+}
+
+// The board in play of a booted game made full (FillBoard) and its views made again, as the board
+// panel makes them; false when no board is shown.
+inline bool FillShownBoard() {
+  MergeController* c = MergeController::Current();
+  MergeMapData* map = MergeController::Map();
+  UIPanelBase* p = nullptr;
+  if (!c || !map || !UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p)) return false;
+  auto* panel = dynamic_cast<UIMergeBase*>(p);
+  if (!panel) return false;
+  c->CleanMap();
+  FillBoard(*map);
+  c->InitMapInfo(panel);
+  return map->itemDataDict.size() == map->gridDataDict.size();
 }
 
 inline std::atomic<long>& Allocations() {

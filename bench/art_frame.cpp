@@ -1,11 +1,10 @@
-// What the drawn pictures cost. A main board of 56 items (7 x 8 floor tiles, every fourth item with
-// a state widget) under a top bar of three currency pills, drawn offscreen at 1080x1920:
-//   board_art           pictures from the art table, caches warm (what every frame after the first pays)
-//   board_sdl_blits     the art frame with every picture blitted by SDL, as before the renderer
-//                       blitted pictures at their own size itself (for comparison in one run)
-//   board_placeholders  the same frame with each sprite the labelled placeholder, for comparison
-//   first_rasterise     every item of the art table's chains painted once from cold caches
-// Frames report CPU time per frame as min / median / max (target: 3 ms for the art board).
+// What the drawn pictures cost: the booted game's board drawn whole offscreen at 1080x1920 (the
+// shipped layouts and art, every picture painted and cached, as each frame after the first pays):
+//   BM_BoardArtFrame/guide    the first board a new player sees, the guide's dim and hand over it
+//   BM_BoardArtFrame/starter  the same board of a player past the tutorials (no guide)
+//   BM_BoardArtFrame/full     that player's board with all 56 cells filled (every state widget)
+//   BM_FirstRasteriseAllItems every item of the art table's chains painted once from cold caches
+// Frames report CPU time per frame as min / median / max (target: 3 ms).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -32,95 +31,34 @@ std::vector<std::string> ItemKeys() {
   return keys;
 }
 
-engine::RectTransform* Box(engine::Transform* parent, const std::string& name, engine::Vector2 anchorMin,
-                           engine::Vector2 anchorMax, engine::Vector2 pos, engine::Vector2 size) {
-  auto* go = engine::GameObject::CreateChild(parent, name, true);
-  auto* rt = go->rectTransform();
-  rt->anchorMin = anchorMin;
-  rt->anchorMax = anchorMax;
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = size;
-  return rt;
-}
+enum Scene { kGuide, kStarter, kFull };
 
-struct Scene {
-  kastel::bench::ScratchRuntime scratch;
-  std::unique_ptr<engine::Renderer> renderer;
-  bool placeholders;
-  bool sdlBlits = false;
-
-  std::shared_ptr<engine::Sprite> Pic(const std::string& key) {
-    return placeholders ? engine::Sprites::Placeholder(key) : engine::Sprites::Load(key);
+void BM_BoardArtFrame(benchmark::State& state) {
+  const auto scene = static_cast<Scene>(state.range(0));
+  using kastel::bench::BootedGame;
+  BootedGame g(scene == kGuide ? BootedGame::Profile("art-guide") : kastel::bench::PastTheTutorials("art-board"));
+  if (!g.Boot() || !MergeController::Current() || !MergeController::Current()->gameObject()->activeInHierarchy()) {
+    state.SkipWithError("the first start did not show the board");
+    return;
   }
-  engine::Image* Img(engine::RectTransform* rt, const std::string& key, bool sliced) {
-    auto* img = rt->gameObject()->AddComponent<engine::Image>();
-    img->sprite = Pic(key);
-    img->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
-    img->preserveAspect = !sliced;
-    img->raycastTarget = false;
-    return img;
+  if (scene == kFull && !kastel::bench::FillShownBoard()) {
+    state.SkipWithError("the board could not be filled");
+    return;
   }
-
-  explicit Scene(bool ph, bool sdl = false) : scratch("art-frame"), placeholders(ph), sdlBlits(sdl) {
-    engine::Screen::SetSize(1080, 1920);
-    engine::UIOptions o;
-    o.window = false;
-    engine::UI::Attach(*scratch.runtime, o);
-    auto* canvas = engine::GameObject::Create("Canvas", true);
-    canvas->AddComponent<engine::Canvas>();
-    canvas->AddComponent<engine::CanvasScaler>();
-    auto* root = canvas->transform();
-    Img(Box(root, "Bg", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Board[Bg_Main]", true);
-    // Top bar: a panel with three pills, each an icon and a count.
-    auto* bar = Box(root, "TopBar", {0, 1}, {1, 1}, {0, -80}, {-20, 140});
-    Img(bar, "UI[TopBarPanel]", true);
-    const char* icons[] = {"Icons[coins]", "Icons[gems]", "Icons[energy]"};
-    for (int i = 0; i < 3; ++i) {
-      auto* pill = Box(bar, "Pill" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f}, {-340.0f + i * 340, 0}, {300, 96});
-      Img(pill, "UI[Bar]", true);
-      Img(Box(pill, "Icon", {0, 0.5f}, {0, 0.5f}, {40, 0}, {100, 100}), icons[i], false);
-      auto* t = Box(pill, "Count", {0, 0}, {1, 1}, {40, 0}, {-90, 0})->gameObject()->AddComponent<engine::Text>();
-      t->text = std::to_string(1200 + i * 37);
-      t->fontSize = 44;
-      t->color = engine::Color::white();
-      t->alignment = engine::TextAnchor::MiddleCenter;
-    }
-    // The board: 7 columns, 8 rows of alternating floor tiles, one item each.
-    auto items = ItemKeys();
-    const char* states[] = {"Board[State_Locked]", "Board[State_Boxed]", "Board[State_Bubble]", "Board[State_Charging]"};
-    auto* board = Box(root, "Board", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {1036, 1184});
-    Img(board, "Board[BoardFrame]", true);
-    const float cell = 144;
-    for (int i = 0; i < 56; ++i) {
-      int c = i % 7, r = i / 7;
-      engine::Vector2 at{(c - 3) * cell, (3.5f - r) * cell};
-      auto* tile = Box(board, "Cell" + std::to_string(i), {0.5f, 0.5f}, {0.5f, 0.5f}, at, {cell - 4, cell - 4});
-      Img(tile, (c + r) % 2 ? "Board[TileDark]" : "Board[TileLight]", true);
-      Img(Box(tile, "Item", {0, 0}, {1, 1}, {0, 0}, {-10, -10}), items[(i * 7) % items.size()], false);
-      if (i % 4 == 0) Img(Box(tile, "State", {1, 0}, {1, 0}, {-26, 26}, {52, 52}), states[(i / 4) % 4], false);
-    }
-    renderer = engine::Renderer::CreateOffscreen(1080, 1920, !sdlBlits);
-    for (int i = 0; i < 3; ++i) Draw();  // layout, glyphs and uploads settle
-    // KASTEL_BENCH_SHOT=dir keeps a picture of each scene for looking at.
-    if (const char* dir = std::getenv("KASTEL_BENCH_SHOT"))
-      renderer->SavePng(std::string(dir) + (placeholders ? "/board_placeholders.png" : sdlBlits ? "/board_sdl_blits.png" : "/board_art.png"));
-  }
-  ~Scene() { engine::UI::Detach(); }
-  void Draw() { engine::UIRenderer::DrawAll(*renderer, engine::Color::black()); }
-};
-
-void Frames(benchmark::State& state, bool placeholders, bool sdlBlits = false) {
-  Scene s(placeholders, sdlBlits);
+  g.Frames(600);  // pop-ins, the guide's steps and the first hints done
+  auto r = engine::Renderer::CreateOffscreen(1080, 1920);
+  auto draw = [&] { engine::UIRenderer::DrawAll(*r, engine::Color::black()); };
+  for (int i = 0; i < 3; ++i) draw();  // pictures painted, glyphs and uploads settle
+  // KASTEL_BENCH_SHOT=dir keeps a picture of each scene for looking at.
+  static const char* names[] = {"guide", "starter", "full"};
+  if (const char* dir = std::getenv("KASTEL_BENCH_SHOT"))
+    r->SavePng(std::string(dir) + "/board_art_" + names[scene] + ".png");
   kastel::bench::Samples frames;
-  for (auto _ : state) frames.Measure([&] { s.Draw(); });
+  for (auto _ : state) frames.Measure(draw);
   frames.Report(state);
+  state.counters["items"] = static_cast<double>(MergeController::Map()->itemDataDict.size());
 }
-void BM_BoardArtFrame(benchmark::State& state) { Frames(state, false); }
-void BM_BoardArtFrameSdlBlits(benchmark::State& state) { Frames(state, false, true); }
-void BM_BoardPlaceholderFrame(benchmark::State& state) { Frames(state, true); }
-BENCHMARK(BM_BoardArtFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BoardArtFrameSdlBlits)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BoardPlaceholderFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardArtFrame)->Arg(kGuide)->Arg(kStarter)->Arg(kFull)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_FirstRasteriseAllItems(benchmark::State& state) {
   kastel::bench::ScratchRuntime scratch("art-raster");

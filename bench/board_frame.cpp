@@ -1,10 +1,13 @@
 // What the board in play costs.
 //   BM_GameBoardIdleFrame   the booted game on its first board, left alone (headless)
 //   BM_GameMenuIdleFrame    the booted game's main menu at a second start, left alone (headless)
-//   BM_GameBoardDragFrame   the first board with a free item carried by the pointer (headless)
+//   BM_GameFullBoardIdleFrame  a player past the tutorials whose board is full (56 items), left
+//                           alone (headless)
+//   BM_GameBoardDragFrame   the first board with a free item carried by the pointer, the pointer's
+//                           move queued inside the measured frame (headless)
 //   BM_GameBoardHintFrame   the first board of a player past the tutorials, left alone: its merge
 //                           hints run (a scan every 3 s, a sound with each hint) (headless)
-//   BM_Game*Window          the same in a window (software renderer; needs a display: xvfb-run -a)
+//   BM_Game*Window          the same in a window (the first board with the guide's dim over it) (software renderer; needs a display: xvfb-run -a)
 //   BM_MergeDropToSavedRecord, BM_HintScanFullBoard   the board model of a full main board alone
 // Frames report CPU time of the main thread (min / median / p99 / max), heap allocations per frame
 // counted at malloc on every thread, and the share of frames that allocated nothing.
@@ -14,8 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -95,23 +96,7 @@ struct Board : kastel::bench::ScratchRuntime {
     runtime.reset();
     engine::SingletonRegistry::ResetAll();
   }
-  void Fill() {
-    const char* kinds[] = {"Blender_5", "Desserts_3", "Flower_6", "Chest_2", "GardenTool_4", "Desserts_1", "Candy_2"};
-    int k = 0;
-    map->itemDataDict.clear();
-    for (auto& [pos, cell] : map->gridDataDict) {
-      std::string kind = kinds[k % 7];
-      auto item = MergeItemData::Create(kind, pos, MergeItemDefinition::Find(kind));
-      if (item->Category() == MergeItemCategoryType::container) {
-        item->totalChargedCount = 1;
-        item->ChargeFinishDate = BoardServices::UtcNow().AddSeconds(300);
-      }
-      item->IsLocked = k % 9 == 4;
-      item->IsInBox = k % 11 == 7;
-      map->itemDataDict[pos] = item;
-      ++k;
-    }
-  }
+  void Fill() { kastel::bench::FillBoard(*map); }
   MergeItem* View(Vector2Int c) { return dynamic_cast<MergeItem*>(map->itemDataDict[c]->ItemGO.get()); }
   engine::Vector2 Screen(Vector2Int c) {
     return engine::RectTransformUtility::WorldToScreenPoint(nullptr, ctrl->FloorOf(c)->transform()->position());
@@ -133,15 +118,18 @@ int FrameCount() {
   return v && std::atoi(v) > 0 ? std::atoi(v) : 1800;
 }
 
-// `n` frames of `g`, each measured; `before` runs ahead of each frame (untimed).
+// `n` frames of `g`, each measured; `before` runs ahead of each frame, inside its measure (what
+// the player's input costs, queued as the window's events queue it, is the frame's).
 template <class F>
 Quiet MeasureFrames(kastel::bench::BootedGame& g, Samples& frame, int n, F&& before) {
   Quiet q;
   frame.us.reserve(frame.us.size() + static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    before(i);
     long a = kastel::bench::Allocations().load(std::memory_order_relaxed);
-    frame.Measure([&] { g.runtime->Step(); });
+    frame.Measure([&] {
+      before(i);
+      g.runtime->Step();
+    });
     ++q.frames;
     q.quiet += kastel::bench::Allocations().load(std::memory_order_relaxed) == a;
   }
@@ -153,33 +141,10 @@ void ReportFrames(benchmark::State& state, Samples& frame, const Quiet& q) {
   if (q.frames) state.counters["quiet_frames"] = static_cast<double>(q.quiet) / static_cast<double>(q.frames);
 }
 
-// A fresh profile whose once-only tutorials are marked seen, as a player past them: its first
-// board has no guide, so the board's own hints run.
-std::string PastTheTutorials(const std::string& name) {
-  std::string d = kastel::bench::BootedGame::Profile(name);
-  { kastel::bench::BootedGame made(d); }  // the stand-in makes its store
-  sqlite3* db = nullptr;
-  if (sqlite3_open((d + "/native.db").c_str(), &db) != SQLITE_OK) return d;
-  for (const char* key : {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack",
-                          "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2", "Tutorial_KivLevelReward1",
-                          "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
-                          "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"}) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
-                           -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
-      sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return d;
-}
-
 // The first board past the tutorials, left alone: hints are scanned for every 3 s and each one
 // found plays its sound.
 void HintFrames(benchmark::State& state) {
-  kastel::bench::BootedGame g(PastTheTutorials("board-hint"));
+  kastel::bench::BootedGame g(kastel::bench::PastTheTutorials("board-hint"));
   if (!g.Boot() || !MergeController::Current() || !MergeController::Current()->gameObject()->activeInHierarchy()) {
     state.SkipWithError("the first start did not show the board");
     return;
@@ -193,9 +158,11 @@ void HintFrames(benchmark::State& state) {
 
 // Idle: the board or menu left alone after ten seconds (its own animations still run: breathing
 // buttons, box jumps, merge hints).
-void IdleFrames(benchmark::State& state, bool menu, bool window) {
-  std::string profile = kastel::bench::BootedGame::Profile(menu ? "menu-idle" : "board-idle",
-                                                           menu ? kastel::bench::PlayedProfile() : "");
+// `full`: a player past the tutorials whose board is full (56 items).
+void IdleFrames(benchmark::State& state, bool menu, bool window, bool full = false) {
+  std::string profile = full ? kastel::bench::PastTheTutorials("board-full-idle")
+                             : kastel::bench::BootedGame::Profile(menu ? "menu-idle" : "board-idle",
+                                                                  menu ? kastel::bench::PlayedProfile() : "");
   kastel::bench::BootedGame g(profile, window);
   if (window && !g.windowed) {
     state.SkipWithError("no display (run under xvfb-run -a)");
@@ -208,6 +175,10 @@ void IdleFrames(benchmark::State& state, bool menu, bool window) {
   bool onBoard = MergeController::Current() && MergeController::Current()->gameObject()->activeInHierarchy();
   if (onBoard == menu) {
     state.SkipWithError(menu ? "the second start did not show the menu" : "the first start did not show the board");
+    return;
+  }
+  if (full && !kastel::bench::FillShownBoard()) {
+    state.SkipWithError("the board could not be filled");
     return;
   }
   // The menu's top banner first goes round its thirteen slots once (15 s each, 30 s for one): a
@@ -280,6 +251,7 @@ void DragFrames(benchmark::State& state, bool window) {
 
 void BM_GameBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false); }
 void BM_GameMenuIdleFrame(benchmark::State& state) { IdleFrames(state, true, false); }
+void BM_GameFullBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false, true); }
 void BM_GameBoardDragFrame(benchmark::State& state) { DragFrames(state, false); }
 void BM_GameBoardHintFrame(benchmark::State& state) { HintFrames(state); }
 void BM_GameBoardIdleWindow(benchmark::State& state) { IdleFrames(state, false, true); }
@@ -287,6 +259,7 @@ void BM_GameMenuIdleWindow(benchmark::State& state) { IdleFrames(state, true, tr
 void BM_GameBoardDragWindow(benchmark::State& state) { DragFrames(state, true); }
 BENCHMARK(BM_GameBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameMenuIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFullBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardDragFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardHintFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameBoardIdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // What start-up costs, from nothing to the first drawn frame, and what one autosave costs.
 //   BM_BootInProcess  runtime and UI set-up, the stand-in, the start-up loader run until loading
 //                     finished, then the first frame drawn offscreen (1080x1920): CPU time per boot
-//   BM_BootProcess    the kastel program itself (headless, virtual time): a fresh profile to its
-//                     first board frame and a second start to its first menu frame, each against
-//                     a start that stops at frame 1; the child's user + system CPU time and peak
-//                     resident memory
+//   BM_BootProcess    the kastel program itself (headless, virtual time, the last frame drawn): a
+//                     fresh profile to the first frame whose picture shows the board, and a second
+//                     start to the first that shows the main menu, each against a start that stops
+//                     at frame 1; the child's user + system CPU time and peak resident memory
+//                     (board_cold: the same with no painted pictures kept on the machine yet)
+//   BM_BootProcessWindow  the same in a window (needs a display: xvfb-run -a)
 //   BM_Autosave       the 600 s duty of a running game plus the save of the main board with changed
 //                     items and the frame's commit
 //   BM_PrefabRead     every shipped prefab file parsed by nlohmann and by the prefab reader, in turn
@@ -119,48 +121,67 @@ const char* ProgramPath() {
   return other && *other ? other : KASTEL_EXE;
 }
 
-// One run of the program on `profile` for `frames` frames, its last frame saved: the child's user +
-// system CPU time in microseconds and its peak resident memory; false when it failed.
-bool RunProgram(const std::string& profile, long frames, double& us, double& peakKb) {
+// One run of the program on `profile` for `frames` frames, headless with its last frame drawn and
+// saved, or in a window (every changed frame drawn and shown): the child's user + system CPU time
+// in microseconds and its peak resident memory; false when it failed.
+// `cache`: the folder given to it as XDG_CACHE_HOME (where painted pictures are kept between runs).
+bool RunProgram(const std::string& profile, long frames, bool window, const std::string& cache, double& us,
+                double& peakKb) {
   std::string shot = profile + "/last.png";
-  auto run = kastel::bench::RunChild({ProgramPath(), "--profile", profile, "--headless", "--virtual-time", "--frames",
-                                      std::to_string(frames), "--screenshot", shot});
+  std::vector<std::string> args = {ProgramPath(), "--profile", profile, "--virtual-time", "--frames", std::to_string(frames)};
+  if (!window) args.insert(args.end(), {"--headless", "--screenshot", shot});
+  auto run = kastel::bench::RunChild(args, {"XDG_CACHE_HOME=" + cache});
   us = run.us;
   peakKb = run.peakKb;
-  return run.ok && std::filesystem::exists(shot);
+  return run.ok && (window || std::filesystem::exists(shot));
 }
 
-// The program from its start to the first frame a player looks at, against a start that stops at
-// frame 1, in turn within one run: a fresh profile to its first board frame, and a second start (a
-// profile played once) to its first menu frame. The frame counts come from booting the game here
-// once on the same profiles (the virtual clock makes them the program's too).
-void BM_BootProcess(benchmark::State& state) {
-  long boardFrames = 0, menuFrames = 0;
-  {
-    kastel::bench::BootedGame g(kastel::bench::BootedGame::Profile("count-board"));
-    if (g.Boot()) boardFrames = g.bootFrames;
-  }
-  {
-    kastel::bench::BootedGame g(kastel::bench::BootedGame::Profile("count-menu", kastel::bench::PlayedProfile()));
-    if (g.Boot()) menuFrames = g.bootFrames;
-  }
-  if (!boardFrames || !menuFrames) {
-    state.SkipWithError("loading did not finish");
+// The program from its start to the first frame whose picture shows the board (a fresh profile)
+// and the main menu (a second start, on a profile played once), against a start that stops at
+// frame 1, in turn within one run. Those frames are found by booting the game here on the same
+// profiles and drawing every frame until the loading screen is gone from the picture and the
+// board's or the menu's graphics are in it (the virtual clock makes them the program's frames too).
+void BootProcess(benchmark::State& state, bool window) {
+  if (window && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display (run under xvfb-run -a)");
     return;
   }
-  kastel::bench::Samples frame1, board, menu;
+  using kastel::bench::BootedGame;
+  using kastel::bench::Shown;
+  long boardFrame = 0, menuFrame = 0;
+  {
+    BootedGame g(BootedGame::Profile("count-board"));
+    boardFrame = kastel::bench::FirstFrameShowing(g, Shown::Board);
+  }
+  {
+    BootedGame g(BootedGame::Profile("count-menu", kastel::bench::PlayedProfile()));
+    menuFrame = kastel::bench::FirstFrameShowing(g, Shown::Menu);
+  }
+  if (!boardFrame || !menuFrame) {
+    state.SkipWithError("no frame showed the board or the menu");
+    return;
+  }
+  // The machine's kept pictures: made by one start of each kind before the measured ones, as a
+  // player's earlier starts made them. `cold` is a start on a machine that never ran the game.
+  const std::string warm = BootedGame::Profile("pictures-warm"), cold = BootedGame::Profile("pictures-cold");
+  double us = 0, kb = 0;
+  RunProgram(BootedGame::Profile("process-board"), boardFrame, window, warm, us, kb);
+  RunProgram(BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrame, window, warm, us, kb);
+  kastel::bench::Samples frame1, board, menu, boardCold;
   double peakBoard = 0, peakMenu = 0;
   for (auto _ : state) {
-    double us = 0, kb = 0;
     bool ok = true;
-    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-1"), 1, us, kb);
+    ok &= RunProgram(BootedGame::Profile("process-1"), 1, window, warm, us, kb);
     frame1.us.push_back(us);
-    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-board"), boardFrames, us, kb);
+    ok &= RunProgram(BootedGame::Profile("process-board"), boardFrame, window, warm, us, kb);
     board.us.push_back(us);
     peakBoard = std::max(peakBoard, kb);
-    ok &= RunProgram(kastel::bench::BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrames, us, kb);
+    ok &= RunProgram(BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrame, window, warm, us, kb);
     menu.us.push_back(us);
     peakMenu = std::max(peakMenu, kb);
+    std::filesystem::remove_all(cold);
+    ok &= RunProgram(BootedGame::Profile("process-board"), boardFrame, window, cold, us, kb);
+    boardCold.us.push_back(us);
     if (!ok) {
       state.SkipWithError("the program failed or drew no frame");
       break;
@@ -169,16 +190,20 @@ void BM_BootProcess(benchmark::State& state) {
   frame1.Report(state, "frame1_");
   board.Report(state, "board_");
   menu.Report(state, "menu_");
+  boardCold.Report(state, "board_cold_");
   if (double m = frame1.Median(); m > 0) {
     state.counters["board/frame1"] = board.Median() / m;
     state.counters["menu/frame1"] = menu.Median() / m;
   }
-  state.counters["board_frames"] = static_cast<double>(boardFrames);
-  state.counters["menu_frames"] = static_cast<double>(menuFrames);
+  state.counters["board_frame"] = static_cast<double>(boardFrame);
+  state.counters["menu_frame"] = static_cast<double>(menuFrame);
   state.counters["board_peak_MB"] = peakBoard / 1024;
   state.counters["menu_peak_MB"] = peakMenu / 1024;
 }
-BENCHMARK(BM_BootProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_BootProcess(benchmark::State& state) { BootProcess(state, false); }
+void BM_BootProcessWindow(benchmark::State& state) { BootProcess(state, true); }
+BENCHMARK(BM_BootProcess)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BootProcessWindow)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_Autosave(benchmark::State& state) {
   Game g("kastel-bench-autosave");

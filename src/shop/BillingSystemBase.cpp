@@ -86,6 +86,7 @@ void BillingSystemBase::ResetState() {
   subs_.clear();
   paySuccessCBDict_.clear();
   consumePurchaseOrderDict_.Clear();
+  consumeStorePending_ = false;
   PaySuccessDataRuntimeCacheList_.clear();
   billingPriceDict_.clear();
   requestPayInfoDict_.clear();
@@ -95,7 +96,7 @@ void BillingSystemBase::ResetState() {
 }
 
 void BillingSystemBase::InitSystem() {
-  LoadConsumePurchaseData();
+  consumeStorePending_ = true;
   if (hasAddListener_) return;
   hasAddListener_ = true;
   subs_.push_back(Listener::OnPaymentEvent().Add([this](NuvaSdk::PaymentResult result, int32_t id) {
@@ -186,7 +187,7 @@ void BillingSystemBase::ConsumeOrder(BillingInfo order) {
       return;
     }
     const std::string& token = order.purchaseToken;
-    bool known = !token.empty() && consumePurchaseOrderDict_.ContainsKey(token);
+    bool known = !token.empty() && ConsumeStore().ContainsKey(token);
     if (!known) {
       PaySuccessCB cb;
       if (auto it = paySuccessCBDict_.find(pack->SaveID); it != paySuccessCBDict_.end()) cb = it->second;
@@ -207,7 +208,7 @@ void BillingSystemBase::ConsumeOrder(BillingInfo order) {
         order.purchaseDate = TimeManager::UtcNow();
         order.consumeDate = engine::DateTimeOffset::MinValue();
         order.payPack = nullptr;
-        consumePurchaseOrderDict_.Set(token, order);
+        ConsumeStore().Set(token, order);
         SaveConsumePurchaseData();
         OnChangeConsumePurchaseOrder(token, order);
       } catch (const std::exception& e) {
@@ -229,10 +230,10 @@ void BillingSystemBase::ConsumeOrder(BillingInfo order) {
 
 void BillingSystemBase::OnConsumeSuccess(const std::string& token) {
   BillingInfo record;
-  if (auto* r = consumePurchaseOrderDict_.Find(token)) record = *r;
+  if (auto* r = ConsumeStore().Find(token)) record = *r;
   else record.purchaseToken = token;
   record.consumeDate = TimeManager::UtcNow();
-  consumePurchaseOrderDict_.Set(token, record);
+  ConsumeStore().Set(token, record);
   SaveConsumePurchaseData();
   OnChangeConsumePurchaseOrder(token, record);
 }
@@ -242,7 +243,7 @@ void BillingSystemBase::OnConsumeError(const std::string& text) {
   if (f.size() != 3) return;
   const std::string& token = f[0];
   BillingInfo record;
-  if (auto* r = consumePurchaseOrderDict_.Find(token)) {
+  if (auto* r = ConsumeStore().Find(token)) {
     // Errors for a token still waiting for its confirmation are not counted.
     if (!r->IsConsumed()) return;
     record = *r;
@@ -251,7 +252,7 @@ void BillingSystemBase::OnConsumeError(const std::string& text) {
     record.purchaseToken = token;
     record.consumeFail = 1;
   }
-  consumePurchaseOrderDict_.Set(token, record);
+  ConsumeStore().Set(token, record);
   SaveConsumePurchaseData();
   OnChangeConsumePurchaseOrder(token, record);
 }
@@ -282,7 +283,16 @@ bool BillingSystemBase::CheckPurchase(const std::string& saveId, PaySuccessCB cb
   return false;
 }
 
+ConsumeOrderStore& BillingSystemBase::ConsumeStore() {
+  if (consumeStorePending_) {
+    consumeStorePending_ = false;
+    LoadConsumePurchaseData();
+  }
+  return consumePurchaseOrderDict_;
+}
+
 void BillingSystemBase::LoadConsumePurchaseData() {
+  consumeStorePending_ = false;
   try {
     std::string text = SaveData::SaveUtils::GetString(kConsumeStoreKey, "");
     if (!text.empty()) ReadConsumeStore(text, consumePurchaseOrderDict_);
@@ -291,7 +301,7 @@ void BillingSystemBase::LoadConsumePurchaseData() {
 }
 
 void BillingSystemBase::SaveConsumePurchaseData() {
-  std::string text = WriteConsumeStore(consumePurchaseOrderDict_);
+  std::string text = WriteConsumeStore(ConsumeStore());
   SaveData::SaveUtils::SetString(kConsumeStoreKey, text);
   SendCloudConsumePurchaseData(text);
 }

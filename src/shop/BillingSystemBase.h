@@ -70,7 +70,7 @@ class BillingSystemBase {
   static bool ReadPurchaseText(const std::string& text, BillingInfo& out, std::string& error);
   static bool ReadPriceText(const std::string& text, BillingPriceInfo& out);
 
-  const ConsumeOrderStore& consumePurchaseOrderDict() const { return consumePurchaseOrderDict_; }
+  const ConsumeOrderStore& consumePurchaseOrderDict() { return ConsumeStore(); }
   // Drops listeners, callbacks, caches and the loaded store (tests).
   void ResetState();
 
@@ -78,7 +78,11 @@ class BillingSystemBase {
   void ConsumeOrder(BillingInfo order);
 
   std::map<std::string, PaySuccessCB> paySuccessCBDict_;
+  // The record of used tokens grows with every purchase and only a purchase needs it: it is read
+  // from its key when first used, so a start costs the same however many purchases came before.
+  ConsumeOrderStore& ConsumeStore();
   ConsumeOrderStore consumePurchaseOrderDict_;
+  bool consumeStorePending_ = false;
   std::vector<BillingInfo> PaySuccessDataRuntimeCacheList_;
   std::map<int32_t, BillingPriceInfo> billingPriceDict_;
   std::map<int32_t, std::vector<PriceCB>> requestPayInfoDict_;

@@ -1,11 +1,13 @@
 #include "engine/render/ArtBook.h"
 
+#include "PaintedCache.h"
 #include "SpriteKey.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -46,6 +48,7 @@ struct Book {
   bool loaded = false;
   bool registered = false;
   std::string source;
+  uint64_t contentHash = 0;  // of the table's text: painted pictures kept on disk are keyed by it
   std::map<std::string, ShapeStyle> styles;
   std::unordered_map<std::string, ArtEntry> exact;  // lower-case key -> entry
   std::vector<ArtEntry> globs;                      // entries with a '*' pattern, in table order
@@ -66,6 +69,7 @@ struct Book {
   void Clear() {
     loaded = false;
     source.clear();
+    contentHash = 0;
     styles.clear();
     exact.clear();
     globs.clear();
@@ -319,6 +323,7 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   b.Clear();
   b.loaded = true;
   b.source = source;
+  b.contentHash = render_detail::Fnv64(text);
   json root;
   // Emptied member by member when done (see TearDownJson).
   struct Drop {
@@ -574,10 +579,11 @@ constexpr float kSin60 = 0.8660254f;
 constexpr Vector2 kAround[12] = {{1, 0},   {kSin60, 0.5f},   {0.5f, kSin60},   {0, 1},  {-0.5f, kSin60},  {-kSin60, 0.5f},
                                  {-1, 0},  {-kSin60, -0.5f}, {-0.5f, -kSin60}, {0, -1}, {0.5f, -kSin60}, {kSin60, -0.5f}};
 
+const char* const kBoldFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+
 void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float boxW, float boxH, Color color) {
-  static std::shared_ptr<Font> bold =
-      Font::FromFiles("ArtBold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+  static std::shared_ptr<Font> bold = Font::FromFiles("ArtBold", {kBoldFiles[0], kBoldFiles[1]});
   TextSettings ts;
   ts.fontSize = std::max(8, static_cast<int32_t>(boxH * 0.8f));
   ts.richText = false;
@@ -659,8 +665,54 @@ bool GlyphsDrawable(const ArtEntry& e) {
   return !(e.hasBadge && !e.badge.glyph.empty() && !EmojiGlyphs::Has(e.badge.glyph));
 }
 
-// The sprite of a picture, its pixels painted when first drawn or read: a prefab that loads a
-// whole shop page of pictures but shows none of them costs no painting.
+// What else decides a painted picture's pixels: the painting code (this program's file) and the
+// fonts it draws with. A new build or font paints again rather than showing a kept picture.
+uint64_t PainterStamp() {
+  static const uint64_t stamp = [] {
+    uint64_t h = render_detail::Fnv64(std::string("painted pictures 1"));
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (const std::string& f : {ec ? std::string() : self.string(), std::string(EmojiGlyphs::kFontFile),
+                                 std::string(kBoldFiles[0]), std::string(kBoldFiles[1])}) {
+      std::error_code fe;
+      const uint64_t size = f.empty() ? 0 : std::filesystem::file_size(f, fe);
+      const auto when = f.empty() || fe ? 0 : std::filesystem::last_write_time(f, fe).time_since_epoch().count();
+      h = render_detail::Fnv64(f, h);
+      h = render_detail::Fnv64(&size, sizeof size, h);
+      h = render_detail::Fnv64(&when, sizeof when, h);
+    }
+    return h;
+  }();
+  return stamp;
+}
+
+// The folder given to SetPaintedFolder.
+std::string& PaintedBase() {
+  static std::string dir;
+  return dir;
+}
+
+// The id of a picture kept on disk: the table's content, the key and the size.
+uint64_t PaintedId(const std::string& key, int32_t w, int32_t h) {
+  const int32_t size[2] = {w, h};
+  uint64_t id = render_detail::Fnv64(&B().contentHash, sizeof B().contentHash, PainterStamp());
+  id = render_detail::Fnv64(size, sizeof size, id);
+  return render_detail::Fnv64(key, id);
+}
+
+// `paint` run into `t`, unless the picture kept on disk under `id` fills it; a whole fresh
+// painting is kept there for the next start (one that failed is painted, and logged, again).
+void PaintOrRead(Texture2D& t, uint64_t id, const std::function<bool(Texture2D&)>& paint) {
+  if (render_detail::PaintedCache::Folder().empty()) {
+    paint(t);
+    return;
+  }
+  if (render_detail::PaintedCache::Read(id, t.width(), t.height(), t.pixels())) return;
+  if (paint(t)) render_detail::PaintedCache::Write(id, t.width(), t.height(), t.pixels());
+}
+
+// The sprite of a picture, its pixels painted (or read from disk) when first drawn or read: a
+// prefab that loads a whole shop page of pictures but shows none of them costs no painting.
 std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_t px) {
   std::shared_ptr<Texture2D> tex;
   float border = 0;
@@ -669,14 +721,27 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
     if (it == B().styles.end()) return nullptr;
     int32_t w = 0, h = 0;
     ShapePainter::NineSliceSize(it->second, border, w, h);
-    tex = Texture2D::Deferred(w, h, [style = it->second](Texture2D& t) { ShapePainter::PaintNineSlice(t, style); });
+    const uint64_t id = PaintedId(key, w, h);
+    tex = Texture2D::Deferred(w, h, [style = it->second, id](Texture2D& t) {
+      PaintOrRead(t, id, [&](Texture2D& into) {
+        ShapePainter::PaintNineSlice(into, style);
+        return true;
+      });
+    });
+    if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
   } else {
     if (!GlyphsDrawable(e)) return nullptr;
     // The entry is copied: the table may be replaced before the picture is first drawn.
-    tex = Texture2D::Deferred(px, px, [entry = e, key](Texture2D& t) {
-      if (!Paint(t, entry, key)) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
-      ShapePainter::ReleaseScratch();
+    const uint64_t id = PaintedId(key, px, px);
+    tex = Texture2D::Deferred(px, px, [entry = e, key, id](Texture2D& t) {
+      PaintOrRead(t, id, [&](Texture2D& into) {
+        const bool painted = Paint(into, entry, key);
+        if (!painted) Debug::LogError("Art table: can't draw '" + key + "' (" + entry.where + ")");
+        ShapePainter::ReleaseScratch();
+        return painted;
+      });
     });
+    if (!render_detail::PaintedCache::Folder().empty()) tex->keptId = id;
   }
   tex->name = "art:" + key;
   auto s = Sprite::Create(tex, render_detail::SpriteName(key));
@@ -740,6 +805,15 @@ size_t ArtBook::CachedCount() { return B().pictures.size(); }
 size_t ArtBook::CacheLimit() { return B().pictures.limit(); }
 void ArtBook::SetCacheLimit(size_t entries) { B().pictures.SetLimit(entries); }
 void ArtBook::ClearCache() { B().pictures.Clear(); }
+void ArtBook::SetPaintedFolder(const std::string& dir) {
+  PaintedBase() = dir;
+  // One folder per build and fonts: another build's pictures are never read, and the folders of
+  // old builds are let go (PaintedCache keeps the newest few).
+  char stamp[24];
+  std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(PainterStamp()));
+  render_detail::PaintedCache::SetFolder(dir.empty() ? dir : dir + "/" + stamp);
+}
+const std::string& ArtBook::PaintedFolder() { return PaintedBase(); }
 
 void ArtBook::Reset() { B().Clear(); }
 

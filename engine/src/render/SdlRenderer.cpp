@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <malloc.h>
 #if defined(__linux__)
@@ -26,6 +29,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
+#include "PaintedCache.h"
 #include "PngWrite.h"
 
 namespace engine {
@@ -952,8 +956,24 @@ class SdlRenderer : public Renderer {
     // The layer's place in the pixels it is made in, cut to whole pixels as SDL cuts a clip.
     const SDL_Rect at{static_cast<int>(static_cast<float>(b.x) * scaleX_), static_cast<int>(static_cast<float>(b.y) * scaleY_),
                       static_cast<int>(static_cast<float>(b.w) * scaleX_), static_cast<int>(static_cast<float>(b.h) * scaleY_)};
-    const SDL_Rect local{0, 0, at.w, at.h};
+    // A steady guide's dim and hole compose the same layer each frame: it is made once, over all
+    // the hole's square the frame shows (a partial redraw blends only its part of it), and made
+    // again when a draw of the dim or the hole changes.
+    SDL_Rect whole = at;
+    if (frame) {
+      auto cover = [&](const SDL_Rect& l) {
+        const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * scaleX_)), y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * scaleY_));
+        const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * scaleX_)), y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * scaleY_));
+        return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+      };
+      whole = Intersect(Intersect(cover(Bounds(marks_, markCount_)), cover(Bounds(skips_, skipCount_))), {0, 0, frame->w, frame->h});
+      if (!Inside(at, whole)) whole = at;
+    }
+    const bool kept = frame && composed_.Holds(whole, scaleX_, scaleY_, skips_, skipCount_, marks_, markCount_);
+    const SDL_Rect local{0, 0, whole.w, whole.h};
     auto draw = [&](const std::vector<Cmd>& list, size_t n, std::vector<uint32_t>& px, bool alphaOnly) {
+      if (kept) return true;
+      const SDL_Rect at = whole;
       px.assign(size_t(std::max(0, at.w)) * size_t(std::max(0, at.h)), 0u);
       for (size_t i = 0; i < n; ++i) {
         const Cmd& c = list[i];
@@ -979,11 +999,18 @@ class SdlRenderer : public Renderer {
     const bool ok = at.w > 0 && at.h > 0 && draw(skips_, skipCount_, cpuLayer_, false) && draw(marks_, markCount_, cpuMarks_, true);
     scaleX_ = sx;
     scaleY_ = sy;
-    if (!ok) return at.w <= 0 || at.h <= 0;
+    if (!ok) {
+      composed_.Forget();
+      return at.w <= 0 || at.h <= 0;
+    }
     // Take away what the marks cover.
-    for (size_t i = 0; i < cpuLayer_.size(); ++i) {
-      const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
-      cpuLayer_[i] = a == 0 || keep == 0 ? 0u : ((a * keep + 127u) / 255u) << 24 | (p & 0x00ffffffu);
+    if (!kept) {
+      for (size_t i = 0; i < cpuLayer_.size(); ++i) {
+        const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
+        cpuLayer_[i] = a == 0 || keep == 0 ? 0u : ((a * keep + 127u) / 255u) << 24 | (p & 0x00ffffffu);
+      }
+      if (frame) composed_.Note(whole, scaleX_, scaleY_, skips_, skipCount_, marks_, markCount_);
+      else composed_.Forget();
     }
     if (frame) {
       // Within the frame's clip (SDL's own clip is still on the last band around the hole).
@@ -993,7 +1020,7 @@ class SdlRenderer : public Renderer {
                                 static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
       SDL_RenderFlush(r_);
       for (int y = area.y; y < area.y + area.h; ++y) {
-        const uint32_t* s = cpuLayer_.data() + size_t(y - at.y) * size_t(at.w) - at.x;
+        const uint32_t* s = cpuLayer_.data() + size_t(y - whole.y) * size_t(whole.w) - whole.x;
         uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
         BlendSpan(s, d, area.x, area.x + area.w);
       }
@@ -1445,9 +1472,42 @@ class SdlRenderer : public Renderer {
 
   // SDL's blend of a see-through fill onto ARGB pixels: each channel d*(255-a)/255 (down) plus the
   // fill's own, already weighed by its alpha (`p`: a, r*a/255, g*a/255, b*a/255).
+#if defined(__x86_64__)
+  // BlendFillSpan eight pixels at a time, the same sums: a guide's dim lies over the whole frame.
+  // Leaves `x` at the first pixel not done.
+  __attribute__((target("avx2"))) static void BlendFillSpanWide(uint32_t* d, int& x, int to, uint32_t p) {
+    const uint32_t inva = 255 - (p >> 24);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), k257 = _mm256_set1_epi16(257),
+                  keep = _mm256_set1_epi16(static_cast<short>(inva)), add = _mm256_set1_epi32(static_cast<int>(p));
+    __m256i lastIn = zero, lastOut = zero;
+    bool any = false;
+    for (; x + 8 <= to; x += 8) {
+      __m256i* at = reinterpret_cast<__m256i*>(d + x);
+      const __m256i now = _mm256_loadu_si256(at);
+      if (any && _mm256_movemask_epi8(_mm256_cmpeq_epi32(now, lastIn)) == -1) {
+        _mm256_storeu_si256(at, lastOut);
+        continue;
+      }
+      // Unpacking and packing keep to each 128-bit half, so the pixels come back in order.
+      const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(now, zero), keep), one), k257);
+      const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(now, zero), keep), one), k257);
+      lastIn = now;
+      lastOut = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), add);
+      any = true;
+      _mm256_storeu_si256(at, lastOut);
+    }
+  }
+  static bool Wide() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+  }
+#endif
   static void BlendFillSpan(uint32_t* d, int from, int to, uint32_t p) {
     const uint32_t inva = 255 - (p >> 24);
     int x = from;
+#if defined(__x86_64__)
+    if (to - from >= 8 && Wide()) BlendFillSpanWide(d, x, to, p);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time on 16-bit lanes; v/255 rounded down is ((v + 1) * 257) >> 16 for
     // every product of two bytes.
@@ -1786,6 +1846,12 @@ class SdlRenderer : public Renderer {
       return static_cast<size_t>(h);
     }
   };
+  // Sized copies of painted pictures are kept on disk when made in a renderer's first frames.
+  static constexpr uint64_t kKeptFitFrames = 300;
+  static uint64_t FitId(uint64_t picture, const SDL_Rect& from, int w, int h, bool narrowable) {
+    const int32_t v[7] = {from.x, from.y, from.w, from.h, w, h, narrowable};
+    return render_detail::Fnv64(v, sizeof v, render_detail::Fnv64(std::string("sized copy 1"), picture));
+  }
   // Sized copies are kept up to three frames' worth of output pixels, at least 8 MB: a partial
   // redraw of a large window then still finds the copies of what it draws again.
   size_t FittedBudget() const {
@@ -1818,15 +1884,40 @@ class SdlRenderer : public Renderer {
     if (it == fitted_.end()) {
       // Resampled straight into the kept pixels (the blitters' ARGB), its see-through noted row by row.
       Tex fit;
-      fit.narrow = key.narrow = mayBeNarrow && w > 1 && RowsOfOneColour(t, src);
-      const int cw = fit.narrow ? 1 : w;
-      const SDL_Rect from = fit.narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
-      fit.w = cw;
-      fit.h = h;
-      fit.px.resize(size_t(cw) * size_t(h));
-      fit.StartSeeThrough(h);
-      Resample(t.pixels().data(), t.width(), from, cw, h, reinterpret_cast<uint8_t*>(fit.px.data()), size_t(cw) * 4,
-               kArgbBytes, [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
+      // A picture's copies made while the game starts are kept on disk, so the next start's first
+      // frames read them rather than resample (or even decode) every picture they show. Later
+      // copies (the sizes of a tween, say) are not written: they would fill the folder. Whether a
+      // copy may be one column wide is part of its id, so a kept copy is the one made here.
+      const bool keeps = t.keptId && !render_detail::PaintedCache::Folder().empty();
+      const bool narrowable = mayBeNarrow && w > 1;
+      auto shape = [&](bool narrow) {
+        fit.narrow = key.narrow = narrow;
+        fit.w = narrow ? 1 : w;
+        fit.h = h;
+        // A fresh vector: one resized down from a wide try would keep the wide one's room.
+        fit.px = decltype(fit.px)(size_t(fit.w) * size_t(h));
+        fit.StartSeeThrough(h);
+        return narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
+      };
+      bool read = false;
+      for (bool narrow : {true, false}) {
+        if (!keeps || read || (narrow && !narrowable)) continue;
+        const SDL_Rect from = shape(narrow);
+        auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
+        read = render_detail::PaintedCache::Read(FitId(t.keptId, from, fit.w, h, narrowable), fit.w, h, bytes);
+        if (read)
+          for (int y = 0; y < h; ++y) fit.NoteRow(y, bytes + size_t(y) * size_t(fit.w) * 4, fit.w, kArgbBytes.a);
+      }
+      if (!read) {
+        const SDL_Rect from = shape(narrowable && RowsOfOneColour(t, src));
+        const int cw = fit.w;
+        auto* bytes = reinterpret_cast<uint8_t*>(fit.px.data());
+        Resample(t.pixels().data(), t.width(), from, cw, h, bytes, size_t(cw) * 4, kArgbBytes,
+                 [&fit, cw](int y, const uint8_t* row) { fit.NoteRow(y, row, cw, kArgbBytes.a); });
+        if (keeps && frame_ <= kKeptFitFrames)
+          render_detail::PaintedCache::Write(FitId(t.keptId, from, cw, h, narrowable), cw, h, bytes);
+      }
+      const int cw = fit.w;
       fit.bytes = size_t(cw) * size_t(h) * 4;
       fittedBytes_ += fit.bytes;
       it = fitted_.emplace(key, std::move(fit)).first;
@@ -1970,6 +2061,53 @@ class SdlRenderer : public Renderer {
   int layerW_ = 0, layerH_ = 0, markW_ = 0, markH_ = 0, composedW_ = 0, composedH_ = 0;
   std::vector<uint8_t> layerPx_, markPx_;
   std::vector<uint32_t> cpuLayer_, cpuMarks_;
+  // What cpuLayer_ was last composed from, so a frame that draws the same dim and hole lays it
+  // again without composing it (the draws' values, pictures by identity and content version).
+  struct ComposedFrom {
+    struct Draw {
+      Cmd::Kind kind;
+      uint64_t texId;
+      uint32_t texVersion;
+      Rect rect, uv;
+      Color color;
+      bool operator==(const Draw&) const = default;
+    };
+    bool valid = false;
+    SDL_Rect at{0, 0, 0, 0};
+    float sx = 1, sy = 1;
+    std::vector<Draw> skips, marks;
+    size_t skipCount = 0, markCount = 0;
+    static Draw Of(const Cmd& c) {
+      return {c.kind, c.tex ? c.tex->id() : 0, c.tex ? c.tex->version() : 0, c.rect, c.uv, c.color};
+    }
+    static bool Same(const std::vector<Draw>& kept, size_t keptCount, const std::vector<Cmd>& list, size_t n) {
+      if (keptCount != n) return false;
+      for (size_t i = 0; i < n; ++i)
+        if (!(kept[i] == Of(list[i]))) return false;
+      return true;
+    }
+    static void Copy(std::vector<Draw>& kept, size_t& keptCount, const std::vector<Cmd>& list, size_t n) {
+      if (kept.size() < n) kept.resize(n);
+      for (size_t i = 0; i < n; ++i) kept[i] = Of(list[i]);
+      keptCount = n;
+    }
+    bool Holds(const SDL_Rect& r, float x, float y, const std::vector<Cmd>& s, size_t sn, const std::vector<Cmd>& m,
+               size_t mn) const {
+      return valid && r.x == at.x && r.y == at.y && r.w == at.w && r.h == at.h && x == sx && y == sy &&
+             Same(skips, skipCount, s, sn) && Same(marks, markCount, m, mn);
+    }
+    void Note(const SDL_Rect& r, float x, float y, const std::vector<Cmd>& s, size_t sn, const std::vector<Cmd>& m,
+              size_t mn) {
+      valid = true;
+      at = r;
+      sx = x;
+      sy = y;
+      Copy(skips, skipCount, s, sn);
+      Copy(marks, markCount, m, mn);
+    }
+    void Forget() { valid = false; }
+  };
+  ComposedFrom composed_;
   SDL_Texture* target_ = nullptr;
   bool targetFailed_ = false;
   bool wholeFrame_ = false;

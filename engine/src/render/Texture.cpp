@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include "PaintedCache.h"
 #include "SpriteKey.h"
 #include "SurfacePixels.h"
 
@@ -199,6 +200,7 @@ void Texture2D::MakePixels() const {
 void Texture2D::Keep() {
   if (held_) Store().Remove(*this);
   make_ = nullptr;
+  keptId = 0;
 }
 
 void Texture2D::TrimPixels() { Store().Trim(); }
@@ -279,6 +281,18 @@ std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
     h = file->height();
     tex = PixelStore::Seeded(w, h, std::move(file->pixels()), decode(w, h));
     tex->name = file->name;
+  }
+  // The renderer may keep its sized copies of the file's picture on disk, named by the file and
+  // its size and time: a changed file is another picture.
+  if (!render_detail::PaintedCache::Folder().empty()) {
+    std::error_code ec;
+    const uint64_t bytes = std::filesystem::file_size(path, ec);
+    const auto when = ec ? 0 : std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    if (!ec) {
+      uint64_t id = render_detail::Fnv64(std::string("picture file"));
+      id = render_detail::Fnv64(&bytes, sizeof bytes, render_detail::Fnv64(path, id));
+      tex->keptId = render_detail::Fnv64(&when, sizeof when, id);
+    }
   }
   auto s = Sprite::Create(tex, tex->name);
   c.byFile[path] = s;

@@ -196,6 +196,8 @@ bool EventSystem::IsPointerOverGameObject(int32_t) const { return static_cast<bo
 
 void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResult>& results) const {
   results.clear();
+  // A cast moves nothing: each transform is brought up to date once, not once per graphic under it.
+  Transform::StillScope still;
   const std::vector<Canvas*>& canvases = Canvas::SortedCanvases();
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     Canvas* c = *it;

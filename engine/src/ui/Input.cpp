@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Singletons.h"
@@ -35,7 +36,21 @@ struct State {
   Vector2 scroll;
   std::string text;
   bool textInput = false;
-  std::deque<QueuedEvent> queue;
+  // Events not yet sampled, from `head` on. The vector is emptied, never freed, when all are
+  // taken, so a drag's move a frame reuses its room instead of allocating as a deque's blocks do.
+  std::vector<QueuedEvent> queue;
+  size_t head = 0;
+  bool Empty() const { return head == queue.size(); }
+  void PopFront() {
+    if (++head == queue.size()) {
+      queue.clear();
+      head = 0;
+    } else if (head >= 64 && head * 2 >= queue.size()) {
+      // A queue that is never drained (events come as fast as frames take them) keeps its size.
+      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+      head = 0;
+    }
+  }
   bool touchBegan = false, touchEnded = false;
   bool registered = false;
 };
@@ -128,7 +143,7 @@ void Input::QueueScroll(Vector2 d) { S().queue.push_back({QueuedEvent::Scroll, d
 void Input::QueueText(const std::string& utf8) {
   if (!utf8.empty()) S().queue.push_back({QueuedEvent::Text, {}, 0, false, utf8});
 }
-bool Input::hasQueuedEvents() { return !S().queue.empty(); }
+bool Input::hasQueuedEvents() { return !S().Empty(); }
 
 void Input::Sample() {
   auto& s = S();
@@ -141,17 +156,17 @@ void Input::Sample() {
   bool changed[3] = {false, false, false};
   std::set<int32_t> keyChanged;
   bool editKeyChanged = false;
-  while (!s.queue.empty()) {
-    QueuedEvent e = s.queue.front();
+  while (!s.Empty()) {
+    const QueuedEvent& e = s.queue[s.head];
     if (e.kind == QueuedEvent::Button) {
-      if (s.buttons[e.code] == e.down) { s.queue.pop_front(); continue; }
+      if (s.buttons[e.code] == e.down) { s.PopFront(); continue; }
       if (changed[e.code]) break;  // the next change belongs to the next frame
       changed[e.code] = true;
       s.buttons[e.code] = e.down;
       (e.down ? s.down : s.up)[e.code] = true;
     } else if (e.kind == QueuedEvent::Key) {
       bool held = s.keys.count(e.code) > 0;
-      if (held == e.down) { s.queue.pop_front(); continue; }
+      if (held == e.down) { s.PopFront(); continue; }
       if (keyChanged.count(e.code)) break;
       if (EditsText(e.code) && !s.text.empty()) break;
       keyChanged.insert(e.code);
@@ -168,7 +183,7 @@ void Input::Sample() {
     } else {
       s.scroll += e.pos;
     }
-    s.queue.pop_front();
+    s.PopFront();
   }
 }
 

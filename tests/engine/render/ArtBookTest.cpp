@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness/Harness.h"
+#include "engine/render/Adler32.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -178,6 +184,108 @@ TEST_F(ArtBookTest, CachesStayWithinTheirBounds) {
   // A size asked again while cached is the same texture, not a new rasterisation.
   auto a = ArtBook::Picture("Items[Fruit_3]", 196);
   EXPECT_EQ(ArtBook::Picture("Items[Fruit_3]", 196)->texture.get(), a->texture.get());
+}
+
+// Painted pictures kept on disk: a kept one is drawn as it was kept, and only for the table,
+// key and size it was painted for; a changed table or size, or a damaged file, paints afresh.
+class PaintedFolderTest : public ArtBookTest {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    ArtBookTest::SetUp();
+    if (IsSkipped()) return;
+    ArtBook::SetPaintedFolder(dir.path());
+  }
+  void TearDown() override {
+    ArtBook::SetPaintedFolder("");
+    ArtBookTest::TearDown();
+  }
+  static std::string Table(const char* tint) {
+    return std::string(R"({"sprites": [{"key": "Ghost", "glyph": "🍎", "backing": "circle", "tint": ")") + tint +
+           R"("}, {"key": "Other", "glyph": "🍌"}]})";
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (e.is_regular_file()) out.push_back(e.path().string());
+    return out;
+  }
+  static std::vector<uint8_t> Fresh(const char* tint, int32_t px) {
+    // Painted with no folder: what the picture is.
+    std::string keep = ArtBook::PaintedFolder();
+    ArtBook::SetPaintedFolder("");
+    ArtBook::LoadText(Table(tint), "fresh");
+    std::vector<uint8_t> out = ArtBook::Picture("Ghost", px)->texture->pixels();
+    ArtBook::SetPaintedFolder(keep);
+    return out;
+  }
+  static std::vector<uint8_t> Drawn(const char* tint, int32_t px) {
+    ArtBook::LoadText(Table(tint), "table");
+    return ArtBook::Picture("Ghost", px)->texture->pixels();
+  }
+};
+
+TEST_F(PaintedFolderTest, KeptPicturesAreReadOnlyForTheirTableAndSize) {
+  const std::vector<uint8_t> red = Fresh("#FF0000", 96);
+  EXPECT_EQ(Drawn("#FF0000", 96), red);  // painted and kept
+  const std::vector<std::string> kept = Files();
+  ASSERT_EQ(kept.size(), 1u);
+  // Overwrite the kept entry with a picture of one grey: drawing it again shows the grey, so the
+  // entry is what is read.
+  std::vector<uint8_t> grey(red.size(), 0x7F);
+  {
+    std::ofstream f(kept[0], std::ios::binary | std::ios::trunc);
+    const int32_t size[2] = {96, 96};
+    const uint32_t sum = Adler32(1, grey.data(), grey.size());
+    f.write("KPC1", 4);
+    f.write(reinterpret_cast<const char*>(size), sizeof size);
+    f.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+    f.write(reinterpret_cast<const char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+  }
+  EXPECT_EQ(Drawn("#FF0000", 96), grey);
+
+  struct Case {
+    const char* what;
+    const char* tint;
+    int32_t px;
+  };
+  const Case cases[] = {{"the table changed", "#0000FF", 96}, {"the size changed", "#FF0000", 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Drawn(c.tint, c.px), Fresh(c.tint, c.px));
+  }
+  EXPECT_EQ(Files().size(), 3u);
+
+  // A cut entry is painted again and kept whole.
+  std::filesystem::resize_file(kept[0], 100);
+  EXPECT_EQ(Drawn("#FF0000", 96), red);
+  EXPECT_EQ(std::filesystem::file_size(kept[0]), 16 + red.size());
+  EXPECT_EQ(Drawn("#FF0000", 96), red);
+}
+
+// The renderer's copies of a painted picture at the size it is shown, kept on disk by the first
+// start and read by the next: the frame is the same, pixel for pixel, as one resampled afresh
+// with nothing kept.
+TEST_F(PaintedFolderTest, KeptSizedCopiesDrawTheSameFrame) {
+  auto frame = [](bool keep, const std::string& folder) {
+    ArtBook::SetPaintedFolder(keep ? folder : "");
+    ArtBook::LoadText(Table("#FF0000"), "table");
+    auto r = Renderer::CreateOffscreen(200, 120);
+    const Texture2D* pic = ArtBook::Picture("Ghost", 160)->texture.get();
+    r->Begin(Color(0.2f, 0.3f, 0.4f, 1));
+    r->DrawTexturedRect(pic, Rect(3, 5, 97, 97), Rect(0, 0, 1, 1), Color::white());
+    r->DrawTexturedRect(pic, Rect(110, 20, 61, 61), Rect(0, 0, 1, 1), Color(1, 1, 1, 0.5f));
+    r->End();
+    std::vector<Color> out;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) out.push_back(r->ReadPixel(x, y));
+    return out;
+  };
+  const std::vector<Color> fresh = frame(false, dir.path());
+  EXPECT_EQ(frame(true, dir.path()), fresh);  // painted, resampled, both kept
+  EXPECT_EQ(Files().size(), 3u);              // the picture and its two sizes
+  EXPECT_EQ(frame(true, dir.path()), fresh);  // all read
+  EXPECT_EQ(Files().size(), 3u);
 }
 
 }  // namespace

@@ -609,6 +609,10 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
       {"order of siblings", [&] { over->transform()->SetSiblingIndex(1); }},
       {"hole moved", [&] { hole->rectTransform()->anchoredPosition += Vector2(15, -10); }},
       {"under the dim", [&] { under->color = Color(0.5f, 1, 0.5f, 1); }},
+      // The dim and its hole are composed once and laid again while they stay as they are.
+      {"inside the hole alone", [&] { under->color = Color(1, 1, 0.5f, 1); }},
+      {"hole's picture", [&] { hole->sprite = Sprites::Load("Nowhere[Round_1]"); }},
+      {"hole grown past what changed", [&] { hole->rectTransform()->sizeDelta = {110, 110}; }},
       {"one gone while one past the dim changes", [&] {
          added->SetActive(false);
          badge->color = Color(0.2f, 0.2f, 1, 1);

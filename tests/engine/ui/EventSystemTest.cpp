@@ -283,6 +283,25 @@ TEST_F(UITest, ToggleGroupKeepsOneOn) {
   EXPECT_EQ(changes, (std::vector<std::string>{"1 on", "1 off"}));
 }
 
+// A long backlog (one button change a frame, queued far ahead) is taken in order, each change
+// where its move put the pointer, however long it takes to drain.
+TEST_F(UITest, InputBacklogIsTakenInOrder) {
+  const int presses = 150;
+  for (int i = 0; i < presses; ++i) {
+    Input::QueueMouseMove({static_cast<float>(i), 5});
+    Input::QueueMouseButton(0, true);
+    Input::QueueMouseButton(0, false);
+  }
+  for (int i = 0; i < presses; ++i) {
+    RunFrames(1);
+    ASSERT_TRUE(Input::GetMouseButtonDown(0)) << i;
+    ASSERT_EQ(Input::mousePosition(), Vector3(static_cast<float>(i), 5, 0)) << i;
+    RunFrames(1);
+    ASSERT_TRUE(Input::GetMouseButtonUp(0)) << i;
+  }
+  EXPECT_FALSE(Input::hasQueuedEvents());
+}
+
 TEST_F(UITest, InputKeepsOnePressAndReleasePerFrame) {
   Input::QueueMouseMove({10, 20});
   Input::QueueMouseButton(0, true);

@@ -46,7 +46,7 @@ struct ArtEntry {
 
 // Sprite keys without a picture file get drawn pictures from the art table (assets/art/art.json,
 // described in assets/art/README.md): emoji glyphs over tinted backings, and interface shapes.
-// Pictures are cached by key and size in a bounded cache.
+// Pictures are cached by key and size in a bounded cache, and on disk when a folder is set.
 class ArtBook {
  public:
   static constexpr int32_t kPictureSize = 160;
@@ -69,6 +69,11 @@ class ArtBook {
   static size_t CacheLimit();
   static void SetCacheLimit(size_t entries);
   static void ClearCache();
+  // A folder where painted pictures are kept between runs (empty: none, the default), in a folder
+  // of this build's own, each under an id made of the table's content, the key and the size; a
+  // kept picture is read instead of painted, pixel for pixel the same.
+  static void SetPaintedFolder(const std::string& dir);
+  static const std::string& PaintedFolder();
   // Forgets the table; the next lookup reads the assets folder's table again.
   static void Reset();
 };
