@@ -1,5 +1,6 @@
 #include "promo/InAppMessageSystemBase.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/NumberText.h"
@@ -113,6 +114,15 @@ void InAppMessageSystemBase::InitSystem() {
 void InAppMessageSystemBase::StartStep() {
   LoadCurrentPack();
   LoadWaitList();
+  if (SaveUtils::HasKey(SaveKey_BoughtPacks())) {
+    auto marks = nlohmann::json::parse(SaveUtils::GetString(SaveKey_BoughtPacks(), ""), nullptr, false);
+    std::vector<std::string> ids;
+    if (marks.is_array())
+      for (const auto& m : marks)
+        if (m.is_string()) ids.push_back(m.get<std::string>());
+    DropBoughtPacks(ids);
+    SaveUtils::DeleteKey(SaveKey_BoughtPacks());
+  }
   if (!hasAddListener) {
     messageSub_ = Torvel::NuvaSdkListener::OnInAppMessageDisplayed().Add([this](const std::string& text) {
       engine::MainThread::Post(
@@ -429,4 +439,33 @@ void InAppMessageSystemBase::CleanCurrentPack() {
   if (!isInitSuccess) return;
   ClearCurrentPack();
   TryRefreshCurrentPackData();
+}
+
+void InAppMessageSystemBase::SetPackBought(const std::string& id, float payUsdCost) {
+  if (id.empty()) return;
+  if (!isInitSuccess) {
+    // The saved packs are read only at the start step: the mark waits for it, saved with the grant.
+    auto marks = nlohmann::json::parse(SaveUtils::GetString(SaveKey_BoughtPacks(), ""), nullptr, false);
+    if (!marks.is_array()) marks = nlohmann::json::array();
+    if (std::find(marks.begin(), marks.end(), nlohmann::json(id)) == marks.end()) marks.push_back(id);
+    SaveUtils::SetString(SaveKey_BoughtPacks(), marks.dump());
+  } else {
+    // As the panel's own collect does, so the one that comes later from its callback finds nothing.
+    SetPackCollect(id, payUsdCost, true);
+    DropBoughtPacks({id});
+  }
+  PackBought.Invoke(id);
+}
+
+void InAppMessageSystemBase::DropBoughtPacks(const std::vector<std::string>& ids) {
+  auto bought = [&ids](const InAppMessagePackPtr& p) {
+    return p && std::find(ids.begin(), ids.end(), p->id) != ids.end();
+  };
+  if (bought(CurrentPackData_)) ClearCurrentPack();
+  if (!PackDataWaitList_) return;
+  auto& list = *PackDataWaitList_;
+  auto kept = std::remove_if(list.begin(), list.end(), bought);
+  if (kept == list.end()) return;
+  list.erase(kept, list.end());
+  SaveWaitList();
 }

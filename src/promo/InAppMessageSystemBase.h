@@ -25,6 +25,8 @@ class InAppMessageSystemBase {
 
   virtual std::string SaveKey_CurrentPack() const { return "Torvel_InAppMessage_CurrentPack"; }
   virtual std::string SaveKey_PackWaitList() const { return "Torvel_InAppMessage_WaitList"; }
+  // Ids of paid packs granted before the start step, as a JSON array; the start step drops them.
+  virtual std::string SaveKey_BoughtPacks() const { return "Torvel_InAppMessage_Bought"; }
   virtual void SetParseExtraParameter(const std::string& /*parameter*/, InAppMessagePackData& /*pack*/) {}
   virtual bool TryShowPackUIAuto() = 0;
   virtual void SaveData_CurrentPack(const std::string& text);
@@ -41,6 +43,11 @@ class InAppMessageSystemBase {
   void SetPackHide(const std::string& id);
   void SetPackCollect(const std::string& id, float payUsdCost, bool cleanPack);
   void CleanCurrentPack();
+  // Billing granted the paid pack of message `id`, in this run or re-delivered at a later start:
+  // the message leaves the queue in the grant's frame, so it is never sold again.
+  void SetPackBought(const std::string& id, float payUsdCost);
+  // Raised once a pack was marked bought; an open panel of it stops selling.
+  engine::Event<const std::string&> PackBought;
   // Hands a text to the listener as if the SDK had sent it.
   void Debug_SendInAppMessage(const std::string& text);
 
@@ -63,6 +70,7 @@ class InAppMessageSystemBase {
   void SaveCurrentPack();
   void SaveWaitList();
   void ClearCurrentPack();
+  void DropBoughtPacks(const std::vector<std::string>& ids);
 
   InAppMessagePackPtr CurrentPackData_;
   std::optional<std::vector<InAppMessagePackPtr>> PackDataWaitList_;

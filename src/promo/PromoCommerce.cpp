@@ -20,6 +20,13 @@ void PromoCommerce::Purchase(const std::shared_ptr<PayPackDefinition>& pack, eng
   });
 }
 
+void PromoCommerce::WatchPurchases(const std::string& prefix,
+                                   std::function<void(const std::string& saveId, float cost)> granted) {
+  Billing::SetAfterPurchaseForPrefix(prefix, [granted = std::move(granted)](const PayPackDefinition& pack) {
+    if (granted) granted(pack.SaveID, pack.Cost);
+  });
+}
+
 bool PromoCommerce::CanShowAd(int32_t tag) { return AdManager::CanShowAD_Normal(static_cast<AdManager::ADTag>(tag)); }
 
 void PromoCommerce::PlayAd(engine::Vector3 from, int32_t tag, std::function<void()> done, std::function<void()> failed) {

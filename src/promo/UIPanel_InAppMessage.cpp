@@ -145,12 +145,17 @@ engine::Routine UIPanel_InAppMessage::OnShowUI() {
       countDownSub_ = timer->OnUpdatePerSecond.Add([self] {
         if (self) self->RefreshCountDown();
       });
+    // Granted meanwhile (a purchase answered late): the offer is no longer on sale.
+    boughtSub_ = InAppMessageSystem::Instance().PackBought.Add([self](const std::string& id) {
+      if (self && self->packData && self->packData->id == id) self->Close();
+    });
   }
   co_await UIPanelBase::OnShowUI();
 }
 
 engine::Routine UIPanel_InAppMessage::OnHideUI() {
   countDownSub_ = engine::Subscription{};
+  boughtSub_ = engine::Subscription{};
   co_await UIPanelBase::OnHideUI();
   if (packData) InAppMessageSystem::Instance().SetPackHide(packData->id);
   m_PayDefinition.reset();
@@ -288,8 +293,8 @@ void UIPanel_InAppMessage::OnBuy() {
       if (!m_PayDefinition) return;
       engine::Ref<UIPanel_InAppMessage> self(this);
       auto def = m_PayDefinition;
-      PromoCommerce::Purchase(def, GridPosition(), [self, pack, def] {
-        InAppMessageSystem::Instance().SetPackCollect(pack->id, def->Cost, true);
+      // Billing's grant step marks the message bought; the callback only closes the panel.
+      PromoCommerce::Purchase(def, GridPosition(), [self] {
         if (self) self->Close();
       });
       break;

@@ -82,5 +82,5 @@ class UIPanel_InAppMessage : public UIPanelBase {
   void RefreshContent();
   void Close();
   engine::Vector3 GridPosition() const;
-  engine::Subscription countDownSub_;
+  engine::Subscription countDownSub_, boughtSub_;
 };

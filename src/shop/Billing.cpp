@@ -219,9 +219,23 @@ std::map<std::string, Billing::AfterPurchaseStep>& AfterSteps() {
   static std::map<std::string, Billing::AfterPurchaseStep> steps;
   return steps;
 }
+std::map<std::string, Billing::AfterPurchaseStep>& PrefixSteps() {
+  static std::map<std::string, Billing::AfterPurchaseStep> steps;
+  return steps;
+}
+// The step of a save id: its own, else the step of a prefix it begins with.
+const Billing::AfterPurchaseStep* StepFor(const std::string& saveId) {
+  if (auto it = AfterSteps().find(saveId); it != AfterSteps().end() && it->second) return &it->second;
+  for (const auto& [prefix, step] : PrefixSteps())
+    if (step && !prefix.empty() && saveId.size() > prefix.size() && saveId.rfind(prefix, 0) == 0) return &step;
+  return nullptr;
+}
 }  // namespace
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
+void Billing::SetAfterPurchaseForPrefix(const std::string& prefix, AfterPurchaseStep step) {
+  PrefixSteps()[prefix] = std::move(step);
+}
 
 size_t Billing::NotePurchasesToKeep(const std::set<std::string>& heldTokens) {
   nlohmann::json noted = nlohmann::json::array();
@@ -266,14 +280,13 @@ bool Billing::HasGrantStep(const std::string& saveId) {
   static const char* const own[] = {"monthlyCard", "card_Weekly", "MonthCard", "CycleGift", "CycleGift3", "skipAd"};
   for (const char* id : own)
     if (saveId == id) return true;
-  auto it = AfterSteps().find(saveId);
-  return it != AfterSteps().end() && it->second;
+  return StepFor(saveId) != nullptr;
 }
 
 void Billing::AfterPurchase(const PayPackDefinition& pack, bool upload) {
   try {
     const std::string& id = pack.SaveID;
-    if (auto it = AfterSteps().find(id); it != AfterSteps().end() && it->second) it->second(pack);
+    if (const AfterPurchaseStep* step = StepFor(id)) (*step)(pack);
     if (id == "monthlyCard" || id == "card_Weekly") {
       engine::DateTimeOffset now = TimeManager::ServerUtcNow();
       PlayerData::BuyMonthlyCardTime() = now;

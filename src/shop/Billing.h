@@ -52,6 +52,9 @@ class Billing : public Torvel::Purchase::BillingSystemBase {
   // is saved with the grant.
   using AfterPurchaseStep = std::function<void(const PayPackDefinition& pack)>;
   static void SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step);
+  // The same for every save id that begins with `prefix`: offers whose save ids carry an id of
+  // their own (a message's pack), known only once the offer arrives.
+  static void SetAfterPurchaseForPrefix(const std::string& prefix, AfterPurchaseStep step);
   // A grant of this save id saves an offer's own state: a step set above, or one of billing's own
   // rules (the cards, the cycle gifts, the advert removal).
   static bool HasGrantStep(const std::string& saveId);

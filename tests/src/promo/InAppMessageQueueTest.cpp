@@ -126,6 +126,41 @@ TEST_F(InAppMessageQueueTest, AnUnshownPackSurvivesARestartAndAShownExpiredOneDo
   }
 }
 
+// A paid pack granted by billing leaves the queue in the grant's frame, saved, also when the grant
+// comes before the queue has started (a purchase re-delivered at the next start); the pack behind
+// it goes on.
+TEST_F(InAppMessageQueueTest, ABoughtPackLeavesTheQueueAndTheOneBehindItGoesOn) {
+  for (bool running : {true, false}) {
+    SCOPED_TRACE(running ? "bought while the queue runs" : "bought before the queue starts");
+    {
+      auto q = StartQueue();
+      q->ParsePackData(Offer("paid", "type=iap&payid=65&lt=3600&rewards=gems:5"));
+      q->ParsePackData(Offer("behind"));
+      Tick();
+      q->SetPackShow("paid");
+      ASSERT_EQ(q->Current(), "paid");
+      if (running) {
+        q->SetPackBought("paid", 0.99f);
+        EXPECT_EQ(q->Current(), "behind");
+        EXPECT_EQ(SaveUtils::GetString(q->SaveKey_CurrentPack()).find("\"paid\""), std::string::npos);
+      }
+    }
+    Restart();
+    auto q = std::make_unique<Queue>();
+    if (!running) {
+      q->SetPackBought("paid", 0.99f);
+      EXPECT_TRUE(SaveUtils::HasKey(q->SaveKey_BoughtPacks())) << "saved with the grant";
+    }
+    q->InitSystem();
+    EXPECT_NE(q->Current(), "paid");
+    EXPECT_FALSE(SaveUtils::HasKey(q->SaveKey_BoughtPacks()));
+    Tick();
+    EXPECT_EQ(q->Current(), "behind");
+    EXPECT_TRUE(q->Waiting().empty());
+    q->CleanCurrentPack();
+  }
+}
+
 // The stand-in hands each listed message over once per profile, after its delay.
 TEST_F(InAppMessageQueueTest, TheStandInDeliversEachListedMessageOnce) {
   auto& held = Torvel::NuvaSdkListener::inAppMessageDisplayed_DelayDisplay();

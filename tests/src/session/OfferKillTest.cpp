@@ -72,6 +72,8 @@ struct Offer {
   const char* open;                          // script lines that open the offer's popup
   const char* buy;                           // the popup's buy button
   std::function<bool(const Store&)> sold;    // the offer's own state after the grant
+  const char* native = "";                   // more of the stand-in's settings for the run that buys
+  const char* reopen = nullptr;              // script lines that open the popup at the next start, if not `open`
 };
 
 constexpr const char* kDay = "2024-03-14T12:00:00Z";
@@ -124,6 +126,19 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
        kEnergyPopup,
        "ui_EnergyAD/btn_buyAD",
        [](const Store& s) { return Set(At(s, "BuyADTime")); }},
+      // The message opens by itself once; at the next start the play page's entry opens it.
+      {"in-app-pay",
+       kDay,
+       kHourOn,
+       {},
+       "waitobject UIPanel_InAppMessage/btn_Buy 10\n",
+       "UIPanel_InAppMessage/btn_Buy",
+       [](const Store& s) {
+         return !s.count("Torvel_InAppMessage_CurrentPack") && !s.count("Torvel_InAppMessage_Bought");
+       },
+       R"(, "promotion": {"in_app_messages": [{"delay_ms": 1000, "message": {"id": "iam_pay_starter",
+          "title": "Starter bundle", "action": "game://inappmessage?type=iap&payid=65&lt=86400&rewards=gems:300,coins:2000"}}]})",
+       "tapobject Btn_InAppMessage\nwait 2\n"},
   };
   struct Answer {
     const char* name;
@@ -146,7 +161,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
       Run r{std::string(o.name) + "/" + a.name, dir.path() + "/" + o.name + "-" + a.name, "", &o, &a};
       r.script = r.profile + ".script";
       std::ofstream(r.script) << "wait 20\n" << o.open << "tapobject " << o.buy << "\nwait 6\n";
-      std::ofstream(r.profile + "-again.script") << "wait 20\n" << o.open << "tapobject " << o.buy << "\nwait 6\n";
+      std::ofstream(r.profile + "-again.script")
+          << "wait 20\n" << (o.reopen ? o.reopen : o.open) << "tapobject " << o.buy << "\nwait 6\n";
       if (a.tapAgain) std::ofstream(r.script, std::ios::app) << "tapobject " << o.buy << "\nwait 6\n";
       runs.push_back(r);
     }
@@ -177,7 +193,7 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
     ASSERT_TRUE(AtLevelTwelve(db)) << runs[i].name;
     for (auto& [key, text] : runs[i].offer->texts) ASSERT_TRUE(StoreText(db, key, text)) << runs[i].name << " " << key;
     std::ofstream(runs[i].profile + "/native.json", std::ios::trunc)
-        << "{\"billing\": " << runs[i].answer->billing << "}\n";
+        << "{\"billing\": " << runs[i].answer->billing << runs[i].offer->native << "}\n";
   }
   // Bought; the store answers a few seconds later (and the popup is tapped again), only at the next
   // start, or the process dies at the consume.

@@ -15,6 +15,7 @@
 #include "game/PlayerData.h"
 #include "game/ShellHooks.h"
 #include "native/StandIn.h"
+#include "promo/InAppMessagePackData.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/RemoteConfigSystem.h"
@@ -531,6 +532,17 @@ TEST_F(BillingTest, EveryOfferTheGameSellsSavesItsStateWhereItIsGranted) {
   sold.insert({MonthCardManager::kSaveId, SavingPotManager::PackEnergy, SavingPotManager::PackGems,
                SavingPotManager::PackBoth, UIPanel_ADGift::kSaveId, ShopSystem::kSkipAdSaveId,
                UIPanel_BuyBattlePass::kSaveId, "CycleGift", "CycleGift3"});
+  // An in-app message sells its pay pack under the message's id: the shipped pay offers stand for
+  // whatever the platform sends.
+  std::ifstream examples(std::string(KASTEL_TESTS_DIR) + "/../assets/data/in_app_messages.example.json");
+  size_t messages = 0;
+  for (const auto& entry : nlohmann::json::parse(examples, nullptr, false)) {
+    const auto message = entry.value("message", nlohmann::json::object());
+    if (message.value("action", "").find("type=iap") == std::string::npos) continue;
+    sold.insert(InAppMessagePackData::SaveID_InAppMessagePack + message.value("id", ""));
+    ++messages;
+  }
+  ASSERT_LT(0u, messages) << "the shipped messages hold a pay offer";
   const std::set<std::string> plain = {"shopPackage_1", "shopPackage_2", "shopPackage_3",
                                        "shopPackage_4", "shopPackage_5", "shopPackage_6"};
   for (const std::string& id : sold) {
