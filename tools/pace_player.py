@@ -177,6 +177,14 @@ class Player:
         rescues += [t for t in TUTORIAL_TARGETS if not (self.off_board and t.startswith(BOARD_STEPS))]
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
+                if cmd.startswith("tapobject ") and cmd not in CLOSERS and not self.off_board:
+                    # A guide's control tapped with no guide up opens its panel (the Orders button);
+                    # unless it changed something, shut that panel again, or the board's taps land on
+                    # it and the producers under it look spent.
+                    before = self.signature
+                    self.look()
+                    if self.signature == before:
+                        self.game.send(*CLOSERS, "wait 1", seconds=1)
                 return True
         return False
 
