@@ -161,8 +161,10 @@ class Player:
         self.game = game
         self.spend_gems = spend_gems
         self.cooling = {}  # producer cell -> game time it may give again
-        self.idle = 0.0
         self.longest_idle = 0.0
+        # A wait is game time with nothing gained on the board or in the orders, however many
+        # rescues were tried meanwhile: tapping about while a producer recharges is waiting.
+        self.progress, self.progress_at = None, 0.0
         self.blocked, self.signature, self.last = set(), None, None
         self.off_board = False
 
@@ -177,6 +179,14 @@ class Player:
         rescues += [t for t in TUTORIAL_TARGETS if not (self.off_board and t.startswith(BOARD_STEPS))]
         for cmd in rescues:
             if cmd not in self.blocked and self.act(cmd, "wait 1.5", seconds=1.5):
+                if cmd.startswith("tapobject ") and cmd not in CLOSERS and not self.off_board:
+                    # A guide's control tapped with no guide up opens its panel (the Orders button);
+                    # unless it changed something, shut that panel again, or the board's taps land on
+                    # it and the producers under it look spent.
+                    before = self.signature
+                    self.look()
+                    if self.signature == before:
+                        self.game.send(*CLOSERS, "wait 1", seconds=1)
                 return True
         return False
 
@@ -216,6 +226,10 @@ class Player:
             self.blocked.clear()
             self.off_board = False
         self.signature, self.last = signature, None
+        progress = (s.get("LevelData_MergeMapConfig"), s.get("GoalsTask"))
+        if progress != self.progress:
+            self.progress, self.progress_at = progress, self.game.seconds
+        self.longest_idle = max(self.longest_idle, self.game.seconds - self.progress_at)
         self.board = {}
         saved = s.get("LevelData_MergeMapConfig")
         # The board is saved at its first change; until then it is the shipped layout.
@@ -438,14 +452,10 @@ def main():
                 pass
             else:
                 acted = False
-            if acted:
-                player.idle = 0
-            else:
+            if not acted:
                 # Everything was tried on this board: wait, then try it all again.
                 player.blocked.clear()
                 game.send("wait 15", seconds=15)
-                player.idle += 15
-                player.longest_idle = max(player.longest_idle, player.idle)
         else:
             print("stopped after %.0f min at level %d" % (game.seconds / 60, player.level))
     finally:

@@ -472,7 +472,7 @@ void UIPanel_Store::InitTopItem() {
       engine::Transform* root = go->transform()->Find("trans_itemRoot");
       if (!root) root = go->transform();
       if (engine::Transform* old = root->Find("pic")) engine::Object::DestroyImmediate(old->gameObject());
-      if (engine::GameObject* pic = PanelAssets::ItemIcon(name, root, 130)) pic->set_name("pic");
+      if (engine::GameObject* pic = PanelAssets::ItemIcon(name, root, 112)) pic->set_name("pic");
       auto* btn = go->GetComponent<engine::Button>();
       if (!btn) {
         if (!go->GetComponent<engine::Image>()) go->AddComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.01f);

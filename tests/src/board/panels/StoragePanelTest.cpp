@@ -136,6 +136,31 @@ TEST_F(StoragePanelTest, TopStorageCellsFollowUnlockLevelAndStoredKinds) {
   EXPECT_EQ(std::count(ctrl.log.begin(), ctrl.log.end(), "FromTop:Candy_2"), 0);
 }
 
+// The Shelf lists every kind that can be parked there (36 in the shipped table): its last row stays
+// inside the window.
+TEST_F(StoragePanelTest, EveryShelfRowStaysInsideTheWindow) {
+  auto& kinds = StoreManager::TopStoreInfoData();
+  for (int i = static_cast<int>(kinds.size()); i < 36; ++i) kinds.Set("Desserts_" + std::to_string(i + 1), 1);
+  StoreManager::Instance()._openLV = 0;
+  orderLevel = 3;
+  OpenPanel();
+  UIPanel_Store* s = OpenStore();
+  ASSERT_TRUE(s && s->toggle_top);
+  s->toggle_top->set_isOn(true);
+  Advance(0.5);
+  auto* window = s->transform()->Find("MainGroup/Window");
+  ASSERT_TRUE(window);
+  engine::Vector3 w[4];
+  window->gameObject()->rectTransform()->GetWorldCorners(w);
+  ASSERT_GE(s->topStoreItemList.size(), 36u);
+  for (auto& top : s->topStoreItemList) {
+    engine::Vector3 c[4];
+    top.go->rectTransform()->GetWorldCorners(c);
+    EXPECT_TRUE(c[0].x >= w[0].x && c[0].y >= w[0].y && c[2].x <= w[2].x && c[2].y <= w[2].y)
+        << top.itemName << " lies at " << c[0].x << "," << c[0].y << " - " << c[2].x << "," << c[2].y;
+  }
+}
+
 class BottomStoreTest : public MergePanelTest {
  protected:
   std::vector<std::string> Cells(UIPanel_Merge* p) const {
