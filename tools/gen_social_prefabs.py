@@ -241,11 +241,11 @@ def union_cell():
 def member_cell():
     return node("itemMember", rect(960, 145), [image("UI[Panel]", "#FFFFFF", sliced=True), script("itemMember")], [
         label("txtRanking", "", 90, 90, -420, 0, size=40, bold=True),
-        label("txtMemberName", "", 450, 100, -130, 0, size=40, align="MiddleLeft"),
+        label("txtMemberName", "", 420, 100, -145, 0, size=40, align="MiddleLeft"),
         label("txtLeader", "Leader", 160, 60, 150, 0, size=32, color="#B06010"),
-        label("txtHelp", "", 120, 40, 290, 30, size=26, color="#8A6A4A"),
+        label("txtHelp", "", 120, 36, 290, 33, size=26, color="#8A6A4A"),
         label("txtHelpCount", "", 120, 60, 290, -15, size=36, bold=True),
-        label("txtLevel", "", 120, 40, 410, 30, size=26, color="#8A6A4A"),
+        label("txtLevel", "", 120, 36, 410, 33, size=26, color="#8A6A4A"),
         label("txtLevelNum", "", 120, 60, 410, -15, size=36, bold=True),
         node("btnTip", rect(960, 145), [image(color="#00000000", ray=True), {"type": "Button", "transition": "None"}])])
 
