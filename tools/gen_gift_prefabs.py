@@ -128,7 +128,7 @@ def ad_gift():
         close_button(),
         pic("icon", "Icons[ad]", 260, 260, 0, 110),
         label("text_des", "", 760, 90, 0, -90, 44, DARK, bold=True),
-        label("text_free", "", 760, 100, 0, -180, 36, BROWN),
+        label("text_free", "", 760, 100, 0, -185, 36, BROWN),
         button("btn_buyAD", 400, 120, 0, 80, "UI[BtnGreen]",
                [label("text_price", "", 380, 100, 0, 0, 48, WHITE, bold=True, outline=True)], ay=0),
     ])

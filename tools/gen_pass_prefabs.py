@@ -130,13 +130,16 @@ def pot_section(k, icon, y, title_color):
     name = "Energy" if k == "E" else "Gems"
     return node("Pot" + name, rect(860, 400, 0, y, 0.5, 1, 0.5, 1), [image("UI[CardBg]", sliced=True)], [
         pic("icon", icon, 120, 120, -340, 90),
-        label("t_%s_Title" % k, "", 560, 60, 20, 150, 42, title_color, "MiddleLeft", True),
+        # The title ends where the discount badge begins.
+        label("t_%s_Title" % k, "", 460, 60, -30, 150, 42, title_color, "MiddleLeft", True),
         label("t_%s_Desc" % k, "", 560, 50, 20, 95, 30, BROWN, "MiddleLeft"),
         label("t_%s_discount" % k, "", 200, 50, 310, 150, 32, RED, bold=True),
         node("Bar", rect(750, 50, 0, 0), None, [
             slider("progress_" + name, 750, 40, 0, 0, "#7CB342" if k == "E" else "#42A5F5"),
             label("t_%s_MyCount" % k, "0", 200, 40, 0, 0, 30, DARK, bold=True),
-            node("go_%s_canbuy" % k, rect(8, 60, 125, 40), [image(color=RED)], [
+            # The marker's line is a child, so its count below the bar sits on the pot, not on the line.
+            node("go_%s_canbuy" % k, rect(8, 60, 125, 40), None, [
+                node("line", stretch(), [image(color=RED)]),
                 label("t_%s_Count1" % k, "", 120, 40, 0, -95, 28, RED, bold=True)]),
         ]),
         label("t_%s_Count2" % k, "", 120, 40, 345, -55, 28, BROWN, bold=True),

@@ -77,10 +77,10 @@ def normal_item():
     ]
     return node("UI_Shop_NormalItem", rect(w, h), [image("UI[CardBg]", sliced=True), script("UI_Shop_NormalItem")], [
         node("icon0", rect(180, 180, 0, -30)),
-        label("num0", "", 200, 50, 0, -62, 36, DARK, bold=True),
+        label("num0", "", 200, 48, 0, -61, 36, DARK, bold=True),
         label("lbl_GemsCount", "", 200, 50, 0, -55, 40, DARK, bold=True, active=False),
         label("textCountDown", "", 280, 40, 0, 185, 30, "#C0392B", bold=True),
-        label("lbl_Remain", "", 280, 40, 0, -103, 28, BROWN),
+        label("lbl_Remain", "", 280, 36, 0, -104, 28, BROWN),
         button("btn_info", 54, 54, 120, 165, "Icons[info]", active=False),
         button("btn_buy", 260, 84, 0, -160, "UI[BtnGreen]", buy_kids),
         button("btn_noBuy", 260, 84, 0, -160, "UI[BtnGrey]",

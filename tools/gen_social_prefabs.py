@@ -232,7 +232,7 @@ def text_comp(t, size, color=BROWN, align="MiddleCenter"):
 def union_cell():
     return node("ItemUnion", rect(960, 172), [image("UI[Panel]", "#FFF6E4", sliced=True), script("ItemUnion")], [
         node("imgBanner", rect(130, 130, -400, 0), [image("FlagsAtlas[flag_1]", aspect=True)]),
-        label("txtTribalName", "", 440, 80, -110, 20, size=44, bold=True, align="MiddleLeft"),
+        label("txtTribalName", "", 440, 80, -110, 26, size=44, bold=True, align="MiddleLeft"),
         label("txtTribalCapacity", "", 170, 60, -245, -45, size=30, color="#8A6A4A", align="MiddleLeft"),
         label("txtNumber", "", 200, 60, -60, -45, size=34, bold=True, align="MiddleLeft"),
         green("btnView", "txtView", "View", 240, 100, 330, 0)])
@@ -241,12 +241,12 @@ def union_cell():
 def member_cell():
     return node("itemMember", rect(960, 145), [image("UI[Panel]", "#FFFFFF", sliced=True), script("itemMember")], [
         label("txtRanking", "", 90, 90, -420, 0, size=40, bold=True),
-        label("txtMemberName", "", 450, 100, -130, 0, size=40, align="MiddleLeft"),
+        label("txtMemberName", "", 420, 100, -145, 0, size=40, align="MiddleLeft"),
         label("txtLeader", "Leader", 160, 60, 150, 0, size=32, color="#B06010"),
-        label("txtHelp", "", 140, 40, 290, 30, size=26, color="#8A6A4A"),
-        label("txtHelpCount", "", 140, 60, 290, -15, size=36, bold=True),
-        label("txtLevel", "", 140, 40, 410, 30, size=26, color="#8A6A4A"),
-        label("txtLevelNum", "", 140, 60, 410, -15, size=36, bold=True),
+        label("txtHelp", "", 120, 36, 290, 33, size=26, color="#8A6A4A"),
+        label("txtHelpCount", "", 120, 60, 290, -15, size=36, bold=True),
+        label("txtLevel", "", 120, 36, 410, 33, size=26, color="#8A6A4A"),
+        label("txtLevelNum", "", 120, 60, 410, -15, size=36, bold=True),
         node("btnTip", rect(960, 145), [image(color="#00000000", ray=True), {"type": "Button", "transition": "None"}])])
 
 

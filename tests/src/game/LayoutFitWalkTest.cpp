@@ -40,23 +40,8 @@ const Meant kMeant[] = {
     {"UIPanel_TestMap", "", "the map test panel, a developer's tool"},
     {"BattlePassRankRewardItem", "", "a list cell anchored at the top of its list, placed by the list"},
     {"UI_Shop_MoreOffer", "", "a shop page section taller than the screen, shown in the scrolled page"},
-};
-
-// What the walk found that other changes mend (their screens are theirs): listed so that the walk
-// holds every other layout to the rules now. Remove a line when its layout is mended.
-const Meant kNotYetMended[] = {
-    {"itemMember", "", "the team page's member row"},
-    {"ItemUnion", "", "the team list's row"},
-    {"*", "num0|lbl_Remain", "a shop cell's count and its stock left"},
-    {"Item_GiftBag", "text_name|text_lv", "the gift bag cell's name and level"},
-    {"UIPanel_ActiveReward", "text_name|text_lv", "the active reward cell's name and level"},
-    {"UIPanel_ADGift", "text_des|text_free", "the advert gift's description and its free label"},
-    {"UIPanel_CrossPromotionAD", "txt_close|btn_close", "the wall's close caption and its button"},
-    {"UIPanel_Download", "tmp_Title|btn_Close", "the download window's title and its close button"},
-    {"UIPanel_DownloadFail", "tmp_Title|btn_Close", "the download window's title and its close button"},
-    {"UIPanel_SavingPot", "", "the saving pot's titles and counts"},
-    {"UIPanel_DailyTask", "", "the daily task bar's level numbers"},
-    {"UIPanel_Collection", "Header/Title", "the collection book's title"},
+    {"UIPanel_CrossPromotionAD", "txt_close|btn_close",
+     "the close countdown shows until the close button takes its place"},
 };
 
 struct Box {
@@ -91,9 +76,7 @@ std::string PathOf(const engine::Transform* t, const engine::Transform* root) {
 }
 
 bool IsMeant(const std::string& prefab, const std::string& path) {
-  std::vector<Meant> all(std::begin(kMeant), std::end(kMeant));
-  all.insert(all.end(), std::begin(kNotYetMended), std::end(kNotYetMended));
-  for (const Meant& m : all)
+  for (const Meant& m : kMeant)
     if (std::string(m.prefab) == "*" || prefab == m.prefab) {
       std::string want = m.path;
       size_t bar = want.find('|');
