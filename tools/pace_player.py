@@ -429,7 +429,7 @@ def main():
             if level is None:
                 level, level_start = player.level, game.seconds
             if player.level != level:
-                print("level %d: %5.1f min (at %5.1f min; longest wait %.1f min; gems %d)" % (
+                print("level %d: %5.1f min (at %5.1f min; longest wait %.2f min; gems %d)" % (
                     level, (game.seconds - level_start) / 60, game.seconds / 60, player.longest_idle / 60,
                     player.gems))
                 sys.stdout.flush()
