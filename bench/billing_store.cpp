@@ -26,7 +26,8 @@ Torvel::Purchase::ConsumeOrderStore Tokens(int n) {
     r.payID = 21 + i % 9;
     r.orderID = "GPA.3301-4412-" + std::to_string(1000 + i);
     r.purchaseToken = "tok-" + std::string(40, 'a') + std::to_string(i);
-    r.payload = R"({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100,"source":null,"IsCurrency":true}]})";
+    r.payload = R"({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100,)"
+        R"("source":null,"IsCurrency":true}]})";
     r.purchaseDate = engine::DateTimeOffset::FromUnixTimeSeconds(1710000000 + i * 60);
     r.consumeDate = r.purchaseDate.AddSeconds(2);
     store.Set(r.purchaseToken, r);
@@ -85,7 +86,8 @@ std::string PurchasesProfile(const std::string& name, int used) {
   for (int i = 0; i < used; ++i) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, created_ms)"
+                           "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, "
+                               "created_ms)"
                            " VALUES (?1, ?2, ?3, 'gems_1', '{}', 1, ?4)",
                            -1, &st, nullptr) == SQLITE_OK) {
       const std::string order = "GPA.3301-4412-" + std::to_string(1000 + i), token = "tok-" + std::string(40, 'a') + std::to_string(i);

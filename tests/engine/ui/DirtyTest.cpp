@@ -77,7 +77,8 @@ TEST_F(DirtyTest, EachInputOfAGroupLaysItOutAgain) {
     std::function<bool(DirtyTest&, float)> placed;  // given the third cell's old y
   };
   const Case cases[] = {
-      {"size of a controlled child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
+      {"size of a controlled "
+          "child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
        [](DirtyTest& t, float y) { return t.Y(2) < y - 150; }},
       {"child deactivated", [](DirtyTest& t) { t.cells[0]->SetActive(false); },
        [](DirtyTest& t, float y) { return t.Y(2) > y; }},
@@ -168,7 +169,8 @@ TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
 TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   if (!EmojiGlyphs::Available()) GTEST_SKIP() << "no colour emoji font";
   ASSERT_TRUE(ArtBook::LoadText(R"({
-    "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4, "radius": 24, "shadow": 6}},
+    "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4,)"
+        R"( "radius": 24, "shadow": 6}},
     "sprites": [
       {"key": "Apple", "glyph": "🍎", "backing": "circle", "tint": "#FFD090"},
       {"key": "Sale", "glyphs": [{"text": "SALE"}], "backing": "square", "badge": {"glyph": "⭐", "corner": "tr"}},

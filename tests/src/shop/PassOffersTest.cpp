@@ -39,10 +39,13 @@ DateTimeOffset Utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
 
 // Three stages: 100, 200 and 350 points; stage 2's paid side is empty.
 const char* kStages = R"({"MergeBattlepass": {
-  "1": {"Stage": "1", "IntervalExp": "100", "CountExp": "100", "Reward_Free": "coins,10", "Reward_Unlock": "gems,5", "StageReward": "3"},
-  "2": {"Stage": "2", "IntervalExp": "100", "CountExp": "200", "Reward_Free": "coins,20", "Reward_Unlock": "", "StageReward": "3"},
+  "1": {"Stage": "1", "IntervalExp": "100", "CountExp": "100", "Reward_Free": "coins,10", "Reward_Unlock": "gems,5",)"
+      R"( "StageReward": "3"},
+  "2": {"Stage": "2", "IntervalExp": "100", "CountExp": "200", "Reward_Free": "coins,20", "Reward_Unlock": "",)"
+      R"( "StageReward": "3"},
   "x": {"Stage": "x", "IntervalExp": "1", "CountExp": "1"},
-  "3": {"Stage": "3", "IntervalExp": "150", "CountExp": "350", "Reward_Free": "coins,30", "Reward_Unlock": "gems,50", "StageReward": "3"}
+  "3": {"Stage": "3", "IntervalExp": "150", "CountExp": "350", "Reward_Free": "coins,30", "Reward_Unlock": "gems,)"
+      R"(50", "StageReward": "3"}
 }})";
 
 // The booted game with the menu showing, the server time known and following the test's clock.
@@ -93,7 +96,8 @@ class PassTest : public ShellTest {
     bool calm = RunUntil([] { return !UISystem::Instance()->HasUIInShow(); }, 10);
     if (!calm)
       for (auto& u : UISystem::_uiList())
-        if (u) ADD_FAILURE() << "open: " << u->gameObject()->name() << " active " << u->gameObject()->activeInHierarchy();
+        if (u) ADD_FAILURE() << "open: " << u->gameObject()->name() << " "
+            "active " << u->gameObject()->activeInHierarchy();
     ASSERT_TRUE(calm);
   }
   template <class P>
@@ -127,7 +131,8 @@ class PassTest : public ShellTest {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, rowid", -1, &st, nullptr) == SQLITE_OK)
+      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, "
+          "rowid", -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st, 0));
       sqlite3_finalize(st);
     }
@@ -392,7 +397,8 @@ TEST_F(SavingPotTest, TheRemoteCycleOpensThreeDaysOfEveryWeek) {
     bool open;
   } days[] = {{0, true}, {2, true}, {3, false}, {5, false}, {7, true}, {9, true}, {10, false}};
   // Year back, on a Saturday; today (14 March 2026) is day 0 of a window.
-  const std::string remote = R"({"startTime": "3/15/2025 12:00:00 AM +00:00", "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
+  const std::string remote = R"({"startTime": "3/15/2025 12:00:00 AM +00:00",)"
+      R"( "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
   for (auto [day, open] : days) {
     clock().SetUtcNow(DateTime(2026, 3, 14 + day, 12, 0, 0, DateTimeKind::Utc));
     Remote(remote);

@@ -122,10 +122,12 @@ TEST(ContentWalk, EveryTableTheCodeReadsShips) {
 // Remote values read by a literal key, a key constant, or a row of the activity list.
 std::vector<Use> RemoteKeysTheCodeReads() {
   std::vector<Use> out = ScanSources(std::regex(
-      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
+      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|)re"
+      R"re(GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
       "Remote");
   for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey")) out.push_back(u);
-  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
+  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,)re"
+      R"re(\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
   return out;
 }
 
@@ -161,7 +163,8 @@ TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
   }
   for (auto& [name, why] : mayBeAbsent) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
   // A default nothing reads is a setting that does nothing.
-  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
+  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no "
+      "code";
 }
 
 // Every text key the shipped layouts, tables and data name ("Obj/...", "UI/...", "Item/...",
@@ -190,7 +193,8 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
       for (auto& x : v) walk(x, file);
     } else if (v.is_string() && std::regex_match(v.get<std::string>(), key)) {
       ++seen;
-      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
+      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no "
+          "English term";
     }
   };
   for (const char* folder : {"prefabs", "config", "data"})
@@ -206,7 +210,8 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
 // begins with its start step and ends with its end step.
 TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   std::vector<Use> names = ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
-  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \{ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
+  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \)re"
+      R"re({ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
     names.push_back(u);
   ASSERT_FALSE(names.empty());
   std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
@@ -468,11 +473,13 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
   for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"), "ChainStep")) run.push_back(u);
   // The game manager's batches: `for (const char* s : {...}) core::StartupSteps::Step(s);`.
   const std::regex literal(R"re("([^"]+)")re");
-  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \{([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
+  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \)re"
+      R"re({([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
     for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
       run.push_back({(*m)[1].str(), list.where});
   ASSERT_FALSE(run.empty());
-  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
+  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run "
+      "but not listed";
 
   // Registered by another folder than the owner's: the rows say why the lead keeps them for now.
   const std::map<std::string, std::string> borrowed = {};

@@ -122,7 +122,8 @@ TEST_F(CollectionPageTest, ThePageListsEveryBookChainAsStackedFramesWithPictures
   CollectionsFrame* first = FrameOf(records[0]._frameTile);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->frameTitle->text, "? ? ?");
-  EXPECT_NE(first->discoveredProgress->text.find(": 0/" + std::to_string(records[0].itemTotalCount)), std::string::npos);
+  EXPECT_NE(first->discoveredProgress->text.find(": "
+      "0/" + std::to_string(records[0].itemTotalCount)), std::string::npos);
   EXPECT_EQ(first->collectionItemList.size(), static_cast<size_t>(records[0].itemTotalCount));
   for (auto& e : RealErrors()) ADD_FAILURE() << e;
 
@@ -199,9 +200,12 @@ TEST_F(CollectionPageTest, AChainWithAGapDrawsTheItemsItHasAndRewardlessItemsCou
   MergeItemDefinition::TotalCategoryObjects().clear();
   MergeItemChain::TotalChainsDict().Clear();
   MergeItemDefinition::LoadDefinition(Json(R"({"MergeObjectConfig":{
-    "1":{"ItemID":1,"PrefabName":"Gap_1","Level":1,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
-    "2":{"ItemID":2,"PrefabName":"Gap_2","Level":2,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap"},
-    "4":{"ItemID":4,"PrefabName":"Gap_4","Level":4,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+    "1":{"ItemID":1,"PrefabName":"Gap_1","Level":1,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+    "2":{"ItemID":2,"PrefabName":"Gap_2","Level":2,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap"},
+    "4":{"ItemID":4,"PrefabName":"Gap_4","Level":4,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
     "9":{"ItemID":9,"PrefabName":"Off_1","Level":1,"Categories":"simple","Key - Chain":"Item/Chain/Off"}
   }})"));
   auto* go = AssetSystem::Instance()->Instantiate("UIPanel_Collection", menu->transform());

@@ -375,8 +375,10 @@ TEST_F(GiftPackageTest, TheStarterValueReplacesPayIdAndRewards) {
   } cases[] = {
       {R"({"items":[]})", "13", 0, {}, "", nullptr},  // first: the gem text is the layout's own
       {R"({"payid":77})", "77", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50", nullptr},
-      {R"({"payid":"78","items":["gems,300","Candy_3,2","bad","x,y"]})", "78", 1, {{"gems", 300}, {"Candy_3", 2}}, "+300", nullptr},
-      {R"({"items":["Desserts_1,1","Desserts_2,1","Desserts_3,1","Candy_1,1","Candy_2,1","Candy_3,1","Flower_1,1"]})", "13", 6,
+      {R"({"payid":"78","items":["gems,300","Candy_3,2","bad","x,)"
+          R"(y"]})", "78", 1, {{"gems", 300}, {"Candy_3", 2}}, "+300", nullptr},
+      {R"({"items":["Desserts_1,1","Desserts_2,1","Desserts_3,1","Candy_1,1","Candy_2,1","Candy_3,1","Flower_1,)"
+          R"(1"]})", "13", 6,
        {{"Desserts_1", 1}, {"Desserts_2", 1}, {"Desserts_3", 1}, {"Candy_1", 1}, {"Candy_2", 1}, {"Candy_3", 1}, {"Flower_1", 1}}, nullptr, nullptr},
       {R"(["payid", 5])", "13", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50",
        "the remote value is not a JSON object"},
@@ -523,7 +525,8 @@ TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
 // A bad reward item of a shop pay pack is named with its pack and left out; its good ones stay.
 TEST_F(GiftPackageTest, APayPackRewardCellThatCannotBeReadIsNamed) {
   PayPackDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(R"({"MergeShopPayConfig":{
-    "1":{"Save ID":"t_pack","Unity ID":"60","AppleID":"a","Default Reward":"gems,10;coins,abc;energy;;stars,0;Desserts_2,1;"}}})",
+    "1":{"Save ID":"t_pack","Unity ID":"60","AppleID":"a","Default Reward":"gems,10;coins,abc;energy;;stars,)"
+        R"(0;Desserts_2,1;"}}})",
                                                                  false));
   auto pack = PayPackDefinition::Find("t_pack");
   ASSERT_NE(pack, nullptr);
