@@ -1,5 +1,10 @@
 // The battle pass, the saving pot and the month card, through the booted game: their rules on small
 // tables, and the panels driven by taps as a player makes them.
+// Sections:
+//   battle pass - its rules and its panel
+//   saving pot - its rules and its panel
+//   month card - its rules and its panel
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -141,8 +146,7 @@ class PassTest : public ShellTest {
   }
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Battle pass
+// --- battle pass ---------------------------------------------------------------------------------
 
 // The shipped game leaves the pass dormant: no stages, nothing to claim, a season that has ended, and
 // the daily-task panel reads those answers.
@@ -321,8 +325,7 @@ TEST_F(PassTest, ABoughtPassChangesEnergyRechargeAndStorageAcrossARestart) {
   EXPECT_FALSE(Shown(buy->transform(), "btn_Buy"));
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Saving pot
+// --- saving pot ----------------------------------------------------------------------------------
 
 class SavingPotTest : public PassTest {
  protected:
@@ -477,8 +480,7 @@ TEST_F(SavingPotTest, APurchaseAnsweredAtTheNextStartStillRecordsTheOffer) {
   EXPECT_TRUE(MonthCardManager::Instance().IsBuyMonthCard());
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Month card
+// --- month card ----------------------------------------------------------------------------------
 
 TEST(MonthCardRules, ActiveForThirtyDaysFromItsPurchase) {
   DateTimeOffset now = Utc(2026, 3, 14, 10);
