@@ -1,5 +1,5 @@
 // Sections:
-//   flight - an item flying to a cell and back
+//   flight - an item flying to a cell, back, or in from the store
 //   creation and selection - the item appearing and being picked
 //   box and charge - the can-merge, box, charge and swallow tweens
 //   effects - opening, breaking and dying effects
