@@ -3,6 +3,12 @@
 // and each start-up step it runs or registers is in the step list and registered by its owner.
 // A name that may be missing says why beside it; such a row that stops being true fails too, so the
 // lists stay exact.
+
+// Sections:
+//   names in the code - panels, layouts, tables, remote values, texts and tutorials the code names
+//   items - the item and loot tables and what a player can come to hold
+//   startup steps - the steps the code names and their owners
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -23,6 +29,8 @@
 
 namespace kastel::test {
 namespace {
+
+// --- names in the code ---------------------------------------------------------------------------
 
 // Panels the code opens by name: the name a request carries ("UIPanelDataBase(\"UIPanel_Store\"",
 // "UIPanelData_ItemTip(\"UIPanel_ShowRareTip\"") and the names handed to the show, hide and open doors.
@@ -231,6 +239,8 @@ TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
 }
 
+// --- items ---------------------------------------------------------------------------------------
+
 // The shipped item table, keyed by asset name.
 std::map<std::string, nlohmann::json> ShippedItems() {
   std::map<std::string, nlohmann::json> out;
@@ -420,6 +430,8 @@ TEST(ContentWalk, EveryItemCanBeGivenToAPlayer) {
   const std::set<std::string> reached = Reach(items, loot, given);
   for (auto& [name, row] : items) EXPECT_TRUE(reached.count(name)) << "nothing can give a player " << name;
 }
+
+// --- startup steps -------------------------------------------------------------------------------
 
 // Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
 // sub-folders' steps out of its own files.

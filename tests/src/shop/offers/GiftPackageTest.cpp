@@ -1,6 +1,13 @@
 // The gift pack queue and its popups on the booted game, with a small gift table of the test's own
 // and the virtual clock: which gift is offered when, what a popup shows, and what a purchase, a
 // failed payment and a time-out leave in the queue and in the store.
+
+// Sections:
+//   queue - the test's gifts and the queue they make
+//   popups - what a popup shows and what buying or a time-out does
+//   starter, pushed and advert removal - the popups with their own rules
+//   play page and pay packs - the play page entry and unreadable rewards
+
 #include <nlohmann/json.hpp>
 
 #include "core/CustomJSON.h"
@@ -36,6 +43,8 @@ namespace {
 using engine::DateTime;
 using engine::DateTimeKind;
 using engine::DateTimeOffset;
+
+// --- queue ---------------------------------------------------------------------------------------
 
 // Gifts on levels 2 (two of them), 3 (a window of 0 s), 4 (a kind without a popup) and 5.
 const char* kGiftTable = R"({"MergeGiftBagConfig":{
@@ -214,6 +223,8 @@ TEST_F(GiftPackageTest, ACloudRestoreOfAnEmptyQueueLastsAcrossARestart) {
   EXPECT_EQ(end, GiftPackageManager::Instance().PushGiftEndTime);
 }
 
+// --- popups --------------------------------------------------------------------------------------
+
 // Each popup that the queue opens shows its gift: title, price, discount, gems, one cell per item
 // reward with the item's level, the original price in the fourth general popup only.
 TEST_F(GiftPackageTest, APopupShowsItsGiftAndItsCellsFollowTheRewards) {
@@ -361,6 +372,8 @@ TEST_F(GiftPackageTest, ATimeOutAndALastSecondPurchaseMoveTheQueueOnOnce) {
   }
 }
 
+// --- starter, pushed and advert removal ----------------------------------------------------------
+
 // The remote value "starter_package" on the starter popup the queue opens: the pay id, the rewards
 // (gems to the gem text, the rest to cells), an empty list, more items than cells (still sold), and
 // a value that is no JSON object (logged; the sheet's gift kept).
@@ -490,6 +503,8 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   EXPECT_TRUE(WaitClosed("UIPanel_ADGift", 3));
   EXPECT_TRUE(UIPanel_ADGift::IsBought(PlayerData::buyADTime(), Now()));
 }
+
+// --- play page and pay packs ---------------------------------------------------------------------
 
 // The play page's gift entry follows the head's kind with its countdown, and a tap on it opens the
 // head's popup; a head of another kind shows no entry.
