@@ -1,3 +1,5 @@
+// The item view's flights, tweens and one-shot effects, and its pool hooks.
+
 // Sections:
 //   flight - an item flying to a cell, back, or in from the store
 //   creation and selection - the item appearing and being picked
@@ -5,7 +7,6 @@
 //   effects - opening, breaking and dying effects
 //   stopping - ending the tweens
 
-// The item view's flights, tweens and one-shot effects, and its pool hooks.
 #include <cmath>
 
 #include "board/model/MergeItemData.h"
