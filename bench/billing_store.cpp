@@ -86,8 +86,7 @@ std::string PurchasesProfile(const std::string& name, int used) {
   for (int i = 0; i < used; ++i) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, "
-                               "created_ms)"
+                           "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, created_ms)"
                            " VALUES (?1, ?2, ?3, 'gems_1', '{}', 1, ?4)",
                            -1, &st, nullptr) == SQLITE_OK) {
       const std::string order = "GPA.3301-4412-" + std::to_string(1000 + i), token = "tok-" + std::string(40, 'a') + std::to_string(i);

@@ -86,8 +86,7 @@ TEST_F(DirtyTest, EachInputOfAGroupLaysItOutAgain) {
     std::function<bool(DirtyTest&, float)> placed;  // given the third cell's old y
   };
   const Case cases[] = {
-      {"size of a controlled "
-          "child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
+      {"size of a controlled child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
        [](DirtyTest& t, float y) { return t.Y(2) < y - 150; }},
       {"child deactivated", [](DirtyTest& t) { t.cells[0]->SetActive(false); },
        [](DirtyTest& t, float y) { return t.Y(2) > y; }},

@@ -132,8 +132,7 @@ TEST_F(PrefabTest, BadContentGivesErrors) {
               C{R"({"components": [{"type": "Image", "fillAmount": "half"}]})", "bad value for 'fillAmount'"},
               C{R"({"components": [{"script": "Nobody"}]})", "script class 'Nobody'"},
               C{R"({"components": [{"script": "TestPanel", "fields": {"nope": 1}}]})", "no registered field 'nope'"},
-              C{R"({"components": [{"script": "TestPanel", "fields": {"count": 1.5}}]})", "bad value for "
-                  "TestPanel.count"},
+              C{R"({"components": [{"script": "TestPanel", "fields": {"count": 1.5}}]})", "bad value for TestPanel.count"},
               C{R"({"rect": {"size": [1, 2]}})", "unknown rect value 'size'"},
               C{R"({"children": [{"prefab": "../secrets"}]})", "not a valid prefab key"},
               C{R"({"children": [{"prefab": "No_Such_One"}]})", "has no file"},

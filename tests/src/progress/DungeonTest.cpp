@@ -62,8 +62,7 @@ TEST_F(DungeonTest, StateRowsMergeWhateverTheirOrder) {
   EXPECT_EQ(d->GetDescription(DungeonState::locked), "dL");
   EXPECT_EQ(d->GetTextDescription(DungeonState::unlock), "task");
   EXPECT_EQ(d->unlockChapter, 12);
-  EXPECT_EQ(d->AmiMergeItems, (std::vector<MergeRewardItem>{{"Flower_6", 1}})) << "goals come from the conduct row "
-      "only";
+  EXPECT_EQ(d->AmiMergeItems, (std::vector<MergeRewardItem>{{"Flower_6", 1}})) << "goals come from the conduct row only";
   EXPECT_EQ(d->ItemRewardList, (std::vector<MergeRewardItem>{{"coins", 100}, {"energy", 20}, {"gems", 5}}));
   ASSERT_NE(DungeonDefinition::Find(T::dungeon2), nullptr) << "a row without a known state still names the dungeon";
   EXPECT_TRUE(DungeonDefinition::Find(T::dungeon2)->AmiMergeItems.empty());

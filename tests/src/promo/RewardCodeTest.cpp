@@ -33,8 +33,7 @@ TEST(RewardCodeRepliesTest, RepliesReadIntoAResultAndGifts) {
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":50,"target":""},{"name":"coins","num":"5",)"
           R"("target":"t"}]}})",
        R::Success, {"gems,50,CDKey", "coins,5,CDKey,t"}},
-      {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})", R::Success, {"gems,"
-          "3,CDKey"}},
+      {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})", R::Success, {"gems,3,CDKey"}},
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2.5},{"name":"","num":1},{"num":4},{"name":"x",)"
           R"("num":7}]}})",
        R::Success, {"x,7,CDKey"}},
@@ -105,8 +104,7 @@ TEST_F(RewardCodePanelTest, ACodeGrantsOnceAndASecondTryIsRefused) {
   Play("tapobject btn_ok\nwait 0.5\n");  // nothing typed: nothing sent
   EXPECT_FALSE(panel->waiting);
   std::filesystem::create_directories("promo-shots");
-  Play("tapobject _inputField\ntype WELCOME\nscreenshot promo-shots/code-typed.png\ntapobject btn_ok\ntapobject "
-      "btn_ok\nwait 2\n");
+  Play("tapobject _inputField\ntype WELCOME\nscreenshot promo-shots/code-typed.png\ntapobject btn_ok\ntapobject btn_ok\nwait 2\n");
   EXPECT_EQ(Currencies::Gems(), gems + 50);
   EXPECT_EQ(Currencies::Coins(), coins + 500);
   EXPECT_EQ(SaveUtils::GetInt("Currency_Gems", 0), gems + 50) << "credited and saved when the answer came";

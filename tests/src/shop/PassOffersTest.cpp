@@ -101,8 +101,7 @@ class PassTest : public ShellTest {
     bool calm = RunUntil([] { return !UISystem::Instance()->HasUIInShow(); }, 10);
     if (!calm)
       for (auto& u : UISystem::_uiList())
-        if (u) ADD_FAILURE() << "open: " << u->gameObject()->name() << " "
-            "active " << u->gameObject()->activeInHierarchy();
+        if (u) ADD_FAILURE() << "open: " << u->gameObject()->name() << " active " << u->gameObject()->activeInHierarchy();
     ASSERT_TRUE(calm);
   }
   template <class P>
@@ -136,8 +135,7 @@ class PassTest : public ShellTest {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, "
-          "rowid", -1, &st, nullptr) == SQLITE_OK)
+      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, rowid", -1, &st, nullptr) == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st, 0));
       sqlite3_finalize(st);
     }

@@ -171,8 +171,7 @@ TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
   }
   for (auto& [name, why] : mayBeAbsent) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
   // A default nothing reads is a setting that does nothing.
-  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no "
-      "code";
+  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
 }
 
 // Every text key the shipped layouts, tables and data name ("Obj/...", "UI/...", "Item/...",
@@ -201,8 +200,7 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
       for (auto& x : v) walk(x, file);
     } else if (v.is_string() && std::regex_match(v.get<std::string>(), key)) {
       ++seen;
-      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no "
-          "English term";
+      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
     }
   };
   for (const char* folder : {"prefabs", "config", "data"})
@@ -490,8 +488,7 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
     for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
       run.push_back({(*m)[1].str(), list.where});
   ASSERT_FALSE(run.empty());
-  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run "
-      "but not listed";
+  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
 
   // Registered by another folder than the owner's: the rows say why the lead keeps them for now.
   const std::map<std::string, std::string> borrowed = {};

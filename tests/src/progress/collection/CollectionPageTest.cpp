@@ -122,8 +122,7 @@ TEST_F(CollectionPageTest, ThePageListsEveryBookChainAsStackedFramesWithPictures
   CollectionsFrame* first = FrameOf(records[0]._frameTile);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->frameTitle->text, "? ? ?");
-  EXPECT_NE(first->discoveredProgress->text.find(": "
-      "0/" + std::to_string(records[0].itemTotalCount)), std::string::npos);
+  EXPECT_NE(first->discoveredProgress->text.find(": 0/" + std::to_string(records[0].itemTotalCount)), std::string::npos);
   EXPECT_EQ(first->collectionItemList.size(), static_cast<size_t>(records[0].itemTotalCount));
   for (auto& e : RealErrors()) ADD_FAILURE() << e;
 
