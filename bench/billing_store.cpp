@@ -26,7 +26,8 @@ Torvel::Purchase::ConsumeOrderStore Tokens(int n) {
     r.payID = 21 + i % 9;
     r.orderID = "GPA.3301-4412-" + std::to_string(1000 + i);
     r.purchaseToken = "tok-" + std::string(40, 'a') + std::to_string(i);
-    r.payload = R"({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100,"source":null,"IsCurrency":true}]})";
+    r.payload = R"({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100,)"
+        R"("source":null,"IsCurrency":true}]})";
     r.purchaseDate = engine::DateTimeOffset::FromUnixTimeSeconds(1710000000 + i * 60);
     r.consumeDate = r.purchaseDate.AddSeconds(2);
     store.Set(r.purchaseToken, r);

@@ -1,3 +1,10 @@
+// Sections:
+//   formatting - tick arithmetic and format patterns
+//   parsing - reading date and time texts
+//   TimeSpan - spans
+//   DateTime - dates and times
+//   DateTimeOffset - dates and times with an offset
+
 #include "engine/DateTime.h"
 
 #include <cctype>
@@ -16,6 +23,8 @@ constexpr int32_t kDaysToMonth366[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244,
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// --- formatting ----------------------------------------------------------------------------------
 
 int64_t DateToTicks(int32_t y, int32_t m, int32_t d) {
   const int32_t* days = DateTime::IsLeapYear(y) ? kDaysToMonth366 : kDaysToMonth365;

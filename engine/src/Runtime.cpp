@@ -1,3 +1,9 @@
+// Sections:
+//   frames - stage hooks, the frame tick and the running behaviours
+//   routines - starting, resuming and stopping routines
+//   invokes - delayed and repeated calls
+//   application state - focus, pause and quit
+
 #include "engine/Runtime.h"
 
 #include <algorithm>
@@ -103,6 +109,8 @@ Runtime::~Runtime() {
   Clock::SetCurrent(nullptr);
   if (gCurrent == this) gCurrent = nullptr;
 }
+
+// --- frames --------------------------------------------------------------------------------------
 
 std::string Runtime::DefaultProfileDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -1,3 +1,9 @@
+// Sections:
+//   checkpoints - the write-ahead log checkpointer, busy waits and value checks
+//   store - opening and closing the file
+//   values - reading and writing values
+//   commits - writing the changes out, and the meta table
+
 #include "native/KeyValueStore.h"
 
 #include <algorithm>
@@ -15,6 +21,8 @@
 #include "engine/Debug.h"
 
 namespace native {
+
+// --- checkpoints ---------------------------------------------------------------------------------
 
 namespace {
 struct KeyHash {
@@ -214,6 +222,8 @@ constexpr const char* kHandEditTrigger =
 
 }  // namespace
 
+// --- store ---------------------------------------------------------------------------------------
+
 struct KeyValueStore::Impl {
   using Key = std::pair<std::string, std::string>;
   sql::Db db;
@@ -349,6 +359,8 @@ void KeyValueStore::Close() {
 
 bool KeyValueStore::open() const { return impl_->open; }
 
+// --- values --------------------------------------------------------------------------------------
+
 bool KeyValueStore::Contains(const std::string& c, const std::string& k) const {
   return impl_->values.count({c, k}) > 0;
 }
@@ -425,6 +437,8 @@ bool KeyValueStore::GetBool(const std::string& c, const std::string& k, bool def
   if (it == impl_->values.end() || it->second.type == Type::String) return def;
   return it->second.number != 0;
 }
+
+// --- commits -------------------------------------------------------------------------------------
 
 bool KeyValueStore::Commit() {
   auto& I = *impl_;

@@ -1,3 +1,12 @@
+// Sections:
+//   arguments - reading call arguments and answer texts
+//   installing - putting the stand-in in place, making it and taking it away
+//   calls - the calls the game makes and the frame's work
+//   the table - what each call does
+//   messages - game and in-app messages
+//   documents - sign-in, documents, functions and chat
+//   adverts - the stand-in adverts
+
 #include "native/StandIn.h"
 
 #include "native/RedemptionCodes.h"
@@ -24,6 +33,8 @@
 #include "native/ProfileLock.h"
 
 namespace native {
+
+// --- arguments -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -121,6 +132,8 @@ std::string Unusable(const std::string& path, const std::exception& e) {
 }
 
 }  // namespace
+
+// --- installing ----------------------------------------------------------------------------------
 
 bool SavesFailing() {
   auto* s = StandIn::Current();
@@ -252,6 +265,8 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
 
 StandIn::~StandIn() { Close(); }
 
+// --- calls ---------------------------------------------------------------------------------------
+
 void StandIn::Close() {
   *alive_ = false;
   league_.reset();
@@ -337,6 +352,8 @@ void StandIn::Flush() {
   store_.Flush();
   ServerClock::Record();
 }
+
+// --- the table -----------------------------------------------------------------------------------
 
 void StandIn::BuildTable() {
   auto& t = table_;
@@ -548,6 +565,8 @@ void StandIn::BuildTable() {
   t["unlistenFirebaseDatabase"] = none([this](const Args& a) { chats_.erase({S(a, 0), S(a, 1)}); });
 }
 
+// --- messages ------------------------------------------------------------------------------------
+
 // Each listed message is delivered once per profile, like a campaign the player has been shown; it
 // counts as delivered when it is handed over, so a run that ends before its delay gets it next time.
 void StandIn::DeliverGameMessages() {
@@ -601,6 +620,8 @@ void StandIn::DeliverInAppMessages() {
         std::max<int64_t>(0, settings_.callbackDelayMs + delay));
   }
 }
+
+// --- documents -----------------------------------------------------------------------------------
 
 void StandIn::AnswerSignIn(const Accounts::Result& r) {
   if (r.ok) {
@@ -812,6 +833,8 @@ void StandIn::PollCloud(bool force) {
     }
   }
 }
+
+// --- adverts -------------------------------------------------------------------------------------
 
 void StandIn::LoadRewardAdLater() {
   rewardedReady_ = false;

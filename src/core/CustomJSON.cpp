@@ -1,3 +1,10 @@
+// Sections:
+//   scanning - character tables, blanks, string stops and escapes
+//   memory - the block cache and the arena of a parsed text
+//   parser - reading a text into nodes
+//   serializer - writing nodes as text
+//   entry points - the CustomJSON calls
+
 #include "core/CustomJSON.h"
 
 #include <algorithm>
@@ -15,6 +22,8 @@
 #include "core/NumberText.h"
 
 namespace Sorvex::Utils {
+
+// --- scanning ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -115,6 +124,8 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// --- memory --------------------------------------------------------------------------------------
 
 // Blocks of trees that are gone, kept for the next text read on the same thread (up to 1 MiB):
 // taking a large block from the allocator first sweeps all its small free chunks together, which
@@ -244,6 +255,8 @@ struct ArenaAllocator {
 };
 
 }  // namespace
+
+// --- parser --------------------------------------------------------------------------------------
 
 class CustomJSON::Parser {
  public:
@@ -722,6 +735,8 @@ class CustomJSON::Parser {
   }
 };
 
+// --- serializer ----------------------------------------------------------------------------------
+
 class CustomJSON::Serializer {
  public:
   explicit Serializer(bool toUnicodeString) : toUnicodeString_(toUnicodeString) {}
@@ -854,6 +869,8 @@ class CustomJSON::Serializer {
   // Where the escape of a lone high surrogate ends in `builder` (npos: none).
   size_t lastHigh_ = std::string::npos;
 };
+
+// --- entry points --------------------------------------------------------------------------------
 
 JSONNode CustomJSON::Deserialize(std::string_view jsonString, bool omitError) {
   if (jsonString.empty()) {

@@ -1,3 +1,10 @@
+// Sections:
+//   system - the promoted apps list, texts and addresses
+//   flick - the bottom flick snap
+//   cards - one promoted app card
+//   list - the more-games list
+//   sheet - the resume promotion sheet
+
 #include "promo/CrossPromotionSystem.h"
 
 #include "promo/PromoInstance.h"
@@ -57,6 +64,8 @@ AppInfo ReadApp(const json& a) {
 int64_t NowMs() { return TimerSystem::UtcNow().ToUnixTimeMilliseconds(); }
 
 }  // namespace
+
+// --- system --------------------------------------------------------------------------------------
 
 CrossPromotionSystem& CrossPromotionSystem::Instance() {
   return promo::Instance<CrossPromotionSystem>();

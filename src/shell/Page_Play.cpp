@@ -1,3 +1,9 @@
+// Sections:
+//   set-up - the page's events, registration, buttons and their clicks
+//   view - the background, texts and language
+//   chests - the level, star and chapter chests
+//   reward flight - the rewards flying to the counters
+
 #include "shell/Page_Play.h"
 
 #include <cmath>
@@ -75,6 +81,8 @@ bool FestivalOpen(int32_t t) {
   return f && f(t);
 }
 }  // namespace
+
+// --- set-up --------------------------------------------------------------------------------------
 
 engine::Event<>& Page_Play::refreshDailyTaskRedPoint() {
   static engine::Event<> e;
@@ -323,6 +331,8 @@ void Page_Play::OpenFestivalRedeem(int32_t levelType) {
   UISystem::Instance()->ShowUI(data);
 }
 
+// --- view ----------------------------------------------------------------------------------------
+
 void Page_Play::TwennChooseSkinBtn() {
   if (!btn_Telescope || !btn_Telescope->transform()->parent()) return;
   engine::Transform* group = btn_Telescope->transform()->parent();
@@ -392,6 +402,8 @@ void Page_Play::SetMainViewSpineOnOrOff(bool) {
   // Only a skeleton animates; a still picture has nothing to start or stop.
   if (!mainViewSpine || !hasSkeleton) return;
 }
+
+// --- chests --------------------------------------------------------------------------------------
 
 void Page_Play::RefreshLevelChest() {
   int32_t chapter = 0;
@@ -502,6 +514,8 @@ engine::Routine Page_Play::RefreshChapterChest() {
   co_await engine::WaitForSeconds{1.5f};
   if (self) self->ChestCanOpen = false;
 }
+
+// --- reward flight -------------------------------------------------------------------------------
 
 int32_t Page_Play::FlyCopies(int32_t count) {
   if (count > 9999) return 20;

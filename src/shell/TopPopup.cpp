@@ -1,3 +1,7 @@
+// Sections:
+//   energy - the panel, its energy purchases and the advert countdown
+//   experience mode - the experience bar
+
 #include "shell/TopPopup.h"
 
 #include <algorithm>
@@ -80,6 +84,8 @@ bool MemberInt(const Sorvex::Utils::JSONNode& obj, const char* key, int32_t& out
   return true;
 }
 }  // namespace
+
+// --- energy --------------------------------------------------------------------------------------
 
 void TopPopup::Register() {
   using engine::ScriptRegistry;

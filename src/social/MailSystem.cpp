@@ -1,3 +1,7 @@
+// Sections:
+//   records - mail records, their reading and the global notice filter
+//   the facade - the mail system the game calls
+
 #include "social/MailSystem.h"
 
 #include <algorithm>
@@ -83,6 +87,8 @@ void Safely(F&& f) {
 }
 std::string AppVersion() { return Sdk() ? Sdk()->GetConfig(9) : ""; }
 }  // namespace
+
+// --- records -------------------------------------------------------------------------------------
 
 engine::DateTimeOffset MailData::CreateTime() const { return FromMs(record_time); }
 engine::DateTimeOffset MailData::ExpireTime() const {

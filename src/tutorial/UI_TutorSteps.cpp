@@ -1,11 +1,13 @@
 // The step kinds: frame and pace (start, end, delay, tips), touch a control, and the board's tap and drag.
-//
-//   helpers                              panels, board cells and the targets the steps point at
-//   start, end, delay, tips              the framing and pacing steps
-//   what the touch and board steps hold  hole parts, taps armed on controls
-//   touch a control                      a control of any open panel
-//   a main-menu button                   a control of the main menu, which switches its page
-//   the board                            a tap on a cell's item, a drag to a cell or into the bag
+
+// Sections:
+//   helpers - panels, board cells and the targets the steps point at
+//   start, end, delay, tips - the framing and pacing steps
+//   what the touch and board steps hold - hole parts, taps armed on controls
+//   touch a control - a control of any open panel
+//   a main-menu button - a control of the main menu, which switches its page
+//   the board - a tap on a cell's item, a drag to a cell or into the bag
+
 #include <cmath>
 #include <cstdlib>
 

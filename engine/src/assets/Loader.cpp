@@ -1,3 +1,10 @@
+// Sections:
+//   operations - the progress of a load
+//   loader state - what the loader holds
+//   makers - building assets from files
+//   loader - loading by name and path
+//   built-in resources - the resources the engine ships
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>

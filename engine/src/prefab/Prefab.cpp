@@ -1,3 +1,7 @@
+// Sections:
+//   ScriptRegistry - the script names and their makers
+//   Loader - reading prefabs and building their objects
+
 #include "engine/FileText.h"
 #include "engine/prefab/Prefab.h"
 

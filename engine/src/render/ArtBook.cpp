@@ -1,3 +1,11 @@
+// Sections:
+//   the book - chains, entries and key patterns
+//   table - reading the art table
+//   loading - finding the table and its entries
+//   painting - backings, texts and glyphs of a picture
+//   painted pictures - pictures kept on disk and their sprites
+//   ArtBook - the calls the game makes
+
 #include "engine/render/ArtBook.h"
 
 #include "PaintedCache.h"
@@ -26,6 +34,8 @@
 #include "engine/prefab/PrefabJson.h"
 
 namespace engine {
+// --- the book ------------------------------------------------------------------------------------
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -162,6 +172,8 @@ bool ValidPattern(const std::string& p, std::string& why) {
   }
   return true;
 }
+
+// --- table ---------------------------------------------------------------------------------------
 
 struct Parser {
   std::vector<std::string>& errors;
@@ -453,6 +465,8 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   for (auto& e : b.errors) Debug::LogError("Art table: " + e);
 }
 
+// --- loading -------------------------------------------------------------------------------------
+
 // The table's path for the assets folder in use, made again only when that folder changes.
 const std::string& TablePath() {
   static std::string base, path;
@@ -502,6 +516,8 @@ const ArtEntry* FindIn(Book& b, const std::string& key) {
     }
   return nullptr;
 }
+
+// --- painting ------------------------------------------------------------------------------------
 
 uint32_t Hash(const std::string& s) {
   uint32_t h = 2166136261u;
@@ -665,6 +681,8 @@ bool GlyphsDrawable(const ArtEntry& e) {
   return !(e.hasBadge && !e.badge.glyph.empty() && !EmojiGlyphs::Has(e.badge.glyph));
 }
 
+// --- painted pictures ----------------------------------------------------------------------------
+
 // What else decides a painted picture's pixels: the painting code (this program's file) and the
 // fonts it draws with. A new build or font paints again rather than showing a kept picture.
 uint64_t PainterStamp() {
@@ -750,6 +768,8 @@ std::shared_ptr<Sprite> Render(const ArtEntry& e, const std::string& key, int32_
 }
 
 }  // namespace
+
+// --- ArtBook -------------------------------------------------------------------------------------
 
 bool ArtBook::LoadText(const std::string& text, const std::string& source) {
   Book& b = B();

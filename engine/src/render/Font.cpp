@@ -1,3 +1,10 @@
+// Sections:
+//   faces and glyphs - open faces, their glyphs and the glyph budget
+//   scripts and tags - right-to-left words, emoji and rich-text tags
+//   fonts - the built-in and default faces
+//   layout - laying text out and aligning it
+//   runs - the coloured runs of a text
+
 #include "engine/render/Font.h"
 #include "engine/Watched.h"
 
@@ -18,6 +25,8 @@
 #include "engine/render/EmojiGlyphs.h"
 
 namespace engine {
+// --- faces and glyphs ----------------------------------------------------------------------------
+
 namespace {
 
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -197,6 +206,8 @@ void TrimGlyphs() {
   }
 }
 
+// --- scripts and tags ----------------------------------------------------------------------------
+
 // Hebrew, Arabic and their presentation forms: written right to left and, for Arabic, joined.
 bool IsRightToLeft(uint32_t cp) {
   return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
@@ -303,6 +314,8 @@ bool ParseTag(const std::vector<uint32_t>& cps, size_t i, size_t& end, std::stri
 }
 
 }  // namespace
+
+// --- fonts ---------------------------------------------------------------------------------------
 
 const std::vector<std::string>& Font::BuiltInFaces() {
   static const std::vector<std::string> faces = [] {
@@ -411,6 +424,8 @@ std::vector<uint32_t> TextEngine::DecodeUtf8(const std::string& s) {
   }
   return out;
 }
+
+// --- layout --------------------------------------------------------------------------------------
 
 TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const TextSettings& s) {
   TextLayout out;
@@ -559,6 +574,8 @@ void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float 
 }
 
 void TextEngine::ClearCache() { C().Clear(); }
+
+// --- runs ----------------------------------------------------------------------------------------
 
 bool TextRun::Build(Color base, bool ownColours) {
   if (shown_.empty()) return false;

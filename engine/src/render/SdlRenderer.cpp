@@ -1,4 +1,15 @@
 // SDL2 back end of the renderer: a window, or a software surface when there is no display.
+
+// Sections:
+//   pixel helpers - byte order, keys, resampling and the frame's pages
+//   renderer - frames, areas, fills, textured draws and clips
+//   hole masking - marks, skipping draws and their composing
+//   showing - text input, the shown areas and the frame's start
+//   blitter - the software blitter's queued draws and spans
+//   pictures - kept pictures and their sized copies
+//   members - what the renderer holds
+//   creation - picking the driver and making the window or surface
+
 #include <SDL.h>
 #include <SDL_image.h>
 #if defined(__SSE2__)
@@ -33,6 +44,8 @@
 #include "PngWrite.h"
 
 namespace engine {
+
+// --- pixel helpers -------------------------------------------------------------------------------
 
 namespace {
 // Byte offsets of red, green, blue and alpha in a pixel of a picture's own (RGBA) and of the
@@ -290,6 +303,8 @@ struct FramePages {
   }
 };
 
+// --- renderer ------------------------------------------------------------------------------------
+
 class SdlRenderer : public Renderer {
   struct Tex;
   struct Queued;
@@ -535,6 +550,8 @@ class SdlRenderer : public Renderer {
     clip_ = rc;
     SDL_RenderSetClipRect(r_, &rc);
   }
+
+  // --- hole masking ------------------------------------------------------------------------------
 
   // Hole masking: marks and skipping draws are recorded, then composed (ComposeSkip).
   bool supportsStencil() const override { return true; }
@@ -1125,6 +1142,8 @@ class SdlRenderer : public Renderer {
     SDL_RenderCopy(r_, composedTex_, &local, &b);
   }
 
+  // --- showing -----------------------------------------------------------------------------------
+
   // SDL sends text events only between its start and stop of text input (and starts it with the
   // window); it follows what the focused text field asked for.
   static void SyncTextInput() {
@@ -1169,6 +1188,8 @@ class SdlRenderer : public Renderer {
     SDL_RenderGetScale(r_, &scaleX_, &scaleY_);
     if (scaleX_ <= 0 || scaleY_ <= 0) scaleX_ = scaleY_ = 1;
   }
+
+  // --- blitter -----------------------------------------------------------------------------------
 
   static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -1768,6 +1789,8 @@ class SdlRenderer : public Renderer {
     }
   }
 
+  // --- pictures ----------------------------------------------------------------------------------
+
   // The SDL texture of a kept picture, made the first time SDL draws it. While a hole is
   // composed, pictures drawn into its layer or its marks use copies of their own: SDL ties a
   // picture to the last surface it was drawn on and allocates each time that changes, which
@@ -2033,6 +2056,8 @@ class SdlRenderer : public Renderer {
       return true;
     }
   };
+
+  // --- members -----------------------------------------------------------------------------------
   SDL_Window* window_;
   SDL_Surface* surface_;
   SDL_Renderer* r_;
@@ -2150,6 +2175,8 @@ class SdlRenderer : public Renderer {
 };
 
 }  // namespace
+
+// --- creation ------------------------------------------------------------------------------------
 
 namespace {
 // The renderer draws through GL that a CPU rasteriser carries out (no GPU: llvmpipe, softpipe).

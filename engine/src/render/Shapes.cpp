@@ -1,3 +1,11 @@
+// Sections:
+//   pixels - spans, coverage and four-channel blending
+//   prepared sources - scratch room and sources made ready for stamping
+//   resampling - weighing source lines into a stamp's box
+//   white layers - stamping white sources in one tint as a layer
+//   shapes - distance fields, halos, styled rects and nine-slices
+//   stamps - stamping pictures onto a texture
+
 #include "engine/render/Shapes.h"
 
 #include <algorithm>
@@ -13,6 +21,8 @@
 #endif
 
 namespace engine {
+// --- pixels --------------------------------------------------------------------------------------
+
 namespace {
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -96,6 +106,8 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a)
   p[3] = RoundByte(oa * 255);
 #endif
 }
+
+// --- prepared sources ----------------------------------------------------------------------------
 
 // Room for values every one of which is written before it is read: growing it writes nothing.
 template <class T>
@@ -349,6 +361,8 @@ thread_local StampScratch scratch;
 
 void ShapePainter::ReleaseScratch() { scratch = StampScratch{}; }
 
+// --- resampling ----------------------------------------------------------------------------------
+
 namespace {
 
 // One output line of a resampling pass: source lines `base + i * stride` of `n` values each,
@@ -498,6 +512,8 @@ inline bool StampFour(uint8_t* (*at)(void*), void* ctx, const F4* acc, F4 tint, 
   return true;
 }
 #endif
+
+// --- white layers --------------------------------------------------------------------------------
 
 // A box that can be stamped: finite, with a size (a box at no place sorts nowhere).
 bool Valid(const ShapePainter::StampPlace& p) {
@@ -686,6 +702,8 @@ bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n
 
 }  // namespace
 
+// --- shapes --------------------------------------------------------------------------------------
+
 Color ShapePainter::Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
 
 void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float cover) {
@@ -869,6 +887,8 @@ std::shared_ptr<Texture2D> ShapePainter::NineSlice(const ShapeStyle& s, float& b
   PaintNineSlice(*tex, s);
   return tex;
 }
+
+// --- stamps --------------------------------------------------------------------------------------
 
 void ShapePainter::Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint) {
   if (!Valid(StampPlace{&src, x, y, w, h})) return;

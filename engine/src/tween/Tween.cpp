@@ -1,3 +1,13 @@
+// Sections:
+//   recycled blocks - the tween memory pool
+//   Core - a tween
+//   Sequence - a sequence of tweens
+//   manager - stepping the live tweens
+//   creation - making tweens
+//   manager queries - finding and counting tweens
+//   handle - the tween handle
+//   sequence handle - the sequence handle
+
 #include "engine/tween/Tween.h"
 
 #include <algorithm>

@@ -1,3 +1,8 @@
+// Sections:
+//   rebuilds - layout utility, the rebuilder and layout signatures
+//   LayoutGroup - the group base and the horizontal and vertical groups
+//   GridLayoutGroup - the grid group
+
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
@@ -116,6 +121,8 @@ void RunAxis(GameObject& root, int axis, bool force) {
 }
 
 }  // namespace
+
+// --- rebuilds ------------------------------------------------------------------------------------
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
   return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.minWidth(); }, 0)

@@ -1,3 +1,11 @@
+// Sections:
+//   draw context - the transform, bounds, quads and polygons of a draw
+//   canvas walk - drawing a canvas's tree
+//   frame records - what a frame draws, noted without drawing
+//   covers - opaque covers and the draws they hide
+//   redraw - replaying a frame and finding the changed areas
+//   renderer - drawing every canvas, or only what changed
+
 #include "engine/ui/UIRenderer.h"
 
 #include <algorithm>
@@ -11,6 +19,8 @@
 #include "engine/ui/Graphic.h"
 
 namespace engine {
+
+// --- draw context --------------------------------------------------------------------------------
 
 namespace {
 // The canvas a walk is drawing and the camera its points go through, found once per canvas
@@ -93,6 +103,8 @@ void UIDrawContext::Polygon(const Texture2D* tex, const Vector2* local, const Ve
   }
   renderer->DrawTriangles(tex, verts_, idx_);
 }
+
+// --- canvas walk ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -220,6 +232,8 @@ void UIRenderer::DrawCanvas(Renderer& r, const Canvas& canvas) {
   r.SetClip(nullptr);
   if (r.supportsStencil()) r.ClearStencil();
 }
+
+// --- frame records -------------------------------------------------------------------------------
 
 namespace {
 
@@ -411,6 +425,8 @@ void Record(const Renderer& real, Color clear, DrawList& list) {
   for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(rec, *c);
 }
 
+// --- covers --------------------------------------------------------------------------------------
+
 // Per texture, each row's longest run of opaque texels, for telling whether a draw hides what
 // lies under it.
 struct OpaqueRows {
@@ -578,6 +594,8 @@ void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas
       it = gCullFrame - it->second.lastUsed > 600 ? gOpaque.erase(it) : std::next(it);
 }
 
+// --- redraw --------------------------------------------------------------------------------------
+
 // Draws a recorded frame, whole (no `area`) or inside `area` alone over what the renderer still
 // shows.
 void Replay(Renderer& r, const DrawList& list, const Rect* area) {
@@ -710,6 +728,8 @@ void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& a
 }
 
 }  // namespace
+
+// --- renderer ------------------------------------------------------------------------------------
 
 void UIRenderer::DrawAll(Renderer& r, Color clear, bool updateCanvases) {
   if (updateCanvases) Canvas::ForceUpdateCanvases();

@@ -1,3 +1,11 @@
+// Sections:
+//   layout and lifecycle - binding, showing and hiding the board panel
+//   selected-item bar - what the bar shows of the selected item and its buttons
+//   order strip - the orders along the top
+//   bottom store - the store along the bottom
+//   reward box - the box of rewards waiting for a cell
+//   registration - the panel's bound widgets
+
 #include "board/panels/UIPanel_Merge.h"
 
 #include <algorithm>
@@ -106,7 +114,7 @@ std::shared_ptr<MergeItemData> UIPanel_Merge::Selected() const {
   return c ? c->currentSelectData() : nullptr;
 }
 
-// ============================================================================ layout and lifecycle
+// --- layout and lifecycle ------------------------------------------------------------------------
 
 void UIPanel_Merge::Awake() {
   UIMergeBase::Awake();
@@ -458,7 +466,7 @@ void UIPanel_Merge::RefreshCountDown() {
   }
 }
 
-// ============================================================================ selected-item bar
+// --- selected-item bar ---------------------------------------------------------------------------
 
 int32_t UIPanel_Merge::NeedlePrice(int32_t bubbleUnlockCost) {
   int32_t p = static_cast<int32_t>(std::ceil(bubbleUnlockCost / 5.0));
@@ -1004,7 +1012,7 @@ void UIPanel_Merge::ShowNewDiscoveryView(const std::string& itemName) {
   }
 }
 
-// ============================================================================ order strip
+// --- order strip ---------------------------------------------------------------------------------
 
 UI_TaskItemBase* UIPanel_Merge::MakeCard(engine::Transform* parent) {
   engine::GameObject* go = PanelAssets::Spawn("UI_TaskItem", parent);
@@ -1207,7 +1215,7 @@ void UIPanel_Merge::DestroyAllTaskItem() {
   }
 }
 
-// ============================================================================ bottom store
+// --- bottom store --------------------------------------------------------------------------------
 
 engine::GameObject* UIPanel_Merge::MakeStoreCell(const std::shared_ptr<MergeItemData>& record) {
   engine::GameObject* cell = PanelAssets::Spawn("StoreItem", grid_Store.get());
@@ -1307,7 +1315,7 @@ void UIPanel_Merge::ClearBottomStore() {
   saveStoreItemList.clear();
 }
 
-// ============================================================================ reward box
+// --- reward box ----------------------------------------------------------------------------------
 
 void UIPanel_Merge::RefreshRewardBox() {
   MergeLevelType t = CurType();
@@ -1420,7 +1428,7 @@ engine::Routine UIPanel_Merge::RefreshSpawnTipCoroutine() {
   }
 }
 
-// ============================================================================ registration
+// --- registration --------------------------------------------------------------------------------
 
 void UIPanel_Merge::Register() {
   static std::once_flag once;

@@ -1,3 +1,10 @@
+// Sections:
+//   panel - showing and hiding the store and its backgrounds
+//   slots - buying slots with gems and coins
+//   items - the stored items: laying out, dropping, swapping, taking out
+//   top store - the row of items on top
+//   registration - the panel's bound widgets
+
 #include "board/panels/UIPanel_Store.h"
 
 #include <algorithm>
@@ -96,6 +103,8 @@ class Item_StorageInput : public engine::MonoBehaviour,
   }
 };
 }  // namespace
+
+// --- panel ---------------------------------------------------------------------------------------
 
 engine::Vector3 UIPanel_Store::SlotPosition(int32_t i) {
   return {static_cast<float>(startX + GridWidth * (i % num)), static_cast<float>(startY - GridWidth * (i / num)), 0};
@@ -268,6 +277,8 @@ void UIPanel_Store::InitGridBg(bool isInit) {
   if (ItemGrid) ItemGrid->SetAsLastSibling();
 }
 
+// --- slots ---------------------------------------------------------------------------------------
+
 void UIPanel_Store::RefreshGemBtnActive() {
   StoreManager& store = StoreManager::Instance();
   bool show = StorageDefinition::MaxGridNum() - store.curGridNumWithoutBP() > store.addGridNumByGemOnce;
@@ -302,6 +313,8 @@ void UIPanel_Store::UnlockNewGrid() {
   InitGridBg(false);
   RefreshGemBtnActive();
 }
+
+// --- items ---------------------------------------------------------------------------------------
 
 void UIPanel_Store::LayOutItems() {
   localPosList.clear();
@@ -454,6 +467,8 @@ void UIPanel_Store::ClickItem(int32_t index) {
   }
 }
 
+// --- top store -----------------------------------------------------------------------------------
+
 void UIPanel_Store::InitTopItem() {
   size_t i = 0;
   for (auto& [name, lv] : StoreManager::TopStoreInfoData()) {
@@ -515,6 +530,8 @@ void UIPanel_Store::RefreshTopStore() {
   }
   store.RefreshTips();
 }
+
+// --- registration --------------------------------------------------------------------------------
 
 void UIPanel_Store::Register() {
   static std::once_flag once;

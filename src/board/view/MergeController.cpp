@@ -1,3 +1,11 @@
+// Sections:
+//   MergeGrid - a board cell
+//   registration - the parts the board scene prefab binds
+//   set-up and clean-up - the board and its items coming and going
+//   coordinates - cells and positions
+//   selection frame and merge flash - the pictures on the selected cell
+//   relays to the panel - what the controller passes up
+
 #include "board/view/MergeController.h"
 
 #include <algorithm>
@@ -31,8 +39,7 @@ using engine::Transform;
 using engine::Vector3;
 namespace tw = engine::tween;
 
-// ---------------------------------------------------------------------------------------------
-// MergeGrid
+// --- MergeGrid -----------------------------------------------------------------------------------
 
 Vector2Int MergeGrid::gridPos() const { return gridData ? gridData->GridPos : Vector2Int{0, 0}; }
 
@@ -44,7 +51,7 @@ void MergeGrid::SetSprite(std::shared_ptr<engine::Sprite> sprite) {
   if (auto* img = gameObject()->GetComponent<engine::Image>()) img->sprite = std::move(sprite);
 }
 
-// ---------------------------------------------------------------------------------------------
+// --- registration --------------------------------------------------------------------------------
 // Registration: the board scene prefab binds the authored parts by name.
 
 void MergeController::Register() {
@@ -156,8 +163,7 @@ MergeItem* MergeController::SpawnView(const std::string& name) {
   return BoardItemPools::Instance().SpawnMergeItem(name, mapRoot.get());
 }
 
-// ---------------------------------------------------------------------------------------------
-// Set-up and clean-up
+// --- set-up and clean-up -------------------------------------------------------------------------
 
 void MergeController::SetMergeSystem(UIMergeBase* panel) {
   CurrentController = engine::Ref<MergeController>(this);
@@ -416,8 +422,7 @@ void MergeController::CleanMap() {
   BoardItemPools::Instance().CleanMergeItem();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Coordinates
+// --- coordinates ---------------------------------------------------------------------------------
 
 bool MergeController::ConvertLocalPositionToGrid(Vector3 worldPos, Vector2Int& cell) const {
   cell = Vector2Int{0, 0};
@@ -437,8 +442,7 @@ bool MergeController::ConvertLocalPositionToGrid(Vector3 worldPos, Vector2Int& c
   return false;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Selection frame and merge flash
+// --- selection frame and merge flash -------------------------------------------------------------
 
 void MergeController::ShowWithTween_BoxSelected(Vector3 worldPos, std::function<void()> cb, bool needFirstShrink,
                                                 float delay) {
@@ -555,8 +559,7 @@ void MergeController::PlayMergeEffect(Transform* parent) {
   PlayFirstParticle(fx);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Relays to the panel
+// --- relays to the panel -------------------------------------------------------------------------
 
 namespace {
 template <class Fn>

@@ -1,4 +1,12 @@
 // The item view's flights, tweens and one-shot effects, and its pool hooks.
+
+// Sections:
+//   flight - an item flying to a cell, back, or in from the store
+//   creation and selection - the item appearing and being picked
+//   box and charge - the can-merge, box, charge and swallow tweens
+//   effects - opening, breaking and dying effects
+//   stopping - ending the tweens
+
 #include <cmath>
 
 #include "board/model/MergeItemData.h"
@@ -33,6 +41,8 @@ float Dist3(Vector3 a, Vector3 b) {
 }
 float UnitOf(const MergeController* c) { return c ? c->WorldUnit() : 100.0f; }
 }  // namespace
+
+// --- flight --------------------------------------------------------------------------------------
 
 MergeItem::ItemTweenSequence& MergeItem::Entry(K kind) {
   auto& e = sequenceDict[kind];
@@ -163,6 +173,8 @@ void MergeItem::PlayTween_CreateByFly(Vector3 T, bool defaultJump) {
   e.sequence = s;
 }
 
+// --- creation and selection ----------------------------------------------------------------------
+
 void MergeItem::PlayTween_CreateByScale() {
   if (!spriteRootTran) return;
   auto& e = Entry(K::CreateByScale);
@@ -226,6 +238,8 @@ bool MergeItem::Replay(K kind, bool endRunning) {
   s.Restart();
   return true;
 }
+
+// --- box and charge ------------------------------------------------------------------------------
 
 void MergeItem::PlayTween_CanMerge() {
   if (!spriteRootTran) return;
@@ -409,6 +423,8 @@ void MergeItem::StopTween_BubbleFloat() {
   if (spriteRootTran) spriteRootTran->set_localPosition(Vector3{0, 0, 0});
 }
 
+// --- effects -------------------------------------------------------------------------------------
+
 void MergeItem::ShowLockedOpenEffect(bool returnToPool) {
   timed_.push_back(StartCoroutine(Coroutine_LockedOpen(returnToPool)));
 }
@@ -547,6 +563,8 @@ void MergeItem::RefreshDragItemOnBag(Vector3 pos) {
     isShowingItemOnBagEffect = false;
   }
 }
+
+// --- stopping ------------------------------------------------------------------------------------
 
 void MergeItem::StopPlayTween(K kind) {
   try {

@@ -1,3 +1,7 @@
+// Sections:
+//   milestone table - the festival reward rows
+//   system - festival records, tasks and scores
+
 #include "events/festival/FestivalSystem.h"
 
 #include <algorithm>

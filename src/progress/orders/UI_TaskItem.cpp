@@ -1,3 +1,9 @@
+// Sections:
+//   lifecycle - binding and the item's life
+//   needs - filling the slots of the main-line and branch orders
+//   texts and pictures - what the item shows
+//   completion - finishing an order
+
 #include "progress/orders/UI_TaskItem.h"
 
 #include "core/AddressableSystem.h"
@@ -68,6 +74,8 @@ struct SequenceGuard {
 };
 
 }  // namespace
+
+// --- lifecycle -----------------------------------------------------------------------------------
 
 bool& UI_TaskItem::isShowCompletedTween() {
   static bool flag = false;
@@ -160,6 +168,8 @@ void UI_TaskItem::OpenTaskPanel() {
   if (t != MergeLevelType::mainLine) return;
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
 }
+
+// --- needs ---------------------------------------------------------------------------------------
 
 void UI_TaskItem::SetItemBg(ItemBgType type) {
   if (type == ItemBgType::common) {
@@ -333,6 +343,8 @@ void UI_TaskItem::RefreshItemUI(int32_t needCount) {
   if (slots[1].root) slots[1].root->SetActive(!one);
 }
 
+// --- texts and pictures --------------------------------------------------------------------------
+
 void UI_TaskItem::TryBreath(bool start) {
   if (!breathRoot) return;
   Transform* t = breathRoot->transform();
@@ -384,6 +396,8 @@ std::vector<std::shared_ptr<engine::Sprite>> UI_TaskItem::ReturnNeedItemIcons() 
       if (auto* img = o->GetComponentInChildren<engine::Image>(true)) out.push_back(img->sprite);
   return out;
 }
+
+// --- completion ----------------------------------------------------------------------------------
 
 engine::Task<void> UI_TaskItem::CompleteBtnClick() {
   if (isShowCompletedTween()) co_return;

@@ -1,3 +1,10 @@
+// Sections:
+//   state - seen changes and the cloud system set-up
+//   progress and versions - local progress and version comparison
+//   upload - writing the local progress to the cloud
+//   check - reading the cloud document and judging it
+//   replace - taking the cloud progress in place of the local one
+
 #include "shell/cloud/CloudSystem.h"
 
 #include <set>
@@ -85,6 +92,8 @@ void ShowMessage(const std::string& titleTerm, const std::string& body, std::fun
                                true);
 }
 }  // namespace
+
+// --- state ---------------------------------------------------------------------------------------
 
 void CloudSystem::ResetStatics() {
   isStartResetData = false;

@@ -1,3 +1,9 @@
+// Sections:
+//   advert removal - the no-adverts section
+//   weekly card - the weekly card section
+//   offers - the offers section
+//   gem and coin packs - the gem and coin pack section
+
 #include "shop/page/UI_Shop_PurchaseSections.h"
 
 #include <algorithm>

@@ -85,7 +85,8 @@ TEST_F(ArtBookTest, BadEntriesAreLoggedAndFallBack) {
 
 TEST_F(ArtBookTest, KeysMatchExactlyThenByChainThenByPattern) {
   ASSERT_TRUE(ArtBook::LoadText(R"({
-    "styles": {"green": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4, "radius": 24, "shadow": 6}},
+    "styles": {"green": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4,)"
+        R"( "radius": 24, "shadow": 6}},
     "chains": {"Fruit": {"tint": "#FFD090", "levels": ["🍒", "🍎", "🍉"]}},
     "sprites": [
       {"key": "Fruit_2", "glyph": "🍓"},

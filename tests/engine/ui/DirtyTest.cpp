@@ -1,5 +1,12 @@
 // The UI does work only for what changed: layout runs when something a group or fitter reads
 // changed, cached matrices follow their parents, and a window draws only a frame that differs.
+
+// Sections:
+//   layout - layout runs and cached positions
+//   pictures - pictures painted when first drawn, and not when hidden
+//   window - frames drawn only when they change
+//   partial redraw - only the changed areas redrawn
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +30,8 @@ using namespace engine;
 
 namespace kastel::test {
 namespace {
+
+// --- layout --------------------------------------------------------------------------------------
 
 // A canvas with a vertical group of three cells sized by the group; the middle one holds a text.
 class DirtyTest : public UITest {
@@ -147,6 +156,8 @@ TEST_F(DirtyTest, CachedWorldPositionsFollowEveryChange) {
   EXPECT_NEAR(inner->position().y - p.y, 80, 0.01f);  // the canvas is scaled by 2
 }
 
+// --- pictures ------------------------------------------------------------------------------------
+
 TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
   auto sprite = Sprites::Load("Nowhere[Unknown_7]");
   ASSERT_TRUE(sprite && sprite->placeholder);
@@ -168,7 +179,8 @@ TEST_F(DirtyTest, PlaceholdersAreRasterisedWhenFirstDrawn) {
 TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   if (!EmojiGlyphs::Available()) GTEST_SKIP() << "no colour emoji font";
   ASSERT_TRUE(ArtBook::LoadText(R"({
-    "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4, "radius": 24, "shadow": 6}},
+    "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4,)"
+        R"( "radius": 24, "shadow": 6}},
     "sprites": [
       {"key": "Apple", "glyph": "🍎", "backing": "circle", "tint": "#FFD090"},
       {"key": "Sale", "glyphs": [{"text": "SALE"}], "backing": "square", "badge": {"glyph": "⭐", "corner": "tr"}},
@@ -328,6 +340,8 @@ TEST_F(DirtyTest, ClearColourFollowsACameraAddedLater) {
   holder->AddComponent<Camera>()->backgroundColor = Color(1, 0, 0, 1);
   EXPECT_GT(shot("after.png"), 240);
 }
+
+// --- window --------------------------------------------------------------------------------------
 
 // With a window, a frame that would look the same is not drawn again.
 class WindowDirtyTest : public UITest {
@@ -540,6 +554,8 @@ TEST_F(WindowDirtyTest, AFlightOverAScrolledPageLeavesNoTrail) {
     EXPECT_EQ(KeptDiffersFromWhole(dir), 0u) << "the window shows other pixels than a whole frame";
   }
 }
+
+// --- partial redraw ------------------------------------------------------------------------------
 
 // A renderer that keeps its picture gets only the changed areas redrawn, and the picture is
 // the one a whole redraw makes: overlaps above a change, clips and see-through edges included.

@@ -1,3 +1,11 @@
+// Sections:
+//   raycasts - what a point hits
+//   gestures and buttons - clicks, drags, bubbling and buttons
+//   filters and toggles - touch filters and toggle groups
+//   input - the input backlog and presses per frame
+//   hover and groups above - enter and exit, and canvas groups over a button
+//   still pointer - changes under a pointer that does not move
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +22,8 @@ using namespace engine;
 
 namespace kastel::test {
 namespace {
+
+// --- raycasts ------------------------------------------------------------------------------------
 
 // Records every pointer event it gets, by name.
 class Recorder : public MonoBehaviour,
@@ -125,6 +135,8 @@ TEST_F(UITest, TouchPaddingEnlargesTheHitArea) {
   EXPECT_EQ(es->RaycastAt({540, 960 + 46}).gameObject, nullptr);
 }
 
+// --- gestures and buttons ------------------------------------------------------------------------
+
 struct GestureCase {
   const char* what;
   Vector2 moveBy;       // pointer travel while held (in one step)
@@ -215,6 +227,8 @@ TEST_F(UITest, ButtonClicksUnlessNotInteractable) {
   EXPECT_EQ(UI::eventSystem()->currentSelectedGameObject(), nullptr);
 }
 
+// --- filters and toggles -------------------------------------------------------------------------
+
 // Lets points inside an open screen rectangle (edges included) through its object.
 class HoleFilter : public MonoBehaviour, public ICanvasRaycastFilter {
  public:
@@ -283,6 +297,8 @@ TEST_F(UITest, ToggleGroupKeepsOneOn) {
   EXPECT_EQ(changes, (std::vector<std::string>{"1 on", "1 off"}));
 }
 
+// --- input ---------------------------------------------------------------------------------------
+
 // A long backlog (one button change a frame, queued far ahead) is taken in order, each change
 // where its move put the pointer, however long it takes to drain.
 TEST_F(UITest, InputBacklogIsTakenInOrder) {
@@ -329,6 +345,8 @@ TEST_F(UITest, InputKeepsOnePressAndReleasePerFrame) {
   RunFrames(1);
   EXPECT_FALSE(Input::anyKeyDown());
 }
+
+// --- hover and groups above ----------------------------------------------------------------------
 
 // Logs "enter <name>" and "exit <name>" into a list shared by several objects.
 class Hover : public MonoBehaviour, public IPointerEnterHandler, public IPointerExitHandler {
@@ -387,6 +405,8 @@ TEST_F(UITest, ButtonFollowsEveryChangeOfTheGroupsAboveIt) {
     Object::DestroyImmediate(canvas);
   }
 }
+
+// --- still pointer -------------------------------------------------------------------------------
 
 // A still pointer over a cell, with a background below it and a hidden cover above it.
 class StillPointer : public UITest {

@@ -107,7 +107,8 @@ TEST_F(PrefabTest, ANameBoundTwiceUnderAPanelNeedsAPath) {
       "name": "UI_Test",
       "components": [ { "script": "TestPanel")" + bind + R"( } ],
       "children": [
-        { "name": "Board", "children": [ { "name": "t_title", "components": [ { "type": "Text", "text": "board" } ] } ] },
+        { "name": "Board", "children": [ { "name": "t_title", "components": [ { "type": "Text",)"
+            R"( "text": "board" } ] } ] },
         { "name": "Info", "children": [ { "name": "t_title", "components": [ { "type": "Text", "text": "info" } ] } ] },
         { "name": "btn_close", "components": [ { "type": "Image" }, { "type": "Button" } ] }
       ]

@@ -1,5 +1,11 @@
 // The key-value store through the bridge: typing, collections, when writes reach the file, and
 // what a crash leaves.
+
+// Sections:
+//   values and frames - typing, collections and when writes reach the file
+//   crash safety - what a killed process leaves
+//   log syncs - syncs of the write-ahead log
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -32,6 +38,8 @@ namespace {
 using engine::NativeBridge;
 using engine::NativeValue;
 using S = std::string;
+
+// --- values and frames ---------------------------------------------------------------------------
 
 class KeyValue : public NativeTest {
  protected:
@@ -202,6 +210,8 @@ TEST_F(KeyValue, PauseLeavesEverythingInTheMainFile) {
   EXPECT_EQ(alone.GetString("", "k9", ""), "299" + text);
 }
 
+// --- crash safety --------------------------------------------------------------------------------
+
 // A child process writes frames, then half a frame, and is killed; a second child is killed at an
 // arbitrary moment, possibly inside a commit. Every completed frame must be there, whole, and no
 // part of a frame that was not committed.
@@ -316,6 +326,8 @@ TEST_F(CrashSafety, AKillAfterTheLogWasStartedOverBetweenFramesLosesNoFrame) {
   int32_t done = RunAndKill(dir.path(), 0, 100, 12000);
   EXPECT_GE(CheckFrames(dir.path(), done), 100);
 }
+
+// --- log syncs -----------------------------------------------------------------------------------
 
 // A file layer over SQLite's own that counts the syncs of the write-ahead log made on one thread.
 namespace logsyncs {

@@ -1,5 +1,12 @@
 // The team server behind the "league-*" functions: each rule checked against the caller, one
 // transaction a call; the mail documents' write rules; bots acting once with two processes.
+
+// Sections:
+//   rules - each function's rules by the caller
+//   team room - room rows, help requests and who hears them
+//   mail documents - server collections and the mail write rules
+//   bots - bots acting on what is scheduled
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +25,8 @@ namespace {
 
 using nlohmann::json;
 using S = std::string;
+
+// --- rules ---------------------------------------------------------------------------------------
 
 class League : public NativeTest {
  protected:
@@ -337,6 +346,8 @@ TEST_F(League, ARefusedCallChangesNothing) {
   EXPECT_EQ(Team(team), before);
 }
 
+// --- team room -----------------------------------------------------------------------------------
+
 TEST_F(League, TeamRoomRowsTakeTheSpeakerFromTheCallersRecord) {
   Init("u1");
   Init("u2");
@@ -427,6 +438,8 @@ TEST_F(League, AListenerOutsideTheTeamHearsNothingOfItsRoom) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "chats/" + theirs), 0) << "not a member";
 }
 
+// --- mail documents ------------------------------------------------------------------------------
+
 TEST_F(League, ServerCollectionsAreClosedToClients) {
   Call("signIn");
   RunFrames(2);
@@ -487,6 +500,8 @@ TEST_F(League, AUserMailTellsThePlayersGame) {
   EXPECT_EQ(cloud().Get(native::mail::kUser, "u1")->data["users"].size(), 1u);
   EXPECT_TRUE(Messages("u1").contains("mail_message"));
 }
+
+// --- bots ----------------------------------------------------------------------------------------
 
 // A look that finds nothing due must not hide what this process schedules afterwards, nor what
 // another process writes to the file.

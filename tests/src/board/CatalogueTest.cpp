@@ -25,7 +25,8 @@ TEST_F(CatalogueTest, RowsBecomeFieldsByCategory) {
     "3": {"PrefabName":"Plain","Categories":"simple","CreateCount":3,"LoopTime":2,"LoopCD":61,"Bubble_equl":"2.5",
           "FixdSpawn":"Coin_1,1;Energy_1,2;","Origin":";A;;B","EatenProps":"X,2;bad;Loot_Y,1",
           "UnlockChapter":"3,PondA;;7,PondB;x,PondC;3,PondZ","TopStoreLevel":"0","ItemID":" -12 ","Level":"abc"},
-    "4": {"PrefabName":"Switch2","Categories":"modelSwitch","Pond":"P1;P2","CreateCount":"5;7","Parameters":30,"LoopTime":4},
+    "4": {"PrefabName":"Switch2","Categories":"modelSwitch","Pond":"P1;P2","CreateCount":"5;7","Parameters":30,)"
+        R"("LoopTime":4},
     "5": {"PrefabName":"Switch1","Categories":"modelSwitch","Pond":"P1","TopStoreLevel":4},
     "6": {"Categories":"simple"}
   })");

@@ -12,22 +12,35 @@ class DropOutcomeTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     LoadCatalogue(R"({
-      "1001":{"ItemID":1001,"PrefabName":"A_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A"},
-      "1002":{"ItemID":1002,"PrefabName":"A_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
-      "1003":{"ItemID":1003,"PrefabName":"A_3","Level":3,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Key - Chain":"C/A"},
-      "1004":{"ItemID":1004,"PrefabName":"X_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"Nope"},
-      "1005":{"ItemID":1005,"PrefabName":"L_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"Loot_any"},
-      "1006":{"ItemID":1006,"PrefabName":"N_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Default Output":"A_2"},
-      "1007":{"ItemID":1007,"PrefabName":"S_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Default Output":"S_2","Key - Chain":"C/S"},
-      "1008":{"ItemID":1008,"PrefabName":"S_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Key - Chain":"C/S"},
-      "1010":{"ItemID":1010,"PrefabName":"PiggyBank_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"PiggyBank_2","Key - Chain":"C/Pig"},
-      "1011":{"ItemID":1011,"PrefabName":"PiggyBank_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x","Key - Chain":"C/Pig"},
-      "1012":{"ItemID":1012,"PrefabName":"Task_1","Level":1,"Categories":"taskBox","Can Select":"x","Can Move":"x","Can Merge":"x","Default Output":"Task_2","Key - Chain":"C/Task"},
-      "1013":{"ItemID":1013,"PrefabName":"Task_2","Level":2,"Categories":"taskBox","Can Select":"x","Can Move":"x","Can Merge":"x","Key - Chain":"C/Task"},
+      "1001":{"ItemID":1001,"PrefabName":"A_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A"},
+      "1002":{"ItemID":1002,"PrefabName":"A_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
+      "1003":{"ItemID":1003,"PrefabName":"A_3","Level":3,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Key - Chain":"C/A"},
+      "1004":{"ItemID":1004,"PrefabName":"X_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Default Output":"Nope"},
+      "1005":{"ItemID":1005,"PrefabName":"L_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Default Output":"Loot_any"},
+      "1006":{"ItemID":1006,"PrefabName":"N_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Default Output":"A_2"},
+      "1007":{"ItemID":1007,"PrefabName":"S_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Default Output":"S_2","Key - Chain":"C/S"},
+      "1008":{"ItemID":1008,"PrefabName":"S_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Key - Chain":"C/S"},
+      "1010":{"ItemID":1010,"PrefabName":"PiggyBank_1","Level":1,"Categories":"simple","Can Select":"x",)"
+          R"("Can Move":"x","Can Merge":"x","Default Output":"PiggyBank_2","Key - Chain":"C/Pig"},
+      "1011":{"ItemID":1011,"PrefabName":"PiggyBank_2","Level":2,"Categories":"simple","Can Select":"x",)"
+          R"("Can Move":"x","Can Merge":"x","Key - Chain":"C/Pig"},
+      "1012":{"ItemID":1012,"PrefabName":"Task_1","Level":1,"Categories":"taskBox","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Default Output":"Task_2","Key - Chain":"C/Task"},
+      "1013":{"ItemID":1013,"PrefabName":"Task_2","Level":2,"Categories":"taskBox","Can Select":"x","Can Move":"x",)"
+          R"("Can Merge":"x","Key - Chain":"C/Task"},
       "1020":{"ItemID":1020,"PrefabName":"Broom","Level":1,"Categories":"clean","Can Select":"x","Can Move":"x"},
       "1021":{"ItemID":1021,"PrefabName":"Star","Level":1,"Categories":"universal","Can Select":"x","Can Move":"x"},
       "1022":{"ItemID":1022,"PrefabName":"Saw","Level":1,"Categories":"splitUp","Can Select":"x","Can Move":"x"},
-      "1030":{"ItemID":1030,"PrefabName":"Eater","Level":1,"Categories":"swallowC","Can Select":"x","Can Move":"x","EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1}
+      "1030":{"ItemID":1030,"PrefabName":"Eater","Level":1,"Categories":"swallowC","Can Select":"x","Can Move":"x",)"
+          R"("EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1}
     })");
     map = PlayBoard(bounds.width, bounds.height);
   }

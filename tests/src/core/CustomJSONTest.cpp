@@ -1,3 +1,10 @@
+// Sections:
+//   reading - numbers, lenient structure and malformed texts
+//   writing - escapes, unicode and control bytes
+//   access - arrays, objects, conversions and clones
+//   sizes and places - large objects, escapes at every place, long numbers, shipped tables
+//   memory - kept trees and read maps
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +20,8 @@
 
 #include "core/CustomJSON.h"
 #include "core/Exceptions.h"
+
+// --- reading -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -119,6 +128,8 @@ TEST(CustomJSONTest, DeepNestingIsMalformedNotACrash) {
   EXPECT_EQ(W(P(ok)).size(), 200u);
 }
 
+// --- writing -------------------------------------------------------------------------------------
+
 TEST(CustomJSONTest, WriterEscapesAndUnicode) {
   auto n = CustomJSONObject::CreateDict();
   n->Set("k", std::string("a\nb\"\\/"));
@@ -184,6 +195,8 @@ TEST(CustomJSONTest, EveryStringIsWrittenAsJsonAndReadsBackTheSame) {
   }
 }
 
+// --- access --------------------------------------------------------------------------------------
+
 TEST(CustomJSONTest, ArrayAndObjectAccess) {
   auto s = P(R"("str")");
   EXPECT_EQ(s->count(), -1);
@@ -246,6 +259,8 @@ TEST(CustomJSONTest, CloneEqualityAndIdentity) {
   EXPECT_TRUE(plain->Equals((*o)["d"]));
   EXPECT_EQ(o->ToString(), R"({"d":2,"s":[1]})");
 }
+
+// --- sizes and places ----------------------------------------------------------------------------
 
 TEST(CustomJSONTest, LargeObjectsKeepOrderAndLookUpAfterRemoval) {
   auto o = CustomJSONObject::CreateDict();
@@ -381,6 +396,8 @@ TEST(CustomJSONTest, EveryShippedTableReadsAsAStrictReaderReadsIt) {
   }
   EXPECT_GT(tables, 0);
 }
+
+// --- memory --------------------------------------------------------------------------------------
 
 // Trees made and dropped in any order, and on another thread: the reader reuses the memory of
 // trees that are gone, never of one still held, so every kept tree still reads as its text.

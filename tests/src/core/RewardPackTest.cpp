@@ -144,7 +144,8 @@ TEST(RewardPackTest, PackObjectsKeepMemberOrderAndFallBackToStamps) {
   box.AddReward(own);
   box.AddReward(std::make_shared<RewardPack>("coins", 100));
   EXPECT_EQ(RewardPackContainer::ContainerToJArray(&box).dump(),
-            R"([{"name":"gems","num":50,"source":"inappmessage","target":"t"},{"name":"coins","num":100,"source":"inappmessage"}])");
+            R"([{"name":"gems","num":50,"source":"inappmessage","target":"t"},{"name":"coins","num":100,)"
+                R"("source":"inappmessage"}])");
   EXPECT_EQ(RewardPack::PackToJObject(nullptr).dump(), "null");
   EXPECT_EQ(RewardPackContainer::ContainerToJArray(nullptr).dump(), "null");
   EXPECT_EQ(RewardPackContainerJsonConverter::WriteJson(static_cast<RewardPackContainer*>(nullptr)).dump(), "null");

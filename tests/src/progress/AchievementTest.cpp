@@ -72,7 +72,8 @@ TEST_F(AchievementTest, CountersAreSavedAndFedThroughTheGameHook) {
   ProgressHooks::Get().updateAchievement("getDiamonds", 3);
   ProgressHooks::Get().updateAchievement("unknown", 3);
   EXPECT_EQ(SaveUtils::GetString(AchievementManager::SaveKey_Achievement),
-            R"({"getCoins":0,"getDiamonds":3,"costCoins":12,"costDiamonds":0,"costEnergy":0,"unlockBubble":0,"speedCharge":0})");
+            R"({"getCoins":0,"getDiamonds":3,"costCoins":12,"costDiamonds":0,"costEnergy":0,"unlockBubble":0,)"
+                R"("speedCharge":0})");
   RestartAll();
   EXPECT_FALSE(AchievementManager::Instance()->InitSuccess);
   AchievementManager::Instance()->UpdateAchievement(4, 5);  // before the load: ignored

@@ -48,7 +48,8 @@ TEST_F(DungeonTest, StateRowsMergeWhateverTheirOrder) {
   LoadSheet(R"({
     "1":{"DungeonType":"dungeon1","State":"Finished","Pic_Background":"bgF","Title_Key":"tF","Aim":"Fruit_9,1"},
     "2":{"DungeonType":"dungeon1","State":"unlock","Pic_Background":"bgL","Describe_Key":"dL"},
-    "3":{"DungeonType":"dungeon1","State":"conduct","Pic_Background":"bgU","TaskDescribe_Key":"task","UnlockChapter":"12",
+    "3":{"DungeonType":"dungeon1","State":"conduct","Pic_Background":"bgU","TaskDescribe_Key":"task",)"
+        R"("UnlockChapter":"12",
          "Aim":"Flower_6,1","Reward1":"coins,100;energy,20","Reward2":"gems,5;broken","Reward4":"Booster_1,x"},
     "4":{"DungeonType":"dungeon9","State":"conduct","Aim":"Fruit_1,1"},
     "5":{"DungeonType":"dungeon2","State":"later","Aim":"Fruit_1,1"}})");
@@ -142,7 +143,8 @@ TEST_F(DungeonTest, CloudImportsOfOtherShapes) {
       // An older copy has no scores: the local ones stay.
       {R"({"completeDungeonList":["dungeon3"]})", {T::dungeon3}, 7, 0},
       // The list as JSON text, with names this game does not know.
-      {R"({"completeDungeonList":"[\"dungeon1\",\"nowhere\",\"dungeon1\"]","dungeonScoreDic":{"dungeon2":2}})", {T::dungeon1}, 2, 0},
+      {R"({"completeDungeonList":"[\"dungeon1\",\"nowhere\",\"dungeon1\"]","dungeonScoreDic":)"
+          R"({"dungeon2":2}})", {T::dungeon1}, 2, 0},
       // Without a list the local one stays and is written again.
       {R"({"dungeonScoreDic":{"dungeon2":-5,"moon":3}})", {T::dungeon2}, 0, 2},
       {R"({"completeDungeonList":[],"dungeonScoreDic":"not json"})", {}, 7, 1},

@@ -49,7 +49,8 @@ TEST_F(OrderProgressTest, UnreadableSavesStartAtLevelOne) {
 TEST_F(OrderProgressTest, ARecordWithAMemberOfTheWrongTypeIsUnreadableAsAWhole) {
   // Each member in turn spoilt: nothing of the record is kept, not even the members before it.
   const std::string good =
-      R"({"curLevelIndex":7,"finalTaskId":"7_final","YellowStarNum":4,"IsCompleteAllChapter":false,"leftTaskIdList":["7_2"]})";
+      R"({"curLevelIndex":7,"finalTaskId":"7_final","YellowStarNum":4,"IsCompleteAllChapter":false,)"
+          R"("leftTaskIdList":["7_2"]})";
   struct Case {
     const char* member;
     const char* spoilt;
@@ -83,7 +84,8 @@ TEST_F(OrderProgressTest, ARecordWithAMemberOfTheWrongTypeIsUnreadableAsAWhole) 
 
 TEST_F(OrderProgressTest, AllChaptersDoneOpensALevelAddedSince) {
   SaveUtils::SetString("GoalsTask",
-                       R"({"curLevelIndex":14,"finalTaskId":"14_final","YellowStarNum":2,"IsCompleteAllChapter":true,"leftTaskIdList":[]})");
+                       R"({"curLevelIndex":14,"finalTaskId":"14_final","YellowStarNum":2,)"
+                           R"("IsCompleteAllChapter":true,"leftTaskIdList":[]})");
   SetMaxLevel(14);
   goals().LoadData();
   EXPECT_EQ(goals().curLevelIndex, 14);

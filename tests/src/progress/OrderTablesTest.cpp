@@ -119,12 +119,14 @@ TEST_F(OrderTablesTest, RemoteOverrides) {
        R"({"less_2.0": {"1_1": {"Rewards_1": "gems,3"}}, "equal_9.9": {"1_1": {"Rewards_1": "gems,4"}}})", "1_1",
        {R("Fruit_1", 1), R("Candy_1", 2)}, {R("coins", 5)}, {}},
       {"an error keeps what was applied",
-       R"({"all": {"1_1": {"Rewards_1": "gems,6"}, "1_2": {"TargetPrefab_1": null}}, "equal_2.3.1": {"1_1": {"Rewards_1": "gems,8"}}})",
+       R"({"all": {"1_1": {"Rewards_1": "gems,6"}, "1_2": {"TargetPrefab_1": null}}, "equal_2.3.1": {"1_1": )"
+           R"({"Rewards_1": "gems,8"}}})",
        "1_1", {R("Fruit_1", 1), R("Candy_1", 2)}, {R("gems", 6)}, {}},
       {"malformed text changes nothing", R"({"all": {"1_1": )", "1_1", {R("Fruit_1", 1), R("Candy_1", 2)},
        {R("coins", 5)}, {}},
       {"a need or reward naming nothing is left out",
-       R"({"all": {"1_1": {"TargetPrefab_1": "C9,1", "Rewards_1": "Fruit_99,1"}, "1_final": {"ChapterRewards": "gemz,1"}}})",
+       R"({"all": {"1_1": {"TargetPrefab_1": "C9,1", "Rewards_1": "Fruit_99,1"}, "1_final": )"
+           R"({"ChapterRewards": "gemz,1"}}})",
        "1_1", {R("Fruit_1", 1), R("Candy_1", 2)}, {R("coins", 5)}, {}},
   };
   for (const Case& c : cases) {
@@ -173,7 +175,8 @@ TEST_F(RandomRewardTest, APickIsStoredUntilTheOrderCloses) {
     EXPECT_EQ(TaskGoalsDefinition::Find("3_1")->GetMyReward(), first);
   }
   RestartAll();
-  LoadGoals(R"({"a": {"Goal_ID": "3_1", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "coins,5", "Rewards_2": "Con_3,9"}})");
+  LoadGoals(R"({"a": {"Goal_ID": "3_1", "TargetPrefab_1": "Fruit_1,1", "Rewards_1": "coins,5", "Rewards_2": "Con_3,)"
+      R"(9"}})");
   EXPECT_EQ(TaskGoalsDefinition::Find("3_1")->GetMyReward(), first);
 
   TaskGoalsDefinition::RemoveTaskRandomReward("3_1");

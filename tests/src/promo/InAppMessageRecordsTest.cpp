@@ -129,7 +129,8 @@ TEST(InAppMessageRecordsTest, MessagesKeepOnlySecureImages) {
   EXPECT_EQ(r.ParseJsonToPackData("[1,2]"), nullptr);
   EXPECT_EQ(r.ParseJsonToPackData("not json"), nullptr);
   auto p = r.ParseJsonToPackData(
-      R"({"id":"m1","catalog":"c","title":"T","body":"B","image":"http://x/a.png","action":"g://inappmessage?type=free"})");
+      R"({"id":"m1","catalog":"c","title":"T","body":"B","image":"http://x/a.png",)"
+          R"("action":"g://inappmessage?type=free"})");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->id, "m1");
   EXPECT_EQ(p->titleStr, "T");
@@ -143,7 +144,8 @@ TEST(InAppMessageRecordsTest, MessagesKeepOnlySecureImages) {
 TEST(InAppMessageRecordsTest, StoredPacksReadBackTheSame) {
   Reader r;
   auto p = r.ParseJsonToPackData(
-      R"({"id":"m1","catalog":"c","title":"T","action":"g://inappmessage?type=iap&payid=34&discount=1.5&rewards=gems:5,x:2"})");
+      R"({"id":"m1","catalog":"c","title":"T",)"
+          R"("action":"g://inappmessage?type=iap&payid=34&discount=1.5&rewards=gems:5,x:2"})");
   p->_hasShow = true;
   p->ShowEndDate = engine::DateTimeOffset::FromUnixTimeMilliseconds(1710417600000);
   p->crossPromotion_packageID = "com.a";
@@ -160,7 +162,8 @@ TEST(InAppMessageRecordsTest, StoredPacksReadBackTheSame) {
 
   // Members that do not read keep a new record's values; a missing lifetime is -1 as well.
   auto loose = InAppMessagePackDataJsonConverter::ReadJson(
-      nlohmann::json::parse(R"({"version":"7","id":"x","packType":"five","costNum":"12","hasShow":"TRUE","ShowEndDate":"-5"})"));
+      nlohmann::json::parse(R"({"version":"7","id":"x","packType":"five","costNum":"12","hasShow":"TRUE",)"
+          R"("ShowEndDate":"-5"})"));
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(loose->packType, Kind::None);
   EXPECT_EQ(loose->costNum, 12);

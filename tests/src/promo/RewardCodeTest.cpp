@@ -30,10 +30,12 @@ struct ReplyCase {
 
 TEST(RewardCodeRepliesTest, RepliesReadIntoAResultAndGifts) {
   const std::vector<ReplyCase> cases = {
-      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":50,"target":""},{"name":"coins","num":"5","target":"t"}]}})",
+      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":50,"target":""},{"name":"coins","num":"5",)"
+          R"("target":"t"}]}})",
        R::Success, {"gems,50,CDKey", "coins,5,CDKey,t"}},
       {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})", R::Success, {"gems,3,CDKey"}},
-      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2.5},{"name":"","num":1},{"num":4},{"name":"x","num":7}]}})",
+      {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2.5},{"name":"","num":1},{"num":4},{"name":"x",)"
+          R"("num":7}]}})",
        R::Success, {"x,7,CDKey"}},
       // The server took the code but nothing in it is usable: a success that grants nothing.
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":0}]}})", R::Success, {}},

@@ -1,3 +1,9 @@
+// Sections:
+//   raises - one text per raise, so a table can say what a callback must produce
+//   held-back payments - payments kept until the game takes them
+//   held-back records - purchase records, in-app messages, deep links
+//   the object and the app lifecycle - the listener object and the app's states
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -22,7 +28,7 @@ using PayR = NuvaSdk::PaymentResult;
 using GT = NuvaSdk::GoogleEventType;
 using SnsT = NuvaSdk::SnsEventType;
 
-// ---- one text per raise, so a table can say what a callback must produce -------------------------
+// --- raises --------------------------------------------------------------------------------------
 
 std::string Fmt(const std::string& s) { return "[" + s + "]"; }
 std::string Fmt(const std::optional<std::string>& s) { return s ? Fmt(*s) : std::string("null"); }
@@ -303,7 +309,7 @@ TEST_F(ListenerTest, ClearOnAdEventRemovesEveryHandler) {
   EXPECT_EQ(n, 2);
 }
 
-// ---- held-back payments -------------------------------------------------------------------------
+// --- held-back payments --------------------------------------------------------------------------
 
 class HeldBackTest : public ListenerTest {
  protected:
@@ -394,7 +400,7 @@ TEST_F(HeldBackTest, StoresAreBoundedOldestFirstOutAndSaySo) {
   EXPECT_EQ(NuvaSdkListener::inAppMessageDisplayed_DelayDisplay().size(), NuvaSdkListener::kMaxHeldBack);
 }
 
-// ---- held-back purchase records, in-app messages, deep links --------------------------------------
+// --- held-back records ---------------------------------------------------------------------------
 
 TEST_F(HeldBackTest, PurchaseRecordsWaitAndReplayInArrivalOrder) {
   Deliver("onPaymentSuccessWithPurchase", "1|a|t1|p");
@@ -465,7 +471,7 @@ TEST_F(HeldBackTest, InAppMessagesAndDeepLinksWaitForTheirConsumer) {
   EXPECT_EQ(listener->DeepLinkReceivedData(), std::optional<std::string>("kastel://two"));
 }
 
-// ---- the object and the app lifecycle -----------------------------------------------------------
+// --- the object and the app lifecycle ------------------------------------------------------------
 
 TEST_F(ListenerTest, OneListenerObjectThatSurvivesSceneLoads) {
   EXPECT_EQ(NuvaSdkListener::Instance(), listener);

@@ -26,7 +26,8 @@ using Store = std::map<std::string, std::string>;
 // Moves a player's stored progress to level 12 past the guides.
 bool AtLevelTwelve(const std::string& db) {
   const char* goals =
-      R"({"curLevelIndex":12,"finalTaskId":"12_final","YellowStarNum":0,"IsCompleteAllChapter":false,"leftTaskIdList":["12_1","12_2","12_3"]})";
+      R"({"curLevelIndex":12,"finalTaskId":"12_final","YellowStarNum":0,"IsCompleteAllChapter":false,)"
+          R"("leftTaskIdList":["12_1","12_2","12_3"]})";
   return Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'GoalsTask'", goals) &&
          Exec(db, "UPDATE kv SET number = 12 WHERE key = 'SaveKey_curLV'") && MarkTutorialsSeen(db);
 }

@@ -1,3 +1,9 @@
+// Sections:
+//   outcomes - purchases through the stand-in and what they grant
+//   records - the record, purchase text and price forms
+//   packs and totals - reward popups, save id rules and paid totals
+//   walks - every buy button and every offer the game sells
+
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -31,6 +37,8 @@
 
 namespace kastel::test {
 namespace {
+
+// --- outcomes ------------------------------------------------------------------------------------
 
 class BillingTest : public ShopTest {
  protected:
@@ -281,6 +289,8 @@ TEST_F(BillingTest, ThePayloadDecidesWhatAPurchaseGrants) {
   EXPECT_EQ((std::vector<MergeRewardItem>{{"gems", 100}}), Pack("gems_1")->RewardItems) << "the table's pack is as it was";
 }
 
+// --- records -------------------------------------------------------------------------------------
+
 // The stored record form: an unconfirmed record has no consume date, one without errors no count,
 // and a pay id written as text reads like the number.
 TEST(BillingRecords, TheRecordFormLeavesOutWhatIsUnset) {
@@ -365,6 +375,8 @@ TEST(BillingRecords, PriceAnswersAreReadOrIgnored) {
   }
 }
 
+// --- packs and totals ----------------------------------------------------------------------------
+
 // A pack numbered 13 or above shows its rewards in the rewards popup; below, or not a number, they
 // fly from the button. Either way they are credited at once.
 TEST_F(BillingTest, PacksFromThirteenUpOpenTheRewardsPopup) {
@@ -441,6 +453,8 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   EXPECT_FLOAT_EQ(cost / static_cast<float>(n), std::stof(props["avg_order_price"]));
   EXPECT_FALSE(props["last_pay_days"].empty());
 }
+
+// --- walks ---------------------------------------------------------------------------------------
 
 // Every buy button of the game, walked: each pay id names one product, and the stand-in's store
 // price of it is the Cost that product shows before the store answers (its sheet's Cost, or the

@@ -1,5 +1,10 @@
 // The battle pass, the saving pot and the month card, through the booted game: their rules on small
 // tables, and the panels driven by taps as a player makes them.
+// Sections:
+//   battle pass - its rules and its panel
+//   saving pot - its rules and its panel
+//   month card - its rules and its panel
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -39,10 +44,13 @@ DateTimeOffset Utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
 
 // Three stages: 100, 200 and 350 points; stage 2's paid side is empty.
 const char* kStages = R"({"MergeBattlepass": {
-  "1": {"Stage": "1", "IntervalExp": "100", "CountExp": "100", "Reward_Free": "coins,10", "Reward_Unlock": "gems,5", "StageReward": "3"},
-  "2": {"Stage": "2", "IntervalExp": "100", "CountExp": "200", "Reward_Free": "coins,20", "Reward_Unlock": "", "StageReward": "3"},
+  "1": {"Stage": "1", "IntervalExp": "100", "CountExp": "100", "Reward_Free": "coins,10", "Reward_Unlock": "gems,5",)"
+      R"( "StageReward": "3"},
+  "2": {"Stage": "2", "IntervalExp": "100", "CountExp": "200", "Reward_Free": "coins,20", "Reward_Unlock": "",)"
+      R"( "StageReward": "3"},
   "x": {"Stage": "x", "IntervalExp": "1", "CountExp": "1"},
-  "3": {"Stage": "3", "IntervalExp": "150", "CountExp": "350", "Reward_Free": "coins,30", "Reward_Unlock": "gems,50", "StageReward": "3"}
+  "3": {"Stage": "3", "IntervalExp": "150", "CountExp": "350", "Reward_Free": "coins,30", "Reward_Unlock": "gems,)"
+      R"(50", "StageReward": "3"}
 }})";
 
 // The booted game with the menu showing, the server time known and following the test's clock.
@@ -136,8 +144,7 @@ class PassTest : public ShellTest {
   }
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Battle pass
+// --- battle pass ---------------------------------------------------------------------------------
 
 // The shipped game leaves the pass dormant: no stages, nothing to claim, a season that has ended, and
 // the daily-task panel reads those answers.
@@ -316,8 +323,7 @@ TEST_F(PassTest, ABoughtPassChangesEnergyRechargeAndStorageAcrossARestart) {
   EXPECT_FALSE(Shown(buy->transform(), "btn_Buy"));
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Saving pot
+// --- saving pot ----------------------------------------------------------------------------------
 
 class SavingPotTest : public PassTest {
  protected:
@@ -392,7 +398,8 @@ TEST_F(SavingPotTest, TheRemoteCycleOpensThreeDaysOfEveryWeek) {
     bool open;
   } days[] = {{0, true}, {2, true}, {3, false}, {5, false}, {7, true}, {9, true}, {10, false}};
   // Year back, on a Saturday; today (14 March 2026) is day 0 of a window.
-  const std::string remote = R"({"startTime": "3/15/2025 12:00:00 AM +00:00", "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
+  const std::string remote = R"({"startTime": "3/15/2025 12:00:00 AM +00:00",)"
+      R"( "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
   for (auto [day, open] : days) {
     clock().SetUtcNow(DateTime(2026, 3, 14 + day, 12, 0, 0, DateTimeKind::Utc));
     Remote(remote);
@@ -471,8 +478,7 @@ TEST_F(SavingPotTest, APurchaseAnsweredAtTheNextStartStillRecordsTheOffer) {
   EXPECT_TRUE(MonthCardManager::Instance().IsBuyMonthCard());
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Month card
+// --- month card ----------------------------------------------------------------------------------
 
 TEST(MonthCardRules, ActiveForThirtyDaysFromItsPurchase) {
   DateTimeOffset now = Utc(2026, 3, 14, 10);

@@ -35,14 +35,17 @@ TEST_F(ShopTablesTest, ShopRowsReadEachCellByItsRule) {
     int32_t num, limit, unlock, close;
     const char* logged;
   } cases[] = {
-      {R"("Currency Type":"gems","Tag":"daily","Num":"3","Purchase Limit":"2")", CurrencyID::Gems, ShopTag::daily, 3, 2, -1,
+      {R"("Currency Type":"gems","Tag":"daily","Num":"3",)"
+          R"("Purchase Limit":"2")", CurrencyID::Gems, ShopTag::daily, 3, 2, -1,
        99999, nullptr},
       {R"("Currency Type":"","Tag":"pack")", CurrencyID::GemsOrCoins, ShopTag::boxpack, 1, 0, -1, 99999, nullptr},
       {R"("Currency Type":"Gems","Tag":"discount","Num":"x")", CurrencyID::NONE, ShopTag::discount, 1, 0, -1, 99999,
        "Currency Type"},
-      {R"("Currency Type":"ad","Tag":"weekly","Unlock":"5","Close":"10")", CurrencyID::AD, ShopTag::personal, 1, 0, 5, 10,
+      {R"("Currency Type":"ad","Tag":"weekly","Unlock":"5",)"
+          R"("Close":"10")", CurrencyID::AD, ShopTag::personal, 1, 0, 5, 10,
        "Tag"},
-      {R"("Currency Type":"free","Tag":"daily","Unlock":"z")", CurrencyID::Free, ShopTag::daily, 1, 0, -1, 99999, nullptr},
+      {R"("Currency Type":"free","Tag":"daily",)"
+          R"("Unlock":"z")", CurrencyID::Free, ShopTag::daily, 1, 0, -1, 99999, nullptr},
   };
   for (auto& c : cases) {
     errors.clear();
@@ -105,7 +108,8 @@ TEST_F(ShopTablesTest, BagRowsReadTheirRewardsAndPickOneAlternative) {
 // Pay pack rows: a row without AppleID is no pack; rewards skip malformed entries.
 TEST_F(ShopTablesTest, PayPackRowsNeedAnAppleIdAndSkipMalformedRewards) {
   PayPackDefinition::Init(Table("MergeShopPayConfig", R"(
-      "1":{"Save ID":"g","Unity ID":"21","Default Reward":"gems,100;coins,x;energy,5","AppleID":"","Cost":"0.99","Limite to One":"0"},
+      "1":{"Save ID":"g","Unity ID":"21","Default Reward":"gems,100;coins,x;energy,5","AppleID":"","Cost":"0.99",)"
+          R"("Limite to One":"0"},
       "2":{"Save ID":"n","Unity ID":"abc","Default Reward":"gems,1","AppleID":"n"},
       "3":{"Save ID":"x","Unity ID":"22","Default Reward":"gems,1"})"));
   ASSERT_EQ(2u, PayPackDefinition::Definitions().size());

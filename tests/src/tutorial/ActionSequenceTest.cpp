@@ -288,7 +288,8 @@ class RegistryTest : public ActionSequenceTest {
 
 TEST_F(RegistryTest, RepeatedNamesAndDescriptionsKeepTheFirst) {
   Use(R"({"m_Actions": [
-    {"m_Name": "A", "m_Description": "one", "m_Action": {"type": "ActionSequence", "tweenList_": [{"type": "ActionScale"}]}},
+    {"m_Name": "A", "m_Description": "one", "m_Action": {"type": "ActionSequence", "tweenList_": [)"
+        R"({"type": "ActionScale"}]}},
     {"m_Name": "A", "m_Description": "two"},
     {"m_Name": "B", "m_Description": "one"}]})");
   std::vector<std::string> lines;

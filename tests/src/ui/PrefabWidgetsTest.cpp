@@ -54,7 +54,8 @@ constexpr const char* kWidgets = R"({
                       "m_useSpineAdvanceOptions": true,
                       "m_CheckedSpineOptions": { "m_Color": [0, 1, 0, 1], "m_Freeze": true },
                       "m_UnCheckedSpineOptions": { "m_Loop": false, "m_TimeScale": 2, "m_UnScaleTime": true } },
-          "bind": { "m_Group": "/Group", "targetGraphic": "CheckBoxSprite", "m_PrototypeObjectTransform": "CheckBoxSprite" } } ],
+          "bind": { "m_Group": "/Group", "targetGraphic": "CheckBoxSprite",)"
+              R"( "m_PrototypeObjectTransform": "CheckBoxSprite" } } ],
         "children": [ { "name": "CheckBoxSprite", "components": [ { "type": "Image" } ] } ] } ] },
     { "name": "Dots",
       "components": [ { "type": "ToggleGroup" },
@@ -77,7 +78,8 @@ constexpr const char* kWidgets = R"({
     { "name": "Pictures", "components": [ { "script": "ImageSpritesContainer",
         "fields": { "img_sprites": ["coins", "gems"] } } ] },
     { "name": "Press", "components": [ { "script": "UIButtonScale",
-        "fields": { "_manualTag": true, "saveScale": [1.5, 1.5, 1], "needBreath": true }, "bind": { "tweenTarget": "Face" } } ],
+        "fields": { "_manualTag": true, "saveScale": [1.5, 1.5, 1], "needBreath": true }, "bind": )"
+            R"({ "tweenTarget": "Face" } } ],
       "children": [ { "name": "Face" } ] },
     { "name": "Bottom", "components": [ { "script": "UI_BottomAdapter",
         "bind": { "mRectTransform_": ["Content"], "BottomArea": "Area" } } ],
@@ -99,9 +101,11 @@ constexpr const char* kWidgets = R"({
           "bind": { "m_Scrollbar": "Bar", "m_ScrollRect": ".", "ToggleList": ["Pages/P0", "Pages/P1"] } } ],
       "children": [ { "name": "Bar", "components": [ { "type": "Scrollbar" } ] },
         { "name": "Pages", "children": [ { "name": "P0", "components": [ { "type": "Toggle", "isOn": false } ] },
-                                         { "name": "P1", "components": [ { "type": "Toggle", "isOn": false } ] } ] } ] },
+                                         { "name": "P1", "components": [ { "type": "Toggle",)"
+                                             R"( "isOn": false } ] } ] } ] },
     { "name": "Fit", "rect": { "sizeDelta": [100, 50] },
-      "components": [ { "script": "AutoRectScale", "fields": { "useBig": false }, "bind": { "adaptRectTrans": "Frame" } } ],
+      "components": [ { "script": "AutoRectScale", "fields": { "useBig": false }, "bind": )"
+          R"({ "adaptRectTrans": "Frame" } } ],
       "children": [ { "name": "Frame", "rect": { "sizeDelta": [200, 200] } } ] },
     { "name": "Menu", "components": [ { "type": "Dropdown", "options": ["Sort", "By name", "By level"] },
                                       { "script": "MenuDropDown" } ] },
@@ -368,7 +372,8 @@ TEST_F(PrefabWidgetsTest, BadWidgetFieldsAreNamedAtLoad) {
       {R"({"components": [{"script": "RedPointAnimation", "fields": {"position": [1]}}]})", "position"},
       {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": {"mAdapterType_": 1}}}]})",
        "list of records"},
-      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mRectTransform_": "Nowhere"}]}}]})",
+      {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [)"
+          R"({"mRectTransform_": "Nowhere"}]}}]})",
        "Nowhere"},
       {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mRectTransfrom_": "."}]}}]})",
        "mRectTransfrom_"},

@@ -90,7 +90,8 @@ TEST_F(ScreenAdaptersTest, NotchAdapterAppliesItsRecordsBelowACutOut) {
                        {"mRectTransform_": "Set", "mAdapterType_": 2}, {"mRectTransform_": "Less", "mAdapterType_": 3},
                        {"mAdapterType_": 0}]}}],
     "children": [{"name": "Pos", "rect": {"sizeDelta": [100, 100]}}, {"name": "Max", "rect": {"sizeDelta": [100, 100]}},
-                 {"name": "Set", "rect": {"sizeDelta": [100, 100]}}, {"name": "Less", "rect": {"sizeDelta": [100, 100]}}]})";
+                 {"name": "Set", "rect": {"sizeDelta": [100, 100]}}, {"name": "Less", "rect": {"sizeDelta": [100,)"
+                     R"( 100]}}]})";
   std::string error;
   auto tpl = engine::PrefabLoader::BuildFromJson(kNotch, "Top", error);
   ASSERT_TRUE(tpl) << error;

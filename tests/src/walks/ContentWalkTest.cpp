@@ -3,6 +3,12 @@
 // and each start-up step it runs or registers is in the step list and registered by its owner.
 // A name that may be missing says why beside it; such a row that stops being true fails too, so the
 // lists stay exact.
+
+// Sections:
+//   names in the code - panels, layouts, tables, remote values, texts and tutorials the code names
+//   items - the item and loot tables and what a player can come to hold
+//   startup steps - the steps the code names and their owners
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -23,6 +29,8 @@
 
 namespace kastel::test {
 namespace {
+
+// --- names in the code ---------------------------------------------------------------------------
 
 // Panels the code opens by name: the name a request carries ("UIPanelDataBase(\"UIPanel_Store\"",
 // "UIPanelData_ItemTip(\"UIPanel_ShowRareTip\"") and the names handed to the show, hide and open doors.
@@ -122,10 +130,12 @@ TEST(ContentWalk, EveryTableTheCodeReadsShips) {
 // Remote values read by a literal key, a key constant, or a row of the activity list.
 std::vector<Use> RemoteKeysTheCodeReads() {
   std::vector<Use> out = ScanSources(std::regex(
-      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
+      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|)re"
+      R"re(GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
       "Remote");
   for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey")) out.push_back(u);
-  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
+  for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,)re"
+      R"re(\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
   return out;
 }
 
@@ -206,7 +216,8 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
 // begins with its start step and ends with its end step.
 TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   std::vector<Use> names = ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
-  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \{ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
+  for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \)re"
+      R"re({ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
     names.push_back(u);
   ASSERT_FALSE(names.empty());
   std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
@@ -225,6 +236,8 @@ TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   }
   EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
 }
+
+// --- items ---------------------------------------------------------------------------------------
 
 // The shipped item table, keyed by asset name.
 std::map<std::string, nlohmann::json> ShippedItems() {
@@ -416,6 +429,8 @@ TEST(ContentWalk, EveryItemCanBeGivenToAPlayer) {
   for (auto& [name, row] : items) EXPECT_TRUE(reached.count(name)) << "nothing can give a player " << name;
 }
 
+// --- startup steps -------------------------------------------------------------------------------
+
 // Owners and the folders of src/ their installs live in. A folder that ranks sub-folders keeps its
 // sub-folders' steps out of its own files.
 const std::map<std::string, std::string> kOwnerFolder = {
@@ -468,7 +483,8 @@ TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
   for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"), "ChainStep")) run.push_back(u);
   // The game manager's batches: `for (const char* s : {...}) core::StartupSteps::Step(s);`.
   const std::regex literal(R"re("([^"]+)")re");
-  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \{([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
+  for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \)re"
+      R"re({([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
     for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
       run.push_back({(*m)[1].str(), list.where});
   ASSERT_FALSE(run.empty());

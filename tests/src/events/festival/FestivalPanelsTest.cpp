@@ -33,7 +33,8 @@ class FestivalPanelsTest : public ShellTest {
   bool Player(engine::DateTime when, const std::string& festivalData = "") {
     if (!Load()) return false;
     SaveUtils::SetString("GoalsTask",
-                         R"({"curLevelIndex":9,"finalTaskId":"9_final","YellowStarNum":0,"IsCompleteAllChapter":false,"leftTaskIdList":["9_1","9_2","9_3"]})");
+                         R"({"curLevelIndex":9,"finalTaskId":"9_final","YellowStarNum":0,)"
+                             R"("IsCompleteAllChapter":false,"leftTaskIdList":["9_1","9_2","9_3"]})");
     SaveUtils::SetInt("SaveKey_curLV", 9);
     SaveUtils::SetInt(Currencies::kGemsKey, 500);
     if (!festivalData.empty()) SaveUtils::SetString(FestivalSystem::kSaveKey, festivalData);
@@ -77,7 +78,8 @@ class FestivalPanelsTest : public ShellTest {
 const engine::DateTime kChristmasDay{2023, 12, 25, 12, 0, 0, engine::DateTimeKind::Utc};
 
 TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTheSkin) {
-  ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":300,"gemBuy":false,"taskIds":["2006"],"claimIndexs":[],"gemClaimIndexs":[]}})"));
+  ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":300,"gemBuy":false,"taskIds":["2006"],"claimIndexs":[],)"
+      R"("gemClaimIndexs":[]}})"));
   ASSERT_FALSE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
@@ -123,7 +125,8 @@ TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTh
 }
 
 TEST_F(FestivalPanelsTest, RowsShowTheirStateAndBreatheOncePerClaimableButton) {
-  ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":45,"gemBuy":false,"taskIds":["2003"],"claimIndexs":[20],"gemClaimIndexs":[]}})"));
+  ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":45,"gemBuy":false,"taskIds":["2003"],)"
+      R"("claimIndexs":[20],"gemClaimIndexs":[]}})"));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->playedFirstEffect);

@@ -161,7 +161,8 @@ TEST_F(BranchPanelsTest, TheEnterButtonOpensTheSeasonBoard) {
 // still fly into the bar one by one.
 TEST_F(BranchPanelsTest, ATaskIsPaidAtTheTapAndItsPointsFlyIntoTheBar) {
   BranchDefinition::Init({Json(R"({"S":{"1":{"ID":"b1","ActivityType":"SpurLine1","Aim1":"Flower_1,1",
-      "Reward1":"points,3","Reward2":"coins,7","Next":"b2"},"2":{"ID":"b2","ActivityType":"SpurLine1","Aim1":"Fruit_2,1"}}})")});
+      "Reward1":"points,3","Reward2":"coins,7","Next":"b2"},"2":{"ID":"b2","ActivityType":"SpurLine1",)"
+          R"("Aim1":"Fruit_2,1"}}})")});
   branch().SetSaveDataFromFirestore(Json(R"({"currentVerson":1})"));
   ASSERT_EQ(branch().SeasonBoard(), MergeLevelType::branch1);
   branch().CurTaskList = {"b1"};

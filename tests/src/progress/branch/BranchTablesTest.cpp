@@ -26,9 +26,11 @@ TEST_F(BranchTablesTest, TheSeasonTableIsBuiltInAndRotatesOverFourToEight) {
 TEST_F(BranchTablesTest, SheetCellsReadAsTheirFormsSay) {
   BranchDefinition::allBranchdefDic().clear();
   BranchDefinition::Init({Json(R"({"MergeSpurLine":{
-      "1":{"ID":"a","ActivityType":"spurline4","Aim1":"Flower_3,2","Aim2":"bad","Reward1":"points,5","Reward2":"coins,x","Next":"b;c;"},
+      "1":{"ID":"a","ActivityType":"spurline4","Aim1":"Flower_3,2","Aim2":"bad","Reward1":"points,5",)"
+          R"("Reward2":"coins,x","Next":"b;c;"},
       "2":{"ID":"b","ActivityType":"Nowhere","Aim1":"Fruit_1,1"},
-      "3":{"ID":"a","ActivityType":"SpurLine4","Aim1":"Fruit_2,1","Picture Name":"Chef","CharacterPic":"Chef","Text":"t"}}})"),
+      "3":{"ID":"a","ActivityType":"SpurLine4","Aim1":"Fruit_2,1","Picture Name":"Chef","CharacterPic":"Chef",)"
+          R"("Text":"t"}}})"),
                           Json(R"({"A":{},"B":{}})")});
   auto& board = BranchDefinition::allBranchdefDic()[MergeLevelType::branch_SpurLine4];
   ASSERT_EQ(board.size(), 1u);  // the second "a" replaced the first in place

@@ -199,9 +199,12 @@ TEST_F(CollectionPageTest, AChainWithAGapDrawsTheItemsItHasAndRewardlessItemsCou
   MergeItemDefinition::TotalCategoryObjects().clear();
   MergeItemChain::TotalChainsDict().Clear();
   MergeItemDefinition::LoadDefinition(Json(R"({"MergeObjectConfig":{
-    "1":{"ItemID":1,"PrefabName":"Gap_1","Level":1,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
-    "2":{"ItemID":2,"PrefabName":"Gap_2","Level":2,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap"},
-    "4":{"ItemID":4,"PrefabName":"Gap_4","Level":4,"Categories":"simple","IllustrationJoin":"true","Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+    "1":{"ItemID":1,"PrefabName":"Gap_1","Level":1,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+    "2":{"ItemID":2,"PrefabName":"Gap_2","Level":2,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap"},
+    "4":{"ItemID":4,"PrefabName":"Gap_4","Level":4,"Categories":"simple","IllustrationJoin":"true",)"
+        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
     "9":{"ItemID":9,"PrefabName":"Off_1","Level":1,"Categories":"simple","Key - Chain":"Item/Chain/Off"}
   }})"));
   auto* go = AssetSystem::Instance()->Instantiate("UIPanel_Collection", menu->transform());

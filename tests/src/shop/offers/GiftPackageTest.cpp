@@ -1,6 +1,13 @@
 // The gift pack queue and its popups on the booted game, with a small gift table of the test's own
 // and the virtual clock: which gift is offered when, what a popup shows, and what a purchase, a
 // failed payment and a time-out leave in the queue and in the store.
+
+// Sections:
+//   queue - the test's gifts and the queue they make
+//   popups - what a popup shows and what buying or a time-out does
+//   starter, pushed and advert removal - the popups with their own rules
+//   play page and pay packs - the play page entry and unreadable rewards
+
 #include <nlohmann/json.hpp>
 
 #include "core/CustomJSON.h"
@@ -36,6 +43,8 @@ namespace {
 using engine::DateTime;
 using engine::DateTimeKind;
 using engine::DateTimeOffset;
+
+// --- queue ---------------------------------------------------------------------------------------
 
 // Gifts on levels 2 (two of them), 3 (a window of 0 s), 4 (a kind without a popup) and 5.
 const char* kGiftTable = R"({"MergeGiftBagConfig":{
@@ -214,6 +223,8 @@ TEST_F(GiftPackageTest, ACloudRestoreOfAnEmptyQueueLastsAcrossARestart) {
   EXPECT_EQ(end, GiftPackageManager::Instance().PushGiftEndTime);
 }
 
+// --- popups --------------------------------------------------------------------------------------
+
 // Each popup that the queue opens shows its gift: title, price, discount, gems, one cell per item
 // reward with the item's level, the original price in the fourth general popup only.
 TEST_F(GiftPackageTest, APopupShowsItsGiftAndItsCellsFollowTheRewards) {
@@ -361,6 +372,8 @@ TEST_F(GiftPackageTest, ATimeOutAndALastSecondPurchaseMoveTheQueueOnOnce) {
   }
 }
 
+// --- starter, pushed and advert removal ----------------------------------------------------------
+
 // The remote value "starter_package" on the starter popup the queue opens: the pay id, the rewards
 // (gems to the gem text, the rest to cells), an empty list, more items than cells (still sold), and
 // a value that is no JSON object (logged; the sheet's gift kept).
@@ -375,8 +388,10 @@ TEST_F(GiftPackageTest, TheStarterValueReplacesPayIdAndRewards) {
   } cases[] = {
       {R"({"items":[]})", "13", 0, {}, "", nullptr},  // first: the gem text is the layout's own
       {R"({"payid":77})", "77", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50", nullptr},
-      {R"({"payid":"78","items":["gems,300","Candy_3,2","bad","x,y"]})", "78", 1, {{"gems", 300}, {"Candy_3", 2}}, "+300", nullptr},
-      {R"({"items":["Desserts_1,1","Desserts_2,1","Desserts_3,1","Candy_1,1","Candy_2,1","Candy_3,1","Flower_1,1"]})", "13", 6,
+      {R"({"payid":"78","items":["gems,300","Candy_3,2","bad","x,)"
+          R"(y"]})", "78", 1, {{"gems", 300}, {"Candy_3", 2}}, "+300", nullptr},
+      {R"({"items":["Desserts_1,1","Desserts_2,1","Desserts_3,1","Candy_1,1","Candy_2,1","Candy_3,1","Flower_1,)"
+          R"(1"]})", "13", 6,
        {{"Desserts_1", 1}, {"Desserts_2", 1}, {"Desserts_3", 1}, {"Candy_1", 1}, {"Candy_2", 1}, {"Candy_3", 1}, {"Flower_1", 1}}, nullptr, nullptr},
       {R"(["payid", 5])", "13", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50",
        "the remote value is not a JSON object"},
@@ -489,6 +504,8 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   EXPECT_TRUE(UIPanel_ADGift::IsBought(PlayerData::buyADTime(), Now()));
 }
 
+// --- play page and pay packs ---------------------------------------------------------------------
+
 // The play page's gift entry follows the head's kind with its countdown, and a tap on it opens the
 // head's popup; a head of another kind shows no entry.
 TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
@@ -523,7 +540,8 @@ TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
 // A bad reward item of a shop pay pack is named with its pack and left out; its good ones stay.
 TEST_F(GiftPackageTest, APayPackRewardCellThatCannotBeReadIsNamed) {
   PayPackDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(R"({"MergeShopPayConfig":{
-    "1":{"Save ID":"t_pack","Unity ID":"60","AppleID":"a","Default Reward":"gems,10;coins,abc;energy;;stars,0;Desserts_2,1;"}}})",
+    "1":{"Save ID":"t_pack","Unity ID":"60","AppleID":"a","Default Reward":"gems,10;coins,abc;energy;;stars,)"
+        R"(0;Desserts_2,1;"}}})",
                                                                  false));
   auto pack = PayPackDefinition::Find("t_pack");
   ASSERT_NE(pack, nullptr);

@@ -1,3 +1,8 @@
+// Sections:
+//   the page - sections, deals, purchases, badges and drags on the booted game
+//   before shown - the page before the player turns to it
+//   rules - the weekly card, advert removal, page height and daily selection
+
 #include "src/shell/ShellTestSupport.h"
 
 #include "board/model/MergeLevelManager.h"
@@ -28,6 +33,8 @@ using engine::DateTimeKind;
 using engine::DateTimeOffset;
 
 DateTimeOffset Utc(int y, int mo, int d, int h = 12) { return DateTimeOffset(DateTime(y, mo, d, h, 0, 0, DateTimeKind::Utc)); }
+
+// --- the page ------------------------------------------------------------------------------------
 
 // The booted game with the shop page in the main menu and a small stock laid into the shop.
 class ShopPageTest : public ShellTest {
@@ -522,6 +529,8 @@ TEST_F(ShopPageTest, ADragMovesTheListByAboutTheFingersMove) {
   }
 }
 
+// --- before shown --------------------------------------------------------------------------------
+
 // Before the player ever turns to the shop its sections are not made, yet the shop tab's badge
 // says what the daily deals would, and the page shows them as soon as the pager comes to it or to
 // its neighbour, where a drag would show it.
@@ -616,6 +625,8 @@ TEST_F(ShopPageBeforeShownTest, TheCollectionPageNextToTheShopMakesItsSections) 
   ASSERT_TRUE(c->shop_Daily && c->shop_Coins);
   EXPECT_GT(c->RebuildCount(), 0) << "the sections were started but not laid out";
 }
+
+// --- rules ---------------------------------------------------------------------------------------
 
 TEST(ShopWeeklyCard, ActiveForSevenDaysFromThePurchase) {
   const DateTimeOffset saturday = Utc(2026, 3, 14);
