@@ -138,7 +138,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
          return !s.count("Torvel_InAppMessage_CurrentPack") && !s.count("Torvel_InAppMessage_Bought");
        },
        R"(, "promotion": {"in_app_messages": [{"delay_ms": 1000, "message": {"id": "iam_pay_starter",
-          "title": "Starter bundle", "action": "game://inappmessage?type=iap&payid=65&lt=86400&rewards=gems:300,coins:2000"}}]})",
+          "title": "Starter bundle",
+          "action": "game://inappmessage?type=iap&payid=65&lt=86400&rewards=gems:300,coins:2000"}}]})",
        "tapobject Btn_InAppMessage\nwait 2\n"},
   };
   struct Answer {
