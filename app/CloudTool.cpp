@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "GiftCheck.h"
-#include "native/LocalCloud.h"
-#include "native/MailDocuments.h"
 #include "native/Ids.h"
 #include "native/LeagueServer.h"
+#include "native/LocalCloud.h"
+#include "native/MailDocuments.h"
 #include "native/RedemptionCodes.h"
 
 namespace {

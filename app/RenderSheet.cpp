@@ -94,8 +94,8 @@ int RenderSheet(const std::string& out) {
                        "Icons[love]", "Icons[points]", "Icons[ad]"});
   extra("States", {"Board[State_Locked]", "Board[State_Boxed]", "Board[State_Bubble]", "Board[State_Charging]",
                    "Board[State_Done]", "Icons[Chest]", "Icons[Booster]", "Icons[Gift]", "Icons[Key]"});
-  extra("Interface", {"UI[Panel]", "UI[ButtonGreen]", "UI[ButtonBlue]", "UI[ButtonRed]", "UI[ButtonYellow]",
-                      "UI[Tab]", "UI[ProgressBar]", "UI[BarFill]", "UI[RedPoint]"});
+  extra("Interface", {"UI[Panel]", "UI[ButtonGreen]", "UI[ButtonBlue]", "UI[ButtonRed]", "UI[ButtonYellow]", "UI[Tab]",
+                      "UI[ProgressBar]", "UI[BarFill]", "UI[RedPoint]"});
   extra("Board", {"Board[TileLight]", "Board[TileDark]", "Board[BoardFrame]", "Board[Bg_Main]", "Board[Bg_Dungeon]",
                   "Board[Bg_Branch]", "Board[Bg_Festival]", "HeadIconAtlas[Chef_Round]", "Logo[en]"});
   if (!engine::ArtSheet::Save(rows, out)) {

@@ -1,29 +1,29 @@
 // Kastel's executable: reads the command line, makes the runtime and runs frames until told to stop.
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <sys/stat.h>
 
-#include "engine/http/Http.h"
+#include "Process.h"
+#include "RenderSheet.h"
 #include "engine/DateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/assets/Assets.h"
+#include "engine/http/Http.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScriptPlayer.h"
-#include "engine/ui/UI.h"
-#include "Process.h"
-#include "RenderSheet.h"
-#include "engine/assets/Assets.h"
 #include "engine/ui/SystemNotice.h"
+#include "engine/ui/UI.h"
 #include "game/GameLoader.h"
 #include "native/ProfileLock.h"
 #include "native/StandIn.h"
@@ -32,7 +32,9 @@
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+  gStop = 1;
+}
 
 // Painted pictures are kept for every profile on the machine: a new player's first board reads
 // them instead of painting them again.
@@ -240,7 +242,8 @@ int main(int argc, char** argv) {
   } else {
     // The profile holds password hashes and purchases: only this user reads what the game creates.
     ::umask(077);
-    if (!native::CheckProfileFolder(opts.runtime.profileDir, problem) || !lock.Acquire(opts.runtime.profileDir, problem))
+    if (!native::CheckProfileFolder(opts.runtime.profileDir, problem) ||
+        !lock.Acquire(opts.runtime.profileDir, problem))
       return Fail(problem);
   }
 
@@ -291,17 +294,18 @@ int main(int argc, char** argv) {
   bool loaded = false;
   while (!runtime.quitRequested() && !gStop) {
     auto frameStart = clock::now();
-    if (opts.runtime.virtualClock) runtime.Step();
-    else runtime.Tick();
+    if (opts.runtime.virtualClock)
+      runtime.Step();
+    else
+      runtime.Tick();
     if (!loaded && GameLoader::IsLoadingFinish) {
       loaded = true;
       kastel::process::StartFinished();
     }
     // The store keeps a failed save's writes and retries every frame; the player is told meanwhile.
-    engine::SystemNotice::Set(native::SavesFailing()
-                                  ? "Your progress can't be saved right now (is the disk full?). "
-                                    "The game keeps trying; the log says why."
-                                  : "");
+    engine::SystemNotice::Set(native::SavesFailing() ? "Your progress can't be saved right now (is the disk full?). "
+                                                       "The game keeps trying; the log says why."
+                                                     : "");
     if (opts.frames >= 0 && engine::Time::frameCount >= opts.frames) break;
     // A finished script ends the session once its last frame was drawn.
     if (engine::ScriptPlayer* sp = engine::UI::script(); sp && sp->done() && opts.seconds < 0 && opts.frames < 0) break;

@@ -2,14 +2,6 @@
 // What several benchmarks set up the same way: a scratch runtime, the stand-in with the facade
 // started, and a count of heap allocations. Each benchmark is one program, so the allocation
 // counter's malloc is defined only where KASTEL_BENCH_COUNT_ALLOCATIONS is set.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -19,6 +11,20 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include "board/model/BoardServices.h"
+#include "board/model/MergeItemData.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/model/MergeMapData.h"
+#include "board/view/MergeController.h"
+#include "board/view/UIMergeBase.h"
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -31,12 +37,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
-#include "board/model/BoardServices.h"
-#include "board/model/MergeItemData.h"
-#include "board/model/MergeItemDefinition.h"
-#include "board/model/MergeMapData.h"
-#include "board/view/MergeController.h"
-#include "board/view/UIMergeBase.h"
 #include "game/GameLoader.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdkBase.h"
@@ -90,8 +90,10 @@ struct BootedGame {
   static std::string Profile(const std::string& name, const std::string& seed = {}) {
     std::string d = (std::filesystem::temp_directory_path() / ("kastel-bench-" + name)).string();
     std::filesystem::remove_all(d);
-    if (seed.empty()) std::filesystem::create_directories(d);
-    else std::filesystem::copy(seed, d, std::filesystem::copy_options::recursive);
+    if (seed.empty())
+      std::filesystem::create_directories(d);
+    else
+      std::filesystem::copy(seed, d, std::filesystem::copy_options::recursive);
     std::filesystem::remove(d + "/profile.lock");
     return d;
   }
@@ -196,8 +198,9 @@ inline std::string PastTheTutorials(const std::string& name) {
                           "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1", "Tutorial_GetEnergy",
                           "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"}) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)", -1, &st,
+            nullptr) == SQLITE_OK) {
       sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
       sqlite3_step(st);
     }
@@ -404,13 +407,17 @@ void* memalign(size_t align, size_t n) {
   kastel::bench::Allocations().fetch_add(1, std::memory_order_relaxed);
   return __libc_memalign(align, n);
 }
-void* aligned_alloc(size_t align, size_t n) { return memalign(align, n); }
+void* aligned_alloc(size_t align, size_t n) {
+  return memalign(align, n);
+}
 int posix_memalign(void** out, size_t align, size_t n) {
   void* p = memalign(align, n);
   if (!p) return 12;  // ENOMEM
   *out = p;
   return 0;
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+  __libc_free(p);
+}
 }
 #endif

@@ -6,10 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <string>
 
+#include "BenchSupport.h"
 #include "core/TimerSystem.h"
 #include "engine/Singletons.h"
 #include "events/ActivitySystem.h"
@@ -27,7 +26,8 @@ using engine::DateTimeOffset;
 
 std::string Chain(const DateTimeOffset& start) {
   return "{\"notice\":\"" + start.ToString() + "\",\"start\":\"" + start.AddDays(0.1).ToString() + "\",\"end\":\"" +
-         start.AddDays(0.9).ToString() + "\",\"cycle\":1,\"packages\":[{\"type\":\"free\",\"rewards\":[{\"name\":\"coins\",\"num\":1}]}]}";
+         start.AddDays(0.9).ToString() +
+         "\",\"cycle\":1,\"packages\":[{\"type\":\"free\",\"rewards\":[{\"name\":\"coins\",\"num\":1}]}]}";
 }
 
 struct World : kastel::bench::ScratchRuntime {

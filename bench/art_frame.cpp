@@ -5,14 +5,13 @@
 //   BM_BoardArtFrame/full     that player's board with all 56 cells filled (every state widget)
 //   BM_FirstRasteriseAllItems every item of the art table's chains painted once from cold caches
 // Frames report CPU time per frame as min / median / max (target: 3 ms).
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "engine/Application.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"

@@ -7,17 +7,16 @@
 //                       included)
 //   BM_ItemPictures     every item picture of the art table's chains painted from cold caches
 // Each reports min / median / max over its runs.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "../tests/engine/render/PaintReference.h"
+#include "BenchSupport.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Font.h"
@@ -32,8 +31,9 @@ using engine::Texture2D;
 
 // Twelve steps around a circle, as the art's outline takes them.
 constexpr float kSin60 = 0.8660254f;
-constexpr engine::Vector2 kAround[12] = {{1, 0},  {kSin60, 0.5f},   {0.5f, kSin60},   {0, 1},  {-0.5f, kSin60},  {-kSin60, 0.5f},
-                                         {-1, 0}, {-kSin60, -0.5f}, {-0.5f, -kSin60}, {0, -1}, {0.5f, -kSin60}, {kSin60, -0.5f}};
+constexpr engine::Vector2 kAround[12] = {{1, 0},           {kSin60, 0.5f},  {0.5f, kSin60},  {0, 1},
+                                         {-0.5f, kSin60},  {-kSin60, 0.5f}, {-1, 0},         {-kSin60, -0.5f},
+                                         {-0.5f, -kSin60}, {0, -1},         {0.5f, -kSin60}, {kSin60, -0.5f}};
 
 // The logo's pieces at their drawn sizes: a 384 px picture, the castle glyph 311 px across, the
 // word in bold at 116 px shrunk into 346 x 145.

@@ -4,14 +4,12 @@
 //                             a profile whose store has seen 1,000 purchases, all consumed and
 //                             recorded, against the same profile with none; CPU time of the boot,
 //                             the sides in turn (target: within 1 ms)
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
-#include <sqlite3.h>
-
 #include <string>
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "BenchSupport.h"
 #include "native/StandIn.h"
 #include "sdk/SaveData/SaveUtils.h"
 #include "shop/Billing.h"
@@ -27,7 +25,7 @@ Torvel::Purchase::ConsumeOrderStore Tokens(int n) {
     r.orderID = "GPA.3301-4412-" + std::to_string(1000 + i);
     r.purchaseToken = "tok-" + std::string(40, 'a') + std::to_string(i);
     r.payload = R"({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100,)"
-        R"("source":null,"IsCurrency":true}]})";
+                R"("source":null,"IsCurrency":true}]})";
     r.purchaseDate = engine::DateTimeOffset::FromUnixTimeSeconds(1710000000 + i * 60);
     r.consumeDate = r.purchaseDate.AddSeconds(2);
     store.Set(r.purchaseToken, r);
@@ -85,11 +83,13 @@ std::string PurchasesProfile(const std::string& name, int used) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < used; ++i) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, created_ms)"
-                           " VALUES (?1, ?2, ?3, 'gems_1', '{}', 1, ?4)",
-                           -1, &st, nullptr) == SQLITE_OK) {
-      const std::string order = "GPA.3301-4412-" + std::to_string(1000 + i), token = "tok-" + std::string(40, 'a') + std::to_string(i);
+    if (sqlite3_prepare_v2(
+            db,
+            "INSERT OR REPLACE INTO purchases (order_id, token, pay_id, item_id, payload, consumed, created_ms)"
+            " VALUES (?1, ?2, ?3, 'gems_1', '{}', 1, ?4)",
+            -1, &st, nullptr) == SQLITE_OK) {
+      const std::string order = "GPA.3301-4412-" + std::to_string(1000 + i),
+                        token = "tok-" + std::string(40, 'a') + std::to_string(i);
       sqlite3_bind_text(st, 1, order.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, token.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 3, 21 + i % 9);

@@ -7,20 +7,20 @@
 //                           move queued inside the measured frame (headless)
 //   BM_GameBoardHintFrame   the first board of a player past the tutorials, left alone: its merge
 //                           hints run (a scan every 3 s, a sound with each hint) (headless)
-//   BM_Game*Window          the same in a window (the first board with the guide's dim over it) (software renderer; needs a display: xvfb-run -a)
-//   BM_MergeDropToSavedRecord, BM_HintScanFullBoard   the board model of a full main board alone
+//   BM_Game*Window          the same in a window (the first board with the guide's dim over it) (software renderer;
+//   needs a display: xvfb-run -a) BM_MergeDropToSavedRecord, BM_HintScanFullBoard   the board model of a full main
+//   board alone
 // Frames report CPU time of the main thread (min / median / p99 / max), heap allocations per frame
 // counted at malloc on every thread, and the share of frames that allocated nothing.
 // Targets: idle menu 0.02 ms, idle board 0.05 ms, both without allocations; drag 0.15 ms with p99
 // 0.3 ms; in a window idle board 0.3 ms, idle menu 0.1 ms.
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "board/model/BoardServices.h"
 #include "board/model/LootTable.h"
 #include "board/model/MapDefinition.h"
@@ -249,14 +249,30 @@ void DragFrames(benchmark::State& state, bool window) {
   g.Frames(2);
 }
 
-void BM_GameBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false); }
-void BM_GameMenuIdleFrame(benchmark::State& state) { IdleFrames(state, true, false); }
-void BM_GameFullBoardIdleFrame(benchmark::State& state) { IdleFrames(state, false, false, true); }
-void BM_GameBoardDragFrame(benchmark::State& state) { DragFrames(state, false); }
-void BM_GameBoardHintFrame(benchmark::State& state) { HintFrames(state); }
-void BM_GameBoardIdleWindow(benchmark::State& state) { IdleFrames(state, false, true); }
-void BM_GameMenuIdleWindow(benchmark::State& state) { IdleFrames(state, true, true); }
-void BM_GameBoardDragWindow(benchmark::State& state) { DragFrames(state, true); }
+void BM_GameBoardIdleFrame(benchmark::State& state) {
+  IdleFrames(state, false, false);
+}
+void BM_GameMenuIdleFrame(benchmark::State& state) {
+  IdleFrames(state, true, false);
+}
+void BM_GameFullBoardIdleFrame(benchmark::State& state) {
+  IdleFrames(state, false, false, true);
+}
+void BM_GameBoardDragFrame(benchmark::State& state) {
+  DragFrames(state, false);
+}
+void BM_GameBoardHintFrame(benchmark::State& state) {
+  HintFrames(state);
+}
+void BM_GameBoardIdleWindow(benchmark::State& state) {
+  IdleFrames(state, false, true);
+}
+void BM_GameMenuIdleWindow(benchmark::State& state) {
+  IdleFrames(state, true, true);
+}
+void BM_GameBoardDragWindow(benchmark::State& state) {
+  DragFrames(state, true);
+}
 BENCHMARK(BM_GameBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameMenuIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFullBoardIdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,12 +3,6 @@
 // SQLite transaction. Every saved frame first changes the data (an item's counters and dates on each
 // board), so the store writes new text as in play. Frames are reported as min / median / max CPU
 // time: the spikes are what a player feels. The budget for every board in one frame is 2 ms.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include "BenchSupport.h"
 #include "board/model/BoardServices.h"
 #include "board/model/LootTable.h"
 #include "board/model/MapDefinition.h"

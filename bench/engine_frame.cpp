@@ -5,11 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -49,7 +48,8 @@ struct World : kastel::bench::ScratchRuntime {
       auto* c = engine::GameObject::CreateChild(grid->transform(), "Cell", true);
       c->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Board[cell_bg]");
       auto* item = engine::GameObject::CreateChild(c->transform(), "Item", true);
-      item->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
+      item->AddComponent<engine::Image>()->sprite =
+          engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
       auto* label = engine::GameObject::CreateChild(c->transform(), "Level", true);
       label->AddComponent<engine::Text>()->text = std::to_string(i % 9 + 1);
     }

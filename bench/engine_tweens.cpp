@@ -5,14 +5,13 @@
 // callback), so the ratio is the stage's overhead. Both sides advance the same frames in turn within
 // one run, so they see the same machine; min, median and max per frame and the ratio of the medians
 // are reported.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/tween/Ease.h"
@@ -80,8 +79,8 @@ void BM_TweensAgainstHandLoop(benchmark::State& state) {
   }
   HandAnimation hand(w.byHand.size());
   kastel::bench::Paired(
-      state, "tweens", [&] { tw::Update(kDelta, kDelta); },
-      "hand", [&] {
+      state, "tweens", [&] { tw::Update(kDelta, kDelta); }, "hand",
+      [&] {
         hand.Step(w.byHand);
         benchmark::ClobberMemory();
       });

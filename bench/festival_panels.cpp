@@ -11,7 +11,6 @@
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include "BenchSupport.h"
-
 #include "engine/DateTime.h"
 #include "events/festival/CombinatieGiftManager.h"
 #include "events/festival/FestivalSystem.h"

@@ -14,23 +14,20 @@
 //                     each build, and built from the parse kept for the run, in turn
 // Each reports min / median / max over its runs (target: 100 ms of CPU to the first board or menu
 // frame, at most 4 times a start that stops at frame 1).
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <cstdlib>
-
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
@@ -50,7 +47,6 @@
 #include "game/GameManager.h"
 #include "native/StandIn.h"
 #include "startup/GameBoot.h"
-
 
 namespace {
 
@@ -128,7 +124,8 @@ const char* ProgramPath() {
 bool RunProgram(const std::string& profile, long frames, bool window, const std::string& cache, double& us,
                 double& peakKb) {
   std::string shot = profile + "/last.png";
-  std::vector<std::string> args = {ProgramPath(), "--profile", profile, "--virtual-time", "--frames", std::to_string(frames)};
+  std::vector<std::string> args = {ProgramPath(),    "--profile", profile,
+                                   "--virtual-time", "--frames",  std::to_string(frames)};
   if (!window) args.insert(args.end(), {"--headless", "--screenshot", shot});
   auto run = kastel::bench::RunChild(args, {"XDG_CACHE_HOME=" + cache});
   us = run.us;
@@ -176,7 +173,8 @@ void BootProcess(benchmark::State& state, bool window) {
     ok &= RunProgram(BootedGame::Profile("process-board"), boardFrame, window, warm, us, kb);
     board.us.push_back(us);
     peakBoard = std::max(peakBoard, kb);
-    ok &= RunProgram(BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrame, window, warm, us, kb);
+    ok &= RunProgram(BootedGame::Profile("process-menu", kastel::bench::PlayedProfile()), menuFrame, window, warm, us,
+                     kb);
     menu.us.push_back(us);
     peakMenu = std::max(peakMenu, kb);
     std::filesystem::remove_all(cold);
@@ -200,8 +198,12 @@ void BootProcess(benchmark::State& state, bool window) {
   state.counters["board_peak_MB"] = peakBoard / 1024;
   state.counters["menu_peak_MB"] = peakMenu / 1024;
 }
-void BM_BootProcess(benchmark::State& state) { BootProcess(state, false); }
-void BM_BootProcessWindow(benchmark::State& state) { BootProcess(state, true); }
+void BM_BootProcess(benchmark::State& state) {
+  BootProcess(state, false);
+}
+void BM_BootProcessWindow(benchmark::State& state) {
+  BootProcess(state, true);
+}
 BENCHMARK(BM_BootProcess)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BootProcessWindow)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -284,7 +286,8 @@ void BM_PrefabBuildNested(benchmark::State& state) {
     std::string error;
     ok &= engine::PrefabLoader::BuildFromJson(text, "UI_Shop_Daily", error) != nullptr;
   };
-  kastel::bench::Paired(state, "parsed_each_build", [&] { build(true); }, "parse_kept", [&] { build(false); });
+  kastel::bench::Paired(
+      state, "parsed_each_build", [&] { build(true); }, "parse_kept", [&] { build(false); });
   if (!ok) state.SkipWithError("the shelf did not build");
 }
 BENCHMARK(BM_PrefabBuildNested)->Unit(benchmark::kMillisecond)->Iterations(30);

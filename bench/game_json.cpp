@@ -2,18 +2,17 @@
 // under assets/config, read once into memory), each side parsing all of them in turn within one
 // run so both see the same machine. Reports min and median per pass of all files for each side
 // and the ratio of the medians.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "BenchSupport.h"
 #include "core/CustomJSON.h"
 
 namespace {

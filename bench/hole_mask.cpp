@@ -1,12 +1,11 @@
 // What the tutorial's dim with a hole costs when drawn offscreen at 1080x1920 by the software
 // renderer: a board-coloured background, a full-screen dim, and one 300x300 round hole image
 // marking where the dim does not draw, against the same dim without a hole.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-
-#include <memory>
-
 #include "engine/Application.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -63,8 +62,12 @@ void Draw(benchmark::State& state, bool withHole) {
   for (int i = 0; i < 3; ++i) engine::UIRenderer::DrawAll(*r, engine::Color::black());
   for (auto _ : state) engine::UIRenderer::DrawAll(*r, engine::Color::black());
 }
-void BM_DimWithHole(benchmark::State& state) { Draw(state, true); }
-void BM_DimWithoutHole(benchmark::State& state) { Draw(state, false); }
+void BM_DimWithHole(benchmark::State& state) {
+  Draw(state, true);
+}
+void BM_DimWithoutHole(benchmark::State& state) {
+  Draw(state, false);
+}
 BENCHMARK(BM_DimWithHole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DimWithoutHole)->Unit(benchmark::kMicrosecond);
 

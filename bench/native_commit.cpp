@@ -1,15 +1,14 @@
 // Cost of one frame's commit of 100 key-value writes (one SQLite transaction in WAL mode), with the
 // bridge calls that make them, against committing each write on its own.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <time.h>
 
 #include "engine/NativeBridge.h"
 #include "native/KeyValueStore.h"
@@ -38,8 +37,10 @@ void BM_FrameOf100WritesAndCommit(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
       std::string key = "k" + std::to_string(i);
-      if (i % 2) engine::NativeBridge::Call("mmSetIntValue", {key, static_cast<int32_t>(round)});
-      else engine::NativeBridge::Call("mmSetStringValue", {key, kBoard + std::to_string(round)});
+      if (i % 2)
+        engine::NativeBridge::Call("mmSetIntValue", {key, static_cast<int32_t>(round)});
+      else
+        engine::NativeBridge::Call("mmSetStringValue", {key, kBoard + std::to_string(round)});
     }
     s->EndFrame();
     ++round;
@@ -107,8 +108,10 @@ void BM_SaveFrameSpread(benchmark::State& state) {
       double c0 = threadCpu();
       for (int i = 0; i < 100; ++i) {
         std::string key = "k" + std::to_string(i);
-        if (i % 2) engine::NativeBridge::Call("mmSetIntValue", {key, static_cast<int32_t>(f)});
-        else engine::NativeBridge::Call("mmSetStringValue", {key, std::to_string(f) + kBoard});
+        if (i % 2)
+          engine::NativeBridge::Call("mmSetIntValue", {key, static_cast<int32_t>(f)});
+        else
+          engine::NativeBridge::Call("mmSetStringValue", {key, std::to_string(f) + kBoard});
       }
       s->EndFrame();
       cpu.push_back(threadCpu() - c0);

@@ -8,15 +8,14 @@
 //                      an empty program (/bin/true)
 // Each side: the child's user + system CPU time (min / median / max), its minor page faults
 // (median) and peak resident memory (largest).
-#include <benchmark/benchmark.h>
-
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
@@ -68,8 +67,8 @@ void InTurn(benchmark::State& state, std::vector<Side>& sides) {
     state.counters[sides[0].label + "/" + sides[1].label] = sides[0].cpu.Median() / sides[1].cpu.Median();
 }
 
-const std::vector<std::string> kToFirstBoard = {"--profile",      "@P",     "--headless", "--virtual-time",
-                                                "--frames",       "107",    "--screenshot", "@P/last.png"};
+const std::vector<std::string> kToFirstBoard = {"--profile", "@P",  "--headless",   "--virtual-time",
+                                                "--frames",  "107", "--screenshot", "@P/last.png"};
 
 void BM_ProcessEnding(benchmark::State& state) {
   std::vector<Side> sides = {{"quick", KASTEL_EXE, kToFirstBoard, {"KASTEL_EXIT=quick"}},

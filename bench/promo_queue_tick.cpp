@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <string>
 
+#include "BenchSupport.h"
 #include "engine/Singletons.h"
 #include "promo/InAppMessageSystemBase.h"
 

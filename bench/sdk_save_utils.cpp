@@ -1,15 +1,14 @@
 // What the game pays per saved value: the typed store's calls through the facade and the bridge to
 // the stand-in's store (a read is a contains test plus the typed read), one changed board text with
 // the frame's commit, and a frame of 100 changed saves with its commit.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -66,8 +65,10 @@ void BM_FrameOf100Saves(benchmark::State& state) {
     std::string board = BoardText(round);
     state.ResumeTiming();
     for (int i = 0; i < 100; ++i) {
-      if (i % 2) SaveUtils::SetInt(keys[i], round);
-      else SaveUtils::SetString(keys[i], board);
+      if (i % 2)
+        SaveUtils::SetInt(keys[i], round);
+      else
+        SaveUtils::SetString(keys[i], board);
     }
     g.runtime->Step(1.0 / 60.0);
     ++round;

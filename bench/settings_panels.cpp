@@ -8,14 +8,13 @@
 //                         rewritten on the next frame, between two languages whose glyphs were drawn
 //                         once before (budget: 30 ms)
 // Each reports min / median / max over its runs.
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
@@ -102,10 +101,14 @@ void OpenBench(benchmark::State& state, const std::string& name) {
   frames.Report(state, "frames_");
 }
 
-void BM_OpenSettingsPage(benchmark::State& state) { OpenBench(state, "UIPanel_Setting"); }
+void BM_OpenSettingsPage(benchmark::State& state) {
+  OpenBench(state, "UIPanel_Setting");
+}
 BENCHMARK(BM_OpenSettingsPage)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_OpenSkinChooser(benchmark::State& state) { OpenBench(state, "UIPanel_ChooseSkin"); }
+void BM_OpenSkinChooser(benchmark::State& state) {
+  OpenBench(state, "UIPanel_ChooseSkin");
+}
 BENCHMARK(BM_OpenSkinChooser)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_LanguageChange(benchmark::State& state) {

@@ -7,14 +7,13 @@
 //   BM_ShopPageFirstBuild  the first build of the page on a freshly booted game (its sections are
 //                       made when the player first comes to the shop, not at start-up)
 // Each reports min / median / max over its runs (budget: regeneration and rebuild under 2 ms of CPU).
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 #include "core/SystemMonoEvent.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"

@@ -2,12 +2,11 @@
 // the open orders' lacking items), the three daily discount lists, box packs, currency packs,
 // dungeon and personal bags, each list saved through the typed store and the frame's commit.
 // Reported as min / median / max CPU time of one regeneration. Budget: 2 ms.
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-
-#include <string>
-
 #include "board/model/BoardServices.h"
 #include "board/model/LootTable.h"
 #include "board/model/MergeItemDefinition.h"

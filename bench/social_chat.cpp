@@ -1,10 +1,9 @@
 // The team room as the chat view meets it: the history burst of 100 (and of 5000) messages stored
 // and ordered, listed once as the view lists it; and one new message after that.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "social/ChatSystem.h"

@@ -10,7 +10,6 @@
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
 #include "BenchSupport.h"
-
 #include "progress/TaskGoalsManager.h"
 #include "shell/UI_MainMenu.h"
 #include "social/LeagueManager.h"
@@ -42,8 +41,9 @@ void BM_JoinedViewIdleFrame(benchmark::State& state) {
   m->InitLeagueManager();
   for (int i = 0; i < 1200 && !m->isInitSucess; ++i) g->Frames(1);
   bool made = false;
-  m->CreateLeague({"Benchers" + std::to_string(state.range(0)), "flag_2", std::string(), "public", "the bench's team", 50, 0}, [&] { made = true; },
-                  nullptr);
+  m->CreateLeague(
+      {"Benchers" + std::to_string(state.range(0)), "flag_2", std::string(), "public", "the bench's team", 50, 0},
+      [&] { made = true; }, nullptr);
   for (int i = 0; i < 1200 && !made; ++i) g->Frames(1);
   if (!made) {
     state.SkipWithError("the team was not made");

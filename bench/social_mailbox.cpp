@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-
 #include "engine/Transform.h"
 #include "engine/ui/ScrollRect.h"
 #include "native/MailDocuments.h"
@@ -39,8 +38,11 @@ void BM_MailboxFrame(benchmark::State& state) {
   }
   for (int i = 0; i < kMails; ++i)
     native::mail::AddUserMail(standIn->cloud(), uid,
-                              {{"id", 5000 + i}, {"record_time", 1700000000000LL + i}, {"expired_time", 4102444800000LL},
-                               {"title", "Gift"}, {"gift", {{{"name", "Coins"}, {"num", 5}}}}});
+                              {{"id", 5000 + i},
+                               {"record_time", 1700000000000LL + i},
+                               {"expired_time", 4102444800000LL},
+                               {"title", "Gift"},
+                               {"gift", {{{"name", "Coins"}, {"num", 5}}}}});
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Mail", UIShowLayer::Popup));
   UIPanel_Mail* panel = nullptr;
   for (int i = 0; i < 1200; ++i) {

@@ -6,12 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/TimerSystem.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"

@@ -7,11 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <cstdlib>
 #include <string>
 
+#include "BenchSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UIRenderer.h"
@@ -59,8 +58,12 @@ void GuideFrames(benchmark::State& state, bool draw) {
   state.counters["layer_us"] = layer;
 }
 
-void BM_GuideHeadless(benchmark::State& state) { GuideFrames(state, false); }
-void BM_GuideDrawn(benchmark::State& state) { GuideFrames(state, true); }
+void BM_GuideHeadless(benchmark::State& state) {
+  GuideFrames(state, false);
+}
+void BM_GuideDrawn(benchmark::State& state) {
+  GuideFrames(state, true);
+}
 
 }  // namespace
 

@@ -11,14 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #define KASTEL_BENCH_COUNT_ALLOCATIONS
-#include "BenchSupport.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -79,7 +78,8 @@ struct Board {
       item->rectTransform()->anchorMin = {0, 0};
       item->rectTransform()->anchorMax = {1, 1};
       item->rectTransform()->sizeDelta = {-16, -16};
-      item->AddComponent<engine::Image>()->sprite = engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
+      item->AddComponent<engine::Image>()->sprite =
+          engine::Sprites::Load("Items[Bread_" + std::to_string(i % 6 + 1) + "]");
       items.push_back(item->rectTransform());
       auto* label = engine::GameObject::CreateChild(c->transform(), "Level", true);
       label->rectTransform()->anchorMin = {1, 0};
@@ -99,9 +99,7 @@ struct Board {
   void Step() { scratch.runtime->Step(); }
   uint64_t Casts() const { return engine::UI::eventSystem() ? engine::UI::eventSystem()->raycasts() : 0; }
   // One cell's item slides back and forth, as under a drag.
-  void MoveOne(int frame) {
-    items[items.size() / 2]->anchoredPosition = {static_cast<float>(frame % 40) - 20.0f, 0};
-  }
+  void MoveOne(int frame) { items[items.size() / 2]->anchoredPosition = {static_cast<float>(frame % 40) - 20.0f, 0}; }
 };
 
 // Pointer casts per frame: a still pointer over an unchanged tree is not cast again.
@@ -125,7 +123,8 @@ void BM_OneCellMovedFrame(benchmark::State& state) {
   Samples st;
   uint64_t casts = b.Casts();
   int frame = 0;
-  for (auto _ : state) st.Measure([&] {
+  for (auto _ : state)
+    st.Measure([&] {
       b.MoveOne(++frame);
       b.Step();
     });
@@ -156,14 +155,19 @@ void WindowFrames(benchmark::State& state, bool move) {
   }
   Samples st;
   int frame = 0;
-  for (auto _ : state) st.Measure([&] {
+  for (auto _ : state)
+    st.Measure([&] {
       if (move) b.MoveOne(++frame);
       b.Step();
     });
   st.Report(state, "", true);
 }
-void BM_WindowIdleFrame(benchmark::State& state) { WindowFrames(state, false); }
-void BM_WindowRedrawnFrame(benchmark::State& state) { WindowFrames(state, true); }
+void BM_WindowIdleFrame(benchmark::State& state) {
+  WindowFrames(state, false);
+}
+void BM_WindowRedrawnFrame(benchmark::State& state) {
+  WindowFrames(state, true);
+}
 BENCHMARK(BM_WindowIdleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowRedrawnFrame)->Unit(benchmark::kMicrosecond);
 

@@ -25,11 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
-    case 1: CycleGiftChainConfig(text, Activity_CycleGift2::kKeys); break;
-    case 2: ActivityConfig_CycleGift{text}; break;
-    case 3: ActivityConfig_CrossPromotion{text}; break;
-    case 4: ActivityConfig_TaskPass{text}; break;
-    case 5: ActivityConfig_SignIn{text}; break;
+    case 1:
+      CycleGiftChainConfig(text, Activity_CycleGift2::kKeys);
+      break;
+    case 2:
+      ActivityConfig_CycleGift{text};
+      break;
+    case 3:
+      ActivityConfig_CrossPromotion{text};
+      break;
+    case 4:
+      ActivityConfig_TaskPass{text};
+      break;
+    case 5:
+      ActivityConfig_SignIn{text};
+      break;
     default: {
       ActivityConfig_Jigsaw j(text);
       engine::DateTimeOffset d;

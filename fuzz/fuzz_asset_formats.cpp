@@ -12,8 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 4) {
-    case 0: engine::WavLength(text); break;
-    case 1: engine::OggVorbisLength(text); break;
+    case 0:
+      engine::WavLength(text);
+      break;
+    case 1:
+      engine::OggVorbisLength(text);
+      break;
     case 2: {
       engine::assets::Catalog c;
       std::string error;
@@ -21,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c.LoadText(text, "/nonexistent-kastel-assets", error)) c.Resolve("preload");
       break;
     }
-    default: engine::l10n::Format(text, std::vector<std::string>{"a", "bb", ""}); break;
+    default:
+      engine::l10n::Format(text, std::vector<std::string>{"a", "bb", ""});
+      break;
   }
   return 0;
 }

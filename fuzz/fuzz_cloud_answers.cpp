@@ -59,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3:
       fb.CloudFunctionCallBack[collection] = {{"", check, check}, {"17", check, check}};
-      if (which & 8) fb.OnCloudFunctionResult(text);
-      else fb.OnCloudFunctionFailed(text);
+      if (which & 8)
+        fb.OnCloudFunctionResult(text);
+      else
+        fb.OnCloudFunctionFailed(text);
       break;
     case 4:
       fb.OnConnectError(text);

@@ -61,9 +61,12 @@ bool Within(const nlohmann::ordered_json& holder, const char* key, int64_t hi) {
   auto it = holder.find(key);
   if (it == holder.end() || it->is_null()) return true;
   int64_t n = 0;
-  if (it->is_number_integer()) n = it->get<int64_t>();
-  else if (it->is_string()) n = std::stoll(it->get<std::string>());
-  else return false;
+  if (it->is_number_integer())
+    n = it->get<int64_t>();
+  else if (it->is_string())
+    n = std::stoll(it->get<std::string>());
+  else
+    return false;
   return n >= 0 && n <= hi;
 }
 

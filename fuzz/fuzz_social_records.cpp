@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Torvel::League::LeaguePtr> teams;
     Torvel::League::LeagueSystem::TryParsePlayerData(answer, player);
     if (Torvel::League::LeagueSystem::TryParseLeagueData(answer, team)) {
-      Require(team->Members_InOrder && team->Members_InOrder->size() == team->Members->size(), "members lost",
-              text);
+      Require(team->Members_InOrder && team->Members_InOrder->size() == team->Members->size(), "members lost", text);
       for (size_t i = 0; i < team->Members_InOrder->size(); ++i)
         Require((*team->Members_InOrder)[i]->OrderIndex == static_cast<int32_t>(i + 1), "order index", text);
     }

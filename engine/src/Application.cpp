@@ -33,29 +33,63 @@ ScreenState& S() {
 }
 }  // namespace
 
-const std::string& Application::persistentDataPath() { return A().profile; }
-const std::string& Application::streamingAssetsPath() { return A().assets; }
-const std::string& Application::version() { return A().version; }
-const std::string& Application::identifier() { return A().identifier; }
-RuntimePlatform Application::platform() { return RuntimePlatform::LinuxPlayer; }
-bool Application::isPlaying() { return Runtime::Current() != nullptr; }
-bool Application::isFocused() { return A().focused; }
-NetworkReachability Application::internetReachability() { return A().reach; }
-void Application::set_internetReachability(NetworkReachability r) { A().reach = r; }
+const std::string& Application::persistentDataPath() {
+  return A().profile;
+}
+const std::string& Application::streamingAssetsPath() {
+  return A().assets;
+}
+const std::string& Application::version() {
+  return A().version;
+}
+const std::string& Application::identifier() {
+  return A().identifier;
+}
+RuntimePlatform Application::platform() {
+  return RuntimePlatform::LinuxPlayer;
+}
+bool Application::isPlaying() {
+  return Runtime::Current() != nullptr;
+}
+bool Application::isFocused() {
+  return A().focused;
+}
+NetworkReachability Application::internetReachability() {
+  return A().reach;
+}
+void Application::set_internetReachability(NetworkReachability r) {
+  A().reach = r;
+}
 void Application::Quit() {
   if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
 }
-void Application::OpenURL(const std::string& url) { urlOpened().Invoke(url); }
-Event<>& Application::lowMemory() { static Event<> e; return e; }
-Event<>& Application::quitting() { static Event<> e; return e; }
-Event<bool>& Application::focusChanged() { static Event<bool> e; return e; }
-Event<const std::string&>& Application::urlOpened() { static Event<const std::string&> e; return e; }
+void Application::OpenURL(const std::string& url) {
+  urlOpened().Invoke(url);
+}
+Event<>& Application::lowMemory() {
+  static Event<> e;
+  return e;
+}
+Event<>& Application::quitting() {
+  static Event<> e;
+  return e;
+}
+Event<bool>& Application::focusChanged() {
+  static Event<bool> e;
+  return e;
+}
+Event<const std::string&>& Application::urlOpened() {
+  static Event<const std::string&> e;
+  return e;
+}
 void Application::Configure(const std::string& profileDir, const std::string& assetsDir) {
   A().profile = profileDir;
   A().assets = assetsDir;
   A().focused = true;
 }
-void Application::SetFocused(bool f) { A().focused = f; }
+void Application::SetFocused(bool f) {
+  A().focused = f;
+}
 
 SystemLanguage Application::systemLanguage() {
   std::string code = DeviceLanguageCode();
@@ -83,7 +117,10 @@ std::string DeviceLanguageCode() {
   std::string v;
   for (const char* name : vars) {
     const char* e = std::getenv(name);
-    if (e && *e) { v = e; break; }
+    if (e && *e) {
+      v = e;
+      break;
+    }
   }
   size_t cut = v.find_first_of(".@");
   if (cut != std::string::npos) v = v.substr(0, cut);
@@ -95,22 +132,52 @@ std::string DeviceLanguageCode() {
   return lang;
 }
 
-int32_t Screen::width() { return S().w; }
-int32_t Screen::height() { return S().h; }
-float Screen::dpi() { return S().dpi; }
-Resolution Screen::currentResolution() { return {S().w, S().h, S().hz}; }
+int32_t Screen::width() {
+  return S().w;
+}
+int32_t Screen::height() {
+  return S().h;
+}
+float Screen::dpi() {
+  return S().dpi;
+}
+Resolution Screen::currentResolution() {
+  return {S().w, S().h, S().hz};
+}
 Rect Screen::safeArea() {
   return S().customSafe ? S().safe : Rect(0, 0, static_cast<float>(S().w), static_cast<float>(S().h));
 }
-bool Screen::multiTouchEnabled() { return S().multiTouch; }
-void Screen::set_multiTouchEnabled(bool v) { S().multiTouch = v; }
-int32_t Screen::sleepTimeout() { return S().sleep; }
-void Screen::set_sleepTimeout(int32_t v) { S().sleep = v; }
-void Screen::SetSize(int32_t w, int32_t h) { S().w = w; S().h = h; }
-void Screen::SetRefreshRate(int32_t hz) { S().hz = hz; }
-void Screen::SetSafeArea(Rect r) { S().safe = r; S().customSafe = true; }
-void Screen::ClearSafeArea() { S().customSafe = false; }
-void Screen::SetDpi(float dpi) { S().dpi = dpi; }
-void Screen::Reset() { S() = ScreenState{}; }
+bool Screen::multiTouchEnabled() {
+  return S().multiTouch;
+}
+void Screen::set_multiTouchEnabled(bool v) {
+  S().multiTouch = v;
+}
+int32_t Screen::sleepTimeout() {
+  return S().sleep;
+}
+void Screen::set_sleepTimeout(int32_t v) {
+  S().sleep = v;
+}
+void Screen::SetSize(int32_t w, int32_t h) {
+  S().w = w;
+  S().h = h;
+}
+void Screen::SetRefreshRate(int32_t hz) {
+  S().hz = hz;
+}
+void Screen::SetSafeArea(Rect r) {
+  S().safe = r;
+  S().customSafe = true;
+}
+void Screen::ClearSafeArea() {
+  S().customSafe = false;
+}
+void Screen::SetDpi(float dpi) {
+  S().dpi = dpi;
+}
+void Screen::Reset() {
+  S() = ScreenState{};
+}
 
 }  // namespace engine

@@ -18,7 +18,9 @@ Clock& Clock::Current() {
   return *c;
 }
 
-void Clock::SetCurrent(std::shared_ptr<Clock> clock) { CurrentClock() = std::move(clock); }
+void Clock::SetCurrent(std::shared_ptr<Clock> clock) {
+  CurrentClock() = std::move(clock);
+}
 
 RealClock::RealClock() {
   start_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -1,9 +1,9 @@
 #include "engine/Component.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <typeinfo>
+
+#include <cxxabi.h>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -24,18 +24,28 @@ void Component::ReportLossyClone(const Component& from, const char* why) {
 }
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-RectTransform* Component::rectTransform() const { return gameObject_ ? gameObject_->rectTransform() : nullptr; }
-const std::string& Component::name() const { return gameObject_ ? gameObject_->name() : Object::name(); }
+Transform* Component::transform() const {
+  return gameObject_ ? gameObject_->transform() : nullptr;
+}
+RectTransform* Component::rectTransform() const {
+  return gameObject_ ? gameObject_->rectTransform() : nullptr;
+}
+const std::string& Component::name() const {
+  return gameObject_ ? gameObject_->name() : Object::name();
+}
 void Component::set_name(std::string n) {
-  if (gameObject_) gameObject_->set_name(std::move(n));
-  else Object::set_name(std::move(n));
+  if (gameObject_)
+    gameObject_->set_name(std::move(n));
+  else
+    Object::set_name(std::move(n));
 }
 const std::string& Component::tag() const {
   static const std::string kNone = "Untagged";
   return gameObject_ ? gameObject_->tag() : kNone;
 }
-bool Component::CompareTag(const std::string& t) const { return tag() == t; }
+bool Component::CompareTag(const std::string& t) const {
+  return tag() == t;
+}
 
 void Component::DestroyNow() {
   if (!gameObject_) return;
@@ -140,7 +150,10 @@ void MonoBehaviour::CancelInvoke() {
 
 void MonoBehaviour::RegisterMessage(std::string method, std::function<void(const std::string&)> handler) {
   for (auto& m : messages_)
-    if (m.first == method) { m.second = std::move(handler); return; }
+    if (m.first == method) {
+      m.second = std::move(handler);
+      return;
+    }
   messages_.emplace_back(std::move(method), std::move(handler));
 }
 

@@ -105,24 +105,34 @@ std::string FormatCustom(int64_t ticks, const std::string& f, bool hasOffset, in
     switch (c) {
       case 'y':
         n = run(c);
-        if (n <= 2) out += n == 1 ? std::to_string(year % 100) : Pad(year % 100, 2);
-        else out += Pad(year, static_cast<int>(n));
+        if (n <= 2)
+          out += n == 1 ? std::to_string(year % 100) : Pad(year % 100, 2);
+        else
+          out += Pad(year, static_cast<int>(n));
         i += n;
         break;
       case 'M':
         n = run(c);
-        if (n == 1) out += std::to_string(month);
-        else if (n == 2) out += Pad(month, 2);
-        else if (n == 3) out += std::string(kMonthNames[month - 1]).substr(0, 3);
-        else out += kMonthNames[month - 1];
+        if (n == 1)
+          out += std::to_string(month);
+        else if (n == 2)
+          out += Pad(month, 2);
+        else if (n == 3)
+          out += std::string(kMonthNames[month - 1]).substr(0, 3);
+        else
+          out += kMonthNames[month - 1];
         i += n;
         break;
       case 'd':
         n = run(c);
-        if (n == 1) out += std::to_string(day);
-        else if (n == 2) out += Pad(day, 2);
-        else if (n == 3) out += std::string(kDayNames[dow]).substr(0, 3);
-        else out += kDayNames[dow];
+        if (n == 1)
+          out += std::to_string(day);
+        else if (n == 2)
+          out += Pad(day, 2);
+        else if (n == 3)
+          out += std::string(kDayNames[dow]).substr(0, 3);
+        else
+          out += kDayNames[dow];
         i += n;
         break;
       case 'h': {
@@ -167,16 +177,19 @@ std::string FormatCustom(int64_t ticks, const std::string& f, bool hasOffset, in
         break;
       case 'z': {
         n = run(c);
-        int32_t off = hasOffset ? offsetMinutes
-                                : (kind == DateTimeKind::Utc ? 0 : Clock::Current().LocalOffsetMinutesAt(ticks));
+        int32_t off =
+            hasOffset ? offsetMinutes : (kind == DateTimeKind::Utc ? 0 : Clock::Current().LocalOffsetMinutesAt(ticks));
         out += OffsetText(off, n >= 3 ? 0 : (n == 2 ? 1 : 2));
         i += n;
         break;
       }
       case 'K':
-        if (hasOffset) out += OffsetText(offsetMinutes, 0);
-        else if (kind == DateTimeKind::Utc) out += "Z";
-        else if (kind == DateTimeKind::Local) out += OffsetText(Clock::Current().LocalOffsetMinutesAt(ticks), 0);
+        if (hasOffset)
+          out += OffsetText(offsetMinutes, 0);
+        else if (kind == DateTimeKind::Utc)
+          out += "Z";
+        else if (kind == DateTimeKind::Local)
+          out += OffsetText(Clock::Current().LocalOffsetMinutesAt(ticks), 0);
         i++;
         break;
       case '\'':
@@ -206,21 +219,42 @@ std::string ExpandStandard(const std::string& f, bool isOffset, bool& toUtc) {
   toUtc = false;
   if (f.size() != 1) return f;
   switch (f[0]) {
-    case 'd': return "M/d/yyyy";
-    case 'D': return "dddd, MMMM d, yyyy";
-    case 'f': return "dddd, MMMM d, yyyy h:mm tt";
-    case 'F': return "dddd, MMMM d, yyyy h:mm:ss tt";
-    case 'g': return "M/d/yyyy h:mm tt";
-    case 'G': return "M/d/yyyy h:mm:ss tt";
-    case 't': return "h:mm tt";
-    case 'T': return "h:mm:ss tt";
-    case 'M': case 'm': return "MMMM d";
-    case 'Y': case 'y': return "MMMM yyyy";
-    case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-    case 'u': toUtc = true; return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
-    case 'o': case 'O': return isOffset ? "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffzzz" : "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
-    case 'R': case 'r': toUtc = true; return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
-    default: return f;
+    case 'd':
+      return "M/d/yyyy";
+    case 'D':
+      return "dddd, MMMM d, yyyy";
+    case 'f':
+      return "dddd, MMMM d, yyyy h:mm tt";
+    case 'F':
+      return "dddd, MMMM d, yyyy h:mm:ss tt";
+    case 'g':
+      return "M/d/yyyy h:mm tt";
+    case 'G':
+      return "M/d/yyyy h:mm:ss tt";
+    case 't':
+      return "h:mm tt";
+    case 'T':
+      return "h:mm:ss tt";
+    case 'M':
+    case 'm':
+      return "MMMM d";
+    case 'Y':
+    case 'y':
+      return "MMMM yyyy";
+    case 's':
+      return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+    case 'u':
+      toUtc = true;
+      return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+    case 'o':
+    case 'O':
+      return isOffset ? "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffzzz" : "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+    case 'R':
+    case 'r':
+      toUtc = true;
+      return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
+    default:
+      return f;
   }
 }
 
@@ -237,9 +271,17 @@ struct Parsed {
 struct Cursor {
   const std::string& t;
   size_t i = 0;
-  void Skip() { while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) i++; }
+  void Skip() {
+    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) i++;
+  }
   bool End() { return i >= t.size(); }
-  bool Eat(char c) { if (i < t.size() && t[i] == c) { i++; return true; } return false; }
+  bool Eat(char c) {
+    if (i < t.size() && t[i] == c) {
+      i++;
+      return true;
+    }
+    return false;
+  }
   bool Num(int32_t& v, size_t minD, size_t maxD) {
     size_t n = 0;
     int64_t acc = 0;
@@ -256,23 +298,36 @@ struct Cursor {
     size_t n = 0, all = 0;
     int64_t acc = 0;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
-      if (n < 7) { acc = acc * 10 + (t[i] - '0'); n++; }
+      if (n < 7) {
+        acc = acc * 10 + (t[i] - '0');
+        n++;
+      }
       i++, all++;
     }
     if (n == 0 || (atMostSeven && all > 7)) return false;
-    while (n < 7) { acc *= 10; n++; }
+    while (n < 7) {
+      acc *= 10;
+      n++;
+    }
     ticks = acc;
     return true;
   }
   bool Offset(Parsed& p) {
-    if (Eat('Z') || Eat('z')) { p.utc = true; p.hasOffset = true; p.offset = 0; return true; }
+    if (Eat('Z') || Eat('z')) {
+      p.utc = true;
+      p.hasOffset = true;
+      p.offset = 0;
+      return true;
+    }
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
       int sign = t[i] == '-' ? -1 : 1;
       i++;
       int32_t hh, mm = 0;
       if (!Num(hh, 1, 2)) return false;
-      if (Eat(':')) { if (!Num(mm, 2, 2)) return false; }
-      else Num(mm, 2, 2);
+      if (Eat(':')) {
+        if (!Num(mm, 2, 2)) return false;
+      } else
+        Num(mm, 2, 2);
       if (mm > 59 || hh * 60 + mm > 14 * 60) return false;  // the platform's range is +-14:00
       p.hasOffset = true;
       p.offset = sign * (hh * 60 + mm);
@@ -286,7 +341,10 @@ struct Cursor {
     if (i + 1 < t.size() && (up(i) == 'A' || up(i) == 'P') && up(i + 1) == 'M') {
       bool pm = up(i) == 'P';
       i += 2;
-      if (hour < 0 || hour > 23) { i = save; return false; }
+      if (hour < 0 || hour > 23) {
+        i = save;
+        return false;
+      }
       // An hour of 0 or 13-23 already is the 24-hour hour; the designator is then ignored.
       if (hour >= 1 && hour <= 12) {
         if (pm && hour != 12) hour += 12;
@@ -457,11 +515,21 @@ bool Build(const Parsed& p, int64_t& ticks) {
 
 // --- TimeSpan --------------------------------------------------------------------------------
 
-TimeSpan TimeSpan::FromDays(double v) { return TimeSpan(RoundedMillis(v, 86400000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromHours(double v) { return TimeSpan(RoundedMillis(v, 3600000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromMinutes(double v) { return TimeSpan(RoundedMillis(v, 60000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromSeconds(double v) { return TimeSpan(RoundedMillis(v, 1000.0) * TicksPerMillisecond); }
-TimeSpan TimeSpan::FromMilliseconds(double v) { return TimeSpan(RoundedMillis(v, 1.0) * TicksPerMillisecond); }
+TimeSpan TimeSpan::FromDays(double v) {
+  return TimeSpan(RoundedMillis(v, 86400000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromHours(double v) {
+  return TimeSpan(RoundedMillis(v, 3600000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromMinutes(double v) {
+  return TimeSpan(RoundedMillis(v, 60000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromSeconds(double v) {
+  return TimeSpan(RoundedMillis(v, 1000.0) * TicksPerMillisecond);
+}
+TimeSpan TimeSpan::FromMilliseconds(double v) {
+  return TimeSpan(RoundedMillis(v, 1.0) * TicksPerMillisecond);
+}
 
 std::string TimeSpan::ToString() const {
   std::string out;
@@ -491,20 +559,40 @@ std::string TimeSpan::ToString(const std::string& f) const {
     char c = f[i];
     size_t n;
     switch (c) {
-      case 'd': n = run(c); out += Pad(t / TicksPerDay, static_cast<int>(n)); i += n; break;
-      case 'h': n = run(c); out += Pad((t / TicksPerHour) % 24, n >= 2 ? 2 : 1); i += n; break;
-      case 'm': n = run(c); out += Pad((t / TicksPerMinute) % 60, n >= 2 ? 2 : 1); i += n; break;
-      case 's': n = run(c); out += Pad((t / TicksPerSecond) % 60, n >= 2 ? 2 : 1); i += n; break;
+      case 'd':
+        n = run(c);
+        out += Pad(t / TicksPerDay, static_cast<int>(n));
+        i += n;
+        break;
+      case 'h':
+        n = run(c);
+        out += Pad((t / TicksPerHour) % 24, n >= 2 ? 2 : 1);
+        i += n;
+        break;
+      case 'm':
+        n = run(c);
+        out += Pad((t / TicksPerMinute) % 60, n >= 2 ? 2 : 1);
+        i += n;
+        break;
+      case 's':
+        n = run(c);
+        out += Pad((t / TicksPerSecond) % 60, n >= 2 ? 2 : 1);
+        i += n;
+        break;
       case 'f':
       case 'F': {
         n = run(c);
         std::string frac = Pad(t % TicksPerSecond, 7).substr(0, n > 7 ? 7 : n);
-        if (c == 'F') while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        if (c == 'F')
+          while (!frac.empty() && frac.back() == '0') frac.pop_back();
         out += frac;
         i += n;
         break;
       }
-      case '\\': if (i + 1 < f.size()) out += f[i + 1]; i += 2; break;
+      case '\\':
+        if (i + 1 < f.size()) out += f[i + 1];
+        i += 2;
+        break;
       case '\'':
       case '"': {
         size_t end = f.find(c, i + 1);
@@ -513,8 +601,12 @@ std::string TimeSpan::ToString(const std::string& f) const {
         i = end + 1;
         break;
       }
-      case '%': i++; break;
-      default: out += c; i++;
+      case '%':
+        i++;
+        break;
+      default:
+        out += c;
+        i++;
     }
   }
   return out;
@@ -576,7 +668,9 @@ bool TimeSpan::TryParse(const std::string& text, TimeSpan& out) {
 
 // --- DateTime --------------------------------------------------------------------------------
 
-bool DateTime::IsLeapYear(int32_t y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+bool DateTime::IsLeapYear(int32_t y) {
+  return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
 
 int32_t DateTime::DaysInMonth(int32_t y, int32_t m) {
   if (m < 1 || m > 12) return 0;
@@ -584,8 +678,8 @@ int32_t DateTime::DaysInMonth(int32_t y, int32_t m) {
   return days[m] - days[m - 1];
 }
 
-bool DateTime::TryCreate(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms,
-                         DateTime& out, DateTimeKind kind) {
+bool DateTime::TryCreate(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms, DateTime& out,
+                         DateTimeKind kind) {
   if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) return false;
   if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0 || ms > 999) return false;
   out = DateTime(DateToTicks(y, mo, d) + h * TimeSpan::TicksPerHour + mi * TimeSpan::TicksPerMinute +
@@ -597,22 +691,45 @@ bool DateTime::TryCreate(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi
 DateTime::DateTime(int32_t y, int32_t mo, int32_t d, DateTimeKind kind) : DateTime(y, mo, d, 0, 0, 0, 0, kind) {}
 DateTime::DateTime(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, DateTimeKind kind)
     : DateTime(y, mo, d, h, mi, s, 0, kind) {}
-DateTime::DateTime(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms,
-                   DateTimeKind kind) {
+DateTime::DateTime(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms, DateTimeKind kind) {
   DateTime v;
   // Invalid parts give the minimum value rather than throwing.
-  if (TryCreate(y, mo, d, h, mi, s, ms, v, kind)) *this = v;
-  else kind_ = kind;
+  if (TryCreate(y, mo, d, h, mi, s, ms, v, kind))
+    *this = v;
+  else
+    kind_ = kind;
 }
 
-DateTime DateTime::Now() { return Clock::Current().Now(); }
-DateTime DateTime::UtcNow() { return Clock::Current().UtcNow(); }
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Now() {
+  return Clock::Current().Now();
+}
+DateTime DateTime::UtcNow() {
+  return Clock::Current().UtcNow();
+}
+DateTime DateTime::Today() {
+  return Now().Date();
+}
 
-int32_t DateTime::Year() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return y; }
-int32_t DateTime::Month() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return m; }
-int32_t DateTime::Day() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return d; }
-int32_t DateTime::DayOfYear() const { int32_t y, m, d, doy; DateParts(ticks_, y, m, d, doy); return doy; }
+int32_t DateTime::Year() const {
+  int32_t y, m, d, doy;
+  DateParts(ticks_, y, m, d, doy);
+  return y;
+}
+int32_t DateTime::Month() const {
+  int32_t y, m, d, doy;
+  DateParts(ticks_, y, m, d, doy);
+  return m;
+}
+int32_t DateTime::Day() const {
+  int32_t y, m, d, doy;
+  DateParts(ticks_, y, m, d, doy);
+  return d;
+}
+int32_t DateTime::DayOfYear() const {
+  int32_t y, m, d, doy;
+  DateParts(ticks_, y, m, d, doy);
+  return doy;
+}
 void DateTime::GetDate(int32_t& year, int32_t& month, int32_t& day) const {
   int32_t doy;
   DateParts(ticks_, year, month, day, doy);
@@ -623,19 +740,34 @@ DateTime DateTime::AddTicks(int64_t t) const {
   if (__builtin_add_overflow(ticks_, t, &r)) r = t > 0 ? MaxTicks : 0;
   return DateTime(ClampTicks(r), kind_);
 }
-DateTime DateTime::AddMilliseconds(double v) const { return AddTicks(RoundedMillis(v, 1.0) * TimeSpan::TicksPerMillisecond); }
-DateTime DateTime::AddSeconds(double v) const { return AddTicks(RoundedMillis(v, 1000.0) * TimeSpan::TicksPerMillisecond); }
-DateTime DateTime::AddMinutes(double v) const { return AddTicks(RoundedMillis(v, 60000.0) * TimeSpan::TicksPerMillisecond); }
-DateTime DateTime::AddHours(double v) const { return AddTicks(RoundedMillis(v, 3600000.0) * TimeSpan::TicksPerMillisecond); }
-DateTime DateTime::AddDays(double v) const { return AddTicks(RoundedMillis(v, 86400000.0) * TimeSpan::TicksPerMillisecond); }
+DateTime DateTime::AddMilliseconds(double v) const {
+  return AddTicks(RoundedMillis(v, 1.0) * TimeSpan::TicksPerMillisecond);
+}
+DateTime DateTime::AddSeconds(double v) const {
+  return AddTicks(RoundedMillis(v, 1000.0) * TimeSpan::TicksPerMillisecond);
+}
+DateTime DateTime::AddMinutes(double v) const {
+  return AddTicks(RoundedMillis(v, 60000.0) * TimeSpan::TicksPerMillisecond);
+}
+DateTime DateTime::AddHours(double v) const {
+  return AddTicks(RoundedMillis(v, 3600000.0) * TimeSpan::TicksPerMillisecond);
+}
+DateTime DateTime::AddDays(double v) const {
+  return AddTicks(RoundedMillis(v, 86400000.0) * TimeSpan::TicksPerMillisecond);
+}
 
 DateTime DateTime::AddMonths(int32_t months) const {
   int32_t y, m, d, doy;
   DateParts(ticks_, y, m, d, doy);
   int64_t i = static_cast<int64_t>(m) - 1 + months;
   int64_t yy = y;
-  if (i >= 0) { m = static_cast<int32_t>(i % 12 + 1); yy += i / 12; }
-  else { m = static_cast<int32_t>(12 + (i + 1) % 12); yy += (i - 11) / 12; }
+  if (i >= 0) {
+    m = static_cast<int32_t>(i % 12 + 1);
+    yy += i / 12;
+  } else {
+    m = static_cast<int32_t>(12 + (i + 1) % 12);
+    yy += (i - 11) / 12;
+  }
   if (yy < 1) return MinValue();
   if (yy > 9999) return DateTime(MaxTicks, kind_);
   y = static_cast<int32_t>(yy);
@@ -656,7 +788,9 @@ DateTime DateTime::ToLocalTime() const {
                   DateTimeKind::Local);
 }
 
-std::string DateTime::ToString() const { return FormatCustom(ticks_, "M/d/yyyy h:mm:ss tt", false, 0, kind_); }
+std::string DateTime::ToString() const {
+  return FormatCustom(ticks_, "M/d/yyyy h:mm:ss tt", false, 0, kind_);
+}
 
 std::string DateTime::ToString(const std::string& format) const {
   if (format.empty()) return ToString();
@@ -684,7 +818,9 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
   bool toUtc;
   std::string f = ExpandStandard(format, false, toUtc);
   Parsed p;
-  p.y = 1; p.mo = 1; p.d = 1;
+  p.y = 1;
+  p.mo = 1;
+  p.d = 1;
   Cursor c{text};
   size_t i = 0;
   bool pm = false, hasAmPm = false, hasDate = false;
@@ -697,7 +833,13 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
     char ch = f[i];
     size_t n;
     switch (ch) {
-      case 'y': n = run(ch); if (!c.Num(p.y, n >= 3 ? n : 2, n >= 3 ? n : 2)) return false; if (n <= 2) p.y = WindowYear(p.y, 2); hasDate = true; i += n; break;
+      case 'y':
+        n = run(ch);
+        if (!c.Num(p.y, n >= 3 ? n : 2, n >= 3 ? n : 2)) return false;
+        if (n <= 2) p.y = WindowYear(p.y, 2);
+        hasDate = true;
+        i += n;
+        break;
       case 'M':
         n = run(ch);
         hasDate = true;
@@ -705,17 +847,39 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
           size_t save = c.i;
           std::string w = Word(c);
           p.mo = MonthOfWord(w);
-          if (p.mo == 0 || (n == 3) != (w.size() == 3)) { c.i = save; return false; }
+          if (p.mo == 0 || (n == 3) != (w.size() == 3)) {
+            c.i = save;
+            return false;
+          }
         } else if (!c.Num(p.mo, n, 2)) {
           return false;
         }
         i += n;
         break;
-      case 'd': n = run(ch); if (n > 2 || !c.Num(p.d, n, 2)) return false; hasDate = true; i += n; break;
-      case 'H': case 'h': n = run(ch); if (!c.Num(p.h, n > 2 ? 2 : n, 2)) return false; i += n; break;
-      case 'm': n = run(ch); if (!c.Num(p.mi, n > 2 ? 2 : n, 2)) return false; i += n; break;
-      case 's': n = run(ch); if (!c.Num(p.s, n > 2 ? 2 : n, 2)) return false; i += n; break;
-      case 'f': case 'F': {
+      case 'd':
+        n = run(ch);
+        if (n > 2 || !c.Num(p.d, n, 2)) return false;
+        hasDate = true;
+        i += n;
+        break;
+      case 'H':
+      case 'h':
+        n = run(ch);
+        if (!c.Num(p.h, n > 2 ? 2 : n, 2)) return false;
+        i += n;
+        break;
+      case 'm':
+        n = run(ch);
+        if (!c.Num(p.mi, n > 2 ? 2 : n, 2)) return false;
+        i += n;
+        break;
+      case 's':
+        n = run(ch);
+        if (!c.Num(p.s, n > 2 ? 2 : n, 2)) return false;
+        i += n;
+        break;
+      case 'f':
+      case 'F': {
         n = run(ch);
         int32_t v;
         size_t start = c.i;
@@ -735,12 +899,21 @@ bool DateTime::TryParseExact(const std::string& text, const std::string& format,
         pm = a == 'P';
         hasAmPm = true;
         c.i++;
-        if (n >= 2) { if (c.i >= text.size() || std::toupper(static_cast<unsigned char>(text[c.i])) != 'M') return false; c.i++; }
+        if (n >= 2) {
+          if (c.i >= text.size() || std::toupper(static_cast<unsigned char>(text[c.i])) != 'M') return false;
+          c.i++;
+        }
         i += n;
         break;
       }
-      case 'z': case 'K': n = ch == 'K' ? 1 : run(ch); if (!c.Offset(p)) return false; i += n; break;
-      case '\'': case '"': {
+      case 'z':
+      case 'K':
+        n = ch == 'K' ? 1 : run(ch);
+        if (!c.Offset(p)) return false;
+        i += n;
+        break;
+      case '\'':
+      case '"': {
         size_t end = f.find(ch, i + 1);
         if (end == std::string::npos) end = f.size();
         std::string lit = f.substr(i + 1, end - i - 1);
@@ -802,7 +975,9 @@ DateTimeOffset DateTimeOffset::Now() {
   Clock& c = Clock::Current();
   return DateTimeOffset(c.Now(), TimeSpan(c.UtcOffsetMinutes() * TimeSpan::TicksPerMinute));
 }
-DateTimeOffset DateTimeOffset::UtcNow() { return DateTimeOffset(Clock::Current().UtcNow(), TimeSpan(0)); }
+DateTimeOffset DateTimeOffset::UtcNow() {
+  return DateTimeOffset(Clock::Current().UtcNow(), TimeSpan(0));
+}
 
 constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 
@@ -833,7 +1008,9 @@ int64_t DateTimeOffset::ToUnixTimeMilliseconds() const {
   return s;
 }
 
-DateTime DateTimeOffset::LocalDateTime() const { return UtcDateTime().ToLocalTime(); }
+DateTime DateTimeOffset::LocalDateTime() const {
+  return UtcDateTime().ToLocalTime();
+}
 
 DateTimeOffset DateTimeOffset::ToOffset(TimeSpan offset) const {
   return DateTimeOffset(DateTime(ClampTicks(UtcTicks() + offset.Ticks())), offset);

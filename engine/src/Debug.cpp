@@ -20,18 +20,28 @@ LogState& L() {
 }
 const char* Label(LogType t) {
   switch (t) {
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Warning: return "warning";
-    case LogType::Exception: return "exception";
-    default: return "info";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Exception:
+      return "exception";
+    default:
+      return "info";
   }
 }
 int Rank(LogType t) {
   switch (t) {
-    case LogType::Error: case LogType::Exception: case LogType::Assert: return 0;
-    case LogType::Warning: return 1;
-    default: return 2;
+    case LogType::Error:
+    case LogType::Exception:
+    case LogType::Assert:
+      return 0;
+    case LogType::Warning:
+      return 1;
+    default:
+      return 2;
   }
 }
 // Local wall time with milliseconds, "2024-03-14 17:07:09.123": when a line was written, for reading
@@ -75,10 +85,18 @@ void Debug::Write(LogType type, const std::string& msg) {
   s.inside = false;
 }
 
-void Debug::Log(const std::string& msg) { Write(LogType::Log, msg); }
-void Debug::LogWarning(const std::string& msg) { Write(LogType::Warning, msg); }
-void Debug::LogError(const std::string& msg) { Write(LogType::Error, msg); }
-void Debug::LogException(const std::exception& e) { Write(LogType::Exception, e.what()); }
+void Debug::Log(const std::string& msg) {
+  Write(LogType::Log, msg);
+}
+void Debug::LogWarning(const std::string& msg) {
+  Write(LogType::Warning, msg);
+}
+void Debug::LogError(const std::string& msg) {
+  Write(LogType::Error, msg);
+}
+void Debug::LogException(const std::exception& e) {
+  Write(LogType::Exception, e.what());
+}
 void Debug::LogException(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
@@ -106,6 +124,8 @@ void Debug::CloseLogFile() {
   s.file = nullptr;
 }
 
-void Debug::SetEchoLevel(LogType mostVerbose) { L().echo = mostVerbose; }
+void Debug::SetEchoLevel(LogType mostVerbose) {
+  L().echo = mostVerbose;
+}
 
 }  // namespace engine

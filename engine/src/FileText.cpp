@@ -1,8 +1,8 @@
 #include "engine/FileText.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace engine {
 

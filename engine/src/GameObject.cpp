@@ -11,7 +11,9 @@ namespace {
 uint64_t gComponents = 1;
 }  // namespace
 
-uint64_t GameObject::componentsVersion() { return gComponents; }
+uint64_t GameObject::componentsVersion() {
+  return gComponents;
+}
 
 GameObject::GameObject(std::string name, bool ui) : Object(std::move(name)) {
   std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
@@ -121,8 +123,7 @@ void GameObject::RefreshTree(bool parentActive, bool live) {
   if (live) {
     // Children are disabled before their parent's behaviours, enabled after them.
     if (deactivating) {
-      for (size_t i = 0; i < transform_->children_.size(); ++i)
-        transform_->children_[i]->RefreshTree(act, live);
+      for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->RefreshTree(act, live);
       if (!self) return;
     }
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -236,7 +237,8 @@ std::unique_ptr<GameObject> GameObject::CloneOne(const GameObject& original) {
         gCloneRun->remap.Add(&c, made);
         gCloneRun->made.push_back(made);
       }
-    } else Component::ReportLossyClone(c, "can't be copied or default-constructed, so it was left out");
+    } else
+      Component::ReportLossyClone(c, "can't be copied or default-constructed, so it was left out");
   }
   if (gCloneRun) {
     gCloneRun->remap.Add(&original, clone.get());

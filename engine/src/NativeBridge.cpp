@@ -10,9 +10,15 @@ NativeBridge::Handler& H() {
 }
 }  // namespace
 
-void NativeBridge::Install(Handler h) { H() = std::move(h); }
-void NativeBridge::Uninstall() { H() = nullptr; }
-bool NativeBridge::installed() { return static_cast<bool>(H()); }
+void NativeBridge::Install(Handler h) {
+  H() = std::move(h);
+}
+void NativeBridge::Uninstall() {
+  H() = nullptr;
+}
+bool NativeBridge::installed() {
+  return static_cast<bool>(H());
+}
 NativeValue NativeBridge::Call(const std::string& method, const std::vector<NativeValue>& args) {
   if (!H()) return {};
   return H()(method, args);

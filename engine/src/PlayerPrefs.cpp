@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -61,13 +62,24 @@ void PlayerPrefs::Save() {
   }
   std::error_code ec;
   std::filesystem::rename(tmp, s.path, ec);
-  if (ec) Debug::LogError("Can't replace the preference file: " + ec.message());
-  else s.dirty = false;
+  if (ec)
+    Debug::LogError("Can't replace the preference file: " + ec.message());
+  else
+    s.dirty = false;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int32_t v) { S().data[key] = v; S().dirty = true; }
-void PlayerPrefs::SetFloat(const std::string& key, float v) { S().data[key] = static_cast<double>(v); S().dirty = true; }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) { S().data[key] = v; S().dirty = true; }
+void PlayerPrefs::SetInt(const std::string& key, int32_t v) {
+  S().data[key] = v;
+  S().dirty = true;
+}
+void PlayerPrefs::SetFloat(const std::string& key, float v) {
+  S().data[key] = static_cast<double>(v);
+  S().dirty = true;
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
+  S().data[key] = v;
+  S().dirty = true;
+}
 
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
   auto& d = S().data;
@@ -87,10 +99,15 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
   if (it == d.end() || !it->is_string()) return def;
   return it->get<std::string>();
 }
-bool PlayerPrefs::HasKey(const std::string& key) { return S().data.contains(key); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+  return S().data.contains(key);
+}
 void PlayerPrefs::DeleteKey(const std::string& key) {
   if (S().data.erase(key)) S().dirty = true;
 }
-void PlayerPrefs::DeleteAll() { S().data = nlohmann::json::object(); S().dirty = true; }
+void PlayerPrefs::DeleteAll() {
+  S().data = nlohmann::json::object();
+  S().dirty = true;
+}
 
 }  // namespace engine

@@ -27,7 +27,9 @@ float RandomState::NextFloatInclusive() {
   return static_cast<float>((NextU32() & 0x7FFFFFu) / static_cast<double>(0x7FFFFFu));
 }
 
-double RandomState::NextDouble() { return (NextU32() >> 5) * (1.0 / 134217728.0); }
+double RandomState::NextDouble() {
+  return (NextU32() >> 5) * (1.0 / 134217728.0);
+}
 
 namespace {
 RandomState& Shared() {
@@ -36,8 +38,12 @@ RandomState& Shared() {
 }
 }  // namespace
 
-void Random::InitState(int32_t seed) { Shared().Seed(static_cast<uint32_t>(seed)); }
-RandomState& Random::state() { return Shared(); }
+void Random::InitState(int32_t seed) {
+  Shared().Seed(static_cast<uint32_t>(seed));
+}
+RandomState& Random::state() {
+  return Shared();
+}
 
 int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
   if (maxExclusive == minInclusive) return minInclusive;
@@ -55,7 +61,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
   return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-float Random::value() { return Shared().NextFloatInclusive(); }
+float Random::value() {
+  return Shared().NextFloatInclusive();
+}
 
 namespace {
 // A seed for a generator made without one: the clock and a count of such generators, mixed so that
@@ -73,7 +81,9 @@ uint32_t FreshSeed() {
 
 SystemRandom::SystemRandom() : state_(FreshSeed()) {}
 
-int32_t SystemRandom::Next() { return static_cast<int32_t>(state_.NextU32() % 0x7FFFFFFFu); }
+int32_t SystemRandom::Next() {
+  return static_cast<int32_t>(state_.NextU32() % 0x7FFFFFFFu);
+}
 int32_t SystemRandom::Next(int32_t maxExclusive) {
   if (maxExclusive <= 0) return 0;
   return static_cast<int32_t>(state_.NextDouble() * maxExclusive);
@@ -83,6 +93,8 @@ int32_t SystemRandom::Next(int32_t minInclusive, int32_t maxExclusive) {
   int64_t span = static_cast<int64_t>(maxExclusive) - minInclusive;
   return static_cast<int32_t>(minInclusive + static_cast<int64_t>(state_.NextDouble() * static_cast<double>(span)));
 }
-double SystemRandom::NextDouble() { return state_.NextDouble(); }
+double SystemRandom::NextDouble() {
+  return state_.NextDouble();
+}
 
 }  // namespace engine

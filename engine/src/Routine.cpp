@@ -8,8 +8,12 @@ namespace {
 uint64_t gWaitStamp = 1;
 }
 
-uint64_t NextWaitStamp() { return gWaitStamp++; }
-uint64_t CurrentWaitStamp() { return gWaitStamp; }
+uint64_t NextWaitStamp() {
+  return gWaitStamp++;
+}
+uint64_t CurrentWaitStamp() {
+  return gWaitStamp;
+}
 
 using P = Routine::promise_type;
 
@@ -24,7 +28,9 @@ P::WaitAwaiter Begin(P& p, Routine::Wait w) {
 }
 }  // namespace
 
-P::WaitAwaiter P::await_transform(NextFrame) { return Begin(*this, Wait::Frame); }
+P::WaitAwaiter P::await_transform(NextFrame) {
+  return Begin(*this, Wait::Frame);
+}
 P::WaitAwaiter P::await_transform(WaitForSeconds&& w) {
   auto a = Begin(*this, Wait::Seconds);
   until = Time::timeAsDouble + w.seconds;
@@ -45,8 +51,12 @@ P::WaitAwaiter P::await_transform(WaitWhile&& w) {
   predicate = std::move(w.predicate);
   return a;
 }
-P::WaitAwaiter P::await_transform(WaitForEndOfFrame) { return Begin(*this, Wait::EndOfFrame); }
-P::WaitAwaiter P::await_transform(WaitForFixedUpdate) { return Begin(*this, Wait::Fixed); }
+P::WaitAwaiter P::await_transform(WaitForEndOfFrame) {
+  return Begin(*this, Wait::EndOfFrame);
+}
+P::WaitAwaiter P::await_transform(WaitForFixedUpdate) {
+  return Begin(*this, Wait::Fixed);
+}
 P::WaitAwaiter P::await_transform(WaitForAsync&& w) {
   auto a = Begin(*this, Wait::Async);
   op = std::move(w.op);

@@ -118,8 +118,12 @@ std::string Runtime::DefaultProfileDir() {
   return xdg && *xdg ? std::string(xdg) + "/kastel" : std::string(home ? home : ".") + "/.local/share/kastel";
 }
 
-Runtime* Runtime::Current() { return gCurrent; }
-Runtime& Runtime::Get() { return *gCurrent; }
+Runtime* Runtime::Current() {
+  return gCurrent;
+}
+Runtime& Runtime::Get() {
+  return *gCurrent;
+}
 
 int32_t Runtime::AddStageHook(Stage stage, std::function<void()> fn) {
   int32_t id = nextHook_++;
@@ -138,8 +142,10 @@ void Runtime::RunStage(Stage s) {
   auto& list = hooks_[static_cast<int>(s)];
   bool holes = false;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].fn) Guarded(list[i].fn);
-    else holes = true;
+    if (list[i].fn)
+      Guarded(list[i].fn);
+    else
+      holes = true;
   }
   if (holes) list.erase(std::remove_if(list.begin(), list.end(), [](const Hook& h) { return !h.fn; }), list.end());
 }
@@ -291,7 +297,9 @@ void Runtime::UnregisterRunning(MonoBehaviour* b) {
     if (s == b) s = nullptr;
 }
 
-size_t Runtime::runningBehaviourCount() const { return impl_->running.size() - impl_->holes; }
+size_t Runtime::runningBehaviourCount() const {
+  return impl_->running.size() - impl_->holes;
+}
 
 void Runtime::QueueDestroy(Object* obj, float seconds) {
   if (seconds > 0) {
@@ -380,13 +388,20 @@ bool Runtime::WaitSatisfied(const Routine::promise_type& p, Routine::Wait kind) 
   if (kind == W::Fixed) return p.wait == W::Fixed;
   if (Time::frameCount <= p.frame) return false;
   switch (p.wait) {
-    case W::Frame: return true;
-    case W::Seconds: return Time::timeAsDouble >= p.until;
-    case W::Realtime: return Time::realtimeSinceStartupAsDouble >= p.until;
-    case W::Until: return !p.predicate || p.predicate();
-    case W::While: return !p.predicate || !p.predicate();
-    case W::Async: return !p.op || p.op->isDone();
-    default: return false;
+    case W::Frame:
+      return true;
+    case W::Seconds:
+      return Time::timeAsDouble >= p.until;
+    case W::Realtime:
+      return Time::realtimeSinceStartupAsDouble >= p.until;
+    case W::Until:
+      return !p.predicate || p.predicate();
+    case W::While:
+      return !p.predicate || !p.predicate();
+    case W::Async:
+      return !p.op || p.op->isDone();
+    default:
+      return false;
   }
 }
 
@@ -500,9 +515,9 @@ void Runtime::RunInvokes() {
     Guarded(fn);
   }
   if (I.invokesDirty) {
-    I.invokes.erase(std::remove_if(I.invokes.begin(), I.invokes.end(),
-                                   [](const Impl::InvokeItem& i) { return i.cancelled; }),
-                    I.invokes.end());
+    I.invokes.erase(
+        std::remove_if(I.invokes.begin(), I.invokes.end(), [](const Impl::InvokeItem& i) { return i.cancelled; }),
+        I.invokes.end());
     I.invokesDirty = false;
   }
 }
@@ -541,6 +556,8 @@ void Runtime::Quit() {
   PlayerPrefs::Save();
 }
 
-void Runtime::LowMemory() { Application::lowMemory().Invoke(); }
+void Runtime::LowMemory() {
+  Application::lowMemory().Invoke();
+}
 
 }  // namespace engine

@@ -20,7 +20,9 @@ SceneState& S() {
   return s;
 }
 
-void TearDown(std::unique_ptr<Scene>& scene) { scene.reset(); }
+void TearDown(std::unique_ptr<Scene>& scene) {
+  scene.reset();
+}
 
 }  // namespace
 
@@ -73,8 +75,10 @@ void SceneManager::LoadScene(const std::string& name) {
   s.scenes.insert(s.scenes.begin(), std::make_unique<Scene>(name));
   TearDown(old);
   auto it = s.builders.find(name);
-  if (it != s.builders.end()) it->second();
-  else Debug::LogWarning("LoadScene: no scene named '" + name + "' is registered; it starts empty.");
+  if (it != s.builders.end())
+    it->second();
+  else
+    Debug::LogWarning("LoadScene: no scene named '" + name + "' is registered; it starts empty.");
   s.loaded.Invoke(GetActiveScene());
 }
 
@@ -91,7 +95,9 @@ void SceneManager::DontDestroyOnLoad(GameObject* obj) {
   AddRoot(std::move(owned), persistentScene());
 }
 
-Event<Scene*>& SceneManager::sceneLoaded() { return S().loaded; }
+Event<Scene*>& SceneManager::sceneLoaded() {
+  return S().loaded;
+}
 
 void SceneManager::Reset() {
   auto& s = S();

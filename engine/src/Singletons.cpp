@@ -13,14 +13,20 @@ std::vector<std::pair<void*, std::function<void()>>>& R() {
 
 void SingletonRegistry::Register(void* key, std::function<void()> reset) {
   for (auto& e : R())
-    if (e.first == key) { e.second = std::move(reset); return; }
+    if (e.first == key) {
+      e.second = std::move(reset);
+      return;
+    }
   R().emplace_back(key, std::move(reset));
 }
 
 void SingletonRegistry::Unregister(void* key) {
   auto& r = R();
   for (size_t i = 0; i < r.size(); ++i)
-    if (r[i].first == key) { r.erase(r.begin() + static_cast<std::ptrdiff_t>(i)); return; }
+    if (r[i].first == key) {
+      r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
 }
 
 void SingletonRegistry::ResetAll() {

@@ -56,9 +56,15 @@ bool Affine2D::Invert(Affine2D& out) const {
   return true;
 }
 
-uint64_t Transform::recomputations() { return gStamp; }
-uint64_t Transform::hierarchyVersion() { return gHierarchy; }
-void Transform::TouchHierarchy() { ++gHierarchy; }
+uint64_t Transform::recomputations() {
+  return gStamp;
+}
+uint64_t Transform::hierarchyVersion() {
+  return gHierarchy;
+}
+void Transform::TouchHierarchy() {
+  ++gHierarchy;
+}
 
 namespace {
 uint64_t gStillWalk = 0;  // 0: none running
@@ -134,10 +140,15 @@ const Transform::Cache& Transform::FreshUnder(uint64_t ps) const {
   return c;
 }
 
-Transform::Transform() { TouchHierarchy(); }
+Transform::Transform() {
+  TouchHierarchy();
+}
 
 Transform::Transform(const Transform& o)
-    : Component(o), localPosition_(o.localPosition_), eulerZ_(o.eulerZ_), localScale_(o.localScale_),
+    : Component(o),
+      localPosition_(o.localPosition_),
+      eulerZ_(o.eulerZ_),
+      localScale_(o.localScale_),
       isRect_(o.isRect_) {}
 
 Transform::~Transform() {
@@ -168,7 +179,10 @@ Transform* Transform::Find(const std::string& path) const {
     std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const Transform* next = nullptr;
     for (auto& c : cur->children_)
-      if (c->name() == part && !c->destroyRequested()) { next = c->transform(); break; }
+      if (c->name() == part && !c->destroyRequested()) {
+        next = c->transform();
+        break;
+      }
     if (!next) return nullptr;
     cur = next;
     if (slash == std::string::npos) break;
@@ -196,8 +210,10 @@ int32_t Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int32_t index) {
   std::vector<std::unique_ptr<GameObject>>* list = nullptr;
-  if (parent_) list = &parent_->children_;
-  else if (Scene* s = gameObject()->scene()) list = &s->roots_;
+  if (parent_)
+    list = &parent_->children_;
+  else if (Scene* s = gameObject()->scene())
+    list = &s->roots_;
   if (!list) return;
   int32_t cur = GetSiblingIndex();
   if (index < 0) index = 0;
@@ -209,7 +225,9 @@ void Transform::SetSiblingIndex(int32_t index) {
   list->insert(list->begin() + index, std::move(item));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(INT32_MAX);
+}
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
   GameObject* go = gameObject();
@@ -303,7 +321,9 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return worldMatrix().Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return worldMatrix().Apply(local);
+}
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   Affine2D inv;
@@ -323,7 +343,9 @@ Rect RectTransform::parentRect() const {
   return Rect(0, 0, 0, 0);
 }
 
-Vector3 RectTransform::localPosition() const { return Fresh().local; }
+Vector3 RectTransform::localPosition() const {
+  return Fresh().local;
+}
 
 void RectTransform::set_localPosition(Vector3 p) {
   Moved(localPosition_.z, p.z);
@@ -356,8 +378,10 @@ void RectTransform::set_offsetMax(Vector2 v) {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   Rect pr = parentRect();
-  if (axis == 0) sizeDelta.x = size - pr.width * (anchorMax.x - anchorMin.x);
-  else sizeDelta.y = size - pr.height * (anchorMax.y - anchorMin.y);
+  if (axis == 0)
+    sizeDelta.x = size - pr.width * (anchorMax.x - anchorMin.x);
+  else
+    sizeDelta.y = size - pr.height * (anchorMax.y - anchorMin.y);
 }
 
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {

@@ -21,17 +21,22 @@ std::string Lower(std::string s) {
 
 bool LooksLikeEmail(const std::string& e) {
   auto at = e.find('@');
-  return at != std::string::npos && at > 0 && e.find('.', at) != std::string::npos && e.find('@', at + 1) == std::string::npos &&
-         e.back() != '.' && e.size() <= 254 && e.find_first_of(" \t\r\n|") == std::string::npos;
+  return at != std::string::npos && at > 0 && e.find('.', at) != std::string::npos &&
+         e.find('@', at + 1) == std::string::npos && e.back() != '.' && e.size() <= 254 &&
+         e.find_first_of(" \t\r\n|") == std::string::npos;
 }
 }  // namespace
 
 Accounts::Accounts(LocalCloud& cloud, KeyValueStore& profile, const Settings& settings)
     : cloud_(cloud), profile_(profile), settings_(settings) {}
 
-std::string Accounts::uid() const { return profile_.GetMeta(kUidMeta); }
+std::string Accounts::uid() const {
+  return profile_.GetMeta(kUidMeta);
+}
 
-void Accounts::SetUid(const std::string& uid) { profile_.SetMeta(kUidMeta, uid); }
+void Accounts::SetUid(const std::string& uid) {
+  profile_.SetMeta(kUidMeta, uid);
+}
 
 bool Accounts::AccountExists(const std::string& uid) const {
   sql::Stmt s(cloud_.db(), "SELECT 1 FROM accounts WHERE uid = ?1");
@@ -56,7 +61,9 @@ bool Accounts::IsProviderLinked(const std::string& provider) const {
 }
 
 // Unlinking a provider leaves the account itself, which goes back to anonymous when it was the last.
-bool Accounts::CanUnlink(const std::string& provider) const { return IsProviderLinked(provider); }
+bool Accounts::CanUnlink(const std::string& provider) const {
+  return IsProviderLinked(provider);
+}
 
 std::string Accounts::DisplayName(const std::string& provider) const {
   std::string u = uid();
@@ -121,13 +128,15 @@ Accounts::Result Accounts::SignIn() {
     std::string owner;
     if (provider == kPassword) {
       if (!CheckPassword(email, password, owner)) {
-        if (owner.empty()) return Result::Fail("ERROR_USER_NOT_FOUND", "There is no user record corresponding to this identifier.");
+        if (owner.empty())
+          return Result::Fail("ERROR_USER_NOT_FOUND", "There is no user record corresponding to this identifier.");
         return Result::Fail("ERROR_WRONG_PASSWORD", "The password is invalid or the user does not have a password.");
       }
     } else {
       std::string cred = CredentialFor(provider);
       owner = cred.empty() ? "" : OwnerOf(provider, cred);
-      if (owner.empty()) return Result::Fail("ERROR_USER_NOT_FOUND", "There is no user record corresponding to this identifier.");
+      if (owner.empty())
+        return Result::Fail("ERROR_USER_NOT_FOUND", "There is no user record corresponding to this identifier.");
     }
     SetUid(owner);
     return {};
@@ -137,7 +146,8 @@ Accounts::Result Accounts::SignIn() {
 
 Accounts::Result Accounts::Link(const std::string& provider) {
   std::string cred = CredentialFor(provider);
-  if (cred.empty()) return Result::Fail("ERROR_INVALID_CREDENTIAL", "The supplied auth credential is malformed or has expired.");
+  if (cred.empty())
+    return Result::Fail("ERROR_INVALID_CREDENTIAL", "The supplied auth credential is malformed or has expired.");
   EnsureAccount();
   std::string u = uid();
   std::string owner = OwnerOf(provider, cred);
@@ -156,7 +166,8 @@ Accounts::Result Accounts::Link(const std::string& provider) {
 Accounts::Result Accounts::LinkEmail(const std::string& email, const std::string& password) {
   if (!LooksLikeEmail(email)) return Result::Fail("ERROR_INVALID_EMAIL", "The email address is badly formatted.");
   if (password.size() < 6)
-    return Result::Fail("ERROR_WEAK_PASSWORD", "The given password is invalid. Password should be at least 6 characters");
+    return Result::Fail("ERROR_WEAK_PASSWORD",
+                        "The given password is invalid. Password should be at least 6 characters");
   EnsureAccount();
   std::string u = uid();
   std::string owner = OwnerOf(kPassword, Lower(email));
@@ -177,7 +188,9 @@ Accounts::Result Accounts::LinkEmail(const std::string& email, const std::string
               "INSERT INTO providers (provider, credential, uid, display, salt, hash, iterations)"
               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   s.Bind(1, std::string(kPassword)).Bind(2, Lower(email)).Bind(3, u).Bind(4, email);
-  s.BindBlob(5, salt.data(), salt.size()).BindBlob(6, hash.data(), hash.size()).Bind(7, static_cast<int64_t>(iterations));
+  s.BindBlob(5, salt.data(), salt.size())
+      .BindBlob(6, hash.data(), hash.size())
+      .Bind(7, static_cast<int64_t>(iterations));
   s.Run();
   return {};
 }
@@ -190,6 +203,8 @@ bool Accounts::Unlink(const std::string& provider) {
   return true;
 }
 
-void Accounts::SignOut() { SetUid(""); }
+void Accounts::SignOut() {
+  SetUid("");
+}
 
 }  // namespace native

@@ -76,7 +76,8 @@ void Billing::Pay(int32_t billingId, const std::string& itemId, const std::strin
   // recorded (a full disk) is not made: the store answers it as failed and takes no money.
   try {
     sql::Stmt s(profile_.db(),
-                "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms) VALUES (?1, ?2, ?3, ?4, "
+                "?5, ?6)");
     s.Bind(1, p.orderId).Bind(2, p.token).Bind(3, static_cast<int64_t>(p.payId)).Bind(4, p.itemId).Bind(5, p.payload);
     s.Bind(6, EventLog::NowUnixMs()).Run();
   } catch (const std::exception& e) {
@@ -104,11 +105,11 @@ void Billing::Pay(int32_t billingId, const std::string& itemId, const std::strin
 }
 
 std::vector<Billing::Purchase> Billing::Unconsumed() const {
-  sql::Stmt s(profile_.db(),
-              "SELECT pay_id, order_id, token, item_id, payload FROM purchases WHERE consumed = 0 ORDER BY created_ms, rowid");
+  sql::Stmt s(
+      profile_.db(),
+      "SELECT pay_id, order_id, token, item_id, payload FROM purchases WHERE consumed = 0 ORDER BY created_ms, rowid");
   std::vector<Purchase> out;
-  while (s.Step())
-    out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
+  while (s.Step()) out.push_back({static_cast<int32_t>(s.Int(0)), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
   return out;
 }
 
@@ -132,8 +133,10 @@ void Billing::Consume(const std::string& token) {
   s.Bind(1, token).Run();
   bool consumed = sqlite3_changes(profile_.db().get()) > 0;
   if (consumed && settings_.billingKillAt == "consumed") Kill();
-  if (consumed) send_("onConsumeSuccess", token);
-  else send_("onConsumeError", token + "|8|Item not owned");
+  if (consumed)
+    send_("onConsumeSuccess", token);
+  else
+    send_("onConsumeError", token + "|8|Item not owned");
 }
 
 std::string Billing::PaymentData(int32_t billingId) const {

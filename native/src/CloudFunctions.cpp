@@ -11,8 +11,12 @@ std::map<std::string, FunctionHandler>& Table() {
 }
 }  // namespace
 
-void CloudFunctions::Register(const std::string& name, FunctionHandler handler) { Table()[name] = std::move(handler); }
-void CloudFunctions::Unregister(const std::string& name) { Table().erase(name); }
+void CloudFunctions::Register(const std::string& name, FunctionHandler handler) {
+  Table()[name] = std::move(handler);
+}
+void CloudFunctions::Unregister(const std::string& name) {
+  Table().erase(name);
+}
 const FunctionHandler* CloudFunctions::Find(const std::string& name) {
   auto it = Table().find(name);
   return it == Table().end() ? nullptr : &it->second;

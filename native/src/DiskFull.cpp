@@ -1,12 +1,12 @@
 #include "DiskFull.h"
 
-#include "FileLayer.h"
-
-#include <sqlite3.h>
-
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+
+#include <sqlite3.h>
+
+#include "FileLayer.h"
 
 namespace native::disk {
 
@@ -38,7 +38,11 @@ const char* VfsName() {
   return gVfs.zName;
 }
 
-void SetFull(bool full) { gFull.store(full, std::memory_order_relaxed); }
-bool full() { return gFull.load(std::memory_order_relaxed); }
+void SetFull(bool full) {
+  gFull.store(full, std::memory_order_relaxed);
+}
+bool full() {
+  return gFull.load(std::memory_order_relaxed);
+}
 
 }  // namespace native::disk

@@ -56,7 +56,8 @@ void EventLog::Append(const std::string& method, const nlohmann::json& args) {
   int err = n < 0 ? errno : ENOSPC;
   if (n > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
     // Could not take the part back: end it so the next line stands alone.
-    if (::write(fd_, "\n", 1) != 1) {}
+    if (::write(fd_, "\n", 1) != 1) {
+    }
   }
   if (!failing_) engine::Debug::LogError("native: writing the event log " + path_ + " failed: " + std::strerror(err));
   failing_ = true;

@@ -11,8 +11,12 @@ struct File {
   sqlite3_file* real;
   const void* data;  // the layer's own, per file
 };
-inline File* F(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-inline sqlite3_file* R(sqlite3_file* f) { return F(f)->real; }
+inline File* F(sqlite3_file* f) {
+  return reinterpret_cast<File*>(f);
+}
+inline sqlite3_file* R(sqlite3_file* f) {
+  return F(f)->real;
+}
 
 // `Hooks` may define static `Write(sqlite3_file*, const void*, int, sqlite3_int64)`,
 // `ShmLock(sqlite3_file*, int, int, int)`, `ShmBarrier(sqlite3_file*)`, and `Before(sqlite3_file*)`
@@ -86,9 +90,25 @@ struct Layer {
     return R(f)->pMethods->iVersion < 3 ? SQLITE_OK : R(f)->pMethods->xUnfetch(R(f), o, p);
   }
 
-  static constexpr sqlite3_io_methods kMethods = {
-      3,           Close,      Read,     Write,      Truncate,  Sync,  FileSize, Lock,  Unlock, CheckReservedLock,
-      FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
+  static constexpr sqlite3_io_methods kMethods = {3,
+                                                  Close,
+                                                  Read,
+                                                  Write,
+                                                  Truncate,
+                                                  Sync,
+                                                  FileSize,
+                                                  Lock,
+                                                  Unlock,
+                                                  CheckReservedLock,
+                                                  FileControl,
+                                                  SectorSize,
+                                                  DeviceCharacteristics,
+                                                  ShmMap,
+                                                  ShmLock,
+                                                  ShmBarrier,
+                                                  ShmUnmap,
+                                                  Fetch,
+                                                  Unfetch};
 
   // Whether `f` is a file of this layer.
   static bool Owns(const sqlite3_file* f) { return f && f->pMethods == &kMethods; }

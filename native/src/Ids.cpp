@@ -28,8 +28,10 @@ std::string AnswerJson(const std::string& jsonText) {
   std::string out;
   out.reserve(jsonText.size());
   for (char c : jsonText) {
-    if (c == '|') out += "\\u007c";
-    else out.push_back(c);
+    if (c == '|')
+      out += "\\u007c";
+    else
+      out.push_back(c);
   }
   return out;
 }

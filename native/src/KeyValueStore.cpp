@@ -140,7 +140,8 @@ class Checkpointer {
     sqlite3_stmt* st = nullptr;
     int64_t version = 0;
     bool read = false;
-    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
       version = sqlite3_column_int64(st, 0);
       read = true;
     }
@@ -253,7 +254,9 @@ constexpr int kFrameBusyMs = 20;
 constexpr int kFlushBusyMs = 5000;
 
 KeyValueStore::KeyValueStore() : impl_(std::make_unique<Impl>()) {}
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore() {
+  Close();
+}
 
 void KeyValueStore::Open(const std::string& path, const char* vfs) {
   Close();
@@ -328,8 +331,7 @@ void KeyValueStore::Open(const std::string& path, const char* vfs) {
                    " ON CONFLICT (collection, key) DO UPDATE SET type = ?3, number = ?4, text = ?5, sum = ?6");
   I.erase.Prepare(I.db, "DELETE FROM kv WHERE collection = ?1 AND key = ?2");
   I.metaGet.Prepare(I.db, "SELECT value FROM meta WHERE key = ?1");
-  I.metaSet.Prepare(I.db,
-                    "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
+  I.metaSet.Prepare(I.db, "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2");
   // A frame's commit waits only briefly for another writer of the file and tries again next frame,
   // so a foreign lock never freezes play; the flush at pause and quit waits longer.
   I.busy.checkpointer = &I.checkpointer;
@@ -357,7 +359,9 @@ void KeyValueStore::Close() {
   I.dirty.clear();
 }
 
-bool KeyValueStore::open() const { return impl_->open; }
+bool KeyValueStore::open() const {
+  return impl_->open;
+}
 
 // --- values --------------------------------------------------------------------------------------
 
@@ -408,7 +412,9 @@ void KeyValueStore::SetString(const std::string& c, const std::string& k, const 
   }
   I.MarkDirty(key);
 }
-void KeyValueStore::SetInt(const std::string& c, const std::string& k, int32_t v) { Set(c, k, Value{Type::Int, v, {}}); }
+void KeyValueStore::SetInt(const std::string& c, const std::string& k, int32_t v) {
+  Set(c, k, Value{Type::Int, v, {}});
+}
 void KeyValueStore::SetLong(const std::string& c, const std::string& k, int64_t v) {
   Set(c, k, Value{Type::Long, v, {}});
 }
@@ -453,8 +459,10 @@ bool KeyValueStore::Commit() {
       } else {
         const Value& v = it->second;
         I.upsert.BindView(1, key.first).BindView(2, key.second).Bind(3, static_cast<int64_t>(v.type));
-        if (v.type == Type::String) I.upsert.BindNull(4).BindView(5, v.text);
-        else I.upsert.Bind(4, v.number).BindNull(5);
+        if (v.type == Type::String)
+          I.upsert.BindNull(4).BindView(5, v.text);
+        else
+          I.upsert.Bind(4, v.number).BindNull(5);
         I.upsert.Bind(6, ValueSum(v.type, v.type == Type::String ? 0 : v.number, v.type == Type::String ? v.text : ""));
         I.upsert.Run();
       }
@@ -473,16 +481,17 @@ bool KeyValueStore::Commit() {
     ++I.failures;
     if (I.failures == 1 || I.failures - I.failuresLogged >= kFailuresBetweenLogs) {
       I.failuresLogged = I.failures;
-      engine::Debug::LogError(std::string("native: saving the key-value store failed (") +
-                              std::to_string(I.failures) + " time" + (I.failures == 1 ? "" : "s") +
-                              "; kept and retried): " + e.what());
+      engine::Debug::LogError(std::string("native: saving the key-value store failed (") + std::to_string(I.failures) +
+                              " time" + (I.failures == 1 ? "" : "s") + "; kept and retried): " + e.what());
     }
     I.lastFailed = true;
     return false;
   }
 }
 
-bool KeyValueStore::lastCommitFailed() const { return impl_->lastFailed; }
+bool KeyValueStore::lastCommitFailed() const {
+  return impl_->lastFailed;
+}
 
 void KeyValueStore::Flush() {
   if (!impl_->open) return;
@@ -494,7 +503,9 @@ void KeyValueStore::Flush() {
   impl_->busy.timeoutMs = kFrameBusyMs;
 }
 
-size_t KeyValueStore::pendingCount() const { return impl_->dirty.size(); }
+size_t KeyValueStore::pendingCount() const {
+  return impl_->dirty.size();
+}
 
 std::string KeyValueStore::GetMeta(const std::string& key, const std::string& def) const {
   auto& s = impl_->metaGet;
@@ -508,6 +519,8 @@ void KeyValueStore::SetMeta(const std::string& key, const std::string& value) {
   impl_->metaSet.Bind(1, key).Bind(2, value).Run();
 }
 
-sql::Db& KeyValueStore::db() { return impl_->db; }
+sql::Db& KeyValueStore::db() {
+  return impl_->db;
+}
 
 }  // namespace native

@@ -6,7 +6,6 @@
 //   seeding and bots
 
 #include "native/LeagueServer.h"
-#include "native/ServerClock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +20,7 @@
 #include "native/Ids.h"
 #include "native/LocalCloud.h"
 #include "native/PasswordHash.h"
+#include "native/ServerClock.h"
 #include "native/Settings.h"
 
 namespace native {
@@ -30,8 +30,12 @@ using nlohmann::json;
 constexpr const char* kServer = "server";
 constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
 
-json Error(const std::string& message) { return json{{"result", "error"}, {"message", message}}; }
-json Ok(json data) { return json{{"result", "ok"}, {"data", std::move(data)}}; }
+json Error(const std::string& message) {
+  return json{{"result", "error"}, {"message", message}};
+}
+json Ok(json data) {
+  return json{{"result", "ok"}, {"data", std::move(data)}};
+}
 
 // Parameters arrive from a client: read them leniently, never trusting their kind.
 std::string Text(const json& j, const char* key) {
@@ -72,7 +76,9 @@ std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-std::string MsText(int64_t ms) { return ms > 0 ? std::to_string(ms) : ""; }
+std::string MsText(int64_t ms) {
+  return ms > 0 ? std::to_string(ms) : "";
+}
 
 // What the game's fields let a player type, in characters: the name popup, the description and
 // the chat line.
@@ -637,11 +643,11 @@ struct LeagueServer::Impl {
       const char* name;
       int score;
     };
-    static const Bot bots[] = {{"bot-1", "Ada", 24}, {"bot-2", "Bram", 15}, {"bot-3", "Cleo", 9},
+    static const Bot bots[] = {{"bot-1", "Ada", 24},   {"bot-2", "Bram", 15}, {"bot-3", "Cleo", 9},
                                {"bot-4", "Dario", 31}, {"bot-5", "Edda", 12}, {"bot-6", "Finn", 40}};
     for (auto& b : bots)
-      PutPlayer(json{{"uid", b.uid}, {"name", b.name}, {"score", b.score}, {"helps", 0}, {"refresh", NowMs()},
-                     {"bot", true}});
+      PutPlayer(json{
+          {"uid", b.uid}, {"name", b.name}, {"score", b.score}, {"helps", 0}, {"refresh", NowMs()}, {"bot", true}});
     struct Seeded {
       const char* name;
       const char* flag;
@@ -656,10 +662,18 @@ struct LeagueServer::Impl {
         {"Masters", "flag_10", "public", "Level 30 and up", 30, {"bot-6"}},
     };
     for (auto& s : teams) {
-      json t{{"league_id", NewTeamId()}, {"name", s.name},  {"flag", s.flag},
-             {"type", s.type},           {"lang", ""},      {"desc", s.desc},
-             {"count", kMaxMembers},     {"limit", s.limit}, {"create", NowMs()},
-             {"leader_uid", s.members.front()}, {"members", json::array()}, {"join", json::array()}};
+      json t{{"league_id", NewTeamId()},
+             {"name", s.name},
+             {"flag", s.flag},
+             {"type", s.type},
+             {"lang", ""},
+             {"desc", s.desc},
+             {"count", kMaxMembers},
+             {"limit", s.limit},
+             {"create", NowMs()},
+             {"leader_uid", s.members.front()},
+             {"members", json::array()},
+             {"join", json::array()}};
       for (auto* m : s.members) {
         json p = *Player(m);
         AddMember(t, p);
@@ -673,8 +687,8 @@ struct LeagueServer::Impl {
     if (kind == "answer_join") {
       auto leader = Player(t->value("leader_uid", ""));
       if (!leader || !IsBot(leader->value("uid", ""))) return true;
-      ProcessJoin(*leader, json{{"accept", true}, {"join_id", act.value("uid", "")},
-                                {"league_id", t->value("league_id", "")}});
+      ProcessJoin(*leader,
+                  json{{"accept", true}, {"join_id", act.value("uid", "")}, {"league_id", t->value("league_id", "")}});
     } else if (kind == "help") {
       auto bot = Player(act.value("uid", ""));
       if (bot && Has((*t)["members"], act.value("uid", "")))
@@ -690,7 +704,9 @@ LeagueServer::~LeagueServer() {
   delete impl_;
 }
 
-int64_t LeagueServer::NowMs() { return ServerClock::NowMs(); }
+int64_t LeagueServer::NowMs() {
+  return ServerClock::NowMs();
+}
 int64_t LeagueServer::MsToTicks(int64_t ms) {
   return ms > 0 ? ms * engine::TimeSpan::TicksPerMillisecond + kUnixEpochTicks : 0;
 }
@@ -816,9 +832,8 @@ void LeagueServer::RegisterFunctions() {
                          "process_join_callback", "helps_add", "helps_claim"}) {
     std::string name = std::string("league-") + fn;
     std::string short_ = fn;
-    CloudFunctions::Register(name, [this, short_](FunctionCall& c) {
-      return FunctionResult::Ok(Call(short_, c.uid, c.params));
-    });
+    CloudFunctions::Register(
+        name, [this, short_](FunctionCall& c) { return FunctionResult::Ok(Call(short_, c.uid, c.params)); });
     impl_->registered.push_back(name);
   }
 }

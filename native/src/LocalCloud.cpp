@@ -15,7 +15,9 @@ struct LocalCloud::Impl {
 };
 
 LocalCloud::LocalCloud() : impl_(std::make_unique<Impl>()) {}
-LocalCloud::~LocalCloud() { Close(); }
+LocalCloud::~LocalCloud() {
+  Close();
+}
 
 void LocalCloud::Open(const std::string& path, const char* vfs) {
   Close();
@@ -63,8 +65,8 @@ void LocalCloud::Open(const std::string& path, const char* vfs) {
   I.chatLatest.Prepare(I.db,
                        "SELECT seq, rev, removed, json FROM (SELECT * FROM chat WHERE url = ?1 AND path = ?2"
                        " AND removed = 0 ORDER BY seq DESC LIMIT ?3) ORDER BY seq");
-  I.chatChanges.Prepare(I.db,
-                        "SELECT seq, rev, removed, json FROM chat WHERE url = ?1 AND path = ?2 AND rev > ?3 ORDER BY rev");
+  I.chatChanges.Prepare(
+      I.db, "SELECT seq, rev, removed, json FROM chat WHERE url = ?1 AND path = ?2 AND rev > ?3 ORDER BY rev");
   I.chatRev.Prepare(I.db, "SELECT COALESCE(MAX(rev), 0) FROM chat WHERE url = ?1 AND path = ?2");
   I.nextRev.Prepare(I.db, "SELECT COALESCE(MAX(rev), 0) + 1 FROM chat");
   I.dataVersion.Prepare(I.db, "PRAGMA data_version");
@@ -74,15 +76,17 @@ void LocalCloud::Open(const std::string& path, const char* vfs) {
 void LocalCloud::Close() {
   auto& I = *impl_;
   if (!I.open) return;
-  for (sql::Stmt* s : {&I.get, &I.put, &I.del, &I.list, &I.chatAdd, &I.chatFind, &I.chatSet, &I.chatLatest, &I.chatChanges,
-                      &I.chatRev, &I.nextRev, &I.dataVersion})
+  for (sql::Stmt* s : {&I.get, &I.put, &I.del, &I.list, &I.chatAdd, &I.chatFind, &I.chatSet, &I.chatLatest,
+                       &I.chatChanges, &I.chatRev, &I.nextRev, &I.dataVersion})
     s->Finalize();
   I.db.Checkpoint();
   I.db.Close();
   I.open = false;
 }
 
-bool LocalCloud::open() const { return impl_->open; }
+bool LocalCloud::open() const {
+  return impl_->open;
+}
 
 std::optional<LocalCloud::Document> LocalCloud::Get(const std::string& collection, const std::string& id) {
   auto& s = impl_->get;
@@ -263,6 +267,8 @@ int64_t LocalCloud::DataVersion() {
   return v;
 }
 
-sql::Db& LocalCloud::db() { return impl_->db; }
+sql::Db& LocalCloud::db() {
+  return impl_->db;
+}
 
 }  // namespace native

@@ -1,13 +1,13 @@
 #include "LogHold.h"
 
-#include "FileLayer.h"
-
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "FileLayer.h"
 
 namespace native::loghold {
 
@@ -31,21 +31,24 @@ constexpr size_t kGatherMax = 64 << 10;
 struct FileState {
   bool isLog = false;
   const std::atomic<bool>* hold = nullptr;  // database file
-  FileState* log = nullptr;                  // database file: its open log, if any
-  FileState* db = nullptr;                   // log file: its database file
-  sqlite3_file* file = nullptr;              // log file: itself
-  std::vector<unsigned char> bytes;          // log file: gathered, from `start` on
+  FileState* log = nullptr;                 // database file: its open log, if any
+  FileState* db = nullptr;                  // log file: its database file
+  sqlite3_file* file = nullptr;             // log file: itself
+  std::vector<unsigned char> bytes;         // log file: gathered, from `start` on
   sqlite3_int64 start = 0;
 };
 
 std::mutex gFilesMu;
 std::map<const char*, FileState*> gDatabases;  // by the name SQLite opened them with
 
-FileState* State(sqlite3_file* f) { return static_cast<FileState*>(const_cast<void*>(layer::F(f)->data)); }
+FileState* State(sqlite3_file* f) {
+  return static_cast<FileState*>(const_cast<void*>(layer::F(f)->data));
+}
 
 int FlushLog(FileState& s) {
   if (s.bytes.empty()) return SQLITE_OK;
-  int rc = layer::R(s.file)->pMethods->xWrite(layer::R(s.file), s.bytes.data(), static_cast<int>(s.bytes.size()), s.start);
+  int rc =
+      layer::R(s.file)->pMethods->xWrite(layer::R(s.file), s.bytes.data(), static_cast<int>(s.bytes.size()), s.start);
   s.bytes.clear();
   return rc;
 }

@@ -3,9 +3,9 @@
 // write-ahead log over, it appends instead. Starting the log over writes a new log header that
 // must reach the disk before the frames after it (or a power cut could revive old frames), so it
 // syncs; the store's checkpoint thread does that between frames, never a frame's commit.
-#include <sqlite3.h>
-
 #include <atomic>
+
+#include <sqlite3.h>
 
 namespace native::loghold {
 

@@ -12,7 +12,9 @@ namespace {
 using nlohmann::json;
 constexpr const char* kServer = "server";
 
-const char* ListKey(const std::string& collection) { return collection == kSystem ? "systems" : "users"; }
+const char* ListKey(const std::string& collection) {
+  return collection == kSystem ? "systems" : "users";
+}
 
 // A mail's id as text whatever its JSON kind; empty when it has none.
 std::string IdOf(const json& m) {
@@ -43,7 +45,9 @@ bool On(const json& m, const char* key) {
 
 }  // namespace
 
-bool IsMailCollection(const std::string& collection) { return collection == kSystem || collection == kUser; }
+bool IsMailCollection(const std::string& collection) {
+  return collection == kSystem || collection == kUser;
+}
 
 json ClientWrite(const std::string& collection, const json& current, const json& data, const json& notices) {
   const char* key = ListKey(collection);

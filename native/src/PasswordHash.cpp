@@ -18,7 +18,9 @@ constexpr uint32_t K[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline uint32_t Rotr(uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
 
 class Sha {
  public:
@@ -79,9 +81,23 @@ class Sha {
       uint32_t S0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
       uint32_t maj = (a & bb) ^ (a & c) ^ (bb & c);
       uint32_t t2 = S0 + maj;
-      h = g; g = f; f = e; e = d + t1; d = c; c = bb; bb = a; a = t1 + t2;
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = bb;
+      bb = a;
+      a = t1 + t2;
     }
-    h_[0] += a; h_[1] += bb; h_[2] += c; h_[3] += d; h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
+    h_[0] += a;
+    h_[1] += bb;
+    h_[2] += c;
+    h_[3] += d;
+    h_[4] += e;
+    h_[5] += f;
+    h_[6] += g;
+    h_[7] += h;
   }
   uint32_t h_[8];
   uint64_t len_;
@@ -130,8 +146,7 @@ PasswordHash::Digest PasswordHash::HmacSha256(const std::string& key, const std:
   return Hmac(key).Mac(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
-PasswordHash::Digest PasswordHash::Pbkdf2(const std::string& password, const std::string& salt,
-                                          uint32_t iterations) {
+PasswordHash::Digest PasswordHash::Pbkdf2(const std::string& password, const std::string& salt, uint32_t iterations) {
   Hmac mac(password);
   std::string first = salt;
   first.append("\0\0\0\1", 4);
@@ -171,6 +186,8 @@ std::string PasswordHash::Hex(const std::string& bytes) {
   return out;
 }
 
-std::string PasswordHash::Hex(const Digest& d) { return Hex(std::string(d.begin(), d.end())); }
+std::string PasswordHash::Hex(const Digest& d) {
+  return Hex(std::string(d.begin(), d.end()));
+}
 
 }  // namespace native

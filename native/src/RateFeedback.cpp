@@ -24,8 +24,9 @@ void RateFeedback::Register(int32_t maxRows, int32_t maxText) {
       return FunctionResult::Fail("invalid-argument", "a feedback is {\"rate\": whole number, \"feedback\": text}");
     const int64_t stars = r->get<int64_t>();
     if (stars < 1 || stars > 5) return FunctionResult::Fail("invalid-argument", "the rate is 1 to 5 stars");
-    Store(call.cloud, {call.uid, stars, f->get<std::string>(), engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds()},
-          maxRows, maxText);
+    Store(call.cloud,
+          {call.uid, stars, f->get<std::string>(), engine::DateTimeOffset::UtcNow().ToUnixTimeMilliseconds()}, maxRows,
+          maxText);
     return FunctionResult::Ok(nlohmann::json{{"result", "ok"}});
   });
 }
@@ -35,8 +36,9 @@ void RateFeedback::Store(LocalCloud& cloud, const Row& row, int32_t maxRows, int
   sql::Stmt add(cloud.db(), "INSERT INTO rate_feedback (uid, stars, text, time_ms) VALUES (?1, ?2, ?3, ?4)");
   add.Bind(1, row.uid).Bind(2, row.stars).Bind(3, CutText(row.text, maxText)).Bind(4, row.timeMs);
   add.Run();
-  sql::Stmt trim(cloud.db(),
-                 "DELETE FROM rate_feedback WHERE seq NOT IN (SELECT seq FROM rate_feedback ORDER BY seq DESC LIMIT ?1)");
+  sql::Stmt trim(
+      cloud.db(),
+      "DELETE FROM rate_feedback WHERE seq NOT IN (SELECT seq FROM rate_feedback ORDER BY seq DESC LIMIT ?1)");
   trim.Bind(1, static_cast<int64_t>(maxRows < 1 ? 1 : maxRows));
   trim.Run();
   tx.Commit();

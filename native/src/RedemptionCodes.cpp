@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "Sqlite.h"
-#include "native/CloudFunctions.h"
 #include "engine/DateTime.h"
+#include "native/CloudFunctions.h"
 #include "native/LocalCloud.h"
 #include "native/ServerClock.h"
 
@@ -16,11 +16,17 @@ using nlohmann::json;
 constexpr const char* kCodes = "cdk_codes";
 constexpr const char* kClaims = "cdk_claims";
 
-json Error(const std::string& code) { return json{{"result", "error"}, {"code", code}}; }
+json Error(const std::string& code) {
+  return json{{"result", "error"}, {"code", code}};
+}
 
 json ToDoc(const RedemptionCodes::Code& c) {
-  return json{{"gifts", c.gifts}, {"start_ms", c.startMs}, {"end_ms", c.endMs}, {"global_limit", c.globalLimit},
-              {"per_account", c.perAccount}, {"claimed", 0}};
+  return json{{"gifts", c.gifts},
+              {"start_ms", c.startMs},
+              {"end_ms", c.endMs},
+              {"global_limit", c.globalLimit},
+              {"per_account", c.perAccount},
+              {"claimed", 0}};
 }
 
 int64_t Int(const json& d, const char* key) {

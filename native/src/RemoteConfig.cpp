@@ -37,7 +37,8 @@ void PlaceAssets(nlohmann::json& value, const std::string& assetsDir) {
 }
 }  // namespace
 
-void RemoteConfig::Load(const std::string& defaultsPath, const std::string& overridePath, const std::string& assetsDir) {
+void RemoteConfig::Load(const std::string& defaultsPath, const std::string& overridePath,
+                        const std::string& assetsDir) {
   values_ = ReadObject(defaultsPath);
   if (!assetsDir.empty()) PlaceAssets(values_, std::filesystem::absolute(assetsDir).string());
   nlohmann::json over = ReadObject(overridePath);

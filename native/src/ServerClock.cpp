@@ -4,8 +4,8 @@
 
 #include "Sqlite.h"
 #include "engine/Clock.h"
-#include "engine/Debug.h"
 #include "engine/DateTime.h"
+#include "engine/Debug.h"
 #include "native/LocalCloud.h"
 
 namespace native {
@@ -58,7 +58,9 @@ void ServerClock::Detach() {
   St() = State{};
 }
 
-int64_t ServerClock::NowMs() { return DeviceMs() + St().leadMs; }
+int64_t ServerClock::NowMs() {
+  return DeviceMs() + St().leadMs;
+}
 
 void ServerClock::Record(bool always) {
   State& s = St();

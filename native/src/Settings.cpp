@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/Debug.h"
@@ -28,9 +28,10 @@ void Read(const json& obj, const char* section, const char* key, T& out, std::ve
       if (!it->is_number_integer()) throw std::runtime_error("not a whole number");
       const int64_t lo = std::max<int64_t>(minimum, static_cast<int64_t>(std::numeric_limits<T>::min()));
       const uint64_t hi = static_cast<uint64_t>(std::numeric_limits<T>::max());
-      bool inRange = it->is_number_unsigned() ? it->get<uint64_t>() <= hi
-                                              : it->get<int64_t>() >= lo && (it->get<int64_t>() < 0 ||
-                                                                             static_cast<uint64_t>(it->get<int64_t>()) <= hi);
+      bool inRange =
+          it->is_number_unsigned()
+              ? it->get<uint64_t>() <= hi
+              : it->get<int64_t>() >= lo && (it->get<int64_t>() < 0 || static_cast<uint64_t>(it->get<int64_t>()) <= hi);
       if (!inRange)
         throw std::runtime_error(it->dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -53,8 +54,10 @@ void ReadList(const json& obj, const char* section, const char* key, std::vector
   }
   out.clear();
   for (auto& e : *it) {
-    if (e.is_string() && valid(e.get<std::string>())) out.push_back(e.get<std::string>());
-    else problems.push_back(std::string(section) + "." + key + ": " + e.dump() + " is not a known outcome");
+    if (e.is_string() && valid(e.get<std::string>()))
+      out.push_back(e.get<std::string>());
+    else
+      problems.push_back(std::string(section) + "." + key + ": " + e.dump() + " is not a known outcome");
   }
 }
 
@@ -69,56 +72,54 @@ const json& Section(const json& j, const char* name) {
 json Settings::DefaultPrices() {
   // Pay id -> store data; a pay id not listed answers with default_price. Each price is the Cost
   // its pack shows before the store answers, so a buy button keeps its price when the answer comes.
-  return json{
-      {"20", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "100 Gems"}, {"descStr", ""}}},
-      {"22", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "550 Gems"}, {"descStr", ""}}},
-      {"23", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "1200 Gems"}, {"descStr", ""}}},
-      {"24", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "2500 Gems"}, {"descStr", ""}}},
-      {"25", {{"price", "$49.99"}, {"usd", 49.99}, {"title", "6500 Gems"}, {"descStr", ""}}},
-      {"26", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "14000 Gems"}, {"descStr", ""}}},
-      {"27", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "5000 Coins"}, {"descStr", ""}}},
-      {"28", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "15000 Coins"}, {"descStr", ""}}},
-      {"29", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "40000 Coins"}, {"descStr", ""}}},
-      {"32", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "First-time offer"}, {"descStr", ""}}},
-      {"34", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Simple offer"}, {"descStr", ""}}},
-      {"33", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Elegant offer"}, {"descStr", ""}}},
-      {"35", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "Silver offer"}, {"descStr", ""}}},
-      {"36", {{"price", "$29.99"}, {"usd", 29.99}, {"title", "Golden offer"}, {"descStr", ""}}},
-      {"37", {{"price", "$69.99"}, {"usd", 69.99}, {"title", "High roller offer"}, {"descStr", ""}}},
-      {"38", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "Lavish offer"}, {"descStr", ""}}},
-      {"46", {{"price", "$14.99"}, {"usd", 14.99}, {"title", "Remove adverts"}, {"descStr", ""}}},
-      {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
-      {"40", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
-      {"41", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Random bag"}, {"descStr", ""}}},
-      {"42", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Random bag"}, {"descStr", ""}}},
-      {"43", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
-      {"53", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
-      {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
-      {"54", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Weekly card pack"}, {"descStr", ""}}},
-      {"39", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dress-up pack"}, {"descStr", ""}}},
-      {"55", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Gourmet pack"}, {"descStr", ""}}},
-      {"8", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "General pack"}, {"descStr", ""}}},
-      {"9", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "General pack"}, {"descStr", ""}}},
-      {"56", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "General pack"}, {"descStr", ""}}},
-      {"57", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Grand pack"}, {"descStr", ""}}},
-      {"58", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Pushed pack"}, {"descStr", ""}}},
-      {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
-      {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
-      {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
-      {"21", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
-      {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
-      {"15", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Saving pot"}, {"descStr", ""}}},
-      {"13", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Both saving pots"}, {"descStr", ""}}},
-      {"71", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
-      {"72", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
-      {"73", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
-      {"74", {{"price", "$5.99"}, {"usd", 5.99}, {"title", "Combination gift bundle"}, {"descStr", ""}}},
-      {"65", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Starter offer"}, {"descStr", ""}}}};
+  return json{{"20", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "100 Gems"}, {"descStr", ""}}},
+              {"22", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "550 Gems"}, {"descStr", ""}}},
+              {"23", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "1200 Gems"}, {"descStr", ""}}},
+              {"24", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "2500 Gems"}, {"descStr", ""}}},
+              {"25", {{"price", "$49.99"}, {"usd", 49.99}, {"title", "6500 Gems"}, {"descStr", ""}}},
+              {"26", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "14000 Gems"}, {"descStr", ""}}},
+              {"27", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "5000 Coins"}, {"descStr", ""}}},
+              {"28", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "15000 Coins"}, {"descStr", ""}}},
+              {"29", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "40000 Coins"}, {"descStr", ""}}},
+              {"32", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "First-time offer"}, {"descStr", ""}}},
+              {"34", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Simple offer"}, {"descStr", ""}}},
+              {"33", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Elegant offer"}, {"descStr", ""}}},
+              {"35", {{"price", "$19.99"}, {"usd", 19.99}, {"title", "Silver offer"}, {"descStr", ""}}},
+              {"36", {{"price", "$29.99"}, {"usd", 29.99}, {"title", "Golden offer"}, {"descStr", ""}}},
+              {"37", {{"price", "$69.99"}, {"usd", 69.99}, {"title", "High roller offer"}, {"descStr", ""}}},
+              {"38", {{"price", "$99.99"}, {"usd", 99.99}, {"title", "Lavish offer"}, {"descStr", ""}}},
+              {"46", {{"price", "$14.99"}, {"usd", 14.99}, {"title", "Remove adverts"}, {"descStr", ""}}},
+              {"16", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Battle pass"}, {"descStr", ""}}},
+              {"40", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
+              {"41", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Random bag"}, {"descStr", ""}}},
+              {"42", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Random bag"}, {"descStr", ""}}},
+              {"43", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Random bag"}, {"descStr", ""}}},
+              {"53", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Novice pack"}, {"descStr", ""}}},
+              {"14", {{"price", "$0.99"}, {"usd", 0.99}, {"title", "Daily energy pack"}, {"descStr", ""}}},
+              {"54", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Weekly card pack"}, {"descStr", ""}}},
+              {"39", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dress-up pack"}, {"descStr", ""}}},
+              {"55", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Gourmet pack"}, {"descStr", ""}}},
+              {"8", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "General pack"}, {"descStr", ""}}},
+              {"9", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "General pack"}, {"descStr", ""}}},
+              {"56", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "General pack"}, {"descStr", ""}}},
+              {"57", {{"price", "$9.99"}, {"usd", 9.99}, {"title", "Grand pack"}, {"descStr", ""}}},
+              {"58", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Pushed pack"}, {"descStr", ""}}},
+              {"50", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+              {"51", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+              {"52", {{"price", "$3.99"}, {"usd", 3.99}, {"title", "Dungeon pack"}, {"descStr", ""}}},
+              {"21", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+              {"19", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Month card"}, {"descStr", ""}}},
+              {"15", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Saving pot"}, {"descStr", ""}}},
+              {"13", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Both saving pots"}, {"descStr", ""}}},
+              {"71", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+              {"72", {{"price", "$2.99"}, {"usd", 2.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+              {"73", {{"price", "$4.99"}, {"usd", 4.99}, {"title", "Combination gift pack"}, {"descStr", ""}}},
+              {"74", {{"price", "$5.99"}, {"usd", 5.99}, {"title", "Combination gift bundle"}, {"descStr", ""}}},
+              {"65", {{"price", "$1.99"}, {"usd", 1.99}, {"title", "Starter offer"}, {"descStr", ""}}}};
 }
 
 bool Settings::IsBillingOutcome(const std::string& s) {
-  return s == "success" || s == "failure" || s == "cancel" || s == "no_answer" || s == "consume_error" ||
-         s == "twice";
+  return s == "success" || s == "failure" || s == "cancel" || s == "no_answer" || s == "consume_error" || s == "twice";
 }
 
 bool Settings::IsRewardedOutcome(const std::string& s) {
@@ -128,24 +129,46 @@ bool Settings::IsRewardedOutcome(const std::string& s) {
 json Settings::ToJson() const {
   return json{
       {"cloud", {{"file", cloudFile}, {"online", online}, {"poll_ms", pollMs}, {"chat_history", chatHistory}}},
-      {"league", {{"chat_url", leagueChatUrl}, {"seed", leagueSeed}, {"bot_join_answer_ms", botJoinAnswerMs},
-                  {"bot_help_ms", botHelpMs}, {"kill_after", leagueKillAfter}}},
+      {"league",
+       {{"chat_url", leagueChatUrl},
+        {"seed", leagueSeed},
+        {"bot_join_answer_ms", botJoinAnswerMs},
+        {"bot_help_ms", botHelpMs},
+        {"kill_after", leagueKillAfter}}},
       {"callbacks", {{"delay_ms", callbackDelayMs}}},
       {"device",
-       {{"store_id", storeId}, {"has_notch", hasNotch}, {"notch_height", notchHeight}, {"push_token", pushToken},
-        {"installed_apps", installedApps}, {"loading_promotion", loadingPromotion}}},
+       {{"store_id", storeId},
+        {"has_notch", hasNotch},
+        {"notch_height", notchHeight},
+        {"push_token", pushToken},
+        {"installed_apps", installedApps},
+        {"loading_promotion", loadingPromotion}}},
       {"sign_in",
-       {{"play_games_id", playGamesId}, {"play_games_name", playGamesName}, {"facebook_id", facebookId},
-        {"facebook_name", facebookName}, {"password_iterations", passwordIterations}}},
+       {{"play_games_id", playGamesId},
+        {"play_games_name", playGamesName},
+        {"facebook_id", facebookId},
+        {"facebook_name", facebookName},
+        {"password_iterations", passwordIterations}}},
       {"billing",
-       {{"outcome", billingOutcome}, {"outcomes", billingOutcomes}, {"kill_at", billingKillAt},
-        {"kill_frames_after_pay", billingKillFramesAfterPay}, {"answer_ms", billingAnswerMs}, {"prices", prices}, {"default_price", defaultPrice}}},
+       {{"outcome", billingOutcome},
+        {"outcomes", billingOutcomes},
+        {"kill_at", billingKillAt},
+        {"kill_frames_after_pay", billingKillFramesAfterPay},
+        {"answer_ms", billingAnswerMs},
+        {"prices", prices},
+        {"default_price", defaultPrice}}},
       {"ads",
-       {{"rewarded_fill", rewardedFill}, {"rewarded_load_ms", rewardedLoadMs}, {"rewarded_outcomes", rewardedOutcomes},
-        {"interstitial_fill", interstitialFill}, {"banner_fill", bannerFill}, {"show_ms", adShowMs},
+       {{"rewarded_fill", rewardedFill},
+        {"rewarded_load_ms", rewardedLoadMs},
+        {"rewarded_outcomes", rewardedOutcomes},
+        {"interstitial_fill", interstitialFill},
+        {"banner_fill", bannerFill},
+        {"show_ms", adShowMs},
         {"offerwall_credits", offerwallCredits}}},
       {"promotion",
-       {{"in_app_messages", inAppMessages}, {"game_messages", gameMessages}, {"cross_promotion_url", crossPromotionUrl},
+       {{"in_app_messages", inAppMessages},
+        {"game_messages", gameMessages},
+        {"cross_promotion_url", crossPromotionUrl},
         {"cross_promotion_displayed_ms", crossPromotionDisplayedMs}}},
       {"feedback", {{"max_rows", feedbackMaxRows}, {"max_text", feedbackMaxText}}},
   };
@@ -214,12 +237,16 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(a, "ads", "offerwall_credits", offerwallCredits, problems, 0);
   const json& p = Section(j, "promotion");
   if (auto it = p.find("in_app_messages"); it != p.end()) {
-    if (it->is_array()) inAppMessages = *it;
-    else problems.push_back("promotion.in_app_messages: not a list");
+    if (it->is_array())
+      inAppMessages = *it;
+    else
+      problems.push_back("promotion.in_app_messages: not a list");
   }
   if (auto it = p.find("game_messages"); it != p.end()) {
-    if (it->is_array()) gameMessages = *it;
-    else problems.push_back("promotion.game_messages: not a list");
+    if (it->is_array())
+      gameMessages = *it;
+    else
+      problems.push_back("promotion.game_messages: not a list");
   }
   Read(p, "promotion", "cross_promotion_url", crossPromotionUrl, problems);
   Read(p, "promotion", "cross_promotion_displayed_ms", crossPromotionDisplayedMs, problems, 0);
@@ -227,7 +254,6 @@ void Settings::FromJson(const json& j, std::vector<std::string>& problems) {
   Read(f, "feedback", "max_rows", feedbackMaxRows, problems, 1);
   Read(f, "feedback", "max_text", feedbackMaxText, problems, 1);
 }
-
 
 Settings Settings::Load(const std::string& path, const std::string& deviceId) {
   Settings s;

@@ -1,7 +1,5 @@
 #pragma once
 // Thin SQLite helpers for the stand-in's own use; kept out of the public headers.
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
@@ -9,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <sqlite3.h>
 
 namespace native::sql {
 
@@ -45,8 +45,8 @@ class Db {
   void Open(const std::string& path, int busyMs = 5000, std::initializer_list<TableShape> own = {},
             const char* vfs = nullptr) {
     Close();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        vfs) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, vfs) !=
+        SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
       Error e(msg, db_);
       Close();
@@ -112,7 +112,8 @@ class Db {
       if (!exists) continue;
       std::string missing;
       for (const char* c : t.columns)
-        if (have.find("," + std::string(c) + ",") == std::string::npos) missing += (missing.empty() ? "" : ", ") + std::string(c);
+        if (have.find("," + std::string(c) + ",") == std::string::npos)
+          missing += (missing.empty() ? "" : ", ") + std::string(c);
       if (!missing.empty())
         throw Error("its table " + std::string(t.name) + " is not this program's (no column " + missing + ")");
     }

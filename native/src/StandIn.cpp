@@ -9,10 +9,6 @@
 
 #include "native/StandIn.h"
 
-#include "native/RedemptionCodes.h"
-#include "native/ServerClock.h"
-#include "native/RateFeedback.h"
-
 #include <algorithm>
 #include <filesystem>
 
@@ -31,6 +27,9 @@
 #include "native/MailDocuments.h"
 #include "native/PasswordHash.h"
 #include "native/ProfileLock.h"
+#include "native/RateFeedback.h"
+#include "native/RedemptionCodes.h"
+#include "native/ServerClock.h"
 
 namespace native {
 
@@ -58,16 +57,24 @@ Installed& G() {
   return g;
 }
 
-std::string S(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsString(a[i]) : ""; }
+std::string S(const StandIn::Args& a, size_t i) {
+  return i < a.size() ? NativeBridge::AsString(a[i]) : "";
+}
 // The text argument itself, not a copy (saved texts are large and written every frame).
 const std::string& Sv(const StandIn::Args& a, size_t i) {
   static const std::string none;
   const std::string* s = i < a.size() ? std::get_if<std::string>(&a[i]) : nullptr;
   return s ? *s : none;
 }
-int32_t I(const StandIn::Args& a, size_t i, int32_t def = 0) { return i < a.size() ? NativeBridge::AsInt(a[i], def) : def; }
-int64_t L(const StandIn::Args& a, size_t i) { return i < a.size() ? NativeBridge::AsLong(a[i]) : 0; }
-bool B(const StandIn::Args& a, size_t i) { return i < a.size() && NativeBridge::AsBool(a[i]); }
+int32_t I(const StandIn::Args& a, size_t i, int32_t def = 0) {
+  return i < a.size() ? NativeBridge::AsInt(a[i], def) : def;
+}
+int64_t L(const StandIn::Args& a, size_t i) {
+  return i < a.size() ? NativeBridge::AsLong(a[i]) : 0;
+}
+bool B(const StandIn::Args& a, size_t i) {
+  return i < a.size() && NativeBridge::AsBool(a[i]);
+}
 
 json ToJson(const NativeValue& v) {
   struct V {
@@ -83,13 +90,17 @@ json ToJson(const NativeValue& v) {
 }
 
 // A text that goes into a '|'-separated answer must not bring its own '|'.
-bool Answerable(const std::string& s) { return s.find('|') == std::string::npos; }
+bool Answerable(const std::string& s) {
+  return s.find('|') == std::string::npos;
+}
 
 std::string ErrorJson(const std::string& code, const std::string& message) {
   return AnswerJson(json{{"code", code}, {"message", message}}.dump());
 }
 
-double Now() { return engine::Clock::Current().Monotonic(); }
+double Now() {
+  return engine::Clock::Current().Monotonic();
+}
 
 // The "messages" document carries the server's commands to the player. A client may stamp its
 // "time" and take handled commands out (a null member of an update, or a member left out of a
@@ -115,7 +126,9 @@ json ClientMessagesWrite(const json& current, const json& data, bool replace) {
 }
 
 // The team server's own records; no client reads or writes them.
-bool ServerOnly(const std::string& collection) { return collection.rfind("srv-", 0) == 0; }
+bool ServerOnly(const std::string& collection) {
+  return collection.rfind("srv-", 0) == 0;
+}
 
 bool EmptyFile(const std::string& path) {
   std::error_code ec;
@@ -184,7 +197,9 @@ bool Uninstall() {
   return saved;
 }
 
-StandIn* StandIn::Current() { return G().standIn.get(); }
+StandIn* StandIn::Current() {
+  return G().standIn.get();
+}
 
 StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
     : profileDir_(profileDir), assetsDir_(options.assetsDir) {
@@ -196,8 +211,7 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   try {
     const bool wasEmpty = EmptyFile(storePath);
     store_.Open(storePath, disk::VfsName());
-    if (wasEmpty)
-      engine::Debug::LogWarning("native: " + storePath + " was an empty file; a new store was made there");
+    if (wasEmpty) engine::Debug::LogWarning("native: " + storePath + " was an empty file; a new store was made there");
     std::string device = store_.GetMeta("device_id");
     if (device.empty()) {
       device = PasswordHash::Hex(PasswordHash::NewSalt(8));
@@ -263,7 +277,9 @@ StandIn::StandIn(const std::string& profileDir, const InstallOptions& options)
   BuildTable();
 }
 
-StandIn::~StandIn() { Close(); }
+StandIn::~StandIn() {
+  Close();
+}
 
 // --- calls ---------------------------------------------------------------------------------------
 
@@ -375,8 +391,10 @@ void StandIn::BuildTable() {
     LoadRemoteConfig();
     Send("onInitialized", "");
     Send("onRemoteConfigPrepared", "");
-    if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
-    else if (settings_.rewardedFill) Send("onAdLoaded", "2");
+    if (settings_.rewardedLoadMs > 0)
+      LoadRewardAdLater();
+    else if (settings_.rewardedFill)
+      Send("onAdLoaded", "2");
     DeliverInAppMessages();
     DeliverGameMessages();
   });
@@ -402,9 +420,7 @@ void StandIn::BuildTable() {
   t["mmSetStringValue"] = none([this](const Args& a) { store_.SetString("", Sv(a, 0), Sv(a, 1)); });
   t["mmSetStringValue2"] = none([this](const Args& a) { store_.SetString(Sv(a, 0), Sv(a, 1), Sv(a, 2)); });
   t["mmGetStringValue"] = [this](const Args& a) -> NativeValue { return store_.GetString("", S(a, 0), S(a, 1)); };
-  t["mmGetStringValue2"] = [this](const Args& a) -> NativeValue {
-    return store_.GetString(S(a, 0), S(a, 1), S(a, 2));
-  };
+  t["mmGetStringValue2"] = [this](const Args& a) -> NativeValue { return store_.GetString(S(a, 0), S(a, 1), S(a, 2)); };
   t["mmSetIntValue"] = none([this](const Args& a) { store_.SetInt("", S(a, 0), I(a, 1)); });
   t["mmSetIntValue2"] = none([this](const Args& a) { store_.SetInt(S(a, 0), S(a, 1), I(a, 2)); });
   t["mmGetIntValue"] = [this](const Args& a) -> NativeValue { return store_.GetInt("", S(a, 0), I(a, 1)); };
@@ -443,13 +459,35 @@ void StandIn::BuildTable() {
     return false;
   };
   t["getLoadingPromotion"] = [this](const Args&) -> NativeValue { return settings_.loadingPromotion; };
-  for (const char* m : {"saveUserAttribute", "logError", "trackEvent", "trackMainLine", "recordCoreAction",
-                        "commitCoreAction", "trackActivityStart", "trackActivityEnd", "trackActivityStep",
-                        "trackActivityEvent", "spendVirtualCurrency", "earnVirtualCurrency", "trackScreenStart",
-                        "trackScreenEnd", "setUserProperty", "trackRetentionStep", "trackEngagement",
-                        "pushLocalMessage", "cancelLocalMessage", "showGoogleLeaderBoards",
-                        "showGoogleAchievements", "getApp", "displayUrl", "openUrl", "openPromoteUrl", "copyText",
-                        "displayOfferwall", "crossPromotionFinished", "closeBanner"})
+  for (const char* m : {"saveUserAttribute",
+                        "logError",
+                        "trackEvent",
+                        "trackMainLine",
+                        "recordCoreAction",
+                        "commitCoreAction",
+                        "trackActivityStart",
+                        "trackActivityEnd",
+                        "trackActivityStep",
+                        "trackActivityEvent",
+                        "spendVirtualCurrency",
+                        "earnVirtualCurrency",
+                        "trackScreenStart",
+                        "trackScreenEnd",
+                        "setUserProperty",
+                        "trackRetentionStep",
+                        "trackEngagement",
+                        "pushLocalMessage",
+                        "cancelLocalMessage",
+                        "showGoogleLeaderBoards",
+                        "showGoogleAchievements",
+                        "getApp",
+                        "displayUrl",
+                        "openUrl",
+                        "openPromoteUrl",
+                        "copyText",
+                        "displayOfferwall",
+                        "crossPromotionFinished",
+                        "closeBanner"})
     t[m] = logged(m);
   // The SDK shows the wall a while after its pictures are ready.
   t["crossPromotionResPrepared"] = none([this](const Args& a) {
@@ -641,15 +679,18 @@ void StandIn::ReadDocument(const std::string& collection, const std::string* doc
   auto fail = [&](const std::string& code, const std::string& message) {
     Send("onFirestoreReadFail", head + ErrorJson(code, message));
   };
-  if (!IsValidId(collection) || (docId && !IsValidId(*docId))) return fail("invalid-argument", "bad collection or document id");
+  if (!IsValidId(collection) || (docId && !IsValidId(*docId)))
+    return fail("invalid-argument", "bad collection or document id");
   if (ServerOnly(collection)) return fail("permission-denied", "the collection belongs to the server");
   if (!online()) return fail("unavailable", "the client is offline");
   std::string id = docId ? *docId : accounts_->uid();
   if (id.empty()) return fail("unauthenticated", "not signed in");
   try {
     auto d = cloud_.Get(collection, id);
-    if (d) Send("onFirestoreReadData", head + AnswerJson(d->data.dump()));
-    else Send("onFirestoreReadData", head + (docId ? "{}" : ""));
+    if (d)
+      Send("onFirestoreReadData", head + AnswerJson(d->data.dump()));
+    else
+      Send("onFirestoreReadData", head + (docId ? "{}" : ""));
   } catch (const std::exception& e) {
     fail("internal", e.what());
   }
@@ -735,8 +776,10 @@ void StandIn::RunFunction(const std::string& name, const std::string& paramsText
   ServerClock::Record(false);
   json body = r.body.is_object() ? r.body : json{{"data", r.body}};
   if (!uniqueId.is_null() && !body.contains("func_unique_id")) body["func_unique_id"] = uniqueId;
-  if (r.ok) Send("onCloudFunctionResult", name + "|" + AnswerJson(body.dump()));
-  else Send("onCloudFunctionFailed", name + "|" + AnswerJson(body.dump()));
+  if (r.ok)
+    Send("onCloudFunctionResult", name + "|" + AnswerJson(body.dump()));
+  else
+    Send("onCloudFunctionFailed", name + "|" + AnswerJson(body.dump()));
 }
 
 void StandIn::SendChat(const std::string& url, const std::string& path, const std::string& text) {
@@ -865,8 +908,10 @@ void StandIn::ShowRewardAd(const std::string& tag, int32_t rewardId) {
   if (outcome != "closed") Send("onReceiveReward", reward, settings_.adShowMs);
   if (outcome == "twice") Send("onReceiveReward", reward, settings_.adShowMs);
   Send("onVideoAdClosed", tag, settings_.adShowMs);
-  if (settings_.rewardedLoadMs > 0) LoadRewardAdLater();
-  else Send("onAdLoaded", "2", settings_.adShowMs);
+  if (settings_.rewardedLoadMs > 0)
+    LoadRewardAdLater();
+  else
+    Send("onAdLoaded", "2", settings_.adShowMs);
 }
 
 void StandIn::ShowFullAd(const std::string& tag) {

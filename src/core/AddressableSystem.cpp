@@ -137,9 +137,8 @@ engine::GameObject* AddressableSystem::Instantiate(const std::string& prefabName
   return go;
 }
 
-AsyncOperationHandle<engine::GameObject> AddressableSystem::InstantiateAsync(const std::string& prefabName,
-                                                                             engine::Transform* parent,
-                                                                             std::function<void(engine::GameObject*)> cb) {
+AsyncOperationHandle<engine::GameObject> AddressableSystem::InstantiateAsync(
+    const std::string& prefabName, engine::Transform* parent, std::function<void(engine::GameObject*)> cb) {
   if (prefabName.empty()) return {};
   auto h = Loader::InstantiateAsync(prefabName, parent, false);
   h.Completed([prefabName, cb](AsyncOperationHandle<engine::GameObject> done) {

@@ -21,8 +21,12 @@ Tables& T() {
 }
 }  // namespace
 
-std::map<std::string, std::string>& AssetLoaderService::addressableSimpleNameCache() { return T().names; }
-std::map<std::string, AssetLoaderService::Entry>& AssetLoaderService::addressableHandleCache() { return T().handles; }
+std::map<std::string, std::string>& AssetLoaderService::addressableSimpleNameCache() {
+  return T().names;
+}
+std::map<std::string, AssetLoaderService::Entry>& AssetLoaderService::addressableHandleCache() {
+  return T().handles;
+}
 
 void AssetLoaderService::ResetTables() {
   auto& t = T();

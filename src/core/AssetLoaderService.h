@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -32,7 +32,8 @@ class AssetLoaderService {
 
   static engine::GameObject* InstantiatePrefab(const std::string& prefabName, engine::Transform* parent = nullptr,
                                                bool isUseKey = false);
-  static engine::GameObject* Instantiate(const std::string& prefabName, engine::Transform* parent, bool isUseKey = false);
+  static engine::GameObject* Instantiate(const std::string& prefabName, engine::Transform* parent,
+                                         bool isUseKey = false);
 
   // Blocking keyed load: a hit counts one more load (templates count instances instead).
   template <class T>
@@ -62,8 +63,10 @@ class AssetLoaderService {
     auto& names = addressableSimpleNameCache();
     if (auto it = names.find(prefabName); it != names.end()) return InstantiateAsync(it->second, parent, isUseKey);
     auto p = NewPromise<engine::GameObject*>();
-    if (engine::GameObject* go = InstantiatePrefab(prefabName, parent, isUseKey)) p->Resolve(go);
-    else p->Reject(std::runtime_error("InstantiatePrefab prefab not existed!"));
+    if (engine::GameObject* go = InstantiatePrefab(prefabName, parent, isUseKey))
+      p->Resolve(go);
+    else
+      p->Reject(std::runtime_error("InstantiatePrefab prefab not existed!"));
     return p;
   }
 
@@ -83,15 +86,16 @@ class AssetLoaderService {
     }
     engine::Ref<engine::Transform> parentRef(parent);
     if (isUseKey) {
-      LoadAssetAsyncFromKey<engine::GameObject>(prefabName)->Then(
-          [p, prefabName, parentRef](const std::shared_ptr<engine::GameObject>& tmpl) {
-            engine::GameObject* copy = CopyUnder(*tmpl, parentRef.get());
-            MarkKey(copy, prefabName);
-            auto& table = addressableHandleCache();
-            if (auto it = table.find(prefabName); it != table.end()) it->second.count++;
-            p->Resolve(copy);
-          },
-          [p](std::exception_ptr e) { p->Reject(e); });
+      LoadAssetAsyncFromKey<engine::GameObject>(prefabName)
+          ->Then(
+              [p, prefabName, parentRef](const std::shared_ptr<engine::GameObject>& tmpl) {
+                engine::GameObject* copy = CopyUnder(*tmpl, parentRef.get());
+                MarkKey(copy, prefabName);
+                auto& table = addressableHandleCache();
+                if (auto it = table.find(prefabName); it != table.end()) it->second.count++;
+                p->Resolve(copy);
+              },
+              [p](std::exception_ptr e) { p->Reject(e); });
       return p;
     }
     auto h = engine::assets::Loader::InstantiateAsync(prefabName, parent, false);
@@ -162,8 +166,10 @@ class AssetLoaderService {
   template <class T>
   static PromisePtr<std::shared_ptr<T>> LoadFromResource(const std::string& resourceName) {
     auto p = NewPromise<std::shared_ptr<T>>();
-    if (auto asset = engine::assets::Resources::Load<T>(resourceName)) p->Resolve(asset);
-    else p->Reject(std::runtime_error("LoadFromResource sprite not existed!"));
+    if (auto asset = engine::assets::Resources::Load<T>(resourceName))
+      p->Resolve(asset);
+    else
+      p->Reject(std::runtime_error("LoadFromResource sprite not existed!"));
     return p;
   }
 
@@ -181,7 +187,9 @@ class AssetLoaderService {
 
  private:
   template <class T>
-  static PromisePtr<T> NewPromise() { return std::make_shared<Torvel::Promises::Promise<T>>(); }
+  static PromisePtr<T> NewPromise() {
+    return std::make_shared<Torvel::Promises::Promise<T>>();
+  }
   static engine::GameObject* CopyUnder(const engine::GameObject& tmpl, engine::Transform* parent);
   static void MarkKey(engine::GameObject* go, const std::string& key);
   static void MarkInstance(engine::GameObject* go);

@@ -5,7 +5,9 @@
 
 namespace Torvel::Audio {
 
-void AudioButtonComponent::Awake() { button = GetComponent<engine::Button>(); }
+void AudioButtonComponent::Awake() {
+  button = GetComponent<engine::Button>();
+}
 
 void AudioButtonComponent::OnEnable() {
   if (!button) return;

@@ -6,20 +6,44 @@
 const std::vector<std::pair<const char*, AudioClipSO::Entry AudioClipSO::*>>& AudioClipSO::SingleFields() {
   using S = AudioClipSO;
   static const std::vector<std::pair<const char*, Entry S::*>> fields = {
-      {"homeBgm", &S::homeBgm}, {"Tap_Eliminate", &S::Tap_Eliminate}, {"Produce", &S::Produce},
-      {"Produce_EXP", &S::Produce_EXP}, {"Produce_Bubble", &S::Produce_Bubble}, {"Break_Initial", &S::Break_Initial},
-      {"Break_Cobweb", &S::Break_Cobweb}, {"Break_Bubble", &S::Break_Bubble}, {"Break_Box", &S::Break_Box},
-      {"Use_Coins", &S::Use_Coins}, {"merge_tips", &S::merge_tips}, {"put_down", &S::put_down},
-      {"Get_EXP", &S::Get_EXP}, {"Get_Coins", &S::Get_Coins}, {"Get_Gems", &S::Get_Gems},
-      {"Get_Energy", &S::Get_Energy}, {"Get_Reward", &S::Get_Reward}, {"Get_Good", &S::Get_Good},
-      {"Button", &S::Button}, {"Window_Open", &S::Window_Open}, {"Window_Close", &S::Window_Close},
-      {"Get_EXPReward", &S::Get_EXPReward}, {"Recharge", &S::Recharge}, {"Shop_Buy", &S::Shop_Buy},
-      {"moveHomePage", &S::moveHomePage}, {"getNewMergeItem", &S::getNewMergeItem},
-      {"unlockSellReturnBtn", &S::unlockSellReturnBtn}, {"unlockStorePackOne", &S::unlockStorePackOne},
-      {"taskFinishFlyNear", &S::taskFinishFlyNear}, {"taskFinishFlyFar", &S::taskFinishFlyFar},
-      {"finishTaskAndGetStar", &S::finishTaskAndGetStar}, {"chainBookOpen", &S::chainBookOpen},
-      {"boxGetReward", &S::boxGetReward}, {"btn_Receive", &S::btn_Receive}, {"spinReward", &S::spinReward},
-      {"chest_open", &S::chest_open}, {"chest_reward_show", &S::chest_reward_show}, {"complete", &S::complete},
+      {"homeBgm", &S::homeBgm},
+      {"Tap_Eliminate", &S::Tap_Eliminate},
+      {"Produce", &S::Produce},
+      {"Produce_EXP", &S::Produce_EXP},
+      {"Produce_Bubble", &S::Produce_Bubble},
+      {"Break_Initial", &S::Break_Initial},
+      {"Break_Cobweb", &S::Break_Cobweb},
+      {"Break_Bubble", &S::Break_Bubble},
+      {"Break_Box", &S::Break_Box},
+      {"Use_Coins", &S::Use_Coins},
+      {"merge_tips", &S::merge_tips},
+      {"put_down", &S::put_down},
+      {"Get_EXP", &S::Get_EXP},
+      {"Get_Coins", &S::Get_Coins},
+      {"Get_Gems", &S::Get_Gems},
+      {"Get_Energy", &S::Get_Energy},
+      {"Get_Reward", &S::Get_Reward},
+      {"Get_Good", &S::Get_Good},
+      {"Button", &S::Button},
+      {"Window_Open", &S::Window_Open},
+      {"Window_Close", &S::Window_Close},
+      {"Get_EXPReward", &S::Get_EXPReward},
+      {"Recharge", &S::Recharge},
+      {"Shop_Buy", &S::Shop_Buy},
+      {"moveHomePage", &S::moveHomePage},
+      {"getNewMergeItem", &S::getNewMergeItem},
+      {"unlockSellReturnBtn", &S::unlockSellReturnBtn},
+      {"unlockStorePackOne", &S::unlockStorePackOne},
+      {"taskFinishFlyNear", &S::taskFinishFlyNear},
+      {"taskFinishFlyFar", &S::taskFinishFlyFar},
+      {"finishTaskAndGetStar", &S::finishTaskAndGetStar},
+      {"chainBookOpen", &S::chainBookOpen},
+      {"boxGetReward", &S::boxGetReward},
+      {"btn_Receive", &S::btn_Receive},
+      {"spinReward", &S::spinReward},
+      {"chest_open", &S::chest_open},
+      {"chest_reward_show", &S::chest_reward_show},
+      {"complete", &S::complete},
   };
   return fields;
 }
@@ -52,8 +76,10 @@ std::vector<AudioClipSO::Entry> ReadList(const nlohmann::json& j, const char* na
 
 void from_json(const nlohmann::json& j, AudioClipSO& so) {
   for (auto& [name, member] : AudioClipSO::SingleFields()) {
-    if (auto it = j.find(name); it != j.end()) so.*member = ReadEntry(*it);
-    else core::GameLog::LogError(std::string("SO_AudioClip: no entry ") + name);
+    if (auto it = j.find(name); it != j.end())
+      so.*member = ReadEntry(*it);
+    else
+      core::GameLog::LogError(std::string("SO_AudioClip: no entry ") + name);
   }
   so.levelBgms = ReadList(j, "levelBgms");
   so.Composites = ReadList(j, "Composites");

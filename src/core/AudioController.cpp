@@ -5,7 +5,9 @@
 
 namespace Torvel::Audio {
 
-void AudioController::Start() { StartCoroutine(StartUp()); }
+void AudioController::Start() {
+  StartCoroutine(StartUp());
+}
 
 engine::Routine AudioController::StartUp() {
   std::vector<engine::AudioSource*> sources;

@@ -51,7 +51,9 @@ void AudioManager::FadeTo(engine::AudioSource* source, float target) {
   });
 }
 
-void AudioManager::PlayBGM() { PlayBGM(audioClipSO() ? audioClipSO()->homeBgm : nullptr); }
+void AudioManager::PlayBGM() {
+  PlayBGM(audioClipSO() ? audioClipSO()->homeBgm : nullptr);
+}
 
 void AudioManager::PlayBGM(const AudioClipSO::Entry& audioData, const AudioClipSO::Entry& audioData1) {
   if (!audioData) {
@@ -116,15 +118,19 @@ void AudioManager::ChangeActivePlayBGM() {
   if (auto* s = bgmAudioSource.get()) {
     engine::tween::Kill(s);
     if (currentBGMAudioData) {
-      if (on) FadeTo(s, currentBGMAudioData->volumn);
-      else s->set_volume(0);
+      if (on)
+        FadeTo(s, currentBGMAudioData->volumn);
+      else
+        s->set_volume(0);
     }
   }
   if (auto* s = accompanimentSource.get()) {
     engine::tween::Kill(s);
     if (accompanimentData) {
-      if (!on) s->set_volume(0);
-      else if (currentBGMAudioData) FadeTo(s, currentBGMAudioData->volumn);
+      if (!on)
+        s->set_volume(0);
+      else if (currentBGMAudioData)
+        FadeTo(s, currentBGMAudioData->volumn);
     }
   }
 }

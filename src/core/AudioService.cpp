@@ -50,7 +50,8 @@ void AudioSoundConfigScriptable::AddEmptySound() {
 }
 
 void AudioSoundConfigScriptable::RemoveEmptySound() {
-  for (auto& [k, v] : std::vector<AudioSoundSerializableDictionary::Pair>(soundConfiguration.begin(), soundConfiguration.end()))
+  for (auto& [k, v] :
+       std::vector<AudioSoundSerializableDictionary::Pair>(soundConfiguration.begin(), soundConfiguration.end()))
     if (k.empty() || k == "NULL" || !v) soundConfiguration.Remove(k);
 }
 
@@ -68,7 +69,8 @@ void from_json(const nlohmann::json& j, AudioSoundConfigScriptable& c) {
     for (auto& k : *it) d.keys.push_back(k.is_string() ? k.get<std::string>() : std::string());
   if (auto it = j.find("values"); it != j.end() && it->is_array())
     for (auto& v : *it)
-      d.values.push_back(v.is_string() ? engine::assets::Resources::Load<engine::AudioClip>(v.get<std::string>()) : nullptr);
+      d.values.push_back(v.is_string() ? engine::assets::Resources::Load<engine::AudioClip>(v.get<std::string>())
+                                       : nullptr);
   d.OnAfterDeserialize();
 }
 

@@ -23,8 +23,12 @@ State& S() {
 }
 }  // namespace
 
-std::vector<engine::Ref<engine::AudioSource>>& AudioSystem::asPool() { return S().pool; }
-engine::Transform* AudioSystem::rootTran() { return S().root.get(); }
+std::vector<engine::Ref<engine::AudioSource>>& AudioSystem::asPool() {
+  return S().pool;
+}
+engine::Transform* AudioSystem::rootTran() {
+  return S().root.get();
+}
 
 void AudioSystem::PlayOnce(const std::shared_ptr<engine::AudioClip>& clip, float volumn) {
   PlayOnce(clip, volumn, engine::Vector3{0, 0, 0});
@@ -48,8 +52,10 @@ void AudioSystem::Recycle(engine::AudioSource* s) {
   s->set_clip(nullptr);
   s->gameObject()->SetActive(false);
   auto& pool = asPool();
-  if (pool.size() >= kMaxIdle) engine::Object::Destroy(s->gameObject());
-  else pool.push_back(engine::Ref<engine::AudioSource>(s));
+  if (pool.size() >= kMaxIdle)
+    engine::Object::Destroy(s->gameObject());
+  else
+    pool.push_back(engine::Ref<engine::AudioSource>(s));
 }
 
 engine::AudioSource* AudioSystem::SpawnAudioSource() {

@@ -33,8 +33,10 @@ class BaseSerializableDictionary {
   }
   virtual void Set(const TKey& key, TValue value) {
     auto it = Find(key);
-    if (it == map_.end()) map_.emplace_back(key, std::move(value));
-    else it->second = std::move(value);
+    if (it == map_.end())
+      map_.emplace_back(key, std::move(value));
+    else
+      it->second = std::move(value);
   }
   virtual void Add(const TKey& key, TValue value) {
     if (Find(key) != map_.end()) throw core::ArgumentException("An item with the same key has already been added.");
@@ -103,7 +105,8 @@ class BaseSerializableDictionary {
       if (i < keys.size() && i < values.size()) {
         Set(keys[i], values[i]);
       } else {
-        if constexpr (std::is_same_v<TKey, std::string>) throw core::ArgumentException("Value cannot be null. (Parameter 'key')");
+        if constexpr (std::is_same_v<TKey, std::string>)
+          throw core::ArgumentException("Value cannot be null. (Parameter 'key')");
         Set(TKey{}, TValue{});
       }
     }

@@ -1,8 +1,7 @@
 #include "core/BoardText.h"
 
-#include <cstdio>
-
 #include <cctype>
+#include <cstdio>
 
 #include "core/NumberText.h"
 
@@ -25,9 +24,13 @@ std::vector<std::string> Split(std::string_view s, char sep) {
   return parts;
 }
 
-bool TryInt(std::string_view s, int32_t& out) { return core::NumberText::TryParseInt32(s, out); }
+bool TryInt(std::string_view s, int32_t& out) {
+  return core::NumberText::TryParseInt32(s, out);
+}
 
-bool TryFloat(std::string_view s, float& out) { return core::NumberText::TryParseFloat(s, out); }
+bool TryFloat(std::string_view s, float& out) {
+  return core::NumberText::TryParseFloat(s, out);
+}
 
 bool TryBool(std::string_view s, bool& out) {
   std::string_view t = core::NumberText::Trim(s);
@@ -55,7 +58,9 @@ std::string ToLower(std::string_view s) {
   return r;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 std::string Printable(std::string_view s) {
   std::string out;
@@ -73,7 +78,9 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-std::string TextOf(const JSONNode& n) { return n && !n->isNull() ? n->s() : std::string(); }
+std::string TextOf(const JSONNode& n) {
+  return n && !n->isNull() ? n->s() : std::string();
+}
 
 JSONNode Cell(const JSONNode& row, std::string_view column) {
   if (!row || !row->isDict()) return nullptr;

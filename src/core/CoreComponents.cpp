@@ -11,7 +11,8 @@ namespace core {
 void RegisterCoreComponents() {
   static std::once_flag once;
   std::call_once(once, [] {
-    engine::ScriptRegistry::Register<LanguageChangeFIx>("LanguageChangeFIx").Field("IsFixLine", &LanguageChangeFIx::IsFixLine);
+    engine::ScriptRegistry::Register<LanguageChangeFIx>("LanguageChangeFIx")
+        .Field("IsFixLine", &LanguageChangeFIx::IsFixLine);
     engine::ScriptRegistry::Register<TMPFontDynamicSet>("TMPFontDynamicSet")
         .Field("TMPFontAssetKey_normal", &TMPFontDynamicSet::TMPFontAssetKey_normal)
         .Field("TMPFontAssetKey_normalBold", &TMPFontDynamicSet::TMPFontAssetKey_normalBold)

@@ -56,7 +56,8 @@ const CharTable kChars;
 // The tables are indented text: blanks and plain string bytes come in runs, read 16 at a time.
 const char* SkipBlanks(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  const __m128i space = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                tab = _mm_set1_epi8('\t');
   while (end - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),
@@ -76,7 +77,8 @@ const char* StringStop(const char* p, const char* end) {
   const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
   while (end - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))));
+    unsigned stop =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))));
     if (stop) return p + __builtin_ctz(stop);
     p += 16;
   }
@@ -185,10 +187,11 @@ unsigned char* TakeBlock(size_t size) {
   return c ? c->Take(size) : new unsigned char[size];
 }
 void GiveBlock(unsigned char* block, size_t size) {
-  if (BlockCache* c = Blocks()) c->Give(block, size);
-  else delete[] block;
+  if (BlockCache* c = Blocks())
+    c->Give(block, size);
+  else
+    delete[] block;
 }
-
 
 }  // namespace
 
@@ -231,9 +234,15 @@ class JSONArena {
 };
 
 namespace json_detail {
-void* ArenaTake(JSONArena* arena, size_t bytes, size_t align) { return arena->Allocate(bytes, align); }
-void ArenaRetain(JSONArena* arena) { arena->Retain(); }
-void ArenaRelease(JSONArena* arena) { arena->Release(); }
+void* ArenaTake(JSONArena* arena, size_t bytes, size_t align) {
+  return arena->Allocate(bytes, align);
+}
+void ArenaRetain(JSONArena* arena) {
+  arena->Retain();
+}
+void ArenaRelease(JSONArena* arena) {
+  arena->Release();
+}
 }  // namespace json_detail
 
 namespace {
@@ -245,13 +254,17 @@ struct ArenaAllocator {
   explicit ArenaAllocator(JSONArena* a) : arena(a) { arena->Retain(); }
   ArenaAllocator(const ArenaAllocator& o) : arena(o.arena) { arena->Retain(); }
   template <class U>
-  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) { arena->Retain(); }
+  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {
+    arena->Retain();
+  }
   ArenaAllocator& operator=(const ArenaAllocator&) = delete;
   ~ArenaAllocator() { arena->Release(); }
   T* allocate(size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T*, size_t) {}
   template <class U>
-  bool operator==(const ArenaAllocator<U>& o) const { return arena == o.arena; }
+  bool operator==(const ArenaAllocator<U>& o) const {
+    return arena == o.arena;
+  }
 };
 
 }  // namespace
@@ -261,7 +274,10 @@ struct ArenaAllocator {
 class CustomJSON::Parser {
  public:
   Parser(std::string_view text, bool omitError)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), omitError_(omitError),
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        omitError_(omitError),
         arena_(new JSONArena()) {
     // The scratch lists of the last text read on this thread are reused: a fresh large one made
     // the allocator sweep its free chunks first.
@@ -304,20 +320,41 @@ class CustomJSON::Parser {
     EatWhitespace();
     if (p_ >= end_) return Malformed();
     switch (*p_) {
-      case '"': return TOKEN::STRING;
+      case '"':
+        return TOKEN::STRING;
       case '#':
-      case '/': return TOKEN::COMMENTS;
-      case ',': ++p_; return TOKEN::COMMA;
+      case '/':
+        return TOKEN::COMMENTS;
+      case ',':
+        ++p_;
+        return TOKEN::COMMA;
       case '-':
       case '.':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': return TOKEN::NUMBER;
-      case ':': return TOKEN::COLON;
-      case '[': return TOKEN::SQUARED_OPEN;
-      case ']': ++p_; return TOKEN::SQUARED_CLOSE;
-      case '{': return TOKEN::CURLY_OPEN;
-      case '}': ++p_; return TOKEN::CURLY_CLOSE;
-      default: break;
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        return TOKEN::NUMBER;
+      case ':':
+        return TOKEN::COLON;
+      case '[':
+        return TOKEN::SQUARED_OPEN;
+      case ']':
+        ++p_;
+        return TOKEN::SQUARED_CLOSE;
+      case '{':
+        return TOKEN::CURLY_OPEN;
+      case '}':
+        ++p_;
+        return TOKEN::CURLY_CLOSE;
+      default:
+        break;
     }
     std::string_view w = NextWord();
     if (w == "false") return TOKEN::FALSE;
@@ -338,11 +375,22 @@ class CustomJSON::Parser {
           ParseString(node->s_);
           return node;
         }
-        case '{': return ParseObject();
+        case '{':
+          return ParseObject();
         case '-':
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': return ParseNumber();
-        default: break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+          return ParseNumber();
+        default:
+          break;
       }
     }
     return ParseByToken(NextToken());
@@ -355,18 +403,24 @@ class CustomJSON::Parser {
           EatComments();
           t = NextToken();
           continue;
-        case TOKEN::CURLY_OPEN: return ParseObject();
-        case TOKEN::SQUARED_OPEN: return ParseArray();
+        case TOKEN::CURLY_OPEN:
+          return ParseObject();
+        case TOKEN::SQUARED_OPEN:
+          return ParseArray();
         case TOKEN::STRING: {
           auto node = New<CustomJSONObject>();
           node->kind_ = CustomJSONObject::Kind::String;
           ParseString(node->s_);
           return node;
         }
-        case TOKEN::NUMBER: return ParseNumber();
-        case TOKEN::TRUE: return New<CustomJSONObject>(true);
-        case TOKEN::FALSE: return New<CustomJSONObject>(false);
-        default: return nullptr;
+        case TOKEN::NUMBER:
+          return ParseNumber();
+        case TOKEN::TRUE:
+          return New<CustomJSONObject>(true);
+        case TOKEN::FALSE:
+          return New<CustomJSONObject>(false);
+        default:
+          return nullptr;
       }
     }
   }
@@ -492,8 +546,12 @@ class CustomJSON::Parser {
         t = NextToken();
       }
       switch (t) {
-        case TOKEN::NONE: --depth_; return nullptr;
-        case TOKEN::COMMENTS: EatComments(); continue;
+        case TOKEN::NONE:
+          --depth_;
+          return nullptr;
+        case TOKEN::COMMENTS:
+          EatComments();
+          continue;
         case TOKEN::CURLY_CLOSE: {
           --depth_;
           Level& lv = scratch_[d];
@@ -513,8 +571,10 @@ class CustomJSON::Parser {
           }
           return New<CustomJSONObject>(std::move(map));
         }
-        case TOKEN::COMMA: continue;
-        default: break;
+        case TOKEN::COMMA:
+          continue;
+        default:
+          break;
       }
       int64_t earlier;
       uint64_t print;
@@ -546,8 +606,10 @@ class CustomJSON::Parser {
       lv.prints.push_back(print);
       lv.seen |= uint64_t{1} << (print & 63);
       lv.seen2 |= uint64_t{1} << ((print >> 6) & 63);
-      if (lv.tabled && lv.prints.size() * 2 <= lv.table.size()) TableInsert(lv, print, static_cast<uint32_t>(lv.prints.size() - 1));
-      else if (lv.prints.size() >= kTableFrom) Retable(lv);
+      if (lv.tabled && lv.prints.size() * 2 <= lv.table.size())
+        TableInsert(lv, print, static_cast<uint32_t>(lv.prints.size() - 1));
+      else if (lv.prints.size() >= kTableFrom)
+        Retable(lv);
     }
   }
 
@@ -567,8 +629,12 @@ class CustomJSON::Parser {
       }
       TOKEN t = NextToken();
       switch (t) {
-        case TOKEN::NONE: --depth_; return nullptr;
-        case TOKEN::COMMENTS: EatComments(); continue;
+        case TOKEN::NONE:
+          --depth_;
+          return nullptr;
+        case TOKEN::COMMENTS:
+          EatComments();
+          continue;
         case TOKEN::SQUARED_CLOSE: {
           --depth_;
           JSONList& items = scratch_[d].items;
@@ -585,7 +651,8 @@ class CustomJSON::Parser {
           }
           return New<CustomJSONObject>(std::move(list));
         }
-        case TOKEN::COMMA: continue;
+        case TOKEN::COMMA:
+          continue;
         case TOKEN::COLON:
           // A colon is never consumed by the token step; reading on would never end.
           Malformed();
@@ -618,12 +685,24 @@ class CustomJSON::Parser {
       switch (c) {
         case '"':
         case '\\':
-        case '/': out += c; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '/':
+          out += c;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           if (end_ - p_ < 4) {
             p_ = end_;
@@ -639,7 +718,8 @@ class CustomJSON::Parser {
           AppendUnit(out, u);
           break;
         }
-        default: break;  // an unknown escape is dropped with its backslash
+        default:
+          break;  // an unknown escape is dropped with its backslash
       }
     }
   }
@@ -672,8 +752,8 @@ class CustomJSON::Parser {
       if (dynamic_cast<const core::OverflowException*>(&e))
         why = fraction ? "it is too large for a fraction" : "it is too large for a whole number";
       const std::string details = GetParseErrorDetails();
-      throw CustomJSONException("Invalid JSON: the number " + Escaped(w) + " at " + details.substr(0, details.find(' ')) +
-                                " can't be read: " + why);
+      throw CustomJSONException("Invalid JSON: the number " + Escaped(w) + " at " +
+                                details.substr(0, details.find(' ')) + " can't be read: " + why);
     }
   }
 
@@ -748,15 +828,33 @@ class CustomJSON::Serializer {
       return;
     }
     switch (v->kind_) {
-      case K::None: builder += "null"; break;
-      case K::String: SerializeString(v->s_); break;
-      case K::Bool: builder += v->n_.b ? "true" : "false"; break;
-      case K::List: SerializeList(*v->list_, depth); break;
-      case K::Dict: SerializeDict(*v->dict_, depth); break;
-      case K::Long: builder += core::NumberText::FormatInt(v->n_.l); break;
-      case K::Int: builder += core::NumberText::FormatInt(v->n_.i); break;
-      case K::Double: Real(core::NumberText::FormatDouble(v->n_.d)); break;
-      case K::Float: Real(core::NumberText::FormatFloat(v->n_.f)); break;
+      case K::None:
+        builder += "null";
+        break;
+      case K::String:
+        SerializeString(v->s_);
+        break;
+      case K::Bool:
+        builder += v->n_.b ? "true" : "false";
+        break;
+      case K::List:
+        SerializeList(*v->list_, depth);
+        break;
+      case K::Dict:
+        SerializeDict(*v->dict_, depth);
+        break;
+      case K::Long:
+        builder += core::NumberText::FormatInt(v->n_.l);
+        break;
+      case K::Int:
+        builder += core::NumberText::FormatInt(v->n_.i);
+        break;
+      case K::Double:
+        Real(core::NumberText::FormatDouble(v->n_.d));
+        break;
+      case K::Float:
+        Real(core::NumberText::FormatFloat(v->n_.f));
+        break;
     }
   }
   void SerializeList(const JSONList& list, int depth) {
@@ -789,14 +887,36 @@ class CustomJSON::Serializer {
     for (size_t k = 0; k < n;) {
       unsigned char c = u[k];
       switch (c) {
-        case '\b': builder += "\\b"; ++k; continue;
-        case '\t': builder += "\\t"; ++k; continue;
-        case '\n': builder += "\\n"; ++k; continue;
-        case '\f': builder += "\\f"; ++k; continue;
-        case '\r': builder += "\\r"; ++k; continue;
-        case '"': builder += "\\\""; ++k; continue;
-        case '\\': builder += "\\\\"; ++k; continue;
-        default: break;
+        case '\b':
+          builder += "\\b";
+          ++k;
+          continue;
+        case '\t':
+          builder += "\\t";
+          ++k;
+          continue;
+        case '\n':
+          builder += "\\n";
+          ++k;
+          continue;
+        case '\f':
+          builder += "\\f";
+          ++k;
+          continue;
+        case '\r':
+          builder += "\\r";
+          ++k;
+          continue;
+        case '"':
+          builder += "\\\"";
+          ++k;
+          continue;
+        case '\\':
+          builder += "\\\\";
+          ++k;
+          continue;
+        default:
+          break;
       }
       // A control byte is never written raw, whatever the mode: raw it is not JSON.
       if (c < 32) {

@@ -13,7 +13,9 @@ namespace Sorvex::Utils {
 // ---- JSONDict ----
 
 namespace {
-size_t HashKey(std::string_view k) { return std::hash<std::string_view>{}(k); }
+size_t HashKey(std::string_view k) {
+  return std::hash<std::string_view>{}(k);
+}
 }  // namespace
 
 int64_t JSONDict::Lookup(std::string_view key) const {
@@ -81,8 +83,10 @@ bool JSONDict::Remove(std::string_view key) {
   // Later members keep their order; a key added afterwards goes to the end.
   entries_.erase(entries_.begin() + k);
   if (!index_.empty()) {
-    if (entries_.size() < kIndexFrom) index_.clear();
-    else Rebuild(index_.size());
+    if (entries_.size() < kIndexFrom)
+      index_.clear();
+    else
+      Rebuild(index_.size());
   }
   return true;
 }
@@ -103,8 +107,7 @@ namespace {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
   return true;
 }
 }  // namespace
@@ -126,96 +129,147 @@ int32_t CustomJSONObject::count() const {
 
 std::string CustomJSONObject::s() const {
   switch (kind_) {
-    case Kind::String: return s_;
-    case Kind::Long: return core::NumberText::FormatInt(n_.l);
-    case Kind::Int: return core::NumberText::FormatInt(n_.i);
-    case Kind::Double: return core::NumberText::FormatDouble(n_.d);
-    case Kind::Float: return core::NumberText::FormatFloat(n_.f);
-    case Kind::Bool: return n_.b ? "True" : "False";
+    case Kind::String:
+      return s_;
+    case Kind::Long:
+      return core::NumberText::FormatInt(n_.l);
+    case Kind::Int:
+      return core::NumberText::FormatInt(n_.i);
+    case Kind::Double:
+      return core::NumberText::FormatDouble(n_.d);
+    case Kind::Float:
+      return core::NumberText::FormatFloat(n_.f);
+    case Kind::Bool:
+      return n_.b ? "True" : "False";
     case Kind::Dict:
-    case Kind::List: return ToString();
-    case Kind::None: return "";
+    case Kind::List:
+      return ToString();
+    case Kind::None:
+      return "";
   }
   return "";
 }
 
 bool CustomJSONObject::b() const {
   switch (kind_) {
-    case Kind::Bool: return n_.b;
-    case Kind::Long: return n_.l != 0;
-    case Kind::Int: return n_.i != 0;
-    case Kind::Double: return n_.d != 0;
-    case Kind::Float: return n_.f != 0;
+    case Kind::Bool:
+      return n_.b;
+    case Kind::Long:
+      return n_.l != 0;
+    case Kind::Int:
+      return n_.i != 0;
+    case Kind::Double:
+      return n_.d != 0;
+    case Kind::Float:
+      return n_.f != 0;
     case Kind::String: {
       auto t = core::NumberText::Trim(s_);
       if (EqualsIgnoreCase(t, "true")) return true;
       if (EqualsIgnoreCase(t, "false")) return false;
       throw core::FormatException("String '" + s_ + "' was not recognized as a valid Boolean.");
     }
-    case Kind::None: return false;
-    default: throw core::InvalidCastException();
+    case Kind::None:
+      return false;
+    default:
+      throw core::InvalidCastException();
   }
 }
 
 int64_t CustomJSONObject::l() const {
   switch (kind_) {
-    case Kind::Long: return n_.l;
-    case Kind::Int: return n_.i;
-    case Kind::Double: return core::NumberText::ToInt64(n_.d);
-    case Kind::Float: return core::NumberText::ToInt64(static_cast<double>(n_.f));
-    case Kind::String: return core::NumberText::ParseInt64(s_);
-    case Kind::Bool: return n_.b ? 1 : 0;
-    case Kind::None: return 0;
-    default: throw core::InvalidCastException();
+    case Kind::Long:
+      return n_.l;
+    case Kind::Int:
+      return n_.i;
+    case Kind::Double:
+      return core::NumberText::ToInt64(n_.d);
+    case Kind::Float:
+      return core::NumberText::ToInt64(static_cast<double>(n_.f));
+    case Kind::String:
+      return core::NumberText::ParseInt64(s_);
+    case Kind::Bool:
+      return n_.b ? 1 : 0;
+    case Kind::None:
+      return 0;
+    default:
+      throw core::InvalidCastException();
   }
 }
 
 int32_t CustomJSONObject::i() const {
   switch (kind_) {
-    case Kind::Long: return core::NumberText::ToInt32(n_.l);
-    case Kind::Int: return n_.i;
-    case Kind::Double: return core::NumberText::ToInt32(n_.d);
-    case Kind::Float: return core::NumberText::ToInt32(static_cast<double>(n_.f));
-    case Kind::String: return core::NumberText::ParseInt32(s_);
-    case Kind::Bool: return n_.b ? 1 : 0;
-    case Kind::None: return 0;
-    default: throw core::InvalidCastException();
+    case Kind::Long:
+      return core::NumberText::ToInt32(n_.l);
+    case Kind::Int:
+      return n_.i;
+    case Kind::Double:
+      return core::NumberText::ToInt32(n_.d);
+    case Kind::Float:
+      return core::NumberText::ToInt32(static_cast<double>(n_.f));
+    case Kind::String:
+      return core::NumberText::ParseInt32(s_);
+    case Kind::Bool:
+      return n_.b ? 1 : 0;
+    case Kind::None:
+      return 0;
+    default:
+      throw core::InvalidCastException();
   }
 }
 
 int16_t CustomJSONObject::si() const {
   switch (kind_) {
-    case Kind::Long: return core::NumberText::ToInt16(n_.l);
-    case Kind::Int: return core::NumberText::ToInt16(static_cast<int64_t>(n_.i));
-    case Kind::Double: return core::NumberText::ToInt16(n_.d);
-    case Kind::Float: return core::NumberText::ToInt16(static_cast<double>(n_.f));
-    case Kind::String: return core::NumberText::ToInt16(core::NumberText::ParseInt64(s_));
-    case Kind::Bool: return n_.b ? 1 : 0;
-    case Kind::None: return 0;
-    default: throw core::InvalidCastException();
+    case Kind::Long:
+      return core::NumberText::ToInt16(n_.l);
+    case Kind::Int:
+      return core::NumberText::ToInt16(static_cast<int64_t>(n_.i));
+    case Kind::Double:
+      return core::NumberText::ToInt16(n_.d);
+    case Kind::Float:
+      return core::NumberText::ToInt16(static_cast<double>(n_.f));
+    case Kind::String:
+      return core::NumberText::ToInt16(core::NumberText::ParseInt64(s_));
+    case Kind::Bool:
+      return n_.b ? 1 : 0;
+    case Kind::None:
+      return 0;
+    default:
+      throw core::InvalidCastException();
   }
 }
 
 double CustomJSONObject::d() const {
   switch (kind_) {
-    case Kind::Long: return static_cast<double>(n_.l);
-    case Kind::Int: return n_.i;
-    case Kind::Double: return n_.d;
-    case Kind::Float: return n_.f;
-    case Kind::String: return core::NumberText::ParseDouble(s_);
-    case Kind::Bool: return n_.b ? 1 : 0;
-    case Kind::None: return 0;
-    default: throw core::InvalidCastException();
+    case Kind::Long:
+      return static_cast<double>(n_.l);
+    case Kind::Int:
+      return n_.i;
+    case Kind::Double:
+      return n_.d;
+    case Kind::Float:
+      return n_.f;
+    case Kind::String:
+      return core::NumberText::ParseDouble(s_);
+    case Kind::Bool:
+      return n_.b ? 1 : 0;
+    case Kind::None:
+      return 0;
+    default:
+      throw core::InvalidCastException();
   }
 }
 
 float CustomJSONObject::f() const {
   switch (kind_) {
-    case Kind::Float: return n_.f;
-    case Kind::String: return core::NumberText::ParseFloat(s_);
+    case Kind::Float:
+      return n_.f;
+    case Kind::String:
+      return core::NumberText::ParseFloat(s_);
     case Kind::Dict:
-    case Kind::List: throw core::InvalidCastException();
-    default: return static_cast<float>(d());
+    case Kind::List:
+      throw core::InvalidCastException();
+    default:
+      return static_cast<float>(d());
   }
 }
 
@@ -238,16 +292,22 @@ void CustomJSONObject::RemoveAt(int32_t index) {
   l.erase(l.begin() + index);
 }
 
-const JSONNode* CustomJSONObject::Slot(std::string_view key) const { return RequireDict().Find(key); }
+const JSONNode* CustomJSONObject::Slot(std::string_view key) const {
+  return RequireDict().Find(key);
+}
 
 JSONNode CustomJSONObject::Get(std::string_view key) const {
   const JSONNode* s = Slot(key);
   return s ? *s : nullptr;
 }
 
-void CustomJSONObject::Set(std::string key, JSONNode value) { RequireDict().Set(std::move(key), std::move(value)); }
+void CustomJSONObject::Set(std::string key, JSONNode value) {
+  RequireDict().Set(std::move(key), std::move(value));
+}
 
-void CustomJSONObject::Remove(std::string_view key) { RequireDict().Remove(key); }
+void CustomJSONObject::Remove(std::string_view key) {
+  RequireDict().Remove(key);
+}
 
 void CustomJSONObject::ChangeKeyName(const std::string& before, const std::string& after) {
   JSONDict& d = RequireDict();
@@ -265,7 +325,9 @@ bool CustomJSONObject::TryGet(std::string_view key, JSONNode& node) const {
 }
 
 namespace {
-const CustomJSONObject* Present(const JSONNode* s) { return (s && *s && !(*s)->isNull()) ? s->get() : nullptr; }
+const CustomJSONObject* Present(const JSONNode* s) {
+  return (s && *s && !(*s)->isNull()) ? s->get() : nullptr;
+}
 }  // namespace
 
 std::string CustomJSONObject::GetString(std::string_view key, const std::string& defaultValue) const {
@@ -312,29 +374,47 @@ bool CustomJSONObject::Equals(const CustomJSONObject* other) const {
   if (isNull()) return other->isNull();
   if (kind_ != other->kind_) return false;
   switch (kind_) {
-    case Kind::Bool: return n_.b == other->n_.b;
-    case Kind::Long: return n_.l == other->n_.l;
-    case Kind::Int: return n_.i == other->n_.i;
-    case Kind::Double: return n_.d == other->n_.d;
-    case Kind::Float: return n_.f == other->n_.f;
-    case Kind::String: return s_ == other->s_;
-    case Kind::Dict: return dict_ == other->dict_;
-    case Kind::List: return list_ == other->list_;
-    default: return false;
+    case Kind::Bool:
+      return n_.b == other->n_.b;
+    case Kind::Long:
+      return n_.l == other->n_.l;
+    case Kind::Int:
+      return n_.i == other->n_.i;
+    case Kind::Double:
+      return n_.d == other->n_.d;
+    case Kind::Float:
+      return n_.f == other->n_.f;
+    case Kind::String:
+      return s_ == other->s_;
+    case Kind::Dict:
+      return dict_ == other->dict_;
+    case Kind::List:
+      return list_ == other->list_;
+    default:
+      return false;
   }
 }
 
 size_t CustomJSONObject::GetHashCode() const {
   switch (kind_) {
-    case Kind::Bool: return std::hash<bool>{}(n_.b);
-    case Kind::Long: return std::hash<int64_t>{}(n_.l);
-    case Kind::Int: return std::hash<int32_t>{}(n_.i);
-    case Kind::Double: return std::hash<double>{}(n_.d);
-    case Kind::Float: return std::hash<float>{}(n_.f);
-    case Kind::String: return std::hash<std::string>{}(s_);
-    case Kind::Dict: return std::hash<const void*>{}(dict_.get());
-    case Kind::List: return std::hash<const void*>{}(list_.get());
-    default: return 0;
+    case Kind::Bool:
+      return std::hash<bool>{}(n_.b);
+    case Kind::Long:
+      return std::hash<int64_t>{}(n_.l);
+    case Kind::Int:
+      return std::hash<int32_t>{}(n_.i);
+    case Kind::Double:
+      return std::hash<double>{}(n_.d);
+    case Kind::Float:
+      return std::hash<float>{}(n_.f);
+    case Kind::String:
+      return std::hash<std::string>{}(s_);
+    case Kind::Dict:
+      return std::hash<const void*>{}(dict_.get());
+    case Kind::List:
+      return std::hash<const void*>{}(list_.get());
+    default:
+      return 0;
   }
 }
 

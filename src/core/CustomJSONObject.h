@@ -35,7 +35,9 @@ class JSONAllocator {
   explicit JSONAllocator(JSONArena* arena) noexcept : arena_(arena) { Retain(); }
   JSONAllocator(const JSONAllocator& o) noexcept : arena_(o.arena_) { Retain(); }
   template <class U>
-  JSONAllocator(const JSONAllocator<U>& o) noexcept : arena_(o.arena()) { Retain(); }
+  JSONAllocator(const JSONAllocator<U>& o) noexcept : arena_(o.arena()) {
+    Retain();
+  }
   JSONAllocator& operator=(const JSONAllocator& o) noexcept {
     if (this != &o) {
       JSONAllocator keep(o);
@@ -60,7 +62,9 @@ class JSONAllocator {
   // Swapping lists swaps their allocators; the counts stay as they are.
   friend void swap(JSONAllocator& a, JSONAllocator& b) noexcept { std::swap(a.arena_, b.arena_); }
   template <class U>
-  bool operator==(const JSONAllocator<U>& o) const noexcept { return arena_ == o.arena(); }
+  bool operator==(const JSONAllocator<U>& o) const noexcept {
+    return arena_ == o.arena();
+  }
 
  private:
   void Retain() {
@@ -132,8 +136,10 @@ class CustomJSONObject {
   static JSONNode CreateList() { return std::make_shared<CustomJSONObject>(std::make_shared<JSONList>()); }
   template <class T>
   static JSONNode Wrap(T&& v) {
-    if constexpr (std::is_same_v<std::decay_t<T>, JSONNode>) return v;
-    else return std::make_shared<CustomJSONObject>(std::forward<T>(v));
+    if constexpr (std::is_same_v<std::decay_t<T>, JSONNode>)
+      return v;
+    else
+      return std::make_shared<CustomJSONObject>(std::forward<T>(v));
   }
 
   Kind kind() const { return kind_; }
@@ -164,10 +170,14 @@ class CustomJSONObject {
   JSONNode Get(int32_t index) const;
   void Set(int32_t index, JSONNode item);
   template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
-  void Set(int32_t index, T&& item) { Set(index, Wrap(std::forward<T>(item))); }
+  void Set(int32_t index, T&& item) {
+    Set(index, Wrap(std::forward<T>(item)));
+  }
   void Add(JSONNode item) { Set(count(), std::move(item)); }
   template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
-  void Add(T&& item) { Add(Wrap(std::forward<T>(item))); }
+  void Add(T&& item) {
+    Add(Wrap(std::forward<T>(item)));
+  }
   void RemoveAt(int32_t index);
 
   // Object access.
@@ -176,10 +186,14 @@ class CustomJSONObject {
   JSONNode Get(std::string_view key) const;
   void Set(std::string key, JSONNode value);
   template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
-  void Set(std::string key, T&& value) { Set(std::move(key), Wrap(std::forward<T>(value))); }
+  void Set(std::string key, T&& value) {
+    Set(std::move(key), Wrap(std::forward<T>(value)));
+  }
   void Add(std::string key, JSONNode value) { Set(std::move(key), std::move(value)); }
   template <class T, class = std::enable_if_t<!std::is_convertible_v<T, JSONNode>>>
-  void Add(std::string key, T&& value) { Set(std::move(key), Wrap(std::forward<T>(value))); }
+  void Add(std::string key, T&& value) {
+    Set(std::move(key), Wrap(std::forward<T>(value)));
+  }
   void Remove(std::string_view key);
   void ChangeKeyName(const std::string& before, const std::string& after);
   bool TryGet(std::string_view key, JSONNode& node) const;

@@ -26,15 +26,26 @@ struct IsPointerLike<std::optional<T>> : std::true_type {};
 
 template <class T>
 bool IsNone(const T& v) {
-  if constexpr (IsPointerLike<T>::value) return !v;
-  else if constexpr (std::is_same_v<T, nlohmann::json>) return v.is_null();
-  else return false;
+  if constexpr (IsPointerLike<T>::value)
+    return !v;
+  else if constexpr (std::is_same_v<T, nlohmann::json>)
+    return v.is_null();
+  else
+    return false;
 }
 
-inline std::string TextOf(const std::string& v) { return v; }
-inline std::string TextOf(const char* v) { return v ? v : ""; }
-inline std::string TextOf(bool v) { return v ? "True" : "False"; }
-inline std::string TextOf(const Sorvex::Utils::JSONNode& v) { return v ? v->s() : ""; }
+inline std::string TextOf(const std::string& v) {
+  return v;
+}
+inline std::string TextOf(const char* v) {
+  return v ? v : "";
+}
+inline std::string TextOf(bool v) {
+  return v ? "True" : "False";
+}
+inline std::string TextOf(const Sorvex::Utils::JSONNode& v) {
+  return v ? v->s() : "";
+}
 inline std::string TextOf(const nlohmann::json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
@@ -43,8 +54,10 @@ inline std::string TextOf(const nlohmann::json& v) {
 }
 template <class T, class = std::enable_if_t<std::is_arithmetic_v<T>>>
 std::string TextOf(T v) {
-  if constexpr (std::is_floating_point_v<T>) return NumberText::FormatDouble(static_cast<double>(v));
-  else return std::to_string(v);
+  if constexpr (std::is_floating_point_v<T>)
+    return NumberText::FormatDouble(static_cast<double>(v));
+  else
+    return std::to_string(v);
 }
 }  // namespace core::detail
 
@@ -65,7 +78,9 @@ class DataExtensions {
     return first;
   }
   template <class T>
-  static T Dequeue(std::vector<T>& list) { return Dequeue(&list); }
+  static T Dequeue(std::vector<T>& list) {
+    return Dequeue(&list);
+  }
   template <class T>
   static void Push(std::vector<T>& list, T element) {
     list.push_back(std::move(element));
@@ -79,15 +94,21 @@ class DataExtensions {
     return last;
   }
   template <class T>
-  static T Pop(std::vector<T>& list) { return Pop(&list); }
+  static T Pop(std::vector<T>& list) {
+    return Pop(&list);
+  }
 
   static bool IsNullOrEmpty(const std::string* text) { return !text || text->empty(); }
   static bool IsNullOrEmpty(const std::string& text) { return text.empty(); }
   static bool IsNullOrEmpty(const char* text) { return !text || !*text; }
   template <class C, class = decltype(std::declval<const C&>().empty())>
-  static bool IsNullOrEmpty(const C* c) { return !c || c->empty(); }
+  static bool IsNullOrEmpty(const C* c) {
+    return !c || c->empty();
+  }
   template <class C, class = decltype(std::declval<const C&>().empty())>
-  static bool IsNullOrEmpty(const std::shared_ptr<C>& c) { return !c || c->empty(); }
+  static bool IsNullOrEmpty(const std::shared_ptr<C>& c) {
+    return !c || c->empty();
+  }
 
   // The value's text form when the map holds the key with a value; otherwise the default.
   template <class Map>

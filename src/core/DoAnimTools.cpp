@@ -9,7 +9,9 @@ Vector2 DoAnimTools::Bezier(Vector2 p0, Vector2 p1, Vector2 p2, float t) {
 }
 
 namespace {
-float Arc(float height, float t) { return 4.0f * (height * t - height * t * t); }
+float Arc(float height, float t) {
+  return 4.0f * (height * t - height * t * t);
+}
 }  // namespace
 
 Vector3 DoAnimTools::Parabola(Vector3 start, Vector3 end, float height, float t) {

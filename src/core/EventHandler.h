@@ -19,9 +19,9 @@ namespace core {
 
 // The argument type a call site implies: literals travel as std::string, like the text they are.
 template <class T>
-using EventArg = std::conditional_t<std::is_same_v<std::decay_t<T>, const char*> ||
-                                        std::is_same_v<std::decay_t<T>, char*>,
-                                    std::string, std::decay_t<T>>;
+using EventArg =
+    std::conditional_t<std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>,
+                       std::string, std::decay_t<T>>;
 
 // One callable of a bus list, with an identity (target object and function) so the same handler can
 // be found again to remove it. A handler made from a member of an engine object is never called once
@@ -33,9 +33,7 @@ class EventHandler {
 
   EventHandler() = default;
   // A free function: its identity is the function itself.
-  EventHandler(void (*fn)(Args...)) : fn_(std::make_shared<const Fn>(fn)) {
-    std::memcpy(key_.data(), &fn, sizeof(fn));
-  }
+  EventHandler(void (*fn)(Args...)) : fn_(std::make_shared<const Fn>(fn)) { std::memcpy(key_.data(), &fn, sizeof(fn)); }
   // A lambda or other callable: copies of this handler are the same handler.
   template <class F, class = std::enable_if_t<std::is_invocable_v<F&, Args...> &&
                                               !std::is_same_v<std::decay_t<F>, EventHandler> &&
@@ -65,10 +63,8 @@ class EventHandler {
   }
   // A member function of an object; identity is (object, member).
   template <class T>
-  EventHandler(T* obj, void (T::*m)(Args...)) : fn_(std::make_shared<const Fn>([obj, m](Args... a) {
-                                                  (obj->*m)(std::forward<Args>(a)...);
-                                                })),
-                                                target_(obj) {
+  EventHandler(T* obj, void (T::*m)(Args...))
+      : fn_(std::make_shared<const Fn>([obj, m](Args... a) { (obj->*m)(std::forward<Args>(a)...); })), target_(obj) {
     static_assert(sizeof(m) <= sizeof(key_));
     std::memcpy(key_.data(), &m, sizeof(m));
     if constexpr (std::is_base_of_v<engine::Object, T>) {

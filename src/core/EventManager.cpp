@@ -48,6 +48,8 @@ core::EventTable& EventManager::Global() {
   return t;
 }
 
-void EventManager::ResetForTests() { Global().Clear(); }
+void EventManager::ResetForTests() {
+  Global().Clear();
+}
 
 }  // namespace Torvel::EventManager

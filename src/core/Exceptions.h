@@ -6,10 +6,12 @@ namespace core {
 
 // The error kinds the game's code raises and catches by kind.
 struct FormatException : std::runtime_error {
-  explicit FormatException(const std::string& m = "Input string was not in a correct format.") : std::runtime_error(m) {}
+  explicit FormatException(const std::string& m = "Input string was not in a correct format.")
+      : std::runtime_error(m) {}
 };
 struct OverflowException : std::runtime_error {
-  explicit OverflowException(const std::string& m = "Value was either too large or too small.") : std::runtime_error(m) {}
+  explicit OverflowException(const std::string& m = "Value was either too large or too small.")
+      : std::runtime_error(m) {}
 };
 struct InvalidCastException : std::runtime_error {
   explicit InvalidCastException(const std::string& m = "Specified cast is not valid.") : std::runtime_error(m) {}

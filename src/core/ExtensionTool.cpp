@@ -31,7 +31,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   }
 }
 
-engine::DateTime UtcDate(const engine::DateTimeOffset& d) { return d.UtcDateTime().Date(); }
+engine::DateTime UtcDate(const engine::DateTimeOffset& d) {
+  return d.UtcDateTime().Date();
+}
 
 // The shared builder of the countdown texts; each call returns a fresh copy.
 std::string& StrBuilder() {
@@ -175,9 +177,15 @@ bool ExtensionTool::IsNumeric(const std::string& str) {
 std::string ExtensionTool::GetVersionInfo() {
   std::string platform;
   switch (engine::Application::platform()) {
-    case engine::RuntimePlatform::Android: platform = "Android"; break;
-    case engine::RuntimePlatform::IPhonePlayer: platform = "IPhonePlayer"; break;
-    default: platform = "LinuxPlayer"; break;
+    case engine::RuntimePlatform::Android:
+      platform = "Android";
+      break;
+    case engine::RuntimePlatform::IPhonePlayer:
+      platform = "IPhonePlayer";
+      break;
+    default:
+      platform = "LinuxPlayer";
+      break;
   }
   auto& h = core::PlatformHooks::Get();
   return platform + " v" + (h.getConfigValue ? h.getConfigValue(9) : std::string());
@@ -195,8 +203,8 @@ void ExtensionTool::ForceRebuildLayoutImmediate(engine::LayoutGroup* layoutGroup
 }
 
 std::string ExtensionTool::BtnSpriteName(MergeUIBtnType btnType) {
-  static const char* names[16] = {"Purple1", "Purple2", "Perple3", "Grey1",  "Grey2", "Grey3", "Green1", "Green2",
-                                  "Green3",  "Blue0",   "Blue1",   "Blue2",  "Blue3", "Red1",  "Red2",   "Red3"};
+  static const char* names[16] = {"Purple1", "Purple2", "Perple3", "Grey1", "Grey2", "Grey3", "Green1", "Green2",
+                                  "Green3",  "Blue0",   "Blue1",   "Blue2", "Blue3", "Red1",  "Red2",   "Red3"};
   int32_t k = static_cast<int32_t>(btnType);
   return std::string("Btn") + (k >= 0 && k < 16 ? names[k] : "Green2");
 }
@@ -230,16 +238,22 @@ engine::Color ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType textType)
   switch (textType) {
     case MergeUILabelType::Purple1:
     case MergeUILabelType::Purple2:
-    case MergeUILabelType::Purple3: return c(125, 8, 140);
+    case MergeUILabelType::Purple3:
+      return c(125, 8, 140);
     case MergeUILabelType::Grey1:
     case MergeUILabelType::Grey2:
-    case MergeUILabelType::Grey3: return c(0, 0, 0);
+    case MergeUILabelType::Grey3:
+      return c(0, 0, 0);
     case MergeUILabelType::Blue0:
     case MergeUILabelType::Blue1:
     case MergeUILabelType::Blue2:
-    case MergeUILabelType::Blue3: return c(8, 89, 140);
-    case MergeUILabelType::Brown: return c(175, 70, 74);
-    case MergeUILabelType::Cyan: return c(83, 101, 131);
-    default: return c(10, 99, 5);  // green, red and anything else
+    case MergeUILabelType::Blue3:
+      return c(8, 89, 140);
+    case MergeUILabelType::Brown:
+      return c(175, 70, 74);
+    case MergeUILabelType::Cyan:
+      return c(83, 101, 131);
+    default:
+      return c(10, 99, 5);  // green, red and anything else
   }
 }

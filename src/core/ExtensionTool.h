@@ -10,7 +10,6 @@
 #include "engine/DateTime.h"
 #include "engine/Math.h"
 
-
 namespace engine {
 class Texture2D;
 class Sprite;
@@ -18,14 +17,43 @@ class LayoutGroup;
 }  // namespace engine
 
 enum class MergeUIBtnType : int32_t {
-  Purple1 = 0, Purple2 = 1, Purple3 = 2, Grey1 = 3, Grey2 = 4, Grey3 = 5, Green1 = 6, Green2 = 7,
-  Green3 = 8, Blue0 = 9, Blue1 = 10, Blue2 = 11, Blue3 = 12, Red1 = 13, Red2 = 14, Red3 = 15,
+  Purple1 = 0,
+  Purple2 = 1,
+  Purple3 = 2,
+  Grey1 = 3,
+  Grey2 = 4,
+  Grey3 = 5,
+  Green1 = 6,
+  Green2 = 7,
+  Green3 = 8,
+  Blue0 = 9,
+  Blue1 = 10,
+  Blue2 = 11,
+  Blue3 = 12,
+  Red1 = 13,
+  Red2 = 14,
+  Red3 = 15,
 };
 
 enum class MergeUILabelType : int32_t {
-  Purple1 = 0, Purple2 = 1, Purple3 = 2, Grey1 = 3, Grey2 = 4, Grey3 = 5, Green1 = 6, Green2 = 7,
-  Green3 = 8, Blue0 = 9, Blue1 = 10, Blue2 = 11, Blue3 = 12, Red1 = 13, Red2 = 14, Red3 = 15,
-  Brown = 16, Cyan = 17,
+  Purple1 = 0,
+  Purple2 = 1,
+  Purple3 = 2,
+  Grey1 = 3,
+  Grey2 = 4,
+  Grey3 = 5,
+  Green1 = 6,
+  Green2 = 7,
+  Green3 = 8,
+  Blue0 = 9,
+  Blue1 = 10,
+  Blue2 = 11,
+  Blue3 = 12,
+  Red1 = 13,
+  Red2 = 14,
+  Red3 = 15,
+  Brown = 16,
+  Cyan = 17,
 };
 
 // Small game functions shared by many systems: date tests, countdown texts, reward texts, version

@@ -9,8 +9,12 @@ namespace core {
 // engine's log stays on, so the profile log keeps the engine's errors.
 struct GameLog {
   static inline bool enabled = true;
-  static void Log(const std::string& m) { if (enabled) engine::Debug::Log(m); }
-  static void LogError(const std::string& m) { if (enabled) engine::Debug::LogError(m); }
+  static void Log(const std::string& m) {
+    if (enabled) engine::Debug::Log(m);
+  }
+  static void LogError(const std::string& m) {
+    if (enabled) engine::Debug::LogError(m);
+  }
 };
 
 }  // namespace core

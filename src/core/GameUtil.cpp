@@ -18,6 +18,8 @@ void GameUtil::AutoCheckGameQuality(float) {
   core::GameLog::Log("Set FrameRate " + std::to_string(rate));
 }
 
-void GameUtil::UnEnableDebug() { core::GameLog::enabled = false; }
+void GameUtil::UnEnableDebug() {
+  core::GameLog::enabled = false;
+}
 
 }  // namespace Torvel

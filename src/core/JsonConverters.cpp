@@ -23,7 +23,9 @@ bool TextOf(const nlohmann::json& token, std::string& out) {
   }
   return false;
 }
-bool IsMin(const engine::DateTimeOffset& v) { return v.EqualsExact(engine::DateTimeOffset::MinValue()); }
+bool IsMin(const engine::DateTimeOffset& v) {
+  return v.EqualsExact(engine::DateTimeOffset::MinValue());
+}
 }  // namespace
 
 engine::DateTimeOffset DateTimeOffsetStringJsonConverter::ReadJson(const nlohmann::json& token) {
@@ -70,7 +72,9 @@ float FloatStringJsonConverter::ReadJson(const nlohmann::json& token) {
   }
   return 0;
 }
-nlohmann::json FloatStringJsonConverter::WriteJson(float value) { return core::NumberText::FormatFloat(value); }
+nlohmann::json FloatStringJsonConverter::WriteJson(float value) {
+  return core::NumberText::FormatFloat(value);
+}
 
 int64_t LongStringJsonConverter::ReadJson(const nlohmann::json& token) {
   try {
@@ -81,7 +85,9 @@ int64_t LongStringJsonConverter::ReadJson(const nlohmann::json& token) {
   }
   return 0;
 }
-nlohmann::json LongStringJsonConverter::WriteJson(int64_t value) { return std::to_string(value); }
+nlohmann::json LongStringJsonConverter::WriteJson(int64_t value) {
+  return std::to_string(value);
+}
 
 Vector2Int Vector2IntStringJsonConverter::ReadJson(const nlohmann::json& token) {
   try {
@@ -98,7 +104,8 @@ Vector2Int Vector2IntStringJsonConverter::ReadJson(const nlohmann::json& token) 
         start = at + 1;
       }
       int32_t x = 0, y = 0;
-      if (parts.size() == 2 && core::NumberText::TryParseInt32(parts[0], x) && core::NumberText::TryParseInt32(parts[1], y))
+      if (parts.size() == 2 && core::NumberText::TryParseInt32(parts[0], x) &&
+          core::NumberText::TryParseInt32(parts[1], y))
         return {x, y};
       return {};
     }

@@ -14,7 +14,9 @@ void LanguageChangeFIx::OnEnable() {
   });
 }
 
-void LanguageChangeFIx::OnDisable() { sub_.Unsubscribe(); }
+void LanguageChangeFIx::OnDisable() {
+  sub_.Unsubscribe();
+}
 
 void LanguageChangeFIx::FixText() {
   if (isActiveAndEnabled() && IsFixLine) FixLine();

@@ -6,19 +6,18 @@
 #include "core/GameLog.h"
 #include "core/Resettable.h"
 #include "core/TMP_FontAsset.h"
-#include "engine/render/Font.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/l10n/Localization.h"
+#include "engine/render/Font.h"
 
 using engine::l10n::Localization;
 
 const std::vector<std::pair<std::string, std::string>>& LanguageManager::LocalizedLanguageNameToCode() {
   static const std::vector<std::pair<std::string, std::string>> table = {
-      {"English", "en"},      {"Español", "es"},   {"Deutsch", "de"},    {"Français", "fr"},
-      {"Italiano", "it"},     {"Português", "pt-BR"}, {"한국어", "ko"},   {"日本語", "ja"},
-      {"Русский", "ru"},      {"Indonesian", "id"}, {"Türkçe", "tr"},     {"Dutch", "nl"},
-      {"繁體中文", "zh-TW"},  {"中文", "zh-CN"},
+      {"English", "en"},      {"Español", "es"}, {"Deutsch", "de"},     {"Français", "fr"}, {"Italiano", "it"},
+      {"Português", "pt-BR"}, {"한국어", "ko"},  {"日本語", "ja"},      {"Русский", "ru"},  {"Indonesian", "id"},
+      {"Türkçe", "tr"},       {"Dutch", "nl"},   {"繁體中文", "zh-TW"}, {"中文", "zh-CN"},
   };
   return table;
 }
@@ -41,9 +40,15 @@ std::string LanguageManager::LanguageFontKey(const std::string& code) {
   return {};
 }
 
-std::string LanguageManager::CurrentLangaugeCode() { return Localization::currentLanguageCode(); }
-void LanguageManager::set_CurrentLangaugeCode(const std::string& code) { Localization::set_currentLanguageCode(code); }
-bool LanguageManager::CurrentLanguageIsEnglish() { return CurrentLangaugeCode() == "en"; }
+std::string LanguageManager::CurrentLangaugeCode() {
+  return Localization::currentLanguageCode();
+}
+void LanguageManager::set_CurrentLangaugeCode(const std::string& code) {
+  Localization::set_currentLanguageCode(code);
+}
+bool LanguageManager::CurrentLanguageIsEnglish() {
+  return CurrentLangaugeCode() == "en";
+}
 
 std::string LanguageManager::GetCurrentLanguageName() {
   std::string code = CurrentLangaugeCode();
@@ -75,8 +80,10 @@ void LanguageManager::SelectStartupLanguage() {
     return;
   }
   std::string device = Localization::SystemLanguageName(engine::Application::systemLanguage());
-  if (device == "ChineseSimplified") device = "Chinese (Simplified)";
-  else if (device == "ChineseTraditional") device = "Chinese (Traditional)";
+  if (device == "ChineseSimplified")
+    device = "Chinese (Simplified)";
+  else if (device == "ChineseTraditional")
+    device = "Chinese (Traditional)";
   core::GameLog::Log("[LanguageManager] device language: " + device);
   std::string supported = Localization::GetSupportedLanguage(device, false);
   std::string code = Localization::GetLanguageCode(supported);

@@ -23,9 +23,14 @@ class LogManager {
 // The old debug wrappers: every line is dropped.
 class GameDebug {
  public:
-  template <class... A> static void Log(A&&...) {}
-  template <class... A> static void LogFormat(A&&...) {}
-  template <class... A> static void LogWarning(A&&...) {}
-  template <class... A> static void LogError(A&&...) {}
-  template <class... A> static void LogErrorFormat(A&&...) {}
+  template <class... A>
+  static void Log(A&&...) {}
+  template <class... A>
+  static void LogFormat(A&&...) {}
+  template <class... A>
+  static void LogWarning(A&&...) {}
+  template <class... A>
+  static void LogError(A&&...) {}
+  template <class... A>
+  static void LogErrorFormat(A&&...) {}
 };

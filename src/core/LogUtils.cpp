@@ -83,8 +83,7 @@ void LogUtils::LogErrorToSDK(const std::string& msg, const std::exception_ptr& e
     LogErrorToSDK(msg, ex);
   } catch (...) {
     auto& h = core::PlatformHooks::Get();
-    if (h.logErrorToNative)
-      h.logErrorToNative("msg:" + msg + ", uid:" + UserId() + ", e:" + WhatOf(e) + " ,stack:");
+    if (h.logErrorToNative) h.logErrorToNative("msg:" + msg + ", uid:" + UserId() + ", e:" + WhatOf(e) + " ,stack:");
   }
 }
 

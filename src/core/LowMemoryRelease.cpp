@@ -6,7 +6,9 @@
 
 namespace Torvel {
 
-void LowMemoryRelease::Awake() { engine::SceneManager::DontDestroyOnLoad(gameObject()); }
+void LowMemoryRelease::Awake() {
+  engine::SceneManager::DontDestroyOnLoad(gameObject());
+}
 
 void LowMemoryRelease::Start() {
   engine::Application::lowMemory().Add([this] { OnLowMemory(); }, *this);

@@ -51,7 +51,8 @@ class GameObjectExtension {
       engine::GameObject* g = child.get();
       T* c = g->GetComponent<T>();
       if (c && (!addCheck || addCheck(c))) result.push_back(c);
-      if (!continueCheck || continueCheck(c)) GetComponentsInChildrenByRecursion<T>(g, result, false, addCheck, continueCheck);
+      if (!continueCheck || continueCheck(c))
+        GetComponentsInChildrenByRecursion<T>(g, result, false, addCheck, continueCheck);
     }
   }
 };

@@ -6,14 +6,30 @@ using BoardText::EqualsIgnoreCase;
 using Sorvex::Utils::CustomJSONObject;
 using Sorvex::Utils::JSONNode;
 
-bool MergeRewardItem::IsRewardGems() const { return !name.empty() && EqualsIgnoreCase(name, "gems"); }
-bool MergeRewardItem::IsRewardCoins() const { return !name.empty() && EqualsIgnoreCase(name, "coins"); }
-bool MergeRewardItem::IsRewardExp() const { return !name.empty() && EqualsIgnoreCase(name, "exp"); }
-bool MergeRewardItem::IsRewardEnergy() const { return !name.empty() && EqualsIgnoreCase(name, "energy"); }
-bool MergeRewardItem::IsNeedle() const { return !name.empty() && EqualsIgnoreCase(name, "needle"); }
-bool MergeRewardItem::IsRewardLove() const { return !name.empty() && EqualsIgnoreCase(name, "love"); }
-bool MergeRewardItem::IsRewardBranchPoint() const { return !name.empty() && EqualsIgnoreCase(name, "points"); }
-bool MergeRewardItem::IsRewardSubEXP() const { return !name.empty() && EqualsIgnoreCase(name, "SubEXP"); }
+bool MergeRewardItem::IsRewardGems() const {
+  return !name.empty() && EqualsIgnoreCase(name, "gems");
+}
+bool MergeRewardItem::IsRewardCoins() const {
+  return !name.empty() && EqualsIgnoreCase(name, "coins");
+}
+bool MergeRewardItem::IsRewardExp() const {
+  return !name.empty() && EqualsIgnoreCase(name, "exp");
+}
+bool MergeRewardItem::IsRewardEnergy() const {
+  return !name.empty() && EqualsIgnoreCase(name, "energy");
+}
+bool MergeRewardItem::IsNeedle() const {
+  return !name.empty() && EqualsIgnoreCase(name, "needle");
+}
+bool MergeRewardItem::IsRewardLove() const {
+  return !name.empty() && EqualsIgnoreCase(name, "love");
+}
+bool MergeRewardItem::IsRewardBranchPoint() const {
+  return !name.empty() && EqualsIgnoreCase(name, "points");
+}
+bool MergeRewardItem::IsRewardSubEXP() const {
+  return !name.empty() && EqualsIgnoreCase(name, "SubEXP");
+}
 
 bool MergeRewardItem::IsCurrency() const {
   return IsRewardCoins() || IsRewardEnergy() || IsRewardExp() || IsRewardGems();
@@ -25,7 +41,9 @@ bool MergeRewardItem::IsRewardPrefab() const {
            IsRewardBranchPoint());
 }
 
-bool MergeRewardItem::IsValidReward() const { return !name.empty() && num > 0; }
+bool MergeRewardItem::IsValidReward() const {
+  return !name.empty() && num > 0;
+}
 
 std::string MergeRewardItem::ShowRewardPrefabName() const {
   if (name.empty()) return "";
@@ -39,7 +57,9 @@ std::string MergeRewardItem::ShowRewardPrefabName() const {
   return name;
 }
 
-std::string MergeRewardItem::ShowRewardCountTxt() const { return std::to_string(num); }
+std::string MergeRewardItem::ShowRewardCountTxt() const {
+  return std::to_string(num);
+}
 
 JSONNode MergeRewardItem::ToJson() const {
   JSONNode o = CustomJSONObject::CreateDict();
@@ -78,7 +98,8 @@ bool MergeRewardItem::ReadTableCell(const std::string& text, MergeRewardItem& re
   int32_t n = 0;
   if (!BoardText::TryInt(parts[1], n)) {
     const std::string& c = parts[1];
-    const bool digits = c.find_first_not_of("+- 0123456789") == std::string::npos && c.find_first_of("0123456789") != std::string::npos;
+    const bool digits =
+        c.find_first_not_of("+- 0123456789") == std::string::npos && c.find_first_of("0123456789") != std::string::npos;
     why = digits ? "has a count out of range" : "has a count that is not a whole number";
     return false;
   }

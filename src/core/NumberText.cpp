@@ -34,8 +34,10 @@ R Int64Of(std::string_view s, int64_t& out) {
     char c = s[i];
     if (c < '0' || c > '9') return R::Format;
     if (!over) {
-      if (mag > (UINT64_MAX - 9) / 10) over = true;
-      else mag = mag * 10 + static_cast<uint64_t>(c - '0');
+      if (mag > (UINT64_MAX - 9) / 10)
+        over = true;
+      else
+        mag = mag * 10 + static_cast<uint64_t>(c - '0');
       if (mag > static_cast<uint64_t>(INT64_MAX) + (neg ? 1 : 0)) over = true;
     }
   }
@@ -47,9 +49,18 @@ R Int64Of(std::string_view s, int64_t& out) {
 R DoubleOf(std::string_view s, double& out) {
   s = NumberText::Trim(s);
   // The culture's symbols, as the float writer spells them.
-  if (s == "NaN") { out = std::numeric_limits<double>::quiet_NaN(); return R::Ok; }
-  if (s == "Infinity") { out = std::numeric_limits<double>::infinity(); return R::Ok; }
-  if (s == "-Infinity") { out = -std::numeric_limits<double>::infinity(); return R::Ok; }
+  if (s == "NaN") {
+    out = std::numeric_limits<double>::quiet_NaN();
+    return R::Ok;
+  }
+  if (s == "Infinity") {
+    out = std::numeric_limits<double>::infinity();
+    return R::Ok;
+  }
+  if (s == "-Infinity") {
+    out = -std::numeric_limits<double>::infinity();
+    return R::Ok;
+  }
   // Group separators are allowed among the whole digits ("1,000.5"), once a digit has been seen.
   std::string ungrouped;
   if (s.find(',') != std::string_view::npos) {
@@ -59,8 +70,10 @@ R DoubleOf(std::string_view s, double& out) {
         if (!inWhole || !digit) return R::Format;
         continue;
       }
-      if (c >= '0' && c <= '9') digit = true;
-      else if (c != '-' && c != '+') inWhole = false;
+      if (c >= '0' && c <= '9')
+        digit = true;
+      else if (c != '-' && c != '+')
+        inWhole = false;
       ungrouped += c;
     }
     s = ungrouped;
@@ -177,10 +190,17 @@ std::string SevenDigits(float v, int& exp) {
   if (up) {
     int i = 6;
     for (; i >= 0; --i) {
-      if (digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i)] = '0';
-      else { ++digits[static_cast<size_t>(i)]; break; }
+      if (digits[static_cast<size_t>(i)] == '9')
+        digits[static_cast<size_t>(i)] = '0';
+      else {
+        ++digits[static_cast<size_t>(i)];
+        break;
+      }
     }
-    if (i < 0) { digits = "1000000"; ++exp; }
+    if (i < 0) {
+      digits = "1000000";
+      ++exp;
+    }
   }
   return digits;
 }
@@ -195,17 +215,23 @@ std::string_view NumberText::Trim(std::string_view s) {
 int64_t NumberText::ParseInt64(std::string_view s) {
   int64_t v = 0;
   switch (Int64Of(s, v)) {
-    case R::Ok: return v;
-    case R::Format: throw FormatException();
-    default: throw OverflowException(kInt64Overflow);
+    case R::Ok:
+      return v;
+    case R::Format:
+      throw FormatException();
+    default:
+      throw OverflowException(kInt64Overflow);
   }
 }
 int32_t NumberText::ParseInt32(std::string_view s) {
   int64_t v = 0;
   switch (Int64Of(s, v)) {
-    case R::Ok: break;
-    case R::Format: throw FormatException();
-    default: throw OverflowException(kInt32Overflow);
+    case R::Ok:
+      break;
+    case R::Format:
+      throw FormatException();
+    default:
+      throw OverflowException(kInt32Overflow);
   }
   return ToInt32(v);
 }
@@ -224,9 +250,12 @@ bool NumberText::TryParseInt32(std::string_view s, int32_t& out) {
 double NumberText::ParseDouble(std::string_view s) {
   double v = 0;
   switch (DoubleOf(s, v)) {
-    case R::Ok: return v;
-    case R::Format: throw FormatException();
-    default: throw OverflowException(kDoubleOverflow);
+    case R::Ok:
+      return v;
+    case R::Format:
+      throw FormatException();
+    default:
+      throw OverflowException(kDoubleOverflow);
   }
 }
 bool NumberText::TryParseDouble(std::string_view s, double& out) {
@@ -304,10 +333,17 @@ std::string NumberText::FormatFloatFixed(float v, int decimals) {
     if (up) {
       int k = static_cast<int>(keep) - 1;
       for (; k >= 0; --k) {
-        if (all[static_cast<size_t>(k)] == '9') all[static_cast<size_t>(k)] = '0';
-        else { ++all[static_cast<size_t>(k)]; break; }
+        if (all[static_cast<size_t>(k)] == '9')
+          all[static_cast<size_t>(k)] = '0';
+        else {
+          ++all[static_cast<size_t>(k)];
+          break;
+        }
       }
-      if (k < 0) { all.insert(all.begin(), '1'); ++point; }
+      if (k < 0) {
+        all.insert(all.begin(), '1');
+        ++point;
+      }
     }
     whole = all.substr(0, static_cast<size_t>(point));
     frac = all.substr(static_cast<size_t>(point));

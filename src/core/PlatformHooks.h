@@ -24,14 +24,14 @@ struct PlatformHooks {
   SLOT(firebaseID, std::string(), "sdk", {})                                                     \
   SLOT(lastCacheFirebaseID, std::string(), "sdk", {})                                            \
   /* The server's time in Unix ms; unset (no platform): the device clock's. */                   \
-  SLOT(serverTimeMs, int64_t(), "sdk", 0)                                                         \
-  /* Where idle pooled objects wait (the panel system's pool root); unset or none: the asset */    \
-  /* system's own hidden root. */                                                                 \
-  SLOT(poolRoot, engine::Transform*(), "ui", nullptr)                                             \
+  SLOT(serverTimeMs, int64_t(), "sdk", 0)                                                        \
+  /* Where idle pooled objects wait (the panel system's pool root); unset or none: the asset */  \
+  /* system's own hidden root. */                                                                \
+  SLOT(poolRoot, engine::Transform*(), "ui", nullptr)                                            \
   /* Drop every cached asset nothing refers to (on a low-memory notice). */                      \
   SLOT(unloadUnusedAssets, void(), "core", void())                                               \
   /* The player's sound switches (the game core's player data); unset: music on, effects off. */ \
-  SLOT(musicOn, bool(), "game", true)                                                           \
+  SLOT(musicOn, bool(), "game", true)                                                            \
   SLOT(effectOn, bool(), "game", false)
   KASTEL_SLOTS(core::PlatformHooks, KASTEL_PLATFORM_HOOKS)
 

@@ -10,4 +10,6 @@ class PlayerMaxLevelSO {
   int32_t playeMaxLevel = 0;
 };
 
-inline void from_json(const nlohmann::json& j, PlayerMaxLevelSO& c) { c.playeMaxLevel = j.value("playeMaxLevel", 0); }
+inline void from_json(const nlohmann::json& j, PlayerMaxLevelSO& c) {
+  c.playeMaxLevel = j.value("playeMaxLevel", 0);
+}

@@ -94,21 +94,27 @@ class Promise : public IPromise<T> {
     {
       std::lock_guard<std::recursive_mutex> lock(doneLock_);
       if (done.index() != 0) {
-        if (state_ == Statuses::Resolved) CallDone(done);
-        else if (state_ == Statuses::Pending) doneCallbacks.push_back(std::move(done));
+        if (state_ == Statuses::Resolved)
+          CallDone(done);
+        else if (state_ == Statuses::Pending)
+          doneCallbacks.push_back(std::move(done));
       }
     }
     {
       std::lock_guard<std::recursive_mutex> lock(failLock_);
       if (fail) {
-        if (state_ == Statuses::Rejected) fail(error_);
-        else if (state_ == Statuses::Pending) failCallbacks.push_back(std::move(fail));
+        if (state_ == Statuses::Rejected)
+          fail(error_);
+        else if (state_ == Statuses::Pending)
+          failCallbacks.push_back(std::move(fail));
       }
     }
   }
   void CallDone(const DoneCallback& cb) {
-    if (auto* s = std::get_if<Success>(&cb)) (*s)(result_);
-    else if (auto* n = std::get_if<SuccessNoArg>(&cb)) (*n)();
+    if (auto* s = std::get_if<Success>(&cb))
+      (*s)(result_);
+    else if (auto* n = std::get_if<SuccessNoArg>(&cb))
+      (*n)();
   }
   template <class F>
   static void Guard(F&& f) {

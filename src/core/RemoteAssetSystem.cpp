@@ -31,9 +31,13 @@ std::string HashName(const std::string& text) {
 
 }  // namespace
 
-std::string RemoteAssetSystem::CacheFolder() { return engine::Application::persistentDataPath() + "/remote-cache"; }
+std::string RemoteAssetSystem::CacheFolder() {
+  return engine::Application::persistentDataPath() + "/remote-cache";
+}
 
-std::string RemoteAssetSystem::CachePath(const std::string& uri) { return CacheFolder() + "/" + HashName(uri); }
+std::string RemoteAssetSystem::CachePath(const std::string& uri) {
+  return CacheFolder() + "/" + HashName(uri);
+}
 
 bool RemoteAssetSystem::TryGetCachePath(const std::string& uri, std::string& cachePath) {
   cachePath = CachePath(uri);

@@ -22,7 +22,8 @@ class RemoteAssetSystem {
   static bool SaveToLocal(const std::string& localPath, const std::string& bytes);
 
  private:
-  static engine::Routine DownloadRoutine(std::string uri, std::function<void()> successCB, std::function<void()> failCB);
+  static engine::Routine DownloadRoutine(std::string uri, std::function<void()> successCB,
+                                         std::function<void()> failCB);
 };
 
 }  // namespace Torvel::Common

@@ -24,13 +24,18 @@ void RemoteTextureSystem::Start(std::string source, std::string cacheKey, Textur
     return;
   }
   if (auto* host = SystemMonoEvent::Instance())
-    host->StartCoroutine(TextureRoutine(std::move(source), std::move(cacheKey), std::move(successCB),
-                                        std::move(failCB), saveLocal));
+    host->StartCoroutine(
+        TextureRoutine(std::move(source), std::move(cacheKey), std::move(successCB), std::move(failCB), saveLocal));
 }
 
 void RemoteTextureSystem::DownloadTextureAsync(const std::string& uri, std::function<void()> successCB,
                                                std::function<void()> failCB) {
-  Start(uri, uri, [successCB](std::shared_ptr<engine::Texture2D>) { if (successCB) successCB(); }, failCB, true);
+  Start(
+      uri, uri,
+      [successCB](std::shared_ptr<engine::Texture2D>) {
+        if (successCB) successCB();
+      },
+      failCB, true);
 }
 
 void RemoteTextureSystem::LoadTextureAsync(const std::string& uri, TextureCB finishCB, std::function<void()> failCB) {
@@ -41,7 +46,8 @@ void RemoteTextureSystem::LoadTextureAsync(const std::string& uri, TextureCB fin
   std::string cached;
   if (RemoteAssetSystem::TryGetCachePath(uri, cached))
     Start("file://" + std::filesystem::absolute(cached).string(), uri, finishCB, failCB, false);
-  else Start(uri, uri, finishCB, failCB, true);
+  else
+    Start(uri, uri, finishCB, failCB, true);
 }
 
 engine::Routine RemoteTextureSystem::TextureRoutine(std::string source, std::string cacheKey, TextureCB successCB,
@@ -60,7 +66,8 @@ engine::Routine RemoteTextureSystem::TextureRoutine(std::string source, std::str
   }
 }
 
-std::shared_ptr<engine::Sprite> RemoteTextureSystem::Texture2DToSprite(const std::shared_ptr<engine::Texture2D>& texture) {
+std::shared_ptr<engine::Sprite> RemoteTextureSystem::Texture2DToSprite(
+    const std::shared_ptr<engine::Texture2D>& texture) {
   if (!texture) return nullptr;
   auto s = engine::Sprite::Create(texture, texture->name);
   s->rect = engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));

@@ -15,7 +15,8 @@ class RemoteTextureSystem {
 
   static bool HasTextureCache(const std::string& uri);
   // Downloads and caches the picture; successCB gets no texture.
-  static void DownloadTextureAsync(const std::string& uri, std::function<void()> successCB, std::function<void()> failCB);
+  static void DownloadTextureAsync(const std::string& uri, std::function<void()> successCB,
+                                   std::function<void()> failCB);
   // From the cache file when there is one (no network, no rewrite), else downloads and caches.
   static void LoadTextureAsync(const std::string& uri, TextureCB finishCB, std::function<void()> failCB);
   static bool SaveTextureToLocal(const std::string& localPath, const std::string& bytes);

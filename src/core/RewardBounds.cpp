@@ -4,10 +4,12 @@
 
 const std::vector<std::pair<std::string, int64_t>>& RewardBounds::Kinds() {
   static const std::vector<std::pair<std::string, int64_t>> kinds = {
-      {"coins", kMaxCoins},          {"energy", kMaxEnergy},         {"exp", kMaxExperience},
-      {"gems", kMaxGems},            {"love", kMaxScore},            {"mail_battlepass", kMaxOther},
-      {"mail_cyclegift", kMaxOther}, {"mail_cyclegift3", kMaxOther}, {"mail_skipad", kMaxOther},
-      {"mail_weeklycard", kMaxOther}, {"needle", kMaxOther},         {"points", kMaxScore},
+      {"coins", kMaxCoins},          {"energy", kMaxEnergy},
+      {"exp", kMaxExperience},       {"gems", kMaxGems},
+      {"love", kMaxScore},           {"mail_battlepass", kMaxOther},
+      {"mail_cyclegift", kMaxOther}, {"mail_cyclegift3", kMaxOther},
+      {"mail_skipad", kMaxOther},    {"mail_weeklycard", kMaxOther},
+      {"needle", kMaxOther},         {"points", kMaxScore},
       {"subexp", kMaxScore},
   };
   return kinds;

@@ -35,7 +35,8 @@ template <class Json>
 int32_t ValueAsInt32(const Json& v) {
   if (v.is_number_unsigned()) {
     uint64_t u = v.template get<uint64_t>();
-    if (u > static_cast<uint64_t>(INT32_MAX)) throw core::OverflowException("Value was either too large or too small for an Int32.");
+    if (u > static_cast<uint64_t>(INT32_MAX))
+      throw core::OverflowException("Value was either too large or too small for an Int32.");
     return static_cast<int32_t>(u);
   }
   if (v.is_number_integer()) return core::NumberText::ToInt32(v.template get<int64_t>());
@@ -114,7 +115,8 @@ nlohmann::ordered_json RewardPack::PackToJObject(const RewardPack* pack) {
 template <class Json>
 std::shared_ptr<RewardPack> RewardPack::JObjectToPack(const Json& obj) {
   if (obj.is_null()) return nullptr;
-  if (!obj.is_object()) throw core::InvalidCastException("A reward pack must be a JSON object, not " + std::string(obj.type_name()) + ".");
+  if (!obj.is_object())
+    throw core::InvalidCastException("A reward pack must be a JSON object, not " + std::string(obj.type_name()) + ".");
   auto name = obj.find("name");
   if (name == obj.end()) return nullptr;
   auto pack = std::make_shared<RewardPack>();
@@ -189,15 +191,17 @@ nlohmann::ordered_json RewardPackContainer::ContainerToJArray(const RewardPackCo
 }
 
 template <class Json>
-std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(const Json& array,
-                                                                            std::optional<std::string> containerSource,
-                                                                            std::optional<std::string> containerTarget) {
+std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(
+    const Json& array, std::optional<std::string> containerSource, std::optional<std::string> containerTarget) {
   if (array.is_null()) return nullptr;
-  if (!array.is_array()) throw core::InvalidCastException("A reward list must be a JSON array, not " + std::string(array.type_name()) + ".");
+  if (!array.is_array())
+    throw core::InvalidCastException("A reward list must be a JSON array, not " + std::string(array.type_name()) + ".");
   auto container = std::make_shared<RewardPackContainer>(std::move(containerSource), std::move(containerTarget));
   for (const auto& element : array) {
     if (element.is_null()) continue;
-    if (!element.is_object()) throw core::InvalidCastException("A reward list element must be a JSON object, not " + std::string(element.type_name()) + ".");
+    if (!element.is_object())
+      throw core::InvalidCastException("A reward list element must be a JSON object, not " +
+                                       std::string(element.type_name()) + ".");
     if (auto pack = RewardPack::JObjectToPack(element)) container->AddReward(pack);
   }
   return container;
@@ -205,7 +209,8 @@ std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(cons
 
 template <class Json>
 std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(const Json& token) {
-  if (!token.is_array()) throw core::InvalidCastException("A reward list must be a JSON array, not " + std::string(token.type_name()) + ".");
+  if (!token.is_array())
+    throw core::InvalidCastException("A reward list must be a JSON array, not " + std::string(token.type_name()) + ".");
   return RewardPackContainer::JArrayToContainer(token, "", "");
 }
 
@@ -216,10 +221,11 @@ nlohmann::ordered_json RewardPackContainerJsonConverter::WriteJson(const RewardP
 
 template std::shared_ptr<RewardPack> RewardPack::JObjectToPack(const nlohmann::json&);
 template std::shared_ptr<RewardPack> RewardPack::JObjectToPack(const nlohmann::ordered_json&);
-template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(
-    const nlohmann::json&, std::optional<std::string>, std::optional<std::string>);
-template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(
-    const nlohmann::ordered_json&, std::optional<std::string>, std::optional<std::string>);
+template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(const nlohmann::json&,
+                                                                                     std::optional<std::string>,
+                                                                                     std::optional<std::string>);
+template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(const nlohmann::ordered_json&,
+                                                                                     std::optional<std::string>,
+                                                                                     std::optional<std::string>);
 template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(const nlohmann::json&);
-template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(
-    const nlohmann::ordered_json&);
+template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(const nlohmann::ordered_json&);

@@ -33,8 +33,7 @@ class RewardPack {
   virtual bool IsValid() const { return !_name.empty() && Num > 0; }
 
   // With belongToContainer the values become the container stamps, kept as given (none allowed).
-  void SetSourceAndTarget(std::optional<std::string> source, std::optional<std::string> target,
-                          bool belongToContainer);
+  void SetSourceAndTarget(std::optional<std::string> source, std::optional<std::string> target, bool belongToContainer);
 
   // Never null: malformed text gives an empty, invalid pack.
   static std::shared_ptr<RewardPack> ToReward(std::string_view text);
@@ -107,11 +106,11 @@ struct RewardPackContainerJsonConverter {
 
 extern template std::shared_ptr<RewardPack> RewardPack::JObjectToPack(const nlohmann::json&);
 extern template std::shared_ptr<RewardPack> RewardPack::JObjectToPack(const nlohmann::ordered_json&);
-extern template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(
-    const nlohmann::json&, std::optional<std::string>, std::optional<std::string>);
+extern template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(const nlohmann::json&,
+                                                                                            std::optional<std::string>,
+                                                                                            std::optional<std::string>);
 extern template std::shared_ptr<RewardPackContainer> RewardPackContainer::JArrayToContainer(
     const nlohmann::ordered_json&, std::optional<std::string>, std::optional<std::string>);
-extern template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(
-    const nlohmann::json&);
+extern template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(const nlohmann::json&);
 extern template std::shared_ptr<RewardPackContainer> RewardPackContainerJsonConverter::ReadJson(
     const nlohmann::ordered_json&);

@@ -51,7 +51,11 @@ class Slot<R(Args...)> {
   Slot(const char* interfaceName, const char* name, const char* owner, R (*neutral)())
       : interface_(interfaceName), name_(name), owner_(owner), neutral_(neutral) {}
   Slot(const Slot& other)
-      : fn(other.fn), interface_(other.interface_), name_(other.name_), owner_(other.owner_), neutral_(other.neutral_) {}
+      : fn(other.fn),
+        interface_(other.interface_),
+        name_(other.name_),
+        owner_(other.owner_),
+        neutral_(other.neutral_) {}
   // Copying an interface copies what its slots hold; a slot keeps its own name.
   Slot& operator=(const Slot& other) {
     fn = other.fn;
@@ -92,28 +96,28 @@ using SlotResult = typename Slot<Signature>::Result;
 }  // namespace core
 
 // One member per slot; the neutral answer is an expression evaluated when the unset slot is called.
-#define KASTEL_SLOT_MEMBER_(name, signature, owner, neutral)                                                         \
+#define KASTEL_SLOT_MEMBER_(name, signature, owner, neutral) \
   ::core::Slot<signature> name{kSlotInterface, #name, owner, []() -> ::core::SlotResult<signature> { return neutral; }};
-#define KASTEL_STATIC_SLOT_MEMBER_(name, signature, owner, neutral)                                                  \
-  static inline ::core::Slot<signature> name{kSlotInterface, #name, owner,                                             \
+#define KASTEL_STATIC_SLOT_MEMBER_(name, signature, owner, neutral)        \
+  static inline ::core::Slot<signature> name{kSlotInterface, #name, owner, \
                                              []() -> ::core::SlotResult<signature> { return neutral; }};
 #define KASTEL_SLOT_VISIT_(name, signature, owner, neutral) visit(Get().name.view());
 #define KASTEL_STATIC_SLOT_VISIT_(name, signature, owner, neutral) visit(name.view());
 
 // The slots of an interface reached through `Interface::Get()`.
-#define KASTEL_SLOTS(Interface, LIST)                           \
-  static constexpr const char* kSlotInterface = #Interface;     \
-  LIST(KASTEL_SLOT_MEMBER_)                                     \
-  template <class Visit>                                        \
-  static void ForEachSlot(Visit&& visit) {                      \
-    LIST(KASTEL_SLOT_VISIT_)                                    \
+#define KASTEL_SLOTS(Interface, LIST)                       \
+  static constexpr const char* kSlotInterface = #Interface; \
+  LIST(KASTEL_SLOT_MEMBER_)                                 \
+  template <class Visit>                                    \
+  static void ForEachSlot(Visit&& visit) {                  \
+    LIST(KASTEL_SLOT_VISIT_)                                \
   }
 
 // The slots of an interface held as static members (`Interface::name`).
-#define KASTEL_STATIC_SLOTS(Interface, LIST)                    \
-  static constexpr const char* kSlotInterface = #Interface;     \
-  LIST(KASTEL_STATIC_SLOT_MEMBER_)                              \
-  template <class Visit>                                        \
-  static void ForEachSlot(Visit&& visit) {                      \
-    LIST(KASTEL_STATIC_SLOT_VISIT_)                             \
+#define KASTEL_STATIC_SLOTS(Interface, LIST)                \
+  static constexpr const char* kSlotInterface = #Interface; \
+  LIST(KASTEL_STATIC_SLOT_MEMBER_)                          \
+  template <class Visit>                                    \
+  static void ForEachSlot(Visit&& visit) {                  \
+    LIST(KASTEL_STATIC_SLOT_VISIT_)                         \
   }

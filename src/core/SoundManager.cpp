@@ -28,7 +28,9 @@ engine::Ref<SoundManager>& Stored() {
 }
 }  // namespace
 
-SoundManager* SoundManager::Instance() { return Stored().get(); }
+SoundManager* SoundManager::Instance() {
+  return Stored().get();
+}
 
 void SoundManager::InitInstance() {
   if (Stored()) return;
@@ -38,10 +40,10 @@ void SoundManager::InitInstance() {
 
 const std::map<std::string, std::string>& SoundManager::COMBOS() {
   static const std::map<std::string, std::string> combos = {
-      {"big_1", "VO-Luxurious"},     {"big_2", "VO-Gorgeous"},      {"middle_1", "VO-Outstanding"},
-      {"middle_2", "VO-Brilliant"},  {"middle_3", "VO-Magnificent"}, {"middle_4", "VO-Sensational"},
-      {"small_1", "VO-Fantastic"},   {"small_2", "VO-Excellent"},   {"small_3", "VO-Fancy"},
-      {"small_4", "VO-Great Job"},   {"small_5", "VO-Smashing"},
+      {"big_1", "VO-Luxurious"},    {"big_2", "VO-Gorgeous"},       {"middle_1", "VO-Outstanding"},
+      {"middle_2", "VO-Brilliant"}, {"middle_3", "VO-Magnificent"}, {"middle_4", "VO-Sensational"},
+      {"small_1", "VO-Fantastic"},  {"small_2", "VO-Excellent"},    {"small_3", "VO-Fancy"},
+      {"small_4", "VO-Great Job"},  {"small_5", "VO-Smashing"},
   };
   return combos;
 }
@@ -94,15 +96,19 @@ void SoundManager::ResumeBGMusic() {
 }
 
 void SoundManager::OnMusicChanged(bool changeValue) {
-  if (changeValue) ResumeBGMusic();
-  else StopBGMusic();
+  if (changeValue)
+    ResumeBGMusic();
+  else
+    StopBGMusic();
 }
 
 void SoundManager::SetBGVol(float vol) {
   if (bgMusic) bgMusic->set_volume(vol);
 }
 
-float SoundManager::GetBGVol() const { return bgMusic ? bgMusic->volume() : 0.0f; }
+float SoundManager::GetBGVol() const {
+  return bgMusic ? bgMusic->volume() : 0.0f;
+}
 
 void SoundManager::Update() {
   if (!bgMusic) return;
@@ -182,7 +188,9 @@ void SoundManager::ElimElement(int32_t count) {
   if (count != 1) (void)("Match " + std::to_string(count - 1) + " Ver 2");
 }
 
-void SoundManager::Combo(const std::string& skin) { (void)COMBOS().count(skin); }
+void SoundManager::Combo(const std::string& skin) {
+  (void)COMBOS().count(skin);
+}
 
 void SoundManager::RainbowBombBoomStep(const std::string& step) {
   (void)(step == "Combine" || step == "StartTrail" || step == "StartEliminate");

@@ -16,7 +16,8 @@ StartupSteps& StartupSteps::Get() {
 }
 
 bool StartupSteps::Declared(const std::string& step) {
-#define KASTEL_STEP_NAME_(name, owner) if (step == name) return true;
+#define KASTEL_STEP_NAME_(name, owner) \
+  if (step == name) return true;
   KASTEL_STARTUP_STEPS(KASTEL_STEP_NAME_)
 #undef KASTEL_STEP_NAME_
   return false;
@@ -25,7 +26,8 @@ bool StartupSteps::Declared(const std::string& step) {
 namespace {
 // A step run or registered by a name the list does not hold is a typo or a forgotten row.
 void NoteUndeclared(const std::string& step) {
-  if (!StartupSteps::Declared(step)) engine::Debug::LogError("[StartupSteps] " + step + " is not in KASTEL_STARTUP_STEPS");
+  if (!StartupSteps::Declared(step))
+    engine::Debug::LogError("[StartupSteps] " + step + " is not in KASTEL_STARTUP_STEPS");
 }
 
 // A declared step that nothing registered is passed over, said once per step as a slot says it.

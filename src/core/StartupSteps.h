@@ -33,12 +33,12 @@ namespace core {
   STEP("BookSaveSystem.LoadData", "collection book")                                                  \
   STEP("StoreManager.LoadData", "board")                                                              \
   STEP("TaskGoalsManager.LoadData", "progress")                                                       \
-  STEP("GiftPackageManager.ManagerInit", "shop/offers")                                                \
+  STEP("GiftPackageManager.ManagerInit", "shop/offers")                                               \
   STEP("DungeonSystem.InitDungeonSystem", "progress/dungeon")                                         \
   STEP("BranchSystem.InitBranchSystem", "progress/branch")                                            \
   STEP("ChooseSkinSystem.InitSystem", "shell/settings")                                               \
   STEP("RemoteGiftSystem.InitRemoteGiftSystem", "promo")                                              \
-  STEP("FestivalSystem.InitSystem", "events/festival")                                                    \
+  STEP("FestivalSystem.InitSystem", "events/festival")                                                \
   STEP("BattlePassSystem.InitSystem", "shop/offers")                                                  \
   STEP("ShopSystem.InitSystem", "shop/stock")                                                         \
   STEP("DailyActiveSystem.TryInitDailyActiveSystem", "progress/daily")                                \
@@ -50,7 +50,7 @@ namespace core {
   STEP("Activity_CycleGift3.InitActivity", "events")                                                  \
   STEP("LeagueManager.InitLeagueManager", "social")                                                   \
   STEP("SavingPotManager.Init", "shop/offers")                                                        \
-  STEP("CombinatieGiftManager.Init", "events/festival")                                                   \
+  STEP("CombinatieGiftManager.Init", "events/festival")                                               \
   STEP("AchievementManager.InitSystem", "progress")                                                   \
   STEP("InterstitialADManager.Init", "shop/ads")                                                      \
   /* Run outside the start-up: the board panel's way in and out, the cloud restore's tutorial end. */ \

@@ -29,8 +29,12 @@ SystemMonoEvent* SystemMonoEvent::Instance() {
   return s._instance.get();
 }
 
-bool SystemMonoEvent::isApplicationQuit() { return St()._isApplicationQuit; }
+bool SystemMonoEvent::isApplicationQuit() {
+  return St()._isApplicationQuit;
+}
 
-void SystemMonoEvent::OnDestroy() { St()._isApplicationQuit = true; }
+void SystemMonoEvent::OnDestroy() {
+  St()._isApplicationQuit = true;
+}
 
 }  // namespace Torvel::Common

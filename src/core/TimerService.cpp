@@ -62,9 +62,9 @@ void TimerService::OnGetCurrentServerUTCSuccess(const std::string& text) {
       (RemoteLastUpdatedLocalTime - engine::DateTime(1970, 1, 1, engine::DateTimeKind::Utc)).TotalSeconds();
   RemoteLocalTimeDelta = RemoteLastUpdatedTime - std::floor(localSeconds);
   engine::Debug::Log("--------------------->>> UpdateRemoteTime.Success (RemoteLastUpdatedTime:" +
-                     core::NumberText::FormatDouble(RemoteLastUpdatedTime) + " -- RemoteLocalTimeDelta:" +
-                     core::NumberText::FormatDouble(RemoteLocalTimeDelta) + " -- Calculated.UtcNow:" +
-                     core::NumberText::FormatDouble(localSeconds) + ")");
+                     core::NumberText::FormatDouble(RemoteLastUpdatedTime) +
+                     " -- RemoteLocalTimeDelta:" + core::NumberText::FormatDouble(RemoteLocalTimeDelta) +
+                     " -- Calculated.UtcNow:" + core::NumberText::FormatDouble(localSeconds) + ")");
   _remoteTimerDityFlag = false;
   OnGetServerTime().Invoke(false);
 }

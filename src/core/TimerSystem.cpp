@@ -1,13 +1,12 @@
 #include "core/TimerSystem.h"
 
-#include "core/PlatformHooks.h"
-
 #include <algorithm>
 #include <exception>
 
 #include "core/CustomJSON.h"
 #include "core/LogUtils.h"
 #include "core/NumberText.h"
+#include "core/PlatformHooks.h"
 #include "core/Resettable.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
@@ -62,7 +61,9 @@ State& St() {
 }
 
 // The engine's real-time clock, read live rather than at the frame start.
-double RealtimeSinceStartup() { return engine::Clock::Current().Monotonic(); }
+double RealtimeSinceStartup() {
+  return engine::Clock::Current().Monotonic();
+}
 
 void CleanUp(State& s) {
   while (!s.waitToCleanList.empty()) {
@@ -84,7 +85,9 @@ std::shared_ptr<T> Add(std::shared_ptr<T> timer, std::function<void()> finishCB)
 
 TimerBase::TimerBase() : TimerID(TimerSystem::GenerateUniqueID()) {}
 
-bool Timer_DeadTime::IsFinish() const { return TimerSystem::ServerUtcNow() >= DeadTime; }
+bool Timer_DeadTime::IsFinish() const {
+  return TimerSystem::ServerUtcNow() >= DeadTime;
+}
 
 TimerSystem* TimerSystem::Instance() {
   State& s = St();
@@ -112,7 +115,9 @@ void TimerSystem::InitSystem() {
       nullptr);
 }
 
-void TimerSystem::OnDestroy() { St().applicationQuit = true; }
+void TimerSystem::OnDestroy() {
+  St().applicationQuit = true;
+}
 
 std::shared_ptr<Timer_DeadTime> TimerSystem::AddTimer(engine::DateTimeOffset deadTime, std::function<void()> finishCB) {
   return Add(std::make_shared<Timer_DeadTime>(deadTime), std::move(finishCB));
@@ -148,17 +153,24 @@ std::string TimerSystem::GenerateUniqueID() {
   return std::to_string(engine::DateTime::UtcNow().Ticks()) + std::to_string(s.uniqueIDAdd);
 }
 
-engine::DateTimeOffset TimerSystem::UtcNow() { return engine::DateTimeOffset::UtcNow(); }
+engine::DateTimeOffset TimerSystem::UtcNow() {
+  return engine::DateTimeOffset::UtcNow();
+}
 
 engine::DateTimeOffset TimerSystem::ServerUtcNow() {
   State& s = St();
   if (!s.IsGetServerUtcSuccess) return UtcNow();
   double elapsed = RealtimeSinceStartup() - s.realtimeSinceStart_WhenGetServer;
-  return s.serverUtc_WhenGetServer.Add(engine::TimeSpan(static_cast<int64_t>(elapsed * engine::TimeSpan::TicksPerSecond)));
+  return s.serverUtc_WhenGetServer.Add(
+      engine::TimeSpan(static_cast<int64_t>(elapsed * engine::TimeSpan::TicksPerSecond)));
 }
 
-bool TimerSystem::IsGetServerUtcSuccess() { return St().IsGetServerUtcSuccess; }
-void TimerSystem::set_IsGetServerUtcSuccess(bool v) { St().IsGetServerUtcSuccess = v; }
+bool TimerSystem::IsGetServerUtcSuccess() {
+  return St().IsGetServerUtcSuccess;
+}
+void TimerSystem::set_IsGetServerUtcSuccess(bool v) {
+  St().IsGetServerUtcSuccess = v;
+}
 
 void TimerSystem::TryExcuteWithServerUtc(std::function<void()> successedCB, std::function<void()> failedCB) {
   if (St().IsGetServerUtcSuccess) {
@@ -196,13 +208,12 @@ void WalkCallbacks(bool success) {
     try {
       cb();
     } catch (const std::exception& e) {
-      LogUtils::LogErrorToSDK(success ? "[TimerSystem.ParseServerUtc] successCB error!"
-                                      : "[TimerSystem.ParseServerUtc] FailCB error!",
-                              e);
+      LogUtils::LogErrorToSDK(
+          success ? "[TimerSystem.ParseServerUtc] successCB error!" : "[TimerSystem.ParseServerUtc] FailCB error!", e);
     } catch (...) {
-      LogUtils::LogErrorToSDK(success ? "[TimerSystem.ParseServerUtc] successCB error!"
-                                      : "[TimerSystem.ParseServerUtc] FailCB error!",
-                              std::current_exception());
+      LogUtils::LogErrorToSDK(
+          success ? "[TimerSystem.ParseServerUtc] successCB error!" : "[TimerSystem.ParseServerUtc] FailCB error!",
+          std::current_exception());
     }
   }
 }
@@ -277,7 +288,9 @@ void TimerSystem::Update() {
   TickRetry();
 }
 
-void TimerSystem::LateUpdate() { AfterUpdate(engine::Time::deltaTime); }
+void TimerSystem::LateUpdate() {
+  AfterUpdate(engine::Time::deltaTime);
+}
 
 void TimerSystem::AfterUpdate(float delta) {
   State& s = St();
@@ -300,8 +313,10 @@ void TimerSystem::AfterUpdate(float delta) {
   if (!s.waitToAddDict.empty()) {
     for (auto& e : s.waitToAddDict) {
       auto it = std::find_if(s.timerDict.begin(), s.timerDict.end(), [&](const auto& x) { return x.first == e.first; });
-      if (it != s.timerDict.end()) it->second = std::move(e.second);
-      else s.timerDict.push_back(std::move(e));
+      if (it != s.timerDict.end())
+        it->second = std::move(e.second);
+      else
+        s.timerDict.push_back(std::move(e));
     }
     s.waitToAddDict.clear();
   }
@@ -315,9 +330,17 @@ void TimerSystem::AfterUpdate(float delta) {
   }
 }
 
-size_t TimerSystem::activeTimerCount() { return St().timerDict.size(); }
-size_t TimerSystem::pendingTimerCount() { return St().waitToAddDict.size(); }
-int32_t TimerSystem::retryCount() { return St()._retryCount; }
-bool TimerSystem::inRetry() { return St()._InRetry; }
+size_t TimerSystem::activeTimerCount() {
+  return St().timerDict.size();
+}
+size_t TimerSystem::pendingTimerCount() {
+  return St().waitToAddDict.size();
+}
+int32_t TimerSystem::retryCount() {
+  return St()._retryCount;
+}
+bool TimerSystem::inRetry() {
+  return St()._InRetry;
+}
 
 }  // namespace Torvel::Timer

@@ -50,7 +50,9 @@ class TorvelCnfManager : public SingletonMono<TorvelCnfManager> {
   std::vector<LevelAward> getLevelAwards() const {
     return mConfigData ? mConfigData->cnfLevelAwards : std::vector<LevelAward>{};
   }
-  std::vector<int32_t> getLevelChapter() const { return mConfigData ? mConfigData->cnfLevelChapter : std::vector<int32_t>{}; }
+  std::vector<int32_t> getLevelChapter() const {
+    return mConfigData ? mConfigData->cnfLevelChapter : std::vector<int32_t>{};
+  }
 };
 
 }  // namespace TorvelCore

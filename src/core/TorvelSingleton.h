@@ -68,8 +68,10 @@ class Singleton : public engine::MonoBehaviour {
 
   // Derived managers that handle their destruction call this too.
   void OnDestroy() override {
-    if (manualDestroy) manualDestroy = false;
-    else SingletonState_().applicationIsQuitting = true;
+    if (manualDestroy)
+      manualDestroy = false;
+    else
+      SingletonState_().applicationIsQuitting = true;
   }
 
   virtual void Dispose() {

@@ -13,10 +13,10 @@
 namespace Torvel::Activity {
 
 namespace {
+using nlohmann::ordered_json;
 using Torvel::Firebase::FirebaseSystem;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
-using nlohmann::ordered_json;
 
 // The refresh and export order; import walks the types by number.
 constexpr ActivityType kRefreshOrder[] = {ActivityType::SignIn, ActivityType::CrossPromotion, ActivityType::TaskPass,
@@ -62,9 +62,8 @@ void ActivitySystem::RegisterConfigs(const ActivitySystemConfig* configKey) {
   ConfigKey_ByType.clear();
   if (!configKey) return;
   for (const ActivityConfigKey& e : configKey->Configs()) {
-    if (!e.cloudDataCollection.empty() &&
-        std::find(ConfigKey_ByFirestore.begin(), ConfigKey_ByFirestore.end(), e.cloudDataCollection) ==
-            ConfigKey_ByFirestore.end())
+    if (!e.cloudDataCollection.empty() && std::find(ConfigKey_ByFirestore.begin(), ConfigKey_ByFirestore.end(),
+                                                    e.cloudDataCollection) == ConfigKey_ByFirestore.end())
       ConfigKey_ByFirestore.push_back(e.cloudDataCollection);
     ConfigKey_ByType[e.activityType] = e;
   }
@@ -166,8 +165,10 @@ void ActivitySystem::DownloadCloudDataToLocalAsync(Callback successCallBack, Cal
             return;
           }
           ordered_json doc = ordered_json::parse(text, nullptr, false);
-          if (doc.is_discarded() || !doc.is_object()) j->hasError = true;
-          else j->docs[collection] = std::move(doc);
+          if (doc.is_discarded() || !doc.is_object())
+            j->hasError = true;
+          else
+            j->docs[collection] = std::move(doc);
         },
         [weak](const std::string&) {
           if (auto j = weak.lock()) j->hasError = true;

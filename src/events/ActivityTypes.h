@@ -4,9 +4,24 @@
 #include <vector>
 
 // The state of the activity framework and of each activity.
-enum class ActivityModuleState : int32_t { None = 0, Success = 1, Error = 2, Closed = 3, NeedRefresh = 4, Initializing = 5 };
+enum class ActivityModuleState : int32_t {
+  None = 0,
+  Success = 1,
+  Error = 2,
+  Closed = 3,
+  NeedRefresh = 4,
+  Initializing = 5
+};
 
-enum class ActivityType : int32_t { None = 0, SignIn = 1, CrossPromotion = 2, TaskPass = 3, Jigsaw = 4, CycleGift = 5, CycleGift2 = 6 };
+enum class ActivityType : int32_t {
+  None = 0,
+  SignIn = 1,
+  CrossPromotion = 2,
+  TaskPass = 3,
+  Jigsaw = 4,
+  CycleGift = 5,
+  CycleGift2 = 6
+};
 
 namespace Torvel::Activity {
 

@@ -16,7 +16,8 @@ DateTimeOffset Moved(DateTimeOffset d, int64_t k, int32_t cycle) {
 
 // The moved dates stay inside the calendar (k is below 10,000 and the cycle below its length).
 bool Fits(DateTimeOffset d, int64_t k, int32_t cycle) {
-  return k == 0 || (cycle <= kCalendarDays && d.Ticks() <= engine::DateTime::MaxTicks - k * cycle * TimeSpan::TicksPerDay);
+  return k == 0 ||
+         (cycle <= kCalendarDays && d.Ticks() <= engine::DateTime::MaxTicks - k * cycle * TimeSpan::TicksPerDay);
 }
 
 // The first occurrence k whose end lies after `current`, or -1 when it is not among the examined

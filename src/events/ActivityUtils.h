@@ -42,7 +42,8 @@ class ActivityUtils {
       }
     } else if (v.is_number_float()) {
       double d = v.template get<double>();
-      if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<int64_t>(d))) return static_cast<int32_t>(d);
+      if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<int64_t>(d)))
+        return static_cast<int32_t>(d);
     }
     throw std::out_of_range("not a 32-bit whole number: " + v.dump());
   }

@@ -39,7 +39,8 @@ ActivityConfig_CrossPromotion::ActivityConfig_CrossPromotion(const std::string& 
     if (auto it = o.find("duration"); it != o.end()) Duration = ActivityUtils::Int32(*it);
     if (auto it = o.find("rewards"); it != o.end())
       for (const json& r : it->get<std::vector<json>>())
-        InstalledRewards->AddReward(std::make_shared<RewardPack>(r.at("name").get<std::string>(), ActivityUtils::Int32(r.at("num"))));
+        InstalledRewards->AddReward(
+            std::make_shared<RewardPack>(r.at("name").get<std::string>(), ActivityUtils::Int32(r.at("num"))));
     Texture_url = Text(o, "texture_url");
     if (auto it = o.find("app_info"); it != o.end())
       for (const json& a : it->get<std::vector<json>>())
@@ -155,7 +156,9 @@ std::string Activity_CrossPromotion::Url(const std::string& package, std::string
   return app ? ActivityConfig->Texture_url + "/" + app->*file : std::string();
 }
 
-std::string Activity_CrossPromotion::GetCrossPromoteBgUrl(const std::string& p) const { return Url(p, &CrossPromotionInfo::bg); }
+std::string Activity_CrossPromotion::GetCrossPromoteBgUrl(const std::string& p) const {
+  return Url(p, &CrossPromotionInfo::bg);
+}
 std::string Activity_CrossPromotion::GetCrossPromoteIconUrl(const std::string& p) const {
   return Url(p, &CrossPromotionInfo::icon);
 }
@@ -178,7 +181,8 @@ void Activity_CrossPromotion::OpenCrossPromoteUrl(const std::string& package) {
   const CrossPromotionInfo* app = Match(package);
   if (!app) return;
   Torvel::Analytics::AnalyticsUtils::TrackEvent(
-      "click_promote_link", Torvel::Analytics::EventParams{{"label", "crosspromotion"}, {"promoteapp", app->Android_ID}});
+      "click_promote_link",
+      Torvel::Analytics::EventParams{{"label", "crosspromotion"}, {"promoteapp", app->Android_ID}});
   NuvaSdk::Instance()->OpenPromoteUrl(app->Android_ID, app->promotion_url);
 }
 

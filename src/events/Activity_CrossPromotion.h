@@ -11,7 +11,6 @@
 #include "engine/DateTime.h"
 #include "events/ActivityBase.h"
 
-
 namespace Torvel::Activity {
 
 // One promoted app of the configuration.

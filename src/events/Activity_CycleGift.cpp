@@ -22,7 +22,9 @@ constexpr const char* kConfigKey = "IAMA_CycleGift_RemoteConfigKey";
 constexpr const char* kConfig = "IAMA_CycleGift_RemoteConfig";
 constexpr const char* kDisplayName = "IAMA_CycleGift_DisplayName";
 
-std::string Remote(const std::string& key) { return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(key); }
+std::string Remote(const std::string& key) {
+  return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(key);
+}
 }  // namespace
 
 ActivityConfig_CycleGift::ActivityConfig_CycleGift(const std::string& text) {
@@ -53,7 +55,8 @@ ActivityConfig_CycleGift::ActivityConfig_CycleGift(const std::string& text) {
         if (auto m = p.find("cost"); m != p.end()) card.cost = ActivityUtils::Int32(*m);
         if (auto m = p.find("rewards"); m != p.end())
           card.rewards = RewardPackContainer::JArrayToContainer(*m, std::string("cycle_pack"), std::string());
-        if (!card.rewards) card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
+        if (!card.rewards)
+          card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
         GiftPacks.push_back(std::move(card));
       }
     }
@@ -110,8 +113,10 @@ void ActivityData_CycleGift::SaveToLocal() {
   SaveUtils::SetInt(kVersion, DataVersion());
   SaveUtils::SetString(kEndDate, EndDate.ToString());
   SaveUtils::SetInt(kIndex, currentIndex);
-  if (remoteConfigKey.empty()) SaveUtils::DeleteKey(kConfigKey);
-  else SaveUtils::SetString(kConfigKey, remoteConfigKey);
+  if (remoteConfigKey.empty())
+    SaveUtils::DeleteKey(kConfigKey);
+  else
+    SaveUtils::SetString(kConfigKey, remoteConfigKey);
   SaveUtils::SetString(kConfig, remoteConfig);
   SaveUtils::SetString(kDisplayName, displayName);
 }
@@ -122,8 +127,10 @@ nlohmann::ordered_json ActivityData_CycleGift::GetLocalDataForCloudData() {
   o[kVersion] = SaveUtils::GetInt(kVersion);
   o[kEndDate] = SaveUtils::GetString(kEndDate);
   o[kIndex] = SaveUtils::GetInt(kIndex);
-  if (SaveUtils::HasKey(kConfigKey)) o[kConfigKey] = SaveUtils::GetString(kConfigKey);
-  else o[kConfig] = SaveUtils::GetString(kConfig);
+  if (SaveUtils::HasKey(kConfigKey))
+    o[kConfigKey] = SaveUtils::GetString(kConfigKey);
+  else
+    o[kConfig] = SaveUtils::GetString(kConfig);
   o[kDisplayName] = SaveUtils::GetString(kDisplayName);
   return o;
 }
@@ -205,12 +212,14 @@ void Activity_CycleGift::RefreshTimer() {
 }
 
 bool Activity_CycleGift::HasCycleGift() const {
-  return InitState() == ActivityModuleState::Success && ActivityData && ActivityData->EndDate > TimerSystem::ServerUtcNow();
+  return InitState() == ActivityModuleState::Success && ActivityData &&
+         ActivityData->EndDate > TimerSystem::ServerUtcNow();
 }
 
 bool Activity_CycleGift::CanBuy(int32_t index) const {
   return InitState() == ActivityModuleState::Success && ActivityData && ActivityConfig &&
-         index == ActivityData->currentIndex && index >= 0 && index < static_cast<int32_t>(ActivityConfig->GiftPacks.size());
+         index == ActivityData->currentIndex && index >= 0 &&
+         index < static_cast<int32_t>(ActivityConfig->GiftPacks.size());
 }
 
 bool Activity_CycleGift::ClaimReward(int32_t index) {

@@ -112,9 +112,12 @@ void ActivityData_Jigsaw::SetCloudDataToLocalData(const nlohmann::ordered_json& 
     return;
   }
   auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
-  else SaveUtils::DeleteKey(kVersion);
-  if (auto it = o.find(kCount); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(kCount, ActivityUtils::Int32(*it));
+  if (v != o.end() && v->is_number_integer())
+    SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
+  else
+    SaveUtils::DeleteKey(kVersion);
+  if (auto it = o.find(kCount); it != o.end() && it->is_number_integer())
+    SaveUtils::SetInt(kCount, ActivityUtils::Int32(*it));
   for (const char* k : {kEndDate, kUnlock, kClaimed})
     if (auto it = o.find(k); it != o.end() && it->is_string()) SaveUtils::SetString(k, it->get<std::string>());
 }
@@ -126,9 +129,9 @@ void Activity_Jigsaw::InitActivity(const std::string& config) {
   ActivityData = std::make_unique<ActivityData_Jigsaw>();
   ActivityData->LoadFromLocal();
   jigsawInfo = std::make_unique<JigsawInfo>();
-  if (!ActivityUtils::TryCalculateActivityDate(TimerSystem::ServerUtcNow(), ActivityConfig->NoticeDate,
-                                               ActivityConfig->StartDate, ActivityConfig->EndDate, ActivityConfig->Cycle,
-                                               jigsawInfo->noticeDate, jigsawInfo->startDate, jigsawInfo->endDate))
+  if (!ActivityUtils::TryCalculateActivityDate(
+          TimerSystem::ServerUtcNow(), ActivityConfig->NoticeDate, ActivityConfig->StartDate, ActivityConfig->EndDate,
+          ActivityConfig->Cycle, jigsawInfo->noticeDate, jigsawInfo->startDate, jigsawInfo->endDate))
     return SetInitState(ActivityModuleState::Closed);
   ResetActivity();
   RefreshJigsawInfo();

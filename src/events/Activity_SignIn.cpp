@@ -23,9 +23,13 @@ constexpr const char* kDates = "SIGNIN_SignInDates";
 constexpr const char* kCumulative = "SIGNIN_CumulativeDays";
 constexpr const char* kCollected = "SIGNIN_CollectedCumulative";
 
-bool IsSet(const DateTimeOffset& d) { return !(d == DateTimeOffset::MinValue()); }
+bool IsSet(const DateTimeOffset& d) {
+  return !(d == DateTimeOffset::MinValue());
+}
 // The UTC calendar day of a date, as a day number.
-int64_t Day(const DateTimeOffset& d) { return d.UtcTicks() / engine::TimeSpan::TicksPerDay; }
+int64_t Day(const DateTimeOffset& d) {
+  return d.UtcTicks() / engine::TimeSpan::TicksPerDay;
+}
 
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> parts;
@@ -39,15 +43,17 @@ DateTimeOffset DateOrMin(const std::string& text) {
   DateTimeOffset d;
   return !text.empty() && ActivityUtils::TryParseDate(text, d) ? d : DateTimeOffset::MinValue();
 }
-std::string DateText(const DateTimeOffset& d) { return IsSet(d) ? d.ToString() : std::string(); }
+std::string DateText(const DateTimeOffset& d) {
+  return IsSet(d) ? d.ToString() : std::string();
+}
 
 std::shared_ptr<RewardPackContainer> Container(const json& arr) {
   auto c = RewardPackContainer::JArrayToContainer(arr, std::string("SignIn"), std::string());
   return c ? c : std::make_shared<RewardPackContainer>(std::string("SignIn"), std::string());
 }
 std::shared_ptr<RewardPack> Single(const json& o) {
-  return std::make_shared<RewardPack>(o.at("name").get<std::string>(), ActivityUtils::Int32(o.at("num")), std::string("SignIn"),
-                                      std::string());
+  return std::make_shared<RewardPack>(o.at("name").get<std::string>(), ActivityUtils::Int32(o.at("num")),
+                                      std::string("SignIn"), std::string());
 }
 }  // namespace
 
@@ -163,8 +169,10 @@ void ActivityData_SignIn::SetCloudDataToLocalData(const nlohmann::ordered_json& 
     return;
   }
   auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
-  else SaveUtils::DeleteKey(kVersion);
+  if (v != o.end() && v->is_number_integer())
+    SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
+  else
+    SaveUtils::DeleteKey(kVersion);
   for (const char* k : {kDailyCycle, kCumulative})
     if (auto it = o.find(k); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(k, ActivityUtils::Int32(*it));
   for (const char* k : {kReset, kLast, kDates, kCollected})
@@ -198,8 +206,10 @@ void Activity_SignIn::RefreshDatesData(DateTimeOffset date) {
   currentDay = static_cast<int32_t>(Day(date) - Day(d.resetDate)) + 1;
   signedInDaysInCurrentCycle = missDaysInCurrentCycle = 0;
   for (size_t i = 0; i < d.signInDates.size(); ++i) {
-    if (IsSet(d.signInDates[i])) ++signedInDaysInCurrentCycle;
-    else if (static_cast<int32_t>(i) < currentDay - 1) ++missDaysInCurrentCycle;
+    if (IsSet(d.signInDates[i]))
+      ++signedInDaysInCurrentCycle;
+    else if (static_cast<int32_t>(i) < currentDay - 1)
+      ++missDaysInCurrentCycle;
   }
 }
 
@@ -222,7 +232,8 @@ void Activity_SignIn::ProgressData(DateTimeOffset date) {
 void Activity_SignIn::ResetData_Daily(DateTimeOffset date) {
   ActivityData->resetDate = date;
   ActivityData->dailyCycle = ActivityConfig->DailyCycle;
-  ActivityData->signInDates.assign(static_cast<size_t>(std::max(0, ActivityConfig->DailyCycle)), DateTimeOffset::MinValue());
+  ActivityData->signInDates.assign(static_cast<size_t>(std::max(0, ActivityConfig->DailyCycle)),
+                                   DateTimeOffset::MinValue());
   ActivityData->SaveToLocal();
   RefreshDatesData(date);
 }
@@ -244,7 +255,8 @@ bool Activity_SignIn::TrySignInNow() {
   ActivityData_SignIn& d = *ActivityData;
   d.lastSignInDate = now;
   d.cumulativeDays += 1;
-  int32_t slot = ActivityConfig->SignInType == DailySignInType::Cumulative ? signedInDaysInCurrentCycle : currentDay - 1;
+  int32_t slot =
+      ActivityConfig->SignInType == DailySignInType::Cumulative ? signedInDaysInCurrentCycle : currentDay - 1;
   if (slot >= 0 && slot < static_cast<int32_t>(d.signInDates.size())) d.signInDates[static_cast<size_t>(slot)] = now;
   d.SaveToLocal();
   RefreshDatesData(now);

@@ -135,7 +135,8 @@ void ActivityData_TaskPass::LoadFromLocal() {
         for (const json& t : tasks) {
           if (!t.is_object() || !t.contains("id") || !t["id"].is_string()) continue;
           TaskData d{t["id"].get<std::string>(), 0, 0};
-          if (auto p = t.find("progress"); p != t.end() && p->is_number_integer()) d.progress = ActivityUtils::Int32(*p);
+          if (auto p = t.find("progress"); p != t.end() && p->is_number_integer())
+            d.progress = ActivityUtils::Int32(*p);
           if (auto s = t.find("star"); s != t.end() && s->is_number_integer()) d.finishStar = ActivityUtils::Int32(*s);
           taskDatas.push_back(d);
         }

@@ -12,7 +12,9 @@ using engine::DateTimeOffset;
 using nlohmann::json;
 using Torvel::Timer::TimerSystem;
 
-std::string Key(const CycleGiftChainKeys& k, const char* name) { return std::string(k.prefix) + name; }
+std::string Key(const CycleGiftChainKeys& k, const char* name) {
+  return std::string(k.prefix) + name;
+}
 
 // A date member: absent or unparsable reads as none; a member that is not a text throws.
 bool ReadDate(const json& o, const char* name, DateTimeOffset& out) {
@@ -50,7 +52,8 @@ CycleGiftChainConfig::CycleGiftChainConfig(const std::string& text, const CycleG
         if (auto m = p.find("cost"); m != p.end()) card.cost = ActivityUtils::Int32(*m);
         if (auto m = p.find("rewards"); m != p.end())
           card.rewards = RewardPackContainer::JArrayToContainer(*m, std::string("cycle_pack"), std::string());
-        if (!card.rewards) card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
+        if (!card.rewards)
+          card.rewards = std::make_shared<RewardPackContainer>(std::string("cycle_pack"), std::string());
         GiftPacks.push_back(std::move(card));
       }
     }
@@ -103,10 +106,12 @@ void CycleGiftChainData::SetCloudDataToLocalData(const nlohmann::ordered_json& o
   if (!o.is_object() || o.empty()) return;
   try {
     // In order: a member of the wrong type ends the copy, what was written before it stays.
-    if (auto it = o.find(Key(k, "Version")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Version"), ActivityUtils::Int32(*it));
+    if (auto it = o.find(Key(k, "Version")); it != o.end())
+      Store::SetInt(k.sdkStore, Key(k, "Version"), ActivityUtils::Int32(*it));
     if (auto it = o.find(Key(k, "EndDate")); it != o.end())
       Store::SetString(k.sdkStore, Key(k, "EndDate"), it->get<std::string>());
-    if (auto it = o.find(Key(k, "Index")); it != o.end()) Store::SetInt(k.sdkStore, Key(k, "Index"), ActivityUtils::Int32(*it));
+    if (auto it = o.find(Key(k, "Index")); it != o.end())
+      Store::SetInt(k.sdkStore, Key(k, "Index"), ActivityUtils::Int32(*it));
   } catch (const std::exception&) {
   }
 }
@@ -166,7 +171,8 @@ void CycleGiftChain::RefreshTimer() {
 }
 
 bool CycleGiftChain::HasCycleGift() const {
-  return InitState() == ActivityModuleState::Success && ActivityData && ActivityData->EndDate > TimerSystem::ServerUtcNow();
+  return InitState() == ActivityModuleState::Success && ActivityData &&
+         ActivityData->EndDate > TimerSystem::ServerUtcNow();
 }
 
 bool CycleGiftChain::CanBuy(int32_t index) const {

@@ -134,7 +134,8 @@ class ActivityConfig_SignIn : public ActivityConfigBase {
 class ActivityData_SignIn : public ActivityDataBase {
  public:
   int32_t dailyCycle = 0;
-  engine::DateTimeOffset resetDate = engine::DateTimeOffset::MinValue(), lastSignInDate = engine::DateTimeOffset::MinValue();
+  engine::DateTimeOffset resetDate = engine::DateTimeOffset::MinValue(),
+                         lastSignInDate = engine::DateTimeOffset::MinValue();
   std::vector<engine::DateTimeOffset> signInDates;
   int32_t cumulativeDays = 0;
   std::set<int32_t> collectCumulativeReward;

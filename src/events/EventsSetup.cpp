@@ -32,7 +32,9 @@ void EventsSetup::Install() {
     Activity_CycleGift3::Instance()->InitActivity(
         Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("activity_cyclegift3"));
   };
-  Torvel::SdkHooks::Get().uploadActivityData = [] { ActivitySystem::Instance()->UploadLocalDataToCloudAsync(nullptr, nullptr); };
+  Torvel::SdkHooks::Get().uploadActivityData = [] {
+    ActivitySystem::Instance()->UploadLocalDataToCloudAsync(nullptr, nullptr);
+  };
   // A reward naming a chain position advances that chain and grants nothing else.
   RewardKinds::Register("mail_cycleGift3", "events",
                         [](const RewardGrant& g) { Activity_CycleGift3::Instance()->ClaimReward(g.reward.num); });

@@ -42,8 +42,12 @@ void ShowText(engine::Text* t, bool on) {
   if (t) t->gameObject()->SetActive(on);
 }
 
-CycleGiftChain* Chain3() { return Activity_CycleGift3::Instance(); }
-CycleGiftChain* Chain2() { return Activity_CycleGift2::Instance(); }
+CycleGiftChain* Chain3() {
+  return Activity_CycleGift3::Instance();
+}
+CycleGiftChain* Chain2() {
+  return Activity_CycleGift2::Instance();
+}
 
 // The card's rewards as granted and shown: a "RewardBox" becomes the box chosen for the position.
 std::vector<MergeRewardItem> RewardList(const CycleGiftPanelBinding& b, int32_t index, const Cycle3Pack& p) {
@@ -60,11 +64,11 @@ std::vector<MergeRewardItem> RewardList(const CycleGiftPanelBinding& b, int32_t 
 // --- reward box --------------------------------------------------------------------------------------
 
 const std::array<const char*, 25> CycleGiftRewardBox::rewardBoxStr = {
-    "RewardGardenBox",    "RewardCandyBox",    "RewardToolBox",          "RewardCleaningBox",    "RewardDessertBox",
-    "RewardJewelrBox",    "RewardLampBox",     "RewardDetergentBox",     "RewardPaintCanBox",    "RewardTulipBox",
-    "RewardBenchBox",     "RewardLupinBox",    "RewardCobwebbedScrewBox", "RewardKitchenwareBox", "RewardTablewareBox",
-    "RewardDrinksBox",    "RewardSoupsBox",    "RewardYarnBox",          "RewardSeafoodBox",     "RewardSeashellBox",
-    "RewardMeatBox",      "RewardDairyBox",    "RewardBakeryBox",        "RewardSushiBox",       "RewardPastaBox"};
+    "RewardGardenBox", "RewardCandyBox", "RewardToolBox",           "RewardCleaningBox",    "RewardDessertBox",
+    "RewardJewelrBox", "RewardLampBox",  "RewardDetergentBox",      "RewardPaintCanBox",    "RewardTulipBox",
+    "RewardBenchBox",  "RewardLupinBox", "RewardCobwebbedScrewBox", "RewardKitchenwareBox", "RewardTablewareBox",
+    "RewardDrinksBox", "RewardSoupsBox", "RewardYarnBox",           "RewardSeafoodBox",     "RewardSeashellBox",
+    "RewardMeatBox",   "RewardDairyBox", "RewardBakeryBox",         "RewardSushiBox",       "RewardPastaBox"};
 
 std::string CycleGiftRewardBox::EndDateText() const {
   const CycleGiftPackInfo* info = chain_()->GetCurrentInfo();
@@ -128,9 +132,10 @@ std::string CycleGiftRewardBox::GetCurrentRewardBox(int32_t index) {
   if (candidates.empty())
     for (const char* box : rewardBoxStr)
       if (MergeItemDefinition::Find(box)) candidates.push_back(box);
-  std::string choice = candidates.empty() ? rewardBoxStr[static_cast<size_t>(engine::Random::Range(0, 25))]
-                                          : candidates[static_cast<size_t>(
-                                                engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
+  std::string choice =
+      candidates.empty()
+          ? rewardBoxStr[static_cast<size_t>(engine::Random::Range(0, 25))]
+          : candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
   RewardBoxDict[index] = choice;
   SaveRewardBoxDic();
   return choice;
@@ -139,31 +144,37 @@ std::string CycleGiftRewardBox::GetCurrentRewardBox(int32_t index) {
 // --- bindings ----------------------------------------------------------------------------------------
 
 const CycleGiftPanelBinding& UIPanel_CycleGift3::PanelBinding() {
-  static const CycleGiftPanelBinding b{&Chain3, "CycleGift3", "CycleGift3_Buy", "CycleGift3", "cyclegift3",
-                                       &UIPanel_CycleGift3::RewardBox};
+  static const CycleGiftPanelBinding b{&Chain3,      "CycleGift3", "CycleGift3_Buy",
+                                       "CycleGift3", "cyclegift3", &UIPanel_CycleGift3::RewardBox};
   return b;
 }
 CycleGiftRewardBox& UIPanel_CycleGift3::RewardBox() {
   static CycleGiftRewardBox* box = nullptr;
   static bool registered = false;
   if (!box) box = new CycleGiftRewardBox("CycleGift3_RewardBox", "CycleGift3_RewardBoxDate", &Chain3);
-  core::EnsureReset(&box, registered, [] { *box = CycleGiftRewardBox("CycleGift3_RewardBox", "CycleGift3_RewardBoxDate", &Chain3); });
+  core::EnsureReset(&box, registered,
+                    [] { *box = CycleGiftRewardBox("CycleGift3_RewardBox", "CycleGift3_RewardBoxDate", &Chain3); });
   return *box;
 }
 const CycleGiftPanelBinding& UIPanel_CycleGift::PanelBinding() {
-  static const CycleGiftPanelBinding b{&Chain2, "CycleGift", "CycleGift2_Buy", "CycleGift", "cyclegift2",
-                                       &UIPanel_CycleGift::RewardBox};
+  static const CycleGiftPanelBinding b{&Chain2,     "CycleGift",  "CycleGift2_Buy",
+                                       "CycleGift", "cyclegift2", &UIPanel_CycleGift::RewardBox};
   return b;
 }
 CycleGiftRewardBox& UIPanel_CycleGift::RewardBox() {
   static CycleGiftRewardBox* box = nullptr;
   static bool registered = false;
   if (!box) box = new CycleGiftRewardBox("CycleGift2_RewardBox", "CycleGift2_RewardBoxDate", &Chain2);
-  core::EnsureReset(&box, registered, [] { *box = CycleGiftRewardBox("CycleGift2_RewardBox", "CycleGift2_RewardBoxDate", &Chain2); });
+  core::EnsureReset(&box, registered,
+                    [] { *box = CycleGiftRewardBox("CycleGift2_RewardBox", "CycleGift2_RewardBoxDate", &Chain2); });
   return *box;
 }
-const CycleGiftPanelBinding& UI_CycleGift_Card3::Binding() const { return UIPanel_CycleGift3::PanelBinding(); }
-const CycleGiftPanelBinding& UI_CycleGift_Card::Binding() const { return UIPanel_CycleGift::PanelBinding(); }
+const CycleGiftPanelBinding& UI_CycleGift_Card3::Binding() const {
+  return UIPanel_CycleGift3::PanelBinding();
+}
+const CycleGiftPanelBinding& UI_CycleGift_Card::Binding() const {
+  return UIPanel_CycleGift::PanelBinding();
+}
 
 // --- taking a card -----------------------------------------------------------------------------------
 
@@ -187,12 +198,13 @@ void TakeCycleGiftCard(const CycleGiftPanelBinding& b, int32_t i, const Cycle3Pa
   } else if (p.type == "pay") {
     auto pack = std::make_shared<PayPackDefinition>(b.saveId, std::to_string(p.payID), rewards, 0.0f, "", 0, "");
     const CycleGiftPanelBinding* bp = &b;
-    Billing::Instance().TryMakePurchase(pack, {0, 0, 0}, [bp, i, done](const std::shared_ptr<PayPackDefinition>& bought) {
-      ::SaveUtils::SetBool(bp->buyFlag, false);
-      AnalyticsUtils::TrackActivityEvent(bp->label, bp->label, bought ? bought->Cost : 0.0f, true);
-      bp->chain()->ClaimReward(i);
-      done();
-    });
+    Billing::Instance().TryMakePurchase(
+        pack, {0, 0, 0}, [bp, i, done](const std::shared_ptr<PayPackDefinition>& bought) {
+          ::SaveUtils::SetBool(bp->buyFlag, false);
+          AnalyticsUtils::TrackActivityEvent(bp->label, bp->label, bought ? bought->Cost : 0.0f, true);
+          bp->chain()->ClaimReward(i);
+          done();
+        });
   } else if (p.type == "ad" || p.type == "ads") {
     const CycleGiftPanelBinding* bp = &b;
     AdManager::PlayAd(adFrom, AdManager::ADTag::cycle_gift, [bp, i, rewards, done] {
@@ -336,7 +348,9 @@ engine::Routine UIPanel_CycleGiftBase::OnShowUI() {
   co_await UIPanelBase::OnShowUI();
 }
 
-engine::Routine UIPanel_CycleGiftBase::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_CycleGiftBase::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
 void UIPanel_CycleGiftBase::RefreshCard() {
   CycleGiftChain* chain = Binding().chain();
@@ -363,7 +377,9 @@ void UIPanel_CycleGiftBase::RefreshCard() {
   }
 }
 
-void UIPanel_CycleGiftBase::ShowCardTween() { StartCoroutine(ShowNextCardTween()); }
+void UIPanel_CycleGiftBase::ShowCardTween() {
+  StartCoroutine(ShowNextCardTween());
+}
 
 engine::Routine UIPanel_CycleGiftBase::ShowNextCardTween() {
   co_await engine::WaitForSeconds{1.0f};

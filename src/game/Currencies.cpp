@@ -43,11 +43,16 @@ State& St() {
 
 const char* KeyOf(CurrencyID id) {
   switch (id) {
-    case CurrencyID::Coins: return Currencies::kCoinsKey;
-    case CurrencyID::Gems: return Currencies::kGemsKey;
-    case CurrencyID::Energy: return Currencies::kEnergyKey;
-    case CurrencyID::Needle: return Currencies::kNeedleKey;
-    default: return nullptr;
+    case CurrencyID::Coins:
+      return Currencies::kCoinsKey;
+    case CurrencyID::Gems:
+      return Currencies::kGemsKey;
+    case CurrencyID::Energy:
+      return Currencies::kEnergyKey;
+    case CurrencyID::Needle:
+      return Currencies::kNeedleKey;
+    default:
+      return nullptr;
   }
 }
 
@@ -57,15 +62,29 @@ void Achieve(const char* kind, int32_t v) {
 void Pot(const char* kind, int32_t v) {
   ShopHooks::Get().addSavingPot(kind, v);
 }
-bool ManagerExists() { return GameManager::Exists(); }
+bool ManagerExists() {
+  return GameManager::Exists();
+}
 }  // namespace
 
-bool Currencies::hasInit() { return St().hasInit; }
-std::map<CurrencyID, int32_t>& Currencies::CurrencyAmounts() { return St().amounts; }
-DateTimeOffset& Currencies::energyStartCountDate() { return St().start; }
-std::vector<std::pair<std::string, int32_t>>& Currencies::trickEnergyDic() { return St().trick; }
-engine::Event<>& Currencies::notEnoughGemsEvent() { return St().notEnoughGems; }
-engine::Event<>& Currencies::notEnoughCoinsEvent() { return St().notEnoughCoins; }
+bool Currencies::hasInit() {
+  return St().hasInit;
+}
+std::map<CurrencyID, int32_t>& Currencies::CurrencyAmounts() {
+  return St().amounts;
+}
+DateTimeOffset& Currencies::energyStartCountDate() {
+  return St().start;
+}
+std::vector<std::pair<std::string, int32_t>>& Currencies::trickEnergyDic() {
+  return St().trick;
+}
+engine::Event<>& Currencies::notEnoughGemsEvent() {
+  return St().notEnoughGems;
+}
+engine::Event<>& Currencies::notEnoughCoinsEvent() {
+  return St().notEnoughCoins;
+}
 
 void Currencies::Init() {
   State& s = St();
@@ -108,8 +127,10 @@ void Currencies::LoadData() {
 }
 
 void Currencies::SaveEnergyDate() {
-  if (StartCountDown()) SaveUtils::SetLong(kEnergyDateKey, St().start.UtcTicks());
-  else SaveUtils::DeleteKey(kEnergyDateKey);
+  if (StartCountDown())
+    SaveUtils::SetLong(kEnergyDateKey, St().start.UtcTicks());
+  else
+    SaveUtils::DeleteKey(kEnergyDateKey);
 }
 
 void Currencies::SaveOne(CurrencyID id) {
@@ -126,12 +147,15 @@ void Currencies::SaveData(bool saveAll, CurrencyID currencyID) {
     switch (currencyID) {
       case CurrencyID::Coins:
       case CurrencyID::Gems:
-      case CurrencyID::Needle: SaveOne(currencyID); break;
+      case CurrencyID::Needle:
+        SaveOne(currencyID);
+        break;
       case CurrencyID::Energy:
         SaveOne(currencyID);
         SaveEnergyDate();
         break;
-      default: break;
+      default:
+        break;
     }
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("currency saveData error!") + e.what());
@@ -143,18 +167,30 @@ int32_t Currencies::Amount(CurrencyID id) {
   auto it = m.find(id);
   return it == m.end() ? 0 : it->second;
 }
-int32_t Currencies::Coins() { return Amount(CurrencyID::Coins); }
-int32_t Currencies::Gems() { return Amount(CurrencyID::Gems); }
-int32_t Currencies::Energy() { return Amount(CurrencyID::Energy); }
-int32_t Currencies::Needle() { return Amount(CurrencyID::Needle); }
-bool Currencies::StartCountDown() { return St().start != DateTimeOffset::MaxValue(); }
+int32_t Currencies::Coins() {
+  return Amount(CurrencyID::Coins);
+}
+int32_t Currencies::Gems() {
+  return Amount(CurrencyID::Gems);
+}
+int32_t Currencies::Energy() {
+  return Amount(CurrencyID::Energy);
+}
+int32_t Currencies::Needle() {
+  return Amount(CurrencyID::Needle);
+}
+bool Currencies::StartCountDown() {
+  return St().start != DateTimeOffset::MaxValue();
+}
 
 int32_t Currencies::MaxAutoAddCount_Energy() {
   auto& f = EventsHooks::Get().isBattlePassPaid;
   bool paid = f && f();
   return MaxAutoAddCount_Energy_Commmon + (paid ? AddCount_Energy_BuyBattlePass : 0);
 }
-bool Currencies::IsEnergyFull() { return Energy() >= MaxAutoAddCount_Energy(); }
+bool Currencies::IsEnergyFull() {
+  return Energy() >= MaxAutoAddCount_Energy();
+}
 
 bool Currencies::CanAfford(CurrencyID currencyID, int32_t cost) {
   auto& m = St().amounts;
@@ -240,7 +276,8 @@ bool Currencies::Spend(CurrencyID currencyID, int32_t cost, const std::string& r
       if (gm) GameManager::RefreshCurrency_Needle();
       GameAnalytics::spendVirtualCurrency("Needle", reason, cost, after);
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -279,7 +316,8 @@ bool Currencies::Add(CurrencyID currencyID, int32_t amount, const std::string& r
     case CurrencyID::Needle:
       if (refreshUI && gm) GameManager::RefreshCurrency_Needle();
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -376,7 +414,8 @@ Sorvex::Utils::JSONNode Currencies::GetData_ToFirestore() {
 
 void Currencies::ResetData_ByFirestore(const Sorvex::Utils::JSONNode& map) {
   if (!map || !map->isDict()) return;
-  for (auto [name, key] : {std::pair{"Coins", kCoinsKey}, std::pair{"Gems", kGemsKey}, std::pair{"Energy", kEnergyKey}}) {
+  for (auto [name, key] :
+       {std::pair{"Coins", kCoinsKey}, std::pair{"Gems", kGemsKey}, std::pair{"Energy", kEnergyKey}}) {
     Sorvex::Utils::JSONNode v;
     if (!map->TryGet(name, v) || !v) continue;
     std::string text = v->ToString();

@@ -112,7 +112,9 @@ JSONNode Checked(const std::string& table, const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<ConfigSO>& GameConfig::configSO() { return St().so; }
+std::shared_ptr<ConfigSO>& GameConfig::configSO() {
+  return St().so;
+}
 
 std::vector<GameConfig::Loader>& GameConfig::Batch(int batch) {
   static std::vector<Loader> none;
@@ -141,11 +143,12 @@ JSONNode GameConfig::GetConfig(const std::string& name) {
   if (!s.so) {
     auto h = engine::assets::Loader::LoadAssetAsync<ConfigSO>(kAssetKey);
     h.WaitForCompletion();
-    if (auto so = h.SharedResult()) s.so = so;
+    if (auto so = h.SharedResult())
+      s.so = so;
     else {
       // Never silent: a game without its tables is unplayable, so say which asset is missing.
-      std::string msg = std::string("[GameConfig.GetConfig] asset not loaded: ") + kAssetKey + " (" +
-                        h.OperationException() + ")";
+      std::string msg =
+          std::string("[GameConfig.GetConfig] asset not loaded: ") + kAssetKey + " (" + h.OperationException() + ")";
       engine::Debug::LogError(msg);
       Torvel::LogUtils::LogErrorToSDK(msg);
     }
@@ -182,8 +185,10 @@ void GameConfig::RunBatch(int batch) {
   State& s = St();
   for (auto& l : Batch(batch)) {
     try {
-      if (l.load) l.load();
-      else KeepTables(s, l.tables);
+      if (l.load)
+        l.load();
+      else
+        KeepTables(s, l.tables);
     } catch (const std::exception& e) {
       // One broken table must not stop the others.
       Torvel::LogUtils::LogErrorToSDK("[GameConfig.LoadAllConfig] " + l.name, e);

@@ -46,7 +46,9 @@ UIPanel_Loading* OpenLoadingPanel() {
 }
 
 // Every wait of the loader says what it waits for, so a bar that stands still can be explained.
-void Waiting(const std::string& what) { engine::Debug::Log("[GameLoader] waiting for " + what); }
+void Waiting(const std::string& what) {
+  engine::Debug::Log("[GameLoader] waiting for " + what);
+}
 
 // The sign-in's answer, and the step it handed the account check to (empty when none).
 std::string& SignInAnswer() {
@@ -69,9 +71,13 @@ void GameLoader::Awake() {
   engine::SceneManager::DontDestroyOnLoad(gameObject());
 }
 
-void GameLoader::Start() { StartCoroutine(StartLoading()); }
+void GameLoader::Start() {
+  StartCoroutine(StartLoading());
+}
 
-void GameLoader::OnDestroy() { offerwallSub_ = engine::Subscription{}; }
+void GameLoader::OnDestroy() {
+  offerwallSub_ = engine::Subscription{};
+}
 
 void GameLoader::SetLoadingProgress(float value, float duration) {
   progressHistory.emplace_back(value, duration);
@@ -145,8 +151,10 @@ engine::Routine GameLoader::LoadData() {
     signIn(
         [](const std::string& result) {
           SignInAnswer() = result;
-          if (result == "DownloadCloudDataForce") core::StartupSteps::Step("CloudSystem.ForceDownloadCloudData");
-          else if (result == "NeedCheckCloudData") core::StartupSteps::Step("CloudSystem.JustifyFirestorePlayerData:auto");
+          if (result == "DownloadCloudDataForce")
+            core::StartupSteps::Step("CloudSystem.ForceDownloadCloudData");
+          else if (result == "NeedCheckCloudData")
+            core::StartupSteps::Step("CloudSystem.JustifyFirestorePlayerData:auto");
           else {
             IsCheckingAccount = false;
             core::StartupSteps::Step("FirebaseSystem.SetCheckCloudDataFinish:false");
@@ -160,8 +168,7 @@ engine::Routine GameLoader::LoadData() {
   }
   if (newPlayer && IsCheckingAccount) {
     Waiting("the account check (up to 10 s)");
-    while (IsCheckingAccount && (TimeManager::UtcNow() - checkStart_).TotalSeconds() < 10)
-      co_await engine::NextFrame{};
+    while (IsCheckingAccount && (TimeManager::UtcNow() - checkStart_).TotalSeconds() < 10) co_await engine::NextFrame{};
     const std::string answer = SignInAnswer();
     const char* step = answer == "NeedCheckCloudData"       ? "CloudSystem.JustifyFirestorePlayerData:auto"
                        : answer == "DownloadCloudDataForce" ? "CloudSystem.ForceDownloadCloudData"

@@ -50,7 +50,8 @@ engine::Ref<GameManager>& LastAwake() {
 
 bool GameManager::Exists() {
   if (isApplicateQuit()) return false;
-  if (GameManager* known = LastAwake().get(); known && known->gameObject()->activeInHierarchy() && known->gameObject()->scene())
+  if (GameManager* known = LastAwake().get();
+      known && known->gameObject()->activeInHierarchy() && known->gameObject()->scene())
     return true;
   return engine::FindObjectOfType<GameManager>() != nullptr;
 }
@@ -105,37 +106,41 @@ engine::Routine GameManager::LoadGameData() {
   }
   try {
     auto h = engine::assets::Loader::LoadAssetAsync<engine::assets::DataAsset>("PlayerMaxLevelSO");
-    if (auto* so = h.WaitForCompletion()) PlayerMaxLevel = so->data.at("playeMaxLevel").get<int32_t>();
-    else throw std::runtime_error("PlayerMaxLevelSO not loaded: " + h.OperationException());
+    if (auto* so = h.WaitForCompletion())
+      PlayerMaxLevel = so->data.at("playeMaxLevel").get<int32_t>();
+    else
+      throw std::runtime_error("PlayerMaxLevelSO not loaded: " + h.OperationException());
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[PlayerMaxlevelSO error]!", e);
     engine::Debug::LogError(std::string("[PlayerMaxlevelSO error]!") + e.what());
   }
   co_await engine::NextFrame{};
-  for (const char* s : {"RewardBoxManager.LoadData", "BookSaveSystem.LoadData", "StoreManager.LoadData",
-                        "TaskGoalsManager.LoadData"})
+  for (const char* s :
+       {"RewardBoxManager.LoadData", "BookSaveSystem.LoadData", "StoreManager.LoadData", "TaskGoalsManager.LoadData"})
     core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
   for (const char* s : {"GiftPackageManager.ManagerInit", "DungeonSystem.InitDungeonSystem",
                         "BranchSystem.InitBranchSystem", "ChooseSkinSystem.InitSystem"})
     core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
-  for (const char* s : {"RemoteGiftSystem.InitRemoteGiftSystem", "FestivalSystem.InitSystem", "BattlePassSystem.InitSystem",
-                        "ShopSystem.InitSystem"})
+  for (const char* s : {"RemoteGiftSystem.InitRemoteGiftSystem", "FestivalSystem.InitSystem",
+                        "BattlePassSystem.InitSystem", "ShopSystem.InitSystem"})
     core::StartupSteps::Step(s);
   {
-    if (UISystem::Instance()->HasInit() && ShellHooks::Get().hasTopResourceBar && ShellHooks::Get().hasTopResourceBar() && ShellHooks::Get().setExperienceValue)
+    if (UISystem::Instance()->HasInit() && ShellHooks::Get().hasTopResourceBar &&
+        ShellHooks::Get().hasTopResourceBar() && ShellHooks::Get().setExperienceValue)
       ShellHooks::Get().setExperienceValue();
   }
-  for (const char* s : {"AchievementManager.InitSystem", "DailyActiveSystem.TryInitDailyActiveSystem",
-                        "InterstitialADManager.Init"})
+  for (const char* s :
+       {"AchievementManager.InitSystem", "DailyActiveSystem.TryInitDailyActiveSystem", "InterstitialADManager.Init"})
     core::StartupSteps::Step(s);
   co_await engine::NextFrame{};
 }
 
 void GameManager::LoadPlayerData() {
   int32_t exp = SaveUtils::GetInt("PlayerData_Exp", 0);
-  int32_t level = SaveUtils::HasKey("PlayerData_CurrentExpLevel") ? SaveUtils::GetInt("PlayerData_CurrentExpLevel", 1) : 1;
+  int32_t level =
+      SaveUtils::HasKey("PlayerData_CurrentExpLevel") ? SaveUtils::GetInt("PlayerData_CurrentExpLevel", 1) : 1;
   playerData = std::make_unique<PlayerData>(exp, level);
   PlayerData& p = *playerData;
   if (SaveUtils::HasKey("PlayerData_Music")) p.IsMusicOn = SaveUtils::GetBool("PlayerData_Music", true);
@@ -198,7 +203,9 @@ void GameManager::SavePlayerData_Haptic() {
 void GameManager::SavePlayerData_FirstSession() {
   if (auto* p = PD()) SaveUtils::SetString("firstPlayDate", std::to_string(p->firstPlayDate.Ticks()));
 }
-void GameManager::SavePlayerData_EnergyCost() { SaveUtils::SetInt("PlayerEnergyCost", PlayerData::EnergyCost()); }
+void GameManager::SavePlayerData_EnergyCost() {
+  SaveUtils::SetInt("PlayerEnergyCost", PlayerData::EnergyCost());
+}
 void GameManager::SavePlayerData_BuyEnergyTime() {
   SaveUtils::SetString("BuyEnergyTime", PlayerData::DateText(PlayerData::BuyEnergyTime()));
 }
@@ -294,7 +301,9 @@ bool GameManager::IsShowBannerAD() {
   return isShow;
 }
 
-float GameManager::BottomAdaptY() { return IsShowBannerAD() ? 180.0f : 0.0f; }
+float GameManager::BottomAdaptY() {
+  return IsShowBannerAD() ? 180.0f : 0.0f;
+}
 
 bool GameManager::TryNewDiscoveryItem(const std::string& itemName) {
   if (itemName.empty()) return false;
@@ -305,13 +314,21 @@ bool GameManager::TryNewDiscoveryItem(const std::string& itemName) {
   return true;
 }
 
-void GameManager::RefreshCurrency_Exp() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Exp"); }
-void GameManager::RefreshCurrency_Coins() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Coins"); }
-void GameManager::RefreshCurrency_Gems() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Gems"); }
+void GameManager::RefreshCurrency_Exp() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Exp");
+}
+void GameManager::RefreshCurrency_Coins() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Coins");
+}
+void GameManager::RefreshCurrency_Gems() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Gems");
+}
 void GameManager::RefreshCurrency_Energy(bool needTween) {
   UI_Manager::InvokeRefreshEvent(needTween ? "needTween" : "", "RefreshCurrency_Energy");
 }
-void GameManager::RefreshCurrency_Needle() { UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Needle"); }
+void GameManager::RefreshCurrency_Needle() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshCurrency_Needle");
+}
 
 engine::Routine GameManager::Coroutine_LoadingToMapScene() {
   co_await core::StartupSteps::RunRoutine("AssetSystem.PreloadMergeItems");
@@ -322,13 +339,18 @@ engine::Routine GameManager::Coroutine_LoadingToMapScene() {
 
 // --- per-frame duties --------------------------------------------------------------------------
 
-void GameManager::Update() { FrameTick(engine::Time::deltaTime); }
-void GameManager::LateUpdate() { LateTick(engine::Time::deltaTime); }
+void GameManager::Update() {
+  FrameTick(engine::Time::deltaTime);
+}
+void GameManager::LateUpdate() {
+  LateTick(engine::Time::deltaTime);
+}
 
 void GameManager::FrameTick(float deltaTime) {
   if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
     UISystem* ui = UISystem::Instance();
-    bool blocked = !ui->HasInit() || (TutorialHooks::Get().isTutoring && TutorialHooks::Get().isTutoring()) || ui->HasUIInShow() ||
+    bool blocked = !ui->HasInit() || (TutorialHooks::Get().isTutoring && TutorialHooks::Get().isTutoring()) ||
+                   ui->HasUIInShow() ||
                    (BoardPanelHooks::Get().isMergePanelActive && BoardPanelHooks::Get().isMergePanelActive());
     if (!blocked) ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ExitGame", UIShowLayer::Top));
   }

@@ -144,8 +144,9 @@ class GameManager : public SingletonMono<GameManager> {
                                               bool credit = true);
   engine::Routine PlayTweenRewardFly_Goods(engine::Ref<engine::GameObject> cell, engine::Vector3 target,
                                            std::function<void()> arrival, float delay);
-  void GiveRewardByPopup(RewardMap rewards, const std::string& season, std::vector<engine::Ref<engine::GameObject>> cells,
-                         int32_t levelType, std::function<void()> action, bool is_noOpenUI);
+  void GiveRewardByPopup(RewardMap rewards, const std::string& season,
+                         std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
+                         std::function<void()> action, bool is_noOpenUI);
   // The same flights for rewards that were credited when their popup opened: nothing is granted again.
   void FlyRewardsByPopup(RewardMap rewards, std::vector<engine::Ref<engine::GameObject>> cells, int32_t levelType,
                          std::function<void()> action);

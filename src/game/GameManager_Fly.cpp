@@ -95,7 +95,9 @@ void Burst(const char* key, Vector3 at, float scale, bool sound) {
   if (sound) core::AudioHooks::Play("Get_Good");
 }
 
-void Prewarm(const char* key) { AssetSystem::Instance()->PrewarmUI(key, 1); }
+void Prewarm(const char* key) {
+  AssetSystem::Instance()->PrewarmUI(key, 1);
+}
 
 void Haptic() {
   core::AudioHooks::Get().haptic(false);
@@ -124,7 +126,8 @@ bool GameManager::GetCurrenciesTran(bool isExp, CurrencyID currencyID, engine::T
 
 Vector3 GameManager::GetGoodsTagetPos() {
   if (BoardPanelHooks::Get().mergePanelObjectActive && BoardPanelHooks::Get().mergePanelObjectActive()) {
-    engine::Transform* btn = BoardPanelHooks::Get().mergePanelSpawnButton ? BoardPanelHooks::Get().mergePanelSpawnButton() : nullptr;
+    engine::Transform* btn =
+        BoardPanelHooks::Get().mergePanelSpawnButton ? BoardPanelHooks::Get().mergePanelSpawnButton() : nullptr;
     return btn ? btn->position() : Vector3{-1.9f, 3.7f, -50};
   }
   engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon ? ShellHooks::Get().mainMenuPlayIcon() : nullptr;
@@ -139,7 +142,8 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
     co_await engine::WaitForSeconds{1.5f};
     EventsHooks::Get().branchSliderDoAniIN();
     co_await engine::WaitForSeconds{1.0f};
-    if (engine::Transform* s = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr) target = s->position();
+    if (engine::Transform* s = EventsHooks::Get().branchSlider ? EventsHooks::Get().branchSlider() : nullptr)
+      target = s->position();
   }
   bool small = reward.IsRewardCoins() || reward.IsRewardGems() || reward.IsRewardEnergy();
   Vector3 scale = small ? Vector3{0.8f, 0.8f, 1} : Vector3{1, 1, 1};
@@ -176,8 +180,7 @@ engine::Routine GameManager::PlayTweenRewardFly(MergeRewardItem reward, Vector3 
     Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + p2.y) / 2};
     auto seq = tw::NewSequence();
     seq.Insert(0, tw::Move(t, p0, 0.5f).SetEase(tw::Ease::OutQuad));
-    seq.Insert(travelAt, BezierFlight(t, q0, q1, p2, d)
-                             .SetEase(tw::Ease::InQuart));
+    seq.Insert(travelAt, BezierFlight(t, q0, q1, p2, d).SetEase(tw::Ease::InQuart));
     seq.InsertCallback(travelAt + d, [target, arrival] {
       Burst("Effect_Boom", {target.x, target.y, 0}, 1, true);
       if (arrival) arrival();
@@ -213,10 +216,14 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
   // With the amount already credited (the rewards popup), each piece only refreshes its counter.
   auto creditShare = [this, id, credit](int32_t share) {
     if (!credit) {
-      if (id == CurrencyID::Exp) RefreshCurrency_Exp();
-      else if (id == CurrencyID::Coins) RefreshCurrency_Coins();
-      else if (id == CurrencyID::Gems) RefreshCurrency_Gems();
-      else RefreshCurrency_Energy(false);
+      if (id == CurrencyID::Exp)
+        RefreshCurrency_Exp();
+      else if (id == CurrencyID::Coins)
+        RefreshCurrency_Coins();
+      else if (id == CurrencyID::Gems)
+        RefreshCurrency_Gems();
+      else
+        RefreshCurrency_Energy(false);
       return;
     }
     if (id == CurrencyID::Exp) {
@@ -259,11 +266,9 @@ engine::Routine GameManager::PlayTweenRewardFly_Currency(MergeRewardItem reward,
     Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + p2.y) / 2};
     auto seq = tw::NewSequence();
     seq.Insert(0, tw::Move(t, p0, 0.7f).SetEase(tw::Ease::OutQuad));
-    seq.Insert(0.7f, BezierFlight(t, q0, q1, p2, d)
-                         .SetEase(tw::Ease::InQuad));
+    seq.Insert(0.7f, BezierFlight(t, q0, q1, p2, d).SetEase(tw::Ease::InQuad));
     seq.Insert(0.7f, tw::Scale(t, 0.8f, d - 0.05f).SetEase(tw::Ease::InQuart));
-    seq.Insert(e - 0.1f, tw::Fade(group, 0.0f, 0.1f)
-                             .SetEase(tw::Ease::InQuad));
+    seq.Insert(e - 0.1f, tw::Fade(group, 0.0f, 0.1f).SetEase(tw::Ease::InQuad));
     seq.InsertCallback(e - 0.02f, [target] { Burst("Effect_Boom_Small", {target.x, target.y, 0}, 0.5f, false); });
     seq.InsertCallback(e - 0.05f, [arrival, arrived] {
       if (*arrived) return;
@@ -302,8 +307,7 @@ engine::Routine GameManager::PlayTweenRewardFly_Goods(engine::Ref<engine::GameOb
   float d = delay + 0.35f;
   Vector2 q0{p0.x, p0.y}, q1{p0.x, (p0.y + target.y) / 2}, p2{target.x, target.y};
   auto seq = tw::NewSequence();
-  seq.Insert(0, BezierFlight(t, q0, q1, p2, d)
-                    .SetEase(tw::Ease::InBack));
+  seq.Insert(0, BezierFlight(t, q0, q1, p2, d).SetEase(tw::Ease::InBack));
   seq.Insert(delay, tw::Scale(t, 0.7f, d - 0.05f).SetEase(tw::Ease::InQuart));
   seq.InsertCallback(d - 0.07f, [target] { Burst("Effect_Boom", {target.x, target.y, 0}, 1, true); });
   seq.InsertCallback(d + 0.015f, [cell] {
@@ -331,7 +335,8 @@ void GameManager::GiveRewardByPopup(RewardMap rewards, const std::string& season
 
 void GameManager::FlyRewardsByPopup(RewardMap rewards, std::vector<engine::Ref<engine::GameObject>> cells,
                                     int32_t levelType, std::function<void()> action) {
-  StartCoroutine(GiveRewardDelaySingleAni(std::move(rewards), "", std::move(cells), levelType, std::move(action), false));
+  StartCoroutine(
+      GiveRewardDelaySingleAni(std::move(rewards), "", std::move(cells), levelType, std::move(action), false));
 }
 
 engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::string season,
@@ -343,7 +348,8 @@ engine::Routine GameManager::GiveRewardDelaySingleAni(RewardMap rewards, std::st
     float delay = 0;
     for (auto& reward : list) {
       engine::Ref<engine::GameObject> cell;
-      if (index < static_cast<int32_t>(cells.size())) cell = cells[index];
+      if (index < static_cast<int32_t>(cells.size()))
+        cell = cells[index];
       else if (auto* top = UISystem::Instance()->topRootTran(); top && index < static_cast<int32_t>(top->childCount()))
         cell = top->GetChild(index)->gameObject();
       Vector3 cellPos = cell ? cell->transform()->position() : Vector3{0, 0, 0};

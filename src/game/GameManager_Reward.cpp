@@ -134,11 +134,12 @@ void GameManager::RegisterRewardKinds() {
     if (gm.playerData) gm.playerData->AddExperience(g.reward.num);
     engine::Transform* target = nullptr;
     if (g.needFly && GetCurrenciesTran(true, CurrencyID::Exp, target))
-      g.FlyTo(target,
-              [t = engine::Ref<engine::Transform>(target)] {
-                if (Exists()) Instance()->BarBounce(t.get(), CurrencyID::Exp, true);
-              },
-              g.delay);
+      g.FlyTo(
+          target,
+          [t = engine::Ref<engine::Transform>(target)] {
+            if (Exists()) Instance()->BarBounce(t.get(), CurrencyID::Exp, true);
+          },
+          g.delay);
     else
       RefreshCurrency_Exp();
     gm.TryShowTopTopNoticeBar(TopNoticeType::PlayerLevelRewardReady);
@@ -149,11 +150,12 @@ void GameManager::RegisterRewardKinds() {
     Currencies::Add(id, g.reward.num, g.season, false);
     engine::Transform* target = nullptr;
     if (g.needFly && GetCurrenciesTran(false, id, target)) {
-      g.FlyTo(target,
-              [id, t = engine::Ref<engine::Transform>(target)] {
-                if (Exists()) Instance()->BarBounce(t.get(), id, false);
-              },
-              g.delay);
+      g.FlyTo(
+          target,
+          [id, t = engine::Ref<engine::Transform>(target)] {
+            if (Exists()) Instance()->BarBounce(t.get(), id, false);
+          },
+          g.delay);
     } else if (id == CurrencyID::Coins) {
       RefreshCurrency_Coins();
     } else if (id == CurrencyID::Gems) {
@@ -171,9 +173,12 @@ void GameManager::RegisterRewardKinds() {
     engine::Transform* counter = panel.mergePanelNeedleCounter();
     Vector3 target{0, 0, 0};
     bool panelActive = panel.mergePanelObjectActive();
-    if (panelActive && counter) target = counter->position();
-    else if (panelActive) target = Vector3{-1.5f, 4.2f, -50};
-    else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon()) target = icon->position();
+    if (panelActive && counter)
+      target = counter->position();
+    else if (panelActive)
+      target = Vector3{-1.5f, 4.2f, -50};
+    else if (engine::Transform* icon = ShellHooks::Get().mainMenuPlayIcon())
+      target = icon->position();
     engine::Ref<engine::Transform> counterRef(counter);
     std::function<void()> arrival = [counterRef] {
       if (!counterRef) {
@@ -198,14 +203,17 @@ void GameManager::RegisterRewardKinds() {
 
 void GameManager::TryShowTopTopNoticeBar(TopNoticeType noticeType) {
   if (noticeType != TopNoticeType::ADReady) return;
-  if (ShopHooks::Get().canShowEnergyAd && ShopHooks::Get().canShowEnergyAd() && ShellHooks::Get().showTopNoticeBarADReady) ShellHooks::Get().showTopNoticeBarADReady();
+  if (ShopHooks::Get().canShowEnergyAd && ShopHooks::Get().canShowEnergyAd() &&
+      ShellHooks::Get().showTopNoticeBarADReady)
+    ShellHooks::Get().showTopNoticeBarADReady();
 }
 
 void GameManager::PlayAdFail(const std::vector<MergeRewardItem>& rewards, int32_t tag) {
   rewardList = rewards;
   adTag = tag;
   if (!hasAddEvent_) {
-    adLoadedSub_ = Torvel::NuvaSdkListener::OnAdLoaded().Add([this](const std::string& text) { playAdFail.Invoke(text); });
+    adLoadedSub_ =
+        Torvel::NuvaSdkListener::OnAdLoaded().Add([this](const std::string& text) { playAdFail.Invoke(text); });
     hasAddEvent_ = true;
   }
 }
@@ -224,7 +232,8 @@ void GameManager::RemovePlayAdFailEvent() {
 std::string GameManager::GetDiscountTxt(double fraction) {
   double r = std::nearbyint(fraction * 10.0);  // one decimal, ties to even
   int32_t tenth = static_cast<int32_t>(r);
-  std::string term = (tenth >= 1 && tenth <= 9) ? "Obj/Shop/OFF/Convert" + std::to_string(tenth) : "Obj/Shop/OFF/Convert10";
+  std::string term =
+      (tenth >= 1 && tenth <= 9) ? "Obj/Shop/OFF/Convert" + std::to_string(tenth) : "Obj/Shop/OFF/Convert10";
   return GameTerms::Get(term);
 }
 

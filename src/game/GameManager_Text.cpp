@@ -40,8 +40,10 @@ std::string GameManager::LimitStringLengthWithTextGenerator(const std::string& s
   size_t lo = 0, hi = total;  // visible(lo) holds, visible(hi) does not
   while (hi - lo > 1) {
     size_t mid = lo + (hi - lo) / 2;
-    if (visible(mid)) lo = mid;
-    else hi = mid;
+    if (visible(mid))
+      lo = mid;
+    else
+      hi = mid;
   }
   return str.substr(0, starts[lo]) + "...";
 }

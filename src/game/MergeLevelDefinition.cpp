@@ -20,8 +20,8 @@ bool ParseInt(const std::string& text, int32_t& out) {
 }
 // Names a cell of LevelAndReward that is left out or kept at its default.
 void Named(const std::string& levelText, const char* column, const std::string& cell, const std::string& why) {
-  engine::Debug::LogError("[MergeLevelDefinition.Init] LevelAndReward, level " + BoardText::Printable(levelText) + ": " +
-                          column + " \"" + BoardText::Printable(cell) + "\" " + why);
+  engine::Debug::LogError("[MergeLevelDefinition.Init] LevelAndReward, level " + BoardText::Printable(levelText) +
+                          ": " + column + " \"" + BoardText::Printable(cell) + "\" " + why);
 }
 
 // Rewards a level can give: the currencies, or an item of the item table.
@@ -70,8 +70,10 @@ void MergeLevelDefinition::Init() {
         Named(levelText, "IntervalEXP", step, "is not a whole number; 0 is used");
       }
       std::string sum = GameConfig::Cell(row, "SumEXP", &present);
-      if (ParseInt(sum, v)) def.AllExp = v;
-      else if (present) Named(levelText, "SumEXP", sum, "is not a whole number; 0 is used");
+      if (ParseInt(sum, v))
+        def.AllExp = v;
+      else if (present)
+        Named(levelText, "SumEXP", sum, "is not a whole number; 0 is used");
       for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
         std::string cell = GameConfig::Cell(row, col, &present);
         if (!present || cell.empty()) continue;

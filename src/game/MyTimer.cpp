@@ -11,7 +11,9 @@ std::string& Buffer() {
   b.clear();
   return b;
 }
-std::string Show(int n, int32_t v) { return GameTerms::Format("Obj/Time/Show" + std::to_string(n), std::to_string(v)); }
+std::string Show(int n, int32_t v) {
+  return GameTerms::Format("Obj/Time/Show" + std::to_string(n), std::to_string(v));
+}
 }  // namespace
 
 std::string MyTimer::ReturnTextUntilSecond_MaxShowTwo(int32_t seconds) {
@@ -31,11 +33,16 @@ std::string MyTimer::ReturnTextUntilSecond_MaxShowTwo(const engine::TimeSpan& sp
   if (span.TotalSeconds() <= 0) return "0";
   int32_t d = span.Days(), h = span.Hours(), m = span.Minutes(), s = span.Seconds();
   std::string& b = Buffer();
-  if (d > 0) b.append(Show(1, d)).append(" ").append(Show(2, h));
-  else if (h > 0) b.append(Show(2, h)).append(" ").append(Show(3, m));
-  else if (m > 0) b.append(Show(3, m)).append(" ").append(Show(4, s));
-  else if (s > 0) b.append(Show(4, s));
-  else b.append("0");
+  if (d > 0)
+    b.append(Show(1, d)).append(" ").append(Show(2, h));
+  else if (h > 0)
+    b.append(Show(2, h)).append(" ").append(Show(3, m));
+  else if (m > 0)
+    b.append(Show(3, m)).append(" ").append(Show(4, s));
+  else if (s > 0)
+    b.append(Show(4, s));
+  else
+    b.append("0");
   return b;
 }
 

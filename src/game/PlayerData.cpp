@@ -34,24 +34,50 @@ Shared& Sh() {
   });
   return s;
 }
-bool IsMin(const DateTimeOffset& d) { return d == DateTimeOffset::MinValue(); }
+bool IsMin(const DateTimeOffset& d) {
+  return d == DateTimeOffset::MinValue();
+}
 bool SameUtcDate(const DateTimeOffset& a, const DateTimeOffset& b) {
   return a.UtcDateTime().Date() == b.UtcDateTime().Date();
 }
 }  // namespace
 
-std::string& PlayerData::LocalplayerID() { return Sh().id; }
-std::string& PlayerData::LocalPlayerName() { return Sh().name; }
-std::string& PlayerData::LocalPlayerHeadIcon() { return Sh().icon; }
-int32_t& PlayerData::EnergyCost() { return Sh().energyCost; }
-DateTimeOffset& PlayerData::BuyEnergyTime() { return Sh().buyEnergy; }
-DateTimeOffset& PlayerData::BuyDailyEnergyTime() { return Sh().buyDaily; }
-DateTimeOffset& PlayerData::SpinWheelFreeTime() { return Sh().spin; }
-DateTimeOffset& PlayerData::BuyMonthlyCardTime() { return Sh().monthly; }
-DateTimeOffset& PlayerData::ReceiveRewardsTime() { return Sh().receive; }
-DateTimeOffset& PlayerData::buyADTime() { return Sh().buyAD; }
-PlayerData::LinkedProviders& PlayerData::LinkedProviders::Get() { return linkedProviders(); }
-PlayerData::LinkedProviders& PlayerData::linkedProviders() { return Sh().providers; }
+std::string& PlayerData::LocalplayerID() {
+  return Sh().id;
+}
+std::string& PlayerData::LocalPlayerName() {
+  return Sh().name;
+}
+std::string& PlayerData::LocalPlayerHeadIcon() {
+  return Sh().icon;
+}
+int32_t& PlayerData::EnergyCost() {
+  return Sh().energyCost;
+}
+DateTimeOffset& PlayerData::BuyEnergyTime() {
+  return Sh().buyEnergy;
+}
+DateTimeOffset& PlayerData::BuyDailyEnergyTime() {
+  return Sh().buyDaily;
+}
+DateTimeOffset& PlayerData::SpinWheelFreeTime() {
+  return Sh().spin;
+}
+DateTimeOffset& PlayerData::BuyMonthlyCardTime() {
+  return Sh().monthly;
+}
+DateTimeOffset& PlayerData::ReceiveRewardsTime() {
+  return Sh().receive;
+}
+DateTimeOffset& PlayerData::buyADTime() {
+  return Sh().buyAD;
+}
+PlayerData::LinkedProviders& PlayerData::LinkedProviders::Get() {
+  return linkedProviders();
+}
+PlayerData::LinkedProviders& PlayerData::linkedProviders() {
+  return Sh().providers;
+}
 
 bool PlayerData::ParseDate(const std::string& text, DateTimeOffset& out) {
   static const std::regex withOffset(R"(([+-]\d{1,2}:\d{2}|Z)\s*$)");
@@ -220,8 +246,12 @@ void PlayerData::SetCounter(int32_t& field, const char* key, int32_t v) {
   SaveUtils::SetInt(key, v);
 }
 
-int32_t PlayerData::Pay_Orders() { return LazyInt(_PayOrders, "player_pay_order"); }
-void PlayerData::set_Pay_Orders(int32_t v) { SetCounter(_PayOrders, "player_pay_order", v); }
+int32_t PlayerData::Pay_Orders() {
+  return LazyInt(_PayOrders, "player_pay_order");
+}
+void PlayerData::set_Pay_Orders(int32_t v) {
+  SetCounter(_PayOrders, "player_pay_order", v);
+}
 float PlayerData::Pay_Totals() {
   if (_Pay_Totals < 0) _Pay_Totals = SaveUtils::GetFloat("player_pay_total", 0);
   return _Pay_Totals;
@@ -242,13 +272,33 @@ void PlayerData::set_Last_Active_Day(const DateTimeOffset& v) {
   _Last_Active_Day = v;
   SaveUtils::SetString("Last_Active_Day", DateText(v));
 }
-int32_t PlayerData::Total_Active_Days() { return LazyInt(_Total_Active_Days, "total_active_days"); }
-void PlayerData::set_Total_Active_Days(int32_t v) { SetCounter(_Total_Active_Days, "total_active_days", v); }
-int32_t PlayerData::Total_App_Open_Count() { return LazyInt(_Total_App_Open_Count, "user_total_app_open"); }
-void PlayerData::set_Total_App_Open_Count(int32_t v) { SetCounter(_Total_App_Open_Count, "user_total_app_open", v); }
-int32_t PlayerData::Total_Full_Ads() { return LazyInt(_Total_Full_Ads, "total_full_ads"); }
-void PlayerData::set_Total_Full_Ads(int32_t v) { SetCounter(_Total_Full_Ads, "total_full_ads", v); }
-int32_t PlayerData::Total_Reward_Ads() { return LazyInt(_Total_Reward_Ads, "total_reward_ads"); }
-void PlayerData::set_Total_Reward_Ads(int32_t v) { SetCounter(_Total_Reward_Ads, "total_reward_ads", v); }
-int32_t PlayerData::CurrentPlayLevel() { return SaveUtils::GetInt("current_play_level", 0); }
-void PlayerData::set_CurrentPlayLevel(int32_t v) { SaveUtils::SetInt("current_play_level", v); }
+int32_t PlayerData::Total_Active_Days() {
+  return LazyInt(_Total_Active_Days, "total_active_days");
+}
+void PlayerData::set_Total_Active_Days(int32_t v) {
+  SetCounter(_Total_Active_Days, "total_active_days", v);
+}
+int32_t PlayerData::Total_App_Open_Count() {
+  return LazyInt(_Total_App_Open_Count, "user_total_app_open");
+}
+void PlayerData::set_Total_App_Open_Count(int32_t v) {
+  SetCounter(_Total_App_Open_Count, "user_total_app_open", v);
+}
+int32_t PlayerData::Total_Full_Ads() {
+  return LazyInt(_Total_Full_Ads, "total_full_ads");
+}
+void PlayerData::set_Total_Full_Ads(int32_t v) {
+  SetCounter(_Total_Full_Ads, "total_full_ads", v);
+}
+int32_t PlayerData::Total_Reward_Ads() {
+  return LazyInt(_Total_Reward_Ads, "total_reward_ads");
+}
+void PlayerData::set_Total_Reward_Ads(int32_t v) {
+  SetCounter(_Total_Reward_Ads, "total_reward_ads", v);
+}
+int32_t PlayerData::CurrentPlayLevel() {
+  return SaveUtils::GetInt("current_play_level", 0);
+}
+void PlayerData::set_CurrentPlayLevel(int32_t v) {
+  SaveUtils::SetInt("current_play_level", v);
+}

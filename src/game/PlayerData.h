@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 
 // The player's profile record: experience and level, the three switches, the first play date,
@@ -84,8 +84,8 @@ class PlayerData {
 
   // Provider links of the sign-in layer (filled by the cloud layer); unset: none linked.
   struct LinkedProviders {
-#define KASTEL_LINKED_PROVIDERS(SLOT)                                       \
-  SLOT(isLinked, bool(const std::string& providerId), "game", false)        \
+#define KASTEL_LINKED_PROVIDERS(SLOT)                                \
+  SLOT(isLinked, bool(const std::string& providerId), "game", false) \
   SLOT(displayName, std::string(const std::string& providerId), "game", {})
     KASTEL_SLOTS(PlayerData::LinkedProviders, KASTEL_LINKED_PROVIDERS)
     static LinkedProviders& Get();

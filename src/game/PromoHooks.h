@@ -15,9 +15,7 @@ struct LoadingPromotionInfo {
   float pivot_x = 0;
   float pivot_y = 0.5f;
   // Case-sensitive on purpose: ".GIF" is shown as a still picture.
-  bool IsGif() const {
-    return icon_path.size() >= 4 && icon_path.compare(icon_path.size() - 4, 4, ".gif") == 0;
-  }
+  bool IsGif() const { return icon_path.size() >= 4 && icon_path.compare(icon_path.size() - 4, 4, ".gif") == 0; }
 };
 
 // What the loading screen asks of cross-promotion. Promo fills them at start-up; unset: no promotion.
@@ -25,7 +23,7 @@ struct PromoHooks {
 #define KASTEL_PROMO_HOOKS(SLOT)                                                                           \
   /* Loading-screen promotion: reads it afresh from the SDK; false (and `info` untouched) when there is */ \
   /* none or it can't be read. Unset: no promotion. */                                                     \
-  SLOT(loadingPromotion, bool(LoadingPromotionInfo& info), "promo", false)                                 \
+  SLOT(loadingPromotion, bool(LoadingPromotionInfo & info), "promo", false)                                \
   /* A tap on the promotion: reports it and opens the promoted app's store page. */                        \
   SLOT(loadingPromotionGetApp, void(const std::string& packageName), "promo", void())
   KASTEL_SLOTS(PromoHooks, KASTEL_PROMO_HOOKS)

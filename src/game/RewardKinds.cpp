@@ -52,4 +52,6 @@ void RewardGrant::FlyTo(engine::Vector3 target, std::function<void()> arrival, f
   game.StartCoroutine(game.PlayTweenRewardFly(reward, target, screenPos, std::move(arrival), flightDelay));
 }
 
-void RewardGrant::BounceCounter(engine::Transform* counter) const { game.CounterBounce(counter); }
+void RewardGrant::BounceCounter(engine::Transform* counter) const {
+  game.CounterBounce(counter);
+}

@@ -28,9 +28,13 @@ TimeManager::ServerTimeSource& TimeManager::serverTime() {
   return s;
 }
 
-void TimeManager::Awake() { _lastLocalRefreshTime = NowUnixSecondsRounded(); }
+void TimeManager::Awake() {
+  _lastLocalRefreshTime = NowUnixSecondsRounded();
+}
 
-void TimeManager::Update() { Tick(engine::Time::deltaTime); }
+void TimeManager::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void TimeManager::Tick(float deltaTime) {
   if (deltaTime > 0) _lastTime += deltaTime;
@@ -41,7 +45,9 @@ void TimeManager::Tick(float deltaTime) {
   }
 }
 
-DateTimeOffset TimeManager::UtcNow() { return Torvel::Timer::TimerSystem::UtcNow(); }
+DateTimeOffset TimeManager::UtcNow() {
+  return Torvel::Timer::TimerSystem::UtcNow();
+}
 
 DateTimeOffset TimeManager::ServerUtcNow() {
   auto& s = serverTime();
@@ -57,11 +63,15 @@ void TimeManager::TryExcuteWithServerUtc(std::function<void()> successedCB, std:
                                          int32_t waitMilliSecond) {
   auto run = [successedCB, failedCB] {
     auto& s = serverTime();
-    if (s.tryExcuteWithServerUtc) s.tryExcuteWithServerUtc(successedCB, failedCB);
-    else Torvel::Timer::TimerSystem::TryExcuteWithServerUtc(successedCB, failedCB);
+    if (s.tryExcuteWithServerUtc)
+      s.tryExcuteWithServerUtc(successedCB, failedCB);
+    else
+      Torvel::Timer::TimerSystem::TryExcuteWithServerUtc(successedCB, failedCB);
   };
-  if (waitMilliSecond > 0) engine::MainThread::Post(run, waitMilliSecond);
-  else run();
+  if (waitMilliSecond > 0)
+    engine::MainThread::Post(run, waitMilliSecond);
+  else
+    run();
 }
 
 DateTimeOffset TimeManager::TomorrowUtc() {
@@ -69,7 +79,9 @@ DateTimeOffset TimeManager::TomorrowUtc() {
   return DateTimeOffset(today.AddDays(1), TimeSpan(0));
 }
 
-TimeSpan TimeManager::GetTomorrowRefreshTimeSpan() { return TomorrowUtc() - UtcNow(); }
+TimeSpan TimeManager::GetTomorrowRefreshTimeSpan() {
+  return TomorrowUtc() - UtcNow();
+}
 
 int64_t TimeManager::DayIndex(const DateTime& d, int32_t hourOfCossDay) {
   return d.Ticks() / TimeSpan::TicksPerDay + (d.Hour() >= hourOfCossDay ? 1 : 0);

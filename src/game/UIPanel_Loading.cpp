@@ -1,13 +1,12 @@
 #include "game/UIPanel_Loading.h"
 
-#include "core/NumberText.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
 #include "core/GameTerms.h"
 #include "core/LanguageManager.h"
+#include "core/NumberText.h"
 #include "core/RemoteAssetSystem.h"
 #include "core/RemoteTextureSystem.h"
 #include "core/Resettable.h"
@@ -91,15 +90,19 @@ engine::Routine UIPanel_Loading::OnShowUI() {
   if (auto* sdk = Torvel::NuvaSdk::Instance(); sdk && sdk->hasInit()) ShowPromotion();
 }
 
-bool UIPanel_Loading::Usable() const { return gameObject()->activeInHierarchy(); }
+bool UIPanel_Loading::Usable() const {
+  return gameObject()->activeInHierarchy();
+}
 
 void UIPanel_Loading::ShowPromotion() {
   auto& read = PromoHooks::Get().loadingPromotion;
   LoadingPromotionInfo info;
   // No promotion service in this build, or nothing to promote: the screen stays as it is.
   if (!read || !read(info)) return;
-  if (info.IsGif()) ShowGifPromotion(info);
-  else ShowStillPromotion(info);
+  if (info.IsGif())
+    ShowGifPromotion(info);
+  else
+    ShowStillPromotion(info);
 }
 
 namespace {
@@ -188,7 +191,9 @@ void UIPanel_Loading::NewTip() {
   if (text_chat) text_chat->text = GameTerms::Get("Obj/Desc/Loading/Text" + std::to_string(n));
 }
 
-void UIPanel_Loading::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_Loading::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_Loading::Tick(float deltaTime) {
   timer += deltaTime;
@@ -222,9 +227,7 @@ void UIPanel_Loading::ShowDownloadSlider(bool show) {
 
 std::string UIPanel_Loading::DownloadText(int64_t downloadedBytes, int64_t totalBytes) {
   // "N2" of a float, as the platform writes it: 0.125 MB shows "0.13".
-  auto mb = [](int64_t bytes) {
-    return core::NumberText::FormatFloatFixed(static_cast<float>(bytes) / 1048576.0f, 2);
-  };
+  auto mb = [](int64_t bytes) { return core::NumberText::FormatFloatFixed(static_cast<float>(bytes) / 1048576.0f, 2); };
   return mb(downloadedBytes) + " / " + mb(totalBytes) + "MB";
 }
 

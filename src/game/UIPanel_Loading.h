@@ -51,7 +51,8 @@ class UIPanel_Loading : public UIPanelBase {
   // The counter text for a byte count pair ("12.50 / 1,024.00MB").
   static std::string DownloadText(int64_t downloadedBytes, int64_t totalBytes);
   // Places a promotion picture of `ownSize` in `parentRect` and slides it in from the left.
-  void PlacePromotion(engine::RectTransform* picture, const LoadingPromotionInfo& info, float ownWidth, float ownHeight);
+  void PlacePromotion(engine::RectTransform* picture, const LoadingPromotionInfo& info, float ownWidth,
+                      float ownHeight);
   // Reads the SDK's promotion and shows it; the loader calls it again once the SDK is up.
   void ShowPromotion();
   // The top margin under a display notch, read when the panel is made: the game manager takes it

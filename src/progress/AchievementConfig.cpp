@@ -5,8 +5,8 @@
 #include "game/GameConfig.h"
 
 namespace {
-const char* const kTypeWords[] = {"level",        "getCoins",    "getDiamonds", "costCoins", "costDiamonds",
-                                  "costEnergy",   "unlockBubble", "speedCharge", "chapter",   "warehouse"};
+const char* const kTypeWords[] = {"level",      "getCoins",     "getDiamonds", "costCoins", "costDiamonds",
+                                  "costEnergy", "unlockBubble", "speedCharge", "chapter",   "warehouse"};
 }
 
 AchievementType AchievementTypeFromFeeder(const std::string& name) {
@@ -24,7 +24,9 @@ std::map<AchievementType, std::vector<AchievementConfig>>& AchievementConfig::Co
   return d;
 }
 
-void AchievementConfig::Init() { Init(GameConfig::GetConfig(configName)); }
+void AchievementConfig::Init() {
+  Init(GameConfig::GetConfig(configName));
+}
 
 void AchievementConfig::Init(const Sorvex::Utils::JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);

@@ -16,20 +16,28 @@ using Sorvex::Utils::CustomJSONObject;
 using Sorvex::Utils::JSONNode;
 
 namespace {
-const char* const kCounterNames[] = {"getCoins", "getDiamonds", "costCoins", "costDiamonds",
+const char* const kCounterNames[] = {"getCoins",   "getDiamonds",  "costCoins",  "costDiamonds",
                                      "costEnergy", "unlockBubble", "speedCharge"};
 }
 
 int32_t* AchievementManager::Counter(AchievementType t) {
   switch (t) {
-    case AchievementType::getCoins: return &getCoins;
-    case AchievementType::getDiamonds: return &getDiamonds;
-    case AchievementType::costCoins: return &costCoins;
-    case AchievementType::costDiamonds: return &costDiamonds;
-    case AchievementType::costEnergy: return &costEnergy;
-    case AchievementType::unlockBubble: return &unlockBubble;
-    case AchievementType::speedCharge: return &speedCharge;
-    default: return nullptr;
+    case AchievementType::getCoins:
+      return &getCoins;
+    case AchievementType::getDiamonds:
+      return &getDiamonds;
+    case AchievementType::costCoins:
+      return &costCoins;
+    case AchievementType::costDiamonds:
+      return &costDiamonds;
+    case AchievementType::costEnergy:
+      return &costEnergy;
+    case AchievementType::unlockBubble:
+      return &unlockBubble;
+    case AchievementType::speedCharge:
+      return &speedCharge;
+    default:
+      return nullptr;
   }
 }
 

@@ -64,12 +64,23 @@ void Item_GiftBag::OnInfo() {
   if (!mData) return;
   const char* panel = nullptr;
   switch (mData->WindowType) {
-    case MergeItemWindowType::universal: panel = "UIPanel_ShowTip"; break;
-    case MergeItemWindowType::count: panel = "UIPanel_ShowCountTip"; break;
-    case MergeItemWindowType::output: panel = "UIPanel_ShowOutputTip"; break;
-    case MergeItemWindowType::special: panel = "UIPanel_ShowSpecialTip"; break;
-    case MergeItemWindowType::rare: panel = "UIPanel_ShowRareTip"; break;
-    default: return;
+    case MergeItemWindowType::universal:
+      panel = "UIPanel_ShowTip";
+      break;
+    case MergeItemWindowType::count:
+      panel = "UIPanel_ShowCountTip";
+      break;
+    case MergeItemWindowType::output:
+      panel = "UIPanel_ShowOutputTip";
+      break;
+    case MergeItemWindowType::special:
+      panel = "UIPanel_ShowSpecialTip";
+      break;
+    case MergeItemWindowType::rare:
+      panel = "UIPanel_ShowRareTip";
+      break;
+    default:
+      return;
   }
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, UIShowLayer::TopPopup), true);
 }

@@ -17,10 +17,11 @@ std::vector<MergeRewardItem> ReadRewards(const JSONNode& row) {
     MergeRewardItem r;
     std::string why;
     if (cell.empty()) continue;
-    if (MergeRewardItem::ReadTableCell(cell, r, why)) out.emplace_back(r.name, r.num);
+    if (MergeRewardItem::ReadTableCell(cell, r, why))
+      out.emplace_back(r.name, r.num);
     else
-      engine::Debug::LogError("[ChestTable] chest " + BoardText::Printable(GameConfig::Cell(row, "ID")) + ": " + column +
-                              " \"" + BoardText::Printable(cell) + "\" " + why + "; left out");
+      engine::Debug::LogError("[ChestTable] chest " + BoardText::Printable(GameConfig::Cell(row, "ID")) + ": " +
+                              column + " \"" + BoardText::Printable(cell) + "\" " + why + "; left out");
   }
   return out;
 }
@@ -71,8 +72,12 @@ std::vector<int32_t>& MergeChapterRewardDefinition::chapterIDList() {
   return d;
 }
 
-void MergeChapterRewardDefinition::LoadDefinition() { LoadDefinition(GameConfig::GetConfig(dataResourceFileName)); }
-void MergeChapterRewardDefinition::LoadDefinition(const JSONNode& table) { LoadTable(table, chapterRewards()); }
+void MergeChapterRewardDefinition::LoadDefinition() {
+  LoadDefinition(GameConfig::GetConfig(dataResourceFileName));
+}
+void MergeChapterRewardDefinition::LoadDefinition(const JSONNode& table) {
+  LoadTable(table, chapterRewards());
+}
 
 bool MergeChapterRewardDefinition::LoadBaseData(const JSONNode& row) {
   auto id = ChestTable::ReadId(row);
@@ -98,8 +103,12 @@ std::map<int32_t, MergeStarRewardDefinition>& MergeStarRewardDefinition::starRew
   return d;
 }
 
-void MergeStarRewardDefinition::LoadDefinition() { LoadDefinition(GameConfig::GetConfig(dataResourceFileName)); }
-void MergeStarRewardDefinition::LoadDefinition(const JSONNode& table) { LoadTable(table, starRewards()); }
+void MergeStarRewardDefinition::LoadDefinition() {
+  LoadDefinition(GameConfig::GetConfig(dataResourceFileName));
+}
+void MergeStarRewardDefinition::LoadDefinition(const JSONNode& table) {
+  LoadTable(table, starRewards());
+}
 
 bool MergeStarRewardDefinition::LoadBaseData(const JSONNode& row) {
   auto id = ChestTable::ReadId(row);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MergeRewardItem.h"
 #include "core/CustomJSONObject.h"
+#include "core/MergeRewardItem.h"
 
 // Shared reading of the two chest tables: "ID", then the table's own column, then "Reward1".."Reward6".
 namespace ChestTable {

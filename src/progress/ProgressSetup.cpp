@@ -3,16 +3,16 @@
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "board/view/MergeController.h"
-#include "progress/ProgressLinks.h"
-#include "game/GameConfig.h"
 #include "core/StartupSteps.h"
+#include "game/GameConfig.h"
 #include "game/ProgressHooks.h"
 #include "progress/AchievementConfig.h"
 #include "progress/AchievementManager.h"
+#include "progress/Item_GiftBag.h"
 #include "progress/MergeChapterRewardDefinition.h"
+#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
-#include "progress/Item_GiftBag.h"
 #include "progress/UIPanel_CompleteLevel.h"
 #include "progress/UIPanel_Jigsaw.h"
 #include "progress/UIPanel_LevelRewards.h"
@@ -23,7 +23,8 @@ void ProgressSetup::Install() {
   GameConfig::SetLoader(2, "TaskGoalsDefinition.Init", [] { TaskGoalsDefinition::Init(); });
   GameConfig::SetLoader(3, "MergeChapterRewardDefinition.LoadDefinition",
                         [] { MergeChapterRewardDefinition::LoadDefinition(); });
-  GameConfig::SetLoader(3, "MergeStarRewardDefinition.LoadDefinition", [] { MergeStarRewardDefinition::LoadDefinition(); });
+  GameConfig::SetLoader(3, "MergeStarRewardDefinition.LoadDefinition",
+                        [] { MergeStarRewardDefinition::LoadDefinition(); });
 
   auto& steps = core::StartupSteps::Get().steps;
   steps["TaskGoalsManager.LoadData"] = [] { TaskGoalsManager::Instance()->LoadData(); };

@@ -1,7 +1,8 @@
 #pragma once
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 // A saved record is read whole or not at all: before any member is copied, each present member must
 // have the kind its reader expects, or the record counts as unreadable. A missing member is allowed
@@ -18,11 +19,16 @@ struct Member {
 
 inline bool Is(const nlohmann::json& v, Kind k) {
   switch (k) {
-    case Kind::Integer: return v.is_number_integer();
-    case Kind::Boolean: return v.is_boolean();
-    case Kind::Text: return v.is_string();
-    case Kind::List: return v.is_array();
-    case Kind::Object: return v.is_object();
+    case Kind::Integer:
+      return v.is_number_integer();
+    case Kind::Boolean:
+      return v.is_boolean();
+    case Kind::Text:
+      return v.is_string();
+    case Kind::List:
+      return v.is_array();
+    case Kind::Object:
+      return v.is_object();
   }
   return false;
 }

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/BoardText.h"
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/ExtensionTool.h"
 #include "core/Resettable.h"
@@ -83,8 +83,10 @@ std::shared_ptr<TaskGoalsDefinition> ReadRow(const JSONNode& row) {
   if (!need1.empty() && ParsePair(need1, r) && NamesSomething(d->taskId, r, true)) d->needItemList.push_back(r);
   std::string need2 = cell("TargetPrefab_2");
   if (!need2.empty()) {
-    if (!ParsePair(need2, r)) engine::Debug::LogError("data error!" + need2);
-    else if (NamesSomething(d->taskId, r, true)) d->needItemList.push_back(r);
+    if (!ParsePair(need2, r))
+      engine::Debug::LogError("data error!" + need2);
+    else if (NamesSomething(d->taskId, r, true))
+      d->needItemList.push_back(r);
   }
   for (const char* c : {"Rewards_1", "Rewards_2", "Rewards_3", "Rewards_4"}) {
     std::string t = cell(c);
@@ -140,8 +142,10 @@ void OverrideList(const std::string& orderId, bool needs, std::vector<MergeRewar
     }
     MergeRewardItem r;
     if (!ParsePair(v, r) || !NamesSomething(orderId, r, needs)) continue;
-    if (p < list.size()) list[p] = r;
-    else list.push_back(r);
+    if (p < list.size())
+      list[p] = r;
+    else
+      list.push_back(r);
   }
   for (auto it = removals.rbegin(); it != removals.rend(); ++it)
     if (*it < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*it));
@@ -149,11 +153,21 @@ void OverrideList(const std::string& orderId, bool needs, std::vector<MergeRewar
 
 }  // namespace
 
-OrderedDict<TaskData>& TaskGoalsDefinition::TaskDefinitionsDict() { return T().tasks; }
-std::map<int32_t, TaskLevelData>& TaskGoalsDefinition::taskLevelDataDic() { return T().levels; }
-OrderedDict<ChapterData>& TaskGoalsDefinition::ChapterDataDic() { return T().chapters; }
-OrderedDict<int32_t>& TaskGoalsDefinition::UnlockSkinDic() { return T().skins; }
-OrderedDict<std::vector<std::string>>& TaskGoalsDefinition::RandomRewardSaveDic() { return T().picks; }
+OrderedDict<TaskData>& TaskGoalsDefinition::TaskDefinitionsDict() {
+  return T().tasks;
+}
+std::map<int32_t, TaskLevelData>& TaskGoalsDefinition::taskLevelDataDic() {
+  return T().levels;
+}
+OrderedDict<ChapterData>& TaskGoalsDefinition::ChapterDataDic() {
+  return T().chapters;
+}
+OrderedDict<int32_t>& TaskGoalsDefinition::UnlockSkinDic() {
+  return T().skins;
+}
+OrderedDict<std::vector<std::string>>& TaskGoalsDefinition::RandomRewardSaveDic() {
+  return T().picks;
+}
 
 const MergeRewardItem& TaskGoalsDefinition::defineReward() {
   static const MergeRewardItem r("energy", 10);
@@ -173,7 +187,9 @@ std::shared_ptr<TaskGoalsDefinition> TaskGoalsDefinition::Find(const std::string
   return d ? d->taskDefinition : nullptr;
 }
 
-void TaskGoalsDefinition::Init() { Init(GameConfig::GetConfig(k_DataResourceFileName)); }
+void TaskGoalsDefinition::Init() {
+  Init(GameConfig::GetConfig(k_DataResourceFileName));
+}
 
 void TaskGoalsDefinition::Init(const JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);
@@ -230,7 +246,8 @@ void TaskGoalsDefinition::ApplyRemoteConfig(const std::string& text, const std::
         if (id.empty() || !values.is_object()) continue;
         auto def = Find(id);
         if (!def) continue;
-        if (!def->needItemList.empty()) OverrideList(id, true, def->needItemList, values, {"TargetPrefab_1", "TargetPrefab_2"});
+        if (!def->needItemList.empty())
+          OverrideList(id, true, def->needItemList, values, {"TargetPrefab_1", "TargetPrefab_2"});
         if (!def->rewardItemList.empty() && Split(id, '_').size() == 2)
           OverrideList(id, false, def->rewardItemList, values, {"Rewards_1", "Rewards_2", "Rewards_3", "Rewards_4"});
         auto ch = values.find("ChapterRewards");
@@ -240,8 +257,10 @@ void TaskGoalsDefinition::ApplyRemoteConfig(const std::string& text, const std::
           for (size_t k = 0; k < parts.size(); ++k) {
             MergeRewardItem r;
             if (!ParsePair(parts[k], r) || !NamesSomething(id, r, false)) continue;
-            if (k < list.size()) list[k] = r;
-            else list.push_back(r);
+            if (k < list.size())
+              list[k] = r;
+            else
+              list.push_back(r);
           }
           if (list.size() > parts.size()) list.resize(parts.size());
         }
@@ -366,7 +385,8 @@ MergeRewardItem TaskGoalsDefinition::GetRandomConRewardItem(const std::string& r
       candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (candidates.empty()) return defineReward();
-  MergeItemChain* pick = candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
+  MergeItemChain* pick =
+      candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
   MergeItemDefinition* item = pick->Chain[static_cast<size_t>(level - 1)];
   if (!item) return defineReward();
   return MergeRewardItem(item->PrefabName, 1);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CustomJSONObject.h"
 #include "core/MergeRewardItem.h"
 #include "core/OrderedDict.h"
-#include "core/CustomJSONObject.h"
 
 class TaskGoalsDefinition;
 

@@ -1,10 +1,11 @@
 #include "progress/TaskGoalsManager.h"
 
 #include <algorithm>
+
 #include <nlohmann/json.hpp>
 
-#include "core/BoardText.h"
 #include "board/model/MergeLevelManager.h"
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
@@ -49,7 +50,9 @@ engine::Event<int32_t>& TaskGoalsManager::changeLevelAction() {
   return e;
 }
 
-int32_t TaskGoalsManager::PlayerMaxLevel() { return GameManager::Exists() ? GameManager::Instance()->PlayerMaxLevel : 0; }
+int32_t TaskGoalsManager::PlayerMaxLevel() {
+  return GameManager::Exists() ? GameManager::Instance()->PlayerMaxLevel : 0;
+}
 
 int32_t TaskGoalsManager::ClampLevel(int32_t level, const char* where) const {
   int32_t maxLevel = PlayerMaxLevel();
@@ -117,8 +120,10 @@ void TaskGoalsManager::SaveData() {
   try {
     nlohmann::ordered_json j;
     j["curLevelIndex"] = curLevelIndex;
-    if (finalTaskId.empty()) j["finalTaskId"] = nullptr;
-    else j["finalTaskId"] = finalTaskId;
+    if (finalTaskId.empty())
+      j["finalTaskId"] = nullptr;
+    else
+      j["finalTaskId"] = finalTaskId;
     j["YellowStarNum"] = YellowStarNum;
     j["IsCompleteAllChapter"] = IsCompleteAllChapter;
     j["leftTaskIdList"] = leftTaskIdList;
@@ -210,9 +215,12 @@ std::vector<std::string>& TaskGoalsManager::ReturnSortTask() {
     if (!def) continue;
     size_t met = 0;
     for (auto& need : def->needItemList) met += BoardCount(need.ShowRewardPrefabName()) >= need.num;
-    if (met == def->needItemList.size()) a.push_back(id);
-    else if (met == 0) c.push_back(id);
-    else b.push_back(id);
+    if (met == def->needItemList.size())
+      a.push_back(id);
+    else if (met == 0)
+      c.push_back(id);
+    else
+      b.push_back(id);
   }
   leftTaskIdList.clear();
   for (auto* g : {&a, &b, &c}) leftTaskIdList.insert(leftTaskIdList.end(), g->begin(), g->end());

@@ -256,7 +256,8 @@ void UIPanel_Jigsaw::NewChapterViewTween() {
     } else if (t_UnlockLevel) {
       t_UnlockLevel->gameObject()->SetActive(false);
     }
-    saveChapterPicture = engine::Ref<engine::GameObject>(ChapterPictureView(def->previewChapterPic, trans_ChapterPicture));
+    saveChapterPicture =
+        engine::Ref<engine::GameObject>(ChapterPictureView(def->previewChapterPic, trans_ChapterPicture));
     ProgressLinks::Get().setSkinByName(def->previewChapterPic);
   }
   newChapterRoot->set_localScale(Vector3{0, 0, 0});

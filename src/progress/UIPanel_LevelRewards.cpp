@@ -36,35 +36,58 @@ void Show(engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
 }
 void Grant(const std::vector<MergeRewardItem>& rewards) {
-  if (GameManager::Exists()) GameManager::Instance()->GiveRewardItemNoAni(rewards, "OpenLevelRewardBox", GameManager::kMainLine);
+  if (GameManager::Exists())
+    GameManager::Instance()->GiveRewardItemNoAni(rewards, "OpenLevelRewardBox", GameManager::kMainLine);
 }
 }  // namespace
 
 template <class T>
 void UIPanel_ChestRewards::RegisterAs(const std::string& name) {
   engine::ScriptRegistry::Register<T>(name)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textTitle)>>("textTitle", &UIPanel_ChestRewards::textTitle)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textNotAchieveTips)>>("textNotAchieveTips", &UIPanel_ChestRewards::textNotAchieveTips)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textOpenBoxTips)>>("textOpenBoxTips", &UIPanel_ChestRewards::textOpenBoxTips)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textContinue)>>("textContinue", &UIPanel_ChestRewards::textContinue)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textOpen)>>("textOpen", &UIPanel_ChestRewards::textOpen)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnClose)>>("btnClose", &UIPanel_ChestRewards::btnClose)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnContinue)>>("btnContinue", &UIPanel_ChestRewards::btnContinue)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnOpen)>>("btnOpen", &UIPanel_ChestRewards::btnOpen)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::achieveObj)>>("achieveObj", &UIPanel_ChestRewards::achieveObj)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::achieveBgMask)>>("achieveBgMask", &UIPanel_ChestRewards::achieveBgMask)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textCongratulate)>>("textCongratulate", &UIPanel_ChestRewards::textCongratulate)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textDouble)>>("textDouble", &UIPanel_ChestRewards::textDouble)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textDouble_N)>>("textDouble_N", &UIPanel_ChestRewards::textDouble_N)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textNoDouble)>>("textNoDouble", &UIPanel_ChestRewards::textNoDouble)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::rotateLightTrans)>>("rotateLightTrans", &UIPanel_ChestRewards::rotateLightTrans)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxNodeTrans)>>("boxNodeTrans", &UIPanel_ChestRewards::boxNodeTrans)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxOpenedTrans)>>("boxOpenedTrans", &UIPanel_ChestRewards::boxOpenedTrans)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxClosedTrans)>>("boxClosedTrans", &UIPanel_ChestRewards::boxClosedTrans)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::bottomTrans)>>("bottomTrans", &UIPanel_ChestRewards::bottomTrans)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnDouble)>>("btnDouble", &UIPanel_ChestRewards::btnDouble)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnDouble_N)>>("btnDouble_N", &UIPanel_ChestRewards::btnDouble_N)
-      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnNoDouble)>>("btnNoDouble", &UIPanel_ChestRewards::btnNoDouble);
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textTitle)>>("textTitle",
+                                                                                       &UIPanel_ChestRewards::textTitle)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textNotAchieveTips)>>(
+          "textNotAchieveTips", &UIPanel_ChestRewards::textNotAchieveTips)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textOpenBoxTips)>>(
+          "textOpenBoxTips", &UIPanel_ChestRewards::textOpenBoxTips)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textContinue)>>(
+          "textContinue", &UIPanel_ChestRewards::textContinue)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textOpen)>>("textOpen",
+                                                                                      &UIPanel_ChestRewards::textOpen)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnClose)>>("btnClose",
+                                                                                      &UIPanel_ChestRewards::btnClose)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnContinue)>>(
+          "btnContinue", &UIPanel_ChestRewards::btnContinue)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnOpen)>>("btnOpen",
+                                                                                     &UIPanel_ChestRewards::btnOpen)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::achieveObj)>>(
+          "achieveObj", &UIPanel_ChestRewards::achieveObj)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::achieveBgMask)>>(
+          "achieveBgMask", &UIPanel_ChestRewards::achieveBgMask)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textCongratulate)>>(
+          "textCongratulate", &UIPanel_ChestRewards::textCongratulate)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textDouble)>>(
+          "textDouble", &UIPanel_ChestRewards::textDouble)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textDouble_N)>>(
+          "textDouble_N", &UIPanel_ChestRewards::textDouble_N)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::textNoDouble)>>(
+          "textNoDouble", &UIPanel_ChestRewards::textNoDouble)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::rotateLightTrans)>>(
+          "rotateLightTrans", &UIPanel_ChestRewards::rotateLightTrans)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxNodeTrans)>>(
+          "boxNodeTrans", &UIPanel_ChestRewards::boxNodeTrans)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxOpenedTrans)>>(
+          "boxOpenedTrans", &UIPanel_ChestRewards::boxOpenedTrans)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::boxClosedTrans)>>(
+          "boxClosedTrans", &UIPanel_ChestRewards::boxClosedTrans)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::bottomTrans)>>(
+          "bottomTrans", &UIPanel_ChestRewards::bottomTrans)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnDouble)>>("btnDouble",
+                                                                                       &UIPanel_ChestRewards::btnDouble)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnDouble_N)>>(
+          "btnDouble_N", &UIPanel_ChestRewards::btnDouble_N)
+      .template Bind<std::remove_pointer_t<decltype(UIPanel_ChestRewards::btnNoDouble)>>(
+          "btnNoDouble", &UIPanel_ChestRewards::btnNoDouble);
 }
 
 void UIPanel_LevelRewards::Register() {
@@ -79,7 +102,8 @@ void UIPanel_StarRewards::Register() {
 void UIPanel_ChestRewards::OnInitUI() {
   UIPanelBase::OnInitUI();
   for (int32_t i = 0; i < kAnchors; ++i)
-    if (Transform* a = transform()->Find("achieveObj/anchors/anchor_" + std::to_string(i))) gitfItemTransList.push_back(a);
+    if (Transform* a = transform()->Find("achieveObj/anchors/anchor_" + std::to_string(i)))
+      gitfItemTransList.push_back(a);
   auto hide = [this] { UISystem::Instance()->HideUI(this); };
   for (engine::Button* b : {btnClose, btnContinue, btnNoDouble})
     if (b) b->onClick.AddListener(hide);
@@ -121,8 +145,10 @@ void UIPanel_ChestRewards::Refresh(bool canOpen) {
     return;
   }
   if (textContinue) textContinue->text = GameTerms::Get("Obj/Chain/Home_Button1");
-  if (rowId == 0) Show(textNotAchieveTips, false);
-  else if (textNotAchieveTips) textNotAchieveTips->text = NotAchievedTip();
+  if (rowId == 0)
+    Show(textNotAchieveTips, false);
+  else if (textNotAchieveTips)
+    textNotAchieveTips->text = NotAchievedTip();
 }
 
 void UIPanel_ChestRewards::OnOpenPressed() {
@@ -204,9 +230,12 @@ engine::Routine UIPanel_ChestRewards::ShowAchieveUI() {
 void UIPanel_ChestRewards::OnDoublePressed() {
   if (doubled || !opening) return;
   engine::Ref<UIPanel_ChestRewards> self(this);
-  BoardPanelLinks::PlayAd(Vector3{0, 0, 0}, AdTag(), [self] {
-    if (self) self->GetDoubleRewards();
-  }, "", [] {});
+  BoardPanelLinks::PlayAd(
+      Vector3{0, 0, 0}, AdTag(),
+      [self] {
+        if (self) self->GetDoubleRewards();
+      },
+      "", [] {});
 }
 
 void UIPanel_ChestRewards::GetDoubleRewards() {
@@ -217,9 +246,11 @@ void UIPanel_ChestRewards::GetDoubleRewards() {
   for (size_t i = 0; i < giftItemList.size(); ++i)
     if (giftItemList[i]) giftItemList[i]->ShowDouble(0.3f * static_cast<float>(i));
   engine::Ref<UIPanel_ChestRewards> self(this);
-  engine::MainThread::Post([self] {
-    if (self) UISystem::Instance()->HideUI(self.get());
-  }, 3000);
+  engine::MainThread::Post(
+      [self] {
+        if (self) UISystem::Instance()->HideUI(self.get());
+      },
+      3000);
 }
 
 // --- level chest ---

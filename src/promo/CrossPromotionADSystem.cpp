@@ -1,7 +1,5 @@
 #include "promo/CrossPromotionADSystem.h"
 
-#include "promo/PromoInstance.h"
-
 #include <exception>
 #include <memory>
 
@@ -12,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/Routine.h"
 #include "engine/http/Http.h"
+#include "promo/PromoInstance.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/NuvaSdkListener.h"

@@ -7,8 +7,6 @@
 
 #include "promo/CrossPromotionSystem.h"
 
-#include "promo/PromoInstance.h"
-
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -28,6 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "promo/PromoInstance.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -53,7 +52,8 @@ AppInfo ReadApp(const json& a) {
   app.nameKey = Str(a, "name");
   app.promotion_url = Str(a, "promotion_url");
   if (auto r = a.find("resume_promotion"); r != a.end() && r->is_object()) {
-    if (auto b = r->find("bottom"); b != r->end() && b->is_string()) app.resume_promotion.bottom = b->get<std::string>();
+    if (auto b = r->find("bottom"); b != r->end() && b->is_string())
+      app.resume_promotion.bottom = b->get<std::string>();
     app.resume_promotion.bottom_desc_key = Str(*r, "bottom_desc");
   }
   if (auto m = a.find("more_game"); m != a.end() && m->is_object())
@@ -61,7 +61,9 @@ AppInfo ReadApp(const json& a) {
   return app;
 }
 
-int64_t NowMs() { return TimerSystem::UtcNow().ToUnixTimeMilliseconds(); }
+int64_t NowMs() {
+  return TimerSystem::UtcNow().ToUnixTimeMilliseconds();
+}
 
 }  // namespace
 
@@ -239,7 +241,9 @@ std::string CrossPromotionSystem::PictureUrl(const std::string& id, std::string 
   return "";
 }
 
-std::string CrossPromotionSystem::GetCrossPromoteBgUrl(const std::string& id) const { return PictureUrl(id, &MoreGameAppInfo::bg); }
+std::string CrossPromotionSystem::GetCrossPromoteBgUrl(const std::string& id) const {
+  return PictureUrl(id, &MoreGameAppInfo::bg);
+}
 std::string CrossPromotionSystem::GetCrossPromoteIconUrl(const std::string& id) const {
   return PictureUrl(id, &MoreGameAppInfo::icon);
 }
@@ -365,7 +369,8 @@ void BottomScroll::SetPosition(float p) {
 void BottomScroll::ShowTitle() {
   if (!txt_Title) return;
   int32_t i = FirstVisibleIndex();
-  txt_Title->text = i < static_cast<int32_t>(_data.size()) ? CrossPromotionSystem::Instance().GetLocalizedText(_data[i].nameKey) : "";
+  txt_Title->text =
+      i < static_cast<int32_t>(_data.size()) ? CrossPromotionSystem::Instance().GetLocalizedText(_data[i].nameKey) : "";
 }
 
 void BottomScroll::SetData(const std::vector<AppInfo>& items) {
@@ -497,10 +502,14 @@ void KestraneUI_ResumePromotion::Close() {
 }
 
 void ButtonBreath::OnEnable() {
-  engine::tween::Scale(transform(), 1.05f, 1).SetEase(engine::tween::Ease::InOutQuad).SetLoops(-1, engine::tween::LoopType::Yoyo);
+  engine::tween::Scale(transform(), 1.05f, 1)
+      .SetEase(engine::tween::Ease::InOutQuad)
+      .SetLoops(-1, engine::tween::LoopType::Yoyo);
 }
 
-void ButtonBreath::OnDisable() { engine::tween::Kill(transform()); }
+void ButtonBreath::OnDisable() {
+  engine::tween::Kill(transform());
+}
 
 void RegisterResumePromotionScripts() {
   using engine::ScriptRegistry;

@@ -84,7 +84,9 @@ nlohmann::ordered_json InAppMessagePackDataJsonConverter::WriteJson(const InAppM
       case Kind::Number:
         if (p->*f.number != 0) o[f.name] = p->*f.number;
         break;
-      case Kind::PackType: o[f.name] = static_cast<int32_t>(p->packType); break;
+      case Kind::PackType:
+        o[f.name] = static_cast<int32_t>(p->packType);
+        break;
       case Kind::Discount:
         if (p->discount != 0) o[f.name] = core::NumberText::FormatFloat(p->discount);
         break;
@@ -122,7 +124,9 @@ InAppMessagePackPtr InAppMessagePackDataJsonConverter::ReadJson(const nlohmann::
     auto v = member(f.name);
     if (!v) continue;
     switch (f.kind) {
-      case Kind::Text: p.get()->*f.text = *v; break;
+      case Kind::Text:
+        p.get()->*f.text = *v;
+        break;
       case Kind::Number: {
         int32_t n = 0;
         if (core::NumberText::TryParseInt32(*v, n)) p.get()->*f.number = n;
@@ -138,7 +142,9 @@ InAppMessagePackPtr InAppMessagePackDataJsonConverter::ReadJson(const nlohmann::
         if (core::NumberText::TryParseFloat(*v, discount)) p->discount = discount;
         break;
       }
-      case Kind::Rewards: p->RewardsContainer = RewardPackContainer::ToContainer(*v); break;
+      case Kind::Rewards:
+        p->RewardsContainer = RewardPackContainer::ToContainer(*v);
+        break;
       case Kind::HasShow: {
         bool shown = false;
         if (ReadBool(*v, shown)) p->_hasShow = shown;

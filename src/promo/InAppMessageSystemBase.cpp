@@ -18,7 +18,9 @@ namespace {
 using Torvel::Timer::TimerSystem;
 using Kind = InAppMessagePackType;
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 std::string ValueOf(const std::string& piece) {
   size_t eq = piece.find('=');
@@ -40,7 +42,9 @@ int32_t IntOrZero(const std::string& text) {
   return core::NumberText::TryParseInt32(text, n) ? n : 0;
 }
 
-std::string Remote(const std::string& key) { return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(key); }
+std::string Remote(const std::string& key) {
+  return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(key);
+}
 
 struct ParseError {};
 
@@ -48,14 +52,24 @@ struct ParseError {};
 
 // --- storage --------------------------------------------------------------------------------------
 
-void InAppMessageSystemBase::SaveData_CurrentPack(const std::string& text) { SaveUtils::SetString(SaveKey_CurrentPack(), text); }
-std::string InAppMessageSystemBase::LoadData_CurrentPack() { return SaveUtils::GetString(SaveKey_CurrentPack(), ""); }
-void InAppMessageSystemBase::DeleteData_CurrentPack() { SaveUtils::DeleteKey(SaveKey_CurrentPack()); }
+void InAppMessageSystemBase::SaveData_CurrentPack(const std::string& text) {
+  SaveUtils::SetString(SaveKey_CurrentPack(), text);
+}
+std::string InAppMessageSystemBase::LoadData_CurrentPack() {
+  return SaveUtils::GetString(SaveKey_CurrentPack(), "");
+}
+void InAppMessageSystemBase::DeleteData_CurrentPack() {
+  SaveUtils::DeleteKey(SaveKey_CurrentPack());
+}
 void InAppMessageSystemBase::SaveData_PackWaitList(const std::string& text) {
   SaveUtils::SetString(SaveKey_PackWaitList(), text);
 }
-std::string InAppMessageSystemBase::LoadData_PackWaitList() { return SaveUtils::GetString(SaveKey_PackWaitList(), ""); }
-void InAppMessageSystemBase::DeleteData_PackWaitList() { SaveUtils::DeleteKey(SaveKey_PackWaitList()); }
+std::string InAppMessageSystemBase::LoadData_PackWaitList() {
+  return SaveUtils::GetString(SaveKey_PackWaitList(), "");
+}
+void InAppMessageSystemBase::DeleteData_PackWaitList() {
+  SaveUtils::DeleteKey(SaveKey_PackWaitList());
+}
 
 void InAppMessageSystemBase::SaveCurrentPack() {
   if (!CurrentPackData_) {
@@ -63,8 +77,10 @@ void InAppMessageSystemBase::SaveCurrentPack() {
     return;
   }
   auto j = InAppMessagePackDataJsonConverter::WriteJson(CurrentPackData_.get());
-  if (j.is_null()) DeleteData_CurrentPack();
-  else SaveData_CurrentPack(j.dump());
+  if (j.is_null())
+    DeleteData_CurrentPack();
+  else
+    SaveData_CurrentPack(j.dump());
 }
 
 void InAppMessageSystemBase::SaveWaitList() {
@@ -72,8 +88,10 @@ void InAppMessageSystemBase::SaveWaitList() {
   if (PackDataWaitList_)
     for (const auto& p : *PackDataWaitList_)
       if (p) list.push_back(InAppMessagePackDataJsonConverter::WriteJson(p.get()));
-  if (list.empty()) DeleteData_PackWaitList();
-  else SaveData_PackWaitList(list.dump());
+  if (list.empty())
+    DeleteData_PackWaitList();
+  else
+    SaveData_PackWaitList(list.dump());
 }
 
 void InAppMessageSystemBase::LoadCurrentPack() {
@@ -235,13 +253,20 @@ void InAppMessageSystemBase::ParseActionStr(InAppMessagePackData& pack, const st
 
       if (StartsWith(piece, "type=")) {
         pack.packType = Kind::None;
-        if (value == "gem" || value == "gems") pack.packType = Kind::Gems;
-        else if (value == "coin" || value == "coins" || value == "gold") pack.packType = Kind::Coins;
-        else if (value == "iap") pack.packType = Kind::Pay;
-        else if (value == "ad") pack.packType = Kind::AD;
-        else if (value == "free") pack.packType = Kind::Free;
-        else if (value == "ui") pack.packType = Kind::UI;
-        else if (value == "remote_config") pack.packType = Kind::remote_config;
+        if (value == "gem" || value == "gems")
+          pack.packType = Kind::Gems;
+        else if (value == "coin" || value == "coins" || value == "gold")
+          pack.packType = Kind::Coins;
+        else if (value == "iap")
+          pack.packType = Kind::Pay;
+        else if (value == "ad")
+          pack.packType = Kind::AD;
+        else if (value == "free")
+          pack.packType = Kind::Free;
+        else if (value == "ui")
+          pack.packType = Kind::UI;
+        else if (value == "remote_config")
+          pack.packType = Kind::remote_config;
       } else if (StartsWith(piece, "num=")) {
         if (!value.empty()) pack.costNum = IntOrZero(value);
       } else if (StartsWith(piece, "discount=")) {
@@ -328,7 +353,8 @@ bool InAppMessageSystemBase::TryAddToPackDataList(const InAppMessagePackPtr& pac
     if (pack->cycleGift_RemoteConfig.empty()) return false;
     auto& f = PromoLinks::Get().cycleGiftConfigState;
     ActivityModuleState s = f ? f(pack->cycleGift_RemoteConfig) : ActivityModuleState::None;
-    if (s == ActivityModuleState::None || s == ActivityModuleState::Error || s == ActivityModuleState::Closed) return false;
+    if (s == ActivityModuleState::None || s == ActivityModuleState::Error || s == ActivityModuleState::Closed)
+      return false;
   }
   if (CurrentPackData_ && CurrentPackData_->id == pack->id) return false;
   if (!PackDataWaitList_) PackDataWaitList_.emplace();
@@ -429,7 +455,8 @@ void InAppMessageSystemBase::SetPackHide(const std::string& id) {
 void InAppMessageSystemBase::SetPackCollect(const std::string& id, float payUsdCost, bool cleanPack) {
   if (!isInitSuccess || !CurrentPackData_ || CurrentPackData_->id != id) return;
   if (CurrentPackData_->packType == Kind::Pay)
-    Torvel::Analytics::AnalyticsUtils::InAppMessage_Clicked(id, CurrentPackData_->payID + "|" + core::NumberText::FormatFloat(payUsdCost));
+    Torvel::Analytics::AnalyticsUtils::InAppMessage_Clicked(
+        id, CurrentPackData_->payID + "|" + core::NumberText::FormatFloat(payUsdCost));
   else
     Torvel::Analytics::AnalyticsUtils::InAppMessage_Clicked(id);
   if (cleanPack) CleanCurrentPack();

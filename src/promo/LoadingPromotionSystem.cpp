@@ -1,9 +1,8 @@
 #include "promo/LoadingPromotionSystem.h"
 
-#include "promo/PromoInstance.h"
-
 #include <nlohmann/json.hpp>
 
+#include "promo/PromoInstance.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -56,17 +55,25 @@ void LoadingPromotionSystem::ParsePackage(const std::string& text) {
   PackageInfo info;
   bool ok = true;
   for (auto& [key, v] : j.items()) {
-    if (key == "width") ok = ok && ReadInt(v, info.width);
-    else if (key == "height") ok = ok && ReadInt(v, info.height);
+    if (key == "width")
+      ok = ok && ReadInt(v, info.width);
+    else if (key == "height")
+      ok = ok && ReadInt(v, info.height);
     else if (key == "icon_path" || key == "package_name") {
       std::string& field = key == "icon_path" ? info.icon_path : info.package_name;
-      if (v.is_string()) field = v.get<std::string>();
-      else if (!v.is_null()) ok = false;
+      if (v.is_string())
+        field = v.get<std::string>();
+      else if (!v.is_null())
+        ok = false;
     } else if (key == "anchor_x" || key == "anchor_y" || key == "pivot_x" || key == "pivot_y") {
-      float& field = key == "anchor_x" ? info.anchor_x : key == "anchor_y" ? info.anchor_y
-                     : key == "pivot_x" ? info.pivot_x : info.pivot_y;
-      if (v.is_number()) field = v.get<float>();
-      else ok = false;
+      float& field = key == "anchor_x"   ? info.anchor_x
+                     : key == "anchor_y" ? info.anchor_y
+                     : key == "pivot_x"  ? info.pivot_x
+                                         : info.pivot_y;
+      if (v.is_number())
+        field = v.get<float>();
+      else
+        ok = false;
     }
   }
   if (!ok) {
@@ -78,7 +85,7 @@ void LoadingPromotionSystem::ParsePackage(const std::string& text) {
 }
 
 void LoadingPromotionSystem::GetApp(const std::string& packageName) {
-  Torvel::Analytics::AnalyticsUtils::TrackEvent("click_promote_link",
-                                     Torvel::Analytics::EventParams{{"label", "loading"}, {"promoteapp", packageName}});
+  Torvel::Analytics::AnalyticsUtils::TrackEvent(
+      "click_promote_link", Torvel::Analytics::EventParams{{"label", "loading"}, {"promoteapp", packageName}});
   if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->GetApp(packageName);
 }

@@ -27,8 +27,11 @@ void PromoCommerce::WatchPurchases(const std::string& prefix,
   });
 }
 
-bool PromoCommerce::CanShowAd(int32_t tag) { return AdManager::CanShowAD_Normal(static_cast<AdManager::ADTag>(tag)); }
+bool PromoCommerce::CanShowAd(int32_t tag) {
+  return AdManager::CanShowAD_Normal(static_cast<AdManager::ADTag>(tag));
+}
 
-void PromoCommerce::PlayAd(engine::Vector3 from, int32_t tag, std::function<void()> done, std::function<void()> failed) {
+void PromoCommerce::PlayAd(engine::Vector3 from, int32_t tag, std::function<void()> done,
+                           std::function<void()> failed) {
   AdManager::PlayAd(from, static_cast<AdManager::ADTag>(tag), std::move(done), "", std::move(failed));
 }

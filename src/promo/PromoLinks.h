@@ -4,13 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "core/Slots.h"
 #include "core/RewardPack.h"
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 #include "events/ActivityTypes.h"
 
 class InAppMessagePackData;
-
 
 // What the promotions ask of the cycle-gift and cross-promotion activities (owner "events", a folder
 // below: slots still to become plain calls) and of the small message box above them (owner "cloud
@@ -47,10 +46,12 @@ struct PromoLinks {
   SLOT(crossPromotionInstalledRewards, std::shared_ptr<RewardPackContainer>(), "events", {})                           \
   /* The configured apps' Android ids in configuration order; unset: none. */                                          \
   SLOT(crossPromotionConfiguredApps, std::vector<std::string>(), "events", {})                                         \
-  SLOT(crossPromotionGetMoreGameApp, void(const std::string& packageId, const std::string& trackLabel), "events", void()) \
+  SLOT(crossPromotionGetMoreGameApp, void(const std::string& packageId, const std::string& trackLabel), "events",      \
+       void())                                                                                                         \
   /* --- message box (cloud save) ------------------------------------------------------------------- */               \
   /* Opens "UIPanel_LoginTip" with these texts and no action on OK. */                                                 \
-  SLOT(showLoginTip, void(const std::string& title, const std::string& body, const std::string& button), "cloud save", void())
+  SLOT(showLoginTip, void(const std::string& title, const std::string& body, const std::string& button), "cloud save", \
+       void())
   KASTEL_SLOTS(PromoLinks, KASTEL_PROMO_LINKS)
 
   static PromoLinks& Get();

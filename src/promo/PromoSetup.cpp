@@ -9,7 +9,9 @@
 #include "promo/RemoteGiftSystem.h"
 #include "promo/UIPanel_InAppMessage.h"
 
-void PromoSetup::RegisterScripts() { PromoPanels::Register(); }
+void PromoSetup::RegisterScripts() {
+  PromoPanels::Register();
+}
 
 void PromoSetup::Install() {
   auto& st = core::StartupSteps::Get();

@@ -43,7 +43,9 @@ RemoteGiftSystem& RemoteGiftSystem::Instance() {
   return *s;
 }
 
-void RemoteGiftSystem::SetInstance(std::unique_ptr<RemoteGiftSystem> instance) { Slot() = std::move(instance); }
+void RemoteGiftSystem::SetInstance(std::unique_ptr<RemoteGiftSystem> instance) {
+  Slot() = std::move(instance);
+}
 
 void RemoteGiftSystem::LoadRemoteConfig() {
   using Sorvex::Utils::CustomJSON;

@@ -1,7 +1,5 @@
 #include "promo/RewardCodeSystem.h"
 
-#include "promo/PromoInstance.h"
-
 #include <exception>
 #include <stdexcept>
 
@@ -16,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
+#include "promo/PromoInstance.h"
 #include "promo/PromoLinks.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
@@ -46,7 +45,9 @@ json Nested(const json& v, bool wantArray) {
   return out;
 }
 
-std::shared_ptr<RewardPackContainer> NewContainer() { return std::make_shared<RewardPackContainer>("CDKey", ""); }
+std::shared_ptr<RewardPackContainer> NewContainer() {
+  return std::make_shared<RewardPackContainer>("CDKey", "");
+}
 
 }  // namespace
 
@@ -59,8 +60,8 @@ void RewardCodeSystem::CollectRewardCodeAsync(const std::string& code, Completio
   auto* sdk = Torvel::NuvaSdk::Instance();
   if (sdk) sdk->ShowProgressBar();
   // The request id keeps a late answer to an earlier request from completing this one.
-  std::string requestId = "cdk-" + std::to_string(Torvel::Timer::TimerSystem::UtcNow().ToUnixTimeMilliseconds()) +
-                          "-" + std::to_string(++requestSerial_);
+  std::string requestId = "cdk-" + std::to_string(Torvel::Timer::TimerSystem::UtcNow().ToUnixTimeMilliseconds()) + "-" +
+                          std::to_string(++requestSerial_);
   auto ok = [completed](const std::string& answer) {
     if (auto* s = Torvel::NuvaSdk::Instance()) s->HideProgressBar();
     std::shared_ptr<RewardPackContainer> container;
@@ -72,7 +73,7 @@ void RewardCodeSystem::CollectRewardCodeAsync(const std::string& code, Completio
     if (completed) completed(Result::Error, NewContainer());
   };
   Torvel::Firebase::FirebaseSystem::Instance().ExecuteCloudFunctionAsync("admin-claim_cdk", json{{"cdk", code}}, ok,
-                                                                        fail, requestId);
+                                                                         fail, requestId);
 }
 
 RewardCodeSystem::RewardCodeResult RewardCodeSystem::ParseRewardCode(const std::string& reply,
@@ -113,7 +114,8 @@ RewardCodeSystem::RewardCodeResult RewardCodeSystem::ParseRewardCode(const std::
       }
       // The server has taken the code: a reply without a usable gift still closes the panel, and
       // nothing is granted.
-      if (container->Count() == 0) Torvel::LogUtils::LogErrorToSDK("[ParseCDKey] a success reply without a usable gift: " + reply);
+      if (container->Count() == 0)
+        Torvel::LogUtils::LogErrorToSDK("[ParseCDKey] a success reply without a usable gift: " + reply);
       return Result::Success;
     }
     if (r == "error") {
@@ -165,12 +167,14 @@ void UIPanel_RewardCode::OnOk() {
   engine::Ref<UIPanel_RewardCode> self(this);
   RewardCodeSystem::Instance().CollectRewardCodeAsync(
       _inputField->text(), [self](RewardCodeSystem::RewardCodeResult r, std::shared_ptr<RewardPackContainer> c) {
-        if (self) self->OnCompleted(r, c);
+        if (self)
+          self->OnCompleted(r, c);
         else if (r == RewardCodeSystem::RewardCodeResult::Success) {
           // The panel went away meanwhile: the gifts are the player's all the same.
           std::vector<MergeRewardItem> list;
           for (const auto& p : c->Rewards()) list.emplace_back(p->Name(), p->Num);
-          if (auto* gm = GameManager::Instance()) gm->GiveRewardItem(list, "CDKey", engine::Vector3{}, GameManager::kMainLine);
+          if (auto* gm = GameManager::Instance())
+            gm->GiveRewardItem(list, "CDKey", engine::Vector3{}, GameManager::kMainLine);
         }
       });
 }
@@ -178,11 +182,16 @@ void UIPanel_RewardCode::OnOk() {
 std::string UIPanel_RewardCode::FailBodyKey(RewardCodeSystem::RewardCodeResult result) {
   using R = RewardCodeSystem::RewardCodeResult;
   switch (result) {
-    case R::Fail_Claimed: return "Obj/Redemption_Code/NotTip4";
-    case R::Fail_MaxLimit: return "Obj/Redemption_Code/NotTip3";
-    case R::Fail_Expired: return "Obj/Redemption_Code/NotTip1";
-    case R::Fail_Not_Started: return "Obj/Redemption_Code/NotTip2";
-    default: return "Obj/Redemption_Code/NotTip";
+    case R::Fail_Claimed:
+      return "Obj/Redemption_Code/NotTip4";
+    case R::Fail_MaxLimit:
+      return "Obj/Redemption_Code/NotTip3";
+    case R::Fail_Expired:
+      return "Obj/Redemption_Code/NotTip1";
+    case R::Fail_Not_Started:
+      return "Obj/Redemption_Code/NotTip2";
+    default:
+      return "Obj/Redemption_Code/NotTip";
   }
 }
 

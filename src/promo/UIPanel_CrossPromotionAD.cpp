@@ -74,7 +74,9 @@ void Cell_CrossPromotionAD::UpdatePosition(float position) {
   if (animator) animator->speed = 0;
 }
 
-void Cell_CrossPromotionAD::OnEnable() { UpdatePosition(currentPosition); }
+void Cell_CrossPromotionAD::OnEnable() {
+  UpdatePosition(currentPosition);
+}
 
 void UI_CrossPromotionAD_Tab::ShowGO(bool show) {
   if (showGO) showGO->SetActive(show);

@@ -20,7 +20,8 @@ class Transform;
 class UI_CrossPromotionAD_Tab;
 
 struct ItemData_CrossPromotionAD {
-  ItemData_CrossPromotionAD(std::string path, std::string package) : Path(std::move(path)), Package(std::move(package)) {}
+  ItemData_CrossPromotionAD(std::string path, std::string package)
+      : Path(std::move(path)), Package(std::move(package)) {}
   std::string Path;
   std::string Package;
 };
@@ -36,8 +37,8 @@ struct Context_CrossPromotionAD {
 // (0 far left, 0.5 centred, 1 far right) to the cell's offset, scale and alpha.
 class CarouselScrollAnimator : public engine::MonoBehaviour {
  public:
-  float spread = 700;     // x offset at the ends of the state
-  float sideScale = 0.7f; // scale at the ends
+  float spread = 700;      // x offset at the ends of the state
+  float sideScale = 0.7f;  // scale at the ends
   float speed = 1;
   std::string stateName = "scroll";
   float normalizedTime = 0.5f;

@@ -1,15 +1,13 @@
 #include "promo/UIPanel_InAppMessage.h"
 
-#include "promo/PromoInstance.h"
-
 #include <algorithm>
 #include <cctype>
 
 #include "board/model/MergeItemDefinition.h"
 #include "board/panels/PanelAssets.h"
 #include "board/panels/ShowItemInfo.h"
-#include "core/GameTerms.h"
 #include "core/AudioClipSO.h"
+#include "core/GameTerms.h"
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -25,6 +23,7 @@
 #include "game/TimeManager.h"
 #include "game/TutorialHooks.h"
 #include "promo/PromoCommerce.h"
+#include "promo/PromoInstance.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "shop/PayPackDefinition.h"
 #include "ui/UINeighbours.h"
@@ -45,7 +44,8 @@ void SetText(engine::Text* t, const std::string& s) {
 }
 bool IsGems(const std::string& name) {
   std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower == "gems";
 }
 
@@ -178,8 +178,10 @@ void UIPanel_InAppMessage::RefreshContent() {
   int64_t gems = 0;
   std::vector<MergeRewardItem> shown;
   for (auto& r : rewards) {
-    if (IsGems(r.name)) gems += r.num;
-    else shown.push_back(r);
+    if (IsGems(r.name))
+      gems += r.num;
+    else
+      shown.push_back(r);
   }
   Show(gemNumGO, gems >= 1);
   if (gems >= 1) SetText(text_gemNum, "+" + std::to_string(gems));
@@ -306,7 +308,8 @@ void UIPanel_InAppMessage::OnBuy() {
           from, kAdTag,
           [self, pack, rewards] {
             if (auto* g = GameManager::Instance(); g && !rewards.empty())
-              g->GiveRewardItem(rewards, "iam", self ? self->GridPosition() : engine::Vector3{}, GameManager::kMainLine);
+              g->GiveRewardItem(rewards, "iam", self ? self->GridPosition() : engine::Vector3{},
+                                GameManager::kMainLine);
             InAppMessageSystem::Instance().SetPackCollect(pack->id, 0, true);
             if (self) self->Close();
           },

@@ -27,9 +27,15 @@ State& S() {
 }
 }  // namespace
 
-std::map<std::string, std::string>& AmazonawsConnect::LambdaHttpUrls() { return S().urls; }
-std::string& AmazonawsConnect::encryptionToken() { return S().token; }
-bool& AmazonawsConnect::m_initFirestoreSucccess() { return S().initFirestore; }
+std::map<std::string, std::string>& AmazonawsConnect::LambdaHttpUrls() {
+  return S().urls;
+}
+std::string& AmazonawsConnect::encryptionToken() {
+  return S().token;
+}
+bool& AmazonawsConnect::m_initFirestoreSucccess() {
+  return S().initFirestore;
+}
 
 std::string AmazonawsConnect::Base64(const std::string& bytes) {
   static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

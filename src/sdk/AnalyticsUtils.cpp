@@ -8,7 +8,9 @@
 namespace Torvel::Analytics {
 
 namespace {
-NuvaSdkBase* Sdk() { return NuvaSdk::Instance(); }
+NuvaSdkBase* Sdk() {
+  return NuvaSdk::Instance();
+}
 
 template <class F>
 void Quiet(F&& f) {
@@ -74,7 +76,9 @@ void AnalyticsUtils::InAppMessage_Dismissed(const std::string&) {}
 }  // namespace Torvel::Analytics
 
 namespace {
-Torvel::NuvaSdkBase* Sdk() { return Torvel::NuvaSdk::Instance(); }
+Torvel::NuvaSdkBase* Sdk() {
+  return Torvel::NuvaSdk::Instance();
+}
 template <class F>
 void Quiet(F&& f) {
   try {

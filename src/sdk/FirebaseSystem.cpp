@@ -22,7 +22,9 @@ std::unique_ptr<FirebaseSystem>& Ptr() {
   return p;
 }
 
-NuvaSdkBase* Sdk() { return NuvaSdk::Instance(); }
+NuvaSdkBase* Sdk() {
+  return NuvaSdk::Instance();
+}
 
 // Answers are handled a little later on the main thread; whatever a handler or a caller's
 // callback throws is dropped there.
@@ -43,10 +45,14 @@ void Later(int64_t ms, std::function<void(FirebaseSystem&)> fn) {
 
 std::string ToString(SignInOperationResult r) {
   switch (r) {
-    case SignInOperationResult::Success: return "Success";
-    case SignInOperationResult::NeedCheckCloudData: return "NeedCheckCloudData";
-    case SignInOperationResult::ChangeAccountManual: return "ChangeAccountManual";
-    case SignInOperationResult::DownloadCloudDataForce: return "DownloadCloudDataForce";
+    case SignInOperationResult::Success:
+      return "Success";
+    case SignInOperationResult::NeedCheckCloudData:
+      return "NeedCheckCloudData";
+    case SignInOperationResult::ChangeAccountManual:
+      return "ChangeAccountManual";
+    case SignInOperationResult::DownloadCloudDataForce:
+      return "DownloadCloudDataForce";
   }
   return std::to_string(static_cast<int32_t>(r));
 }
@@ -83,9 +89,8 @@ void FirebaseSystem::InitSystem() {
   if (hasAddListener) return;
   hasAddListener = true;
   using L = NuvaSdkListener;
-  L::OnFirestoreConnected().AddPermanent([](const std::string&) {
-    Later(100, [](FirebaseSystem& f) { f.OnConnected(); });
-  });
+  L::OnFirestoreConnected().AddPermanent(
+      [](const std::string&) { Later(100, [](FirebaseSystem& f) { f.OnConnected(); }); });
   L::OnFirestoreConnectError().AddPermanent(
       [](const std::string& t) { Later(10, [t](FirebaseSystem& f) { f.OnConnectError(t); }); });
   L::OnFirestoreUnlinked().AddPermanent(
@@ -126,20 +131,36 @@ bool FirebaseSystem::CanUploadCloudData() const {
   return !_firebaseID.empty() && !_needCheckCloudData && !_needDownloadCloudData && !_forbidUploadCloudData;
 }
 
-bool FirebaseSystem::IsAppleLinked() const { return Sdk()->IsProviderLinked(NuvaSdkBase::kAppleProviderId); }
+bool FirebaseSystem::IsAppleLinked() const {
+  return Sdk()->IsProviderLinked(NuvaSdkBase::kAppleProviderId);
+}
 bool FirebaseSystem::IsGooglePlayGamesLinked() const {
   return Sdk()->IsProviderLinked(NuvaSdkBase::kPlayGamesProviderId);
 }
-bool FirebaseSystem::IsFacebookLinked() const { return Sdk()->IsProviderLinked(NuvaSdkBase::kFacebookProviderId); }
-bool FirebaseSystem::IsEmailLinked() const { return Sdk()->IsProviderLinked(NuvaSdkBase::kPasswordProviderId); }
+bool FirebaseSystem::IsFacebookLinked() const {
+  return Sdk()->IsProviderLinked(NuvaSdkBase::kFacebookProviderId);
+}
+bool FirebaseSystem::IsEmailLinked() const {
+  return Sdk()->IsProviderLinked(NuvaSdkBase::kPasswordProviderId);
+}
 bool FirebaseSystem::IsGameCenterLinked() const {
   return Sdk()->IsProviderLinked(NuvaSdkBase::kGameCenterProviderId);
 }
-bool FirebaseSystem::CanUnlinkApple() const { return Sdk()->CanUnlink(NuvaSdkBase::kAppleProviderId); }
-bool FirebaseSystem::CanUnlinkGooglePlayGames() const { return Sdk()->CanUnlink(NuvaSdkBase::kPlayGamesProviderId); }
-bool FirebaseSystem::CanUnlinkFacebook() const { return Sdk()->CanUnlink(NuvaSdkBase::kFacebookProviderId); }
-bool FirebaseSystem::CanUnlinkEmail() const { return Sdk()->CanUnlink(NuvaSdkBase::kPasswordProviderId); }
-bool FirebaseSystem::CanUnlinkGameCenter() const { return Sdk()->CanUnlink(NuvaSdkBase::kGameCenterProviderId); }
+bool FirebaseSystem::CanUnlinkApple() const {
+  return Sdk()->CanUnlink(NuvaSdkBase::kAppleProviderId);
+}
+bool FirebaseSystem::CanUnlinkGooglePlayGames() const {
+  return Sdk()->CanUnlink(NuvaSdkBase::kPlayGamesProviderId);
+}
+bool FirebaseSystem::CanUnlinkFacebook() const {
+  return Sdk()->CanUnlink(NuvaSdkBase::kFacebookProviderId);
+}
+bool FirebaseSystem::CanUnlinkEmail() const {
+  return Sdk()->CanUnlink(NuvaSdkBase::kPasswordProviderId);
+}
+bool FirebaseSystem::CanUnlinkGameCenter() const {
+  return Sdk()->CanUnlink(NuvaSdkBase::kGameCenterProviderId);
+}
 std::string FirebaseSystem::GetProviderLinkedDisplayName(const std::string& providerId) const {
   return Sdk()->GetProviderLinkedDisplayName(providerId);
 }
@@ -310,7 +331,8 @@ void FirebaseSystem::OnConnected() {
     }
   } catch (...) {
   }
-  if (signedIn) Later(10, [](FirebaseSystem& f) {
+  if (signedIn)
+    Later(10, [](FirebaseSystem& f) {
       if (f._firebaseConnectedAction) f._firebaseConnectedAction();
     });
 }
@@ -328,16 +350,20 @@ void FirebaseSystem::OnConnectError(const std::string& text) {
   const bool inUse = code == "ERROR_CREDENTIAL_ALREADY_IN_USE" || code == "ERROR_EMAIL_ALREADY_IN_USE";
   // The credential stays only while a relink to its owner may follow; a relink that failed is over.
   if (!inUse || _isSignInErrorRelink) _accountOperation.WipeCredentials();
-  if (inUse) CallFail(ToString(SignInOperationResult::ChangeAccountManual), message);
-  else CallFail(code, message);
+  if (inUse)
+    CallFail(ToString(SignInOperationResult::ChangeAccountManual), message);
+  else
+    CallFail(code, message);
 }
 
 void FirebaseSystem::OnUnlinkAnswer(const std::string& providerId, bool success) {
   Sdk()->HideProgressBar();
   if (providerId != _accountOperation.lastProvider) return;
   _accountOperation.complete = true;
-  if (success) CallSuccess(providerId);
-  else CallFail(providerId, "unlink error");
+  if (success)
+    CallSuccess(providerId);
+  else
+    CallFail(providerId, "unlink error");
 }
 
 }  // namespace Torvel::Firebase

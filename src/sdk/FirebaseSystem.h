@@ -128,8 +128,7 @@ class FirebaseSystem {
                           TextCB errorCB);
   void UpdateFirestoreAsync(const std::string& collection, const std::string& translation, const std::string& jsonstr,
                             TextCB completedCB, TextCB errorCB);
-  void SetFirestoreAsync(const std::string& collection, const std::string& jsonstr, VoidCB completedCB,
-                         VoidCB errorCB);
+  void SetFirestoreAsync(const std::string& collection, const std::string& jsonstr, VoidCB completedCB, VoidCB errorCB);
   void ExecuteCloudFunctionAsync(const std::string& functionName, std::optional<nlohmann::json> paramsJObj,
                                  TextCB completedCB, TextCB errorCB = nullptr, const std::string& uniqueID = "");
   void Internal_ExecuteCloudFunctionAsync(const std::string& functionName, const std::string& paramsText,

@@ -9,7 +9,9 @@
 namespace Torvel::Firebase {
 
 namespace {
-NuvaSdkBase* Sdk() { return NuvaSdk::Instance(); }
+NuvaSdkBase* Sdk() {
+  return NuvaSdk::Instance();
+}
 
 // One caller's callback failing must not keep the others from their answers.
 template <class F>
@@ -23,7 +25,9 @@ void Guarded(F&& f) {
   }
 }
 
-bool NoAnswer(const std::string& text) { return text.empty() || text == "{}"; }
+bool NoAnswer(const std::string& text) {
+  return text.empty() || text == "{}";
+}
 }  // namespace
 
 void FirebaseSystem::ReadFirestoreAsync(const std::string& collection, TextCB completedCB, TextCB errorCB) {
@@ -31,8 +35,8 @@ void FirebaseSystem::ReadFirestoreAsync(const std::string& collection, TextCB co
   Sdk()->ReadFirestore(collection);
 }
 
-void FirebaseSystem::ReadFirestoreAsync(const std::string& collection, const std::string& document,
-                                        TextCB completedCB, TextCB errorCB) {
+void FirebaseSystem::ReadFirestoreAsync(const std::string& collection, const std::string& document, TextCB completedCB,
+                                        TextCB errorCB) {
   ReadFirestoreCallBack[collection].push_back({document, std::move(completedCB), std::move(errorCB)});
   Sdk()->ReadFirestore(collection, document);
 }
@@ -62,9 +66,9 @@ void FirebaseSystem::ExecuteCloudFunctionAsync(const std::string& functionName,
   Internal_ExecuteCloudFunctionAsync(functionName, text, std::move(completedCB), std::move(errorCB), uniqueID);
 }
 
-void FirebaseSystem::Internal_ExecuteCloudFunctionAsync(const std::string& functionName,
-                                                        const std::string& paramsText, TextCB completedCB,
-                                                        TextCB errorCB, const std::string& uniqueID) {
+void FirebaseSystem::Internal_ExecuteCloudFunctionAsync(const std::string& functionName, const std::string& paramsText,
+                                                        TextCB completedCB, TextCB errorCB,
+                                                        const std::string& uniqueID) {
   CloudFunctionCallBack[functionName].push_back({uniqueID, std::move(completedCB), std::move(errorCB)});
   Sdk()->CloudFunction(functionName, paramsText);
 }

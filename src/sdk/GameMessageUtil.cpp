@@ -33,10 +33,16 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 }  // namespace
 
-bool GameMessageUtil::hasAddListener() { return S().hasAddListener; }
-std::map<std::string, std::vector<GameMessageUtil::Handler>>& GameMessageUtil::EventDict() { return S().events; }
+bool GameMessageUtil::hasAddListener() {
+  return S().hasAddListener;
+}
+std::map<std::string, std::vector<GameMessageUtil::Handler>>& GameMessageUtil::EventDict() {
+  return S().events;
+}
 
-void GameMessageUtil::Init() { AddListener(); }
+void GameMessageUtil::Init() {
+  AddListener();
+}
 
 void GameMessageUtil::AddListener() {
   auto& s = S();

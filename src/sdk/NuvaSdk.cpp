@@ -1,15 +1,15 @@
 #include "sdk/NuvaSdk.h"
-#include "sdk/OnlineServices.h"
 
 #include <locale>
 #include <string>
 
-#include "engine/Clock.h"
-#include "engine/NativeBridge.h"
 #include "core/GameUtil.h"
 #include "core/PlatformHooks.h"
+#include "engine/Clock.h"
+#include "engine/NativeBridge.h"
 #include "engine/Singletons.h"
 #include "sdk/NuvaSdk_Android.h"
+#include "sdk/OnlineServices.h"
 
 namespace Torvel {
 
@@ -72,7 +72,9 @@ std::function<void()>& NuvaSdkStartupHooks::gameMessageInit() {
   return fn;
 }
 
-void SdkStartupSteps::SwitchEngineLogOff() { GameUtil::UnEnableDebug(); }
+void SdkStartupSteps::SwitchEngineLogOff() {
+  GameUtil::UnEnableDebug();
+}
 
 void SdkStartupSteps::UseEnglishCulture() {
   // The classic locale writes and reads numbers as "en" does (point as decimal separator).

@@ -35,7 +35,9 @@ void NuvaSdkBase::ShowBanner(int32_t) {}
 void NuvaSdkBase::CloseBanner() {}
 void NuvaSdkBase::ShowAd(const std::string&) {}
 void NuvaSdkBase::ShowAd(const std::string&, NuvaSdk::FullAdType) {}
-bool NuvaSdkBase::HasRewardAd() { return false; }
+bool NuvaSdkBase::HasRewardAd() {
+  return false;
+}
 void NuvaSdkBase::ShowRewardAd(const std::string&, int32_t) {}
 
 void NuvaSdkBase::ClubSendChat(const std::string&, const std::string&, const std::string&) {}
@@ -51,15 +53,21 @@ void NuvaSdkBase::SignOutFirestore() {}
 void NuvaSdkBase::CloudFunction(const std::string&, const std::string&) {}
 
 void NuvaSdkBase::CopyText(const std::string&) {}
-std::string NuvaSdkBase::GetPushToken() { return ""; }
+std::string NuvaSdkBase::GetPushToken() {
+  return "";
+}
 
 // Without a native store the values live in the engine's preference store; a collection is a key prefix.
 void NuvaSdkBase::MMKVWithId(const std::string&) {}
-void NuvaSdkBase::MMRemoveKey(const std::string& key) { engine::PlayerPrefs::DeleteKey(key); }
+void NuvaSdkBase::MMRemoveKey(const std::string& key) {
+  engine::PlayerPrefs::DeleteKey(key);
+}
 void NuvaSdkBase::MMRemoveKey2(const std::string& collectionName, const std::string& key) {
   engine::PlayerPrefs::DeleteKey(CollectionKey(collectionName, key));
 }
-bool NuvaSdkBase::MMContainsKey(const std::string& key) { return engine::PlayerPrefs::HasKey(key); }
+bool NuvaSdkBase::MMContainsKey(const std::string& key) {
+  return engine::PlayerPrefs::HasKey(key);
+}
 bool NuvaSdkBase::MMContainsKey2(const std::string& collectionName, const std::string& key) {
   return engine::PlayerPrefs::HasKey(CollectionKey(collectionName, key));
 }
@@ -77,15 +85,16 @@ std::string NuvaSdkBase::MMGetStringValue2(const std::string& collectionName, co
                                            const std::string& defaultValue) {
   return engine::PlayerPrefs::GetString(CollectionKey(collectionName, key), defaultValue);
 }
-void NuvaSdkBase::MMSetIntValue(const std::string& key, int32_t value) { engine::PlayerPrefs::SetInt(key, value); }
+void NuvaSdkBase::MMSetIntValue(const std::string& key, int32_t value) {
+  engine::PlayerPrefs::SetInt(key, value);
+}
 void NuvaSdkBase::MMSetIntValue2(const std::string& collectionName, const std::string& key, int32_t value) {
   engine::PlayerPrefs::SetInt(CollectionKey(collectionName, key), value);
 }
 int32_t NuvaSdkBase::MMGetIntValue(const std::string& key, int32_t defaultValue) {
   return engine::PlayerPrefs::GetInt(key, defaultValue);
 }
-int32_t NuvaSdkBase::MMGetIntValue2(const std::string& collectionName, const std::string& key,
-                                    int32_t defaultValue) {
+int32_t NuvaSdkBase::MMGetIntValue2(const std::string& collectionName, const std::string& key, int32_t defaultValue) {
   return engine::PlayerPrefs::GetInt(CollectionKey(collectionName, key), defaultValue);
 }
 void NuvaSdkBase::MMSetLongValue(const std::string& key, int64_t value) {
@@ -100,8 +109,7 @@ int64_t NuvaSdkBase::MMGetLongValue(const std::string& key, int64_t defaultValue
   // A key that holds some other text answers the default rather than failing the caller.
   return SdkText::ParseInt64(text, v) ? v : defaultValue;
 }
-int64_t NuvaSdkBase::MMGetLongValue2(const std::string& collectionName, const std::string& key,
-                                     int64_t defaultValue) {
+int64_t NuvaSdkBase::MMGetLongValue2(const std::string& collectionName, const std::string& key, int64_t defaultValue) {
   return MMGetLongValue(CollectionKey(collectionName, key), defaultValue);
 }
 void NuvaSdkBase::MMSetBoolValue(const std::string& key, bool value) {
@@ -141,25 +149,36 @@ void NuvaSdkBase::TrackActivityStart(const std::string&, const std::string&) {}
 void NuvaSdkBase::TrackActivityEnd(const std::string&) {}
 void NuvaSdkBase::TrackActivityStep(const std::string&, int32_t) {}
 void NuvaSdkBase::TrackActivityEvent(const std::string&, const std::string&, float, bool) {}
-void NuvaSdkBase::SpendVirtualCurrency(const std::string&, const std::string&, int32_t, int32_t,
-                                       const std::string&) {}
+void NuvaSdkBase::SpendVirtualCurrency(const std::string&, const std::string&, int32_t, int32_t, const std::string&) {}
 void NuvaSdkBase::EarnVirtualCurrency(const std::string&, const std::string&, int32_t, int32_t) {}
 void NuvaSdkBase::TrackScreenStart(const std::string&) {}
 void NuvaSdkBase::TrackScreenEnd(const std::string&) {}
 
-std::string NuvaSdkBase::GetPaymentData(int32_t) { return "{}"; }
+std::string NuvaSdkBase::GetPaymentData(int32_t) {
+  return "{}";
+}
 void NuvaSdkBase::GetPaymentDataAsyn(int32_t) {}
-std::string NuvaSdkBase::GetConfig(int32_t) { return "_"; }
+std::string NuvaSdkBase::GetConfig(int32_t) {
+  return "_";
+}
 void NuvaSdkBase::GetApp(const std::string&) {}
 void NuvaSdkBase::DisplayUrl(const std::string&, const std::string&) {}
-bool NuvaSdkBase::HasNotch() { return false; }
-int32_t NuvaSdkBase::GetNotchHeight() { return 0; }
+bool NuvaSdkBase::HasNotch() {
+  return false;
+}
+int32_t NuvaSdkBase::GetNotchHeight() {
+  return 0;
+}
 
-void NuvaSdkBase::PushLocalNotification(const std::string&, const std::string&, const std::string&, int32_t,
-                                        int32_t, bool, const std::string&, const std::string&) {}
+void NuvaSdkBase::PushLocalNotification(const std::string&, const std::string&, const std::string&, int32_t, int32_t,
+                                        bool, const std::string&, const std::string&) {}
 void NuvaSdkBase::CancelLocalNotification(const std::string&) {}
-int32_t NuvaSdkBase::GetRemoteConfigInt(const std::string&) { return 0; }
-std::string NuvaSdkBase::GetRemoteConfigString(const std::string&) { return ""; }
+int32_t NuvaSdkBase::GetRemoteConfigInt(const std::string&) {
+  return 0;
+}
+std::string NuvaSdkBase::GetRemoteConfigString(const std::string&) {
+  return "";
+}
 void NuvaSdkBase::SetUserProperty(const std::string&, const std::string&) {}
 
 void NuvaSdkBase::DisplayLeaderboards() {}
@@ -170,9 +189,13 @@ void NuvaSdkBase::TrackRetentionStep(int32_t, const std::string&) {}
 void NuvaSdkBase::HelpEngagement(const std::string&, const std::string&) {}
 void NuvaSdkBase::TrackEngagement(int64_t) {}
 
-std::string NuvaSdkBase::GetFirebaseUserId() { return "DEFAULT_USERID"; }
+std::string NuvaSdkBase::GetFirebaseUserId() {
+  return "DEFAULT_USERID";
+}
 void NuvaSdkBase::SignInWithApple() {}
-bool NuvaSdkBase::IsProviderLinked(const std::string&) { return false; }
+bool NuvaSdkBase::IsProviderLinked(const std::string&) {
+  return false;
+}
 std::string NuvaSdkBase::GetProviderLinkedDisplayName(const std::string& providerId) {
   if (providerId == kPlayGamesProviderId) return "Google";
   if (providerId == kFacebookProviderId) return "Facebook";
@@ -181,9 +204,13 @@ std::string NuvaSdkBase::GetProviderLinkedDisplayName(const std::string& provide
   if (providerId == kPasswordProviderId) return "Email";
   return "";
 }
-bool NuvaSdkBase::IsAnonymous() { return false; }
+bool NuvaSdkBase::IsAnonymous() {
+  return false;
+}
 void NuvaSdkBase::SignIn() {}
-bool NuvaSdkBase::CanUnlink(const std::string&) { return false; }
+bool NuvaSdkBase::CanUnlink(const std::string&) {
+  return false;
+}
 void NuvaSdkBase::UnlinkProvider(const std::string&) {}
 void NuvaSdkBase::SetSignInProvider(const std::string&, const std::string&, const std::string&) {}
 void NuvaSdkBase::SignInWithPlayGames() {}
@@ -192,12 +219,16 @@ void NuvaSdkBase::SignInWithEmailAndPassword(const std::string&, const std::stri
 void NuvaSdkBase::SignInWithGameCenter() {}
 
 void NuvaSdkBase::ConsumePurchase(const std::string&) {}
-bool NuvaSdkBase::CheckAppInstalled(const std::string&) { return false; }
+bool NuvaSdkBase::CheckAppInstalled(const std::string&) {
+  return false;
+}
 void NuvaSdkBase::OpenPromoteUrl(const std::string&, const std::string&) {}
 void NuvaSdkBase::OpenUrl(const std::string&) {}
 void NuvaSdkBase::DisplayOfferwall() {}
 void NuvaSdkBase::CheckOfferwallCredits() {}
-std::string NuvaSdkBase::GetLoadingPromotion() { return ""; }
+std::string NuvaSdkBase::GetLoadingPromotion() {
+  return "";
+}
 void NuvaSdkBase::CrossPromotionResPrepared() {}
 void NuvaSdkBase::CrossPromotionFinished() {}
 

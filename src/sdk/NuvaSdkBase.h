@@ -145,8 +145,7 @@ class NuvaSdkBase {
   virtual void SignIn();
   virtual bool CanUnlink(const std::string& providerId);
   virtual void UnlinkProvider(const std::string& providerId);
-  virtual void SetSignInProvider(const std::string& providerId, const std::string& email,
-                                 const std::string& password);
+  virtual void SetSignInProvider(const std::string& providerId, const std::string& email, const std::string& password);
   virtual void SignInWithPlayGames();
   virtual void SignInWithFacebook();
   virtual void SignInWithEmailAndPassword(const std::string& email, const std::string& password);

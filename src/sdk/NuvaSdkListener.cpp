@@ -61,16 +61,22 @@ ListenerStatics& S() {
   return *p;
 }
 
-bool Absent(const std::string& text) { return text.empty(); }
+bool Absent(const std::string& text) {
+  return text.empty();
+}
 
-std::vector<std::string> Fields(const std::string& text) { return SdkText::Split(text, '|'); }
+std::vector<std::string> Fields(const std::string& text) {
+  return SdkText::Split(text, '|');
+}
 
 int32_t Lenient(const std::string& field) {
   int32_t v = 0;
   return SdkText::ParseInt32(field, v) ? v : 0;
 }
 
-std::string FirstField(const std::string& text) { return text.substr(0, text.find('|')); }
+std::string FirstField(const std::string& text) {
+  return text.substr(0, text.find('|'));
+}
 
 // Appends to a bounded held-back store; the oldest entry leaves first, and says so.
 void PushBounded(std::deque<std::string>& store, const std::string& text, const char* storeName,
@@ -86,33 +92,48 @@ void PushBounded(std::deque<std::string>& store, const std::string& text, const 
 }
 
 // Log forms that never carry purchase tokens or payloads.
-std::string DescribeBillId(const std::string& text) { return "(billing id " + FirstField(text) + ")"; }
+std::string DescribeBillId(const std::string& text) {
+  return "(billing id " + FirstField(text) + ")";
+}
 std::string DescribePurchase(const std::string& text) {
   auto f = SdkText::Split(text, '|');
   return "(pay id " + f[0] + (f.size() > 1 ? ", order " + f[1] : std::string()) + ")";
 }
-std::string DescribeLength(const std::string& text) { return "(" + std::to_string(text.size()) + " characters)"; }
+std::string DescribeLength(const std::string& text) {
+  return "(" + std::to_string(text.size()) + " characters)";
+}
 
-NuvaSdkBase* Facade() { return NuvaSdk::Instance(); }
+NuvaSdkBase* Facade() {
+  return NuvaSdk::Instance();
+}
 
 AdEventType ShownType(int32_t kind) {
   switch (kind) {
-    case 1: return AdEventType::FullAdShown;
-    case 2: return AdEventType::RewardAdShown;
+    case 1:
+      return AdEventType::FullAdShown;
+    case 2:
+      return AdEventType::RewardAdShown;
     case 3:
     case 4:
-    case 5: return AdEventType::AdShown;
-    default: return AdEventType::FullAdShown;
+    case 5:
+      return AdEventType::AdShown;
+    default:
+      return AdEventType::FullAdShown;
   }
 }
 
 AdEventType ClickedType(int32_t kind) {
   switch (kind) {
-    case 2: return AdEventType::RewardAdClicked;
-    case 3: return AdEventType::BannerAdClicked;
-    case 4: return AdEventType::IconAdClicked;
-    case 5: return AdEventType::NativeAdClicked;
-    default: return AdEventType::FullAdClicked;
+    case 2:
+      return AdEventType::RewardAdClicked;
+    case 3:
+      return AdEventType::BannerAdClicked;
+    case 4:
+      return AdEventType::IconAdClicked;
+    case 5:
+      return AdEventType::NativeAdClicked;
+    default:
+      return AdEventType::FullAdClicked;
   }
 }
 
@@ -125,8 +146,10 @@ struct FlagScope {
 
 }  // namespace
 
-#define NUVA_SDK_DEFINE_EVENT(name, ...) \
-  engine::Event<__VA_ARGS__>& NuvaSdkListener::name() { return S().name; }
+#define NUVA_SDK_DEFINE_EVENT(name, ...)                \
+  engine::Event<__VA_ARGS__>& NuvaSdkListener::name() { \
+    return S().name;                                    \
+  }
 NUVA_SDK_LISTENER_EVENTS(NUVA_SDK_DEFINE_EVENT)
 #undef NUVA_SDK_DEFINE_EVENT
 
@@ -145,17 +168,25 @@ NuvaSdkListener* NuvaSdkListener::Instance() {
   return listener;
 }
 
-void NuvaSdkListener::ClearOnAdEvent() { S().OnAdEvent.Clear(); }
+void NuvaSdkListener::ClearOnAdEvent() {
+  S().OnAdEvent.Clear();
+}
 
-std::optional<std::deque<std::string>>& NuvaSdkListener::LastPaySuccessData() { return S().lastPaySuccessData; }
+std::optional<std::deque<std::string>>& NuvaSdkListener::LastPaySuccessData() {
+  return S().lastPaySuccessData;
+}
 std::optional<std::deque<std::string>>& NuvaSdkListener::LastPayWithLoadSuccessData() {
   return S().lastPayWithLoadSuccessData;
 }
 std::optional<std::deque<std::string>>& NuvaSdkListener::OnPaymentSuccessWithPurchaseDelayQueue() {
   return S().purchaseDelayQueue;
 }
-std::deque<std::string>& NuvaSdkListener::inAppMessageDisplayed_DelayDisplay() { return S().inAppMessageDelay; }
-const std::optional<std::string>& NuvaSdkListener::DeepLinkReceivedData() const { return deepLinkReceivedData_; }
+std::deque<std::string>& NuvaSdkListener::inAppMessageDisplayed_DelayDisplay() {
+  return S().inAppMessageDelay;
+}
+const std::optional<std::string>& NuvaSdkListener::DeepLinkReceivedData() const {
+  return deepLinkReceivedData_;
+}
 
 // --- lifecycle ---------------------------------------------------------------------------------
 
@@ -320,7 +351,8 @@ void NuvaSdkListener::OnHandlePaymentPurchaseData(const std::string&) {
   // Records a handler puts back while this runs wait for the next replay.
   size_t pending = s.purchaseDelayQueue->size();
   while (pending-- > 0 && !s.purchaseDelayQueue->empty() && !s.OnPaymentSuccessWithPurchase.empty())
-    ReplayFront(*s.purchaseDelayQueue, [&](const std::string& record) { s.OnPaymentSuccessWithPurchase.Invoke(record); });
+    ReplayFront(*s.purchaseDelayQueue,
+                [&](const std::string& record) { s.OnPaymentSuccessWithPurchase.Invoke(record); });
 }
 
 void NuvaSdkListener::CompletedLoadPayData(const std::string&) {
@@ -349,8 +381,10 @@ void NuvaSdkListener::CompletedLoadPayData(const std::string&) {
         auto f = SdkText::SplitFirst(data, '|', 2);
         int32_t id = 0;
         if (f.size() < 2 || !SdkText::ParseInt32(f[0], id)) {
-          engine::Debug::LogError("NuvaSdkListener: held-back payment success without a readable billing id and "
-                                  "payload dropped " + DescribeBillId(data));
+          engine::Debug::LogError(
+              "NuvaSdkListener: held-back payment success without a readable billing id and "
+              "payload dropped " +
+              DescribeBillId(data));
           return;
         }
         s.OnPaymentWithPayloadEvent.Invoke(PaymentResult::Success, id, std::optional<std::string>(f[1]));
@@ -470,11 +504,21 @@ void NoArgs(E& ev) {
 }  // namespace
 
 // The consume error goes on whole, in either of its layouts (message alone, or token | code | message).
-void NuvaSdkListener::onConsumeSuccess(const std::string& text) { Unchanged(S().OnConsumeSuccess, text); }
-void NuvaSdkListener::onConsumeError(const std::string& text) { Unchanged(S().OnConsumeError, text); }
-void NuvaSdkListener::onPaymentData(const std::string& text) { Unchanged(S().OnPaymentData, text); }
-void NuvaSdkListener::onReceiveBillPrices(const std::string& text) { Unchanged(S().OnReceivePaymentsPrice, text); }
-void NuvaSdkListener::onStoreLoaded(const std::string& text) { Unchanged(S().OnStoreLoaded, text); }
+void NuvaSdkListener::onConsumeSuccess(const std::string& text) {
+  Unchanged(S().OnConsumeSuccess, text);
+}
+void NuvaSdkListener::onConsumeError(const std::string& text) {
+  Unchanged(S().OnConsumeError, text);
+}
+void NuvaSdkListener::onPaymentData(const std::string& text) {
+  Unchanged(S().OnPaymentData, text);
+}
+void NuvaSdkListener::onReceiveBillPrices(const std::string& text) {
+  Unchanged(S().OnReceivePaymentsPrice, text);
+}
+void NuvaSdkListener::onStoreLoaded(const std::string& text) {
+  Unchanged(S().OnStoreLoaded, text);
+}
 
 void NuvaSdkListener::onCheckSubscriptionResult(const std::string& text) {
   auto& ev = S().OnCheckSubscriptionResult;
@@ -498,7 +542,9 @@ void NuvaSdkListener::onRestoreSuccess(const std::string& text) {
   ev.Invoke(id);
 }
 
-void NuvaSdkListener::onRestoreFailure(const std::string&) { NoArgs(S().OnRestoreFailureEvent); }
+void NuvaSdkListener::onRestoreFailure(const std::string&) {
+  NoArgs(S().OnRestoreFailureEvent);
+}
 
 // --- advertisements ----------------------------------------------------------------------------
 
@@ -547,13 +593,21 @@ void NuvaSdkListener::adReward(const std::string& text) {
   engine::Debug::Log("adReward : " + text);
 }
 
-void NuvaSdkListener::onFullAdClosed(const std::string& text) { RaiseTagAd(text, AdEventType::FullAdClosed, 1); }
-void NuvaSdkListener::onFullAdClicked(const std::string& text) { RaiseTagAd(text, AdEventType::FullAdClicked, 1); }
-void NuvaSdkListener::onVideoAdClosed(const std::string& text) { RaiseTagAd(text, AdEventType::RewardAdClosed, 2); }
+void NuvaSdkListener::onFullAdClosed(const std::string& text) {
+  RaiseTagAd(text, AdEventType::FullAdClosed, 1);
+}
+void NuvaSdkListener::onFullAdClicked(const std::string& text) {
+  RaiseTagAd(text, AdEventType::FullAdClicked, 1);
+}
+void NuvaSdkListener::onVideoAdClosed(const std::string& text) {
+  RaiseTagAd(text, AdEventType::RewardAdClosed, 2);
+}
 void NuvaSdkListener::onBannerAdClicked(const std::string& text) {
   RaiseTagAd(text, AdEventType::BannerAdClicked, 3);
 }
-void NuvaSdkListener::onCrossAdClicked(const std::string& text) { RaiseTagAd(text, AdEventType::CrossAdClicked, -1); }
+void NuvaSdkListener::onCrossAdClicked(const std::string& text) {
+  RaiseTagAd(text, AdEventType::CrossAdClicked, -1);
+}
 
 void NuvaSdkListener::onAdShow(const std::string& text) {
   if (S().OnAdEvent.empty()) return;
@@ -588,51 +642,99 @@ void NuvaSdkListener::adDidClick(const std::string& text) {
   RaiseAd(ClickedType(kind), -1, f[0], kind);
 }
 
-void NuvaSdkListener::adLoaded(const std::string& text) { RaiseTagKindAd(text, AdEventType::AdLoadCompleted); }
+void NuvaSdkListener::adLoaded(const std::string& text) {
+  RaiseTagKindAd(text, AdEventType::AdLoadCompleted);
+}
 // There is no show-failure type for ads of every kind; the load failure stands in.
-void NuvaSdkListener::adShowFailed(const std::string& text) { RaiseTagKindAd(text, AdEventType::AdLoadFailed); }
-void NuvaSdkListener::adDidShown(const std::string& text) { RaiseTagKindAd(text, AdEventType::AdShown); }
-void NuvaSdkListener::adDidClose(const std::string& text) { RaiseTagKindAd(text, AdEventType::AdClosed); }
+void NuvaSdkListener::adShowFailed(const std::string& text) {
+  RaiseTagKindAd(text, AdEventType::AdLoadFailed);
+}
+void NuvaSdkListener::adDidShown(const std::string& text) {
+  RaiseTagKindAd(text, AdEventType::AdShown);
+}
+void NuvaSdkListener::adDidClose(const std::string& text) {
+  RaiseTagKindAd(text, AdEventType::AdClosed);
+}
 
-void NuvaSdkListener::onAdLoaded(const std::string& text) { Unchanged(S().OnAdLoaded, text); }
-void NuvaSdkListener::OnResumeAd(const std::string&) { NoArgs(S().OnResumeAdEvent); }
-void NuvaSdkListener::onOfferwallAdCredited(const std::string& text) { Unchanged(S().OnOfferwallAdCredited, text); }
+void NuvaSdkListener::onAdLoaded(const std::string& text) {
+  Unchanged(S().OnAdLoaded, text);
+}
+void NuvaSdkListener::OnResumeAd(const std::string&) {
+  NoArgs(S().OnResumeAdEvent);
+}
+void NuvaSdkListener::onOfferwallAdCredited(const std::string& text) {
+  Unchanged(S().OnOfferwallAdCredited, text);
+}
 
 // --- cloud documents, functions and chat -------------------------------------------------------
 
-void NuvaSdkListener::onFirestoreConnected(const std::string& text) { Unchanged(S().OnFirestoreConnected, text); }
+void NuvaSdkListener::onFirestoreConnected(const std::string& text) {
+  Unchanged(S().OnFirestoreConnected, text);
+}
 void NuvaSdkListener::onFirestoreConnectError(const std::string& text) {
   Unchanged(S().OnFirestoreConnectError, text);
 }
-void NuvaSdkListener::onFirestoreLinkError(const std::string& text) { Unchanged(S().OnFirestoreLinkError, text); }
-void NuvaSdkListener::onFirestoreUnlinked(const std::string& text) { Unchanged(S().OnFirestoreUnlinked, text); }
+void NuvaSdkListener::onFirestoreLinkError(const std::string& text) {
+  Unchanged(S().OnFirestoreLinkError, text);
+}
+void NuvaSdkListener::onFirestoreUnlinked(const std::string& text) {
+  Unchanged(S().OnFirestoreUnlinked, text);
+}
 void NuvaSdkListener::onFirestoreUnlinkedError(const std::string& text) {
   Unchanged(S().OnFirestoreUnlinkedError, text);
 }
-void NuvaSdkListener::onFirestoreReadData(const std::string& text) { Unchanged(S().OnFirestoreReadData, text); }
-void NuvaSdkListener::onFirestoreReadFail(const std::string& text) { Unchanged(S().OnFirestoreReadFail, text); }
+void NuvaSdkListener::onFirestoreReadData(const std::string& text) {
+  Unchanged(S().OnFirestoreReadData, text);
+}
+void NuvaSdkListener::onFirestoreReadFail(const std::string& text) {
+  Unchanged(S().OnFirestoreReadFail, text);
+}
 void NuvaSdkListener::onFirestoreUpdateSuccess(const std::string& text) {
   Unchanged(S().OnFirestoreUpdateSuccess, text);
 }
-void NuvaSdkListener::onFirestoreUpdateFail(const std::string& text) { Unchanged(S().OnFirestoreUpdateFail, text); }
-void NuvaSdkListener::onFirestoreSetSuccess(const std::string& text) { Unchanged(S().OnFirestoreSetSuccess, text); }
-void NuvaSdkListener::onFirestoreSetFail(const std::string& text) { Unchanged(S().OnFirestoreSetFail, text); }
+void NuvaSdkListener::onFirestoreUpdateFail(const std::string& text) {
+  Unchanged(S().OnFirestoreUpdateFail, text);
+}
+void NuvaSdkListener::onFirestoreSetSuccess(const std::string& text) {
+  Unchanged(S().OnFirestoreSetSuccess, text);
+}
+void NuvaSdkListener::onFirestoreSetFail(const std::string& text) {
+  Unchanged(S().OnFirestoreSetFail, text);
+}
 void NuvaSdkListener::onFirestoreMergeSuccess(const std::string& text) {
   Unchanged(S().OnFirestoreMergeSuccess, text);
 }
-void NuvaSdkListener::onFirestoreMergeFail(const std::string& text) { Unchanged(S().OnFirestoreMergeFail, text); }
-void NuvaSdkListener::onFirestoreSnapshot(const std::string& text) { Unchanged(S().OnFirestoreSnapshot, text); }
-void NuvaSdkListener::onCloudFunctionResult(const std::string& text) { Unchanged(S().OnCloudFunctionResult, text); }
-void NuvaSdkListener::onCloudFunctionFailed(const std::string& text) { Unchanged(S().OnCloudFunctionFailed, text); }
+void NuvaSdkListener::onFirestoreMergeFail(const std::string& text) {
+  Unchanged(S().OnFirestoreMergeFail, text);
+}
+void NuvaSdkListener::onFirestoreSnapshot(const std::string& text) {
+  Unchanged(S().OnFirestoreSnapshot, text);
+}
+void NuvaSdkListener::onCloudFunctionResult(const std::string& text) {
+  Unchanged(S().OnCloudFunctionResult, text);
+}
+void NuvaSdkListener::onCloudFunctionFailed(const std::string& text) {
+  Unchanged(S().OnCloudFunctionFailed, text);
+}
 
-void NuvaSdkListener::onChatMessage(const std::string& text) { Unchanged(S().OnChatMessage, text); }
-void NuvaSdkListener::onChatMessageChanged(const std::string& text) { Unchanged(S().OnChatMessageChanged, text); }
-void NuvaSdkListener::onChatMessageRemoved(const std::string& text) { Unchanged(S().OnChatMessageRemoved, text); }
+void NuvaSdkListener::onChatMessage(const std::string& text) {
+  Unchanged(S().OnChatMessage, text);
+}
+void NuvaSdkListener::onChatMessageChanged(const std::string& text) {
+  Unchanged(S().OnChatMessageChanged, text);
+}
+void NuvaSdkListener::onChatMessageRemoved(const std::string& text) {
+  Unchanged(S().OnChatMessageRemoved, text);
+}
 
 // --- sign-in and social services ---------------------------------------------------------------
 
-void NuvaSdkListener::onSignInSuccess(const std::string& text) { Unchanged(S().OnSignInSuccess, text); }
-void NuvaSdkListener::onSignInFailed(const std::string& text) { Unchanged(S().OnSignInFailed, text); }
+void NuvaSdkListener::onSignInSuccess(const std::string& text) {
+  Unchanged(S().OnSignInSuccess, text);
+}
+void NuvaSdkListener::onSignInFailed(const std::string& text) {
+  Unchanged(S().OnSignInFailed, text);
+}
 
 void NuvaSdkListener::onSilentLoginGoogle(const std::string& text) {
   auto& ev = S().OnSilentLoginGoogleEvent;
@@ -656,14 +758,24 @@ void NuvaSdkListener::onLogoutGoogle(const std::string& text) {
   ev.Invoke(Absent(text) || text == "1" ? GoogleEventType::LogoutFailed : GoogleEventType::LogoutSuccess);
 }
 
-void NuvaSdkListener::signInAppleSuccess(const std::string& text) { Unchanged(S().SignInAppleSuccess, text); }
-void NuvaSdkListener::signInAppleFailure(const std::string& text) { Unchanged(S().SignInAppleFailure, text); }
-void NuvaSdkListener::onLoginAppleSuccess(const std::string& text) { Unchanged(S().OnLoginAppleSuccess, text); }
-void NuvaSdkListener::onLoginAppleFailed(const std::string& text) { Unchanged(S().OnLoginAppleFailed, text); }
+void NuvaSdkListener::signInAppleSuccess(const std::string& text) {
+  Unchanged(S().SignInAppleSuccess, text);
+}
+void NuvaSdkListener::signInAppleFailure(const std::string& text) {
+  Unchanged(S().SignInAppleFailure, text);
+}
+void NuvaSdkListener::onLoginAppleSuccess(const std::string& text) {
+  Unchanged(S().OnLoginAppleSuccess, text);
+}
+void NuvaSdkListener::onLoginAppleFailed(const std::string& text) {
+  Unchanged(S().OnLoginAppleFailed, text);
+}
 void NuvaSdkListener::onGameCenterLoginSuccess(const std::string& text) {
   Unchanged(S().OnGameCenterLoginSuccessEvent, text);
 }
-void NuvaSdkListener::onGameCenterLoginFailure(const std::string&) { NoArgs(S().OnGameCenterLoginFailureEvent); }
+void NuvaSdkListener::onGameCenterLoginFailure(const std::string&) {
+  NoArgs(S().OnGameCenterLoginFailureEvent);
+}
 
 namespace {
 void RaiseSns(SnsEventType type, int32_t count) {
@@ -672,11 +784,21 @@ void RaiseSns(SnsEventType type, int32_t count) {
 }
 }  // namespace
 
-void NuvaSdkListener::snsLoginSuccess(const std::string&) { RaiseSns(SnsEventType::LoginSuccess, 0); }
-void NuvaSdkListener::snsLoginFailure(const std::string&) { RaiseSns(SnsEventType::LoginFailed, 0); }
-void NuvaSdkListener::snsShareSuccess(const std::string&) { RaiseSns(SnsEventType::ShareSuccess, 0); }
-void NuvaSdkListener::snsShareFailure(const std::string&) { RaiseSns(SnsEventType::ShareFailed, 0); }
-void NuvaSdkListener::snsShareCancel(const std::string&) { RaiseSns(SnsEventType::ShareCancel, 0); }
+void NuvaSdkListener::snsLoginSuccess(const std::string&) {
+  RaiseSns(SnsEventType::LoginSuccess, 0);
+}
+void NuvaSdkListener::snsLoginFailure(const std::string&) {
+  RaiseSns(SnsEventType::LoginFailed, 0);
+}
+void NuvaSdkListener::snsShareSuccess(const std::string&) {
+  RaiseSns(SnsEventType::ShareSuccess, 0);
+}
+void NuvaSdkListener::snsShareFailure(const std::string&) {
+  RaiseSns(SnsEventType::ShareFailed, 0);
+}
+void NuvaSdkListener::snsShareCancel(const std::string&) {
+  RaiseSns(SnsEventType::ShareCancel, 0);
+}
 
 void NuvaSdkListener::RaiseSnsResult(const std::string& text, SnsEventType ok, SnsEventType fail) {
   if (S().OnSNSEvent.empty()) return;
@@ -701,7 +823,9 @@ void NuvaSdkListener::onReceiveChallengeResult(const std::string& text) {
   RaiseSns(count > 0 ? SnsEventType::ChallengeSuccess : SnsEventType::ChallengeFailed, count);
 }
 
-void NuvaSdkListener::onShareSuccess(const std::string& text) { Unchanged(S().OnShareSuccess, text); }
+void NuvaSdkListener::onShareSuccess(const std::string& text) {
+  Unchanged(S().OnShareSuccess, text);
+}
 void NuvaSdkListener::onReceiveIdCardVerifiedResult(const std::string& text) {
   Unchanged(S().OnReceiveIdCardVerifiedResult, text);
 }
@@ -715,9 +839,15 @@ void RaiseBoard(bool submission, bool ok, const std::string& tag, const std::str
 }
 }  // namespace
 
-void NuvaSdkListener::onSubmitSuccess(const std::string& text) { RaiseBoard(true, true, FirstField(text), ""); }
-void NuvaSdkListener::onSubmitFailure(const std::string& text) { RaiseBoard(true, false, FirstField(text), ""); }
-void NuvaSdkListener::onLoadFailure(const std::string& text) { RaiseBoard(false, false, FirstField(text), ""); }
+void NuvaSdkListener::onSubmitSuccess(const std::string& text) {
+  RaiseBoard(true, true, FirstField(text), "");
+}
+void NuvaSdkListener::onSubmitFailure(const std::string& text) {
+  RaiseBoard(true, false, FirstField(text), "");
+}
+void NuvaSdkListener::onLoadFailure(const std::string& text) {
+  RaiseBoard(false, false, FirstField(text), "");
+}
 
 void NuvaSdkListener::onLoadSuccess(const std::string& text) {
   if (S().OnLeaderBoardEvent.empty()) return;
@@ -726,9 +856,8 @@ void NuvaSdkListener::onLoadSuccess(const std::string& text) {
   RaiseBoard(false, true, f[0], f[1]);
 }
 
-void NuvaSdkListener::RaiseUpdateResult(const std::string& text,
-                                        engine::Event<GoogleEventType, const std::string&>& ev, GoogleEventType ok,
-                                        GoogleEventType fail) {
+void NuvaSdkListener::RaiseUpdateResult(const std::string& text, engine::Event<GoogleEventType, const std::string&>& ev,
+                                        GoogleEventType ok, GoogleEventType fail) {
   if (ev.empty()) return;
   auto f = Fields(text);
   if (Absent(text) || f.size() < 2) {
@@ -749,9 +878,15 @@ void NuvaSdkListener::onUpdateAchievement(const std::string& text) {
 
 // --- start-up, configuration, messages and promotion -------------------------------------------
 
-void NuvaSdkListener::onInitialized(const std::string&) { NoArgs(S().OnInitialized); }
-void NuvaSdkListener::onRemoteConfigPrepared(const std::string&) { NoArgs(S().OnRemoteConfigPrepared); }
-void NuvaSdkListener::onGameMessage(const std::string& text) { Unchanged(S().OnGameMessage, text); }
+void NuvaSdkListener::onInitialized(const std::string&) {
+  NoArgs(S().OnInitialized);
+}
+void NuvaSdkListener::onRemoteConfigPrepared(const std::string&) {
+  NoArgs(S().OnRemoteConfigPrepared);
+}
+void NuvaSdkListener::onGameMessage(const std::string& text) {
+  Unchanged(S().OnGameMessage, text);
+}
 
 void NuvaSdkListener::onInAppMessageDisplayed(const std::string& json) {
   auto& s = S();
@@ -762,11 +897,21 @@ void NuvaSdkListener::onInAppMessageDisplayed(const std::string& json) {
   PushBounded(s.inAppMessageDelay, json, "inAppMessageDisplayed_DelayDisplay", DescribeLength);
 }
 
-void NuvaSdkListener::onInAppMessageEvent(const std::string& text) { Unchanged(S().OnInAppMessageEvent, text); }
-void NuvaSdkListener::onCrossPromotionDisplayed(const std::string&) { NoArgs(S().OnCrossPromotionDisplayed); }
-void NuvaSdkListener::onLoadingPromotion(const std::string& text) { Unchanged(S().OnLoadingPromotion, text); }
-void NuvaSdkListener::onGetMoreGames(const std::string& text) { Unchanged(S().OnGetMoreGames, text); }
-void NuvaSdkListener::onInvitedPlayerData(const std::string& text) { Unchanged(S().OnInvitedPlayerData, text); }
+void NuvaSdkListener::onInAppMessageEvent(const std::string& text) {
+  Unchanged(S().OnInAppMessageEvent, text);
+}
+void NuvaSdkListener::onCrossPromotionDisplayed(const std::string&) {
+  NoArgs(S().OnCrossPromotionDisplayed);
+}
+void NuvaSdkListener::onLoadingPromotion(const std::string& text) {
+  Unchanged(S().OnLoadingPromotion, text);
+}
+void NuvaSdkListener::onGetMoreGames(const std::string& text) {
+  Unchanged(S().OnGetMoreGames, text);
+}
+void NuvaSdkListener::onInvitedPlayerData(const std::string& text) {
+  Unchanged(S().OnInvitedPlayerData, text);
+}
 
 void NuvaSdkListener::onDeepLinkReceived(const std::string& data) {
   auto& ev = S().OnDeepLinkReceived;
@@ -777,8 +922,12 @@ void NuvaSdkListener::onDeepLinkReceived(const std::string& data) {
   deepLinkReceivedData_ = data;
 }
 
-void NuvaSdkListener::onPauseGameMusic(const std::string&) { NoArgs(S().OnPauseGameMusic); }
-void NuvaSdkListener::onResumeGameMusic(const std::string&) { NoArgs(S().OnResumeGameMusic); }
+void NuvaSdkListener::onPauseGameMusic(const std::string&) {
+  NoArgs(S().OnPauseGameMusic);
+}
+void NuvaSdkListener::onResumeGameMusic(const std::string&) {
+  NoArgs(S().OnResumeGameMusic);
+}
 
 // --- network, server and device storage --------------------------------------------------------
 
@@ -800,7 +949,9 @@ void NuvaSdkListener::onServerResult(const std::string& text) {
   ev.Invoke(value, result == 0, f[2]);
 }
 
-void NuvaSdkListener::onReceiveServerExtra(const std::string& text) { Unchanged(S().OnReceiveServerExtra, text); }
+void NuvaSdkListener::onReceiveServerExtra(const std::string& text) {
+  Unchanged(S().OnReceiveServerExtra, text);
+}
 void NuvaSdkListener::onReceiveNotificationData(const std::string& text) {
   Unchanged(S().OnReceiveNotificationData, text);
 }
@@ -820,8 +971,12 @@ void NuvaSdkListener::onCacheUrlResult(const std::string& text) {
   }
 }
 
-void NuvaSdkListener::onSavedGameRead(const std::string& text) { Unchanged(S().OnSavedGameRead, text); }
-void NuvaSdkListener::onSaveGameSuccess(const std::string& text) { Unchanged(S().OnSaveGameSuccess, text); }
+void NuvaSdkListener::onSavedGameRead(const std::string& text) {
+  Unchanged(S().OnSavedGameRead, text);
+}
+void NuvaSdkListener::onSaveGameSuccess(const std::string& text) {
+  Unchanged(S().OnSaveGameSuccess, text);
+}
 // Saved-game failures have no event and no consumer; accepted so the native side is not told "no receiver".
 void NuvaSdkListener::onSaveGameFailed(const std::string&) {}
 

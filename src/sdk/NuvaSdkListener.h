@@ -11,85 +11,85 @@
 namespace Torvel {
 
 // Every typed event the listener raises: (name, argument types...).
-#define NUVA_SDK_LISTENER_EVENTS(X)                                                                     \
-  /* payments and purchases */                                                                          \
-  X(OnPaymentEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t)                                                    \
-  X(OnPaymentWithPayloadEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t, const std::optional<std::string>&)     \
-  X(OnPaymentSuccessWithPurchase, const std::string&)                                                   \
-  X(OnConsumeSuccess, const std::string&)                                                               \
-  X(OnConsumeError, const std::string&)                                                                 \
-  X(OnPaymentData, const std::string&)                                                                  \
-  X(OnPaymentSystemValid, bool)                                                                         \
-  X(OnReceivePaymentsPrice, const std::string&)                                                         \
-  X(OnStoreLoaded, const std::string&)                                                                  \
-  X(OnCheckSubscriptionResult, int32_t, int64_t)                                                        \
-  X(OnRestoreSuccessEvent, int32_t)                                                                     \
-  X(OnRestoreFailureEvent)                                                                              \
-  /* advertisements */                                                                                  \
-  X(OnAdEvent, ::Torvel::NuvaSdk::AdEventType, int32_t, const std::string&, int32_t)                              \
-  X(OnAdLoaded, const std::string&)                                                                     \
-  X(OnResumeAdEvent)                                                                                    \
-  X(OnOfferwallAdCredited, const std::string&)                                                          \
-  /* start-up, configuration, messages and promotion */                                                 \
-  X(OnInitialized)                                                                                      \
-  X(OnRemoteConfigPrepared)                                                                             \
-  X(OnGameMessage, const std::string&)                                                                  \
-  X(OnInAppMessageDisplayed, const std::string&)                                                        \
-  X(OnInAppMessageEvent, const std::string&)                                                            \
-  X(OnCrossPromotionDisplayed)                                                                          \
-  X(OnLoadingPromotion, const std::string&)                                                             \
-  X(OnGetMoreGames, const std::string&)                                                                 \
-  X(OnInvitedPlayerData, const std::string&)                                                            \
-  X(OnDeepLinkReceived, const std::string&)                                                             \
-  X(OnPauseGameMusic)                                                                                   \
-  X(OnResumeGameMusic)                                                                                  \
-  /* cloud documents and functions */                                                                   \
-  X(OnFirestoreConnected, const std::string&)                                                           \
-  X(OnFirestoreConnectError, const std::string&)                                                        \
-  X(OnFirestoreLinkError, const std::string&)                                                           \
-  X(OnFirestoreUnlinked, const std::string&)                                                            \
-  X(OnFirestoreUnlinkedError, const std::string&)                                                       \
-  X(OnFirestoreReadData, const std::string&)                                                            \
-  X(OnFirestoreReadFail, const std::string&)                                                            \
-  X(OnFirestoreUpdateSuccess, const std::string&)                                                       \
-  X(OnFirestoreUpdateFail, const std::string&)                                                          \
-  X(OnFirestoreSetSuccess, const std::string&)                                                          \
-  X(OnFirestoreSetFail, const std::string&)                                                             \
-  X(OnFirestoreMergeSuccess, const std::string&)                                                        \
-  X(OnFirestoreMergeFail, const std::string&)                                                           \
-  X(OnFirestoreSnapshot, const std::string&)                                                            \
-  X(OnCloudFunctionResult, const std::string&)                                                          \
-  X(OnCloudFunctionFailed, const std::string&)                                                          \
-  /* team chat */                                                                                       \
-  X(OnChatMessage, const std::string&)                                                                  \
-  X(OnChatMessageChanged, const std::string&)                                                           \
-  X(OnChatMessageRemoved, const std::string&)                                                           \
-  /* sign-in and social services */                                                                     \
-  X(OnSignInSuccess, const std::string&)                                                                \
-  X(OnSignInFailed, const std::string&)                                                                 \
-  X(OnSilentLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                                 \
-  X(OnLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                                   \
-  X(OnLogoutGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                                      \
-  X(SignInAppleSuccess, const std::string&)                                                             \
-  X(SignInAppleFailure, const std::string&)                                                             \
-  X(OnLoginAppleSuccess, const std::string&)                                                            \
-  X(OnLoginAppleFailed, const std::string&)                                                             \
-  X(OnGameCenterLoginSuccessEvent, const std::string&)                                                  \
-  X(OnGameCenterLoginFailureEvent)                                                                      \
-  X(OnSNSEvent, ::Torvel::NuvaSdk::SnsEventType, int32_t)                                                         \
-  X(OnShareSuccess, const std::string&)                                                                 \
-  X(OnReceiveIdCardVerifiedResult, const std::string&)                                                  \
-  /* leaderboards and achievements */                                                                   \
-  X(OnLeaderBoardEvent, bool, bool, const std::string&, const std::string&)                             \
-  X(OnUpdateLeaderBoardEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                             \
-  X(OnUpdateAchievementEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                             \
-  /* network, server and device storage */                                                              \
-  X(OnNetworkChangedEvent, ::Torvel::NuvaSdk::NetworkStatus)                                                      \
-  X(OnReceiveServerResult, int32_t, bool, const std::string&)                                           \
-  X(OnReceiveServerExtra, const std::string&)                                                           \
-  X(OnReceiveNotificationData, const std::string&)                                                      \
-  X(OnCacheUrlResult, bool, int32_t, const std::string&)                                                \
-  X(OnSavedGameRead, const std::string&)                                                                \
+#define NUVA_SDK_LISTENER_EVENTS(X)                                                                          \
+  /* payments and purchases */                                                                               \
+  X(OnPaymentEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t)                                               \
+  X(OnPaymentWithPayloadEvent, ::Torvel::NuvaSdk::PaymentResult, int32_t, const std::optional<std::string>&) \
+  X(OnPaymentSuccessWithPurchase, const std::string&)                                                        \
+  X(OnConsumeSuccess, const std::string&)                                                                    \
+  X(OnConsumeError, const std::string&)                                                                      \
+  X(OnPaymentData, const std::string&)                                                                       \
+  X(OnPaymentSystemValid, bool)                                                                              \
+  X(OnReceivePaymentsPrice, const std::string&)                                                              \
+  X(OnStoreLoaded, const std::string&)                                                                       \
+  X(OnCheckSubscriptionResult, int32_t, int64_t)                                                             \
+  X(OnRestoreSuccessEvent, int32_t)                                                                          \
+  X(OnRestoreFailureEvent)                                                                                   \
+  /* advertisements */                                                                                       \
+  X(OnAdEvent, ::Torvel::NuvaSdk::AdEventType, int32_t, const std::string&, int32_t)                         \
+  X(OnAdLoaded, const std::string&)                                                                          \
+  X(OnResumeAdEvent)                                                                                         \
+  X(OnOfferwallAdCredited, const std::string&)                                                               \
+  /* start-up, configuration, messages and promotion */                                                      \
+  X(OnInitialized)                                                                                           \
+  X(OnRemoteConfigPrepared)                                                                                  \
+  X(OnGameMessage, const std::string&)                                                                       \
+  X(OnInAppMessageDisplayed, const std::string&)                                                             \
+  X(OnInAppMessageEvent, const std::string&)                                                                 \
+  X(OnCrossPromotionDisplayed)                                                                               \
+  X(OnLoadingPromotion, const std::string&)                                                                  \
+  X(OnGetMoreGames, const std::string&)                                                                      \
+  X(OnInvitedPlayerData, const std::string&)                                                                 \
+  X(OnDeepLinkReceived, const std::string&)                                                                  \
+  X(OnPauseGameMusic)                                                                                        \
+  X(OnResumeGameMusic)                                                                                       \
+  /* cloud documents and functions */                                                                        \
+  X(OnFirestoreConnected, const std::string&)                                                                \
+  X(OnFirestoreConnectError, const std::string&)                                                             \
+  X(OnFirestoreLinkError, const std::string&)                                                                \
+  X(OnFirestoreUnlinked, const std::string&)                                                                 \
+  X(OnFirestoreUnlinkedError, const std::string&)                                                            \
+  X(OnFirestoreReadData, const std::string&)                                                                 \
+  X(OnFirestoreReadFail, const std::string&)                                                                 \
+  X(OnFirestoreUpdateSuccess, const std::string&)                                                            \
+  X(OnFirestoreUpdateFail, const std::string&)                                                               \
+  X(OnFirestoreSetSuccess, const std::string&)                                                               \
+  X(OnFirestoreSetFail, const std::string&)                                                                  \
+  X(OnFirestoreMergeSuccess, const std::string&)                                                             \
+  X(OnFirestoreMergeFail, const std::string&)                                                                \
+  X(OnFirestoreSnapshot, const std::string&)                                                                 \
+  X(OnCloudFunctionResult, const std::string&)                                                               \
+  X(OnCloudFunctionFailed, const std::string&)                                                               \
+  /* team chat */                                                                                            \
+  X(OnChatMessage, const std::string&)                                                                       \
+  X(OnChatMessageChanged, const std::string&)                                                                \
+  X(OnChatMessageRemoved, const std::string&)                                                                \
+  /* sign-in and social services */                                                                          \
+  X(OnSignInSuccess, const std::string&)                                                                     \
+  X(OnSignInFailed, const std::string&)                                                                      \
+  X(OnSilentLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                            \
+  X(OnLoginGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                              \
+  X(OnLogoutGoogleEvent, ::Torvel::NuvaSdk::GoogleEventType)                                                 \
+  X(SignInAppleSuccess, const std::string&)                                                                  \
+  X(SignInAppleFailure, const std::string&)                                                                  \
+  X(OnLoginAppleSuccess, const std::string&)                                                                 \
+  X(OnLoginAppleFailed, const std::string&)                                                                  \
+  X(OnGameCenterLoginSuccessEvent, const std::string&)                                                       \
+  X(OnGameCenterLoginFailureEvent)                                                                           \
+  X(OnSNSEvent, ::Torvel::NuvaSdk::SnsEventType, int32_t)                                                    \
+  X(OnShareSuccess, const std::string&)                                                                      \
+  X(OnReceiveIdCardVerifiedResult, const std::string&)                                                       \
+  /* leaderboards and achievements */                                                                        \
+  X(OnLeaderBoardEvent, bool, bool, const std::string&, const std::string&)                                  \
+  X(OnUpdateLeaderBoardEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                        \
+  X(OnUpdateAchievementEvent, ::Torvel::NuvaSdk::GoogleEventType, const std::string&)                        \
+  /* network, server and device storage */                                                                   \
+  X(OnNetworkChangedEvent, ::Torvel::NuvaSdk::NetworkStatus)                                                 \
+  X(OnReceiveServerResult, int32_t, bool, const std::string&)                                                \
+  X(OnReceiveServerExtra, const std::string&)                                                                \
+  X(OnReceiveNotificationData, const std::string&)                                                           \
+  X(OnCacheUrlResult, bool, int32_t, const std::string&)                                                     \
+  X(OnSavedGameRead, const std::string&)                                                                     \
   X(OnSaveGameSuccess, const std::string&)
 
 // The one object the native side talks back to. Each callback text is split, converted and raised as

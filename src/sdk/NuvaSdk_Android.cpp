@@ -1,7 +1,5 @@
 #include "sdk/NuvaSdk_Android.h"
 
-#include "sdk/StoreJournal.h"
-
 #include <exception>
 #include <memory>
 
@@ -9,6 +7,7 @@
 #include "engine/Clock.h"
 #include "engine/Debug.h"
 #include "sdk/NuvaSdkListener.h"
+#include "sdk/StoreJournal.h"
 
 namespace Torvel {
 
@@ -95,12 +94,24 @@ void NuvaSdk_Android::HideProgressBar() {
   Send("hideProgressBar");
 }
 
-void NuvaSdk_Android::ShowBanner(int32_t pos) { Send("showBanner", {pos}); }
-void NuvaSdk_Android::CloseBanner() { Send("closeBanner"); }
-void NuvaSdk_Android::ShowAd(const std::string& tag) { Send("showFullAd", {tag}); }
-void NuvaSdk_Android::ShowAd(const std::string& tag, NuvaSdk::FullAdType) { Send("showFullAd", {tag}); }
-bool NuvaSdk_Android::HasRewardAd() { return NativeBridge::AsBool(Read("hasRewardAd"), false); }
-void NuvaSdk_Android::ShowRewardAd(const std::string& tag, int32_t rewardId) { Send("showRewardAd", {tag, rewardId}); }
+void NuvaSdk_Android::ShowBanner(int32_t pos) {
+  Send("showBanner", {pos});
+}
+void NuvaSdk_Android::CloseBanner() {
+  Send("closeBanner");
+}
+void NuvaSdk_Android::ShowAd(const std::string& tag) {
+  Send("showFullAd", {tag});
+}
+void NuvaSdk_Android::ShowAd(const std::string& tag, NuvaSdk::FullAdType) {
+  Send("showFullAd", {tag});
+}
+bool NuvaSdk_Android::HasRewardAd() {
+  return NativeBridge::AsBool(Read("hasRewardAd"), false);
+}
+void NuvaSdk_Android::ShowRewardAd(const std::string& tag, int32_t rewardId) {
+  Send("showRewardAd", {tag, rewardId});
+}
 
 void NuvaSdk_Android::ClubSendChat(const std::string& leagueID, const std::string& json, const std::string& url) {
   Send("sendChat", {url, "chats/" + leagueID, json});
@@ -112,7 +123,9 @@ void NuvaSdk_Android::ClubUnlistenChat(const std::string& leagueID, const std::s
   Send("unlistenFirebaseDatabase", {url, "chats/" + leagueID});
 }
 
-void NuvaSdk_Android::ReadFirestore(const std::string& collectionName) { Send("readFirestore", {collectionName}); }
+void NuvaSdk_Android::ReadFirestore(const std::string& collectionName) {
+  Send("readFirestore", {collectionName});
+}
 void NuvaSdk_Android::ReadFirestore(const std::string& collectionName, const std::string& docementId) {
   Send("readFirestore", {collectionName, docementId});
 }
@@ -127,15 +140,23 @@ void NuvaSdk_Android::UpdateFirestore(const std::string& collectionName, const s
 void NuvaSdk_Android::SnapshotFirestore(const std::string& collectionName) {
   Send("snapshotFirestore", {collectionName});
 }
-void NuvaSdk_Android::SignOutFirestore() { Send("signOutFirestore"); }
+void NuvaSdk_Android::SignOutFirestore() {
+  Send("signOutFirestore");
+}
 void NuvaSdk_Android::CloudFunction(const std::string& funcName, const std::string& funcParamsJson) {
   Send("cloudfunction", {funcName, funcParamsJson});
 }
 
-void NuvaSdk_Android::CopyText(const std::string& str) { Send("copyText", {str}); }
-std::string NuvaSdk_Android::GetPushToken() { return NativeBridge::AsString(Read("getPushToken"), ""); }
+void NuvaSdk_Android::CopyText(const std::string& str) {
+  Send("copyText", {str});
+}
+std::string NuvaSdk_Android::GetPushToken() {
+  return NativeBridge::AsString(Read("getPushToken"), "");
+}
 
-void NuvaSdk_Android::MMKVWithId(const std::string& collectionName) { Send("mmkvWithId", {collectionName}); }
+void NuvaSdk_Android::MMKVWithId(const std::string& collectionName) {
+  Send("mmkvWithId", {collectionName});
+}
 void NuvaSdk_Android::MMRemoveKey(const std::string& key) {
   StoreJournal::BeforeWrite("", key, StoreJournal::Kind::String);
   Send("mmRemoveKey", {key});
@@ -207,26 +228,40 @@ void NuvaSdk_Android::MMSetBoolValue2(const std::string& collectionName, const s
 bool NuvaSdk_Android::MMGetBoolValue(const std::string& key, bool defaultValue) {
   return NativeBridge::AsBool(Read("mmGetBoolValue", {key, defaultValue}), defaultValue);
 }
-bool NuvaSdk_Android::MMGetBoolValue2(const std::string& collectionName, const std::string& key,
-                                      bool defaultValue) {
+bool NuvaSdk_Android::MMGetBoolValue2(const std::string& collectionName, const std::string& key, bool defaultValue) {
   return NativeBridge::AsBool(Read("mmGetBoolValue2", {collectionName, key, defaultValue}), defaultValue);
 }
 
 void NuvaSdk_Android::SaveUserAttribute(const std::string& dataJsonString) {
   Send("saveUserAttribute", {dataJsonString});
 }
-void NuvaSdk_Android::LogError(const std::string& errorMessage) { Send("logError", {errorMessage}); }
+void NuvaSdk_Android::LogError(const std::string& errorMessage) {
+  Send("logError", {errorMessage});
+}
 void NuvaSdk_Android::BackHomeAdTimeDelta(int32_t) {}
-void NuvaSdk_Android::OnResume() { Send("onResume"); }
-void NuvaSdk_Android::OnPause() { Send("onPause"); }
-void NuvaSdk_Android::OnStart() { Send("onStart"); }
-void NuvaSdk_Android::OnStop() { Send("onStop"); }
-void NuvaSdk_Android::OnDestroy() { Send("onDestroy"); }
-void NuvaSdk_Android::OnKill() { Send("onKill"); }
+void NuvaSdk_Android::OnResume() {
+  Send("onResume");
+}
+void NuvaSdk_Android::OnPause() {
+  Send("onPause");
+}
+void NuvaSdk_Android::OnStart() {
+  Send("onStart");
+}
+void NuvaSdk_Android::OnStop() {
+  Send("onStop");
+}
+void NuvaSdk_Android::OnDestroy() {
+  Send("onDestroy");
+}
+void NuvaSdk_Android::OnKill() {
+  Send("onKill");
+}
 
-void NuvaSdk_Android::HasPaid(int32_t billingId) { Send("query", {billingId}); }
-void NuvaSdk_Android::PayWithPayload2(int32_t billingId, const std::string& itemId,
-                                      const std::string& payloadData) {
+void NuvaSdk_Android::HasPaid(int32_t billingId) {
+  Send("query", {billingId});
+}
+void NuvaSdk_Android::PayWithPayload2(int32_t billingId, const std::string& itemId, const std::string& payloadData) {
   Send("pay", {billingId, itemId, payloadData});
 }
 
@@ -237,20 +272,25 @@ void NuvaSdk_Android::TrackEvent(const std::string& category, const std::string&
 void NuvaSdk_Android::TrackEvent(const std::string& category, const std::string& keyValueData) {
   Send("trackEvent", {category, keyValueData});
 }
-void NuvaSdk_Android::TrackMainLine(const std::string& label, int32_t value) { Send("trackMainLine", {label, value}); }
+void NuvaSdk_Android::TrackMainLine(const std::string& label, int32_t value) {
+  Send("trackMainLine", {label, value});
+}
 void NuvaSdk_Android::RecordCoreAction(const std::string& label, int32_t count) {
   Send("recordCoreAction", {label, count});
 }
-void NuvaSdk_Android::CommitCoreAction(const std::string& label) { Send("commitCoreAction", {label}); }
+void NuvaSdk_Android::CommitCoreAction(const std::string& label) {
+  Send("commitCoreAction", {label});
+}
 void NuvaSdk_Android::TrackActivityStart(const std::string& label, const std::string& catalog) {
   Send("trackActivityStart", {label, catalog});
 }
-void NuvaSdk_Android::TrackActivityEnd(const std::string& label) { Send("trackActivityEnd", {label}); }
+void NuvaSdk_Android::TrackActivityEnd(const std::string& label) {
+  Send("trackActivityEnd", {label});
+}
 void NuvaSdk_Android::TrackActivityStep(const std::string& label, int32_t value) {
   Send("trackActivityStep", {label, value});
 }
-void NuvaSdk_Android::TrackActivityEvent(const std::string& label, const std::string& catalog, float value,
-                                         bool iap) {
+void NuvaSdk_Android::TrackActivityEvent(const std::string& label, const std::string& catalog, float value, bool iap) {
   Send("trackActivityEvent", {label, catalog, value, iap});
 }
 void NuvaSdk_Android::SpendVirtualCurrency(const std::string& label, const std::string& itemid, int32_t value,
@@ -261,30 +301,43 @@ void NuvaSdk_Android::EarnVirtualCurrency(const std::string& label, const std::s
                                           int32_t currentValue) {
   Send("earnVirtualCurrency", {label, itemid, value, currentValue});
 }
-void NuvaSdk_Android::TrackScreenStart(const std::string& label) { Send("trackScreenStart", {label}); }
-void NuvaSdk_Android::TrackScreenEnd(const std::string& label) { Send("trackScreenEnd", {label}); }
+void NuvaSdk_Android::TrackScreenStart(const std::string& label) {
+  Send("trackScreenStart", {label});
+}
+void NuvaSdk_Android::TrackScreenEnd(const std::string& label) {
+  Send("trackScreenEnd", {label});
+}
 
 std::string NuvaSdk_Android::GetPaymentData(int32_t billingId) {
   return NativeBridge::AsString(Read("getPaymentData", {billingId}), "{}");
 }
-void NuvaSdk_Android::GetPaymentDataAsyn(int32_t billingId) { Send("getPaymentDataAsyn", {billingId}); }
+void NuvaSdk_Android::GetPaymentDataAsyn(int32_t billingId) {
+  Send("getPaymentDataAsyn", {billingId});
+}
 std::string NuvaSdk_Android::GetConfig(int32_t configId) {
   return NativeBridge::AsString(Read("getConfig", {configId}), "_");
 }
-void NuvaSdk_Android::GetApp(const std::string& packageName) { Send("getApp", {packageName}); }
+void NuvaSdk_Android::GetApp(const std::string& packageName) {
+  Send("getApp", {packageName});
+}
 void NuvaSdk_Android::DisplayUrl(const std::string& title, const std::string& url) {
   Send("displayUrl", {title, url});
 }
-bool NuvaSdk_Android::HasNotch() { return NativeBridge::AsBool(Read("hasNotch"), true); }
-int32_t NuvaSdk_Android::GetNotchHeight() { return NativeBridge::AsInt(Read("getNotchHeight"), 0); }
+bool NuvaSdk_Android::HasNotch() {
+  return NativeBridge::AsBool(Read("hasNotch"), true);
+}
+int32_t NuvaSdk_Android::GetNotchHeight() {
+  return NativeBridge::AsInt(Read("getNotchHeight"), 0);
+}
 
 void NuvaSdk_Android::PushLocalNotification(const std::string& key, const std::string& title,
                                             const std::string& content, int32_t pushTime, int32_t interval,
-                                            bool useSound, const std::string& soundName,
-                                            const std::string& userInfo) {
+                                            bool useSound, const std::string& soundName, const std::string& userInfo) {
   Send("pushLocalMessage", {key, title, content, pushTime, interval, useSound, soundName, userInfo});
 }
-void NuvaSdk_Android::CancelLocalNotification(const std::string& key) { Send("cancelLocalMessage", {key}); }
+void NuvaSdk_Android::CancelLocalNotification(const std::string& key) {
+  Send("cancelLocalMessage", {key});
+}
 int32_t NuvaSdk_Android::GetRemoteConfigInt(const std::string& remoteKey) {
   return NativeBridge::AsInt(Read("getRemoteConfigInt", {remoteKey}), 0);
 }
@@ -295,8 +348,12 @@ void NuvaSdk_Android::SetUserProperty(const std::string& key, const std::string&
   Send("setUserProperty", {key, value});
 }
 
-void NuvaSdk_Android::DisplayLeaderboards() { Send("showGoogleLeaderBoards"); }
-void NuvaSdk_Android::DisplayArchievements() { Send("showGoogleAchievements"); }
+void NuvaSdk_Android::DisplayLeaderboards() {
+  Send("showGoogleLeaderBoards");
+}
+void NuvaSdk_Android::DisplayArchievements() {
+  Send("showGoogleAchievements");
+}
 void NuvaSdk_Android::UpdateArchievement(const std::string& achievementId, int32_t step) {
   Send("updateGoogleAchievement", {achievementId, step});
 }
@@ -317,7 +374,9 @@ void NuvaSdk_Android::HelpEngagement(const std::string&, const std::string&) {
   } catch (...) {
   }
 }
-void NuvaSdk_Android::TrackEngagement(int64_t seconds) { SendGuarded("trackEngagement", {seconds}); }
+void NuvaSdk_Android::TrackEngagement(int64_t seconds) {
+  SendGuarded("trackEngagement", {seconds});
+}
 
 std::string NuvaSdk_Android::GetFirebaseUserId() {
   return NativeBridge::AsString(ReadGuarded("getFirebaseUserId"), "");
@@ -329,18 +388,28 @@ bool NuvaSdk_Android::IsProviderLinked(const std::string& providerId) {
 std::string NuvaSdk_Android::GetProviderLinkedDisplayName(const std::string& providerId) {
   return NativeBridge::AsString(ReadGuarded("getProviderLinkedDisplayName", {providerId}), "");
 }
-bool NuvaSdk_Android::IsAnonymous() { return NativeBridge::AsBool(ReadGuarded("isAnonymous"), false); }
-void NuvaSdk_Android::SignIn() { SendGuarded("signIn"); }
+bool NuvaSdk_Android::IsAnonymous() {
+  return NativeBridge::AsBool(ReadGuarded("isAnonymous"), false);
+}
+void NuvaSdk_Android::SignIn() {
+  SendGuarded("signIn");
+}
 bool NuvaSdk_Android::CanUnlink(const std::string& providerId) {
   return NativeBridge::AsBool(ReadGuarded("canUnlink", {providerId}), false);
 }
-void NuvaSdk_Android::UnlinkProvider(const std::string& providerId) { SendGuarded("unlinkProvider", {providerId}); }
+void NuvaSdk_Android::UnlinkProvider(const std::string& providerId) {
+  SendGuarded("unlinkProvider", {providerId});
+}
 void NuvaSdk_Android::SetSignInProvider(const std::string& providerId, const std::string& email,
                                         const std::string& password) {
   SendGuarded("setSignInProvider", {providerId, email, password});
 }
-void NuvaSdk_Android::SignInWithPlayGames() { SendGuarded("signInWithPlayGames"); }
-void NuvaSdk_Android::SignInWithFacebook() { SendGuarded("signInWithFacebook"); }
+void NuvaSdk_Android::SignInWithPlayGames() {
+  SendGuarded("signInWithPlayGames");
+}
+void NuvaSdk_Android::SignInWithFacebook() {
+  SendGuarded("signInWithFacebook");
+}
 void NuvaSdk_Android::SignInWithEmailAndPassword(const std::string& email, const std::string& password) {
   SendGuarded("signInWithEmailAndPassword", {email, password});
 }
@@ -355,13 +424,23 @@ bool NuvaSdk_Android::CheckAppInstalled(const std::string& packageName) {
 void NuvaSdk_Android::OpenPromoteUrl(const std::string& pkgNameOrAppstoreId, const std::string& Url) {
   SendGuarded("openPromoteUrl", {pkgNameOrAppstoreId, Url});
 }
-void NuvaSdk_Android::OpenUrl(const std::string& Url) { SendGuarded("openUrl", {Url}); }
-void NuvaSdk_Android::DisplayOfferwall() { SendGuarded("displayOfferwall"); }
-void NuvaSdk_Android::CheckOfferwallCredits() { SendGuarded("checkOfferwallCredits"); }
+void NuvaSdk_Android::OpenUrl(const std::string& Url) {
+  SendGuarded("openUrl", {Url});
+}
+void NuvaSdk_Android::DisplayOfferwall() {
+  SendGuarded("displayOfferwall");
+}
+void NuvaSdk_Android::CheckOfferwallCredits() {
+  SendGuarded("checkOfferwallCredits");
+}
 std::string NuvaSdk_Android::GetLoadingPromotion() {
   return NativeBridge::AsString(ReadGuarded("getLoadingPromotion"), "");
 }
-void NuvaSdk_Android::CrossPromotionResPrepared() { SendGuarded("crossPromotionResPrepared"); }
-void NuvaSdk_Android::CrossPromotionFinished() { SendGuarded("crossPromotionFinished"); }
+void NuvaSdk_Android::CrossPromotionResPrepared() {
+  SendGuarded("crossPromotionResPrepared");
+}
+void NuvaSdk_Android::CrossPromotionFinished() {
+  SendGuarded("crossPromotionFinished");
+}
 
 }  // namespace Torvel

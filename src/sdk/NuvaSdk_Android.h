@@ -92,8 +92,8 @@ class NuvaSdk_Android : public NuvaSdkBase {
   void TrackActivityEnd(const std::string& label) override;
   void TrackActivityStep(const std::string& label, int32_t value) override;
   void TrackActivityEvent(const std::string& label, const std::string& catalog, float value, bool iap) override;
-  void SpendVirtualCurrency(const std::string& label, const std::string& itemid, int32_t value,
-                            int32_t currentValue, const std::string& catalog = "") override;
+  void SpendVirtualCurrency(const std::string& label, const std::string& itemid, int32_t value, int32_t currentValue,
+                            const std::string& catalog = "") override;
   void EarnVirtualCurrency(const std::string& label, const std::string& itemid, int32_t value,
                            int32_t currentValue) override;
   void TrackScreenStart(const std::string& label) override;
@@ -131,8 +131,7 @@ class NuvaSdk_Android : public NuvaSdkBase {
   void SignIn() override;
   bool CanUnlink(const std::string& providerId) override;
   void UnlinkProvider(const std::string& providerId) override;
-  void SetSignInProvider(const std::string& providerId, const std::string& email,
-                         const std::string& password) override;
+  void SetSignInProvider(const std::string& providerId, const std::string& email, const std::string& password) override;
   void SignInWithPlayGames() override;
   void SignInWithFacebook() override;
   void SignInWithEmailAndPassword(const std::string& email, const std::string& password) override;

@@ -27,13 +27,14 @@ void OnlineServices::Install() {
   NuvaSdkStartupHooks::gameMessageInit() = [] { GameMessage::GameMessageUtil::Init(); };
   // Creating the cloud layer fills the error reports' player id.
   (void)Firebase::FirebaseSystem::Instance();
-  if (!Torvel::SdkHooks::Get().pushNotification) Torvel::SdkHooks::Get().pushNotification = [] { PushNotificationSystem::Instance().PushNotification(); };
+  if (!Torvel::SdkHooks::Get().pushNotification)
+    Torvel::SdkHooks::Get().pushNotification = [] { PushNotificationSystem::Instance().PushNotification(); };
   if (!Torvel::SdkHooks::Get().initPushNotification)
     Torvel::SdkHooks::Get().initPushNotification = [] { PushNotificationSystem::Instance().InitSystem(); };
   InstallSteps();
   if (!Torvel::SdkHooks::Get().signInAuto) {
     Torvel::SdkHooks::Get().signInAuto = [](std::function<void(const std::string&)> ok,
-                          std::function<void(int32_t, const std::string&)> fail) {
+                                            std::function<void(int32_t, const std::string&)> fail) {
       Firebase::FirebaseSystem::Instance().SignInAuto(
           std::move(ok), [fail = std::move(fail)](const std::string& code, const std::string& message) {
             // The loader's callback takes a number; the sign-in service's codes are texts.

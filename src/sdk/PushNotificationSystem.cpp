@@ -24,10 +24,16 @@ std::unique_ptr<PushNotificationSystem>& Ptr() {
 }
 
 // Filled at start-up by the systems that know (the game core's wallet, the board).
-PushNotificationSystem::Sources DefaultSources() { return {}; }
+PushNotificationSystem::Sources DefaultSources() {
+  return {};
+}
 
-DateTimeOffset UtcNow() { return Torvel::Timer::TimerSystem::UtcNow(); }
-DateTimeOffset TomorrowUtc() { return DateTimeOffset(UtcNow().UtcDateTime().Date().AddDays(1), TimeSpan(0)); }
+DateTimeOffset UtcNow() {
+  return Torvel::Timer::TimerSystem::UtcNow();
+}
+DateTimeOffset TomorrowUtc() {
+  return DateTimeOffset(UtcNow().UtcDateTime().Date().AddDays(1), TimeSpan(0));
+}
 
 struct SourceState {
   PushNotificationSystem::Sources sources = DefaultSources();
@@ -44,8 +50,12 @@ bool SameUtcDay(const DateTimeOffset& a, const DateTimeOffset& b) {
 }
 
 // Whole units toward zero.
-int64_t WholeHours(TimeSpan span) { return static_cast<int64_t>(std::trunc(span.TotalSeconds() / 3600.0)); }
-int64_t WholeSeconds(TimeSpan span) { return static_cast<int64_t>(std::trunc(span.TotalSeconds())); }
+int64_t WholeHours(TimeSpan span) {
+  return static_cast<int64_t>(std::trunc(span.TotalSeconds() / 3600.0));
+}
+int64_t WholeSeconds(TimeSpan span) {
+  return static_cast<int64_t>(std::trunc(span.TotalSeconds()));
+}
 
 template <class F, class T>
 T Ask(const F& f, T fallback) {
@@ -57,8 +67,12 @@ T Ask(const F& f, T fallback) {
 }
 }  // namespace
 
-PushNotificationSystem::Sources& PushNotificationSystem::Sources::Get() { return sources(); }
-PushNotificationSystem::Sources& PushNotificationSystem::sources() { return Src().sources; }
+PushNotificationSystem::Sources& PushNotificationSystem::Sources::Get() {
+  return sources();
+}
+PushNotificationSystem::Sources& PushNotificationSystem::sources() {
+  return Src().sources;
+}
 
 PushNotificationSystem& PushNotificationSystem::Instance() {
   auto& p = Ptr();
@@ -144,15 +158,23 @@ void PushNotificationSystem::FindAllCanPush() {
 
 std::string PushNotificationSystem::NextDailyKey(int32_t dailyType) {
   switch (dailyType) {
-    case 13: return "key_Daily2Open";
-    case 14: return "key_Daily3Open";
-    case 15: return "key_Daily4Open";
-    case 16: return "key_Daily5Open";
-    case 17: return "key_Daily6Open";
-    case 19: return "key_Daily7Open";
+    case 13:
+      return "key_Daily2Open";
+    case 14:
+      return "key_Daily3Open";
+    case 15:
+      return "key_Daily4Open";
+    case 16:
+      return "key_Daily5Open";
+    case 17:
+      return "key_Daily6Open";
+    case 19:
+      return "key_Daily7Open";
     case 23:
-    case 0: return "key_Daily1Open";
-    default: return "";
+    case 0:
+      return "key_Daily1Open";
+    default:
+      return "";
   }
 }
 

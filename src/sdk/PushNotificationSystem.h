@@ -21,20 +21,20 @@ class PushNotificationSystem {
   // What the reminders are about; each entry asks the system that knows. Unset entries (and the
   // ones whose system is not built yet) offer nothing.
   struct Sources {
-#define KASTEL_PUSH_SOURCES(SLOT)                                      \
-  /* Currencies.ReturnRecoveryEnergyTime */                            \
-  SLOT(recoveryEnergySeconds, int32_t(), "game", 0)                    \
-  /* MergeLevelManager.ReturnCurrentChargeOverTime */                  \
-  SLOT(chargeOverSeconds, int32_t(), "board", 0)                       \
-  /* MergeLevelManager.ReturnCurrentBoxOpenTime */                     \
-  SLOT(boxOpenSeconds, int32_t(), "board", 0)                          \
-  /* BranchSystem.GetIsOpen */                                         \
-  SLOT(branchIsOpen, bool(), "progress/branch", false)                 \
-  /* BranchSystem.Branch_EndTime */                                    \
+#define KASTEL_PUSH_SOURCES(SLOT)                                                                      \
+  /* Currencies.ReturnRecoveryEnergyTime */                                                            \
+  SLOT(recoveryEnergySeconds, int32_t(), "game", 0)                                                    \
+  /* MergeLevelManager.ReturnCurrentChargeOverTime */                                                  \
+  SLOT(chargeOverSeconds, int32_t(), "board", 0)                                                       \
+  /* MergeLevelManager.ReturnCurrentBoxOpenTime */                                                     \
+  SLOT(boxOpenSeconds, int32_t(), "board", 0)                                                          \
+  /* BranchSystem.GetIsOpen */                                                                         \
+  SLOT(branchIsOpen, bool(), "progress/branch", false)                                                 \
+  /* BranchSystem.Branch_EndTime */                                                                    \
   SLOT(branchEndTime, engine::DateTimeOffset(), "progress/branch", engine::DateTimeOffset::MinValue()) \
-  /* DailyActiveSystem.GetNoComplete */                                \
-  SLOT(dailyNoComplete, bool(), "progress/daily", false)               \
-  /* DailyActiveSystem.Daily_Type */                                   \
+  /* DailyActiveSystem.GetNoComplete */                                                                \
+  SLOT(dailyNoComplete, bool(), "progress/daily", false)                                               \
+  /* DailyActiveSystem.Daily_Type */                                                                   \
   SLOT(dailyType, int32_t(), "progress/daily", 0)
     KASTEL_SLOTS(PushNotificationSystem::Sources, KASTEL_PUSH_SOURCES)
     static Sources& Get();

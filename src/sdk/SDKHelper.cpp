@@ -43,7 +43,9 @@ State& S() {
   return s;
 }
 
-std::string TextForm(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string TextForm(const nlohmann::json& v) {
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
 }  // namespace
 
 const std::vector<int32_t>& SDKHelper::CheckInterval() {
@@ -67,10 +69,18 @@ void SDKHelper::Awake() {
   engine::SceneManager::DontDestroyOnLoad(gameObject());
 }
 
-engine::Event<int32_t>& SDKHelper::OnEngagementTime() { return S().onEngagementTime; }
-std::string& SDKHelper::supportEndpoint() { return S().endpoint; }
-int32_t& SDKHelper::checkTimes() { return S().checkTimes; }
-int32_t& SDKHelper::noSolutionTimes() { return S().noSolutionTimes; }
+engine::Event<int32_t>& SDKHelper::OnEngagementTime() {
+  return S().onEngagementTime;
+}
+std::string& SDKHelper::supportEndpoint() {
+  return S().endpoint;
+}
+int32_t& SDKHelper::checkTimes() {
+  return S().checkTimes;
+}
+int32_t& SDKHelper::noSolutionTimes() {
+  return S().noSolutionTimes;
+}
 
 void SDKHelper::OnApplicationPause(bool paused) {
   if (paused) TrackEngagementTime();

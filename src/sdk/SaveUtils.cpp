@@ -54,17 +54,25 @@ bool SaveUtils::GetBool(const std::string& key, bool defaultvalue, bool) {
   return NuvaSdk::Instance()->MMGetBoolValue(key, defaultvalue);
 }
 
-void SaveUtils::SetInt(const std::string& key, int32_t value) { NuvaSdk::Instance()->MMSetIntValue(key, value); }
-void SaveUtils::SetLong(const std::string& key, int64_t value) { NuvaSdk::Instance()->MMSetLongValue(key, value); }
+void SaveUtils::SetInt(const std::string& key, int32_t value) {
+  NuvaSdk::Instance()->MMSetIntValue(key, value);
+}
+void SaveUtils::SetLong(const std::string& key, int64_t value) {
+  NuvaSdk::Instance()->MMSetLongValue(key, value);
+}
 void SaveUtils::SetFloat(const std::string& key, float value) {
   NuvaSdk::Instance()->MMSetStringValue(key, SdkText::FloatToText(value));
 }
 void SaveUtils::SetString(const std::string& key, const std::string& value) {
   NuvaSdk::Instance()->MMSetStringValue(key, value);
 }
-void SaveUtils::SetBool(const std::string& key, bool value) { NuvaSdk::Instance()->MMSetBoolValue(key, value); }
+void SaveUtils::SetBool(const std::string& key, bool value) {
+  NuvaSdk::Instance()->MMSetBoolValue(key, value);
+}
 
-void SaveUtils::CreateID(const std::string& collectionName) { NuvaSdk::Instance()->MMKVWithId(collectionName); }
+void SaveUtils::CreateID(const std::string& collectionName) {
+  NuvaSdk::Instance()->MMKVWithId(collectionName);
+}
 bool SaveUtils::HasKey2(const std::string& collectionName, const std::string& key) {
   return NuvaSdk::Instance()->MMContainsKey2(collectionName, key);
 }

@@ -12,7 +12,9 @@ namespace Torvel {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view t) {
   while (!t.empty() && IsSpace(t.front())) t.remove_prefix(1);
@@ -34,8 +36,8 @@ bool ParseInteger(std::string_view text, T& out) {
   U mag = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), mag);
   if (ec != std::errc() || end != t.data() + t.size()) return false;
-  const U limit = negative ? static_cast<U>(std::numeric_limits<T>::max()) + 1u
-                           : static_cast<U>(std::numeric_limits<T>::max());
+  const U limit =
+      negative ? static_cast<U>(std::numeric_limits<T>::max()) + 1u : static_cast<U>(std::numeric_limits<T>::max());
   if (mag > limit) return false;
   out = negative ? static_cast<T>(~mag + 1u) : static_cast<T>(mag);
   return true;
@@ -43,8 +45,12 @@ bool ParseInteger(std::string_view text, T& out) {
 
 }  // namespace
 
-bool SdkText::ParseInt32(std::string_view text, int32_t& out) { return ParseInteger(text, out); }
-bool SdkText::ParseInt64(std::string_view text, int64_t& out) { return ParseInteger(text, out); }
+bool SdkText::ParseInt32(std::string_view text, int32_t& out) {
+  return ParseInteger(text, out);
+}
+bool SdkText::ParseInt64(std::string_view text, int64_t& out) {
+  return ParseInteger(text, out);
+}
 
 bool SdkText::ParseBool(std::string_view text, bool& out) {
   std::string_view t = Trim(text);
@@ -54,16 +60,28 @@ bool SdkText::ParseBool(std::string_view text, bool& out) {
       if (std::tolower(static_cast<unsigned char>(t[i])) != word[i]) return false;
     return true;
   };
-  if (same("true")) { out = true; return true; }
-  if (same("false")) { out = false; return true; }
+  if (same("true")) {
+    out = true;
+    return true;
+  }
+  if (same("false")) {
+    out = false;
+    return true;
+  }
   return false;
 }
 
 bool SdkText::ParseFloat(std::string_view text, float& out) {
   std::string_view t = Trim(text);
   // "∞" is what older builds wrote, still read.
-  if (t == "\xE2\x88\x9E" || t == "+\xE2\x88\x9E") { out = INFINITY; return true; }
-  if (t == "-\xE2\x88\x9E") { out = -INFINITY; return true; }
+  if (t == "\xE2\x88\x9E" || t == "+\xE2\x88\x9E") {
+    out = INFINITY;
+    return true;
+  }
+  if (t == "-\xE2\x88\x9E") {
+    out = -INFINITY;
+    return true;
+  }
   // Otherwise read as the platform reads a float: group separators, exponents, a value too small to
   // hold as 0.
   float v = 0;
@@ -74,7 +92,9 @@ bool SdkText::ParseFloat(std::string_view text, float& out) {
 
 // Written as the platform writes a float (7 significant digits, "1.234568E+07"), as core's number
 // texts are; "Infinity" rather than the symbol, and no negative zero.
-std::string SdkText::FloatToText(float v) { return core::NumberText::FormatFloat(v); }
+std::string SdkText::FloatToText(float v) {
+  return core::NumberText::FormatFloat(v);
+}
 
 std::vector<std::string> SdkText::Split(std::string_view text, char sep) {
   std::vector<std::string> out;

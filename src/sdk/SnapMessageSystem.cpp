@@ -32,9 +32,8 @@ SnapMessageSystem& SnapMessageSystem::Instance() {
 void SnapMessageSystem::InitSystem() {
   if (!hasRegister) {
     hasRegister = true;
-    NuvaSdkListener::OnFirestoreSnapshot().AddPermanent([](const std::string& text) {
-      engine::MainThread::Post([text] { Instance().OnSnapshot(text); }, 3);
-    });
+    NuvaSdkListener::OnFirestoreSnapshot().AddPermanent(
+        [](const std::string& text) { engine::MainThread::Post([text] { Instance().OnSnapshot(text); }, 3); });
   }
   NuvaSdk::Instance()->SnapshotFirestore(kCollection);
 }

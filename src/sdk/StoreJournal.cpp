@@ -14,8 +14,12 @@ StoreJournal*& Open() {
 constexpr const char* kNotText = "\x01not-a-text\x01";
 }  // namespace
 
-StoreJournal::StoreJournal() : outer_(Open()) { Open() = this; }
-StoreJournal::~StoreJournal() { Open() = outer_; }
+StoreJournal::StoreJournal() : outer_(Open()) {
+  Open() = this;
+}
+StoreJournal::~StoreJournal() {
+  Open() = outer_;
+}
 
 void StoreJournal::BeforeWrite(const std::string& collection, const std::string& key, Kind kind) {
   if (StoreJournal* j = Open(); j && !j->undoing_) j->Note(collection, key, kind);

@@ -46,10 +46,16 @@ void TorvelHttpHelper::Awake() {
   engine::SceneManager::DontDestroyOnLoad(gameObject());
 }
 
-TorvelHttpHelper::Sender& TorvelHttpHelper::sender() { return S().sender; }
+TorvelHttpHelper::Sender& TorvelHttpHelper::sender() {
+  return S().sender;
+}
 
-int32_t TorvelHttpHelper::GetCurTotalRequestCount() { return S().totalRequestCount; }
-void TorvelHttpHelper::UseRequestCount() { ++S().totalRequestCount; }
+int32_t TorvelHttpHelper::GetCurTotalRequestCount() {
+  return S().totalRequestCount;
+}
+void TorvelHttpHelper::UseRequestCount() {
+  ++S().totalRequestCount;
+}
 void TorvelHttpHelper::RecycleRequestCount() {
   auto& n = S().totalRequestCount;
   if (n > 0) --n;
@@ -115,8 +121,10 @@ engine::Routine TorvelHttpHelper::PostRoutine(std::string url, Callback callback
   const bool ok = r.result == engine::http::Result::Success && r.responseCode == 200;
   if (callback) {
     try {
-      if (ok) callback(r.text());
-      else callback(std::nullopt);
+      if (ok)
+        callback(r.text());
+      else
+        callback(std::nullopt);
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("TorvelHttpHelper: an answer handler failed: ") + e.what());
     }
@@ -156,8 +164,10 @@ engine::Routine TorvelHttpHelper::GetRoutine(std::string url, Callback callback)
   const bool ok = r.result == engine::http::Result::Success;
   if (callback) {
     try {
-      if (ok) callback(r.text());
-      else callback(std::nullopt);
+      if (ok)
+        callback(r.text());
+      else
+        callback(std::nullopt);
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("TorvelHttpHelper: an answer handler failed: ") + e.what());
     }

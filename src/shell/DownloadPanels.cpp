@@ -4,6 +4,7 @@
 
 #include "core/AddressableSystem.h"
 #include "core/AssetSystem.h"
+#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameLoader.h"
-#include "core/GameTerms.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -60,7 +60,9 @@ void RegisterDownloadPanels() {
 
 // --- download prompt -------------------------------------------------------------------------------
 
-std::string UIPanel_Download::StartText(int64_t bytes) { return bytes < 0 ? "0 / ?MB" : "0 / " + MB(bytes) + "MB"; }
+std::string UIPanel_Download::StartText(int64_t bytes) {
+  return bytes < 0 ? "0 / ?MB" : "0 / " + MB(bytes) + "MB";
+}
 
 void UIPanel_Download::OnInitUI() {
   UIPanelBase::OnInitUI();
@@ -125,7 +127,9 @@ void UIPanel_Download::ShowProgress() {
   if (tmp_DownloadProgress) tmp_DownloadProgress->text = MB(s.downloadedBytes) + " / " + MB(s.totalBytes) + "MB";
 }
 
-void UIPanel_Download::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_Download::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_Download::Tick(float deltaTime) {
   timer += deltaTime;
@@ -140,9 +144,8 @@ void UIPanel_DownloadFail::OnInitUI() {
   UIPanelBase::OnInitUI();
   engine::Ref<UIPanel_DownloadFail> self(this);
   if (btn_Close)
-    btn_Close->onClick.AddListener([] {
-      UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ExitGame", UIShowLayer::Top));
-    });
+    btn_Close->onClick.AddListener(
+        [] { UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ExitGame", UIShowLayer::Top)); });
   if (btn_Retry)
     btn_Retry->onClick.AddListener([self] {
       if (GameLoader* l = GameLoader::Instance()) l->StartCoroutine(l->DownloadAsset(true));
@@ -175,7 +178,9 @@ engine::Routine UIPanel_RequestLoading::OnShowUI() {
   if (self) self->SetBgCloseBtnEnable(true);
 }
 
-engine::Routine UIPanel_RequestLoading::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_RequestLoading::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
 engine::Routine UIPanel_RequestLoading::HideUI() {
   engine::Ref<UIPanel_RequestLoading> self(this);

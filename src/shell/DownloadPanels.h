@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/assets/AssetHandle.h"
 #include "engine/Routine.h"
+#include "engine/assets/AssetHandle.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "board/model/MergeLevelManager.h"
-#include "progress/AchievementManager.h"
 #include "core/AssetSystem.h"
 #include "core/DoAnimTools.h"
+#include "core/GameTerms.h"
 #include "core/SystemMonoEvent.h"
 #include "core/VibrateSystem.h"
 #include "engine/GameObject.h"
@@ -25,8 +25,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "core/GameTerms.h"
 #include "game/PlayerData.h"
+#include "progress/AchievementManager.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -51,8 +51,12 @@ void SetText(engine::Text* t, const std::string& s) {
 void Show(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
-void Open(const char* panel, UIShowLayer layer) { UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, layer)); }
-void Sound() { UINeighbours::PlayEffect(&AudioClipSO::Button); }
+void Open(const char* panel, UIShowLayer layer) {
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, layer));
+}
+void Sound() {
+  UINeighbours::PlayEffect(&AudioClipSO::Button);
+}
 bool NextChapter(int32_t& chapter) {
   auto& f = ShellNeighbours::Get().chapterReward;
   return f && f(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter);
@@ -65,7 +69,9 @@ void ChestIdle(engine::Transform* icon, bool on) {
   if (!icon) return;
   engine::tween::Kill(icon);
   if (on) {
-    engine::tween::RotateZ(icon, 8, 0.4f).SetLoops(-1, engine::tween::LoopType::Yoyo).SetEase(engine::tween::Ease::InOutSine);
+    engine::tween::RotateZ(icon, 8, 0.4f)
+        .SetLoops(-1, engine::tween::LoopType::Yoyo)
+        .SetEase(engine::tween::Ease::InOutSine);
   } else {
     icon->set_localEulerAngles({0, 0, 0});
   }
@@ -187,7 +193,8 @@ void Page_Play::OnInitUI() {
   engine::Ref<Page_Play> self(this);
   auto reg = [&](const char* group, std::function<void()> fn) {
     UI_Manager::RegisterRefreshEvent(
-        gameObject(), [self, fn](const std::string&) {
+        gameObject(),
+        [self, fn](const std::string&) {
           if (self) fn();
         },
         group);
@@ -360,12 +367,18 @@ void Page_Play::RefreshLanguageText() {
   RefreshLevelChest();
   RefreshBackGroundText();
   const std::pair<engine::Text*, const char*> terms[] = {
-      {t_Novice, "Obj/GiftBag/Novice/Title"},         {t_DressUp, "Obj/GiftBag/dressUp/Title"},
-      {t_Gourmet, "Obj/GiftBag/gourmet/Title"},       {t_Branch, "Obj/SpurLine/SpurLine1Title"},
-      {t_Halloween, "Obj/Festival/Festival1Title"},   {t_Christmas, "Obj/Festival/Festival2Title"},
-      {t_Lover, "Obj/Festival/Festival3Title"},       {t_Thanksgiving, "Obj/Festival/Festival4Title"},
-      {Text_shop, "Obj/Chain/Shop_Title"},            {Text_collection, "Obj/Chain/Collections_Title"},
-      {Text_play, "Obj/Chain/Home_Title"},            {Text_dungeon, "Obj/Dungeon/Title"},
+      {t_Novice, "Obj/GiftBag/Novice/Title"},
+      {t_DressUp, "Obj/GiftBag/dressUp/Title"},
+      {t_Gourmet, "Obj/GiftBag/gourmet/Title"},
+      {t_Branch, "Obj/SpurLine/SpurLine1Title"},
+      {t_Halloween, "Obj/Festival/Festival1Title"},
+      {t_Christmas, "Obj/Festival/Festival2Title"},
+      {t_Lover, "Obj/Festival/Festival3Title"},
+      {t_Thanksgiving, "Obj/Festival/Festival4Title"},
+      {Text_shop, "Obj/Chain/Shop_Title"},
+      {Text_collection, "Obj/Chain/Collections_Title"},
+      {Text_play, "Obj/Chain/Home_Title"},
+      {Text_dungeon, "Obj/Dungeon/Title"},
       {Text_league, "Obj/Team/Title"},
   };
   for (auto& [text, term] : terms) SetText(text, GameTerms::Get(term));
@@ -373,8 +386,10 @@ void Page_Play::RefreshLanguageText() {
 
 void Page_Play::RefreshBackGroundText() {
   auto& f = ShellNeighbours::Get().isCompleteAllChapter;
-  if (f && f()) SetText(text_startGame, GameTerms::Get("Obj/Chain/Update_Title"));
-  else SetText(text_startGame, GameTerms::Format("Obj/Chain/LevelChestDescribe3", std::to_string(LevelIndex())));
+  if (f && f())
+    SetText(text_startGame, GameTerms::Get("Obj/Chain/Update_Title"));
+  else
+    SetText(text_startGame, GameTerms::Format("Obj/Chain/LevelChestDescribe3", std::to_string(LevelIndex())));
 }
 
 void Page_Play::RefreshBackground() {

@@ -1,6 +1,7 @@
 // The play page's once-a-second tick: which timed feature entries show and what their countdowns say.
 #include <cmath>
 
+#include "core/GameTerms.h"
 #include "core/RemoteTextureSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -8,7 +9,6 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "core/GameTerms.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "shell/Page_Play.h"
@@ -19,16 +19,24 @@ namespace {
 engine::GameObject* ParentOf(engine::Button* b) {
   return b && b->transform()->parent() ? b->transform()->parent()->gameObject() : nullptr;
 }
-engine::GameObject* Own(engine::Button* b) { return b ? b->gameObject() : nullptr; }
-bool Shown(engine::GameObject* go) { return go && go->activeSelf(); }
+engine::GameObject* Own(engine::Button* b) {
+  return b ? b->gameObject() : nullptr;
+}
+bool Shown(engine::GameObject* go) {
+  return go && go->activeSelf();
+}
 void Show(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-std::string Countdown(const engine::TimeSpan& s) { return MyTimer::ReturnTextUntilSecond_MaxShowTwo(s); }
-std::string Countdown(int32_t s) { return MyTimer::ReturnTextUntilSecond_MaxShowTwo(s); }
+std::string Countdown(const engine::TimeSpan& s) {
+  return MyTimer::ReturnTextUntilSecond_MaxShowTwo(s);
+}
+std::string Countdown(int32_t s) {
+  return MyTimer::ReturnTextUntilSecond_MaxShowTwo(s);
+}
 int32_t FirstGiftType(const std::vector<int32_t>& queue) {
   if (queue.empty()) return -1;
   auto* d = GiftPackageDefinition::Find(queue.front());
@@ -43,7 +51,9 @@ bool LoadIcon(const std::string& key, engine::Image* img) {
 }
 }  // namespace
 
-void Page_Play::Update() { Tick(engine::Time::deltaTime); }
+void Page_Play::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void Page_Play::Tick(float deltaTime) {
   updateInterval += deltaTime;
@@ -132,8 +142,10 @@ void Page_Play::UpdateCrossPromotion() {
           nullptr);
     }
   }
-  if (claimed) SetText(t_IAMCrossPromotionTime, " " + GameTerms::Get("Obj/Chain/EctypeDescribe11"));
-  else SetText(t_IAMCrossPromotionTime, Countdown(end - TimeManager::UtcNow()));
+  if (claimed)
+    SetText(t_IAMCrossPromotionTime, " " + GameTerms::Get("Obj/Chain/EctypeDescribe11"));
+  else
+    SetText(t_IAMCrossPromotionTime, Countdown(end - TimeManager::UtcNow()));
 }
 
 void Page_Play::UpdateCycleGifts() {
@@ -164,8 +176,10 @@ void Page_Play::UpdateFestivals() {
     engine::Text* time;
     bool* flag;
   } festivals[] = {
-      {8, Btn_Halloween, img_Halloween, "RemoteAtlas_Halloween[Icon10_Halloween]", t_HalloweenTime, &hasInitHalloweenSprite},
-      {9, btn_Christmas, img_Christmas, "RemoteAtlas_Christmas[Icon11_Christmas]", t_ChristmasTime, &hasInitChristmasSprite},
+      {8, Btn_Halloween, img_Halloween, "RemoteAtlas_Halloween[Icon10_Halloween]", t_HalloweenTime,
+       &hasInitHalloweenSprite},
+      {9, btn_Christmas, img_Christmas, "RemoteAtlas_Christmas[Icon11_Christmas]", t_ChristmasTime,
+       &hasInitChristmasSprite},
       {10, btn_Lover, img_Lover, "RemoteAtlas_Lover[Icon12]", t_LoverTime, &hasInitLoverSprite},
       {24, btn_Thanksgiving, img_Thanksgiving, "RemoteAtlas_Thanksgiving[Icon13]", t_ThanksgivingTime,
        &hasInitThanksgivingSprite},
@@ -205,14 +219,29 @@ void Page_Play::UpdateDaily() {
   int32_t type = n.dailyType ? n.dailyType() : 0;
   const char* icon = nullptr;
   switch (type) {
-    case 13: icon = "UISpriteAtlas_page[daily1]"; break;
-    case 14: icon = "UISpriteAtlas_page[daily2]"; break;
-    case 15: icon = "UISpriteAtlas_page[daily3]"; break;
-    case 16: icon = "UISpriteAtlas_page[daily4]"; break;
-    case 17: icon = "UISpriteAtlas_page[daily5]"; break;
-    case 19: icon = "UISpriteAtlas_page[daily6]"; break;
-    case 23: icon = "UISpriteAtlas_page[daily7]"; break;
-    default: return;
+    case 13:
+      icon = "UISpriteAtlas_page[daily1]";
+      break;
+    case 14:
+      icon = "UISpriteAtlas_page[daily2]";
+      break;
+    case 15:
+      icon = "UISpriteAtlas_page[daily3]";
+      break;
+    case 16:
+      icon = "UISpriteAtlas_page[daily4]";
+      break;
+    case 17:
+      icon = "UISpriteAtlas_page[daily5]";
+      break;
+    case 19:
+      icon = "UISpriteAtlas_page[daily6]";
+      break;
+    case 23:
+      icon = "UISpriteAtlas_page[daily7]";
+      break;
+    default:
+      return;
   }
   if (!hasInitDailySprite && LoadIcon(icon, img_Daily)) {
     if (img_Daily) img_Daily->SetNativeSize();

@@ -30,7 +30,9 @@ Holder& H() {
 }
 }  // namespace
 
-ShellNeighbours& ShellNeighbours::Get() { return *H().n; }
+ShellNeighbours& ShellNeighbours::Get() {
+  return *H().n;
+}
 
 // The current pack counts once shown (a pack is shown when its panel opens).
 bool ShellNeighbours::inAppMessage(std::string& title, engine::DateTimeOffset& showEnd, bool& hasLifeTime) {
@@ -53,15 +55,23 @@ bool ShellNeighbours::crossPromotion(engine::DateTimeOffset& end, bool& claimed,
   return true;
 }
 
-bool ShellNeighbours::combinatieGiftOpen() { return CombinatieGiftManager::Instance().IsOpen(); }
-int32_t ShellNeighbours::combinatieGiftLeftTime() { return CombinatieGiftManager::Instance().GetLeftTime(); }
+bool ShellNeighbours::combinatieGiftOpen() {
+  return CombinatieGiftManager::Instance().IsOpen();
+}
+int32_t ShellNeighbours::combinatieGiftLeftTime() {
+  return CombinatieGiftManager::Instance().GetLeftTime();
+}
 
-bool ShellNeighbours::branchIsOpen() { return BranchSystem::Instance()->GetIsOpen(); }
+bool ShellNeighbours::branchIsOpen() {
+  return BranchSystem::Instance()->GetIsOpen();
+}
 void ShellNeighbours::branchSliderCheckRefreshUI() {
   if (auto& f = UI_PagePlay_Slider::refreshAction()) f();
 }
 
-void ShellNeighbours::savingPotToggleLevelToUnlock() { SavingPotManager::Instance().ToggleLevelToUnlock(); }
+void ShellNeighbours::savingPotToggleLevelToUnlock() {
+  SavingPotManager::Instance().ToggleLevelToUnlock();
+}
 
 bool ShellNeighbours::leagueHasLeague() {
   auto& p = LeagueManager::Instance()->leaguePlayerData;
@@ -72,17 +82,25 @@ void ShellNeighbours::leagueRequestMyself() {
   LeagueManager::Instance()->RequestMyselfLeagueAsync(
       [](Torvel::League::LeaguePtr) { LeagueManager::Instance()->ClaimOpenHelps(); }, nullptr);
 }
-void ShellNeighbours::leagueSetInGuide() { LeagueManager::Instance()->SetInGuideState(true); }
+void ShellNeighbours::leagueSetInGuide() {
+  LeagueManager::Instance()->SetInGuideState(true);
+}
 
 void ShellNeighbours::collectionPageEntered() {
   if (UIPanel_Collection* page = UIPanel_Collection::Instance()) page->onPageCollectionEnter();
 }
 
 // The energy counter's mark: the month card's gift of today waits.
-bool ShellNeighbours::isBuyMonthCard() { return MonthCardManager::Instance().IsBuyMonthCard(); }
-bool ShellNeighbours::isReceiveTodayGift() { return MonthCardManager::Instance().IsReceiveTodayGift(); }
+bool ShellNeighbours::isBuyMonthCard() {
+  return MonthCardManager::Instance().IsBuyMonthCard();
+}
+bool ShellNeighbours::isReceiveTodayGift() {
+  return MonthCardManager::Instance().IsReceiveTodayGift();
+}
 
-int32_t ShellNeighbours::leftWatchADTime() { return AdManager::LeftWatchADTime(); }
+int32_t ShellNeighbours::leftWatchADTime() {
+  return AdManager::LeftWatchADTime();
+}
 
 void ShellNeighbours::tryMakePurchase(const std::string& saveId, const std::string& payId,
                                       const std::vector<MergeRewardItem>& rewards, float cost, engine::Vector3 from,

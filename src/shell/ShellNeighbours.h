@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Slots.h"
 #include "core/MergeRewardItem.h"
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -28,55 +28,57 @@ struct ShellNeighbours {
     std::vector<MergeRewardItem> rewards;
     float cost = 0;
   };
-#define KASTEL_SHELL_NEIGHBOURS(SLOT)                                                                                  \
-  /* --- orders, levels and chests -------------------------------------------------------------- */                   \
-  SLOT(curLevelIndex, int32_t(), "shell/menu", 1)                                                                      \
-  SLOT(yellowStarNum, int32_t(), "shell/menu", 0)                                                                      \
-  SLOT(isCompleteAllChapter, bool(), "shell/menu", false)                                                              \
-  SLOT(hasTaskCanClaim, bool(), "shell/menu", false)                                                                   \
-  /* The chapter-reward row of an id: its `Chapter`; false when there is no such row. */                               \
-  SLOT(chapterReward, bool(int32_t id, int32_t& chapter), "shell/menu", false)                                         \
-  /* The star-reward row of an id: its `StarCount`; false when there is no such row. */                                \
-  SLOT(starReward, bool(int32_t id, int32_t& starCount), "shell/menu", false)                                          \
-  /* --- gift packs (queue of level-unlocked offers) ---------------------------------------------- */                 \
-  SLOT(giftIndexList, std::vector<int32_t>(), "shop/offers", {})                                                              \
-  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop/offers", engine::DateTimeOffset::MinValue())                                                          \
-  SLOT(giftGetIsPop, bool(), "shop/offers", false)                                                                            \
-  SLOT(openGiftPackageView, void(), "shop/offers", void())                                                                    \
-  /* --- timed entries of the play page ----------------------------------------------------------- */                 \
-  /* Cycle gift 2 or 3 running: its end. */                                                                            \
-  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset& end), "events", false)                                   \
-  SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                                       \
-  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events/festival", engine::DateTimeOffset::MinValue())                                       \
-  SLOT(dailyNoComplete, bool(), "progress/daily", false)                                                               \
-  SLOT(dailyType, int32_t(), "progress/daily", 0)                                                                      \
-  SLOT(savingPotOpen, bool(), "shop/offers", false)                                                                         \
-  SLOT(savingPotLeftTime, int32_t(), "shop/offers", 0)                                                                      \
-  /* Pending end rewards of the branch quest and of the daily event (counts). */                                       \
-  SLOT(branchLastRewardCount, size_t(), "progress/branch", 0)                                                          \
-  SLOT(dailyLastRewardCount, size_t(), "progress/daily", 0)                                                            \
-  /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                                     \
-  SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                                   \
-  /* The chosen wallpaper skin; unset: the first skin. */                                                              \
-  SLOT(curSkinName, std::string(), "shell/settings", {})                                                                       \
-  /* --- tutorials --------------------------------------------------------------------------------- */                \
-  SLOT(runTutorWithName, bool(const std::string& name), "shell/menu", false)                                            \
-  SLOT(isTutoring, bool(), "shell/menu", false)                                                                        \
-  /* --- league, collection, mail ------------------------------------------------------------------ */                \
-  SLOT(leagueIsShowRedPoint, bool(), "social", false)                                                                  \
-  /* team-mate energy gifts waiting */                                                                                 \
-  SLOT(leagueEnergyGiftCount, size_t(), "social", 0)                                                                   \
-  SLOT(leagueSetCurrentPage, void(int32_t page), "social", void())                                                     \
-  SLOT(collectionClaimableCount, size_t(), "collection book", 0)                                                       \
-  SLOT(showEmailCount, size_t(), "social", 0)                                                                          \
-  /* The shop page scrolls to its coins (3) or gems (4) section, after 0.5 s when `wait`. */                           \
-  SLOT(shopLocalPosition, void(int32_t topResourceType, bool wait), "shell/menu", void())                              \
-  /* --- offers, adverts, billing ------------------------------------------------------------------ */                \
-  SLOT(canShowADNormal, bool(int32_t adTag), "shop/ads", false)                                                        \
-  /* Plays a rewarded advert; `done` after the reward, `fail` when it could not play. */                               \
-  SLOT(playAd, void(engine::Vector3 pos, int32_t adTag, std::function<void()> done, std::function<void()> fail), "shop/ads", void()) \
-  SLOT(setManualEnterMergePanel, void(), "shell/menu", void())                                                         \
-  /* Lowers the shop's daily count of the deal that gave these rewards. */                                             \
+#define KASTEL_SHELL_NEIGHBOURS(SLOT)                                                                            \
+  /* --- orders, levels and chests -------------------------------------------------------------- */             \
+  SLOT(curLevelIndex, int32_t(), "shell/menu", 1)                                                                \
+  SLOT(yellowStarNum, int32_t(), "shell/menu", 0)                                                                \
+  SLOT(isCompleteAllChapter, bool(), "shell/menu", false)                                                        \
+  SLOT(hasTaskCanClaim, bool(), "shell/menu", false)                                                             \
+  /* The chapter-reward row of an id: its `Chapter`; false when there is no such row. */                         \
+  SLOT(chapterReward, bool(int32_t id, int32_t & chapter), "shell/menu", false)                                  \
+  /* The star-reward row of an id: its `StarCount`; false when there is no such row. */                          \
+  SLOT(starReward, bool(int32_t id, int32_t & starCount), "shell/menu", false)                                   \
+  /* --- gift packs (queue of level-unlocked offers) ---------------------------------------------- */           \
+  SLOT(giftIndexList, std::vector<int32_t>(), "shop/offers", {})                                                 \
+  SLOT(pushGiftEndTime, engine::DateTimeOffset(), "shop/offers", engine::DateTimeOffset::MinValue())             \
+  SLOT(giftGetIsPop, bool(), "shop/offers", false)                                                               \
+  SLOT(openGiftPackageView, void(), "shop/offers", void())                                                       \
+  /* --- timed entries of the play page ----------------------------------------------------------- */           \
+  /* Cycle gift 2 or 3 running: its end. */                                                                      \
+  SLOT(cycleGift, bool(int32_t which, engine::DateTimeOffset & end), "events", false)                            \
+  SLOT(isFestivalOpen, bool(int32_t levelType), "events/festival", false)                                        \
+  SLOT(festivalEndTime, engine::DateTimeOffset(int32_t levelType), "events/festival",                            \
+       engine::DateTimeOffset::MinValue())                                                                       \
+  SLOT(dailyNoComplete, bool(), "progress/daily", false)                                                         \
+  SLOT(dailyType, int32_t(), "progress/daily", 0)                                                                \
+  SLOT(savingPotOpen, bool(), "shop/offers", false)                                                              \
+  SLOT(savingPotLeftTime, int32_t(), "shop/offers", 0)                                                           \
+  /* Pending end rewards of the branch quest and of the daily event (counts). */                                 \
+  SLOT(branchLastRewardCount, size_t(), "progress/branch", 0)                                                    \
+  SLOT(dailyLastRewardCount, size_t(), "progress/daily", 0)                                                      \
+  /* Opens the daily event panel in a mode (NORMAL 0, DAILYEND 1, BRANCHEND 2). */                               \
+  SLOT(openDailyPanel, void(int32_t mode), "progress/daily", void())                                             \
+  /* The chosen wallpaper skin; unset: the first skin. */                                                        \
+  SLOT(curSkinName, std::string(), "shell/settings", {})                                                         \
+  /* --- tutorials --------------------------------------------------------------------------------- */          \
+  SLOT(runTutorWithName, bool(const std::string& name), "shell/menu", false)                                     \
+  SLOT(isTutoring, bool(), "shell/menu", false)                                                                  \
+  /* --- league, collection, mail ------------------------------------------------------------------ */          \
+  SLOT(leagueIsShowRedPoint, bool(), "social", false)                                                            \
+  /* team-mate energy gifts waiting */                                                                           \
+  SLOT(leagueEnergyGiftCount, size_t(), "social", 0)                                                             \
+  SLOT(leagueSetCurrentPage, void(int32_t page), "social", void())                                               \
+  SLOT(collectionClaimableCount, size_t(), "collection book", 0)                                                 \
+  SLOT(showEmailCount, size_t(), "social", 0)                                                                    \
+  /* The shop page scrolls to its coins (3) or gems (4) section, after 0.5 s when `wait`. */                     \
+  SLOT(shopLocalPosition, void(int32_t topResourceType, bool wait), "shell/menu", void())                        \
+  /* --- offers, adverts, billing ------------------------------------------------------------------ */          \
+  SLOT(canShowADNormal, bool(int32_t adTag), "shop/ads", false)                                                  \
+  /* Plays a rewarded advert; `done` after the reward, `fail` when it could not play. */                         \
+  SLOT(playAd, void(engine::Vector3 pos, int32_t adTag, std::function<void()> done, std::function<void()> fail), \
+       "shop/ads", void())                                                                                       \
+  SLOT(setManualEnterMergePanel, void(), "shell/menu", void())                                                   \
+  /* Lowers the shop's daily count of the deal that gave these rewards. */                                       \
   SLOT(shopRefreshDailyDataByReduceCount, void(const std::vector<MergeRewardItem>& rewards), "shop/stock", void())
   KASTEL_SLOTS(ShellNeighbours, KASTEL_SHELL_NEIGHBOURS)
 

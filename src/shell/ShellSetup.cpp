@@ -3,22 +3,22 @@
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "board/view/BoardViewServices.h"
+#include "board/view/MergeController.h"
+#include "core/ExtensionTool.h"
+#include "core/StartupSteps.h"
+#include "core/SystemMonoEvent.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/GameConfig.h"
-#include "core/StartupSteps.h"
+#include "game/PlayerData.h"
 #include "game/ShellHooks.h"
+#include "game/TimeManager.h"
 #include "game/TutorialHooks.h"
 #include "progress/MergeChapterRewardDefinition.h"
 #include "progress/TaskGoalsManager.h"
-#include "board/view/MergeController.h"
-#include "core/ExtensionTool.h"
-#include "game/PlayerData.h"
-#include "game/TimeManager.h"
-#include "shop/page/UI_Shop_PurchaseSections.h"
-#include "shell/ShellNeighbours.h"
 #include "shell/DownloadPanels.h"
 #include "shell/Page_Play.h"
+#include "shell/ShellNeighbours.h"
 #include "shell/TopPopup.h"
 #include "shell/TopResourceManager.h"
 #include "shell/UIPanel_ShowRewards.h"
@@ -27,8 +27,8 @@
 #include "shell/UI_MainMenu.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/page/Page_Shop.h"
+#include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
-#include "core/SystemMonoEvent.h"
 #include "ui/HVPageView.h"
 #include "ui/UISystem.h"
 
@@ -109,10 +109,12 @@ void ShellSetup::Install() {
   // The shop page scrolls itself; its daily deals tell the shop tab whether a deal is left.
   ShellNeighbours::Get().shopLocalPosition = [](int32_t type, bool wait) {
     if (Page_Shop* page = Page_Shop::Instance())
-      if (auto* host = Torvel::Common::SystemMonoEvent::Instance()) host->StartCoroutine(page->LocalPosition(type, wait));
+      if (auto* host = Torvel::Common::SystemMonoEvent::Instance())
+        host->StartCoroutine(page->LocalPosition(type, wait));
   };
   static bool redPointLinked = [] {
-    UI_Shop_Daily::RefreshRedPointState().AddPermanent([](bool left) { ShellNeighbours::Get().shopDailyRedPoint.Invoke(left); });
+    UI_Shop_Daily::RefreshRedPointState().AddPermanent(
+        [](bool left) { ShellNeighbours::Get().shopDailyRedPoint.Invoke(left); });
     return true;
   }();
   (void)redPointLinked;
@@ -142,9 +144,7 @@ void ShellSetup::Install() {
     if (row) starCount = row->StarCount;
     return row != nullptr;
   };
-  n.runTutorWithName = [](const std::string& name) {
-    return TutorialHooks::Get().runTutorWithName(name);
-  };
+  n.runTutorWithName = [](const std::string& name) { return TutorialHooks::Get().runTutorWithName(name); };
   n.isTutoring = [] {
     auto& f = TutorialHooks::Get().isTutoring;
     return f && f();

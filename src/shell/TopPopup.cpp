@@ -12,6 +12,7 @@
 #include "board/model/MergeLevelManager.h"
 #include "core/AssetSystem.h"
 #include "core/CustomJSON.h"
+#include "core/GameTerms.h"
 #include "core/SystemMonoEvent.h"
 #include "core/TransformExtension.h"
 #include "core/VibrateSystem.h"
@@ -27,18 +28,17 @@
 #include "game/Currencies.h"
 #include "game/GameAnalytics.h"
 #include "game/GameManager.h"
-#include "core/GameTerms.h"
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
-#include "shop/Billing.h"
-#include "social/TeamPage.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/UIPanel_TopBanner.h"
-#include "shop/offers/UI_MonthCard.h"
+#include "shop/Billing.h"
 #include "shop/GiftPackageDefinition.h"
+#include "shop/offers/UI_MonthCard.h"
+#include "social/TeamPage.h"
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
 
@@ -55,15 +55,21 @@ void Show(engine::GameObject* go, bool on) {
 void ShowParent(engine::Text* t, bool on) {
   if (t && t->transform()->parent()) Show(t->transform()->parent()->gameObject(), on);
 }
-engine::GameObject* Go(engine::Button* b) { return b ? b->gameObject() : nullptr; }
-int32_t CurrentLevelType() { return static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType) > 0
-                                        ? static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType)
-                                        : GameManager::kMainLine; }
+engine::GameObject* Go(engine::Button* b) {
+  return b ? b->gameObject() : nullptr;
+}
+int32_t CurrentLevelType() {
+  return static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType) > 0
+             ? static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType)
+             : GameManager::kMainLine;
+}
 bool Tutoring() {
   auto& f = ShellNeighbours::Get().isTutoring;
   return f && f();
 }
-PlayerData* Player() { return GameManager::Exists() ? GameManager::Instance()->playerData.get() : nullptr; }
+PlayerData* Player() {
+  return GameManager::Exists() ? GameManager::Instance()->playerData.get() : nullptr;
+}
 engine::Transform* FindDeep(engine::Transform* t, const std::string& name) {
   if (!t) return nullptr;
   for (auto& c : t->children()) {
@@ -275,7 +281,8 @@ void TopPopup::ClickBuyEnergy() {
   }
   Vector3 from = btn_CostGem ? btn_CostGem->transform()->position() : Vector3{0, 0, 0};
   if (GameManager::Exists())
-    GameManager::Instance()->GiveRewardItem(MergeRewardItem("energy", 100), "BuyByGem", from, true, CurrentLevelType(), 0);
+    GameManager::Instance()->GiveRewardItem(MergeRewardItem("energy", 100), "BuyByGem", from, true, CurrentLevelType(),
+                                            0);
   MergeActionSystem::GameActionEvent_AddEnergy().Invoke();
 }
 
@@ -291,13 +298,14 @@ void TopPopup::ClickWatchAD() {
   // The world origin of the original camera is the screen's centre: the advert's tips ("no video")
   // are placed there, whole on the screen.
   const Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
-  play(centre, kEnergyAdTag,
-       [self] {
-         if (!self) return;
-         self->GetEnergy();
-         self->RefreshAdCountDown();
-       },
-       fail);
+  play(
+      centre, kEnergyAdTag,
+      [self] {
+        if (!self) return;
+        self->GetEnergy();
+        self->RefreshAdCountDown();
+      },
+      fail);
 }
 
 void TopPopup::GetEnergy() {
@@ -307,14 +315,14 @@ void TopPopup::GetEnergy() {
     Vector3 from = btn_AD ? btn_AD->transform()->position() : Vector3{0, 0, 0};
     GameManager::Instance()->GiveRewardItem(rewards, "WatchAD", from, GameManager::kMainLine);
   } else if (GameManager::Exists()) {
-    GameManager::Instance()->GiveRewardItem(rewards, "WatchAD", CurrentLevelType(), false,
-                                            [] {
-                                              PlayerData* pd = Player();
-                                              if (pd && pd->IsShowADGift() && !Tutoring())
-                                                UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(
-                                                    "UIPanel_ADGift", UIShowLayer::Popup));
-                                            },
-                                            false);
+    GameManager::Instance()->GiveRewardItem(
+        rewards, "WatchAD", CurrentLevelType(), false,
+        [] {
+          PlayerData* pd = Player();
+          if (pd && pd->IsShowADGift() && !Tutoring())
+            UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ADGift", UIShowLayer::Popup));
+        },
+        false);
   }
   MergeActionSystem::GameActionEvent_AddEnergy().Invoke();
   RefreshEnergyUI(false);
@@ -338,7 +346,9 @@ void TopPopup::RefreshAdCountDown() {
   }
 }
 
-void TopPopup::Update() { Tick(engine::Time::deltaTime); }
+void TopPopup::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void TopPopup::Tick(float deltaTime) {
   timer += deltaTime;
@@ -424,7 +434,9 @@ void TopPopup::BuyEnergyByMoney() {
   });
 }
 
-void TopPopup::CloseButton() { UISystem::Instance()->HideUI(this); }
+void TopPopup::CloseButton() {
+  UISystem::Instance()->HideUI(this);
+}
 
 // --- experience mode -------------------------------------------------------------------------------
 
@@ -450,7 +462,8 @@ engine::Routine TopPopup::RefreshExp() {
       // The cell's slot picture ships hidden; the reward sits in it, its amount under it.
       engine::Transform* holder = bg->transform()->Find("bg");
       if (holder) holder->gameObject()->SetActive(true);
-      engine::GameObject* view = AssetSystem::Instance()->Instantiate(r.ShowRewardPrefabName(), holder ? holder : bg->transform());
+      engine::GameObject* view =
+          AssetSystem::Instance()->Instantiate(r.ShowRewardPrefabName(), holder ? holder : bg->transform());
       if (engine::Transform* label = bg->transform()->Find("NeedItemNum")) {
         // The picture makes room for its amount below it.
         if (view) {
@@ -470,7 +483,8 @@ engine::Routine TopPopup::RefreshExp() {
     co_await engine::NextFrame{};
   }
   if (SaveUtils::GetBool("Tutorial_KivLevelReward2", false)) {
-    if (ShellNeighbours::Get().runTutorWithName("KivLevelReward2")) SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
+    if (ShellNeighbours::Get().runTutorWithName("KivLevelReward2"))
+      SaveUtils::SetBool("Tutorial_KivLevelReward2", false);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "shell/TopResourceManager.h"
 
-#include "engine/ui/SystemNotice.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -14,10 +12,11 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/Currencies.h"
+#include "engine/ui/SystemNotice.h"
 #include "game/BoardPanelHooks.h"
-#include "game/ShopHooks.h"
+#include "game/Currencies.h"
 #include "game/GameManager.h"
+#include "game/ShopHooks.h"
 #include "game/TimeManager.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -38,7 +37,9 @@ T* On(engine::GameObject* go) {
 }
 }  // namespace
 
-TopResourceManager* TopResourceManager::Instance() { return BarRef().get(); }
+TopResourceManager* TopResourceManager::Instance() {
+  return BarRef().get();
+}
 
 void TopResourceManager::Register() {
   using engine::ScriptRegistry;
@@ -65,10 +66,14 @@ engine::Transform* TopResourceManager::SlotOf(bool isExp, int32_t currencyID) {
   TopResourceManager* bar = Instance();
   if (!bar) return nullptr;
   engine::GameObject* go = nullptr;
-  if (isExp) go = bar->gO_Exp;
-  else if (currencyID == static_cast<int32_t>(CurrencyID::Coins)) go = bar->gO_Coin;
-  else if (currencyID == static_cast<int32_t>(CurrencyID::Gems)) go = bar->gO_Gem;
-  else if (currencyID == static_cast<int32_t>(CurrencyID::Energy)) go = bar->gO_Energy;
+  if (isExp)
+    go = bar->gO_Exp;
+  else if (currencyID == static_cast<int32_t>(CurrencyID::Coins))
+    go = bar->gO_Coin;
+  else if (currencyID == static_cast<int32_t>(CurrencyID::Gems))
+    go = bar->gO_Gem;
+  else if (currencyID == static_cast<int32_t>(CurrencyID::Energy))
+    go = bar->gO_Energy;
   return go ? go->transform() : nullptr;
 }
 
@@ -89,7 +94,8 @@ void TopResourceManager::Awake() {
   engine::Ref<TopResourceManager> self(this);
   auto reg = [&](const char* group, std::function<void(const std::string&)> fn) {
     UI_Manager::RegisterRefreshEvent(
-        gameObject(), [self, fn](const std::string& p) {
+        gameObject(),
+        [self, fn](const std::string& p) {
           if (self) fn(p);
         },
         group);
@@ -97,7 +103,8 @@ void TopResourceManager::Awake() {
   reg("RefreshCurrency_Exp", [this](const std::string&) { SetExperienceValue(); });
   reg("RefreshCurrency_Coins", [this](const std::string&) { SetCoinValue(Currencies::Coins()); });
   reg("RefreshCurrency_Gems", [this](const std::string&) { SetGemValue(Currencies::Gems()); });
-  reg("RefreshCurrency_Energy", [this](const std::string& p) { SetEnergyValue(Currencies::Energy(), p == "needTween"); });
+  reg("RefreshCurrency_Energy",
+      [this](const std::string& p) { SetEnergyValue(Currencies::Energy(), p == "needTween"); });
   reg("RefreshCurrency_Needle", [this](const std::string&) { SetNeedleValue(Currencies::Needle()); });
   Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(RefrshTopUI());
 }
@@ -191,7 +198,8 @@ void UI_Currency_Item::RefreshPiont() {
   bool month = n.isBuyMonthCard() && !n.isReceiveTodayGift();
   engine::DateTimeOffset seen;
   bool seenToday = false;
-  if (SaveUtils::HasKey(kLeagueEnergyKey) && engine::DateTimeOffset::TryParse(SaveUtils::GetString(kLeagueEnergyKey), seen)) {
+  if (SaveUtils::HasKey(kLeagueEnergyKey) &&
+      engine::DateTimeOffset::TryParse(SaveUtils::GetString(kLeagueEnergyKey), seen)) {
     // The whole UTC date: the same day number of another month is another day.
     engine::DateTime a = seen.UtcDateTime(), b = TimeManager::UtcNow().UtcDateTime();
     seenToday = a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day();
@@ -227,7 +235,8 @@ void UI_Currency_Item::Awake() {
     }
     return nullptr;
   };
-  if (engine::GameObject* go = find("lbl_EnergyRefreshCountDown")) lbl_EnergyRefreshCountDown = go->GetComponent<engine::Text>();
+  if (engine::GameObject* go = find("lbl_EnergyRefreshCountDown"))
+    lbl_EnergyRefreshCountDown = go->GetComponent<engine::Text>();
   imgCountDown = find("imgCountDown");
   go_wife = find("go_wife");
   red_Point = find("red_Point");
@@ -251,7 +260,9 @@ void UI_Currency_Item::OnEnable() {
   });
 }
 
-void UI_Currency_Item::OnDisable() { countDownSub_ = engine::Subscription{}; }
+void UI_Currency_Item::OnDisable() {
+  countDownSub_ = engine::Subscription{};
+}
 
 // --- tappable slots --------------------------------------------------------------------------------
 

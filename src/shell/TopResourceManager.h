@@ -7,9 +7,9 @@
 #include "engine/DateTime.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
-#include "shell/SubscriptionSlot.h"
 #include "engine/Routine.h"
 #include "game/CurrencyID.h"
+#include "shell/SubscriptionSlot.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {
@@ -20,12 +20,21 @@ class Text;
 }  // namespace engine
 
 // Resource kinds of the top bar, also the shop's section index.
-enum class TopResourceType : int32_t { NONE = 0, Exp = 1, Energy = 2, Coin = 3, Gem = 4, DungeonEnergy = 5, Needle = 6 };
+enum class TopResourceType : int32_t {
+  NONE = 0,
+  Exp = 1,
+  Energy = 2,
+  Coin = 3,
+  Gem = 4,
+  DungeonEnergy = 5,
+  Needle = 6
+};
 
 // The request that opens the energy and experience popup.
 class TopPopupData : public UIPanelDataBase {
  public:
-  explicit TopPopupData(TopResourceType type) : UIPanelDataBase("UIPanel_TopPopup", UIShowLayer::Popup), openType(type) {}
+  explicit TopPopupData(TopResourceType type)
+      : UIPanelDataBase("UIPanel_TopPopup", UIShowLayer::Popup), openType(type) {}
   TopResourceType openType;
 };
 

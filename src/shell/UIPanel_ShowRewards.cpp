@@ -5,6 +5,7 @@
 
 #include "board/model/MergeItemDefinition.h"
 #include "core/AssetSystem.h"
+#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
@@ -14,7 +15,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "core/GameTerms.h"
 #include "ui/UISystem.h"
 
 ShowRewardsData::ShowRewardsData(const std::vector<MergeRewardItem>& rewards, std::string season_, int32_t levelType_,
@@ -47,11 +47,12 @@ void UIPanel_ShowRewards::Credit(ShowRewardsData& data) {
   if (data.credited || !GameManager::Exists()) return;
   data.credited = true;
   GameManager* gm = GameManager::Instance();
-  for (const MergeRewardItem& r : data.rewardList) gm->GiveRewardItem(r, data.season, {0, 0, 0}, false, data.levelType, 0);
+  for (const MergeRewardItem& r : data.rewardList)
+    gm->GiveRewardItem(r, data.season, {0, 0, 0}, false, data.levelType, 0);
 }
 
-void UIPanel_ShowRewards::Open(const std::vector<MergeRewardItem>& rewards, const std::string& season, int32_t levelType,
-                               bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
+void UIPanel_ShowRewards::Open(const std::vector<MergeRewardItem>& rewards, const std::string& season,
+                               int32_t levelType, bool isDouble, std::function<void()> cb, bool is_noOpenUI) {
   if (rewards.empty()) return;
   auto data = std::make_shared<ShowRewardsData>(rewards, season, levelType, isDouble, std::move(cb), is_noOpenUI);
   // Credited and saved in this frame: a kill while the popup is up loses nothing, and the continue
@@ -98,8 +99,10 @@ void UIPanel_ShowRewards::ReWardSort() {
       if (k == t) return true;
     return false;
   };
-  if (!has(RewardType::Goods)) RewardsShowDics.emplace_back(RewardType::Goods, std::vector<MergeRewardItem>{});
-  else if (!has(RewardType::Currency)) RewardsShowDics.emplace_back(RewardType::Currency, std::vector<MergeRewardItem>{});
+  if (!has(RewardType::Goods))
+    RewardsShowDics.emplace_back(RewardType::Goods, std::vector<MergeRewardItem>{});
+  else if (!has(RewardType::Currency))
+    RewardsShowDics.emplace_back(RewardType::Currency, std::vector<MergeRewardItem>{});
 }
 
 std::vector<MergeRewardItem>& UIPanel_ShowRewards::GetSingleRewardTypeDic(RewardType type) {
@@ -139,8 +142,10 @@ void UIPanel_ShowRewards::RefreshRewardPrefab() {
         Item_Reward* view = go ? go->GetComponent<Item_Reward>() : nullptr;
         if (view) {
           view->SetData(r, isDouble, static_cast<int32_t>(i));
-          if (i < rewardItemList.size()) rewardItemList[i] = view;
-          else rewardItemList.emplace_back(view);
+          if (i < rewardItemList.size())
+            rewardItemList[i] = view;
+          else
+            rewardItemList.emplace_back(view);
         } else if (i >= rewardItemList.size()) {
           // A view that could not be made still takes its index.
           rewardItemList.emplace_back();
@@ -159,7 +164,7 @@ constexpr float kRewardSpacing = 30;
 }
 
 UIPanel_ShowRewards::RewardGrid UIPanel_ShowRewards::PlanRewardGrid(int32_t count, engine::Vector2 areaSize,
-                                                                   engine::Vector2 cellSize, float spacing) {
+                                                                    engine::Vector2 cellSize, float spacing) {
   RewardGrid grid;
   if (count <= 0 || cellSize.x <= 0 || cellSize.y <= 0) return grid;
   int32_t widest = std::max(1, static_cast<int32_t>((areaSize.x + spacing) / (cellSize.x + spacing)));
@@ -209,8 +214,10 @@ engine::Routine UIPanel_ShowRewards::HideUI() {
   }
   if (textContinue) engine::tween::Scale(textContinue->transform(), 0.0f, 0.3f);
   // The rewards were credited when the popup opened: only their flights remain.
-  if (GameManager::Exists()) GameManager::Instance()->FlyRewardsByPopup(RewardsShowDics, cells, levelType, cb);
-  else if (cb) cb();
+  if (GameManager::Exists())
+    GameManager::Instance()->FlyRewardsByPopup(RewardsShowDics, cells, levelType, cb);
+  else if (cb)
+    cb();
   co_await engine::WaitForSeconds{0.5f};
   if (self) UISystem::Instance()->HideUI(self.get());
 }
@@ -223,9 +230,9 @@ std::string Item_Reward::RewardName(const std::string& display) {
     return GameTerms::Get(def->locKey_Chain.empty() ? def->locKey_Name : def->locKey_Chain);
   // A reused view must not keep the previous reward's name.
   static const std::pair<const char*, const char*> kCurrencyNames[] = {
-      {"Icon_Reward_Exp", "Obj/Chain/EXP"},        {"Icon_Reward_Gems", "Obj/Name/Diamonds"},
-      {"Icon_Reward_Coins", "Obj/Name/Coins_1"},   {"Icon_Reward_Energy", "Obj/Name/Energy"},
-      {"Icon_Reward_Love", "Item/Chain/Heart"},     {"Icon_Reward_Points", "Obj/SpurLine/SpurLine1Button1"},
+      {"Icon_Reward_Exp", "Obj/Chain/EXP"},      {"Icon_Reward_Gems", "Obj/Name/Diamonds"},
+      {"Icon_Reward_Coins", "Obj/Name/Coins_1"}, {"Icon_Reward_Energy", "Obj/Name/Energy"},
+      {"Icon_Reward_Love", "Item/Chain/Heart"},  {"Icon_Reward_Points", "Obj/SpurLine/SpurLine1Button1"},
   };
   for (auto& [icon, term] : kCurrencyNames)
     if (display == icon) return GameTerms::Get(term);

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/GameTerms.h"
 #include "core/TransformExtension.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "engine/l10n/Localization.h"
 #include "engine/Transform.h"
+#include "engine/l10n/Localization.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/UiTargets.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
 #include "progress/ProgressArt.h"
-#include "core/GameTerms.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -33,12 +33,15 @@ using Torvel::RemoteConfig::RemoteConfigSystem;
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-void Open(const char* panel) { UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, UIShowLayer::Popup)); }
+void Open(const char* panel) {
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(panel, UIShowLayer::Popup));
+}
 std::vector<ShellNeighbours::CoinBag> Bags() {
   return ShellNeighbours::coinsRandomBagList();
 }
 void Promote(const std::string& app) {
-  AnalyticsUtil::TrackEvent("click_promote_link", Torvel::Analytics::EventParams{{"label", "banner"}, {"promoteapp", app}});
+  AnalyticsUtil::TrackEvent("click_promote_link",
+                            Torvel::Analytics::EventParams{{"label", "banner"}, {"promoteapp", app}});
   if (auto* sdk = Torvel::NuvaSdk::Instance()) sdk->GetApp(app);
 }
 engine::Transform* FindDeep(engine::Transform* t, const std::string& name) {
@@ -71,16 +74,21 @@ engine::Event<>& UIPanel_TopBanner::refreshBanner() {
 bool UIPanel_TopBanner::SlotListed(int32_t slot) {
   auto& n = ShellNeighbours::Get();
   switch (slot) {
-    case 0: return n.showEmailCount && n.showEmailCount() > 0;
-    case 1: return false;
+    case 0:
+      return n.showEmailCount && n.showEmailCount() > 0;
+    case 1:
+      return false;
     case 2: {
       std::vector<int32_t> q = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
       return std::find(q.begin(), q.end(), 1001) != q.end();
     }
-    case 3: return n.hasTaskCanClaim();
-    case 4: return RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0;
+    case 3:
+      return n.hasTaskCanClaim();
+    case 4:
+      return RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0;
     case 5:
-    case 6: return true;
+    case 6:
+      return true;
     case 7: {
       if (!GameManager::Exists() || !GameManager::Instance()->playerData) return false;
       PlayerData* p = GameManager::Instance()->playerData.get();
@@ -89,8 +97,7 @@ bool UIPanel_TopBanner::SlotListed(int32_t slot) {
     case 8: {
       int32_t chapter = 0;
       int32_t idx = n.curLevelIndex ? n.curLevelIndex() : 1;
-      return n.chapterReward(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter) &&
-             idx > chapter;
+      return n.chapterReward(SaveUtils::GetInt("ChapterRewardLastGotId", 0) + 1, chapter) && idx > chapter;
     }
     case 9: {
       int32_t need = 0;
@@ -99,15 +106,18 @@ bool UIPanel_TopBanner::SlotListed(int32_t slot) {
     }
     case 10:
     case 11:
-    case 12: return static_cast<int32_t>(Bags().size()) >= slot - 9;
-    default: return false;
+    case 12:
+      return static_cast<int32_t>(Bags().size()) >= slot - 9;
+    default:
+      return false;
   }
 }
 
 float UIPanel_TopBanner::SlotPeriod(int32_t slot) {
   if (slot != 4) return 15;
   int32_t secs = RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner");
-  if (RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0 && secs >= 1) return static_cast<float>(secs);
+  if (RemoteConfigSystem::GetRemoteConfig_Int("strategy_banner_level") != 0 && secs >= 1)
+    return static_cast<float>(secs);
   return 30;
 }
 
@@ -131,7 +141,8 @@ void UIPanel_TopBanner::Awake() {
   // The chest slots follow the chests: an opened chest's banner leaves the strip at once.
   for (const char* group : {"page_Play_RefreshChapterChest", "page_Play_RefreshStarChest"})
     UI_Manager::RegisterRefreshEvent(
-        gameObject(), [self](const std::string&) {
+        gameObject(),
+        [self](const std::string&) {
           if (self) self->RefreshCurBannerList();
         },
         group);
@@ -197,7 +208,9 @@ void UIPanel_TopBanner::ShowBanner() {
   if (curIndex == 4 && sdk) sdk->ShowBanner(3);
 }
 
-void UIPanel_TopBanner::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_TopBanner::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_TopBanner::Tick(float deltaTime) {
   countDownTime -= deltaTime;
@@ -281,9 +294,8 @@ void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {
     engine::Text* count = i < t_ItemNum.size() ? t_ItemNum[i].get() : nullptr;
     // The count label stands inside the holder: only the previous picture goes, the label stays.
     engine::Transform* keep = count ? count->transform() : nullptr;
-    TransformExtension::DestoryAllChildren(holder, 0, [keep](engine::Transform* child) {
-      return !keep || !keep->IsChildOf(child);
-    });
+    TransformExtension::DestoryAllChildren(
+        holder, 0, [keep](engine::Transform* child) { return !keep || !keep->IsChildOf(child); });
     // Item kinds and currencies have pictures rather than layouts of their own.
     if (engine::GameObject* go = ProgressArt::Picture(pack.rewards[i].ShowRewardPrefabName(), holder, 150)) {
       go->transform()->set_localPosition({0, 0, 0});
@@ -304,17 +316,31 @@ void UI_BannerItem::ShowHotSaleInfo(const ShellNeighbours::CoinBag& pack) {
 void UI_BannerItem::OnGoto() {
   auto& n = ShellNeighbours::Get();
   switch (index) {
-    case 0: Open("UIPanel_Mail"); break;
-    case 2: Open("UIPanel_NovicePackage"); break;
-    case 3: Open("UIPanel_Task"); break;
-    case 5: Promote(kPromotedApp5); break;
-    case 6: Promote(kPromotedApp6); break;
-    case 7: UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp)); break;
+    case 0:
+      Open("UIPanel_Mail");
+      break;
+    case 2:
+      Open("UIPanel_NovicePackage");
+      break;
+    case 3:
+      Open("UIPanel_Task");
+      break;
+    case 5:
+      Promote(kPromotedApp5);
+      break;
+    case 6:
+      Promote(kPromotedApp6);
+      break;
+    case 7:
+      UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp));
+      break;
     case 8:
     case 9:
       // "Go" opens only a chest that is ready now; otherwise the strip moves on.
-      if (!UIPanel_TopBanner::SlotListed(index)) UIPanel_TopBanner::RaiseRefreshBanner();
-      else Open(index == 8 ? "UIPanel_LevelRewards" : "UIPanel_StarRewards");
+      if (!UIPanel_TopBanner::SlotListed(index))
+        UIPanel_TopBanner::RaiseRefreshBanner();
+      else
+        Open(index == 8 ? "UIPanel_LevelRewards" : "UIPanel_StarRewards");
       break;
     case 10:
     case 11:
@@ -337,6 +363,7 @@ void UI_BannerItem::OnGoto() {
       });
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

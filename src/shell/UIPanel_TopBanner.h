@@ -7,8 +7,8 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
-#include "shell/SubscriptionSlot.h"
 #include "shell/ShellNeighbours.h"
+#include "shell/SubscriptionSlot.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,7 @@
 #include "shell/UIPanel_TopNoticeBar.h"
 
 #include "board/model/MergeLevelManager.h"
+#include "core/GameTerms.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/prefab/Prefab.h"
@@ -8,7 +9,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "core/GameTerms.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/TopResourceManager.h"
 #include "ui/AnimationWidgets.h"
@@ -85,12 +85,28 @@ void UIPanel_TopNoticeBar::RefreshUI() {
     int32_t tag = GameManager::Exists() ? GameManager::Instance()->adTag : 0;
     std::string name, icon;
     switch (tag) {
-      case 2: name = "Obj/Name/Energy"; icon = "energy"; break;
-      case 18: name = "Obj/Name/EnergyChest"; icon = "EnergyChest"; break;
-      case 19: name = "Obj/Name/Coins_1"; icon = "coin_icon_big"; break;
-      case 20: name = "Obj/Name/Diamonds"; icon = "gem"; break;
-      case 21: name = "Obj/Name/Needle"; icon = "Needle2"; break;
-      default: break;
+      case 2:
+        name = "Obj/Name/Energy";
+        icon = "energy";
+        break;
+      case 18:
+        name = "Obj/Name/EnergyChest";
+        icon = "EnergyChest";
+        break;
+      case 19:
+        name = "Obj/Name/Coins_1";
+        icon = "coin_icon_big";
+        break;
+      case 20:
+        name = "Obj/Name/Diamonds";
+        icon = "gem";
+        break;
+      case 21:
+        name = "Obj/Name/Needle";
+        icon = "Needle2";
+        break;
+      default:
+        break;
     }
     if (!icon.empty() && container && img_Reward)
       if (auto s = container->GetSprite(icon)) img_Reward->sprite = s;
@@ -98,7 +114,8 @@ void UIPanel_TopNoticeBar::RefreshUI() {
     if (t_Desc[0]) t_Desc[0]->text = Lines(GameTerms::Format("Obj/Chain/WatchVideo_Text7", rewardName));
     return;
   }
-  static const char* const kTerms[] = {"", "Obj/Banner/Text3", "Obj/Banner/Text4", "Obj/Banner/Text5", "Obj/Banner/Text6"};
+  static const char* const kTerms[] = {"", "Obj/Banner/Text3", "Obj/Banner/Text4", "Obj/Banner/Text5",
+                                       "Obj/Banner/Text6"};
   if (t_Desc[idx]) t_Desc[idx]->text = GameTerms::Get(kTerms[idx]);
 }
 
@@ -128,24 +145,34 @@ void UIPanel_TopNoticeBar::GotoBtnClick(int32_t index) {
       auto& play = ShellNeighbours::Get().playAd;
       int32_t tag = GameManager::Exists() ? GameManager::Instance()->adTag : 0;
       if (play)
-        play({0, 0, 0}, tag,
-             [] {
-               if (!GameManager::Exists()) return;
-               GameManager* gm = GameManager::Instance();
-               std::vector<MergeRewardItem> rewards = gm->rewardList;
-               int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
-               gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
-               ShellNeighbours::Get().shopRefreshDailyDataByReduceCount(rewards);
-               gm->RemovePlayAdFailEvent();
-             },
-             nullptr);
+        play(
+            {0, 0, 0}, tag,
+            [] {
+              if (!GameManager::Exists()) return;
+              GameManager* gm = GameManager::Instance();
+              std::vector<MergeRewardItem> rewards = gm->rewardList;
+              int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
+              gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
+              ShellNeighbours::Get().shopRefreshDailyDataByReduceCount(rewards);
+              gm->RemovePlayAdFailEvent();
+            },
+            nullptr);
       break;
     }
-    case 1: open("UIPanel_DailyTask"); break;
-    case 2: UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp)); break;
-    case 3: open("UIPanel_StarRewards"); break;
-    case 4: open("UIPanel_LevelRewards"); break;
-    default: break;
+    case 1:
+      open("UIPanel_DailyTask");
+      break;
+    case 2:
+      UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Exp));
+      break;
+    case 3:
+      open("UIPanel_StarRewards");
+      break;
+    case 4:
+      open("UIPanel_LevelRewards");
+      break;
+    default:
+      break;
   }
   UISystem::Instance()->HideUI(this);
 }

@@ -1,9 +1,5 @@
 #include "shell/UI_MainMenu.h"
 
-#include "social/TeamPage.h"
-
-#include "shop/page/Page_Shop.h"
-
 #include "core/SystemMonoEvent.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -15,13 +11,15 @@
 #include "engine/ui/Graphic.h"
 #include "game/GameManager.h"
 #include "progress/collection/UIPanel_Collection.h"
+#include "progress/dungeon/Page_Dungeon.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
-#include "progress/dungeon/Page_Dungeon.h"
 #include "shell/Page_Play.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/TopResourceManager.h"
+#include "shop/page/Page_Shop.h"
+#include "social/TeamPage.h"
 #include "ui/HVPageView.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
@@ -52,7 +50,9 @@ engine::GameObject* ChildNamed(engine::Transform* t, const std::string& name) {
 }
 }  // namespace
 
-UI_MainMenu* UI_MainMenu::Instance() { return MenuRef().get(); }
+UI_MainMenu* UI_MainMenu::Instance() {
+  return MenuRef().get();
+}
 
 void UI_MainMenu::Register() {
   if (engine::ScriptRegistry::Find("UI_MainMenu")) return;
@@ -144,12 +144,14 @@ engine::Routine UI_MainMenu::InitUI() {
     if (self) self->LocateShopCoinsOrGems(type);
   });
   UI_Manager::RegisterRefreshEvent(
-      gameObject(), [self](const std::string&) {
+      gameObject(),
+      [self](const std::string&) {
         if (self) self->RefreshLanguage();
       },
       "RefreshEvent_LanguageChanged");
   UI_Manager::RegisterRefreshEvent(
-      gameObject(), [self](const std::string&) {
+      gameObject(),
+      [self](const std::string&) {
         if (self) self->isCheck = false;
       },
       "RefreshEvent_ResetCheckActivity");
@@ -361,7 +363,8 @@ void UI_MainMenu::ShowEvaluateView() {
       co_await engine::WaitWhile{busy};
       co_await engine::WaitForSeconds{0.5f};
     } while (busy());
-    if (LevelIndex() == 4) UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Popup));
+    if (LevelIndex() == 4)
+      UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Evaluate", UIShowLayer::Popup));
   };
   Torvel::Common::SystemMonoEvent::Instance()->StartCoroutine(routine());
 }
@@ -373,7 +376,9 @@ int32_t UI_MainMenu::PageAfterBoard(int32_t levelType) {
   return kPlay;
 }
 
-void UI_MainMenu::SetPageToIndexAfterBoard(int32_t levelType) { pageToIndex = PageAfterBoard(levelType); }
+void UI_MainMenu::SetPageToIndexAfterBoard(int32_t levelType) {
+  pageToIndex = PageAfterBoard(levelType);
+}
 
 void UI_MainMenu::SetMainViewSpineOnOrOff(bool on) {
   if (pagePlay) pagePlay->SetMainViewSpineOnOrOff(on);
@@ -395,7 +400,9 @@ void UI_MainMenu::TryStartOpenLeagueTutor() {
 
 // --- curtain ---------------------------------------------------------------------------------------
 
-UIPanel_TransitionAnimation* UIPanel_TransitionAnimation::Instance() { return CurtainRef().get(); }
+UIPanel_TransitionAnimation* UIPanel_TransitionAnimation::Instance() {
+  return CurtainRef().get();
+}
 
 void UIPanel_TransitionAnimation::Awake() {
   UIPanelBase::Awake();

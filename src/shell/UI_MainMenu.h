@@ -4,8 +4,8 @@
 
 #include "engine/Event.h"
 #include "engine/Object.h"
-#include "shell/SubscriptionSlot.h"
 #include "engine/Routine.h"
+#include "shell/SubscriptionSlot.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {

@@ -129,8 +129,10 @@ bool Billing::ReadPayload(const std::string& text, Payload& out, std::string& er
   }
   if (const nlohmann::json* c = Member(j, "cost")) {
     float f = 0;
-    if (c->is_number()) out.cost = c->get<float>();
-    else if (c->is_string() && BoardText::TryFloat(c->get<std::string>(), f)) out.cost = f;
+    if (c->is_number())
+      out.cost = c->get<float>();
+    else if (c->is_string() && BoardText::TryFloat(c->get<std::string>(), f))
+      out.cost = f;
   }
   if (const nlohmann::json* list = Member(j, "rewarditems", "RewardItems")) {
     if (!list->is_array()) {
@@ -197,7 +199,8 @@ void Billing::OnPaymentEventFail(int32_t billingId, const std::string&) {
   engine::Debug::Log("[Billing] the payment of pack " + std::to_string(billingId) + " did not go through");
   // At the screen's centre, whole on the screen, whichever button started the purchase.
   const engine::Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
-  if (auto* tips = TextTipSystem::Instance()) tips->ShowTip(centre, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
+  if (auto* tips = TextTipSystem::Instance())
+    tips->ShowTip(centre, GameTerms::Get("Obj/Shop/PayFailed"), TextTipColorType::Red);
 }
 
 void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
@@ -208,8 +211,10 @@ void Billing::GiveNormalReward(const std::shared_ptr<BillingDataBase>& pack) {
     if (type == 0) type = 1;
     core::AudioHooks::Play("Shop_Buy");
     int32_t id = 0;
-    if (BoardText::TryInt(p->UnityID, id) && id >= 13) gm->GiveRewardItem(p->RewardItems, "Billing", type, false, nullptr, false);
-    else gm->GiveRewardItem(p->RewardItems, "Billing", fly_pos, type);
+    if (BoardText::TryInt(p->UnityID, id) && id >= 13)
+      gm->GiveRewardItem(p->RewardItems, "Billing", type, false, nullptr, false);
+    else
+      gm->GiveRewardItem(p->RewardItems, "Billing", fly_pos, type);
   }
   AfterPurchase(*p);
 }
@@ -232,7 +237,9 @@ const Billing::AfterPurchaseStep* StepFor(const std::string& saveId) {
 }
 }  // namespace
 
-void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) { AfterSteps()[saveId] = std::move(step); }
+void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) {
+  AfterSteps()[saveId] = std::move(step);
+}
 void Billing::SetAfterPurchaseForPrefix(const std::string& prefix, AfterPurchaseStep step) {
   PrefixSteps()[prefix] = std::move(step);
 }
@@ -242,8 +249,10 @@ size_t Billing::NotePurchasesToKeep(const std::set<std::string>& heldTokens) {
   for (const auto& [token, record] : consumePurchaseOrderDict_)
     // A record without a payload is a store answer for a purchase this device never granted.
     if (!token.empty() && !heldTokens.count(token) && !record.payload.empty()) noted.push_back(token);
-  if (noted.empty()) SaveUtils::DeleteKey(kKeepPurchasesKey);
-  else SaveUtils::SetString(kKeepPurchasesKey, noted.dump());
+  if (noted.empty())
+    SaveUtils::DeleteKey(kKeepPurchasesKey);
+  else
+    SaveUtils::SetString(kKeepPurchasesKey, noted.dump());
   return noted.size();
 }
 
@@ -260,7 +269,8 @@ size_t Billing::KeepNotedPurchases() {
                    ? std::dynamic_pointer_cast<PayPackDefinition>(pack)
                    : nullptr;
       if (!p) {
-        Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + t.dump() + " can't be kept: its record does not read");
+        Torvel::LogUtils::LogErrorToSDK("[Billing] the purchase " + t.dump() +
+                                        " can't be kept: its record does not read");
         continue;
       }
       gm->GiveRewardItemNoAni(p->RewardItems, "Billing", GameManager::kMainLine);

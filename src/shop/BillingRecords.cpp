@@ -69,9 +69,12 @@ void DateText(std::string& out, const engine::DateTimeOffset& d) {
 bool MemberText(const nlohmann::json& j, const char* key, std::string& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return false;
-  if (it->is_string()) out = it->get<std::string>();
-  else if (it->is_number_integer()) out = std::to_string(it->get<int64_t>());
-  else out = it->dump();
+  if (it->is_string())
+    out = it->get<std::string>();
+  else if (it->is_number_integer())
+    out = std::to_string(it->get<int64_t>());
+  else
+    out = it->dump();
   return true;
 }
 

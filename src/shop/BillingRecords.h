@@ -24,7 +24,10 @@ struct BillingDataBase {
   BillingDataBase() = default;
   BillingDataBase(std::string saveId, int32_t payId, float cost, BillingRewardGiveType giveType,
                   std::shared_ptr<::RewardPackContainer> container = nullptr)
-      : SaveID(std::move(saveId)), PayID(payId), Cost(cost), GiveType(giveType),
+      : SaveID(std::move(saveId)),
+        PayID(payId),
+        Cost(cost),
+        GiveType(giveType),
         RewardPackContainer(std::move(container)) {}
   virtual ~BillingDataBase() = default;
   bool IsValid() const;
@@ -48,7 +51,6 @@ struct BillingInfo {
   // A JSON null (or anything but an object) gives an all-default record.
   static BillingInfo FromJson(const nlohmann::json& j);
 };
-
 
 // The store's price of one pay id.
 struct BillingPriceInfo {

@@ -58,9 +58,13 @@ float JsonFloat(const nlohmann::json& j, const char* key) {
   return it->is_string() && BoardText::TryFloat(it->get<std::string>(), f) ? f : 0;
 }
 
-bool IsNoPrice(const std::string& price) { return price == "0" || price == "$0" || price == "???"; }
+bool IsNoPrice(const std::string& price) {
+  return price == "0" || price == "$0" || price == "???";
+}
 
-std::string UsdText(float usd) { return FloatText(usd); }
+std::string UsdText(float usd) {
+  return FloatText(usd);
+}
 
 // The title without its trailing bracketed part (the store appends the app's name so).
 std::string CutTitle(const std::string& title, const std::string& open, const std::string& close) {
@@ -101,8 +105,10 @@ void BillingSystemBase::InitSystem() {
   hasAddListener_ = true;
   subs_.push_back(Listener::OnPaymentEvent().Add([this](NuvaSdk::PaymentResult result, int32_t id) {
     Later([this, result, id] {
-      if (result == NuvaSdk::PaymentResult::Success) OnPaymentEventSuccess(id);
-      else OnPaymentEventFail(id, "");
+      if (result == NuvaSdk::PaymentResult::Success)
+        OnPaymentEventSuccess(id);
+      else
+        OnPaymentEventFail(id, "");
     });
   }));
   subs_.push_back(Listener::OnPaymentWithPayloadEvent().Add(
@@ -230,8 +236,10 @@ void BillingSystemBase::ConsumeOrder(BillingInfo order) {
 
 void BillingSystemBase::OnConsumeSuccess(const std::string& token) {
   BillingInfo record;
-  if (auto* r = ConsumeStore().Find(token)) record = *r;
-  else record.purchaseToken = token;
+  if (auto* r = ConsumeStore().Find(token))
+    record = *r;
+  else
+    record.purchaseToken = token;
   record.consumeDate = TimeManager::UtcNow();
   ConsumeStore().Set(token, record);
   SaveConsumePurchaseData();
@@ -260,8 +268,10 @@ void BillingSystemBase::OnConsumeError(const std::string& text) {
 void BillingSystemBase::MakePurchase(const std::shared_ptr<BillingDataBase>& pack, PaySuccessCB cb) {
   if (!pack || !pack->IsValid()) return;
   BillingPriceInfo price;
-  if (auto it = billingPriceDict_.find(pack->PayID); it != billingPriceDict_.end()) price = it->second;
-  else price = SearchPriceInfo(pack->PayID);
+  if (auto it = billingPriceDict_.find(pack->PayID); it != billingPriceDict_.end())
+    price = it->second;
+  else
+    price = SearchPriceInfo(pack->PayID);
   if (price.UsdCost > 0) pack->Cost = price.UsdCost;
   if (CheckPurchase(pack->SaveID, cb)) return;
   paySuccessCBDict_[pack->SaveID] = std::move(cb);
@@ -312,7 +322,8 @@ void BillingSystemBase::SendCloudConsumePurchaseData(const std::string& json) {
   if (!fb.IsFirebaseLinked()) return;
   // Merged by token into the account's records: another device's purchases stay in them.
   fb.UpdateFirestoreAsync(kCloudCollection, kCloudCollection, json, nullptr, [json](const std::string&) {
-    Firebase::FirebaseSystem::Instance().UpdateFirestoreAsync(kCloudCollection, kCloudCollection, json, nullptr, nullptr);
+    Firebase::FirebaseSystem::Instance().UpdateFirestoreAsync(kCloudCollection, kCloudCollection, json, nullptr,
+                                                              nullptr);
   });
 }
 
@@ -341,14 +352,15 @@ bool BillingSystemBase::ParsePayLoadData(int32_t payId, const std::string& paylo
     if (f.size() != 5) return false;
     if (f[0].empty()) LogUtils::LogErrorToSDK("[ParsePayLoadData] saveID error! " + where);
     int32_t id = 0;
-    if (!BoardText::TryInt(f[1], id) || id != payId) LogUtils::LogErrorToSDK("[ParsePayLoadData] payID error! " + where);
+    if (!BoardText::TryInt(f[1], id) || id != payId)
+      LogUtils::LogErrorToSDK("[ParsePayLoadData] payID error! " + where);
     float cost = 0;
     if (!BoardText::TryFloat(f[2], cost)) cost = 0;
     int32_t give = 0;
     if (!BoardText::TryInt(f[3], give)) give = 0;
-    out = std::make_shared<BillingDataBase>(f[0], payId, cost,
-                                            give == 1 ? BillingRewardGiveType::CallBackGive : BillingRewardGiveType::NormalGive,
-                                            ::RewardPackContainer::ToContainer(f[4]));
+    out = std::make_shared<BillingDataBase>(
+        f[0], payId, cost, give == 1 ? BillingRewardGiveType::CallBackGive : BillingRewardGiveType::NormalGive,
+        ::RewardPackContainer::ToContainer(f[4]));
     return true;
   } catch (const std::exception& e) {
     LogUtils::LogErrorToSDK("[ParsePayLoadData] parse error! " + where, e);

@@ -38,8 +38,12 @@ bool ParseFloat(const std::string& text, float& out) {
 }
 }  // namespace
 
-std::map<int32_t, GiftPackageDefinition>& GiftPackageDefinition::GiftDefinitionsDict() { return T().dict; }
-std::vector<int32_t>& GiftPackageDefinition::Order() { return T().order; }
+std::map<int32_t, GiftPackageDefinition>& GiftPackageDefinition::GiftDefinitionsDict() {
+  return T().dict;
+}
+std::vector<int32_t>& GiftPackageDefinition::Order() {
+  return T().order;
+}
 
 GiftPackageDefinition* GiftPackageDefinition::Find(int32_t id) {
   auto it = T().dict.find(id);
@@ -48,15 +52,15 @@ GiftPackageDefinition* GiftPackageDefinition::Find(int32_t id) {
 
 GiftPackageType GiftPackageDefinition::TypeFromText(const std::string& t) {
   static const std::pair<const char*, GiftPackageType> kinds[] = {
-      {"weeklyCard", GiftPackageType::WeeklyCard},    {"MonthlyCard", GiftPackageType::MonthlyCard},
-      {"novice", GiftPackageType::NovicePackage},     {"novice2", GiftPackageType::NovicePackage},
-      {"dressUp", GiftPackageType::DressUpPackage},   {"gourmet", GiftPackageType::GourmetPackage},
+      {"weeklyCard", GiftPackageType::WeeklyCard},     {"MonthlyCard", GiftPackageType::MonthlyCard},
+      {"novice", GiftPackageType::NovicePackage},      {"novice2", GiftPackageType::NovicePackage},
+      {"dressUp", GiftPackageType::DressUpPackage},    {"gourmet", GiftPackageType::GourmetPackage},
       {"general_1", GiftPackageType::General1Package}, {"general_2", GiftPackageType::General2Package},
       {"general_3", GiftPackageType::General3Package}, {"general_4", GiftPackageType::General4Package},
-      {"push1", GiftPackageType::Push1Package},       {"usual", GiftPackageType::CommomPackage},
-      {"supreme", GiftPackageType::SupremePackage},   {"daily", GiftPackageType::Daily},
-      {"Dundaily", GiftPackageType::Dundaily},        {"dungeon1", GiftPackageType::Dungeon1},
-      {"dungeon2", GiftPackageType::Dungeon2},        {"dungeon3", GiftPackageType::Dungeon3},
+      {"push1", GiftPackageType::Push1Package},        {"usual", GiftPackageType::CommomPackage},
+      {"supreme", GiftPackageType::SupremePackage},    {"daily", GiftPackageType::Daily},
+      {"Dundaily", GiftPackageType::Dundaily},         {"dungeon1", GiftPackageType::Dungeon1},
+      {"dungeon2", GiftPackageType::Dungeon2},         {"dungeon3", GiftPackageType::Dungeon3},
   };
   for (auto& [text, kind] : kinds)
     if (t == text) return kind;
@@ -80,7 +84,9 @@ std::vector<MergeRewardItem> GiftPackageDefinition::ParseRewards(const std::stri
   return out;
 }
 
-void GiftPackageDefinition::Init() { Init(GameConfig::GetConfig(kSheet)); }
+void GiftPackageDefinition::Init() {
+  Init(GameConfig::GetConfig(kSheet));
+}
 
 void GiftPackageDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   auto& t = T();

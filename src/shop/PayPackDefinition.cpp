@@ -33,7 +33,8 @@ std::vector<MergeRewardItem> ReadRewards(const std::string& cell, const std::str
     if (entry.empty()) continue;  // a trailing ";"
     MergeRewardItem r;
     std::string why;
-    if (MergeRewardItem::ReadTableCell(entry, r, why)) out.push_back(r);
+    if (MergeRewardItem::ReadTableCell(entry, r, why))
+      out.push_back(r);
     else
       engine::Debug::LogError("[PayPackDefinition.Init] pack " + BoardText::Printable(saveId) + ": Default Reward \"" +
                               BoardText::Printable(entry) + "\" " + why + "; it is left out");
@@ -76,8 +77,12 @@ std::shared_ptr<PayPackDefinition> PayPackDefinition::Create(std::string saveId,
   return p;
 }
 
-std::vector<std::shared_ptr<PayPackDefinition>>& PayPackDefinition::Definitions() { return R().defs; }
-OrderedDict<std::shared_ptr<PayPackDefinition>>& PayPackDefinition::DefinitionMap() { return R().map; }
+std::vector<std::shared_ptr<PayPackDefinition>>& PayPackDefinition::Definitions() {
+  return R().defs;
+}
+OrderedDict<std::shared_ptr<PayPackDefinition>>& PayPackDefinition::DefinitionMap() {
+  return R().map;
+}
 
 std::shared_ptr<PayPackDefinition> PayPackDefinition::Find(const std::string& saveId) {
   auto* p = R().map.Find(saveId);
@@ -90,7 +95,9 @@ bool PayPackDefinition::Register(const std::shared_ptr<PayPackDefinition>& pack)
   return true;
 }
 
-void PayPackDefinition::Init() { Init(GameConfig::GetConfig(k_DataResourceFileName)); }
+void PayPackDefinition::Init() {
+  Init(GameConfig::GetConfig(k_DataResourceFileName));
+}
 
 void PayPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   auto* rows = GameConfig::Rows(table);
@@ -127,7 +134,9 @@ void PayPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
 nlohmann::ordered_json PayPackDefinition::ToJson() const {
   nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
   for (auto& r : RewardItems)
-    rewards.push_back({{"name", r.name}, {"num", r.num}, {"source", r.source.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.source)},
+    rewards.push_back({{"name", r.name},
+                       {"num", r.num},
+                       {"source", r.source.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.source)},
                        {"IsCurrency", r.IsCurrency()}});
   auto text = [](const std::string& s) { return s.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s); };
   return {{"SaveID", text(SaveID)},
@@ -153,8 +162,9 @@ std::shared_ptr<PayPackDefinition> PayPackDefinition::FromJson(const nlohmann::j
   p->Cost = Member<float>(j, "Cost", 0.f);
   if (auto it = j.find("RewardItems"); it != j.end() && it->is_array())
     for (auto& r : *it)
-      if (r.is_object()) p->RewardItems.emplace_back(Member<std::string>(r, "name", ""), Member<int32_t>(r, "num", 0),
-                                                     Member<std::string>(r, "source", ""));
+      if (r.is_object())
+        p->RewardItems.emplace_back(Member<std::string>(r, "name", ""), Member<int32_t>(r, "num", 0),
+                                    Member<std::string>(r, "source", ""));
   p->LimitToOne = Member<bool>(j, "LimitToOne", false);
   p->iconPrefab = Member<std::string>(j, "iconPrefab", "");
   p->prePrice = Member<std::string>(j, "prePrice", "");

@@ -34,9 +34,13 @@ int32_t PickAlternative() {
 }
 }  // namespace
 
-std::map<int32_t, RandomBagItem>& RandomBagConfig::randomBagDict() { return R().dict; }
+std::map<int32_t, RandomBagItem>& RandomBagConfig::randomBagDict() {
+  return R().dict;
+}
 
-void RandomBagConfig::Init() { Init(GameConfig::GetConfig(configName)); }
+void RandomBagConfig::Init() {
+  Init(GameConfig::GetConfig(configName));
+}
 
 void RandomBagConfig::Init(const Sorvex::Utils::JSONNode& table) {
   auto& dict = R().dict;
@@ -68,7 +72,8 @@ void RandomBagConfig::Init(const Sorvex::Utils::JSONNode& table) {
     b.FixedReward = ReadPair(GameConfig::Cell(row, "FixedReward"));
     auto alts = BoardText::Split(GameConfig::Cell(row, "RandomReward2"), ';');
     // A cell with one alternative always gives that one.
-    if (!alts.empty()) b.RandomReward2 = ReadPair(alts[alts.size() > 1 && !alts[1].empty() ? static_cast<size_t>(pick) : 0]);
+    if (!alts.empty())
+      b.RandomReward2 = ReadPair(alts[alts.size() > 1 && !alts[1].empty() ? static_cast<size_t>(pick) : 0]);
     if (dict.count(b.Id)) {
       engine::Debug::LogError("[RandomBagConfig.Init] bag ID " + idText + " repeats; the later row is left out");
       continue;

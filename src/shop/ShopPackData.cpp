@@ -11,13 +11,16 @@ T Member(const nlohmann::json& j, const char* key, T fallback) {
     return fallback;
   }
 }
-nlohmann::ordered_json Text(const std::string& s) { return s.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s); }
+nlohmann::ordered_json Text(const std::string& s) {
+  return s.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s);
+}
 }  // namespace
 
 nlohmann::ordered_json ShopPackData::ToJson() const {
   nlohmann::ordered_json rewards = nlohmann::ordered_json::array();
   for (auto& r : rewardItem)
-    rewards.push_back({{"name", Text(r.name)}, {"num", r.num}, {"source", Text(r.source)}, {"IsCurrency", r.IsCurrency()}});
+    rewards.push_back(
+        {{"name", Text(r.name)}, {"num", r.num}, {"source", Text(r.source)}, {"IsCurrency", r.IsCurrency()}});
   return {{"saveID", Text(saveID)},
           {"rewardItem", rewards},
           {"countLimit", countLimit},

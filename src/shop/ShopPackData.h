@@ -25,8 +25,14 @@ struct ShopPackData {
   ShopPackData() = default;
   ShopPackData(std::string id, std::vector<MergeRewardItem> rewards, int32_t limit, int32_t price, CurrencyID currency,
                std::string originalPrice = "", int64_t refresh = 0, std::string kind = "")
-      : saveID(std::move(id)), rewardItem(std::move(rewards)), countLimit(limit), cost(price), currencyID(currency),
-        OriginalPrice(std::move(originalPrice)), refreshTime(refresh), sameKind(std::move(kind)) {}
+      : saveID(std::move(id)),
+        rewardItem(std::move(rewards)),
+        countLimit(limit),
+        cost(price),
+        currencyID(currency),
+        OriginalPrice(std::move(originalPrice)),
+        refreshTime(refresh),
+        sameKind(std::move(kind)) {}
 
   bool IsSoldOut() const { return todayBuyCount >= countLimit; }
 

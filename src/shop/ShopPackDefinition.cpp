@@ -27,7 +27,7 @@ Registry& R() {
 
 bool ReadCurrency(const std::string& cell, CurrencyID& out) {
   static const std::pair<const char*, CurrencyID> kinds[] = {
-      {"free", CurrencyID::Free}, {"ad", CurrencyID::AD},    {"gems", CurrencyID::Gems},
+      {"free", CurrencyID::Free},   {"ad", CurrencyID::AD},        {"gems", CurrencyID::Gems},
       {"coins", CurrencyID::Coins}, {"", CurrencyID::GemsOrCoins}, {"gemsorcoins", CurrencyID::GemsOrCoins}};
   for (auto& [text, id] : kinds)
     if (cell == text) {
@@ -38,19 +38,31 @@ bool ReadCurrency(const std::string& cell, CurrencyID& out) {
 }
 
 bool ReadTag(const std::string& cell, ShopTag& out) {
-  if (cell == "daily") out = ShopTag::daily;
-  else if (cell == "discount") out = ShopTag::discount;
-  else if (cell == "pack") out = ShopTag::boxpack;
-  else return false;
+  if (cell == "daily")
+    out = ShopTag::daily;
+  else if (cell == "discount")
+    out = ShopTag::discount;
+  else if (cell == "pack")
+    out = ShopTag::boxpack;
+  else
+    return false;
   return true;
 }
 }  // namespace
 
-bool ShopPackDefinition::Isunlock() const { return Isunlock(TaskGoalsManager::Instance()->curLevelIndex); }
-bool ShopPackDefinition::IsClose() const { return IsClose(TaskGoalsManager::Instance()->curLevelIndex); }
+bool ShopPackDefinition::Isunlock() const {
+  return Isunlock(TaskGoalsManager::Instance()->curLevelIndex);
+}
+bool ShopPackDefinition::IsClose() const {
+  return IsClose(TaskGoalsManager::Instance()->curLevelIndex);
+}
 
-std::vector<std::shared_ptr<ShopPackDefinition>>& ShopPackDefinition::Definitions() { return R().defs; }
-std::map<std::string, std::shared_ptr<ShopPackDefinition>>& ShopPackDefinition::DefinitionMap() { return R().map; }
+std::vector<std::shared_ptr<ShopPackDefinition>>& ShopPackDefinition::Definitions() {
+  return R().defs;
+}
+std::map<std::string, std::shared_ptr<ShopPackDefinition>>& ShopPackDefinition::DefinitionMap() {
+  return R().map;
+}
 std::map<ShopTag, std::vector<std::shared_ptr<ShopPackDefinition>>>& ShopPackDefinition::ShopDefinitionDict() {
   return R().byTag;
 }
@@ -60,7 +72,9 @@ const std::vector<std::shared_ptr<ShopPackDefinition>>& ShopPackDefinition::Rows
   return it == R().byTag.end() ? none : it->second;
 }
 
-void ShopPackDefinition::Init() { Init(GameConfig::GetConfig(configName)); }
+void ShopPackDefinition::Init() {
+  Init(GameConfig::GetConfig(configName));
+}
 
 void ShopPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   Registry& r = R();
@@ -87,8 +101,7 @@ void ShopPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
       if (p) d->PrefabName = t;
       intCell("Num", d->PrefabNum);
       t = cell("Currency Type", p);
-      if (p && !ReadCurrency(t, d->currencyID))
-        engine::Debug::LogError("商城配表Currency Type无法解析!:[" + t + "]");
+      if (p && !ReadCurrency(t, d->currencyID)) engine::Debug::LogError("商城配表Currency Type无法解析!:[" + t + "]");
       intCell("Unlock", d->unlock);
       intCell("Close", d->close);
       intCell("Cost", d->Cost);
@@ -105,7 +118,8 @@ void ShopPackDefinition::Init(const Sorvex::Utils::JSONNode& table) {
       intCell("RefreshTime", d->refreshTime);
       // A repeated Save ID is a table error: the first row keeps the id, the later one is left out.
       if (r.map.count(d->SaveID)) {
-        engine::Debug::LogError("[ShopPackDefinition.Init] Save ID " + d->SaveID + " repeats; the later row is left out");
+        engine::Debug::LogError("[ShopPackDefinition.Init] Save ID " + d->SaveID +
+                                " repeats; the later row is left out");
         continue;
       }
       r.defs.push_back(d);

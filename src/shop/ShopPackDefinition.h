@@ -15,7 +15,14 @@ class ShopPackDefinition {
  public:
   // Which stock a row (or a generated pack) belongs to; the table assigns only daily, discount and
   // boxpack, the others tag stock the shop builds itself.
-  enum class ShopTag : int32_t { personal = 0, daily = 1, discount = 2, boxpack = 3, dungeon1Func = 4, mainLineTask = 5 };
+  enum class ShopTag : int32_t {
+    personal = 0,
+    daily = 1,
+    discount = 2,
+    boxpack = 3,
+    dungeon1Func = 4,
+    mainLineTask = 5
+  };
 
   static inline const std::string configName = "MergeShopNormal";
 

@@ -2,9 +2,9 @@
 
 #include "board/panels/BoardPanelLinks.h"
 #include "core/StartupSteps.h"
-#include "progress/ProgressLinks.h"
 #include "game/GameConfig.h"
 #include "game/ShopHooks.h"
+#include "progress/ProgressLinks.h"
 #include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/RandomBagConfig.h"

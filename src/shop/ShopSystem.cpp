@@ -3,6 +3,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "board/model/LootTable.h"
 #include "core/AudioHooks.h"
 #include "core/CustomJSON.h"
 #include "core/Resettable.h"
@@ -10,7 +11,6 @@
 #include "game/Currencies.h"
 #include "game/GameManager.h"
 #include "game/TimeManager.h"
-#include "board/model/LootTable.h"
 #include "sdk/SaveUtils.h"
 #include "shop/ShopRandom.h"
 
@@ -53,7 +53,9 @@ void Store(const char* key, const std::vector<ShopPackData>& list) {
   }
 }
 
-engine::DateTime UtcDate(const engine::DateTimeOffset& d) { return d.UtcDateTime().Date(); }
+engine::DateTime UtcDate(const engine::DateTimeOffset& d) {
+  return d.UtcDateTime().Date();
+}
 
 bool CurrencyFromText(const std::string& text, CurrencyID& out) {
   for (int32_t i = 0; i <= static_cast<int32_t>(CurrencyID::Needle); ++i)
@@ -142,8 +144,10 @@ std::vector<ShopPackData> ImportList(const nlohmann::json& arr) {
     p.cost = IntMember(d, "cost");
     CurrencyID c = CurrencyID::NONE;
     if (auto it = d.find("currency"); it != d.end()) {
-      if (it->is_string()) CurrencyFromText(it->get<std::string>(), c);
-      else if (it->is_number_integer()) CurrencyFromText(std::to_string(it->get<int32_t>()), c);
+      if (it->is_string())
+        CurrencyFromText(it->get<std::string>(), c);
+      else if (it->is_number_integer())
+        CurrencyFromText(std::to_string(it->get<int32_t>()), c);
     }
     p.currencyID = c;
     out.push_back(std::move(p));
@@ -395,7 +399,8 @@ ShopPurchase::Refusal ShopSystem::BuyShopItem(ShopTag tag, ShopPackData& pack, e
     case ShopTag::personal: {
       const std::string id = pack.saveID;
       const int64_t refresh = pack.refreshTime;
-      std::erase_if(ShopRandomBagList, [&](const ShopPackData& q) { return &q == &pack || (q.saveID == id && q.refreshTime == refresh); });
+      std::erase_if(ShopRandomBagList,
+                    [&](const ShopPackData& q) { return &q == &pack || (q.saveID == id && q.refreshTime == refresh); });
       SavePersonalShopList();
       break;
     }
@@ -421,7 +426,8 @@ ShopPurchase::Refusal ShopSystem::BuyShopItem(ShopTag tag, ShopPackData& pack, e
       break;
   }
   core::AudioHooks::Play("Shop_Buy");
-  if (auto* gm = GameManager::Instance()) gm->GiveRewardItem(p.grant, "shop_buy", screenPos, static_cast<int32_t>(p.board));
+  if (auto* gm = GameManager::Instance())
+    gm->GiveRewardItem(p.grant, "shop_buy", screenPos, static_cast<int32_t>(p.board));
   if (success) success();
   // The stock changed: the shop page and the in-game shop show it wherever the purchase was made.
   refreshShopAction.Invoke();
@@ -430,15 +436,21 @@ ShopPurchase::Refusal ShopSystem::BuyShopItem(ShopTag tag, ShopPackData& pack, e
 
 // --- saving and the cloud ------------------------------------------------------------------------
 
-void ShopSystem::SaveDailyData() { Store(kDaily, dailyPackDataList); }
-void ShopSystem::SaveMainLineTaskData() { Store(kMainLineTask, mainLineTaskPackDataList); }
+void ShopSystem::SaveDailyData() {
+  Store(kDaily, dailyPackDataList);
+}
+void ShopSystem::SaveMainLineTaskData() {
+  Store(kMainLineTask, mainLineTaskPackDataList);
+}
 void ShopSystem::SaveDiscountData() {
   Store(kDiscount, discountPackDataList);
   Store(kSpurLineDiscount, discountSpurLinePackDataList);
   Store(kDiscount2, discountDungeon2PackDataList);
   Store(kDiscount3, discountDungeon3PackDataList);
 }
-void ShopSystem::SaveBoxPackData() { Store(kBox, boxPackDataList); }
+void ShopSystem::SaveBoxPackData() {
+  Store(kBox, boxPackDataList);
+}
 
 JSONNode ShopSystem::GetSaveDataToFirestore() const {
   try {

@@ -82,8 +82,8 @@ class ShopSystem {
   // --- buying --------------------------------------------------------------------------------------
   // Coin, gem, free and advert purchase of one pack (the pack is found in its list by identity).
   // `failure` runs when the wallet is short; a sold-out pack is refused and the views rebuilt.
-  ShopPurchase::Refusal BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos, std::function<void()> success = nullptr,
-                   std::function<void()> failure = nullptr);
+  ShopPurchase::Refusal BuyShopItem(ShopTag tag, ShopPackData& pack, engine::Vector3 screenPos,
+                                    std::function<void()> success = nullptr, std::function<void()> failure = nullptr);
 
   // --- saving and the cloud ------------------------------------------------------------------------
   void SaveDailyData();
@@ -123,7 +123,8 @@ class ShopSystem {
   void RefreshGemsShopData();
   void RefreshCoinsShopData();
   std::optional<ShopPackData> CreateNormalShopData(int32_t bagId, const MergeItemDefinition& def, CurrencyID currency);
-  std::shared_ptr<PayPackDefinition> CreateSpendShopData(int32_t bagId, const std::string& sameKind, CurrencyID currency);
+  std::shared_ptr<PayPackDefinition> CreateSpendShopData(int32_t bagId, const std::string& sameKind,
+                                                         CurrencyID currency);
   bool NormalIsCanAdd(const std::string& itemName) const;
   bool GemsIsCanAdd(const std::string& itemName) const;
   bool CoinsIsCanAdd(const std::string& itemName) const;

@@ -20,13 +20,17 @@
 namespace {
 constexpr size_t kBagsPerList = 3;
 
-int64_t NowUnix() { return TimeManager::UtcNow().ToUnixTimeSeconds(); }
+int64_t NowUnix() {
+  return TimeManager::UtcNow().ToUnixTimeSeconds();
+}
 
 template <class List>
 void StoreList(const char* key, const List& list) {
   try {
-    if constexpr (std::is_same_v<List, std::vector<ShopPackData>>) SaveUtils::SetString(key, ShopPackData::ListToJson(list));
-    else SaveUtils::SetString(key, PayPackDefinition::ListToJson(list));
+    if constexpr (std::is_same_v<List, std::vector<ShopPackData>>)
+      SaveUtils::SetString(key, ShopPackData::ListToJson(list));
+    else
+      SaveUtils::SetString(key, PayPackDefinition::ListToJson(list));
   } catch (...) {
   }
 }
@@ -50,7 +54,9 @@ bool BagRewards(const RandomBagItem& row, const std::string& sameKind, std::vect
   return false;
 }
 
-std::string FirstName(const ShopPackData& p) { return p.rewardItem.empty() ? "" : p.rewardItem.front().name; }
+std::string FirstName(const ShopPackData& p) {
+  return p.rewardItem.empty() ? "" : p.rewardItem.front().name;
+}
 std::string FirstName(const std::shared_ptr<PayPackDefinition>& p) {
   return !p || p->RewardItems.empty() ? "" : p->RewardItems.front().name;
 }
@@ -75,7 +81,9 @@ bool Readable(const char* key, bool parsed) {
 }
 
 const char* DungeonKey(int which) {
-  return which == 1 ? ShopSystem::kDungeon1BagList : which == 2 ? ShopSystem::kDungeon2BagList : ShopSystem::kDungeon3BagList;
+  return which == 1   ? ShopSystem::kDungeon1BagList
+         : which == 2 ? ShopSystem::kDungeon2BagList
+                      : ShopSystem::kDungeon3BagList;
 }
 }  // namespace
 
@@ -145,7 +153,8 @@ void ShopSystem::RefreshNormalShopData() {
 }
 
 namespace {
-void TopUpPay(ShopSystem& s, std::vector<std::shared_ptr<PayPackDefinition>>& list, int32_t MergeItemDefinition::*bagId) {
+void TopUpPay(ShopSystem& s, std::vector<std::shared_ptr<PayPackDefinition>>& list,
+              int32_t MergeItemDefinition::*bagId) {
   for (auto& need : s.needItemList) {
     auto def = MergeItemDefinition::Find(need.name);
     if (!def || (*def).*bagId == 0) continue;
@@ -157,8 +166,12 @@ void TopUpPay(ShopSystem& s, std::vector<std::shared_ptr<PayPackDefinition>>& li
 }
 }  // namespace
 
-void ShopSystem::RefreshGemsShopData() { TopUpPay(*this, GemsRandomBagList, &MergeItemDefinition::GemsRandomBagID); }
-void ShopSystem::RefreshCoinsShopData() { TopUpPay(*this, CoinsRandomBagList, &MergeItemDefinition::CoinsRandomBagID); }
+void ShopSystem::RefreshGemsShopData() {
+  TopUpPay(*this, GemsRandomBagList, &MergeItemDefinition::GemsRandomBagID);
+}
+void ShopSystem::RefreshCoinsShopData() {
+  TopUpPay(*this, CoinsRandomBagList, &MergeItemDefinition::CoinsRandomBagID);
+}
 
 std::optional<ShopPackData> ShopSystem::CreateNormalShopData(int32_t bagId, const MergeItemDefinition& def,
                                                              CurrencyID currency) {
@@ -180,13 +193,20 @@ std::shared_ptr<PayPackDefinition> ShopSystem::CreateSpendShopData(int32_t bagId
   std::vector<MergeRewardItem> rewards;
   std::string kind;
   if (!BagRewards(row->second, sameKind, rewards, kind)) return nullptr;
-  return PayPackDefinition::Create(std::to_string(row->second.Id), row->second.payIdText, rewards, row->second.SellDollar,
-                                   row->second.OriginalPrice, NowUnix() + row->second.refreshTime, kind);
+  return PayPackDefinition::Create(std::to_string(row->second.Id), row->second.payIdText, rewards,
+                                   row->second.SellDollar, row->second.OriginalPrice,
+                                   NowUnix() + row->second.refreshTime, kind);
 }
 
-bool ShopSystem::NormalIsCanAdd(const std::string& itemName) const { return CanAdd(ShopRandomBagList, itemName); }
-bool ShopSystem::GemsIsCanAdd(const std::string& itemName) const { return CanAdd(GemsRandomBagList, itemName); }
-bool ShopSystem::CoinsIsCanAdd(const std::string& itemName) const { return CanAdd(CoinsRandomBagList, itemName); }
+bool ShopSystem::NormalIsCanAdd(const std::string& itemName) const {
+  return CanAdd(ShopRandomBagList, itemName);
+}
+bool ShopSystem::GemsIsCanAdd(const std::string& itemName) const {
+  return CanAdd(GemsRandomBagList, itemName);
+}
+bool ShopSystem::CoinsIsCanAdd(const std::string& itemName) const {
+  return CanAdd(CoinsRandomBagList, itemName);
+}
 
 void ShopSystem::ClearTimeoutData() {
   ClearShopPackDataTimeoutData(ShopRandomBagList);
@@ -210,9 +230,15 @@ void ShopSystem::SavePersonalShopList() {
   SaveGemsShopList();
   SaveCoinsShopList();
 }
-void ShopSystem::SaveShopList() { StoreList(kShopRandomBagList, ShopRandomBagList); }
-void ShopSystem::SaveGemsShopList() { StoreList(kGemsRandomBagList, GemsRandomBagList); }
-void ShopSystem::SaveCoinsShopList() { StoreList(kCoinsRandomBagList, CoinsRandomBagList); }
+void ShopSystem::SaveShopList() {
+  StoreList(kShopRandomBagList, ShopRandomBagList);
+}
+void ShopSystem::SaveGemsShopList() {
+  StoreList(kGemsRandomBagList, GemsRandomBagList);
+}
+void ShopSystem::SaveCoinsShopList() {
+  StoreList(kCoinsRandomBagList, CoinsRandomBagList);
+}
 
 void ShopSystem::RemoveShopRandomBagList(const ShopPackData& pack) {
   std::erase_if(ShopRandomBagList, [&](const ShopPackData& p) {
@@ -233,8 +259,12 @@ void ShopSystem::RemoveCoinsRandomBagList(const std::shared_ptr<PayPackDefinitio
   refreshShopAction.Invoke();
 }
 
-void ShopSystem::SetNeedRefresh(const std::string& text) { SaveUtils::SetString(kNeedRefresh, text); }
-bool ShopSystem::GetNeedRefresh() const { return SaveUtils::GetString(kNeedRefresh, "") == "true"; }
+void ShopSystem::SetNeedRefresh(const std::string& text) {
+  SaveUtils::SetString(kNeedRefresh, text);
+}
+bool ShopSystem::GetNeedRefresh() const {
+  return SaveUtils::GetString(kNeedRefresh, "") == "true";
+}
 
 namespace {
 std::vector<std::shared_ptr<PayPackDefinition>> BuildDungeonBags(GiftPackageType type) {
@@ -285,9 +315,15 @@ void ShopSystem::SaveDungeonData() {
   SaveDungeon2ShopList();
   SaveDungeon3ShopList();
 }
-void ShopSystem::SaveDungeon1ShopList() { StoreList(kDungeon1BagList, Dungeon1BagList); }
-void ShopSystem::SaveDungeon2ShopList() { StoreList(kDungeon2BagList, Dungeon2BagList); }
-void ShopSystem::SaveDungeon3ShopList() { StoreList(kDungeon3BagList, Dungeon3BagList); }
+void ShopSystem::SaveDungeon1ShopList() {
+  StoreList(kDungeon1BagList, Dungeon1BagList);
+}
+void ShopSystem::SaveDungeon2ShopList() {
+  StoreList(kDungeon2BagList, Dungeon2BagList);
+}
+void ShopSystem::SaveDungeon3ShopList() {
+  StoreList(kDungeon3BagList, Dungeon3BagList);
+}
 
 void ShopSystem::RemoveDungeon1BagList(const std::shared_ptr<PayPackDefinition>& pack) {
   std::erase(Dungeon1BagList, pack);
@@ -317,7 +353,9 @@ DungeonShopSystem& DungeonShopSystem::Instance() {
   return s;
 }
 
-void DungeonShopSystem::InitSystem() { LoadShopData(); }
+void DungeonShopSystem::InitSystem() {
+  LoadShopData();
+}
 
 void DungeonShopSystem::LoadShopData() {
   if (SaveUtils::HasKey(kSaveKey)) {
@@ -334,7 +372,9 @@ void DungeonShopSystem::LoadShopData() {
 }
 
 // The function table offers no pack, so the list stays empty.
-void DungeonShopSystem::Refreshdungeon1FuncData() { dungeon1FuncDataList.clear(); }
+void DungeonShopSystem::Refreshdungeon1FuncData() {
+  dungeon1FuncDataList.clear();
+}
 
 void DungeonShopSystem::SaveShopList() {
   try {

@@ -14,9 +14,15 @@ namespace {
 constexpr size_t kShortcutCount = 6;
 constexpr int32_t kMaxRedraws = 500;
 
-std::vector<std::string> LackList() { return TaskGoalsManager::Instance()->GetLackTaskItemList(); }
-int32_t CurLevel() { return TaskGoalsManager::Instance()->curLevelIndex; }
-MergeLevelType CurBoard() { return MergeLevelManager::Instance().CurrentLevelType; }
+std::vector<std::string> LackList() {
+  return TaskGoalsManager::Instance()->GetLackTaskItemList();
+}
+int32_t CurLevel() {
+  return TaskGoalsManager::Instance()->curLevelIndex;
+}
+MergeLevelType CurBoard() {
+  return MergeLevelManager::Instance().CurrentLevelType;
+}
 
 bool OfferedRow(const ShopPackDefinition& row, int32_t level) {
   return row.Isunlock(level) && !row.IsClose(level) && row.ShopType == "mainLine";
@@ -24,11 +30,15 @@ bool OfferedRow(const ShopPackDefinition& row, int32_t level) {
 
 const char* SpurLineShopType(MergeLevelType board) {
   switch (board) {
-    case MergeLevelType::branch1: return "spurLine_coffee";
+    case MergeLevelType::branch1:
+      return "spurLine_coffee";
     case MergeLevelType::branch_halloween:
-    case MergeLevelType::branch_SpurLine4: return "spurLine_halloween";
-    case MergeLevelType::branch_christmas: return "spurLine_christmas";
-    default: return nullptr;
+    case MergeLevelType::branch_SpurLine4:
+      return "spurLine_halloween";
+    case MergeLevelType::branch_christmas:
+      return "spurLine_christmas";
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -43,8 +53,8 @@ std::optional<ShopPackData> ShopSystem::CreateShopPackData_MainLineTask(const st
   if (def->ChainObj && def->ChainPosition >= 1) offered = def->ChainObj->Chain[static_cast<size_t>(k)];
   if (!offered || offered->PrefabName.empty()) return std::nullopt;
   int32_t cost = offered->PriceGems;
-  return ShopPackData("MainLineTask" + offered->PrefabName, {MergeRewardItem(offered->PrefabName, 1)}, std::min(p - k, 4),
-                      cost, CurrencyID::Gems);
+  return ShopPackData("MainLineTask" + offered->PrefabName, {MergeRewardItem(offered->PrefabName, 1)},
+                      std::min(p - k, 4), cost, CurrencyID::Gems);
 }
 
 std::optional<ShopPackData> ShopSystem::CreateShopPackData(const ShopPackDefinition& row, bool onlyGems) {
@@ -59,8 +69,10 @@ std::optional<ShopPackData> ShopSystem::CreateShopPackData(const ShopPackDefinit
   if (!SaveUtils::HasKey(kDiscount) && !row.Initialization.empty()) reward = MergeRewardItem(row.Initialization, 1);
   int32_t cost = 1;
   if (auto def = MergeItemDefinition::Find(reward.name)) {
-    if (currency == CurrencyID::Gems) cost = def->PriceGems;
-    else if (currency == CurrencyID::Coins) cost = def->PriceCoins;
+    if (currency == CurrencyID::Gems)
+      cost = def->PriceGems;
+    else if (currency == CurrencyID::Coins)
+      cost = def->PriceCoins;
   }
   return ShopPackData(row.SaveID, {reward}, row.purchaseLimit, cost, currency);
 }
@@ -106,7 +118,8 @@ void ShopSystem::ChickMainLineShopSellOut() {
         return false;
       };
       for (int32_t draw = 0; draw < kMaxRedraws; ++draw) {
-        auto p = CreateShopPackData_MainLineTask(lack[static_cast<size_t>(shoprand::Int(0, static_cast<int32_t>(lack.size()) - 1))]);
+        auto p = CreateShopPackData_MainLineTask(
+            lack[static_cast<size_t>(shoprand::Int(0, static_cast<int32_t>(lack.size()) - 1))]);
         if (!p) continue;
         pick = std::move(p);
         if (!repeats(*pick)) break;
@@ -177,9 +190,15 @@ void FillDiscounts(ShopSystem& s, std::vector<ShopPackData>& list, const char* s
 }
 }  // namespace
 
-void ShopSystem::RefreshMainLineDiscountPack() { FillDiscounts(*this, discountPackDataList, "mainLine", true); }
-void ShopSystem::RefreshDungeon2DiscountPack() { FillDiscounts(*this, discountDungeon2PackDataList, "Dungeon2", false); }
-void ShopSystem::RefreshDungeon3DiscountPack() { FillDiscounts(*this, discountDungeon3PackDataList, "Dungeon3", false); }
+void ShopSystem::RefreshMainLineDiscountPack() {
+  FillDiscounts(*this, discountPackDataList, "mainLine", true);
+}
+void ShopSystem::RefreshDungeon2DiscountPack() {
+  FillDiscounts(*this, discountDungeon2PackDataList, "Dungeon2", false);
+}
+void ShopSystem::RefreshDungeon3DiscountPack() {
+  FillDiscounts(*this, discountDungeon3PackDataList, "Dungeon3", false);
+}
 
 void ShopSystem::RefreshSpurLineDiscountPack(MergeLevelType board) {
   discountSpurLinePackDataList.clear();
@@ -194,11 +213,16 @@ void ShopSystem::RefreshSpurLineDiscountPack(MergeLevelType board) {
 
 void ShopSystem::RefreshSingeDiscountPack() {
   MergeLevelType board = CurBoard();
-  if (MergeLevelManager::IsBranch(board)) RefreshSpurLineDiscountPack(board);
-  else if (board == MergeLevelType::dungeon1) return;
-  else if (board == MergeLevelType::dungeon2) RefreshDungeon2DiscountPack();
-  else if (board == MergeLevelType::dungeon3) RefreshDungeon3DiscountPack();
-  else RefreshMainLineDiscountPack();
+  if (MergeLevelManager::IsBranch(board))
+    RefreshSpurLineDiscountPack(board);
+  else if (board == MergeLevelType::dungeon1)
+    return;
+  else if (board == MergeLevelType::dungeon2)
+    RefreshDungeon2DiscountPack();
+  else if (board == MergeLevelType::dungeon3)
+    RefreshDungeon3DiscountPack();
+  else
+    RefreshMainLineDiscountPack();
 }
 
 bool ShopSystem::CheckDataError(const std::vector<ShopPackData>& list) const {

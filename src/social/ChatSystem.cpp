@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/Resettable.h"
+#include "core/TimerSystem.h"
 #include "engine/Routine.h"
 #include "sdk/FirebaseSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/SDKHelper.h"
-#include "core/Resettable.h"
-#include "core/TimerSystem.h"
 #include "social/LeagueRecords.h"
 
 namespace Torvel::Chat {
@@ -157,8 +157,10 @@ void ChatMsgData::Erase(std::vector<ChatMsgPtr>& list, const ChatMsgPtr& msg) {
   // Found by its place in the order, then by identity among equals.
   auto it = std::lower_bound(list.begin(), list.end(), msg, Earlier);
   while (it != list.end() && *it != msg && !Earlier(msg, *it)) ++it;
-  if (it != list.end() && *it == msg) list.erase(it);
-  else if (auto found = std::find(list.begin(), list.end(), msg); found != list.end()) list.erase(found);
+  if (it != list.end() && *it == msg)
+    list.erase(it);
+  else if (auto found = std::find(list.begin(), list.end(), msg); found != list.end())
+    list.erase(found);
 }
 
 bool ChatMsgData::TryAddChatMessage(const ChatMsgPtr& msg) {
@@ -174,8 +176,10 @@ bool ChatMsgData::TryAddChatMessage(const ChatMsgPtr& msg) {
     ChatMessageDict.emplace(id, msg);
   }
   // Most messages come in time order: they go to the end at once.
-  if (list.empty() || !Earlier(msg, list.back())) list.push_back(msg);
-  else list.insert(std::upper_bound(list.begin(), list.end(), msg, Earlier), msg);
+  if (list.empty() || !Earlier(msg, list.back()))
+    list.push_back(msg);
+  else
+    list.insert(std::upper_bound(list.begin(), list.end(), msg, Earlier), msg);
   while (maxMessages > 0 && list.size() > maxMessages) {
     ChatMessageDict.erase(list.front()->messageID.value_or(""));
     list.erase(list.begin());
@@ -215,8 +219,12 @@ NativeState& Native() {
   });
   return s;
 }
-bool& Subscribed() { return Native().subscribed; }
-std::vector<engine::Subscription>& NativeSubscriptions() { return Native().subscriptions; }
+bool& Subscribed() {
+  return Native().subscribed;
+}
+std::vector<engine::Subscription>& NativeSubscriptions() {
+  return Native().subscriptions;
+}
 engine::Routine Deliver(ChatModuleBase::NativeEvent kind, std::string text) {
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
@@ -259,11 +267,12 @@ void ChatModuleBase::StartListenChat(const std::string& chatID, const std::strin
   if (!Subscribed()) {
     Subscribed() = true;
     auto& subs = NativeSubscriptions();
-    subs.push_back(NuvaSdkListener::OnChatMessage().Add([](const std::string& t) { HandleNative(NativeEvent::Added, t); }));
     subs.push_back(
-        NuvaSdkListener::OnChatMessageChanged().Add([](const std::string& t) { HandleNative(NativeEvent::Changed, t); }));
-    subs.push_back(
-        NuvaSdkListener::OnChatMessageRemoved().Add([](const std::string& t) { HandleNative(NativeEvent::Removed, t); }));
+        NuvaSdkListener::OnChatMessage().Add([](const std::string& t) { HandleNative(NativeEvent::Added, t); }));
+    subs.push_back(NuvaSdkListener::OnChatMessageChanged().Add(
+        [](const std::string& t) { HandleNative(NativeEvent::Changed, t); }));
+    subs.push_back(NuvaSdkListener::OnChatMessageRemoved().Add(
+        [](const std::string& t) { HandleNative(NativeEvent::Removed, t); }));
   }
   if (auto* sdk = NuvaSdk::Instance()) sdk->ClubListenChat(_listen_chat_id, url);
 }
@@ -288,12 +297,18 @@ bool ChatModuleBase::ParseOneChatMessage(const json& jo, ChatMsgPtr& msg) {
   msg.reset();
   auto type = wire::Text(jo, "type");
   if (!type) return false;
-  if (*type == "text") msg = std::make_shared<ChatMsg_Text>();
-  else if (*type == "join") msg = std::make_shared<ChatMsg_Join>();
-  else if (*type == "leave") msg = std::make_shared<ChatMsg_Leave>();
-  else if (*type == "helps") msg = std::make_shared<ChatMsg_Helps>();
-  else if (*type == "share") msg = std::make_shared<ChatMsg_Share>();
-  else return false;
+  if (*type == "text")
+    msg = std::make_shared<ChatMsg_Text>();
+  else if (*type == "join")
+    msg = std::make_shared<ChatMsg_Join>();
+  else if (*type == "leave")
+    msg = std::make_shared<ChatMsg_Leave>();
+  else if (*type == "helps")
+    msg = std::make_shared<ChatMsg_Helps>();
+  else if (*type == "share")
+    msg = std::make_shared<ChatMsg_Share>();
+  else
+    return false;
   msg->Read(jo);
   return true;
 }
@@ -322,8 +337,10 @@ void ChatModuleBase::Dispatch(NativeEvent kind, const std::string& text) {
     if (!module) return;
     ChatMsgPtr msg;
     if (!module->ParseOneChatMessage(jo, msg)) return;
-    if (kind == NativeEvent::Removed) module->RemoveOneChatMessage(msg);
-    else module->AddOneChatMessage(msg);
+    if (kind == NativeEvent::Removed)
+      module->RemoveOneChatMessage(msg);
+    else
+      module->AddOneChatMessage(msg);
   } catch (...) {
   }
 }

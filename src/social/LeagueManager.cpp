@@ -5,8 +5,8 @@
 #include "game/PlayerData.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/RemoteConfigSystem.h"
-#include "sdk/SdkHooks.h"
 #include "sdk/SaveUtils.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/SnapMessageSystem.h"
 #include "ui/UISystem.h"
 
@@ -15,7 +15,9 @@ using Torvel::Chat::ChatMsg_Helps;
 using Torvel::Chat::ChatMsgProfileCore;
 
 namespace {
-LeagueSystem& Service() { return LeagueSystem::Instance(); }
+LeagueSystem& Service() {
+  return LeagueSystem::Instance();
+}
 int64_t SecondsBetween(const engine::DateTimeOffset& later, const engine::DateTimeOffset& earlier) {
   return (later.UtcTicks() - earlier.UtcTicks()) / engine::TimeSpan::TicksPerSecond;
 }
@@ -38,7 +40,9 @@ std::string LeagueManager::ChatUrl() {
   return url.empty() ? "https://teams.kastel.local" : url;
 }
 
-bool LeagueManager::IsOpenLeague() const { return TaskGoalsManager::Instance()->curLevelIndex > 6; }
+bool LeagueManager::IsOpenLeague() const {
+  return TaskGoalsManager::Instance()->curLevelIndex > 6;
+}
 bool LeagueManager::IsWaitOrReject() const {
   return leaguePlayerData && (leaguePlayerData->JoinState() == LeaguePlayerState::WaitForJoin ||
                               leaguePlayerData->AcceptState() == AcceptResultState::Reject);
@@ -46,7 +50,9 @@ bool LeagueManager::IsWaitOrReject() const {
 bool LeagueManager::IsLeagueLeader() const {
   return leaguePlayerData && leagueData && leaguePlayerData->FirebaseID.value_or("") == leagueData->LeaderFirebaseID;
 }
-std::shared_ptr<Torvel::Chat::ChatSystem> LeagueManager::Room() const { return Service()._ChatSystem; }
+std::shared_ptr<Torvel::Chat::ChatSystem> LeagueManager::Room() const {
+  return Service()._ChatSystem;
+}
 
 bool LeagueManager::IsShowRedPoint() const {
   auto room = Room();
@@ -60,8 +66,7 @@ bool LeagueManager::IsShowRedPoint() const {
 
 void LeagueManager::ShowWait() const {
   if (currentPage != 3) return;
-  if (auto* ui = UISystem::Instance())
-    ui->ShowUI(std::make_shared<UIPanelDataBase>(kWaitPanel, UIShowLayer::Popup));
+  if (auto* ui = UISystem::Instance()) ui->ShowUI(std::make_shared<UIPanelDataBase>(kWaitPanel, UIShowLayer::Popup));
 }
 void LeagueManager::HideWait() {
   if (auto* ui = UISystem::Instance()) ui->HideUI(kWaitPanel);
@@ -81,9 +86,11 @@ void LeagueManager::AfterCloudSave(std::function<void()> then) {
       *wait = nullptr;  // no cycle left behind
       return;
     }
-    engine::MainThread::Post([wait, left] {
-      if (*wait) (*wait)(left - 1);
-    }, 100);
+    engine::MainThread::Post(
+        [wait, left] {
+          if (*wait) (*wait)(left - 1);
+        },
+        100);
   };
   (*wait)(50);
 }
@@ -103,24 +110,30 @@ void LeagueManager::InitLeagueManager() {
 void LeagueManager::SendInit() {
   if (!IsOpenLeague()) return;
   InitCloudFuncParams p{PlayerData::GetLocalPlayerName(), std::nullopt, TaskGoalsManager::Instance()->curLevelIndex};
-  Service().InitLeagueAsync(&p, ChatUrl(), nullptr, [this](PlayerPtr player, LeaguePtr team) {
-    isInitSucess = true;
-    leaguePlayerData = player;
-    leagueData = team;
-    if (player && player->AcceptState() == AcceptResultState::Accept) ProcessJoinCallBackLeagueAsync(nullptr, nullptr);
-    RequestLeagueAsync(nullptr, nullptr);
-    LoadData();
-    ClaimOpenHelps();
-    if (InitSucessCB()) InitSucessCB()();
-  }, [](const std::string&) {});
+  Service().InitLeagueAsync(
+      &p, ChatUrl(), nullptr,
+      [this](PlayerPtr player, LeaguePtr team) {
+        isInitSucess = true;
+        leaguePlayerData = player;
+        leagueData = team;
+        if (player && player->AcceptState() == AcceptResultState::Accept)
+          ProcessJoinCallBackLeagueAsync(nullptr, nullptr);
+        RequestLeagueAsync(nullptr, nullptr);
+        LoadData();
+        ClaimOpenHelps();
+        if (InitSucessCB()) InitSucessCB()();
+      },
+      [](const std::string&) {});
 }
 
 void LeagueManager::OnNotice(bool joinAnswer) {
-  RequestMyselfLeagueAsync([this, joinAnswer](LeaguePtr team) {
-    if (joinAnswer && leaguePlayerData && leaguePlayerData->AcceptState() == AcceptResultState::Accept)
-      ProcessJoinCallBackLeagueAsync(nullptr, nullptr);
-    leagueInfoChange().Invoke(team);
-  }, nullptr);
+  RequestMyselfLeagueAsync(
+      [this, joinAnswer](LeaguePtr team) {
+        if (joinAnswer && leaguePlayerData && leaguePlayerData->AcceptState() == AcceptResultState::Accept)
+          ProcessJoinCallBackLeagueAsync(nullptr, nullptr);
+        leagueInfoChange().Invoke(team);
+      },
+      nullptr);
 }
 
 #define LEAGUE_GATE \
@@ -131,13 +144,16 @@ void LeagueManager::SearchLeague(const std::string& leagueName, std::function<vo
   LEAGUE_GATE;
   ShowWait();
   SearchCloudFuncParams p{leagueName, 50};
-  Service().SearchLeagueAsync(&p, [callback](std::vector<LeaguePtr> list) {
-    HideWait();
-    if (callback) callback(std::move(list));
-  }, [errorCallBack](const std::string&) {
-    HideWait();
-    if (errorCallBack) errorCallBack();
-  });
+  Service().SearchLeagueAsync(
+      &p,
+      [callback](std::vector<LeaguePtr> list) {
+        HideWait();
+        if (callback) callback(std::move(list));
+      },
+      [errorCallBack](const std::string&) {
+        HideWait();
+        if (errorCallBack) errorCallBack();
+      });
 }
 
 void LeagueManager::GetRecommendLeague(std::function<void(std::vector<LeaguePtr>)> callback,
@@ -145,13 +161,16 @@ void LeagueManager::GetRecommendLeague(std::function<void(std::vector<LeaguePtr>
   LEAGUE_GATE;
   ShowWait();
   RecommendCloudFuncParams p{30};
-  Service().RecomendLeagueAsync(&p, [callback](std::vector<LeaguePtr> list) {
-    HideWait();
-    if (callback) callback(std::move(list));
-  }, [errorCallBack](const std::string&) {
-    HideWait();
-    if (errorCallBack) errorCallBack();
-  });
+  Service().RecomendLeagueAsync(
+      &p,
+      [callback](std::vector<LeaguePtr> list) {
+        HideWait();
+        if (callback) callback(std::move(list));
+      },
+      [errorCallBack](const std::string&) {
+        HideWait();
+        if (errorCallBack) errorCallBack();
+      });
 }
 
 namespace {
@@ -167,32 +186,40 @@ void LeagueManager::CancelJoinLeague(Callback callback, ErrorCallBack errorCallB
   LEAGUE_GATE;
   ShowWait();
   CancelJoinCloudFuncParams p{leaguePlayerData ? leaguePlayerData->JoinLeagueID : std::nullopt};
-  Service().CancelJoinLeagueAsync(&p, [this, callback](PlayerPtr player) {
-    HideWait();
-    leaguePlayerData = player;
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  Service().CancelJoinLeagueAsync(
+      &p,
+      [this, callback](PlayerPtr player) {
+        HideWait();
+        leaguePlayerData = player;
+        if (callback) callback();
+      },
+      HideThen(errorCallBack));
 }
 
 void LeagueManager::RequestMyselfLeagueAsync(std::function<void(LeaguePtr)> callback, ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
-  Service().RequestMyselfLeagueAsync([this, callback](PlayerPtr player, LeaguePtr team) {
-    leaguePlayerData = player;
-    leagueData = team;
-    if (callback) callback(team);
-  }, [errorCallBack](const std::string&) {
-    if (errorCallBack) errorCallBack();
-  });
+  Service().RequestMyselfLeagueAsync(
+      [this, callback](PlayerPtr player, LeaguePtr team) {
+        leaguePlayerData = player;
+        leagueData = team;
+        if (callback) callback(team);
+      },
+      [errorCallBack](const std::string&) {
+        if (errorCallBack) errorCallBack();
+      });
 }
 
 void LeagueManager::RequestOtherLeagueAsync(const RequestOtherParams& p, std::function<void(LeaguePtr)> callback,
                                             ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
   ShowWait();
-  Service().RequestOtherLeagueAsync(&p, [callback](LeaguePtr team) {
-    HideWait();
-    if (callback) callback(team);
-  }, HideThen(errorCallBack));
+  Service().RequestOtherLeagueAsync(
+      &p,
+      [callback](LeaguePtr team) {
+        HideWait();
+        if (callback) callback(team);
+      },
+      HideThen(errorCallBack));
 }
 
 void LeagueManager::CreateLeague(CreateCloudFuncParams p, Callback callback,
@@ -202,15 +229,18 @@ void LeagueManager::CreateLeague(CreateCloudFuncParams p, Callback callback,
   if (leaguePlayerData && leaguePlayerData->JoinState() == LeaguePlayerState::WaitForJoin)
     CancelJoinLeague(nullptr, nullptr);
   ShowWait();
-  Service().CreateLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
-    leaguePlayerData = player;
-    leagueData = team;
-    HideWait();
-    if (callback) callback();
-  }, [errorCallBack](const std::string& text) {
-    HideWait();
-    if (errorCallBack) errorCallBack(text);
-  });
+  Service().CreateLeagueAsync(
+      &p,
+      [this, callback](PlayerPtr player, LeaguePtr team) {
+        leaguePlayerData = player;
+        leagueData = team;
+        HideWait();
+        if (callback) callback();
+      },
+      [errorCallBack](const std::string& text) {
+        HideWait();
+        if (errorCallBack) errorCallBack(text);
+      });
 }
 
 void LeagueManager::JoinLeague(const JoinCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack) {
@@ -218,24 +248,29 @@ void LeagueManager::JoinLeague(const JoinCloudFuncParams& p, Callback callback, 
   LEAGUE_GATE;
   // The team's level limit is checked against the cloud save: the latest level goes up first.
   AfterCloudSave([this, p, callback, errorCallBack] {
-    Service().JoinLeagueAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
-      HideWait();
-      leaguePlayerData = player;
-      leagueData = team;
-      if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
-      if (callback) callback();
-    }, HideThen(errorCallBack));
+    Service().JoinLeagueAsync(
+        &p,
+        [this, callback](PlayerPtr player, LeaguePtr team) {
+          HideWait();
+          leaguePlayerData = player;
+          leagueData = team;
+          if (IsWaitOrReject()) RequestLeagueAsync(nullptr, nullptr);
+          if (callback) callback();
+        },
+        HideThen(errorCallBack));
   });
 }
 
 void LeagueManager::LeaveLeague(Callback callback, ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
   ShowWait();
-  Service().LeaveLeagueAsync([this, callback](PlayerPtr player) {
-    HideWait();
-    leaguePlayerData = player;
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  Service().LeaveLeagueAsync(
+      [this, callback](PlayerPtr player) {
+        HideWait();
+        leaguePlayerData = player;
+        if (callback) callback();
+      },
+      HideThen(errorCallBack));
 }
 
 namespace {
@@ -243,12 +278,15 @@ namespace {
 template <class Params, class Call>
 void TeamCall(LeagueManager& m, const Params& p, Call call, LeagueManager::Callback callback,
               LeagueManager::ErrorCallBack errorCallBack, bool storeFirst = false) {
-  (LeagueSystem::Instance().*call)(&p, [&m, callback, storeFirst](LeagueManager::LeaguePtr team) {
-    if (storeFirst) m.leagueData = team;
-    if (auto* ui = UISystem::Instance()) ui->HideUI(LeagueManager::kWaitPanel);
-    if (!storeFirst) m.leagueData = team;
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  (LeagueSystem::Instance().*call)(
+      &p,
+      [&m, callback, storeFirst](LeagueManager::LeaguePtr team) {
+        if (storeFirst) m.leagueData = team;
+        if (auto* ui = UISystem::Instance()) ui->HideUI(LeagueManager::kWaitPanel);
+        if (!storeFirst) m.leagueData = team;
+        if (callback) callback();
+      },
+      HideThen(errorCallBack));
 }
 }  // namespace
 
@@ -283,12 +321,15 @@ void LeagueManager::ProcessJoinLeague(const ProcessJoinCloudFuncParams& p, Callb
 void LeagueManager::UpdateDataAsync(const UpdateCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
   ShowWait();
-  Service().UpdateDataAsync(&p, [this, callback](PlayerPtr player, LeaguePtr team) {
-    HideWait();
-    leaguePlayerData = player;
-    leagueData = team;
-    if (callback) callback();
-  }, HideThen(errorCallBack));
+  Service().UpdateDataAsync(
+      &p,
+      [this, callback](PlayerPtr player, LeaguePtr team) {
+        HideWait();
+        leaguePlayerData = player;
+        leagueData = team;
+        if (callback) callback();
+      },
+      HideThen(errorCallBack));
 }
 
 namespace {
@@ -298,8 +339,10 @@ nlohmann::json PendingClaims() {
   return j.is_object() ? j : nlohmann::json::object();
 }
 void SavePendingClaims(const nlohmann::json& pending) {
-  if (pending.empty()) SaveUtils::DeleteKey(LeagueManager::kPendingClaimsKey);
-  else SaveUtils::SetString(LeagueManager::kPendingClaimsKey, pending.dump());
+  if (pending.empty())
+    SaveUtils::DeleteKey(LeagueManager::kPendingClaimsKey);
+  else
+    SaveUtils::SetString(LeagueManager::kPendingClaimsKey, pending.dump());
 }
 }  // namespace
 
@@ -318,23 +361,26 @@ void LeagueManager::ClaimHelpsAsync(const ClaimHelpsParams& p, Callback callback
   SavePendingClaims(pending);
   // The call waits for the next frame, so the record is on disk before it.
   engine::MainThread::Post([this, claim, callback, errorCallBack] {
-    Service().ClaimHelpsAsync(&claim, [this, claim, callback](std::vector<ChatMsgProfileCore> list) {
-      for (auto& e : list) chatMsgProfileCores.push_back(e);
-      SaveData();
-      auto left = PendingClaims();
-      left.erase(*claim.claim_id);
-      SavePendingClaims(left);
-      if (callback) callback();
-    }, [claim, errorCallBack](const std::string& text) {
-      // A refused or failed call took nothing (the server commits a call whole); one never
-      // answered stays for the next start.
-      (void)text;
-      auto left = PendingClaims();
-      left.erase(*claim.claim_id);
-      SavePendingClaims(left);
-      if (auto* ui = UISystem::Instance()) ui->HideUI(LeagueManager::kWaitPanel);
-      if (errorCallBack) errorCallBack();
-    });
+    Service().ClaimHelpsAsync(
+        &claim,
+        [this, claim, callback](std::vector<ChatMsgProfileCore> list) {
+          for (auto& e : list) chatMsgProfileCores.push_back(e);
+          SaveData();
+          auto left = PendingClaims();
+          left.erase(*claim.claim_id);
+          SavePendingClaims(left);
+          if (callback) callback();
+        },
+        [claim, errorCallBack](const std::string& text) {
+          // A refused or failed call took nothing (the server commits a call whole); one never
+          // answered stays for the next start.
+          (void)text;
+          auto left = PendingClaims();
+          left.erase(*claim.claim_id);
+          SavePendingClaims(left);
+          if (auto* ui = UISystem::Instance()) ui->HideUI(LeagueManager::kWaitPanel);
+          if (errorCallBack) errorCallBack();
+        });
   });
 }
 
@@ -343,7 +389,8 @@ void LeagueManager::ClaimOpenHelps() {
   // Claims a kill cut off first, under their own ids.
   const nlohmann::json pending = PendingClaims();
   for (auto& [claimId, messageId] : pending.items())
-    if (messageId.is_string()) ClaimHelpsAsync(ClaimHelpsParams{messageId.get<std::string>(), claimId}, nullptr, nullptr);
+    if (messageId.is_string())
+      ClaimHelpsAsync(ClaimHelpsParams{messageId.get<std::string>(), claimId}, nullptr, nullptr);
   // Then the open requests as the server lists them, however far back in the room they are.
   if (!leaguePlayerData || leaguePlayerData->JoinState() != LeaguePlayerState::InLeague) return;
   for (auto& id : leaguePlayerData->OpenHelpIDs) ClaimHelpsAsync(ClaimHelpsParams{id}, nullptr, nullptr);
@@ -351,24 +398,29 @@ void LeagueManager::ClaimOpenHelps() {
 
 void LeagueManager::ProcessJoinCallBackLeagueAsync(Callback callback, ErrorCallBack errorCallBack) {
   LEAGUE_GATE;
-  Service().ProcessJoinCallBackLeagueAsync([this, callback](PlayerPtr player, LeaguePtr team) {
-    leaguePlayerData = player;
-    leagueData = team;
-    if (callback) callback();
-  }, [errorCallBack](const std::string&) {
-    if (errorCallBack) errorCallBack();
-  });
+  Service().ProcessJoinCallBackLeagueAsync(
+      [this, callback](PlayerPtr player, LeaguePtr team) {
+        leaguePlayerData = player;
+        leagueData = team;
+        if (callback) callback();
+      },
+      [errorCallBack](const std::string&) {
+        if (errorCallBack) errorCallBack();
+      });
 }
 
 void LeagueManager::RequestLeagueAsync(Callback callback, ErrorCallBack errorCallBack) {
   if (!IsWaitOrReject()) return;
   RequestOtherParams p{leaguePlayerData->JoinLeagueID};
-  Service().RequestOtherLeagueAsync(&p, [this, callback](LeaguePtr team) {
-    if (callback) callback();
-    otherLeagueData = team;
-  }, [errorCallBack](const std::string&) {
-    if (errorCallBack) errorCallBack();
-  });
+  Service().RequestOtherLeagueAsync(
+      &p,
+      [this, callback](LeaguePtr team) {
+        if (callback) callback();
+        otherLeagueData = team;
+      },
+      [errorCallBack](const std::string&) {
+        if (errorCallBack) errorCallBack();
+      });
 }
 
 void LeagueManager::SendLeagueChatMsg(const std::string& content) {

@@ -55,8 +55,10 @@ class LeagueManager : public Singleton<LeagueManager> {
                     std::function<void(const std::string&)> errorCallBack);
   void JoinLeague(const Torvel::League::JoinCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack);
   void LeaveLeague(Callback callback, ErrorCallBack errorCallBack);
-  void ChangeLeader(const Torvel::League::ChangeLeaderCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack);
-  void RemoveMember(const Torvel::League::RemoveMemberCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack);
+  void ChangeLeader(const Torvel::League::ChangeLeaderCloudFuncParams& p, Callback callback,
+                    ErrorCallBack errorCallBack);
+  void RemoveMember(const Torvel::League::RemoveMemberCloudFuncParams& p, Callback callback,
+                    ErrorCallBack errorCallBack);
   void UpdateDataAsync(const Torvel::League::UpdateCloudFuncParams& p, Callback callback, ErrorCallBack errorCallBack);
   void ChangeLeagueInfo(const Torvel::League::ChangeLeagueInfoCloudFuncParams& p, Callback callback,
                         ErrorCallBack errorCallBack);

@@ -152,7 +152,8 @@ AcceptResultState LeaguePlayerData::AcceptState() const {
 
 LeaguePlayerState LeaguePlayerData::JoinState() const {
   if (LeagueID && !LeagueID->empty()) return LeaguePlayerState::InLeague;
-  if (JoinLeagueID && !JoinLeagueID->empty() && JoinResult.value_or("") == "wait") return LeaguePlayerState::WaitForJoin;
+  if (JoinLeagueID && !JoinLeagueID->empty() && JoinResult.value_or("") == "wait")
+    return LeaguePlayerState::WaitForJoin;
   return LeaguePlayerState::NoLeague;
 }
 
@@ -232,7 +233,8 @@ void LeagueData::SortMembers() {
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
     if (a->Score != b->Score) return a->Score > b->Score;
     if (a->HelpsCount != b->HelpsCount) return a->HelpsCount > b->HelpsCount;
-    if (a->RefreshDate.UtcTicks() != b->RefreshDate.UtcTicks()) return a->RefreshDate.UtcTicks() > b->RefreshDate.UtcTicks();
+    if (a->RefreshDate.UtcTicks() != b->RefreshDate.UtcTicks())
+      return a->RefreshDate.UtcTicks() > b->RefreshDate.UtcTicks();
     return wire::CultureCompare(a->FirebaseID.value_or(""), b->FirebaseID.value_or("")) > 0;
   });
   TotalScore = 0;

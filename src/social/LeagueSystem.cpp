@@ -10,11 +10,15 @@ namespace Torvel::League {
 using nlohmann::json;
 
 namespace {
-json T(const OptText& t) { return t ? json(*t) : json(); }
+json T(const OptText& t) {
+  return t ? json(*t) : json();
+}
 void PutUnlessNull(json& j, const char* key, const OptText& t) {
   if (t) j[key] = *t;
 }
-bool Filled(const OptText& t) { return t && !t->empty(); }
+bool Filled(const OptText& t) {
+  return t && !t->empty();
+}
 }  // namespace
 
 json InitCloudFuncParams::ToJson() const {
@@ -23,8 +27,12 @@ json InitCloudFuncParams::ToJson() const {
   j["score"] = score;
   return j;
 }
-json SearchCloudFuncParams::ToJson() const { return json{{"key", T(leagueName)}, {"count", maxCount}}; }
-json RecommendCloudFuncParams::ToJson() const { return json{{"count", recommend_count}}; }
+json SearchCloudFuncParams::ToJson() const {
+  return json{{"key", T(leagueName)}, {"count", maxCount}};
+}
+json RecommendCloudFuncParams::ToJson() const {
+  return json{{"count", recommend_count}};
+}
 json CreateCloudFuncParams::ToJson() const {
   json j{{"name", T(leagueName)}};
   PutUnlessNull(j, "flag", leagueFlag);
@@ -39,28 +47,38 @@ json UpdateCloudFuncParams::ToJson() const {
   return json{{"name", T(playerName)}, {"avatar", T(playerAvatar)}, {"score", score}};
 }
 json ChangeLeagueInfoCloudFuncParams::ToJson() const {
-  json j = CreateCloudFuncParams{leagueName, leagueFlag, leagueLanguage, leagueType, leagueDescription, maxCount,
-                                 limitCount}
-               .ToJson();
+  json j =
+      CreateCloudFuncParams{leagueName, leagueFlag, leagueLanguage, leagueType, leagueDescription, maxCount, limitCount}
+          .ToJson();
   j["league_id"] = T(leagueID);
   return j;
 }
 json ChangeLeaderCloudFuncParams::ToJson() const {
   return json{{"league_id", T(leagueID)}, {"member_uid", T(firebaseID)}};
 }
-json RemoveMemberCloudFuncParams::ToJson() const { return json{{"member_uid", T(firebaseID)}}; }
-json JoinCloudFuncParams::ToJson() const { return json{{"league_id", T(leagueID)}}; }
-json CancelJoinCloudFuncParams::ToJson() const { return json{{"league_id", T(leagueID)}}; }
+json RemoveMemberCloudFuncParams::ToJson() const {
+  return json{{"member_uid", T(firebaseID)}};
+}
+json JoinCloudFuncParams::ToJson() const {
+  return json{{"league_id", T(leagueID)}};
+}
+json CancelJoinCloudFuncParams::ToJson() const {
+  return json{{"league_id", T(leagueID)}};
+}
 json ProcessJoinCloudFuncParams::ToJson() const {
   return json{{"accept", acceptJoin}, {"join_id", T(player_id)}, {"league_id", T(league_id)}};
 }
-json AddHelpsParams::ToJson() const { return json{{"add_helps", add_helps}, {"message_id", T(message_id)}}; }
+json AddHelpsParams::ToJson() const {
+  return json{{"add_helps", add_helps}, {"message_id", T(message_id)}};
+}
 json ClaimHelpsParams::ToJson() const {
   json j{{"message_id", T(message_id)}};
   if (claim_id) j["claim_id"] = *claim_id;
   return j;
 }
-json RequestOtherParams::ToJson() const { return json{{"league_id", T(league_id)}}; }
+json RequestOtherParams::ToJson() const {
+  return json{{"league_id", T(league_id)}};
+}
 
 LeagueSystem& LeagueSystem::Instance() {
   static std::unique_ptr<LeagueSystem> s;
@@ -160,7 +178,9 @@ bool LeagueSystem::TryParseLeagueDataList(const json& data, std::vector<LeaguePt
 // --- operations --------------------------------------------------------------------------------------
 
 namespace {
-std::string TeamId(const PlayerPtr& p) { return p && p->LeagueID ? *p->LeagueID : ""; }
+std::string TeamId(const PlayerPtr& p) {
+  return p && p->LeagueID ? *p->LeagueID : "";
+}
 std::string FailText(const std::string& text, const char* fallback) {
   std::string m;
   return LeagueSystem::TryParseMessageJson(text, m) ? m : fallback;
@@ -176,7 +196,7 @@ struct PlayerTeamAnswer {
   bool playerFailMessage = false;  // the server's message first, when it gave one
   const char* teamFail = "parse_json2_error";
   bool teamFailMessage = false;
-  bool teamAlways = false;         // the team is read even for a player without one
+  bool teamAlways = false;  // the team is read even for a player without one
   bool waitingHasNoTeam = false;
   bool startChat = false;
 };
@@ -193,7 +213,8 @@ std::function<void(const std::string&)> PlayerAndTeam(LeagueSystem* system, Play
       failWith(how.playerFail, how.playerFailMessage);
       return;
     }
-    const bool teamless = TeamId(player).empty() || (how.waitingHasNoTeam && player->AcceptState() == AcceptResultState::Wait);
+    const bool teamless =
+        TeamId(player).empty() || (how.waitingHasNoTeam && player->AcceptState() == AcceptResultState::Wait);
     if (teamless && !how.teamAlways) {
       if (ok) ok(player, nullptr);
       return;
@@ -338,17 +359,20 @@ void LeagueSystem::HelpOthersAsync(const AddHelpsParams* p, LeagueCB ok, FailCB 
 }
 void LeagueSystem::ClaimHelpsAsync(const ClaimHelpsParams* p, ProfilesCB ok, FailCB fail) {
   if (!p || !Filled(p->message_id)) return;
-  Send("league-helps_claim", p->ToJson(), [ok, fail](const std::string& text) {
-    json data;
-    if (!TryParseResultDataJson(text, data)) {
-      if (fail) fail("parse_json_error");
-      return;
-    }
-    std::vector<Torvel::Chat::ChatMsgProfileCore> list;
-    if (auto it = data.find("claim"); it != data.end() && it->is_array())
-      for (auto& e : *it) list.push_back(Torvel::Chat::ChatMsgProfileCore::FromJson(e));
-    if (ok) ok(list);
-  }, fail);
+  Send(
+      "league-helps_claim", p->ToJson(),
+      [ok, fail](const std::string& text) {
+        json data;
+        if (!TryParseResultDataJson(text, data)) {
+          if (fail) fail("parse_json_error");
+          return;
+        }
+        std::vector<Torvel::Chat::ChatMsgProfileCore> list;
+        if (auto it = data.find("claim"); it != data.end() && it->is_array())
+          for (auto& e : *it) list.push_back(Torvel::Chat::ChatMsgProfileCore::FromJson(e));
+        if (ok) ok(list);
+      },
+      fail);
 }
 
 }  // namespace Torvel::League

@@ -71,7 +71,9 @@ std::optional<bool> Bool(const json& j, const char* key) {
   if (s == "false") return false;
   return std::nullopt;
 }
-NuvaSdkBase* Sdk() { return NuvaSdk::Instance(); }
+NuvaSdkBase* Sdk() {
+  return NuvaSdk::Instance();
+}
 void ShowProgress() {
   if (auto* s = Sdk()) s->ShowProgressBar();
 }
@@ -85,12 +87,16 @@ void Safely(F&& f) {
   } catch (...) {
   }
 }
-std::string AppVersion() { return Sdk() ? Sdk()->GetConfig(9) : ""; }
+std::string AppVersion() {
+  return Sdk() ? Sdk()->GetConfig(9) : "";
+}
 }  // namespace
 
 // --- records -------------------------------------------------------------------------------------
 
-engine::DateTimeOffset MailData::CreateTime() const { return FromMs(record_time); }
+engine::DateTimeOffset MailData::CreateTime() const {
+  return FromMs(record_time);
+}
 engine::DateTimeOffset MailData::ExpireTime() const {
   if (expired_time < 1) return FromMs(record_time).AddDays(3);
   return FromMs(expired_time);
@@ -98,7 +104,6 @@ engine::DateTimeOffset MailData::ExpireTime() const {
 bool MailData::IsExpired() const {
   return Torvel::Timer::TimerSystem::UtcNow().UtcTicks() > ExpireTime().UtcTicks();
 }
-
 
 nlohmann::ordered_json MailDataJsonConverter::Write(const MailData* m) {
   if (!m) return nullptr;
@@ -194,7 +199,8 @@ bool Global_Notify::IsParaConform(const MailData& m, const std::string& appVersi
     size_t start = 0;
     while (true) {
       size_t comma = m.para2.find(',', start);
-      if (m.para2.substr(start, comma == std::string::npos ? std::string::npos : comma - start) == appVersion) return true;
+      if (m.para2.substr(start, comma == std::string::npos ? std::string::npos : comma - start) == appVersion)
+        return true;
       if (comma == std::string::npos) return false;
       start = comma + 1;
     }
@@ -383,8 +389,9 @@ void MailSystem::TryCheckGlobalMail() {
   if (!added) return;
   const std::string text = Document(true);
   auto& fb = Torvel::Firebase::FirebaseSystem::Instance();
-  fb.SetFirestoreAsync("system_mails", text, nullptr,
-                       [text] { Torvel::Firebase::FirebaseSystem::Instance().SetFirestoreAsync("system_mails", text, nullptr, nullptr); });
+  fb.SetFirestoreAsync("system_mails", text, nullptr, [text] {
+    Torvel::Firebase::FirebaseSystem::Instance().SetFirestoreAsync("system_mails", text, nullptr, nullptr);
+  });
 }
 
 void MailSystem::TryCheckFinish() {
@@ -411,11 +418,13 @@ void MailSystem::ProgressSnapMessage(const json& value) {
   const int64_t stored = SaveUtils::GetLong(kSnapKey, 0);
   if (stored != 0 && ticks <= stored) return;
   SaveUtils::SetLong(kSnapKey, ticks);
-  RefreshMail([this] {
-    if (!GetShowEmails().empty()) {
-      Safely(newMailTipCB);
-    }
-  }, nullptr);
+  RefreshMail(
+      [this] {
+        if (!GetShowEmails().empty()) {
+          Safely(newMailTipCB);
+        }
+      },
+      nullptr);
 }
 
 void MailSystem::RefreshMail(Callback success, Callback fail) {
@@ -454,8 +463,10 @@ void MailSystem::SetMailReceived(const MailPtr& mail, Callback success, Callback
       collection,
       [this, mail, system, id, collection, success, fail, finish](const std::string& answer) {
         try {
-          if (system) systems.Read(answer);
-          else users.Read(answer);
+          if (system)
+            systems.Read(answer);
+          else
+            users.Read(answer);
         } catch (...) {
           finish(false, fail);
           return;
@@ -471,7 +482,8 @@ void MailSystem::SetMailReceived(const MailPtr& mail, Callback success, Callback
         const std::string text = Document(system);
         held->received = false;
         // Recorded before the cloud write: a kill after it grants the gift at the next start.
-        json pending{{"id", id}, {"system", system}, {"gift", RewardPackContainer::ContainerToJArray(held->gift.get())}};
+        json pending{
+            {"id", id}, {"system", system}, {"gift", RewardPackContainer::ContainerToJArray(held->gift.get())}};
         SaveUtils::SetString(kPendingClaimKey, pending.dump());
         const std::string translation = "receive_" + id;
         // The cloud write waits for the next frame, so the pending record is on disk before it.
@@ -505,8 +517,8 @@ void MailSystem::ResolvePendingClaim() {
   for (auto& [k, m] : Held(system))
     if (k == id && m->received) {
       try {
-        auto gift = RewardPackContainer::JArrayToContainer(p.value("gift", json::array()), std::string("mail"),
-                                                           std::nullopt);
+        auto gift =
+            RewardPackContainer::JArrayToContainer(p.value("gift", json::array()), std::string("mail"), std::nullopt);
         if (gift && grantGift()) grantGift()(*gift);
       } catch (...) {
       }

@@ -16,11 +16,13 @@
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "core/MergeRewardItem.h"
+#include "core/Resettable.h"
+#include "core/TimerSystem.h"
 #include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/prefab/Prefab.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/assets/Assets.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/tween/UiTargets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RecycleListView.h"
@@ -33,12 +35,10 @@
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/SaveUtils.h"
-#include "core/TimerSystem.h"
-#include "core/Resettable.h"
-#include "ui/TextTipSystem.h"
-#include "ui/UINeighbours.h"
 #include "social/GoAction.h"
 #include "social/TeamPopups.h"
+#include "ui/TextTipSystem.h"
+#include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
 #include "ui/UI_InputText.h"
 #include "ui/UI_TextTip.h"
@@ -49,8 +49,12 @@ using Torvel::Chat::ChatMsg_Text;
 using Torvel::Chat::ChatMsgPtr;
 
 namespace {
-LeagueManager* M() { return LeagueManager::Instance(); }
-std::string T(const char* term) { return GameTerms::Get(term); }
+LeagueManager* M() {
+  return LeagueManager::Instance();
+}
+std::string T(const char* term) {
+  return GameTerms::Get(term);
+}
 void Set(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -214,9 +218,11 @@ void LeagueUnJoin_join::Start() {
   });
   engine::Ref<LeagueUnJoin_join> self(this);
   OnClick(btnRetrieve, [self] {
-    M()->CancelJoinLeague([self] {
-      if (self) self->RefreshJoinUI();
-    }, nullptr);
+    M()->CancelJoinLeague(
+        [self] {
+          if (self) self->RefreshJoinUI();
+        },
+        nullptr);
   });
 }
 void LeagueUnJoin_join::RefreshText() {
@@ -246,20 +252,25 @@ void LeagueUnJoin_join::RefreshJoinUI() {
   CheckUnionScrollPos();
   if (!gameObject()->activeInHierarchy()) return;
   engine::Ref<LeagueUnJoin_join> self(this);
-  M()->GetRecommendLeague([self](std::vector<LeaguePtr> list) {
-    if (self && self->unionScroll) self->unionScroll->InitData(std::move(list));
-  }, nullptr);
+  M()->GetRecommendLeague(
+      [self](std::vector<LeaguePtr> list) {
+        if (self && self->unionScroll) self->unionScroll->InitData(std::move(list));
+      },
+      nullptr);
 }
 void LeagueUnJoin_join::RefreshSearchUI(const std::string& name) {
   Show(goSended, State() == LeaguePlayerState::WaitForJoin);
   RefreshText();
   CheckUnionScrollPos();
   engine::Ref<LeagueUnJoin_join> self(this);
-  M()->SearchLeague(name, [self](std::vector<LeaguePtr> list) {
-    if (!self) return;
-    Show(self->goNoResult, list.empty());
-    if (self->unionScroll) self->unionScroll->InitData(std::move(list));
-  }, nullptr);
+  M()->SearchLeague(
+      name,
+      [self](std::vector<LeaguePtr> list) {
+        if (!self) return;
+        Show(self->goNoResult, list.empty());
+        if (self->unionScroll) self->unionScroll->InitData(std::move(list));
+      },
+      nullptr);
 }
 
 // --- creation -----------------------------------------------------------------------------------------
@@ -323,7 +334,8 @@ void LeagueUnJoin_create::Start() {
   OnClick(btnLevelRight, [self] {
     if (!self) return;
     bool atMax = false;
-    self->controlRequiredLevel = LevelRight(self->controlRequiredLevel, TaskGoalsManager::Instance()->curLevelIndex, atMax);
+    self->controlRequiredLevel =
+        LevelRight(self->controlRequiredLevel, TaskGoalsManager::Instance()->curLevelIndex, atMax);
     if (atMax) Tip(T("Obj/Team/RequiredMaxLevel"));
     Set(self->txtRequiredLevel, std::to_string(self->controlRequiredLevel));
   });
@@ -355,19 +367,29 @@ void LeagueUnJoin_create::OnCreate() {
   if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 128 && std::isalnum(c); }))
     return Tip(T("Obj/Team/CreatLimitTip"));
   if (Currencies::Gems() < 50) return Currencies::NotEnoughCoinsOrGems(CurrencyID::Gems);
-  CreateCloudFuncParams p{name, IsFlagName(flag) ? flag : "flag_1", std::string(),
+  CreateCloudFuncParams p{name,
+                          IsFlagName(flag) ? flag : "flag_1",
+                          std::string(),
                           std::string(controlTeamTypeIndex % 2 ? "private" : "public"),
-                          inputDescription ? inputDescription->text() : "", 50, controlRequiredLevel};
-  M()->CreateLeague(p, [] {
-    // Spent only once the team exists.
-    Currencies::Spend(CurrencyID::Gems, 50, "createLeague");
-    if (createLeagueSuccess()) createLeagueSuccess()();
-  }, [](const std::string& error) {
-    // Every refusal says why, or at least that nothing was made.
-    if (error == "same_name") Tip(T("Obj/Team/CreatSameName"));
-    else if (error == "bad_name") Tip(T("Obj/Team/CreatLimitTip"));
-    else Tip(T("Obj/Team/CreatFail"));
-  });
+                          inputDescription ? inputDescription->text() : "",
+                          50,
+                          controlRequiredLevel};
+  M()->CreateLeague(
+      p,
+      [] {
+        // Spent only once the team exists.
+        Currencies::Spend(CurrencyID::Gems, 50, "createLeague");
+        if (createLeagueSuccess()) createLeagueSuccess()();
+      },
+      [](const std::string& error) {
+        // Every refusal says why, or at least that nothing was made.
+        if (error == "same_name")
+          Tip(T("Obj/Team/CreatSameName"));
+        else if (error == "bad_name")
+          Tip(T("Obj/Team/CreatLimitTip"));
+        else
+          Tip(T("Obj/Team/CreatFail"));
+      });
 }
 
 // --- the not-joined view -----------------------------------------------------------------------------
@@ -384,8 +406,10 @@ void LeagueUnJoin::RefreshUI() {
   if (s == LeaguePlayerState::NoLeague || s == LeaguePlayerState::WaitForJoin) {
     // Out of a team while the page shows: the view comes in unless the team info covers it.
     if (!gameObject()->activeInHierarchy() && !M()->IsInLeagueInfo) {
-      if (auto* slide = GetComponent<GoAction>()) slide->VerticalInAction();
-      else gameObject()->SetActive(true);
+      if (auto* slide = GetComponent<GoAction>())
+        slide->VerticalInAction();
+      else
+        gameObject()->SetActive(true);
     }
     ShowTab(0);
   } else if (gameObject()->activeInHierarchy()) {
@@ -410,9 +434,15 @@ void LeagueUnJoin::ShowTab(int32_t tab) {
 }
 void LeagueUnJoin::Start() {
   engine::Ref<LeagueUnJoin> self(this);
-  OnClick(btnTabJoin, [self] { if (self) self->ShowTab(0); });
-  OnClick(btnTabSearch, [self] { if (self) self->ShowTab(1); });
-  OnClick(btnTabCreate, [self] { if (self) self->ShowTab(2); });
+  OnClick(btnTabJoin, [self] {
+    if (self) self->ShowTab(0);
+  });
+  OnClick(btnTabSearch, [self] {
+    if (self) self->ShowTab(1);
+  });
+  OnClick(btnTabCreate, [self] {
+    if (self) self->ShowTab(2);
+  });
   OnClick(btnSearch, [self] {
     if (!self || !self->searched) return;
     Show(self->goNoSearch, false);
@@ -499,7 +529,8 @@ void LeagueTeamInfo::CheckIsPopChangeName() {
   // The whole local date, not only the day of the month.
   if (stored.size() && lastLocal.Year() == now.Year() && lastLocal.DayOfYear() == now.DayOfYear()) return;
   SaveUtils::SetString("lastPopChangeName", engine::DateTimeOffset(now).ToString());
-  if (auto* ui = UISystem::Instance()) ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ChangeName", UIShowLayer::Popup));
+  if (auto* ui = UISystem::Instance())
+    ui->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ChangeName", UIShowLayer::Popup));
 }
 void LeagueTeamInfo::RefrshEnterState() {
   const auto s = State();
@@ -589,15 +620,18 @@ void LeagueTeamInfo::Start() {
     auto team = self->currentData;
     if (TaskGoalsManager::Instance()->curLevelIndex < team->LimitCount) return;
     if (team->Members && team->Members->size() >= 50) return Tip(T("Obj/Team/TeamFull"));
-    M()->JoinLeague(JoinCloudFuncParams{team->LeagueID}, [self, team] {
-      if (!self) return;
-      if (State() == LeaguePlayerState::InLeague) {
-        self->LeagueTeamInfoRefresh(M()->leagueData);
-        if (closeAction()) closeAction()();
-      } else {
-        self->LeagueTeamInfoRefresh(team);
-      }
-    }, nullptr);
+    M()->JoinLeague(
+        JoinCloudFuncParams{team->LeagueID},
+        [self, team] {
+          if (!self) return;
+          if (State() == LeaguePlayerState::InLeague) {
+            self->LeagueTeamInfoRefresh(M()->leagueData);
+            if (closeAction()) closeAction()();
+          } else {
+            self->LeagueTeamInfoRefresh(team);
+          }
+        },
+        nullptr);
   });
 }
 
@@ -645,12 +679,16 @@ void ItemMessage::RefreshAge() {
   if (!data || data->msgType != "text") return;
   const int64_t secs =
       (TimeManager::ServerUtcNow().UtcTicks() - data->sendDate.UtcTicks()) / engine::TimeSpan::TicksPerSecond;
-  static const char* const kTerms[] = {"Obj/Account/JustNow", "Obj/Cloud/Text_m", "Obj/Cloud/Text_h", "Obj/Cloud/Text_d"};
+  static const char* const kTerms[] = {"Obj/Account/JustNow", "Obj/Cloud/Text_m", "Obj/Cloud/Text_h",
+                                       "Obj/Cloud/Text_d"};
   int32_t unit = 0;
   int64_t n = 0;
-  if (secs >= 86400) unit = 3, n = secs / 86400;
-  else if (secs >= 3600) unit = 2, n = secs / 3600;
-  else if (secs >= 60) unit = 1, n = secs / 60;
+  if (secs >= 86400)
+    unit = 3, n = secs / 86400;
+  else if (secs >= 3600)
+    unit = 2, n = secs / 3600;
+  else if (secs >= 60)
+    unit = 1, n = secs / 60;
   const char* term = kTerms[unit];
   // The same words as last second cost nothing.
   const int64_t shown = n * 4 + unit;
@@ -746,8 +784,10 @@ void LeagueJoined::RefreshUI() {
   if (State() == LeaguePlayerState::InLeague) {
     // Let in while the page shows: the view comes in unless the team info covers it.
     if (!gameObject()->activeInHierarchy() && !M()->IsInLeagueInfo) {
-      if (auto* slide = GetComponent<GoAction>()) slide->VerticalInAction();
-      else gameObject()->SetActive(true);
+      if (auto* slide = GetComponent<GoAction>())
+        slide->VerticalInAction();
+      else
+        gameObject()->SetActive(true);
     }
     RefreshUIInfo();
     InitMessagesUI();
@@ -787,8 +827,10 @@ void LeagueJoined::InitMessagesUI() {
 void LeagueJoined::UpdateMessagesUI(bool isSelf) {
   if (!messageScroll) return;
   auto list = M()->GetLeagueChatData();
-  if (isSelf) messageScroll->InitData(std::move(list));
-  else messageScroll->UpdateData(std::move(list));
+  if (isSelf)
+    messageScroll->InitData(std::move(list));
+  else
+    messageScroll->UpdateData(std::move(list));
 }
 void LeagueJoined::OnMessage(const ChatMsgPtr& msg) {
   // The room's history arrives as a burst; the list is built once the burst is over.
@@ -799,9 +841,12 @@ void LeagueJoined::OnMessage(const ChatMsgPtr& msg) {
   if (M()->currentPage == 3) {
     if (hasInitMsg) {
       const bool mine = msg->speakerUID.value_or("") == MyUid() && msg->speakerUID;
-      if (!mine) UpdateMessagesUI(false);
-      else if (msg->msgType != "join") UpdateMessagesUI(true);
-      else InitMessagesUI();
+      if (!mine)
+        UpdateMessagesUI(false);
+      else if (msg->msgType != "join")
+        UpdateMessagesUI(true);
+      else
+        InitMessagesUI();
     } else {
       pending = Torvel::Timer::TimerSystem::AddTimer(2.0f, [self] {
         if (self) self->InitMessagesUI();
@@ -815,9 +860,11 @@ void LeagueJoined::OnMessage(const ChatMsgPtr& msg) {
   // the page stops showing a team the player is no longer in.
   if (msg->msgType == "leave" && msg->speakerUID && *msg->speakerUID == MyUid() &&
       State() == LeaguePlayerState::InLeague)
-    M()->RequestMyselfLeagueAsync([](LeaguePtr team) {
-      if (State() != LeaguePlayerState::InLeague) LeagueManager::leagueInfoChange().Invoke(team);
-    }, nullptr);
+    M()->RequestMyselfLeagueAsync(
+        [](LeaguePtr team) {
+          if (State() != LeaguePlayerState::InLeague) LeagueManager::leagueInfoChange().Invoke(team);
+        },
+        nullptr);
   // The player's own request with new helpers is claimed without a press.
   if (auto* h = dynamic_cast<ChatMsg_Helps*>(msg.get()); h && h->IsMyself() && h->CanClaim() && h->messageID)
     M()->ClaimHelpsAsync(ClaimHelpsParams{*h->messageID}, nullptr, nullptr);
@@ -839,9 +886,11 @@ void LeagueJoined::Start() {
   });
   OnClick(btnInfo, [] {
     if (viewMyLeague()) viewMyLeague()(M()->leagueData);
-    M()->RequestMyselfLeagueAsync([](LeaguePtr team) {
-      if (refreshMyLeague()) refreshMyLeague()(team);
-    }, nullptr);
+    M()->RequestMyselfLeagueAsync(
+        [](LeaguePtr team) {
+          if (refreshMyLeague()) refreshMyLeague()(team);
+        },
+        nullptr);
   });
   OnClick(btnRequest, [self] {
     if (M()->chatMsgProfileCores.size() > 4) return Tip(T("Obj/Team/CliamFull"));
@@ -930,7 +979,8 @@ namespace {
 // A view's slide, or a plain switch when its layout has no slide.
 template <class V>
 void SlideOut(V* view, const std::function<void()>& then) {
-  if (auto* a = view ? view->gameObject()->template GetComponent<GoAction>() : nullptr) return a->VerticalOutAction(then);
+  if (auto* a = view ? view->gameObject()->template GetComponent<GoAction>() : nullptr)
+    return a->VerticalOutAction(then);
   Show(view, false);
   then();
 }
@@ -946,8 +996,10 @@ void Page_League::ShowTeamInfo() {
   auto in = [self] {
     if (self) SlideIn(self->goTeamInfo);
   };
-  if (State() == LeaguePlayerState::InLeague) SlideOut(goJoinedLeague, in);
-  else SlideOut(goUnJoinLeague, in);
+  if (State() == LeaguePlayerState::InLeague)
+    SlideOut(goJoinedLeague, in);
+  else
+    SlideOut(goUnJoinLeague, in);
 }
 
 void Page_League::ExitTeamInfo() {
@@ -956,8 +1008,10 @@ void Page_League::ExitTeamInfo() {
   engine::Ref<Page_League> self(this);
   SlideOut(goTeamInfo, [self, inLeague] {
     if (!self) return;
-    if (inLeague) SlideIn(self->goJoinedLeague);
-    else SlideIn(self->goUnJoinLeague);
+    if (inLeague)
+      SlideIn(self->goJoinedLeague);
+    else
+      SlideIn(self->goUnJoinLeague);
   });
 }
 
@@ -974,7 +1028,9 @@ void UI_Energy_League::RefreshUIData() {
   SetName(txtCrazy, list.front().speakerName.value_or(""));
   Set(txtSent, T("Obj/Team/FreeEnergy"));
 }
-void UI_Energy_League::OnEnable() { RefreshUIData(); }
+void UI_Energy_League::OnEnable() {
+  RefreshUIData();
+}
 void UI_Energy_League::Start() {
   engine::Ref<UI_Energy_League> self(this);
   OnClick(btnAddAD, [self] {

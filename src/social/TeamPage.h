@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/tween/Tween.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "engine/tween/Tween.h"
 #include "social/ChatSystem.h"
 #include "social/LeagueManager.h"
 
@@ -160,10 +160,10 @@ class MemberManager : public engine::MonoBehaviour,
 
 class LeagueTeamInfo : public engine::MonoBehaviour {
  public:
-  engine::Text *txtTeamName = nullptr, *txtTeamDes = nullptr, *txtCapaityCount = nullptr,
-               *txtTeamScoreCount = nullptr, *txtRequiredLevel = nullptr, *txtTeamType = nullptr, *txtSended = nullptr,
-               *txtCapaityDes = nullptr, *txtTeamScore = nullptr, *txtRequired = nullptr, *txtActivity = nullptr,
-               *txtActivityType = nullptr, *txtTeamTypeDes = nullptr;
+  engine::Text *txtTeamName = nullptr, *txtTeamDes = nullptr, *txtCapaityCount = nullptr, *txtTeamScoreCount = nullptr,
+               *txtRequiredLevel = nullptr, *txtTeamType = nullptr, *txtSended = nullptr, *txtCapaityDes = nullptr,
+               *txtTeamScore = nullptr, *txtRequired = nullptr, *txtActivity = nullptr, *txtActivityType = nullptr,
+               *txtTeamTypeDes = nullptr;
   engine::Button *btnEnter = nullptr, *btnClose = nullptr, *btnLeave = nullptr, *btnEdit = nullptr, *btnSet = nullptr,
                  *btnRemove = nullptr, *btnCloseTip = nullptr;
   engine::GameObject *btnNoEnter = nullptr, *goTip = nullptr;

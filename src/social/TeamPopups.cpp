@@ -22,8 +22,12 @@
 using namespace Torvel::League;
 
 namespace {
-LeagueManager* M() { return LeagueManager::Instance(); }
-std::string T(const char* term) { return GameTerms::Get(term); }
+LeagueManager* M() {
+  return LeagueManager::Instance();
+}
+std::string T(const char* term) {
+  return GameTerms::Get(term);
+}
 void Set(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -74,10 +78,12 @@ engine::Routine UIPanel_LeagueLeave::OnShowUI() {
 }
 void UIPanel_LeagueLeave::OnSure() {
   engine::Ref<UIPanel_LeagueLeave> self(this);
-  M()->LeaveLeague([self] {
-    if (leaveAction()) leaveAction()();
-    if (self) Hide(self.get());
-  }, nullptr);
+  M()->LeaveLeague(
+      [self] {
+        if (leaveAction()) leaveAction()();
+        if (self) Hide(self.get());
+      },
+      nullptr);
 }
 
 std::function<void()>& UIPanel_LeagueRemoveMember::removeAction() {
@@ -95,10 +101,13 @@ engine::Routine UIPanel_LeagueRemoveMember::OnShowUI() {
 void UIPanel_LeagueRemoveMember::OnSure() {
   if (!_data) return;
   engine::Ref<UIPanel_LeagueRemoveMember> self(this);
-  M()->RemoveMember(RemoveMemberCloudFuncParams{_data->FirebaseID}, [self] {
-    if (removeAction()) removeAction()();
-    if (self) Hide(self.get());
-  }, nullptr);
+  M()->RemoveMember(
+      RemoveMemberCloudFuncParams{_data->FirebaseID},
+      [self] {
+        if (removeAction()) removeAction()();
+        if (self) Hide(self.get());
+      },
+      nullptr);
 }
 
 std::function<void()>& UIPanel_LeagueSetLeader::setLeaderAction() {
@@ -116,10 +125,13 @@ engine::Routine UIPanel_LeagueSetLeader::OnShowUI() {
 void UIPanel_LeagueSetLeader::OnSure() {
   if (!_data || !M()->leaguePlayerData) return;
   engine::Ref<UIPanel_LeagueSetLeader> self(this);
-  M()->ChangeLeader(ChangeLeaderCloudFuncParams{M()->leaguePlayerData->LeagueID, _data->FirebaseID}, [self] {
-    if (setLeaderAction()) setLeaderAction()();
-    if (self) Hide(self.get());
-  }, nullptr);
+  M()->ChangeLeader(
+      ChangeLeaderCloudFuncParams{M()->leaguePlayerData->LeagueID, _data->FirebaseID},
+      [self] {
+        if (setLeaderAction()) setLeaderAction()();
+        if (self) Hide(self.get());
+      },
+      nullptr);
 }
 
 // --- join requests ------------------------------------------------------------------------------------
@@ -141,8 +153,9 @@ void itemLeagueRequest::Start() {
   engine::Ref<itemLeagueRequest> self(this);
   auto answer = [self](bool accept) {
     if (!self || !self->_data || !M()->leaguePlayerData) return;
-    M()->ProcessJoinLeague(ProcessJoinCloudFuncParams{accept, self->_data->FirebaseID, M()->leaguePlayerData->LeagueID},
-                           [] { processJoinLeagueCallback().Invoke(); }, nullptr);
+    M()->ProcessJoinLeague(
+        ProcessJoinCloudFuncParams{accept, self->_data->FirebaseID, M()->leaguePlayerData->LeagueID},
+        [] { processJoinLeagueCallback().Invoke(); }, nullptr);
   };
   if (btnAccept) btnAccept->onClick.AddListener([answer] { answer(true); });
   if (btnRefuse) btnRefuse->onClick.AddListener([answer] { answer(false); });
@@ -157,8 +170,8 @@ void MemberRequstManager::Awake() {
   list_->size = [](int32_t) { return 180.0f; };
   list_->cell = [this](int32_t i, engine::GameObject* reuse) -> engine::GameObject* {
     engine::GameObject* go = reuse ? reuse
-                                   : AssetSystem::Instance()->Instantiate("itemLeagueRequest",
-                                                                          list_->scroll ? list_->scroll->content : nullptr);
+                                   : AssetSystem::Instance()->Instantiate(
+                                         "itemLeagueRequest", list_->scroll ? list_->scroll->content : nullptr);
     if (!go) return go;
     go->set_name("Cell_" + std::to_string(i));
     if (auto* c = go->GetComponent<itemLeagueRequest>()) c->SetData(_data[static_cast<size_t>(i)]);
@@ -283,8 +296,8 @@ void UIPanel_LeagueInfo::OnInitUI() {
     btnRequiredRight->onClick.AddListener([self] {
       if (!self) return;
       bool atMax = false;
-      self->controlRequiredLevel =
-          LeagueUnJoin_create::LevelRight(self->controlRequiredLevel, TaskGoalsManager::Instance()->curLevelIndex, atMax);
+      self->controlRequiredLevel = LeagueUnJoin_create::LevelRight(self->controlRequiredLevel,
+                                                                   TaskGoalsManager::Instance()->curLevelIndex, atMax);
       Set(self->txtRequiredLevel, std::to_string(self->controlRequiredLevel));
     });
   OnClick(btnSave, this, &UIPanel_LeagueInfo::OnSave);
@@ -319,10 +332,13 @@ void UIPanel_LeagueInfo::OnSave() {
                                     50,
                                     controlRequiredLevel};
   engine::Ref<UIPanel_LeagueInfo> self(this);
-  M()->ChangeLeagueInfo(p, [self] {
-    if (saveLeagueSuccess()) saveLeagueSuccess()(M()->leagueData);
-    if (self) Hide(self.get());
-  }, nullptr);
+  M()->ChangeLeagueInfo(
+      p,
+      [self] {
+        if (saveLeagueSuccess()) saveLeagueSuccess()(M()->leagueData);
+        if (self) Hide(self.get());
+      },
+      nullptr);
 }
 
 namespace {
@@ -346,7 +362,8 @@ void RegisterTeamPopups() {
   using engine::ScriptRegistry;
   if (ScriptRegistry::Find("UIPanel_LeagueLeave")) return;
   BindConfirm<UIPanel_LeagueLeave>(ScriptRegistry::Register<UIPanel_LeagueLeave>("UIPanel_LeagueLeave"));
-  BindConfirm<UIPanel_LeagueRemoveMember>(ScriptRegistry::Register<UIPanel_LeagueRemoveMember>("UIPanel_LeagueRemoveMember"));
+  BindConfirm<UIPanel_LeagueRemoveMember>(
+      ScriptRegistry::Register<UIPanel_LeagueRemoveMember>("UIPanel_LeagueRemoveMember"));
   BindConfirm<UIPanel_LeagueSetLeader>(ScriptRegistry::Register<UIPanel_LeagueSetLeader>("UIPanel_LeagueSetLeader"));
   ScriptRegistry::Register<itemLeagueRequest>("itemLeagueRequest")
       .Bind("txtMemberName", &itemLeagueRequest::txtMemberName)

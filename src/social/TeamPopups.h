@@ -5,8 +5,8 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "social/LeagueSystem.h"
 #include "social/LeagueRecords.h"
+#include "social/LeagueSystem.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {
@@ -23,12 +23,14 @@ using MemberPtr = std::shared_ptr<Torvel::League::LeagueMemberData>;
 
 class RemoveMemberData : public UIPanelDataBase {
  public:
-  explicit RemoveMemberData(MemberPtr m) : UIPanelDataBase("UIPanel_LeagueRemoveMember", UIShowLayer::Popup), memberData(std::move(m)) {}
+  explicit RemoveMemberData(MemberPtr m)
+      : UIPanelDataBase("UIPanel_LeagueRemoveMember", UIShowLayer::Popup), memberData(std::move(m)) {}
   MemberPtr memberData;
 };
 class SetLeaderMemberData : public UIPanelDataBase {
  public:
-  explicit SetLeaderMemberData(MemberPtr m) : UIPanelDataBase("UIPanel_LeagueSetLeader", UIShowLayer::Popup), memberData(std::move(m)) {}
+  explicit SetLeaderMemberData(MemberPtr m)
+      : UIPanelDataBase("UIPanel_LeagueSetLeader", UIShowLayer::Popup), memberData(std::move(m)) {}
   MemberPtr memberData;
 };
 

@@ -5,8 +5,8 @@
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
-#include "engine/prefab/Prefab.h"
 #include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RecycleListView.h"
 #include "engine/ui/ScrollRect.h"
@@ -88,13 +88,15 @@ engine::Routine UIPanel_Mail::OnHideUI() {
 
 void UIPanel_Mail::RefreshRows() {
   engine::Ref<UIPanel_Mail> self(this);
-  MailSystem::Instance().RefreshMail([self] {
-    if (!self) return;
-    self->mailList = MailSystem::Instance().GetShowEmails();
-    // Shown first, so the list knows its view's height when it lays the rows.
-    self->ShowView();
-    if (self->list_) self->list_->Reload(false);
-  }, nullptr);
+  MailSystem::Instance().RefreshMail(
+      [self] {
+        if (!self) return;
+        self->mailList = MailSystem::Instance().GetShowEmails();
+        // Shown first, so the list knows its view's height when it lays the rows.
+        self->ShowView();
+        if (self->list_) self->list_->Reload(false);
+      },
+      nullptr);
   ShowView();
 }
 
@@ -110,14 +112,17 @@ void UIPanel_Mail::ClaimMail(const MailPtr& mail, Item_Mail* row) {
   (void)row;  // rows are reused: the mail names what to take away
   engine::Ref<UIPanel_Mail> self(this);
   // The gift is granted by the mailbox in the frame the cloud confirms; the panel only tidies up.
-  MailSystem::Instance().SetMailReceived(mail, [self, mail] {
-    if (!self) return;
-    auto& list = self->mailList;
-    list.erase(std::remove(list.begin(), list.end(), mail), list.end());
-    // The rows below move up; the reader keeps their place.
-    self->ShowView();
-    if (self->list_) self->list_->Reload(true);
-    // The settings page's mail red point follows a claim.
-    if (auto& cb = MailSystem::Instance().newMailTipCB) cb();
-  }, nullptr);
+  MailSystem::Instance().SetMailReceived(
+      mail,
+      [self, mail] {
+        if (!self) return;
+        auto& list = self->mailList;
+        list.erase(std::remove(list.begin(), list.end(), mail), list.end());
+        // The rows below move up; the reader keeps their place.
+        self->ShowView();
+        if (self->list_) self->list_->Reload(true);
+        // The settings page's mail red point follows a claim.
+        if (auto& cb = MailSystem::Instance().newMailTipCB) cb();
+      },
+      nullptr);
 }

@@ -17,9 +17,7 @@ class ControllerOps : public MergePanelControllerOps {
  public:
   static MergeController* C() { return MergeController::Current(); }
 
-  std::shared_ptr<MergeItemData> currentSelectData() override {
-    return C() ? C()->currentSelectItemData : nullptr;
-  }
+  std::shared_ptr<MergeItemData> currentSelectData() override { return C() ? C()->currentSelectItemData : nullptr; }
   void SetCurrentSelectData(const std::shared_ptr<MergeItemData>& r) override {
     if (auto* c = C()) c->SetCurrentSelectData(r);
   }

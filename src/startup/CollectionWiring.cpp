@@ -4,9 +4,9 @@
 #include "progress/collection/DailyTaskLinks.h"
 #include "progress/collection/UIPanel_Collection.h"
 #include "shell/Page_Play.h"
+#include "shell/ShellNeighbours.h"
 #include "shell/TopResourceManager.h"
 #include "ui/UISystem.h"
-#include "shell/ShellNeighbours.h"
 
 void CollectionWiring::Install() {
   auto& n = ShellNeighbours::Get();
@@ -15,5 +15,6 @@ void CollectionWiring::Install() {
   d.openEnergyPopup = [] { UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy)); };
   d.refreshDailyTaskRedPoint = [] { Page_Play::refreshDailyTaskRedPoint().Invoke(); };
   static engine::Subscription redPoint;
-  redPoint = UIPanel_Collection::RefreshRedPointState().Add([] { ShellNeighbours::Get().collectionRedPointChanged.Invoke(); });
+  redPoint =
+      UIPanel_Collection::RefreshRedPointState().Add([] { ShellNeighbours::Get().collectionRedPointChanged.Invoke(); });
 }

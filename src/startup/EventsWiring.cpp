@@ -31,7 +31,8 @@ void EventsWiring::Install() {
   l.crossPromotionBannerUrl = [cp](const std::string& id) { return cp()->GetCrossPromoteBannerUrl(id); };
   l.crossPromotionPackageID = [cp] {
     auto* a = cp();
-    return a->InitState() == ActivityModuleState::Success && a->ActivityData ? a->ActivityData->PackageID : std::string();
+    return a->InitState() == ActivityModuleState::Success && a->ActivityData ? a->ActivityData->PackageID
+                                                                             : std::string();
   };
   l.crossPromotionPackageName = [cp] { return cp()->GetPackageName(); };
   l.crossPromotionCheckInstalled = [cp] { return cp()->CheckInstalled(); };
@@ -42,13 +43,14 @@ void EventsWiring::Install() {
   l.crossPromotionEndDate = [cp] {
     auto* a = cp();
     return a->InitState() == ActivityModuleState::Success && a->ActivityData ? a->ActivityData->EndDate
-                                                                              : engine::DateTimeOffset::MinValue();
+                                                                             : engine::DateTimeOffset::MinValue();
   };
   l.crossPromotionTryClaimRewards = [cp] { return cp()->TryClaimRewards(); };
   l.crossPromotionOpenUrl = [cp] { cp()->OpenCrossPromoteUrl(); };
   l.crossPromotionInstalledRewards = [cp]() -> std::shared_ptr<RewardPackContainer> {
     auto* a = cp();
-    return a->InitState() == ActivityModuleState::Success && a->ActivityConfig ? a->ActivityConfig->InstalledRewards : nullptr;
+    return a->InitState() == ActivityModuleState::Success && a->ActivityConfig ? a->ActivityConfig->InstalledRewards
+                                                                               : nullptr;
   };
   l.crossPromotionConfiguredApps = [cp] {
     std::vector<std::string> ids;

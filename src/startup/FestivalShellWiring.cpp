@@ -5,7 +5,9 @@
 
 void FestivalShellWiring::Install() {
   auto& shell = ShellNeighbours::Get();
-  shell.isFestivalOpen = [](int32_t t) { return FestivalSystem::Instance().IsFestivalOpen(static_cast<MergeLevelType>(t)); };
+  shell.isFestivalOpen = [](int32_t t) {
+    return FestivalSystem::Instance().IsFestivalOpen(static_cast<MergeLevelType>(t));
+  };
   shell.festivalEndTime = [](int32_t t) {
     return FestivalSystem::Instance().GetFestivalEndTime(static_cast<MergeLevelType>(t));
   };

@@ -25,39 +25,39 @@
 #include "sdk/SdkHooks.h"
 #include "shell/ShellNeighbours.h"
 #include "shop/offers/OffersLinks.h"
+#include "shop/offers/PassLinks.h"
 #include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
-#include "shop/offers/PassLinks.h"
 
 // Lowest folder first. A new interface gets a line here; the boot test fails until it has one.
-#define KASTEL_SLOT_INTERFACES(X)  \
-  X(core::AudioHooks)              \
-  X(core::PlatformHooks)           \
-  X(Torvel::SdkHooks)              \
+#define KASTEL_SLOT_INTERFACES(X)    \
+  X(core::AudioHooks)                \
+  X(core::PlatformHooks)             \
+  X(Torvel::SdkHooks)                \
   X(PushNotificationSystem::Sources) \
-  X(UIHooks)                       \
-  X(UINeighbours)                  \
-  X(UIActionRegistry)              \
-  X(PlayerData::LinkedProviders)   \
-  X(BoardHooks)                    \
-  X(BoardPanelHooks)               \
-  X(ProgressHooks)                 \
-  X(ShopHooks)                     \
-  X(EventsHooks)                   \
-  X(PromoHooks)                    \
-  X(TutorialHooks)                 \
-  X(SkinHooks)                     \
-  X(ShellHooks)                    \
-  X(BoardServices)                 \
-  X(BoardViewServices)             \
-  X(BoardPanelLinks)               \
-  X(ProgressLinks)                 \
-  X(DailyTaskLinks)                \
-  X(FestivalLinks)                 \
-  X(SideBoardLinks)                \
-  X(OffersLinks)                   \
-  X(PromoLinks)                    \
-  X(PassLinks)                     \
+  X(UIHooks)                         \
+  X(UINeighbours)                    \
+  X(UIActionRegistry)                \
+  X(PlayerData::LinkedProviders)     \
+  X(BoardHooks)                      \
+  X(BoardPanelHooks)                 \
+  X(ProgressHooks)                   \
+  X(ShopHooks)                       \
+  X(EventsHooks)                     \
+  X(PromoHooks)                      \
+  X(TutorialHooks)                   \
+  X(SkinHooks)                       \
+  X(ShellHooks)                      \
+  X(BoardServices)                   \
+  X(BoardViewServices)               \
+  X(BoardPanelLinks)                 \
+  X(ProgressLinks)                   \
+  X(DailyTaskLinks)                  \
+  X(FestivalLinks)                   \
+  X(SideBoardLinks)                  \
+  X(OffersLinks)                     \
+  X(PromoLinks)                      \
+  X(PassLinks)                       \
   X(ShellNeighbours)
 
 void SlotCatalogue::ForEachSlot(const std::function<void(const core::SlotView&)>& visit) {

@@ -32,9 +32,7 @@ void TutorialSetup::Install() {
     out->run = [action](engine::GameObject* go) { return action->m_Action->Run(go, nullptr); };
     return out;
   };
-  UIActionRegistry::getAllActionsDescription = [] {
-    return GameActionManager::Instance()->GetAllActionsDescription();
-  };
+  UIActionRegistry::getAllActionsDescription = [] { return GameActionManager::Instance()->GetAllActionsDescription(); };
 
   // The runner: made by the loader near the end of start-up, asked by name from the cloud restore.
   auto& steps = core::StartupSteps::Get().steps;

@@ -25,7 +25,8 @@ void UIPanel_Tutorial_Merge::ShowAnimation() {
   if (tutorialType == TutorialType::none || page >= tutorRoot.size() || !tutorRoot[page]) return;
   tutorRoot[page]->SetActive(true);
   if (btn_Close)
-    btn_Close->transform()->set_localPosition(engine::Vector3(0, tutorialType == TutorialType::store ? -450.0f : -350.0f, 0));
+    btn_Close->transform()->set_localPosition(
+        engine::Vector3(0, tutorialType == TutorialType::store ? -450.0f : -350.0f, 0));
 }
 
 engine::Routine UIPanel_Tutorial_Merge::OnShowUI() {
@@ -40,10 +41,12 @@ engine::Routine UIPanel_Tutorial_Merge::OnShowUI() {
     });
   }
   // The pages' lines, by the label's name.
-  static const std::pair<const char*, const char*> lines[] = {
-      {"t_Merge", "Obj/Teach/Basic/Merge"}, {"t_Produce", "Obj/Teach/Basic/Produce"}, {"t_Store", "Obj/Teach/Basic/Store"}};
+  static const std::pair<const char*, const char*> lines[] = {{"t_Merge", "Obj/Teach/Basic/Merge"},
+                                                              {"t_Produce", "Obj/Teach/Basic/Produce"},
+                                                              {"t_Store", "Obj/Teach/Basic/Store"}};
   for (auto [name, term] : lines)
-    if (engine::Transform* t = transform()->Find(std::string("MainGroup/Window/") + (name[2] == 'S' ? "Page_Store/" : "Page_Merge/") + name))
+    if (engine::Transform* t = transform()->Find(std::string("MainGroup/Window/") +
+                                                 (name[2] == 'S' ? "Page_Store/" : "Page_Merge/") + name))
       if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->text = GameTerms::Get(term);
   if (t_Title) t_Title->text = GameTerms::Get("Obj/Teach/Basic/Title");
   if (t_Close) t_Close->text = GameTerms::Get("Obj/Teach/Basic/Btn");

@@ -15,7 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Bad(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Bad(const std::string& what) {
+  throw std::runtime_error(what);
+}
 
 // Reads the members a kind declares; any other member is an authoring mistake.
 class Reader {
@@ -144,8 +146,10 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorData::StepFromJson(const json& j) 
     r.Get("WindowName_", s->WindowName_);
     std::string find = "eName";
     r.Get("mControlFindType_", find);
-    if (find == "ePath") s->mControlFindType_ = ControlFindType::ePath;
-    else if (find != "eName") Bad("\"mControlFindType_\" is eName or ePath");
+    if (find == "ePath")
+      s->mControlFindType_ = ControlFindType::ePath;
+    else if (find != "eName")
+      Bad("\"mControlFindType_\" is eName or ePath");
     r.Get("ControlName_", s->ControlName_);
     r.Get("ControlPath_", s->ControlPath_);
     ReadHole(r, *s);
@@ -239,7 +243,8 @@ std::shared_ptr<UI_TutorData> UI_TutorData::FromJson(const json& j) {
     Bad("the tutorial data is an object with the list \"dataList_\"");
   auto out = std::make_shared<UI_TutorData>();
   for (const json& t : j["dataList_"]) {
-    if (!t.is_object() || !t.contains("Name") || !t["Name"].is_string()) Bad("a tutorial is an object with its \"Name\"");
+    if (!t.is_object() || !t.contains("Name") || !t["Name"].is_string())
+      Bad("a tutorial is an object with its \"Name\"");
     auto tutor = std::make_shared<UI_TutorAtomData>();
     tutor->Name = t["Name"].get<std::string>();
     try {
@@ -333,7 +338,8 @@ void UI_TutorData::CloneAndAddTutorAtomDataByName(const std::string& source, con
   dataDic_[name] = copy;
 }
 
-std::shared_ptr<UI_TutorAtomData> UI_TutorAtomData::Clone(const std::string& name, const std::string& description) const {
+std::shared_ptr<UI_TutorAtomData> UI_TutorAtomData::Clone(const std::string& name,
+                                                          const std::string& description) const {
   auto t = std::make_shared<UI_TutorAtomData>();
   t->Name = name;
   t->Description = description;

@@ -20,7 +20,7 @@
 namespace engine {
 class Button;
 class RectTransform;
-}
+}  // namespace engine
 
 namespace TorvelCore {
 
@@ -346,7 +346,8 @@ class UI_TutorData {
   bool AddTutorAtomData(const std::string& name, const std::string& description);
   bool DeleteTutorData(const std::string& name);
   void RenameTutorAtomData(const std::string& oldName, const std::string& newName, const std::string& description);
-  void CloneAndAddTutorAtomDataByName(const std::string& source, const std::string& name, const std::string& description);
+  void CloneAndAddTutorAtomDataByName(const std::string& source, const std::string& name,
+                                      const std::string& description);
 };
 
 // Factories of step kinds by name, for the authoring side.

@@ -130,7 +130,8 @@ void UI_RayIgnore::SetNotIgnoreScreenZone(float l, float r, float t, float b, fl
   }
 }
 
-engine::Routine UI_RayIgnore::OpenLater(float l, float r, float t, float b, float delay, std::function<void()> callback) {
+engine::Routine UI_RayIgnore::OpenLater(float l, float r, float t, float b, float delay,
+                                        std::function<void()> callback) {
   co_await engine::WaitForSecondsRealtime{delay};
   SetNotIgnoreScreenZone(l, r, t, b, 0, std::move(callback));
 }
@@ -249,7 +250,9 @@ engine::Transform* UI_TutorLayer::BlockerChild() {
   return nullptr;
 }
 
-engine::RectTransform* UI_TutorLayer::Rect() const { return gameObject()->rectTransform(); }
+engine::RectTransform* UI_TutorLayer::Rect() const {
+  return gameObject()->rectTransform();
+}
 
 void UI_TutorLayer::HideDialog() {
   if (DialogObj) DialogObj->SetActive(false);
@@ -265,9 +268,13 @@ void UI_TutorLayer::ShowDialogText(const std::string& text, float y) {
   if (DialogText) DialogText->text = text;
 }
 
-void UI_TutorLayer::SetDialogByKey(const std::string& key, float y) { ShowDialogText(GameTerms::Get(key), y); }
+void UI_TutorLayer::SetDialogByKey(const std::string& key, float y) {
+  ShowDialogText(GameTerms::Get(key), y);
+}
 
-void UI_TutorLayer::SetDialogByContent(const std::string& text, float y) { ShowDialogText(text, y); }
+void UI_TutorLayer::SetDialogByContent(const std::string& text, float y) {
+  ShowDialogText(text, y);
+}
 
 engine::GameObject* UI_TutorLayer::MakeHoleImage(const std::string& sprite, engine::Image::Type type) {
   engine::GameObject* go = engine::GameObject::CreateChild(transform(), "TutorHole", true);

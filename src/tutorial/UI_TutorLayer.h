@@ -69,7 +69,9 @@ class UI_RayIgnore : public engine::MonoBehaviour, public engine::ICanvasRaycast
 };
 
 // Tap target that steps attach to controls: fires once for a press that moved less than 10 pixels.
-class UI_TutorClick : public engine::MonoBehaviour, public engine::IPointerDownHandler, public engine::IPointerClickHandler {
+class UI_TutorClick : public engine::MonoBehaviour,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerClickHandler {
  public:
   UI_TutorClick() = default;
   UI_TutorClick(const UI_TutorClick& o) : MonoBehaviour(o), PointDownPos_(o.PointDownPos_) {}

@@ -25,7 +25,9 @@ void UI_TutorManager::Awake() {
   CreateLayer();
 }
 
-void UI_TutorManager::OnDestroy() { sceneChanged_ = {}; }
+void UI_TutorManager::OnDestroy() {
+  sceneChanged_ = {};
+}
 
 void UI_TutorManager::CreateLayer() {
   UI_TutorLayer::RegisterScripts();
@@ -42,11 +44,11 @@ void UI_TutorManager::CreateLayer() {
 
 void UI_TutorManager::ShowAnalytics(const std::string& text) {
   static const std::pair<const char*, int32_t> steps[] = {
-      {"Tutorial_KivGuide", 1},         {"Tutorial_KivTask", 2},         {"Tutorial_KivGetReward", 3},
-      {"Tutorial_KivBackPack", 4},      {"Tutorial_KivEndLevel", 5},     {"Tutorial_KivLevelReward1", 6},
-      {"Tutorial_KivLevelReward2", 7},  {"Tutorial_KivLevelChest1", 8},  {"Tutorial_KivLevelChest2", 9},
-      {"Tutorial_KivStarChest1", 10},   {"Tutorial_KivStarChest2", 11},  {"Tutorial_GetEnergy", 12},
-      {"Tutorial_KivAdventure1", 13},   {"Tutorial_KivLeagueGuide", 14},
+      {"Tutorial_KivGuide", 1},        {"Tutorial_KivTask", 2},         {"Tutorial_KivGetReward", 3},
+      {"Tutorial_KivBackPack", 4},     {"Tutorial_KivEndLevel", 5},     {"Tutorial_KivLevelReward1", 6},
+      {"Tutorial_KivLevelReward2", 7}, {"Tutorial_KivLevelChest1", 8},  {"Tutorial_KivLevelChest2", 9},
+      {"Tutorial_KivStarChest1", 10},  {"Tutorial_KivStarChest2", 11},  {"Tutorial_GetEnergy", 12},
+      {"Tutorial_KivAdventure1", 13},  {"Tutorial_KivLeagueGuide", 14},
   };
   for (const auto& [name, step] : steps)
     if (text == name) {
@@ -210,8 +212,10 @@ void UI_TutorManager::ClearLayerAndEnd() {
   if (CurrentRunningTutorData_ && !shown_) {
     // Cancelled before the player saw it: its starter's seen marks go back as they were.
     for (const auto& [key, value] : seenBefore_) {
-      if (value) SaveUtils::SetBool(key, *value);
-      else SaveUtils::DeleteKey(key);
+      if (value)
+        SaveUtils::SetBool(key, *value);
+      else
+        SaveUtils::DeleteKey(key);
     }
     if (!seenBefore_.empty())
       engine::Debug::Log("[tutorial] " + CurrentRunningTutorData_->Name + " ended before it showed: offered again");

@@ -41,7 +41,9 @@ namespace tw = engine::tween;
 
 namespace {
 
-UI_TutorManager* Runner() { return UI_TutorManager::Instance(); }
+UI_TutorManager* Runner() {
+  return UI_TutorManager::Instance();
+}
 
 void SetDimAlpha(UI_TutorLayer* layer, float a) {
   if (!layer || !layer->MaskLayer_) return;
@@ -110,7 +112,8 @@ MergeMapData* BoardInPlay(UIPanelBase*& panel) {
 TutorScreenRect CellRect(MergeMapData* map, Vector2Int cell, GameObject* view) {
   GameObject* floor = nullptr;
   if (map)
-    if (auto it = map->gridDataDict.find(cell); it != map->gridDataDict.end() && it->second) floor = it->second->GridGO.get();
+    if (auto it = map->gridDataDict.find(cell); it != map->gridDataDict.end() && it->second)
+      floor = it->second->GridGO.get();
   engine::RectTransform* rt = floor ? floor->rectTransform() : view->rectTransform();
   return TutorGeometry::ScreenRectOf(rt, nullptr);
 }
@@ -259,8 +262,10 @@ void UI_TutorShowTips::OnBeginTutor(UI_TutorLayer* layer) {
 
 void UI_TutorShowTips::OnEndTutor(UI_TutorLayer*) {
   if (ShowObject_) {
-    if (prefabShowObjectAutoDestory_) Destroy(ShowObject_);
-    else UI_TutorShowObject::RunOut(ShowObject_.get());
+    if (prefabShowObjectAutoDestory_)
+      Destroy(ShowObject_);
+    else
+      UI_TutorShowObject::RunOut(ShowObject_.get());
   }
   ShowObject_.reset();
   for (tw::Tween* t : {&RunningSequence_, &AutoSequence_}) {
@@ -306,8 +311,10 @@ void TutorHoleParts::DestroyMask(const std::string& outAction) {
 
 void TutorHoleParts::EndShowObject(bool autoDestroy) {
   if (!ShowObject_) return;
-  if (autoDestroy) engine::Object::Destroy(ShowObject_.get());
-  else UI_TutorShowObject::RunOut(ShowObject_.get());
+  if (autoDestroy)
+    engine::Object::Destroy(ShowObject_.get());
+  else
+    UI_TutorShowObject::RunOut(ShowObject_.get());
   ShowObject_.reset();
 }
 
@@ -378,7 +385,9 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorTouchUIObjet::Clone() const {
   return c;
 }
 
-void UI_TutorTouchUIObjet::DoGoNextTutor() { Runner()->GoNextTutor(); }
+void UI_TutorTouchUIObjet::DoGoNextTutor() {
+  Runner()->GoNextTutor();
+}
 
 TutorTarget UI_TutorTouchUIObjet::FindTarget() const {
   UIPanelBase* panel = OpenPanel(WindowName_);
@@ -409,9 +418,8 @@ void UI_TutorTouchUIObjet::OnBeginTutor(UI_TutorLayer* layer) {
         mPreAddMaskableGraphicsFocus_ = TutorGeometry::AddTouchGraphicIfMissing(view->gameObject());
         focus = view->transform()->position();
       }
-  CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_,
-               mDelayTouchVaildTime_, mEnableMaskObjectAlwaysFollowControl_, prefabShowObject_, FlipprefabShowX,
-               FlipprefabShowY);
+  CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_, mDelayTouchVaildTime_,
+               mEnableMaskObjectAlwaysFollowControl_, prefabShowObject_, FlipprefabShowX, FlipprefabShowY);
   if (FocusMergeSelectedItem) {
     GameObject* f = layer->MakeHoleImage(FocusMaskImage_, FocusMaskImageType_);
     FocusMaskObject_ = f;
@@ -483,9 +491,8 @@ void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
   if (!layer || (target.panel && !control)) return Runner()->ForceEndTutor();
   if (std::string why = target.WhyUnfollowable(); !why.empty()) return Runner()->EndUnfollowable(why);
   parts_.mPreAddMaskableGraphics_ = TutorGeometry::AddTouchGraphicIfMissing(control->gameObject());
-  CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_,
-               mDelayTouchVaildTime_, mEnableMaskObjectAlwaysFollowControl_, prefabShowObject_, FlipprefabShowX,
-               FlipprefabShowY);
+  CoverControl(layer, parts_, control, MaskImage_, MaskImageType_, CustomizeSize, MaskImageSize_, mDelayTouchVaildTime_,
+               mEnableMaskObjectAlwaysFollowControl_, prefabShowObject_, FlipprefabShowX, FlipprefabShowY);
   RunActionByDescription(MaskImageEnterAction_, parts_.MaskObject_.get());
   if (DialogInfo) DialogInfo->ShowDialoa(layer);
   const uint64_t run = Runner()->CurrentRun();
@@ -500,7 +507,9 @@ void UI_TutorTouchMenuBtnObjet::OnBeginTutor(UI_TutorLayer* layer) {
   parts_.target_.armed = true;
 }
 
-void UI_TutorTouchMenuBtnObjet::ReleaseOutside() { parts_.ReleaseOutside(); }
+void UI_TutorTouchMenuBtnObjet::ReleaseOutside() {
+  parts_.ReleaseOutside();
+}
 
 void UI_TutorTouchMenuBtnObjet::OnEndTutor(UI_TutorLayer* layer) {
   if (layer) layer->HideDialog();
@@ -522,7 +531,9 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorClickAreaUI::Clone() const {
   return c;
 }
 
-void UI_TutorClickAreaUI::OnBeginTutor(UI_TutorLayer*) { Runner()->ForceEndTutor(); }
+void UI_TutorClickAreaUI::OnBeginTutor(UI_TutorLayer*) {
+  Runner()->ForceEndTutor();
+}
 
 // --- the board -----------------------------------------------------------------------------
 
@@ -562,7 +573,9 @@ void UI_TutorMergeClick::DoGoNextTutor() {
   if (UI_TutorClick* c = parts_.ControlObject_.get()) c->ReUseEvent();
 }
 
-TutorTarget UI_TutorMergeClick::FindTarget() const { return BoardTarget(ClickMapPos); }
+TutorTarget UI_TutorMergeClick::FindTarget() const {
+  return BoardTarget(ClickMapPos);
+}
 
 std::string UI_TutorMergeClick::WhyUnfollowable() const {
   return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();
@@ -604,7 +617,9 @@ void UI_TutorMergeClick::OnBeginTutor(UI_TutorLayer* layer) {
   parts_.target_.armed = true;
 }
 
-void UI_TutorMergeClick::ReleaseOutside() { parts_.ReleaseOutside(); }
+void UI_TutorMergeClick::ReleaseOutside() {
+  parts_.ReleaseOutside();
+}
 
 void UI_TutorMergeClick::OnEndTutor(UI_TutorLayer* layer) {
   Runner()->curMergeClickPos = Vector2Int{0, 0};
@@ -625,7 +640,9 @@ std::shared_ptr<UI_TutorAtomBaseData> UI_TutorMergeDrag::Clone() const {
   return c;
 }
 
-TutorTarget UI_TutorMergeDrag::FindTarget() const { return BoardTarget(DragStartPos); }
+TutorTarget UI_TutorMergeDrag::FindTarget() const {
+  return BoardTarget(DragStartPos);
+}
 
 std::string UI_TutorMergeDrag::WhyUnfollowable() const {
   return parts_.target_.armed ? parts_.target_.WhyUnfollowable() : FindTarget().WhyUnfollowable();

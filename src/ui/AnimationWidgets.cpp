@@ -139,14 +139,17 @@ void BtnOutlineFX::OnEnable() {
 void BtnOutlineFX::OnDisable() {
   if (autoPlayFX) StopFX();
 }
-void BtnOutlineFX::OnDestroy() { StopFX(); }
+void BtnOutlineFX::OnDestroy() {
+  StopFX();
+}
 
 bool AutoScreenScale::ScaleFor(int32_t W, int32_t H, Vector3& out) const {
   int64_t w = W, h = H;
   if (useSelfSize) {
     if (mWidth <= 0 || mHeight <= 0 || W <= 0 || H <= 0) return false;
     float k = h * 1080 < w * 2160 ? 2160.0f / static_cast<float>(H) : 1080.0f / static_cast<float>(W);
-    float s = std::max(k * static_cast<float>(W) / static_cast<float>(mWidth), k * static_cast<float>(H) / static_cast<float>(mHeight));
+    float s = std::max(k * static_cast<float>(W) / static_cast<float>(mWidth),
+                       k * static_cast<float>(H) / static_cast<float>(mHeight));
     out = {s, s, s};
     return true;
   }

@@ -21,7 +21,9 @@ Vector2 AutoScrollWindow::Step() const {
   return MoveAxis == Axis::Horizontal ? Vector2{CellSize.x + Spacing.x, 0} : Vector2{0, CellSize.y + Spacing.y};
 }
 
-int32_t AutoScrollWindow::CellCount() const { return transform()->childCount(); }
+int32_t AutoScrollWindow::CellCount() const {
+  return transform()->childCount();
+}
 
 RectTransform* AutoScrollWindow::ChildRect(int32_t i) const {
   if (i < 0 || i >= CellCount()) return nullptr;
@@ -71,7 +73,8 @@ void AutoScrollWindow::AddChild(RectTransform* t) {
 }
 
 void AutoScrollWindow::Clear() {
-  for (int32_t i = CellCount() - 1; i >= 0; --i) engine::Object::DestroyImmediate(transform()->GetChild(i)->gameObject());
+  for (int32_t i = CellCount() - 1; i >= 0; --i)
+    engine::Object::DestroyImmediate(transform()->GetChild(i)->gameObject());
   m_index = m_preIndex = 0;
 }
 
@@ -84,7 +87,9 @@ bool AutoScrollWindow::ContentIsLongerThanRect() {
   return contentCheckCache;
 }
 
-bool AutoScrollWindow::EnsureListCanAdjust() { return !m_Dragging && ContentIsLongerThanRect(); }
+bool AutoScrollWindow::EnsureListCanAdjust() {
+  return !m_Dragging && ContentIsLongerThanRect();
+}
 
 int32_t AutoScrollWindow::GetBoundaryState() {
   RectTransform* first = ChildRect(0);
@@ -199,7 +204,8 @@ void AutoScrollWindow::Update() {
 }
 
 bool AutoScrollWindow::LocalPoint(const engine::PointerEventData& e, Vector2& out) {
-  return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), e.position, e.pressEventCamera(), out);
+  return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), e.position,
+                                                                          e.pressEventCamera(), out);
 }
 
 void AutoScrollWindow::OnBeginDrag(engine::PointerEventData& e) {
@@ -229,7 +235,8 @@ void AutoScrollWindow::OnDrag(engine::PointerEventData& e) {
 void AutoScrollWindow::OnEndDrag(engine::PointerEventData& e) {
   if (!Drag || !contentCheckCache) return;
   Vector2 p;
-  if (e.button == engine::PointerEventData::InputButton::Left && gameObject()->activeInHierarchy() && LocalPoint(e, p)) {
+  if (e.button == engine::PointerEventData::InputButton::Left && gameObject()->activeInHierarchy() &&
+      LocalPoint(e, p)) {
     distance = p.x - onBeginPos.x;
     isRight = distance > 0;
   }
@@ -280,8 +287,12 @@ void ToggleView::ShowToggle(int32_t page) {
 // --- AutoMoveScrollView ------------------------------------------------------------------------
 
 // A single page (an asset that leaves the count out) sits at the start instead of at 0/0.
-float AutoMoveScrollView::ValueOf(float page) const { return countPage > 1 ? (page - 1) / (countPage - 1) : 0; }
-float AutoMoveScrollView::BarValue() const { return m_Scrollbar ? m_Scrollbar->value() : 0; }
+float AutoMoveScrollView::ValueOf(float page) const {
+  return countPage > 1 ? (page - 1) / (countPage - 1) : 0;
+}
+float AutoMoveScrollView::BarValue() const {
+  return m_Scrollbar ? m_Scrollbar->value() : 0;
+}
 void AutoMoveScrollView::SetBar(float v) {
   if (m_Scrollbar) m_Scrollbar->set_value(v);
 }
@@ -295,7 +306,9 @@ void AutoMoveScrollView::TurnTo(float page) {
   currentTime = 0;
 }
 
-void AutoMoveScrollView::Start() { SetBar(ValueOf(currentPage)); }
+void AutoMoveScrollView::Start() {
+  SetBar(ValueOf(currentPage));
+}
 
 void AutoMoveScrollView::OnEnable() {
   engine::Ref<AutoMoveScrollView> self(this);
@@ -314,21 +327,25 @@ void AutoMoveScrollView::MoveTo(int32_t page) {
 }
 
 void AutoMoveScrollView::AutoMove(bool isPlayForward) {
-  if (isPlayForward) TurnTo(std::min(currentPage + 1, countPage));
-  else TurnTo(currentPage - 1 > 0 ? currentPage - 1 : 1);
+  if (isPlayForward)
+    TurnTo(std::min(currentPage + 1, countPage));
+  else
+    TurnTo(currentPage - 1 > 0 ? currentPage - 1 : 1);
 }
 
 void AutoMoveScrollView::StepOnce() {
   bool backwards = isMoved;
   float bound = backwards ? startPage : endPage;
   if (backwards) {
-    if (currentPage >= startPage) TurnTo(currentPage - 1 > 0 ? currentPage - 1 : 1);
+    if (currentPage >= startPage)
+      TurnTo(currentPage - 1 > 0 ? currentPage - 1 : 1);
     else {
       currentPage = startPage;
       SetBar(ValueOf(startPage));
     }
   } else {
-    if (currentPage <= endPage) AutoMove(true);
+    if (currentPage <= endPage)
+      AutoMove(true);
     else {
       currentPage = endPage;
       SetBar(ValueOf(endPage));
@@ -364,7 +381,9 @@ void AutoMoveScrollView::Update() {
   if (intervalTime - currentTime < 0.01f) StepOnce();
 }
 
-void AutoMoveScrollView::OnPointerDown() { downScorllBarValue = BarValue(); }
+void AutoMoveScrollView::OnPointerDown() {
+  downScorllBarValue = BarValue();
+}
 
 void AutoMoveScrollView::OnPointerUp() {
   float d = BarValue() - downScorllBarValue;

@@ -1,5 +1,4 @@
 #include "ui/HVPageView.h"
-#include "ui/UIHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/InputControl.h"
+#include "ui/UIHooks.h"
 #include "ui/UINeighbours.h"
 #include "ui/UISystem.h"
 
@@ -25,11 +25,13 @@ using Merge::Velbrin::Contorls::InputControl;
 namespace {
 const char* kBadCount = "参数错误:页面个数不对";
 
-void ApplyVec2(Vector2 cur, Vector2 target, bool animate, float /*duration: the tween carries it*/, const std::function<void(Vector2)>& set,
-               const std::function<engine::tween::Tween(Vector2)>& tween) {
+void ApplyVec2(Vector2 cur, Vector2 target, bool animate, float /*duration: the tween carries it*/,
+               const std::function<void(Vector2)>& set, const std::function<engine::tween::Tween(Vector2)>& tween) {
   if ((cur - target).magnitude() <= 0.001f) return;
-  if (animate) tween(target);
-  else set(target);
+  if (animate)
+    tween(target);
+  else
+    set(target);
 }
 }  // namespace
 
@@ -48,11 +50,16 @@ engine::GameObject* HVPageView::selectTab() {
   return _selectTab.get();
 }
 const engine::Camera* HVPageView::Cam() {
-  if (!_canvas && transform()->parent()) _canvas = transform()->parent()->gameObject()->GetComponentInParent<engine::Canvas>();
+  if (!_canvas && transform()->parent())
+    _canvas = transform()->parent()->gameObject()->GetComponentInParent<engine::Canvas>();
   return _canvas ? _canvas->eventCamera() : nullptr;
 }
-RectTransform* HVPageView::Content() { return hContainer() ? hContainer()->content : nullptr; }
-float HVPageView::ContentWidth() { return Content() ? Content()->rect().width : 0; }
+RectTransform* HVPageView::Content() {
+  return hContainer() ? hContainer()->content : nullptr;
+}
+float HVPageView::ContentWidth() {
+  return Content() ? Content()->rect().width : 0;
+}
 bool HVPageView::Contains(RectTransform* r, Vector2 p) {
   return r && engine::RectTransformUtility::RectangleContainsScreenPoint(r, p, Cam());
 }
@@ -118,7 +125,8 @@ void HVPageView::set_PageCount(int32_t count) {
       RectTransform* ic = Icons[i]->rectTransform();
       ic->set_localScale({1, 1, 1});
       ic->pivot = ic->anchorMin = ic->anchorMax = {0, 0};
-      ic->anchoredPosition = {b * static_cast<float>(i) + (b - ic->rect().width) * 0.5f, (H - ic->rect().height) * 0.5f};
+      ic->anchoredPosition = {b * static_cast<float>(i) + (b - ic->rect().width) * 0.5f,
+                              (H - ic->rect().height) * 0.5f};
     }
   }
   if (selectTab()) {
@@ -142,8 +150,9 @@ void HVPageView::_SelectTab(int32_t pageIndex, bool animate) {
     if (!Bars[i]) continue;
     RectTransform* s = Bars[i]->rectTransform();
     Vector2 t{b * static_cast<float>(i + 1 + (i >= pageIndex ? 1 : 0)), 0};
-    ApplyVec2(s->anchoredPosition, t, animate, duration, [s](Vector2 v) { s->anchoredPosition = v; },
-              [s, this](Vector2 v) { return AnchorPos(s, v, duration); });
+    ApplyVec2(
+        s->anchoredPosition, t, animate, duration, [s](Vector2 v) { s->anchoredPosition = v; },
+        [s, this](Vector2 v) { return AnchorPos(s, v, duration); });
   }
   for (int32_t i = 0; i < static_cast<int32_t>(Icons.size()); ++i) {
     if (!Icons[i]) continue;
@@ -155,11 +164,14 @@ void HVPageView::_SelectTab(int32_t pageIndex, bool animate) {
                       : Vector2{(b - w) * 0.5f + b * static_cast<float>(i + (i > pageIndex ? 1 : 0)), (H - h) * 0.5f};
     Vector3 curScale = ic->localScale();
     if ((curScale - Vector3{sc, sc, sc}).magnitude() > 0.001f) {
-      if (animate) Scale(ic, Vector3{sc, sc, sc}, duration);
-      else ic->set_localScale({sc, sc, sc});
+      if (animate)
+        Scale(ic, Vector3{sc, sc, sc}, duration);
+      else
+        ic->set_localScale({sc, sc, sc});
     }
-    ApplyVec2(ic->anchoredPosition, pos, animate, duration, [ic](Vector2 v) { ic->anchoredPosition = v; },
-              [ic, this](Vector2 v) { return AnchorPos(ic, v, duration); });
+    ApplyVec2(
+        ic->anchoredPosition, pos, animate, duration, [ic](Vector2 v) { ic->anchoredPosition = v; },
+        [ic, this](Vector2 v) { return AnchorPos(ic, v, duration); });
   }
   if (engine::GameObject* st = selectTab()) {
     RectTransform* m = st->rectTransform();
@@ -294,7 +306,8 @@ void HVPageView::DragStep() {
     float W = ContentWidth();
     float x = c->localPosition().x;
     float d = dx;
-    if (_currentPage == 0 && dx > 0) d = dx * std::clamp((0.1f * W - x) / dx / 10, 0.0f, 1.0f);
+    if (_currentPage == 0 && dx > 0)
+      d = dx * std::clamp((0.1f * W - x) / dx / 10, 0.0f, 1.0f);
     else if (_currentPage == static_cast<int32_t>(Pages.size()) - 1 && dx < 0)
       d = dx * std::clamp((0.1f * W - W - x) / dx / 10, 0.0f, 1.0f);
     Vector3 p = c->localPosition();
@@ -341,18 +354,24 @@ void HVPageView::OnMouseUp(Vector2 p) {
     }
     float y = vc->localPosition().y;
     float m = vc->rect().height - mVScrollRect->viewRect()->rect().height;
-    if (y <= 0 || m <= 0) engine::tween::MoveLocalY(vc, 0, duration);
-    else if (y >= m) engine::tween::MoveLocalY(vc, m, duration);
-    else _canMove = true;
+    if (y <= 0 || m <= 0)
+      engine::tween::MoveLocalY(vc, 0, duration);
+    else if (y >= m)
+      engine::tween::MoveLocalY(vc, m, duration);
+    else
+      _canMove = true;
     return;
   }
   float W = ContentWidth();
   float a = W / (3 * static_cast<float>(Pages.size()));
   float o = a * 3 * static_cast<float>(_currentPage);
   float s = o + (Content() ? Content()->localPosition().x : 0);
-  if (std::fabs(_dragSpeed) > 5 && std::fabs(s) > 100) SlideTo(_dragSpeed < 0 ? 1 : -1);
-  else if (std::fabs(s) > 1.2f * a) SlideTo(s < 0 ? 1 : -1);
-  else set_CurrentPage(_currentPage);
+  if (std::fabs(_dragSpeed) > 5 && std::fabs(s) > 100)
+    SlideTo(_dragSpeed < 0 ? 1 : -1);
+  else if (std::fabs(s) > 1.2f * a)
+    SlideTo(s < 0 ? 1 : -1);
+  else
+    set_CurrentPage(_currentPage);
 }
 
 // dir 1: towards higher pages; -1: towards page 0. Locked pages are skipped.
@@ -372,8 +391,10 @@ void HVPageView::FixedUpdate() {
   if (!_canMove || !_isScollV || !mVScrollRect || !mVScrollRect->content) return;
   RectTransform* vc = mVScrollRect->content;
   float before = vc->localPosition().y;
-  if (_dragSpeed > 0) _dragSpeed = std::max(0.0f, _dragSpeed - duration);
-  else if (_dragSpeed < 0) _dragSpeed = std::min(0.0f, _dragSpeed + duration);
+  if (_dragSpeed > 0)
+    _dragSpeed = std::max(0.0f, _dragSpeed - duration);
+  else if (_dragSpeed < 0)
+    _dragSpeed = std::min(0.0f, _dragSpeed + duration);
   if (std::fabs(_dragSpeed) < 0.3f) {
     _dragSpeed = 0;
     _canMove = false;

@@ -22,13 +22,17 @@ S& St() {
 InputControl* InputControl::Instance() {
   S& s = St();
   if (!s._instance) {
-    if (auto* found = engine::FindObjectOfType<InputControl>(true)) s._instance = found;
-    else engine::GameObject::Create("InputControl")->AddComponent<InputControl>();
+    if (auto* found = engine::FindObjectOfType<InputControl>(true))
+      s._instance = found;
+    else
+      engine::GameObject::Create("InputControl")->AddComponent<InputControl>();
   }
   return s._instance.get();
 }
 
-bool InputControl::CheckInstance() { return static_cast<bool>(St()._instance); }
+bool InputControl::CheckInstance() {
+  return static_cast<bool>(St()._instance);
+}
 
 bool InputControl::JudgeMove(engine::Vector2 p1, engine::Vector2 p2) {
   return (p1 - p2).sqrMagnitude() > JUDGE_DISTANCE_POWER;

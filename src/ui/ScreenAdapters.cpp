@@ -20,7 +20,9 @@ void UI_BottomAdapter::OnEnable() {
   Refresh(UIHooks::IsShowBannerAD());
 }
 
-void UI_BottomAdapter::OnDisable() { BusManager::UnregisterEvent<bool>("refresh_showBottomAD", handler_); }
+void UI_BottomAdapter::OnDisable() {
+  BusManager::UnregisterEvent<bool>("refresh_showBottomAD", handler_);
+}
 
 void UI_BottomAdapter::Refresh(bool isShow) {
   float Y = UIHooks::BottomAdaptY();
@@ -52,9 +54,15 @@ void UI_NotchAdapter::Apply(const UI_NA_Data& d, float A) {
       r->set_localPosition({p.x, p.y - A, p.z});
       break;
     }
-    case AdapterType::eOffsetMaxY_Minus_AdaptY: r->set_offsetMax({r->offsetMax().x, r->offsetMax().y - A}); break;
-    case AdapterType::eSizeDeltaY_Set_AdaptY: r->sizeDelta.y = A; break;
-    case AdapterType::eSizeDeltaY_Minus_AdaptY: r->sizeDelta.y -= A; break;
+    case AdapterType::eOffsetMaxY_Minus_AdaptY:
+      r->set_offsetMax({r->offsetMax().x, r->offsetMax().y - A});
+      break;
+    case AdapterType::eSizeDeltaY_Set_AdaptY:
+      r->sizeDelta.y = A;
+      break;
+    case AdapterType::eSizeDeltaY_Minus_AdaptY:
+      r->sizeDelta.y -= A;
+      break;
   }
 }
 

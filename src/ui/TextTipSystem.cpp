@@ -6,7 +6,8 @@
 
 void TextTipSystem::ShowTip(engine::Vector3 worldPos, const std::string& text, TextTipColorType type) {
   if (goTextTip) {
-    if (auto* tip = goTextTip->GetComponent<UI_TextTip>()) tip->ShowText(worldPos, text, type);
+    if (auto* tip = goTextTip->GetComponent<UI_TextTip>())
+      tip->ShowText(worldPos, text, type);
     else {
       engine::Object::Destroy(goTextTip.get());
       goTextTip.reset();
@@ -18,7 +19,8 @@ void TextTipSystem::ShowTip(engine::Vector3 worldPos, const std::string& text, T
                                               if (!go) return;
                                               goTextTip = go;
                                               go->transform()->set_position(worldPos);
-                                              if (auto* tip = go->GetComponent<UI_TextTip>()) tip->ShowText(worldPos, text, type);
+                                              if (auto* tip = go->GetComponent<UI_TextTip>())
+                                                tip->ShowText(worldPos, text, type);
                                               else {
                                                 engine::Object::Destroy(go);
                                                 goTextTip.reset();
@@ -29,6 +31,8 @@ void TextTipSystem::ShowTip(engine::Vector3 worldPos, const std::string& text, T
 void TextTipSystem::CycleTip(UI_TextTip* tip) {
   if (!tip) return;
   tip->gameObject()->SetActive(false);
-  if (textTipStack.size() >= 20) engine::Object::Destroy(tip->gameObject());
-  else textTipStack.push(engine::Ref<UI_TextTip>(tip));
+  if (textTipStack.size() >= 20)
+    engine::Object::Destroy(tip->gameObject());
+  else
+    textTipStack.push(engine::Ref<UI_TextTip>(tip));
 }

@@ -14,10 +14,14 @@ namespace Torvel::UI2 {
 
 const char* LayerTypeName(UILayerType t) {
   switch (t) {
-    case UILayerType::Hud: return "Hud";
-    case UILayerType::Popup: return "Popup";
-    case UILayerType::Fly: return "Fly";
-    case UILayerType::Top: return "Top";
+    case UILayerType::Hud:
+      return "Hud";
+    case UILayerType::Popup:
+      return "Popup";
+    case UILayerType::Fly:
+      return "Fly";
+    case UILayerType::Top:
+      return "Top";
   }
   return "";
 }
@@ -57,13 +61,16 @@ void UIPanelBase::OnValidate() {
   if (!_maskGroup) _maskGroup = groupOf("MaskGroup");
 }
 void UIPanelBase::ClosePanel() {
-  AUILayer* layer = transform()->parent() ? transform()->parent()->gameObject()->GetComponentInParent<AUILayer>() : nullptr;
+  AUILayer* layer =
+      transform()->parent() ? transform()->parent()->gameObject()->GetComponentInParent<AUILayer>() : nullptr;
   UIService::Close(layer ? layer->Type() : UILayerType::Popup, data);
 }
 
 // --- layers -----------------------------------------------------------------------------------
 
-std::string AUILayer::ToString() const { return std::string(LayerTypeName(type)) + "PanelLayer"; }
+std::string AUILayer::ToString() const {
+  return std::string(LayerTypeName(type)) + "PanelLayer";
+}
 
 bool AUILayer::SetViewVisibility(bool state) {
   bool changed = AUIHideable::SetViewVisibility(state);
@@ -80,27 +87,35 @@ void AUILayer::Awake() {
   if (!raycaster) raycaster = gameObject()->AddComponent<engine::GraphicRaycaster>();
   canvasScaler = GetComponent<engine::CanvasScaler>();
   if (adjustScaleBasedOnRatio && canvasScaler) {
-    float ratio = static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, engine::Screen::height()));
+    float ratio =
+        static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, engine::Screen::height()));
     canvasScaler->matchWidthOrHeight = ratio > 1.7777778f ? 1.0f : 0.0f;
   }
 }
 
-void AUILayer::OnDestroy() { UIService::Unregister(this, type); }
-
-bool AUILayer::Stacked(const std::string& id) const {
-  return std::any_of(visualStackDatas.begin(), visualStackDatas.end(), [&](const DataPtr& d) { return d->ScreenId() == id; });
+void AUILayer::OnDestroy() {
+  UIService::Unregister(this, type);
 }
 
-bool AUILayer::IsVisual(const DataPtr& data) const { return data && Stacked(data->ScreenId()); }
+bool AUILayer::Stacked(const std::string& id) const {
+  return std::any_of(visualStackDatas.begin(), visualStackDatas.end(),
+                     [&](const DataPtr& d) { return d->ScreenId() == id; });
+}
+
+bool AUILayer::IsVisual(const DataPtr& data) const {
+  return data && Stacked(data->ScreenId());
+}
 
 void AUILayer::Open(DataPtr data) {
   if (!data) return;
   std::string id = data->ScreenId();
   auto queued = [&] {
-    return std::find_if(scheduledDatas.begin(), scheduledDatas.end(), [&](const DataPtr& d) { return d->ScreenId() == id; });
+    return std::find_if(scheduledDatas.begin(), scheduledDatas.end(),
+                        [&](const DataPtr& d) { return d->ScreenId() == id; });
   };
   if (pauseEnterScheduled && data->obeyAllocation) {
-    if (auto it = queued(); it != scheduledDatas.end()) *it = data;
+    if (auto it = queued(); it != scheduledDatas.end())
+      *it = data;
     else {
       data->SetState(UIState::Scheduled);
       scheduledDatas.push_back(data);
@@ -156,9 +171,12 @@ void AUILayer::SetPauseEnterScheduled(bool isPause) {
   if (!isPause) DequeueNext();
 }
 
-void AUILayer::InstantiateTemplate(const std::string& assetId, bool async, std::function<void(engine::GameObject*)> done) {
-  if (async) AssetSystem::Instance()->InstantiateAsync(assetId, transform(), done);
-  else done(AssetSystem::Instance()->Instantiate(assetId, transform()));
+void AUILayer::InstantiateTemplate(const std::string& assetId, bool async,
+                                   std::function<void(engine::GameObject*)> done) {
+  if (async)
+    AssetSystem::Instance()->InstantiateAsync(assetId, transform(), done);
+  else
+    done(AssetSystem::Instance()->Instantiate(assetId, transform()));
 }
 
 std::shared_ptr<Promises::Promise<AUIView*>> AUILayer::GetAsset(DataPtr data) {
@@ -213,11 +231,13 @@ std::shared_ptr<Promises::Promise<AUIView*>> AUILayer::OpenView(DataPtr data) {
   auto p = GetAsset(data);
   engine::Ref<AUILayer> self(this);
   std::string id = data->ScreenId();
-  p->Then([self, id](AUIView* const& v) {
-    if (!self || !v) return;
-    self->visibleViews[id] = v;
-    self->assetLoadView.emplace_back(v);
-  }, [](std::exception_ptr) {});
+  p->Then(
+      [self, id](AUIView* const& v) {
+        if (!self || !v) return;
+        self->visibleViews[id] = v;
+        self->assetLoadView.emplace_back(v);
+      },
+      [](std::exception_ptr) {});
   return p;
 }
 
@@ -277,7 +297,8 @@ void AUILayer::Update() {
     engine::Ref<AUIView> v = assetUnLoadView.front();
     assetUnLoadView.pop_front();
     if (v) {
-      if (v->caching && v->data) cachedViews[v->data->AssetId].push_back(v);
+      if (v->caching && v->data)
+        cachedViews[v->data->AssetId].push_back(v);
       else {
         v->Unload();
         engine::Object::Destroy(v->gameObject(), 1.0f);
@@ -322,7 +343,9 @@ AUIView* AUILayer::GetCacheView(const std::string& assetId, const std::string& u
   return nullptr;
 }
 
-int32_t AUILayer::GetCanvasSortOrder() const { return canvas_ ? canvas_->sortingOrder() : 0; }
+int32_t AUILayer::GetCanvasSortOrder() const {
+  return canvas_ ? canvas_->sortingOrder() : 0;
+}
 void AUILayer::SetCanvasSortOrder(int32_t order) {
   if (canvas_ && canvas_->sortingOrder() != order) canvas_->set_sortingOrder(order);
 }

@@ -125,7 +125,8 @@ class AUILayer : public AUIHideable {
 
  protected:
   // The template's instance under this layer; the asset loader, blocking or not.
-  virtual void InstantiateTemplate(const std::string& assetId, bool async, std::function<void(engine::GameObject*)> done);
+  virtual void InstantiateTemplate(const std::string& assetId, bool async,
+                                   std::function<void(engine::GameObject*)> done);
 
  private:
   void Push(DataPtr data);
@@ -138,19 +139,31 @@ class AUILayer : public AUIHideable {
 
 class HudLayer : public AUILayer {
  public:
-  void Awake() override { type = UILayerType::Hud; AUILayer::Awake(); }
+  void Awake() override {
+    type = UILayerType::Hud;
+    AUILayer::Awake();
+  }
 };
 class PopupLayer : public AUILayer {
  public:
-  void Awake() override { type = UILayerType::Popup; AUILayer::Awake(); }
+  void Awake() override {
+    type = UILayerType::Popup;
+    AUILayer::Awake();
+  }
 };
 class FlyLayer : public AUILayer {
  public:
-  void Awake() override { type = UILayerType::Fly; AUILayer::Awake(); }
+  void Awake() override {
+    type = UILayerType::Fly;
+    AUILayer::Awake();
+  }
 };
 class TopLayer : public AUILayer {
  public:
-  void Awake() override { type = UILayerType::Top; AUILayer::Awake(); }
+  void Awake() override {
+    type = UILayerType::Top;
+    AUILayer::Awake();
+  }
 };
 
 class UIService {

@@ -11,20 +11,30 @@
 
 namespace Torvel::UI {
 
-engine::Routine UIBase::OnShowUI() { co_return; }
-engine::Routine UIBase::OnHideUI() { co_return; }
+engine::Routine UIBase::OnShowUI() {
+  co_return;
+}
+engine::Routine UIBase::OnHideUI() {
+  co_return;
+}
 
 void UIBase::FadeGroup(engine::CanvasGroup* group, bool show, bool withTween) {
   if (!group) return;
   float target = show ? 1.0f : 0.0f;
   if (group->alpha() == target) return;
   engine::tween::Kill(group);
-  if (withTween) engine::tween::Fade(group, target, 0.15f).SetEase(engine::tween::Ease::Linear);
-  else group->set_alpha(target);
+  if (withTween)
+    engine::tween::Fade(group, target, 0.15f).SetEase(engine::tween::Ease::Linear);
+  else
+    group->set_alpha(target);
 }
 
-void UIBase::SetMaskGroupAlpha(bool show, bool withTween) { FadeGroup(_maskGroup.get(), show, withTween); }
-void UIBase::SetMainGroupAlpha(bool show, bool withTween) { FadeGroup(_mainGroup.get(), show, withTween); }
+void UIBase::SetMaskGroupAlpha(bool show, bool withTween) {
+  FadeGroup(_maskGroup.get(), show, withTween);
+}
+void UIBase::SetMainGroupAlpha(bool show, bool withTween) {
+  FadeGroup(_mainGroup.get(), show, withTween);
+}
 void UIBase::SetMainGroupAlpha(bool show) {
   if (_mainGroup) _mainGroup->set_alpha(show ? 1.0f : 0.0f);
 }
@@ -67,6 +77,8 @@ UISystemMonoEvent* UISystemMonoEvent::Instance() {
   return s.instance.get();
 }
 
-void UISystemMonoEvent::OnDestroy() { Host().quit = true; }
+void UISystemMonoEvent::OnDestroy() {
+  Host().quit = true;
+}
 
 }  // namespace Torvel::UI

@@ -35,7 +35,9 @@ void UIButtonScale::StopBreath() {
   }
 }
 
-void UIButtonScale::OnDestroy() { StopBreath(); }
+void UIButtonScale::OnDestroy() {
+  StopBreath();
+}
 
 void UIButtonScale::OnPointerDown(engine::PointerEventData&) {
   StopBreath();

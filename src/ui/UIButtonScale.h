@@ -10,7 +10,9 @@ class Transform;
 }
 
 // Press-scale button of the game: shrinks while pressed and may breathe while enabled.
-class UIButtonScale : public engine::MonoBehaviour, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
+class UIButtonScale : public engine::MonoBehaviour,
+                      public engine::IPointerDownHandler,
+                      public engine::IPointerUpHandler {
  public:
   engine::Ref<engine::Transform> tweenTarget;
   bool _manualTag = false;

@@ -11,7 +11,8 @@ class UIDataBase {
  public:
   using PanelCallback = std::function<void(UIBase*)>;
   UIDataBase(std::string uiPrefabName, std::string uiShowLayer, std::string dataUniqueID)
-      : UIPrefabName(std::move(uiPrefabName)), UIShowLayer(std::move(uiShowLayer)),
+      : UIPrefabName(std::move(uiPrefabName)),
+        UIShowLayer(std::move(uiShowLayer)),
         DataUniqueID(std::move(dataUniqueID)) {}
   virtual ~UIDataBase() = default;
 

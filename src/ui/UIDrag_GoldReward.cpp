@@ -6,7 +6,8 @@
 #include "engine/ui/ScrollRect.h"
 
 void UIDrag_GoldReward::Init(engine::GameObject* scrollView, std::vector<BatterPassItemData> items, Create create,
-                             Create createAsync, std::function<void(const std::string&, BattlePassRankRewardItemBase*)> destroy,
+                             Create createAsync,
+                             std::function<void(const std::string&, BattlePassRankRewardItemBase*)> destroy,
                              std::function<void(BattlePassRankRewardItemBase*, int32_t)> refresh) {
   mTrans = transform();
   mScrollRect = scrollView ? scrollView->GetComponent<engine::ScrollRect>() : nullptr;

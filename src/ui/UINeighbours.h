@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "core/Slots.h"
 #include "core/AudioClipSO.h"
+#include "core/Slots.h"
 
 // What the UI framework asks of the game systems built elsewhere (tutorial, shop), in their least
 // form: each hook is set by its owner once it exists; an unset hook means that system is absent.

@@ -13,7 +13,16 @@ namespace engine {
 class Button;
 }  // namespace engine
 
-enum class UIShowLayer : int32_t { None = 0, Normal = 1, Popup = 2, TopResouce = 3, TopPopup = 4, Dialog = 5, Loading = 6, Top = 7 };
+enum class UIShowLayer : int32_t {
+  None = 0,
+  Normal = 1,
+  Popup = 2,
+  TopResouce = 3,
+  TopPopup = 4,
+  Dialog = 5,
+  Loading = 6,
+  Top = 7
+};
 
 // "Popup", "TopResouce", ...; "None" for values outside the table.
 const char* UIShowLayerName(UIShowLayer layer);

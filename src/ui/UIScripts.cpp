@@ -28,8 +28,7 @@ using engine::ScriptRegistry;
 // Panel fields live on the panel bases; every panel class registers them the same way.
 template <class P>
 ScriptRegistry::Entry<P> PanelFields(ScriptRegistry::Entry<P> e) {
-  return e
-      .Setter("uiType", [](P& p, const nlohmann::json& v) { return ScriptRegistry::AssignScalar(p.uiType, v); })
+  return e.Setter("uiType", [](P& p, const nlohmann::json& v) { return ScriptRegistry::AssignScalar(p.uiType, v); })
       .Setter("NeedCycle", [](P& p, const nlohmann::json& v) { return ScriptRegistry::AssignScalar(p.NeedCycle, v); })
       .Setter("AutoChangeMaskAlphaWhenCovered", [](P& p, const nlohmann::json& v) {
         return ScriptRegistry::AssignScalar(p.AutoChangeMaskAlphaWhenCovered, v);
@@ -75,7 +74,8 @@ void RegisterUIScripts() {
         .Field("originScale", &AutoTweenScale::originScale)
         .Field("ease", &AutoTweenScale::ease)
         .Field("tweenScale", &AutoTweenScale::tweenScale);
-    ScriptRegistry::Register<DelayAutoTweenScale>("DelayAutoTweenScale").Field("originScale", &DelayAutoTweenScale::originScale);
+    ScriptRegistry::Register<DelayAutoTweenScale>("DelayAutoTweenScale")
+        .Field("originScale", &DelayAutoTweenScale::originScale);
     ScriptRegistry::Register<LightingAnimation>("LightingAnimation").BindOptional("trans", &LightingAnimation::trans);
     ScriptRegistry::Register<RedPointAnimation>("RedPointAnimation")
         .Field("originPosition", &RedPointAnimation::originPosition)
@@ -114,7 +114,7 @@ void RegisterUIScripts() {
         .Field("m_CheckedSpineOptions", &UI_CheckBox::m_CheckedSpineOptions)
         .Field("m_UnCheckedSpineOptions", &UI_CheckBox::m_UnCheckedSpineOptions)
         .BindOptional("m_SkeletonGraphic", &UI_CheckBox::m_SkeletonGraphic)
-        .BindOptional("targetGraphic", static_cast<engine::Graphic* UI_CheckBox::*>(&UI_CheckBox::targetGraphic));
+        .BindOptional("targetGraphic", static_cast<engine::Graphic * UI_CheckBox::*>(&UI_CheckBox::targetGraphic));
     ScriptRegistry::Register<ToggleView>("ToggleView")
         .BindList("toggleList", &ToggleView::toggleList)
         .BindOptional("parent", &ToggleView::parent)

@@ -47,10 +47,16 @@ Statics& SysStatics() {
 }
 }  // namespace
 
-std::map<std::string, engine::Ref<UIPanelBase>>& UISystem::mainUIDict() { return SysStatics().mainUIDict; }
-std::map<std::string, std::vector<engine::Ref<UIPanelBase>>>& UISystem::cycleDict() { return SysStatics().cycleDict; }
+std::map<std::string, engine::Ref<UIPanelBase>>& UISystem::mainUIDict() {
+  return SysStatics().mainUIDict;
+}
+std::map<std::string, std::vector<engine::Ref<UIPanelBase>>>& UISystem::cycleDict() {
+  return SysStatics().cycleDict;
+}
 
-void UISystem::RegisterScripts() { Torvel::UI::RegisterUIScripts(); }
+void UISystem::RegisterScripts() {
+  Torvel::UI::RegisterUIScripts();
+}
 
 UISystem::UISystem() : uiNeedShowList{"UI_InternalShop", "UIPanel_TopPopup", "UIPanel_Collection"} {}
 

@@ -27,7 +27,8 @@ class UISystem : public Torvel::UI::UISystemBase<UISystem> {
   UISystem();
 
   void InitSystem() override;
-  void ShowUI(std::shared_ptr<Torvel::UI::UIDataBase> data, Callback startCB = nullptr, Callback endCB = nullptr) override;
+  void ShowUI(std::shared_ptr<Torvel::UI::UIDataBase> data, Callback startCB = nullptr,
+              Callback endCB = nullptr) override;
   // With `CanSameAsLast` the request gets a fresh id, so the same panel may open again meanwhile.
   void ShowUI(std::shared_ptr<Torvel::UI::UIDataBase> data, bool CanSameAsLast, Callback startCB = nullptr,
               Callback endCB = nullptr);

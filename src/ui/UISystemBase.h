@@ -58,8 +58,8 @@ class UISystemBase {
   virtual void AddToWaitShowList(std::shared_ptr<UIDataBase> data) {
     if (!data || data->UIPrefabName.empty()) return;
     State& s = St();
-    const std::string& against = s._waitShowUIQueue.empty() ? s.CurrentShowingUIUniqueID
-                                                            : s._waitShowUIQueue.front()->UIUniqueID();
+    const std::string& against =
+        s._waitShowUIQueue.empty() ? s.CurrentShowingUIUniqueID : s._waitShowUIQueue.front()->UIUniqueID();
     if (against == data->UIUniqueID()) return;
     s._waitShowUIQueue.push_back(std::move(data));
     TryShowWaitShowUI();
@@ -225,8 +225,8 @@ class UISystemBase {
     }
   };
 
-  engine::Routine ShowSequence(std::shared_ptr<UIDataBase> data, Callback startCB, Callback endCB,
-                               Callback createHook, uint64_t serial) {
+  engine::Routine ShowSequence(std::shared_ptr<UIDataBase> data, Callback startCB, Callback endCB, Callback createHook,
+                               uint64_t serial) {
     State& s = St();
     ShowingMark mark{serial};
     engine::Ref<UIBase> panel(GetOrCreateUI(data));

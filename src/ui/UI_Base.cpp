@@ -14,7 +14,8 @@ std::shared_ptr<UIActionSequence> SequenceOf(const std::string& description) {
 }
 
 engine::Vector3 AnchoredPosition3D(const engine::Transform* t) {
-  if (auto* rt = dynamic_cast<const engine::RectTransform*>(t)) return {rt->anchoredPosition.x, rt->anchoredPosition.y, rt->anchoredPositionZ()};
+  if (auto* rt = dynamic_cast<const engine::RectTransform*>(t))
+    return {rt->anchoredPosition.x, rt->anchoredPosition.y, rt->anchoredPositionZ()};
   return t->localPosition();
 }
 }  // namespace

@@ -97,7 +97,8 @@ void UI_CheckBox::Set(bool value, bool sendCallback, bool checkValueChange) {
     }
   } else if (auto* img = dynamic_cast<engine::Image*>(targetGraphic)) {
     img->sprite = m_IsChecked ? m_checkedSprite : m_unCheckedSprite;
-    if (m_useSpriteAdvanceOptions) (m_IsChecked ? m_CheckSpriteOptions : m_UnCheckSpriteOptions).SynchronousToImage(img);
+    if (m_useSpriteAdvanceOptions)
+      (m_IsChecked ? m_CheckSpriteOptions : m_UnCheckSpriteOptions).SynchronousToImage(img);
   }
   if (sendCallback) onValueChanged.Invoke(m_IsChecked);
 }
@@ -184,7 +185,9 @@ void UI_CheckBox::OnPointerClick(engine::PointerEventData& e) {
   InternalToggle();
 }
 
-void UI_CheckBox::OnSubmit(engine::PointerEventData&) { InternalToggle(); }
+void UI_CheckBox::OnSubmit(engine::PointerEventData&) {
+  InternalToggle();
+}
 
 void UI_CheckBox::OnPointerDown(engine::PointerEventData& e) {
   Selectable::OnPointerDown(e);
@@ -203,7 +206,8 @@ void UI_CheckBoxGroup::UnregisterToggle(UI_CheckBox* cb) {
   std::erase_if(m_CheckBoxes, [cb](const engine::Ref<UI_CheckBox>& m) { return !m || m.get() == cb; });
 }
 bool UI_CheckBoxGroup::IsCheckBoxRegisted(UI_CheckBox* cb) const {
-  return cb && std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(), [cb](const engine::Ref<UI_CheckBox>& m) { return m.get() == cb; });
+  return cb && std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(),
+                           [cb](const engine::Ref<UI_CheckBox>& m) { return m.get() == cb; });
 }
 
 void UI_CheckBoxGroup::NotifyToggleOn(UI_CheckBox* cb) {
@@ -214,7 +218,8 @@ void UI_CheckBoxGroup::NotifyToggleOn(UI_CheckBox* cb) {
 }
 
 bool UI_CheckBoxGroup::AnyTogglesOn() const {
-  return std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(), [](const engine::Ref<UI_CheckBox>& c) { return c && c->isChecked(); });
+  return std::any_of(m_CheckBoxes.begin(), m_CheckBoxes.end(),
+                     [](const engine::Ref<UI_CheckBox>& c) { return c && c->isChecked(); });
 }
 
 std::vector<UI_CheckBox*> UI_CheckBoxGroup::ActiveToggles() const {

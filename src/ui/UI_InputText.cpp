@@ -19,7 +19,9 @@ engine::Ref<UI_InputText>& Focused() {
   return f;
 }
 
-bool Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool Continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // The length of the well-formed UTF-8 character at s[i] (no overlong forms, no surrogates, at most
 // U+10FFFF), with its code point; 0 when the bytes there are not one.
@@ -44,8 +46,12 @@ size_t CharCount(const std::string& s) {
   return n;
 }
 
-bool Printable(char32_t cp) { return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp <= 0x9F) && cp != 0x2028 && cp != 0x2029; }
-bool Blank(char32_t cp) { return cp == U' ' || cp == 0xA0 || cp == 0x3000; }
+bool Printable(char32_t cp) {
+  return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp <= 0x9F) && cp != 0x2028 && cp != 0x2029;
+}
+bool Blank(char32_t cp) {
+  return cp == U' ' || cp == 0xA0 || cp == 0x3000;
+}
 
 }  // namespace
 
@@ -98,8 +104,12 @@ void UI_InputText::Backspace() {
   Refresh();
 }
 
-UI_InputText* UI_InputText::focused() { return Focused().get(); }
-bool UI_InputText::isFocused() const { return Focused().get() == this; }
+UI_InputText* UI_InputText::focused() {
+  return Focused().get();
+}
+bool UI_InputText::isFocused() const {
+  return Focused().get() == this;
+}
 
 void UI_InputText::Focus() {
   if (isFocused()) return;
@@ -152,9 +162,15 @@ void UI_InputText::Update() {
   if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Escape) || PressedOutside()) Blur();
 }
 
-void UI_InputText::OnEnable() { Refresh(); }
-void UI_InputText::OnDisable() { Release(); }
-void UI_InputText::OnDestroy() { Release(); }
+void UI_InputText::OnEnable() {
+  Refresh();
+}
+void UI_InputText::OnDisable() {
+  Release();
+}
+void UI_InputText::OnDestroy() {
+  Release();
+}
 
 void UI_InputText::Refresh() {
   if (textComponent) {

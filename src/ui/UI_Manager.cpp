@@ -84,20 +84,24 @@ bool UI_Manager::RemoveFrom(std::vector<engine::Ref<engine::GameObject>>& list,
 bool UI_Manager::RemoveWindowByName(const std::string& layerName, const std::string& windowName, bool releaseObj) {
   for (auto& [layer, list] : uiFindWindowsDic_)
     if (layer == layerName)
-      return RemoveFrom(list, [&](engine::GameObject* g) { return g->name() == windowName; }, releaseObj, 0);
+      return RemoveFrom(
+          list, [&](engine::GameObject* g) { return g->name() == windowName; }, releaseObj, 0);
   return false;
 }
 
 bool UI_Manager::RemoveWindowByName(const std::string& windowName, bool releaseObj, float delayTime) {
   for (auto& [layer, list] : uiFindWindowsDic_)
-    if (RemoveFrom(list, [&](engine::GameObject* g) { return g->name() == windowName; }, releaseObj, delayTime))
+    if (RemoveFrom(
+            list, [&](engine::GameObject* g) { return g->name() == windowName; }, releaseObj, delayTime))
       return true;
   return false;
 }
 
 bool UI_Manager::RemoveWindowByObj(engine::GameObject* obj, bool releaseObj) {
   for (auto& [layer, list] : uiFindWindowsDic_)
-    if (RemoveFrom(list, [&](engine::GameObject* g) { return g == obj; }, releaseObj, 0)) return true;
+    if (RemoveFrom(
+            list, [&](engine::GameObject* g) { return g == obj; }, releaseObj, 0))
+      return true;
   return false;
 }
 
@@ -115,8 +119,10 @@ bool UI_Manager::NotifyWindowRunEnterOrOutAction(const std::string& layerName, c
       if (!w || w->name() != windowName) continue;
       auto* win = w->GetComponent<UI_Window>();
       if (!win) continue;
-      if (enterActionRun) win->RunEnterAction();
-      else win->RunOutAction();
+      if (enterActionRun)
+        win->RunEnterAction();
+      else
+        win->RunOutAction();
       return true;
     }
   }
@@ -153,7 +159,8 @@ void UI_Manager::InitWhenEngineInitialize() {
     for (auto& [path, layersOf] : uiSceneLayerWindowDic_)
       if (path == scene.scenePath_) entry = &layersOf;
     if (!entry) {
-      uiSceneLayerWindowDic_.emplace_back(scene.scenePath_, std::vector<std::pair<std::string, std::vector<std::string>>>{});
+      uiSceneLayerWindowDic_.emplace_back(scene.scenePath_,
+                                          std::vector<std::pair<std::string, std::vector<std::string>>>{});
       entry = &uiSceneLayerWindowDic_.back().second;
     }
     for (auto& [layer, windows] : scene.sceneLayerDic_) {

@@ -38,26 +38,31 @@ class UI_Manager : public SingletonMono<UI_Manager> {
   using Handler = std::function<void(const std::string&)>;
   enum class UIAddType : int32_t { eNone = 0, eMonopolize = 1, eSuperposition = 2 };
 
-  static void RegisterRefreshEvent(engine::GameObject* obj, Handler func, const std::string& eventGroupName = "default");
+  static void RegisterRefreshEvent(engine::GameObject* obj, Handler func,
+                                   const std::string& eventGroupName = "default");
   static void RegisterRefreshEvent(UI_Base* obj, Handler func, const std::string& eventGroupName = "default");
   static void UnRegisterRefreshEvent(engine::GameObject* eventOwnerObj);
   static void UnRegisterRefreshEvent(UI_Base* eventOwnerObj);
   static void UnRegisterRefreshEvent(const std::string& eventGroupName);
-  static void InvokeRefreshEvent(const std::string& invokeParameter = "", const std::string& targetEventGroupName = "default");
+  static void InvokeRefreshEvent(const std::string& invokeParameter = "",
+                                 const std::string& targetEventGroupName = "default");
 
   bool RemoveWindowByName(const std::string& layerName, const std::string& windowName, bool releaseObj = true);
   bool RemoveWindowByName(const std::string& windowName, bool releaseObj, float delayTime = 0);
   bool RemoveWindowByObj(engine::GameObject* obj, bool releaseObj = true);
   bool NotifyWindowRunEnterOrOutAction(const std::string& windowName, bool enterActionRun);
-  bool NotifyWindowRunEnterOrOutAction(const std::string& layerName, const std::string& windowName, bool enterActionRun);
+  bool NotifyWindowRunEnterOrOutAction(const std::string& layerName, const std::string& windowName,
+                                       bool enterActionRun);
   template <class T>
   T* GetWindow(const std::string& windowName, const std::string& layerName) {
     for (auto& [layer, list] : uiFindWindowsDic_) {
       if (layer != layerName) continue;
       for (auto& w : list)
         if (w && w->name() == windowName) {
-          if constexpr (std::is_same_v<T, engine::GameObject>) return w.get();
-          else return w->template GetComponent<T>();
+          if constexpr (std::is_same_v<T, engine::GameObject>)
+            return w.get();
+          else
+            return w->template GetComponent<T>();
         }
       return nullptr;
     }
@@ -79,12 +84,13 @@ class UI_Manager : public SingletonMono<UI_Manager> {
   std::vector<std::pair<std::string, std::vector<engine::Ref<engine::GameObject>>>> uiFindWindowsDic_;
   std::vector<std::pair<std::string, int32_t>> uiLayerNameIndexDic_;
   std::vector<std::string> uiLayerNameList_;
-  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>>> uiSceneLayerWindowDic_;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>>>
+      uiSceneLayerWindowDic_;
 
  private:
   std::vector<Owner>* Group(const std::string& name, bool create);
-  bool RemoveFrom(std::vector<engine::Ref<engine::GameObject>>& list, const std::function<bool(engine::GameObject*)>& match,
-                  bool releaseObj, float delay);
+  bool RemoveFrom(std::vector<engine::Ref<engine::GameObject>>& list,
+                  const std::function<bool(engine::GameObject*)>& match, bool releaseObj, float delay);
 };
 
 }  // namespace TorvelCore

@@ -25,13 +25,17 @@ std::shared_ptr<T> Load(const std::string& key) {
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>>::iterator LayerOf(UI_SceneRegisterAtomData& d,
-                                                                              const std::string& name) {
+                                                                                const std::string& name) {
   return std::find_if(d.sceneLayerDic_.begin(), d.sceneLayerDic_.end(), [&](const auto& e) { return e.first == name; });
 }
 }  // namespace
 
-std::string UI_LayerRegisterData::LoadKey() { return KeyOf(DataFilePath, DataFileName); }
-std::string UI_SceneRegisterData::LoadKey() { return KeyOf(DataFilePath, DataFileName); }
+std::string UI_LayerRegisterData::LoadKey() {
+  return KeyOf(DataFilePath, DataFileName);
+}
+std::string UI_SceneRegisterData::LoadKey() {
+  return KeyOf(DataFilePath, DataFileName);
+}
 
 void UI_LayerRegisterData::AddNewAtomData(const std::string& registName, const std::string& des) {
   if (!IsDataRegisted(registName)) dataList_.push_back({registName, des});
@@ -39,7 +43,9 @@ void UI_LayerRegisterData::AddNewAtomData(const std::string& registName, const s
 bool UI_LayerRegisterData::IsDataRegisted(const std::string& registName) const {
   return std::any_of(dataList_.begin(), dataList_.end(), [&](const auto& e) { return e.registName_ == registName; });
 }
-std::shared_ptr<UI_LayerRegisterData> UI_LayerRegisterData::getData() { return Load<UI_LayerRegisterData>(LoadKey()); }
+std::shared_ptr<UI_LayerRegisterData> UI_LayerRegisterData::getData() {
+  return Load<UI_LayerRegisterData>(LoadKey());
+}
 
 bool UI_SceneRegisterData::IsSceneRegisted(const std::string& scene) const {
   return std::any_of(dataList_.begin(), dataList_.end(), [&](const auto& e) { return e.scenePath_ == scene; });
@@ -51,7 +57,9 @@ void UI_SceneRegisterData::AddNewSceneRegisterAtomData(const std::string& scene)
   }
   dataList_.push_back({scene, {}});
 }
-std::shared_ptr<UI_SceneRegisterData> UI_SceneRegisterData::getData() { return Load<UI_SceneRegisterData>(LoadKey()); }
+std::shared_ptr<UI_SceneRegisterData> UI_SceneRegisterData::getData() {
+  return Load<UI_SceneRegisterData>(LoadKey());
+}
 
 void UI_SceneRegisterAtomData::deleteLayerDataByName(const std::string& name) {
   if (auto it = LayerOf(*this, name); it != sceneLayerDic_.end()) sceneLayerDic_.erase(it);
@@ -63,7 +71,8 @@ void UI_SceneRegisterAtomData::deleteWindowDataByName(const std::string& layerNa
   if (auto at = std::find(w.begin(), w.end(), windowName); at != w.end()) w.erase(at);
   if (w.empty()) sceneLayerDic_.erase(it);
 }
-void UI_SceneRegisterAtomData::moveForwardWindowDataByName(const std::string& layerName, const std::string& windowName) {
+void UI_SceneRegisterAtomData::moveForwardWindowDataByName(const std::string& layerName,
+                                                           const std::string& windowName) {
   auto it = LayerOf(*this, layerName);
   if (it == sceneLayerDic_.end()) return;
   auto& w = it->second;
@@ -71,7 +80,8 @@ void UI_SceneRegisterAtomData::moveForwardWindowDataByName(const std::string& la
   if (at == w.end() || at == w.begin()) return;
   std::iter_swap(at, at - 1);
 }
-void UI_SceneRegisterAtomData::moveBackwardWindowDataByName(const std::string& layerName, const std::string& windowName) {
+void UI_SceneRegisterAtomData::moveBackwardWindowDataByName(const std::string& layerName,
+                                                            const std::string& windowName) {
   auto it = LayerOf(*this, layerName);
   if (it == sceneLayerDic_.end()) return;
   auto& w = it->second;
@@ -80,7 +90,8 @@ void UI_SceneRegisterAtomData::moveBackwardWindowDataByName(const std::string& l
   std::iter_swap(at, at + 1);
 }
 
-UI_WindowRegisterAtomData::UI_WindowRegisterAtomData(std::string rn, std::string des, const engine::GameObject* windowTemplate)
+UI_WindowRegisterAtomData::UI_WindowRegisterAtomData(std::string rn, std::string des,
+                                                     const engine::GameObject* windowTemplate)
     : registName_(std::move(rn)), windowTemplate_(windowTemplate), description_(std::move(des)) {
   CheckTemplate();
 }

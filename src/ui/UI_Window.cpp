@@ -8,7 +8,8 @@
 namespace TorvelCore {
 
 void UI_Window::RunEnterAction() {
-  for (UI_Base* ui : gameObject()->GetComponentsInChildren<UI_Base>(false)) ui->RunAction(UI_Base::UIActionType::eEnter, false);
+  for (UI_Base* ui : gameObject()->GetComponentsInChildren<UI_Base>(false))
+    ui->RunAction(UI_Base::UIActionType::eEnter, false);
 }
 
 void UI_Window::RunOutAction() {

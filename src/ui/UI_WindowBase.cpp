@@ -22,8 +22,12 @@ void UI_WindowBase::Close(bool) {
   if (!UI_Manager::Instance()->RemoveWindowByObj(gameObject(), true)) engine::Object::Destroy(gameObject());
 }
 
-void MainWindow::ShowLog(const std::string& content) { engine::Debug::Log("[ MainWindow:]" + content); }
+void MainWindow::ShowLog(const std::string& content) {
+  engine::Debug::Log("[ MainWindow:]" + content);
+}
 
-void UI_ReferenceImage::Start() { gameObject()->SetActive(false); }
+void UI_ReferenceImage::Start() {
+  gameObject()->SetActive(false);
+}
 
 }  // namespace TorvelCore

@@ -29,7 +29,9 @@ void NativeTest::OnRuntimeCreated() {
   go->AddComponent<Recorder>()->sink = &callbacks_;
 }
 
-void NativeTest::OnRuntimeDestroying() { native::Uninstall(); }
+void NativeTest::OnRuntimeDestroying() {
+  native::Uninstall();
+}
 
 engine::NativeValue NativeTest::Call(const std::string& method, const std::vector<engine::NativeValue>& args) {
   return engine::NativeBridge::Call(method, args);
@@ -70,7 +72,9 @@ void PatchJsonFile(const std::string& path, const std::string& patch) {
 }
 }  // namespace
 
-void NativeTest::PatchSettings(const std::string& patch) { PatchJsonFile(profileDir() + "/native.json", patch); }
+void NativeTest::PatchSettings(const std::string& patch) {
+  PatchJsonFile(profileDir() + "/native.json", patch);
+}
 
 std::vector<std::string> NativeTest::NativeEventsOf(const std::string& method) const {
   std::vector<std::string> out;

@@ -8,11 +8,30 @@
 namespace engine {
 
 enum class RuntimePlatform : int32_t { LinuxPlayer = 13, Android = 11, IPhonePlayer = 8 };
-enum class NetworkReachability : int32_t { NotReachable = 0, ReachableViaCarrierDataNetwork = 1,
-                                           ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability : int32_t {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2
+};
 enum class SystemLanguage : int32_t {
-  Unknown = 0, English, Spanish, German, French, Italian, Portuguese, Korean, Japanese, Russian,
-  Indonesian, Turkish, Dutch, ChineseSimplified, ChineseTraditional, Chinese, Thai, Vietnamese
+  Unknown = 0,
+  English,
+  Spanish,
+  German,
+  French,
+  Italian,
+  Portuguese,
+  Korean,
+  Japanese,
+  Russian,
+  Indonesian,
+  Turkish,
+  Dutch,
+  ChineseSimplified,
+  ChineseTraditional,
+  Chinese,
+  Thai,
+  Vietnamese
 };
 // Language code of the device ("en", "pt-BR", "zh-TW", ...) from the environment (LANG, LC_ALL).
 std::string DeviceLanguageCode();

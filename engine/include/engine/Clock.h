@@ -66,7 +66,10 @@ class VirtualClock : public Clock {
   }
   void Advance(double seconds) { AdvanceTicks(static_cast<int64_t>(seconds * TimeSpan::TicksPerSecond)); }
   void AdvanceMilliseconds(int64_t ms) { AdvanceTicks(ms * TimeSpan::TicksPerMillisecond); }
-  void AdvanceTicks(int64_t ticks) { utcTicks_ += ticks; monoTicks_ += ticks; }
+  void AdvanceTicks(int64_t ticks) {
+    utcTicks_ += ticks;
+    monoTicks_ += ticks;
+  }
 
  private:
   int64_t utcTicks_;

@@ -72,8 +72,8 @@ class DateTime {
   DateTime(int32_t year, int32_t month, int32_t day, DateTimeKind kind = DateTimeKind::Unspecified);
   DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
            DateTimeKind kind = DateTimeKind::Unspecified);
-  DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-           int32_t millisecond, DateTimeKind kind = DateTimeKind::Unspecified);
+  DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second, int32_t millisecond,
+           DateTimeKind kind = DateTimeKind::Unspecified);
 
   // From the engine clock.
   static DateTime Now();
@@ -84,8 +84,8 @@ class DateTime {
   static bool IsLeapYear(int32_t year);
   static int32_t DaysInMonth(int32_t year, int32_t month);
   // Valid date check; false for out-of-range parts instead of a throw.
-  static bool TryCreate(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms,
-                        DateTime& out, DateTimeKind kind = DateTimeKind::Unspecified);
+  static bool TryCreate(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s, int32_t ms, DateTime& out,
+                        DateTimeKind kind = DateTimeKind::Unspecified);
 
   constexpr int64_t Ticks() const { return ticks_; }
   constexpr DateTimeKind Kind() const { return kind_; }

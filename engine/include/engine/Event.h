@@ -40,7 +40,10 @@ class Subscription {
     id_ = 0;
     state_.reset();
   }
-  void Release() { id_ = 0; state_.reset(); }
+  void Release() {
+    id_ = 0;
+    state_.reset();
+  }
   bool active() const { return id_ != 0 && !state_.expired(); }
 
  private:
@@ -68,8 +71,10 @@ class Event {
       auto copy = std::make_shared<List>();
       copy->reserve(slots->size());
       for (auto& s : *slots) {
-        if (s->id == id) s->removed = true;
-        else copy->push_back(s);
+        if (s->id == id)
+          s->removed = true;
+        else
+          copy->push_back(s);
       }
       slots = std::move(copy);
     }
@@ -93,7 +98,10 @@ class Event {
     bool dead = false;
     for (auto& s : *snapshot) {
       if (s->removed) continue;
-      if (s->owned && s->owner.expired()) { dead = true; continue; }
+      if (s->owned && s->owner.expired()) {
+        dead = true;
+        continue;
+      }
       s->fn(args...);
     }
     if (dead) Prune();

@@ -58,7 +58,10 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
-  void reset() { token_.reset(); ptr_ = nullptr; }
+  void reset() {
+    token_.reset();
+    ptr_ = nullptr;
+  }
 
   template <class U>
   Ref<U> As() const {

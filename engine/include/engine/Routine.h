@@ -15,10 +15,18 @@ uint64_t CurrentWaitStamp();
 
 // Waits a routine can make: `co_await engine::NextFrame{}` and so on.
 struct NextFrame {};
-struct WaitForSeconds { float seconds; };
-struct WaitForSecondsRealtime { float seconds; };
-struct WaitUntil { std::function<bool()> predicate; };
-struct WaitWhile { std::function<bool()> predicate; };
+struct WaitForSeconds {
+  float seconds;
+};
+struct WaitForSecondsRealtime {
+  float seconds;
+};
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+struct WaitWhile {
+  std::function<bool()> predicate;
+};
 struct WaitForEndOfFrame {};
 struct WaitForFixedUpdate {};
 // Anything that can say when it is done (asset loads, downloads, ...).
@@ -27,7 +35,9 @@ struct AsyncOperation {
   virtual bool isDone() const = 0;
   virtual float progress() const { return isDone() ? 1.0f : 0.0f; }
 };
-struct WaitForAsync { std::shared_ptr<const AsyncOperation> op; };
+struct WaitForAsync {
+  std::shared_ptr<const AsyncOperation> op;
+};
 
 // A step sequence spread over frames, written as a C++20 coroutine returning Routine.
 // It starts when a behaviour runs it with StartCoroutine, or when another routine awaits it.

@@ -15,9 +15,9 @@ class MonoBehaviour;
 class Object;
 
 struct RuntimeOptions {
-  std::string profileDir;        // saves and native stand-in data; created when missing
-  std::string assetsDir;         // empty: the build's assets folder
-  bool virtualClock = false;     // tests and --virtual-time
+  std::string profileDir;     // saves and native stand-in data; created when missing
+  std::string assetsDir;      // empty: the build's assets folder
+  bool virtualClock = false;  // tests and --virtual-time
   // --date: UTC ticks the device clock starts at (virtual or real); 0 keeps its usual start.
   int64_t startUtcTicks = 0;
   bool headless = false;
@@ -27,12 +27,12 @@ struct RuntimeOptions {
 
 // Stages where other engine parts plug into the frame.
 enum class Stage : int32_t {
-  Messages = 0,   // (1) with due delayed calls
-  Input = 1,      // (3)
-  Tweens = 2,     // (7)
-  EndOfFrame = 3, // (8) after end-of-frame routines
-  Render = 4,     // (10)
-  Commit = 5,     // after drawing: stores flush the frame's writes
+  Messages = 0,    // (1) with due delayed calls
+  Input = 1,       // (3)
+  Tweens = 2,      // (7)
+  EndOfFrame = 3,  // (8) after end-of-frame routines
+  Render = 4,      // (10)
+  Commit = 5,      // after drawing: stores flush the frame's writes
   Count = 6
 };
 
@@ -109,7 +109,10 @@ class Runtime {
   void BeginFrame();
   static void Compact(std::vector<MonoBehaviour*>& list, size_t& holes, int32_t MonoBehaviour::*index);
 
-  struct Hook { int32_t id; std::function<void()> fn; };
+  struct Hook {
+    int32_t id;
+    std::function<void()> fn;
+  };
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RuntimeOptions options_;

@@ -24,13 +24,13 @@ namespace detail {
 struct TaskState {
   void* frame = nullptr;
   void (*destroy)(void*) = nullptr;
-  uint64_t serial = 0;             // tells a resume meant for a freed frame from one for a new frame there
+  uint64_t serial = 0;  // tells a resume meant for a freed frame from one for a new frame there
   const MonoBehaviour* host = nullptr;
-  TaskState* awaiter = nullptr;    // the task waiting for this one
+  TaskState* awaiter = nullptr;  // the task waiting for this one
   std::exception_ptr error;
-  bool detached = false;           // its Task was dropped: it frees itself when it ends
-  bool observed = false;           // the error reached an awaiter or result()
-  bool suspended = false;          // waiting at Delay, Yield or another task
+  bool detached = false;   // its Task was dropped: it frees itself when it ends
+  bool observed = false;   // the error reached an awaiter or result()
+  bool suspended = false;  // waiting at Delay, Yield or another task
   bool cancelled = false;
 };
 void RegisterTask(TaskState& s);

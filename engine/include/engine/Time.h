@@ -5,9 +5,9 @@ namespace engine {
 
 // Frame time, set by the runtime at the start of each frame.
 struct Time {
-  static inline float deltaTime = 0;          // scaled
+  static inline float deltaTime = 0;  // scaled
   static inline float unscaledDeltaTime = 0;
-  static inline float time = 0;               // scaled seconds since start
+  static inline float time = 0;  // scaled seconds since start
   static inline double timeAsDouble = 0;
   static inline float unscaledTime = 0;
   static inline float realtimeSinceStartup = 0;

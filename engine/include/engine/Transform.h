@@ -56,8 +56,8 @@ struct UiComponents {
   Behaviour* elementBehaviours[kElements] = {};
   int32_t elementCount = 0;
   bool moreElements = false;
-  uint64_t key = 0;            // the component list these were found in
-  uint64_t version = 0;        // GameObject::componentsVersion() when last checked
+  uint64_t key = 0;      // the component list these were found in
+  uint64_t version = 0;  // GameObject::componentsVersion() when last checked
 };
 
 // Position, rotation about z and scale, in a tree. A transform owns the objects of its children.

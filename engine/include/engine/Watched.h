@@ -36,13 +36,21 @@ class Watched {
   constexpr operator const T&() const { return v_; }
   const T& get() const { return v_; }
   template <class U>
-  Watched& operator+=(const U& d) { return Set(static_cast<T>(v_ + d)); }
+  Watched& operator+=(const U& d) {
+    return Set(static_cast<T>(v_ + d));
+  }
   template <class U>
-  Watched& operator-=(const U& d) { return Set(static_cast<T>(v_ - d)); }
+  Watched& operator-=(const U& d) {
+    return Set(static_cast<T>(v_ - d));
+  }
   template <class U>
-  Watched& operator*=(const U& d) { return Set(static_cast<T>(v_ * d)); }
+  Watched& operator*=(const U& d) {
+    return Set(static_cast<T>(v_ * d));
+  }
   template <class U>
-  Watched& operator/=(const U& d) { return Set(static_cast<T>(v_ / d)); }
+  Watched& operator/=(const U& d) {
+    return Set(static_cast<T>(v_ / d));
+  }
   Watched& operator++() { return Set(static_cast<T>(v_ + 1)); }
   Watched& operator--() { return Set(static_cast<T>(v_ - 1)); }
   T operator++(int) {
@@ -95,7 +103,9 @@ struct WatchedVector2 {
   float sqrMagnitude() const { return get().sqrMagnitude(); }
   Vector2 normalized() const { return get().normalized(); }
 };
-inline Vector2 operator*(float s, const WatchedVector2& v) { return v.get() * s; }
+inline Vector2 operator*(float s, const WatchedVector2& v) {
+  return v.get() * s;
+}
 
 // A colour field whose channels are watched too (`g->color.a = 0.5f` counts).
 struct WatchedColor {
@@ -157,7 +167,9 @@ class WatchedPtr {
   WatchedPtr& operator=(const WatchedPtr& o) { return Set(o.p_); }
   WatchedPtr& operator=(std::shared_ptr<T> p) { return Set(std::move(p)); }
   template <class U>
-  WatchedPtr& operator=(std::shared_ptr<U> p) { return Set(std::shared_ptr<T>(std::move(p))); }
+  WatchedPtr& operator=(std::shared_ptr<U> p) {
+    return Set(std::shared_ptr<T>(std::move(p)));
+  }
   WatchedPtr& operator=(std::nullptr_t) { return Set(nullptr); }
   operator const std::shared_ptr<T>&() const { return p_; }
   const std::shared_ptr<T>& ptr() const { return p_; }
@@ -169,7 +181,9 @@ class WatchedPtr {
   friend bool operator==(const WatchedPtr& a, std::nullptr_t) { return !a.p_; }
   friend bool operator==(const WatchedPtr& a, const WatchedPtr& b) { return a.p_ == b.p_; }
   template <class U>
-  friend bool operator==(const WatchedPtr& a, const std::shared_ptr<U>& b) { return a.p_ == b; }
+  friend bool operator==(const WatchedPtr& a, const std::shared_ptr<U>& b) {
+    return a.p_ == b;
+  }
   friend bool operator==(const WatchedPtr& a, const T* b) { return a.p_.get() == b; }
 
  private:

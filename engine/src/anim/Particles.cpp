@@ -94,11 +94,15 @@ void ParticleSystem::Draw(UIDrawContext& ctx) {
 
 void Body2D::AddForce(Vector2 force, bool impulse) {
   float m = mass > 0 ? mass : 1;
-  if (impulse) velocity += force / m;
-  else force_ += force;
+  if (impulse)
+    velocity += force / m;
+  else
+    force_ += force;
 }
 
-Vector2 Body2D::position() const { return transform()->localPosition(); }
+Vector2 Body2D::position() const {
+  return transform()->localPosition();
+}
 
 void Body2D::MovePosition(Vector2 p) {
   Vector3 lp = transform()->localPosition();
@@ -115,10 +119,22 @@ void Body2D::Step(float dt) {
   Vector2 p = position() + velocity * dt;
   if (hasBounds_) {
     float bounce = std::clamp(bounciness, 0.0f, 1.0f);
-    if (p.x < bounds_.xMin()) { p.x = bounds_.xMin(); velocity.x = std::fabs(velocity.x) * bounce; }
-    if (p.x > bounds_.xMax()) { p.x = bounds_.xMax(); velocity.x = -std::fabs(velocity.x) * bounce; }
-    if (p.y < bounds_.yMin()) { p.y = bounds_.yMin(); velocity.y = std::fabs(velocity.y) * bounce; }
-    if (p.y > bounds_.yMax()) { p.y = bounds_.yMax(); velocity.y = -std::fabs(velocity.y) * bounce; }
+    if (p.x < bounds_.xMin()) {
+      p.x = bounds_.xMin();
+      velocity.x = std::fabs(velocity.x) * bounce;
+    }
+    if (p.x > bounds_.xMax()) {
+      p.x = bounds_.xMax();
+      velocity.x = -std::fabs(velocity.x) * bounce;
+    }
+    if (p.y < bounds_.yMin()) {
+      p.y = bounds_.yMin();
+      velocity.y = std::fabs(velocity.y) * bounce;
+    }
+    if (p.y > bounds_.yMax()) {
+      p.y = bounds_.yMax();
+      velocity.y = -std::fabs(velocity.y) * bounce;
+    }
   }
   MovePosition(p);
 }

@@ -99,7 +99,9 @@ void AnimationState::ClearTrack(int32_t track) {
   if (track >= 0 && static_cast<size_t>(track) < tracks_.size()) tracks_[static_cast<size_t>(track)] = Track{};
 }
 
-void AnimationState::ClearTracks() { tracks_.clear(); }
+void AnimationState::ClearTracks() {
+  tracks_.clear();
+}
 
 int32_t AnimationState::trackCount() const {
   for (size_t i = tracks_.size(); i-- > 0;)
@@ -107,7 +109,9 @@ int32_t AnimationState::trackCount() const {
   return 0;
 }
 
-bool AnimationState::HasAnyTrack() const { return trackCount() > 0; }
+bool AnimationState::HasAnyTrack() const {
+  return trackCount() > 0;
+}
 
 void AnimationState::Update(float delta) {
   float d = delta * timeScale;
@@ -204,8 +208,10 @@ void SkeletonUIView::Draw(UIDrawContext& ctx) {
       Rect fit = r;
       if (s.rect.width > 0 && s.rect.height > 0 && r.width > 0 && r.height > 0) {
         float sa = s.rect.width / s.rect.height;
-        if (sa > r.width / r.height) fit = Rect(r.x, r.y + (r.height - r.width / sa) / 2, r.width, r.width / sa);
-        else fit = Rect(r.x + (r.width - r.height * sa) / 2, r.y, r.height * sa, r.height);
+        if (sa > r.width / r.height)
+          fit = Rect(r.x, r.y + (r.height - r.width / sa) / 2, r.width, r.width / sa);
+        else
+          fit = Rect(r.x + (r.width - r.height * sa) / 2, r.y, r.height * sa, r.height);
       }
       Color c = color * (skeleton() ? skeleton()->color : Color::white());
       c.a *= ctx.alpha;

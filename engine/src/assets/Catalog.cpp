@@ -28,15 +28,24 @@ AssetType ParseAssetType(const std::string& t) {
 
 const char* AssetTypeName(AssetType t) {
   switch (t) {
-    case AssetType::Prefab: return "prefab";
-    case AssetType::Sprite: return "sprite";
-    case AssetType::Texture: return "texture";
-    case AssetType::Text: return "text";
-    case AssetType::Data: return "data";
-    case AssetType::Audio: return "audio";
-    case AssetType::Font: return "font";
-    case AssetType::Atlas: return "atlas";
-    case AssetType::Unknown: break;
+    case AssetType::Prefab:
+      return "prefab";
+    case AssetType::Sprite:
+      return "sprite";
+    case AssetType::Texture:
+      return "texture";
+    case AssetType::Text:
+      return "text";
+    case AssetType::Data:
+      return "data";
+    case AssetType::Audio:
+      return "audio";
+    case AssetType::Font:
+      return "font";
+    case AssetType::Atlas:
+      return "atlas";
+    case AssetType::Unknown:
+      break;
   }
   return "unknown";
 }
@@ -130,8 +139,10 @@ bool Catalog::LoadText(const std::string& text, const std::string& assetsDir, st
         std::string dir = rule.value("dir", "");
         std::vector<std::string> exts;
         if (auto e = rule.find("ext"); e != rule.end()) {
-          if (e->is_string()) exts.push_back(e->get<std::string>());
-          else exts = Strings(rule, "ext");
+          if (e->is_string())
+            exts.push_back(e->get<std::string>());
+          else
+            exts = Strings(rule, "ext");
         }
         AssetType type = ParseAssetType(rule.value("type", ""));
         if (type == AssetType::Unknown || !IsSafeRelativePath(dir)) {

@@ -187,9 +187,13 @@ std::string RemoteSource() {
   return src;
 }
 
-bool IsUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
+bool IsUrl(const std::string& s) {
+  return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
+}
 
-std::string CachePath(const CatalogEntry& e) { return Loader::cacheDir() + "/" + e.path; }
+std::string CachePath(const CatalogEntry& e) {
+  return Loader::cacheDir() + "/" + e.path;
+}
 
 std::string LocalPath(const CatalogEntry& e) {
   if (!e.path.empty() && e.path[0] == '/') return e.path;  // a system font
@@ -387,8 +391,10 @@ std::shared_ptr<void> AssetMaker<SpriteAsset>::Make(const LoadContext& c) {
     // An atlas is a folder of pictures named after its sprites, or one picture for all of them.
     fs::path dir = fs::path(c.path).replace_extension();
     fs::path own = dir / (c.subName + ".png");
-    if (fs::exists(own, ec)) s->path = own.string();
-    else if (fs::is_directory(c.path, ec)) s->path = (fs::path(c.path) / (c.subName + ".png")).string();
+    if (fs::exists(own, ec))
+      s->path = own.string();
+    else if (fs::is_directory(c.path, ec))
+      s->path = (fs::path(c.path) / (c.subName + ".png")).string();
   }
   s->fileExists = fs::is_regular_file(s->path, ec);
   return s;
@@ -532,15 +538,21 @@ const std::string& Loader::catalogError() {
   return S().catalogError;
 }
 
-void Loader::SetPrefabFactory(PrefabFactory f) { Factory() = std::move(f); }
-const Loader::PrefabFactory& Loader::prefabFactory() { return Factory(); }
+void Loader::SetPrefabFactory(PrefabFactory f) {
+  Factory() = std::move(f);
+}
+const Loader::PrefabFactory& Loader::prefabFactory() {
+  return Factory();
+}
 
 void Loader::SetRemoteSource(std::string src) {
   EnsureInit();
   S().remoteOverride = std::move(src);
 }
 
-std::string Loader::cacheDir() { return Application::persistentDataPath() + "/asset-cache"; }
+std::string Loader::cacheDir() {
+  return Application::persistentDataPath() + "/asset-cache";
+}
 
 bool Loader::IsCached(const CatalogEntry& e) {
   std::error_code ec;
@@ -572,7 +584,8 @@ AsyncOperationHandle<GameObject> Loader::InstantiateAsync(const std::string& key
   bool hadParent = parent != nullptr;
   Schedule(op, [key, parentRef, hadParent, worldPositionStays](const std::shared_ptr<OpState>& op) {
     std::string error;
-    auto tmpl = std::static_pointer_cast<GameObject>(Acquire(key, typeid(GameObject), &AssetMaker<GameObject>::Make, error));
+    auto tmpl =
+        std::static_pointer_cast<GameObject>(Acquire(key, typeid(GameObject), &AssetMaker<GameObject>::Make, error));
     if (!tmpl) {
       Finish(op, false, error);
       return;
@@ -645,12 +658,13 @@ AsyncOperationHandle<int64_t> Loader::GetDownloadSizeAsync(const std::string& ke
 Handle Loader::DownloadDependenciesAsync(const std::string& keyOrLabel, bool autoReleaseHandle) {
   EnsureInit();
   auto& s = S();
-  if (auto it = s.downloads.find(keyOrLabel); it != s.downloads.end() && !it->second->done)
-    return Handle(it->second);
+  if (auto it = s.downloads.find(keyOrLabel); it != s.downloads.end() && !it->second->done) return Handle(it->second);
   auto op = NewOp(OpState::Kind::Download, keyOrLabel);
   auto entries = s.catalog.Resolve(keyOrLabel);
   if (entries.empty()) {
-    Schedule(op, [keyOrLabel](const std::shared_ptr<OpState>& op) { Finish(op, false, "No asset for the key \"" + keyOrLabel + "\""); });
+    Schedule(op, [keyOrLabel](const std::shared_ptr<OpState>& op) {
+      Finish(op, false, "No asset for the key \"" + keyOrLabel + "\"");
+    });
     return Handle(op);
   }
   std::string source = RemoteSource();
@@ -795,12 +809,18 @@ std::shared_ptr<void> Resources::LoadErased(const std::string& path, std::type_i
   CatalogEntry e;
   e.key = path;
   e.path = file;
-  if (ext == ".png" || ext == ".jpg") e.type = AssetType::Sprite;
-  else if (ext == ".wav" || ext == ".ogg") e.type = AssetType::Audio;
-  else if (ext == ".ttf" || ext == ".otf") e.type = AssetType::Font;
-  else if (ext == ".json" && fs::path(file).parent_path().filename() == "prefabs") e.type = AssetType::Prefab;
-  else if (ext == ".json") e.type = AssetType::Data;
-  else e.type = AssetType::Text;
+  if (ext == ".png" || ext == ".jpg")
+    e.type = AssetType::Sprite;
+  else if (ext == ".wav" || ext == ".ogg")
+    e.type = AssetType::Audio;
+  else if (ext == ".ttf" || ext == ".otf")
+    e.type = AssetType::Font;
+  else if (ext == ".json" && fs::path(file).parent_path().filename() == "prefabs")
+    e.type = AssetType::Prefab;
+  else if (ext == ".json")
+    e.type = AssetType::Data;
+  else
+    e.type = AssetType::Text;
   std::string error;
   LoadContext ctx;
   ctx.entry = &e;

@@ -1,7 +1,3 @@
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,15 +6,19 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/FileText.h"
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include "../tween/TweenCore.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "../tween/TweenCore.h"
 
 namespace engine {
 namespace {
@@ -75,7 +75,7 @@ bool LoadMixer(std::string& error) {
 struct Device {
   bool decided = false;
   bool silent = true;
-  std::array<uint64_t, Audio::kChannels> owner{};  // ticket of the play on each channel
+  std::array<uint64_t, Audio::kChannels> owner{};     // ticket of the play on each channel
   std::array<double, Audio::kChannels> silentEnds{};  // silent back end: when each channel falls quiet
   std::array<bool, Audio::kChannels> silentLoop{};
   uint64_t nextTicket = 1;
@@ -130,10 +130,13 @@ Device& Ready() {
   return d;
 }
 
-bool ReadFile(const std::string& path, std::string& out) { return ReadWholeFile(path, out); }
+bool ReadFile(const std::string& path, std::string& out) {
+  return ReadWholeFile(path, out);
+}
 
 uint32_t U32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -153,7 +156,10 @@ int32_t TakeChannel(uint64_t ticket, double length, bool loop) {
   auto& d = D();
   size_t pick = Audio::kChannels;
   for (size_t i = 0; i < d.owner.size(); ++i)
-    if (!ChannelBusy(i)) { pick = i; break; }
+    if (!ChannelBusy(i)) {
+      pick = i;
+      break;
+    }
   if (pick == Audio::kChannels) {
     pick = 0;
     for (size_t i = 1; i < d.owner.size(); ++i)
@@ -239,7 +245,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
   Uint16 format = 0;
   M.QuerySpec(&freq, &format, &channels);
   double bytesPerSec = static_cast<double>(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
-  auto clip = std::make_shared<AudioClip>(name, path, static_cast<float>(bytesPerSec > 0 ? chunk->alen / bytesPerSec : 0));
+  auto clip =
+      std::make_shared<AudioClip>(name, path, static_cast<float>(bytesPerSec > 0 ? chunk->alen / bytesPerSec : 0));
   clip->chunk_ = chunk;
   return clip;
 }
@@ -250,8 +257,12 @@ std::shared_ptr<AudioClip> AudioClip::CreateSilent(std::string name, float lengt
 
 // --- back end --------------------------------------------------------------------------------
 
-bool Audio::silent() { return Ready().silent; }
-double Audio::Now() { return Clock::Current().Monotonic(); }
+bool Audio::silent() {
+  return Ready().silent;
+}
+double Audio::Now() {
+  return Clock::Current().Monotonic();
+}
 int32_t Audio::playingCount() {
   Ready();
   int32_t n = 0;
@@ -276,7 +287,9 @@ void AudioSource::OnAttached() {
   if (playOnAwake && clip_ && gameObject() && gameObject()->isLive() && gameObject()->activeInHierarchy()) Play();
 }
 
-void AudioSource::set_clip(std::shared_ptr<AudioClip> c) { clip_ = std::move(c); }
+void AudioSource::set_clip(std::shared_ptr<AudioClip> c) {
+  clip_ = std::move(c);
+}
 
 void AudioSource::set_loop(bool l) {
   loop_ = l;
@@ -308,7 +321,8 @@ void AudioSource::Play() {
   paused_ = false;
   startedAt_ = Audio::Now();
   if (!d.silent) {
-    if (clip_->chunk() && M.PlayChannelTimed(channel_, static_cast<Mix_Chunk*>(clip_->chunk()), loop_ ? -1 : 0, -1) >= 0) {
+    if (clip_->chunk() &&
+        M.PlayChannelTimed(channel_, static_cast<Mix_Chunk*>(clip_->chunk()), loop_ ? -1 : 0, -1) >= 0) {
       ApplyVolume();
     } else {
       d.owner[static_cast<size_t>(channel_)] = 0;
@@ -378,8 +392,8 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
 
 tween::Tween tween::Volume(AudioSource* source, float end, float duration) {
   if (!source) return tween::Tween();
-  return tween::Tween(tween::detail::MakeValue<float>([source] { return source->volume(); },
-                                               [source](float v) { source->set_volume(v); }, end, duration, source));
+  return tween::Tween(tween::detail::MakeValue<float>(
+      [source] { return source->volume(); }, [source](float v) { source->set_volume(v); }, end, duration, source));
 }
 
 }  // namespace engine

@@ -1,10 +1,5 @@
 #include "engine/http/Http.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -15,11 +10,16 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include "../render/SurfacePixels.h"
 #include "engine/Application.h"
 #include "engine/MainThread.h"
 #include "engine/Singletons.h"
 #include "engine/render/Texture.h"
-#include "../render/SurfacePixels.h"
 
 namespace engine::http {
 
@@ -254,8 +254,7 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
   lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
   lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  if (req.timeoutSeconds > 0)
-    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutSeconds * 1000.0));
+  if (req.timeoutSeconds > 0) lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutSeconds * 1000.0));
   lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
 
   curl_slist* headers = nullptr;
@@ -310,11 +309,21 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
   if (rc != CURLE_OK) {
     res.result = Result::ConnectionError;
     switch (rc) {
-      case CURLE_OPERATION_TIMEDOUT: res.error = "Request timeout"; break;
-      case CURLE_COULDNT_CONNECT: res.error = "Cannot connect to destination host"; break;
-      case CURLE_COULDNT_RESOLVE_HOST: res.error = "Cannot resolve destination host"; break;
-      case CURLE_ABORTED_BY_CALLBACK: res.error = "Request aborted"; break;
-      default: res.error = lib.easy_strerror(rc); break;
+      case CURLE_OPERATION_TIMEDOUT:
+        res.error = "Request timeout";
+        break;
+      case CURLE_COULDNT_CONNECT:
+        res.error = "Cannot connect to destination host";
+        break;
+      case CURLE_COULDNT_RESOLVE_HOST:
+        res.error = "Cannot resolve destination host";
+        break;
+      case CURLE_ABORTED_BY_CALLBACK:
+        res.error = "Request aborted";
+        break;
+      default:
+        res.error = lib.easy_strerror(rc);
+        break;
     }
   } else if (code >= 400) {
     res.result = Result::ProtocolError;
@@ -401,7 +410,9 @@ std::shared_ptr<Operation> Start(Request req, Callback done, bool texture) {
 
 }  // namespace
 
-std::shared_ptr<Operation> Send(Request request, Callback done) { return Start(std::move(request), std::move(done), false); }
+std::shared_ptr<Operation> Send(Request request, Callback done) {
+  return Start(std::move(request), std::move(done), false);
+}
 
 std::shared_ptr<Operation> Get(const std::string& url, Callback done, double timeoutSeconds) {
   Request r;

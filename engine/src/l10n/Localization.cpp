@@ -159,7 +159,8 @@ bool TermSource::LoadFolder(const std::string& dir, std::string& error) {
         const size_t had = terms.size();
         auto at = terms.try_emplace(hint, k, std::move(text));  // a kept term leaves `text` as it is
         if (terms.size() == had && at->second != text)
-          Debug::LogWarning("Localisation: term '" + k + "' of " + f + " differs from an earlier file; the first is kept");
+          Debug::LogWarning("Localisation: term '" + k + "' of " + f +
+                            " differs from an earlier file; the first is kept");
         hint = std::next(at);
       }
     }
@@ -255,9 +256,13 @@ void Localization::LoadSources(const std::string& dir) {
   }
 }
 
-std::vector<TermSource>& Localization::sources() { return Ready().sources; }
+std::vector<TermSource>& Localization::sources() {
+  return Ready().sources;
+}
 
-std::string Localization::currentLanguageCode() { return Ready().code; }
+std::string Localization::currentLanguageCode() {
+  return Ready().code;
+}
 
 void Localization::set_currentLanguageCode(const std::string& code) {
   auto& s = Ready();
@@ -287,7 +292,9 @@ void Localization::set_currentLanguage(const std::string& name) {
   if (i >= 0) set_currentLanguageCode(src->languages()[static_cast<size_t>(i)].code);
 }
 
-std::string Localization::SavedLanguageName() { return PlayerPrefs::GetString(kLanguagePrefsKey, ""); }
+std::string Localization::SavedLanguageName() {
+  return PlayerPrefs::GetString(kLanguagePrefsKey, "");
+}
 
 std::vector<std::string> Localization::GetAllLanguages(bool skipDisabled) {
   std::vector<std::string> out;
@@ -341,29 +348,49 @@ bool Localization::ContainsTerm(const std::string& term) {
 
 std::string Localization::SystemLanguageName(SystemLanguage lang) {
   switch (lang) {
-    case SystemLanguage::English: return "English";
-    case SystemLanguage::Spanish: return "Spanish";
-    case SystemLanguage::German: return "German";
-    case SystemLanguage::French: return "French";
-    case SystemLanguage::Italian: return "Italian";
-    case SystemLanguage::Portuguese: return "Portuguese";
-    case SystemLanguage::Korean: return "Korean";
-    case SystemLanguage::Japanese: return "Japanese";
-    case SystemLanguage::Russian: return "Russian";
-    case SystemLanguage::Indonesian: return "Indonesian";
-    case SystemLanguage::Turkish: return "Turkish";
-    case SystemLanguage::Dutch: return "Dutch";
-    case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
-    case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
-    case SystemLanguage::Chinese: return "Chinese";
-    case SystemLanguage::Thai: return "Thai";
-    case SystemLanguage::Vietnamese: return "Vietnamese";
-    case SystemLanguage::Unknown: break;
+    case SystemLanguage::English:
+      return "English";
+    case SystemLanguage::Spanish:
+      return "Spanish";
+    case SystemLanguage::German:
+      return "German";
+    case SystemLanguage::French:
+      return "French";
+    case SystemLanguage::Italian:
+      return "Italian";
+    case SystemLanguage::Portuguese:
+      return "Portuguese";
+    case SystemLanguage::Korean:
+      return "Korean";
+    case SystemLanguage::Japanese:
+      return "Japanese";
+    case SystemLanguage::Russian:
+      return "Russian";
+    case SystemLanguage::Indonesian:
+      return "Indonesian";
+    case SystemLanguage::Turkish:
+      return "Turkish";
+    case SystemLanguage::Dutch:
+      return "Dutch";
+    case SystemLanguage::ChineseSimplified:
+      return "ChineseSimplified";
+    case SystemLanguage::ChineseTraditional:
+      return "ChineseTraditional";
+    case SystemLanguage::Chinese:
+      return "Chinese";
+    case SystemLanguage::Thai:
+      return "Thai";
+    case SystemLanguage::Vietnamese:
+      return "Vietnamese";
+    case SystemLanguage::Unknown:
+      break;
   }
   return "Unknown";
 }
 
-Event<>& Localization::languageChanged() { return Ready().changed; }
+Event<>& Localization::languageChanged() {
+  return Ready().changed;
+}
 
 std::string Format(const std::string& pattern, const std::vector<std::string>& args) {
   std::string out;
@@ -380,7 +407,8 @@ std::string Format(const std::string& pattern, const std::vector<std::string>& a
       if (close != std::string::npos && close > i + 1) {
         std::string inner = pattern.substr(i + 1, close - i - 1);
         std::string digits = inner.substr(0, inner.find_first_of(",:"));
-        bool numeric = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; });
+        bool numeric =
+            !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; });
         if (numeric && digits.size() < 6) {
           size_t idx = std::stoul(digits);
           if (idx < args.size()) {

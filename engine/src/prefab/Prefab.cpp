@@ -2,10 +2,7 @@
 //   ScriptRegistry - the script names and their makers
 //   Loader - reading prefabs and building their objects
 
-#include "engine/FileText.h"
 #include "engine/prefab/Prefab.h"
-
-#include <cxxabi.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,17 +11,20 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <cxxabi.h>
+
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Singletons.h"
 #include "engine/prefab/PrefabJson.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GifPlayer.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/TextEffect.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/TextEffect.h"
 
 namespace engine {
 
@@ -67,8 +67,8 @@ std::shared_ptr<Sprite> ScriptRegistry::LoadSprite(const std::string& key) {
 
 std::string ScriptRegistry::ClassInfo::CloneProblem() const {
   if (copyable || setOnly.empty()) return {};
-  return name + " has no copy constructor, so clones get its registered fields one by one, but '" +
-         setOnly.front() + "' is set by a function that a clone can't repeat; register it with Field";
+  return name + " has no copy constructor, so clones get its registered fields one by one, but '" + setOnly.front() +
+         "' is set by a function that a clone can't repeat; register it with Field";
 }
 
 const ScriptRegistry::Setter* ScriptRegistry::ClassInfo::FindField(const std::string& f) const {
@@ -131,8 +131,8 @@ bool ScriptRegistry::BindFields(Component& c, std::string& error, const std::str
     GameObject* target = FindDescendant(c.gameObject(), b.field);
     if (!b.bind(c, target)) {
       error = (prefabName.empty() ? std::string() : "Prefab '" + prefabName + "': ") + info->name + "." + b.field +
-              " needs a " + b.widgetType + " on a child named '" + b.field + "' of '" + c.gameObject()->name() +
-              "'" + (target ? " (the child has none)" : " (no such child)");
+              " needs a " + b.widgetType + " on a child named '" + b.field + "' of '" + c.gameObject()->name() + "'" +
+              (target ? " (the child has none)" : " (no such child)");
       return false;
     }
   }
@@ -148,10 +148,10 @@ struct Ctx {
   std::vector<std::string> stack;  // nested prefab keys being built, for cycles
   GameObject* root = nullptr;
   std::string error;
-  std::vector<std::function<bool()>> deferred;  // references by path, once the tree exists
-  std::vector<std::function<bool()>> late;       // values that depend on references
+  std::vector<std::function<bool()>> deferred;               // references by path, once the tree exists
+  std::vector<std::function<bool()>> late;                   // values that depend on references
   std::vector<std::pair<Component*, const ojson*>> scripts;  // into a document that outlives the build
-  int depth = 0;  // objects open on the way down, nested prefabs included
+  int depth = 0;                                             // objects open on the way down, nested prefabs included
   bool Fail(const std::string& msg) {
     if (error.empty()) error = "Prefab '" + prefab + "': " + msg;
     return false;
@@ -261,11 +261,16 @@ bool Padding(const ojson& v, RectOffset& p) {
   for (auto& [k, e] : v.items()) {
     if (!e.is_number_integer()) return false;
     int32_t n = e.get<int32_t>();
-    if (k == "left") p.left = n;
-    else if (k == "right") p.right = n;
-    else if (k == "top") p.top = n;
-    else if (k == "bottom") p.bottom = n;
-    else return false;
+    if (k == "left")
+      p.left = n;
+    else if (k == "right")
+      p.right = n;
+    else if (k == "top")
+      p.top = n;
+    else if (k == "bottom")
+      p.bottom = n;
+    else
+      return false;
   }
   return true;
 }
@@ -292,11 +297,14 @@ bool RefField(Ctx& ctx, GameObject& go, const std::string& prop, const ojson& v,
     GameObject* g = ResolvePath(ctx, *self, path);
     W* w = nullptr;
     if (g) {
-      if constexpr (std::is_same_v<W, RectTransform>) w = g->rectTransform();
-      else w = g->GetComponent<W>();
+      if constexpr (std::is_same_v<W, RectTransform>)
+        w = g->rectTransform();
+      else
+        w = g->GetComponent<W>();
     }
-    if (!w) return ctx.Fail("'" + prop + "' of " + Where(*self) + " refers to '" + path + "', which " +
-                            (g ? "lacks the component" : "does not exist"));
+    if (!w)
+      return ctx.Fail("'" + prop + "' of " + Where(*self) + " refers to '" + path + "', which " +
+                      (g ? "lacks the component" : "does not exist"));
     *target = w;
     return true;
   });
@@ -310,11 +318,16 @@ struct TypeDef {
 };
 
 bool GraphicProp(Graphic& g, const std::string& k, const ojson& v, bool& ok) {
-  if (k == "color") ok = Col(v, g.color);
-  else if (k == "raycastTarget") ok = Bool(v, g.raycastTarget);
-  else if (k == "raycastPadding") ok = Vec4(v, g.raycastPadding);
-  else if (k == "stencil") ok = Enum(v, {"None", "Mark", "SkipMarked"}, g.stencil);
-  else return false;
+  if (k == "color")
+    ok = Col(v, g.color);
+  else if (k == "raycastTarget")
+    ok = Bool(v, g.raycastTarget);
+  else if (k == "raycastPadding")
+    ok = Vec4(v, g.raycastPadding);
+  else if (k == "stencil")
+    ok = Enum(v, {"None", "Mark", "SkipMarked"}, g.stencil);
+  else
+    return false;
   return true;
 }
 
@@ -361,42 +374,64 @@ const std::map<std::string, TypeDef>& Types() {
         int32_t n = 0;
         ok = Num(v, n);
         c.set_sortingOrder(n);
-      } else if (k == "overrideSorting") ok = Bool(v, c.overrideSorting);
-      else if (k == "renderMode") ok = Enum(v, {"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"}, c.renderMode);
-      else if (k == "planeDistance") ok = Num(v, c.planeDistance);
-      else if (k == "worldCamera") ok = RefField<Camera>(ctx, go, k, v, c.worldCamera);
-      else return false;
+      } else if (k == "overrideSorting")
+        ok = Bool(v, c.overrideSorting);
+      else if (k == "renderMode")
+        ok = Enum(v, {"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"}, c.renderMode);
+      else if (k == "planeDistance")
+        ok = Num(v, c.planeDistance);
+      else if (k == "worldCamera")
+        ok = RefField<Camera>(ctx, go, k, v, c.worldCamera);
+      else
+        return false;
       return true;
     });
-    t["CanvasScaler"] = Def<CanvasScaler>([](Ctx&, GameObject&, CanvasScaler& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "uiScaleMode") ok = Enum(v, {"ConstantPixelSize", "ScaleWithScreenSize", "ConstantPhysicalSize"}, c.uiScaleMode);
-      else if (k == "referenceResolution") ok = Vec2(v, c.referenceResolution);
-      else if (k == "screenMatchMode") ok = Enum(v, {"MatchWidthOrHeight", "Expand", "Shrink"}, c.screenMatchMode);
-      else if (k == "matchWidthOrHeight") ok = Num(v, c.matchWidthOrHeight);
-      else if (k == "scaleFactor") ok = Num(v, c.scaleFactor);
-      else return false;
-      return true;
-    });
-    t["CanvasGroup"] = Def<CanvasGroup>([](Ctx&, GameObject&, CanvasGroup& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "alpha") {
-        float a = 1;
-        ok = Num(v, a);
-        c.set_alpha(a);
-      } else if (k == "interactable" || k == "ignoreParentGroups") {
-        bool b = true;
-        ok = Bool(v, b);
-        if (k == "interactable") c.set_interactable(b);
-        else c.set_ignoreParentGroups(b);
-      } else if (k == "blocksRaycasts") ok = Bool(v, c.blocksRaycasts);
-      else return false;
-      return true;
-    });
-    t["GraphicRaycaster"] = Def<GraphicRaycaster>([](Ctx&, GameObject&, GraphicRaycaster&, const std::string&, const ojson&, bool&) { return false; });
+    t["CanvasScaler"] =
+        Def<CanvasScaler>([](Ctx&, GameObject&, CanvasScaler& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "uiScaleMode")
+            ok = Enum(v, {"ConstantPixelSize", "ScaleWithScreenSize", "ConstantPhysicalSize"}, c.uiScaleMode);
+          else if (k == "referenceResolution")
+            ok = Vec2(v, c.referenceResolution);
+          else if (k == "screenMatchMode")
+            ok = Enum(v, {"MatchWidthOrHeight", "Expand", "Shrink"}, c.screenMatchMode);
+          else if (k == "matchWidthOrHeight")
+            ok = Num(v, c.matchWidthOrHeight);
+          else if (k == "scaleFactor")
+            ok = Num(v, c.scaleFactor);
+          else
+            return false;
+          return true;
+        });
+    t["CanvasGroup"] =
+        Def<CanvasGroup>([](Ctx&, GameObject&, CanvasGroup& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "alpha") {
+            float a = 1;
+            ok = Num(v, a);
+            c.set_alpha(a);
+          } else if (k == "interactable" || k == "ignoreParentGroups") {
+            bool b = true;
+            ok = Bool(v, b);
+            if (k == "interactable")
+              c.set_interactable(b);
+            else
+              c.set_ignoreParentGroups(b);
+          } else if (k == "blocksRaycasts")
+            ok = Bool(v, c.blocksRaycasts);
+          else
+            return false;
+          return true;
+        });
+    t["GraphicRaycaster"] = Def<GraphicRaycaster>(
+        [](Ctx&, GameObject&, GraphicRaycaster&, const std::string&, const ojson&, bool&) { return false; });
     t["Camera"] = Def<Camera>([](Ctx&, GameObject&, Camera& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "orthographicSize") ok = Num(v, c.orthographicSize);
-      else if (k == "backgroundColor") ok = Col(v, c.backgroundColor);
-      else if (k == "depth") ok = Num(v, c.depth);
-      else return false;
+      if (k == "orthographicSize")
+        ok = Num(v, c.orthographicSize);
+      else if (k == "backgroundColor")
+        ok = Col(v, c.backgroundColor);
+      else if (k == "depth")
+        ok = Num(v, c.depth);
+      else
+        return false;
       return true;
     });
     t["Image"] = Def<Image>([](Ctx& ctx, GameObject&, Image& c, const std::string& k, const ojson& v, bool& ok) {
@@ -405,23 +440,35 @@ const std::map<std::string, TypeDef>& Types() {
         std::string key;
         ok = Str(v, key);
         if (ok) c.sprite = key.empty() ? nullptr : Sprites::Load(key);
-      } else if (k == "type" || k == "imageType") ok = Enum(v, {"Simple", "Sliced", "Tiled", "Filled"}, c.type);
-      else if (k == "fillMethod") ok = Enum(v, {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"}, c.fillMethod);
-      else if (k == "fillOrigin") ok = Num(v, c.fillOrigin);
+      } else if (k == "type" || k == "imageType")
+        ok = Enum(v, {"Simple", "Sliced", "Tiled", "Filled"}, c.type);
+      else if (k == "fillMethod")
+        ok = Enum(v, {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"}, c.fillMethod);
+      else if (k == "fillOrigin")
+        ok = Num(v, c.fillOrigin);
       else if (k == "fillAmount") {
         float a = 1;
         ok = Num(v, a);
         c.set_fillAmount(a);
-      } else if (k == "fillClockwise") ok = Bool(v, c.fillClockwise);
-      else if (k == "fillCenter") ok = Bool(v, c.fillCenter);
-      else if (k == "preserveAspect") ok = Bool(v, c.preserveAspect);
-      else if (k == "pixelsPerUnitMultiplier") ok = Num(v, c.pixelsPerUnitMultiplier);
+      } else if (k == "fillClockwise")
+        ok = Bool(v, c.fillClockwise);
+      else if (k == "fillCenter")
+        ok = Bool(v, c.fillCenter);
+      else if (k == "preserveAspect")
+        ok = Bool(v, c.preserveAspect);
+      else if (k == "pixelsPerUnitMultiplier")
+        ok = Num(v, c.pixelsPerUnitMultiplier);
       else if (k == "nativeSize") {
         bool b = false;
         ok = Bool(v, b);
         Image* img = &c;
-        if (b) ctx.late.push_back([img] { img->SetNativeSize(); return true; });
-      } else return false;
+        if (b)
+          ctx.late.push_back([img] {
+            img->SetNativeSize();
+            return true;
+          });
+      } else
+        return false;
       return true;
     });
     t["RawImage"] = Def<RawImage>([](Ctx&, GameObject&, RawImage& c, const std::string& k, const ojson& v, bool& ok) {
@@ -434,21 +481,33 @@ const std::map<std::string, TypeDef>& Types() {
         Vector4 r;
         ok = Vec4(v, r);
         c.uvRect = Rect(r.x, r.y, r.z, r.w);
-      } else return false;
+      } else
+        return false;
       return true;
     });
     t["Text"] = Def<Text>([](Ctx&, GameObject&, Text& c, const std::string& k, const ojson& v, bool& ok) {
       if (GraphicProp(c, k, v, ok)) return true;
-      if (k == "text") ok = Str(v, c.text);
-      else if (k == "fontSize") ok = Num(v, c.fontSize);
-      else if (k == "lineSpacing") ok = Num(v, c.lineSpacing);
+      if (k == "text")
+        ok = Str(v, c.text);
+      else if (k == "fontSize")
+        ok = Num(v, c.fontSize);
+      else if (k == "lineSpacing")
+        ok = Num(v, c.lineSpacing);
       else if (k == "alignment")
-        ok = Enum(v, {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}, c.alignment);
-      else if (k == "horizontalOverflow") ok = Enum(v, {"Wrap", "Overflow"}, c.horizontalOverflow);
-      else if (k == "verticalOverflow") ok = Enum(v, {"Truncate", "Overflow"}, c.verticalOverflow);
-      else if (k == "richText" || k == "supportRichText") ok = Bool(v, c.supportRichText);
-      else if (k == "fontStyle") ok = Enum(v, {"Normal", "Bold", "Italic", "BoldAndItalic"}, c.fontStyle);
-      else return false;
+        ok = Enum(v,
+                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+                   "LowerCenter", "LowerRight"},
+                  c.alignment);
+      else if (k == "horizontalOverflow")
+        ok = Enum(v, {"Wrap", "Overflow"}, c.horizontalOverflow);
+      else if (k == "verticalOverflow")
+        ok = Enum(v, {"Truncate", "Overflow"}, c.verticalOverflow);
+      else if (k == "richText" || k == "supportRichText")
+        ok = Bool(v, c.supportRichText);
+      else if (k == "fontStyle")
+        ok = Enum(v, {"Normal", "Bold", "Italic", "BoldAndItalic"}, c.fontStyle);
+      else
+        return false;
       return true;
     });
     t["Button"] = Def<Button>([](Ctx& ctx, GameObject& go, Button& c, const std::string& k, const ojson& v, bool& ok) {
@@ -460,8 +519,12 @@ const std::map<std::string, TypeDef>& Types() {
         bool b = true;
         ok = Bool(v, b);
         Toggle* tg = &c;
-        ctx.late.push_back([tg, b] { tg->SetIsOnWithoutNotify(b); return true; });
-      } else if (k == "graphic") ok = RefField<Graphic>(ctx, go, k, v, c.graphic);
+        ctx.late.push_back([tg, b] {
+          tg->SetIsOnWithoutNotify(b);
+          return true;
+        });
+      } else if (k == "graphic")
+        ok = RefField<Graphic>(ctx, go, k, v, c.graphic);
       else if (k == "group") {
         // Joined late, through set_group, so the group learns of its member.
         auto slot = std::make_shared<ToggleGroup*>(nullptr);
@@ -471,170 +534,261 @@ const std::map<std::string, TypeDef>& Types() {
           if (*slot) tg->set_group(*slot);
           return true;
         });
-      } else return false;
+      } else
+        return false;
       return true;
     });
-    t["ToggleGroup"] = Def<ToggleGroup>([](Ctx&, GameObject&, ToggleGroup& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "allowSwitchOff") ok = Bool(v, c.allowSwitchOff);
-      else return false;
-      return true;
-    });
+    t["ToggleGroup"] =
+        Def<ToggleGroup>([](Ctx&, GameObject&, ToggleGroup& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "allowSwitchOff")
+            ok = Bool(v, c.allowSwitchOff);
+          else
+            return false;
+          return true;
+        });
     t["Slider"] = Def<Slider>([](Ctx& ctx, GameObject& go, Slider& c, const std::string& k, const ojson& v, bool& ok) {
       if (SelectableProp(ctx, go, c, k, v, ok)) return true;
-      if (k == "minValue") ok = Num(v, c.minValue);
-      else if (k == "maxValue") ok = Num(v, c.maxValue);
-      else if (k == "wholeNumbers") ok = Bool(v, c.wholeNumbers);
-      else if (k == "direction") ok = Enum(v, {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, c.direction);
-      else if (k == "fillRect") ok = RefField<RectTransform>(ctx, go, k, v, c.fillRect);
-      else if (k == "handleRect") ok = RefField<RectTransform>(ctx, go, k, v, c.handleRect);
+      if (k == "minValue")
+        ok = Num(v, c.minValue);
+      else if (k == "maxValue")
+        ok = Num(v, c.maxValue);
+      else if (k == "wholeNumbers")
+        ok = Bool(v, c.wholeNumbers);
+      else if (k == "direction")
+        ok = Enum(v, {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, c.direction);
+      else if (k == "fillRect")
+        ok = RefField<RectTransform>(ctx, go, k, v, c.fillRect);
+      else if (k == "handleRect")
+        ok = RefField<RectTransform>(ctx, go, k, v, c.handleRect);
       else if (k == "value") {
         float f = 0;
         ok = Num(v, f);
         Slider* s = &c;
-        ctx.late.push_back([s, f] { s->SetValueWithoutNotify(f); return true; });
-      } else return false;
-      return true;
-    });
-    t["Scrollbar"] = Def<Scrollbar>([](Ctx& ctx, GameObject& go, Scrollbar& c, const std::string& k, const ojson& v, bool& ok) {
-      if (SelectableProp(ctx, go, c, k, v, ok)) return true;
-      if (k == "direction") ok = Enum(v, {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, c.direction);
-      else if (k == "handleRect") ok = RefField<RectTransform>(ctx, go, k, v, c.handleRect);
-      else if (k == "numberOfSteps") ok = Num(v, c.numberOfSteps);
-      else if (k == "size" || k == "value") {
-        float f = 0;
-        ok = Num(v, f);
-        Scrollbar* s = &c;
-        bool isSize = k == "size";
-        ctx.late.push_back([s, f, isSize] {
-          if (isSize) s->set_size(f);
-          else s->SetValueWithoutNotify(f);
+        ctx.late.push_back([s, f] {
+          s->SetValueWithoutNotify(f);
           return true;
         });
-      } else return false;
+      } else
+        return false;
       return true;
     });
-    t["ScrollRect"] = Def<ScrollRect>([](Ctx& ctx, GameObject& go, ScrollRect& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "content") ok = RefField<RectTransform>(ctx, go, k, v, c.content);
-      else if (k == "viewport") ok = RefField<RectTransform>(ctx, go, k, v, c.viewport);
-      else if (k == "horizontal") ok = Bool(v, c.horizontal);
-      else if (k == "vertical") ok = Bool(v, c.vertical);
-      else if (k == "movementType") ok = Enum(v, {"Unrestricted", "Elastic", "Clamped"}, c.movementType);
-      else if (k == "elasticity") ok = Num(v, c.elasticity);
-      else if (k == "inertia") ok = Bool(v, c.inertia);
-      else if (k == "decelerationRate") ok = Num(v, c.decelerationRate);
-      else if (k == "scrollSensitivity") ok = Num(v, c.scrollSensitivity);
-      else if (k == "horizontalScrollbar") ok = RefField<Scrollbar>(ctx, go, k, v, c.horizontalScrollbar);
-      else if (k == "verticalScrollbar") ok = RefField<Scrollbar>(ctx, go, k, v, c.verticalScrollbar);
-      else return false;
-      return true;
-    });
-    t["Dropdown"] = Def<Dropdown>([](Ctx& ctx, GameObject& go, Dropdown& c, const std::string& k, const ojson& v, bool& ok) {
-      if (SelectableProp(ctx, go, c, k, v, ok)) return true;
-      if (k == "options") {
-        ok = v.is_array();
-        if (ok)
-          for (auto& o : v) {
-            if (!o.is_string()) {
-              ok = false;
-              break;
-            }
-            c.options.push_back({o.get<std::string>(), nullptr});
-          }
-      } else if (k == "captionText") ok = RefField<Text>(ctx, go, k, v, c.captionText);
-      else if (k == "itemText") ok = RefField<Text>(ctx, go, k, v, c.itemText);
-      else if (k == "value") {
-        int32_t n = 0;
-        ok = Num(v, n);
-        Dropdown* d = &c;
-        ctx.late.push_back([d, n] { d->SetValueWithoutNotify(n); return true; });
-      } else return false;
-      return true;
-    });
+    t["Scrollbar"] =
+        Def<Scrollbar>([](Ctx& ctx, GameObject& go, Scrollbar& c, const std::string& k, const ojson& v, bool& ok) {
+          if (SelectableProp(ctx, go, c, k, v, ok)) return true;
+          if (k == "direction")
+            ok = Enum(v, {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, c.direction);
+          else if (k == "handleRect")
+            ok = RefField<RectTransform>(ctx, go, k, v, c.handleRect);
+          else if (k == "numberOfSteps")
+            ok = Num(v, c.numberOfSteps);
+          else if (k == "size" || k == "value") {
+            float f = 0;
+            ok = Num(v, f);
+            Scrollbar* s = &c;
+            bool isSize = k == "size";
+            ctx.late.push_back([s, f, isSize] {
+              if (isSize)
+                s->set_size(f);
+              else
+                s->SetValueWithoutNotify(f);
+              return true;
+            });
+          } else
+            return false;
+          return true;
+        });
+    t["ScrollRect"] =
+        Def<ScrollRect>([](Ctx& ctx, GameObject& go, ScrollRect& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "content")
+            ok = RefField<RectTransform>(ctx, go, k, v, c.content);
+          else if (k == "viewport")
+            ok = RefField<RectTransform>(ctx, go, k, v, c.viewport);
+          else if (k == "horizontal")
+            ok = Bool(v, c.horizontal);
+          else if (k == "vertical")
+            ok = Bool(v, c.vertical);
+          else if (k == "movementType")
+            ok = Enum(v, {"Unrestricted", "Elastic", "Clamped"}, c.movementType);
+          else if (k == "elasticity")
+            ok = Num(v, c.elasticity);
+          else if (k == "inertia")
+            ok = Bool(v, c.inertia);
+          else if (k == "decelerationRate")
+            ok = Num(v, c.decelerationRate);
+          else if (k == "scrollSensitivity")
+            ok = Num(v, c.scrollSensitivity);
+          else if (k == "horizontalScrollbar")
+            ok = RefField<Scrollbar>(ctx, go, k, v, c.horizontalScrollbar);
+          else if (k == "verticalScrollbar")
+            ok = RefField<Scrollbar>(ctx, go, k, v, c.verticalScrollbar);
+          else
+            return false;
+          return true;
+        });
+    t["Dropdown"] =
+        Def<Dropdown>([](Ctx& ctx, GameObject& go, Dropdown& c, const std::string& k, const ojson& v, bool& ok) {
+          if (SelectableProp(ctx, go, c, k, v, ok)) return true;
+          if (k == "options") {
+            ok = v.is_array();
+            if (ok)
+              for (auto& o : v) {
+                if (!o.is_string()) {
+                  ok = false;
+                  break;
+                }
+                c.options.push_back({o.get<std::string>(), nullptr});
+              }
+          } else if (k == "captionText")
+            ok = RefField<Text>(ctx, go, k, v, c.captionText);
+          else if (k == "itemText")
+            ok = RefField<Text>(ctx, go, k, v, c.itemText);
+          else if (k == "value") {
+            int32_t n = 0;
+            ok = Num(v, n);
+            Dropdown* d = &c;
+            ctx.late.push_back([d, n] {
+              d->SetValueWithoutNotify(n);
+              return true;
+            });
+          } else
+            return false;
+          return true;
+        });
     t["Mask"] = Def<Mask>([](Ctx&, GameObject&, Mask& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "showMaskGraphic") ok = Bool(v, c.showMaskGraphic);
-      else return false;
+      if (k == "showMaskGraphic")
+        ok = Bool(v, c.showMaskGraphic);
+      else
+        return false;
       return true;
     });
-    t["RectMask2D"] = Def<RectMask2D>([](Ctx&, GameObject&, RectMask2D&, const std::string&, const ojson&, bool&) { return false; });
-    auto hv = [](Ctx&, GameObject&, HorizontalOrVerticalLayoutGroup& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "padding") ok = Padding(v, c.padding);
-      else if (k == "spacing") ok = Num(v, c.spacing);
+    t["RectMask2D"] =
+        Def<RectMask2D>([](Ctx&, GameObject&, RectMask2D&, const std::string&, const ojson&, bool&) { return false; });
+    auto hv = [](Ctx&, GameObject&, HorizontalOrVerticalLayoutGroup& c, const std::string& k, const ojson& v,
+                 bool& ok) {
+      if (k == "padding")
+        ok = Padding(v, c.padding);
+      else if (k == "spacing")
+        ok = Num(v, c.spacing);
       else if (k == "childAlignment")
-        ok = Enum(v, {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}, c.childAlignment);
-      else if (k == "childControlWidth") ok = Bool(v, c.childControlWidth);
-      else if (k == "childControlHeight") ok = Bool(v, c.childControlHeight);
-      else if (k == "childForceExpandWidth") ok = Bool(v, c.childForceExpandWidth);
-      else if (k == "childForceExpandHeight") ok = Bool(v, c.childForceExpandHeight);
-      else if (k == "reverseArrangement") ok = Bool(v, c.reverseArrangement);
-      else return false;
+        ok = Enum(v,
+                  {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+                   "LowerCenter", "LowerRight"},
+                  c.childAlignment);
+      else if (k == "childControlWidth")
+        ok = Bool(v, c.childControlWidth);
+      else if (k == "childControlHeight")
+        ok = Bool(v, c.childControlHeight);
+      else if (k == "childForceExpandWidth")
+        ok = Bool(v, c.childForceExpandWidth);
+      else if (k == "childForceExpandHeight")
+        ok = Bool(v, c.childForceExpandHeight);
+      else if (k == "reverseArrangement")
+        ok = Bool(v, c.reverseArrangement);
+      else
+        return false;
       return true;
     };
-    t["HorizontalLayoutGroup"] = Def<HorizontalLayoutGroup>(
-        [hv](Ctx& x, GameObject& g, HorizontalLayoutGroup& c, const std::string& k, const ojson& v, bool& ok) { return hv(x, g, c, k, v, ok); });
-    t["VerticalLayoutGroup"] = Def<VerticalLayoutGroup>(
-        [hv](Ctx& x, GameObject& g, VerticalLayoutGroup& c, const std::string& k, const ojson& v, bool& ok) { return hv(x, g, c, k, v, ok); });
-    t["GridLayoutGroup"] = Def<GridLayoutGroup>([](Ctx&, GameObject&, GridLayoutGroup& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "padding") ok = Padding(v, c.padding);
-      else if (k == "cellSize") ok = Vec2(v, c.cellSize);
-      else if (k == "spacing") ok = Vec2(v, c.spacing);
-      else if (k == "startCorner") ok = Enum(v, {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"}, c.startCorner);
-      else if (k == "startAxis") ok = Enum(v, {"Horizontal", "Vertical"}, c.startAxis);
-      else if (k == "childAlignment")
-        ok = Enum(v, {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}, c.childAlignment);
-      else if (k == "constraint") ok = Enum(v, {"Flexible", "FixedColumnCount", "FixedRowCount"}, c.constraint);
-      else if (k == "constraintCount") ok = Num(v, c.constraintCount);
-      else return false;
-      return true;
-    });
-    t["ContentSizeFitter"] = Def<ContentSizeFitter>([](Ctx&, GameObject&, ContentSizeFitter& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "horizontalFit") ok = Enum(v, {"Unconstrained", "MinSize", "PreferredSize"}, c.horizontalFit);
-      else if (k == "verticalFit") ok = Enum(v, {"Unconstrained", "MinSize", "PreferredSize"}, c.verticalFit);
-      else return false;
-      return true;
-    });
-    t["LayoutElement"] = Def<LayoutElement>([](Ctx&, GameObject&, LayoutElement& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "ignoreLayout") ok = Bool(v, c.ignoreLayout_);
-      else if (k == "minWidth") ok = Num(v, c.minWidth_);
-      else if (k == "minHeight") ok = Num(v, c.minHeight_);
-      else if (k == "preferredWidth") ok = Num(v, c.preferredWidth_);
-      else if (k == "preferredHeight") ok = Num(v, c.preferredHeight_);
-      else if (k == "flexibleWidth") ok = Num(v, c.flexibleWidth_);
-      else if (k == "flexibleHeight") ok = Num(v, c.flexibleHeight_);
-      else if (k == "layoutPriority") ok = Num(v, c.layoutPriority_);
-      else return false;
-      return true;
-    });
-    t["GifPlayer"] = Def<GifPlayer>([](Ctx& ctx, GameObject&, GifPlayer& c, const std::string& k, const ojson& v, bool& ok) {
-      if (k == "loop") ok = Bool(v, c.loop);
-      else if (k == "playOnAwake") ok = Bool(v, c.playOnAwake);
-      else if (k == "file") {
-        std::string rel;
-        ok = Str(v, rel);
-        std::filesystem::path p(rel);
-        bool inside = ok && !p.is_absolute();
-        for (auto& part : p)
-          if (part == "..") inside = false;
-        if (!inside) return ok = false, true;
-        GifPlayer* g = &c;
-        std::string full = (std::filesystem::path(Application::streamingAssetsPath()) / p).string();
-        ctx.late.push_back([g, full, &ctx] {
-          if (!g->Load(full)) return ctx.Fail("can't read the animation '" + full + "'");
+    t["HorizontalLayoutGroup"] =
+        Def<HorizontalLayoutGroup>([hv](Ctx& x, GameObject& g, HorizontalLayoutGroup& c, const std::string& k,
+                                        const ojson& v, bool& ok) { return hv(x, g, c, k, v, ok); });
+    t["VerticalLayoutGroup"] =
+        Def<VerticalLayoutGroup>([hv](Ctx& x, GameObject& g, VerticalLayoutGroup& c, const std::string& k,
+                                      const ojson& v, bool& ok) { return hv(x, g, c, k, v, ok); });
+    t["GridLayoutGroup"] =
+        Def<GridLayoutGroup>([](Ctx&, GameObject&, GridLayoutGroup& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "padding")
+            ok = Padding(v, c.padding);
+          else if (k == "cellSize")
+            ok = Vec2(v, c.cellSize);
+          else if (k == "spacing")
+            ok = Vec2(v, c.spacing);
+          else if (k == "startCorner")
+            ok = Enum(v, {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"}, c.startCorner);
+          else if (k == "startAxis")
+            ok = Enum(v, {"Horizontal", "Vertical"}, c.startAxis);
+          else if (k == "childAlignment")
+            ok = Enum(v,
+                      {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                       "LowerLeft", "LowerCenter", "LowerRight"},
+                      c.childAlignment);
+          else if (k == "constraint")
+            ok = Enum(v, {"Flexible", "FixedColumnCount", "FixedRowCount"}, c.constraint);
+          else if (k == "constraintCount")
+            ok = Num(v, c.constraintCount);
+          else
+            return false;
           return true;
         });
-      } else return false;
-      return true;
-    });
+    t["ContentSizeFitter"] = Def<ContentSizeFitter>(
+        [](Ctx&, GameObject&, ContentSizeFitter& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "horizontalFit")
+            ok = Enum(v, {"Unconstrained", "MinSize", "PreferredSize"}, c.horizontalFit);
+          else if (k == "verticalFit")
+            ok = Enum(v, {"Unconstrained", "MinSize", "PreferredSize"}, c.verticalFit);
+          else
+            return false;
+          return true;
+        });
+    t["LayoutElement"] =
+        Def<LayoutElement>([](Ctx&, GameObject&, LayoutElement& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "ignoreLayout")
+            ok = Bool(v, c.ignoreLayout_);
+          else if (k == "minWidth")
+            ok = Num(v, c.minWidth_);
+          else if (k == "minHeight")
+            ok = Num(v, c.minHeight_);
+          else if (k == "preferredWidth")
+            ok = Num(v, c.preferredWidth_);
+          else if (k == "preferredHeight")
+            ok = Num(v, c.preferredHeight_);
+          else if (k == "flexibleWidth")
+            ok = Num(v, c.flexibleWidth_);
+          else if (k == "flexibleHeight")
+            ok = Num(v, c.flexibleHeight_);
+          else if (k == "layoutPriority")
+            ok = Num(v, c.layoutPriority_);
+          else
+            return false;
+          return true;
+        });
+    t["GifPlayer"] =
+        Def<GifPlayer>([](Ctx& ctx, GameObject&, GifPlayer& c, const std::string& k, const ojson& v, bool& ok) {
+          if (k == "loop")
+            ok = Bool(v, c.loop);
+          else if (k == "playOnAwake")
+            ok = Bool(v, c.playOnAwake);
+          else if (k == "file") {
+            std::string rel;
+            ok = Str(v, rel);
+            std::filesystem::path p(rel);
+            bool inside = ok && !p.is_absolute();
+            for (auto& part : p)
+              if (part == "..") inside = false;
+            if (!inside) return ok = false, true;
+            GifPlayer* g = &c;
+            std::string full = (std::filesystem::path(Application::streamingAssetsPath()) / p).string();
+            ctx.late.push_back([g, full, &ctx] {
+              if (!g->Load(full)) return ctx.Fail("can't read the animation '" + full + "'");
+              return true;
+            });
+          } else
+            return false;
+          return true;
+        });
     // Text shadow and outline: colour, effectDistance.
     auto effect = [](Ctx&, GameObject&, Shadow& c, const std::string& k, const ojson& v, bool& ok) {
       if (GraphicProp(c, k, v, ok)) return true;
-      if (k == "effectColor") ok = Col(v, c.color);
-      else if (k == "effectDistance") ok = Vec2(v, c.effectDistance);
-      else return false;
+      if (k == "effectColor")
+        ok = Col(v, c.color);
+      else if (k == "effectDistance")
+        ok = Vec2(v, c.effectDistance);
+      else
+        return false;
       return true;
     };
     t["Shadow"] = Def<Shadow>(effect);
     t["Outline"] = Def<Outline>([effect](Ctx& ctx, GameObject& go, Outline& c, const std::string& k, const ojson& v,
-                                          bool& ok) { return effect(ctx, go, c, k, v, ok); });
+                                         bool& ok) { return effect(ctx, go, c, k, v, ok); });
     return t;
   }();
   return types;
@@ -659,18 +813,24 @@ bool ApplyRect(Ctx& ctx, GameObject& go, const ojson& r) {
       if (ok) t->set_localPosition({p.x, p.y, 0});
     } else if (!rt) {
       return ctx.Fail("'" + k + "' needs a UI object, but " + Where(go) + " has \"ui\": false");
-    } else if (k == "anchorMin") ok = Vec2(v, rt->anchorMin);
-    else if (k == "anchorMax") ok = Vec2(v, rt->anchorMax);
+    } else if (k == "anchorMin")
+      ok = Vec2(v, rt->anchorMin);
+    else if (k == "anchorMax")
+      ok = Vec2(v, rt->anchorMax);
     else if (k == "anchors") {  // shorthand: both anchors at once
       ok = Vec2(v, p);
       rt->anchorMin = rt->anchorMax = p;
-    } else if (k == "pivot") ok = Vec2(v, rt->pivot);
-    else if (k == "anchoredPosition") ok = Vec2(v, rt->anchoredPosition);
-    else if (k == "sizeDelta") ok = Vec2(v, rt->sizeDelta);
+    } else if (k == "pivot")
+      ok = Vec2(v, rt->pivot);
+    else if (k == "anchoredPosition")
+      ok = Vec2(v, rt->anchoredPosition);
+    else if (k == "sizeDelta")
+      ok = Vec2(v, rt->sizeDelta);
     else if (k == "offsetMin" || k == "offsetMax") {
       ok = Vec2(v, p);
       if (ok) k == "offsetMin" ? rt->set_offsetMin(p) : rt->set_offsetMax(p);
-    } else return ctx.Fail("unknown rect value '" + k + "' on " + Where(go));
+    } else
+      return ctx.Fail("unknown rect value '" + k + "' on " + Where(go));
     if (!ok) return ctx.Fail("bad rect value '" + k + "' on " + Where(go) + ": " + v.dump());
   }
   return true;
@@ -708,7 +868,8 @@ bool AddChildren(Ctx& ctx, const ojson& node, GameObject& go) {
       if (!nested) return false;
       for (auto& [k, v] : child.items())
         if (k != "prefab" && k != "name" && k != "active" && k != "rect" && k != "tag" && k != "layer")
-          return ctx.Fail("a nested prefab under " + Where(go) + " can only change name, active, rect, tag and layer, not '" + k + "'");
+          return ctx.Fail("a nested prefab under " + Where(go) +
+                          " can only change name, active, rect, tag and layer, not '" + k + "'");
       if (child.contains("name")) {
         std::string n;
         if (!Str(child["name"], n)) return ctx.Fail("'name' under " + Where(go) + " must be text");
@@ -722,7 +883,8 @@ bool AddChildren(Ctx& ctx, const ojson& node, GameObject& go) {
       continue;
     }
     std::string name = "GameObject";
-    if (child.contains("name") && !Str(child["name"], name)) return ctx.Fail("'name' under " + Where(go) + " must be text");
+    if (child.contains("name") && !Str(child["name"], name))
+      return ctx.Fail("'name' under " + Where(go) + " must be text");
     bool ui = true;
     if (child.contains("ui") && !Bool(child["ui"], ui)) return ctx.Fail("'ui' must be true or false");
     GameObject* c = GameObject::CreateChild(go.transform(), name, ui);
@@ -748,7 +910,8 @@ bool AddComponents(Ctx& ctx, const ojson& node, GameObject& go) {
       continue;
     }
     std::string type;
-    if (!c.contains("type") || !Str(c["type"], type)) return ctx.Fail("a component of " + Where(go) + " has no \"type\"");
+    if (!c.contains("type") || !Str(c["type"], type))
+      return ctx.Fail("a component of " + Where(go) + " has no \"type\"");
     auto it = Types().find(type);
     if (it == Types().end()) return ctx.Fail("unknown component type '" + type + "' on " + Where(go));
     Component* comp = it->second.create(go);
@@ -815,14 +978,21 @@ nlohmann::json Plain(const ojson& v) {
       for (auto& m : v) list.push_back(Plain(m));
       return out;
     }
-    case ojson::value_t::string: return v.get_ref<const std::string&>();
-    case ojson::value_t::boolean: return v.get<bool>();
-    case ojson::value_t::number_integer: return v.get<int64_t>();
-    case ojson::value_t::number_unsigned: return v.get<uint64_t>();
-    case ojson::value_t::number_float: return v.get<double>();
-    case ojson::value_t::binary: return nlohmann::json::parse(v.dump());
+    case ojson::value_t::string:
+      return v.get_ref<const std::string&>();
+    case ojson::value_t::boolean:
+      return v.get<bool>();
+    case ojson::value_t::number_integer:
+      return v.get<int64_t>();
+    case ojson::value_t::number_unsigned:
+      return v.get<uint64_t>();
+    case ojson::value_t::number_float:
+      return v.get<double>();
+    case ojson::value_t::binary:
+      return nlohmann::json::parse(v.dump());
     case ojson::value_t::discarded:
-    case ojson::value_t::null: return nullptr;
+    case ojson::value_t::null:
+      return nullptr;
   }
   return nullptr;
 }
@@ -955,7 +1125,8 @@ std::unique_ptr<GameObject> BuildRoot(Ctx& ctx, const ojson& doc) {
   for (size_t i = deferredStart; ok && i < ctx.deferred.size(); ++i) ok = ctx.deferred[i]();
   for (size_t i = lateStart; ok && i < ctx.late.size(); ++i) ok = ctx.late[i]();
   if (ok) {
-    std::vector<std::pair<Component*, const ojson*>> mine(ctx.scripts.begin() + static_cast<long>(scriptStart), ctx.scripts.end());
+    std::vector<std::pair<Component*, const ojson*>> mine(ctx.scripts.begin() + static_cast<long>(scriptStart),
+                                                          ctx.scripts.end());
     auto saved = std::move(ctx.scripts);
     ctx.scripts = std::move(mine);
     ok = FinishScripts(ctx);

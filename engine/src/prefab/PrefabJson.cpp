@@ -14,7 +14,9 @@ namespace {
 // Deeper documents go to nlohmann, which keeps its own stack.
 constexpr int kMaxDepth = 256;
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // J is nlohmann::ordered_json (members in file order) or nlohmann::json (members sorted).
 template <class J>
@@ -47,8 +49,10 @@ struct Reader {
   bool Value(ojson& out) {
     if (p == end) return false;
     switch (*p) {
-      case '{': return Object(out);
-      case '[': return Array(out);
+      case '{':
+        return Object(out);
+      case '[':
+        return Array(out);
       case '"': {
         std::string s;
         if (!String(s)) return false;
@@ -64,7 +68,8 @@ struct Reader {
       case 'n':
         out = nullptr;
         return Word("null");
-      default: return Number(out);
+      default:
+        return Number(out);
     }
   }
 
@@ -89,8 +94,10 @@ struct Reader {
           // A repeated key keeps its first place and takes the last value.
           auto same = std::find_if(open.begin() + static_cast<ptrdiff_t>(first), open.end(),
                                    [&key](const auto& m) { return m.first == key; });
-          if (same != open.end()) same->second = std::move(value);
-          else open.emplace_back(std::move(key), std::move(value));
+          if (same != open.end())
+            same->second = std::move(value);
+          else
+            open.emplace_back(std::move(key), std::move(value));
         } else {
           // A sorted object has nothing to copy when it grows: members go straight in, the last
           // of a repeated key winning.
@@ -110,7 +117,8 @@ struct Reader {
       out = ojson(ojson::value_t::object);
       auto& list = out.template get_ref<typename ojson::object_t&>();
       list.reserve(open.size() - first);
-      for (size_t i = first; i < open.size(); ++i) list.emplace_back(std::move(open[i].first), std::move(open[i].second));
+      for (size_t i = first; i < open.size(); ++i)
+        list.emplace_back(std::move(open[i].first), std::move(open[i].second));
       open.resize(first);
     } else if (!members) {
       out = ojson(ojson::value_t::object);
@@ -150,10 +158,12 @@ struct Reader {
     const char* start = p;
     bool negative = Take('-');
     if (p == end) return false;
-    if (*p == '0') ++p;
+    if (*p == '0')
+      ++p;
     else if (*p >= '1' && *p <= '9')
       while (p < end && Digit(*p)) ++p;
-    else return false;
+    else
+      return false;
     bool whole = true;
     if (p < end && *p == '.') {
       ++p;
@@ -216,10 +226,14 @@ struct Reader {
     for (int i = 0; i < 4; ++i, ++p) {
       char c = *p;
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= uint32_t(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= uint32_t(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= uint32_t(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        v |= uint32_t(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= uint32_t(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= uint32_t(c - 'A' + 10);
+      else
+        return false;
     }
     return true;
   }
@@ -231,14 +245,22 @@ struct Reader {
     const unsigned char c = b(0);
     ptrdiff_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (in(c, 0xC2, 0xDF)) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;
-    else if (in(c, 0xE1, 0xEC) || in(c, 0xEE, 0xEF)) n = 3;
-    else if (c == 0xED) n = 3, hi = 0x9F;
-    else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (in(c, 0xF1, 0xF3)) n = 4;
-    else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return false;
+    if (in(c, 0xC2, 0xDF))
+      n = 2;
+    else if (c == 0xE0)
+      n = 3, lo = 0xA0;
+    else if (in(c, 0xE1, 0xEC) || in(c, 0xEE, 0xEF))
+      n = 3;
+    else if (c == 0xED)
+      n = 3, hi = 0x9F;
+    else if (c == 0xF0)
+      n = 4, lo = 0x90;
+    else if (in(c, 0xF1, 0xF3))
+      n = 4;
+    else if (c == 0xF4)
+      n = 4, hi = 0x8F;
+    else
+      return false;
     if (end - p < n || !in(b(1), lo, hi)) return false;
     for (ptrdiff_t i = 2; i < n; ++i)
       if (!in(b(i), 0x80, 0xBF)) return false;
@@ -270,14 +292,30 @@ struct Reader {
       ++p;
       if (p == end) return false;
       switch (*p++) {
-        case '"': s.push_back('"'); break;
-        case '\\': s.push_back('\\'); break;
-        case '/': s.push_back('/'); break;
-        case 'b': s.push_back('\b'); break;
-        case 'f': s.push_back('\f'); break;
-        case 'n': s.push_back('\n'); break;
-        case 'r': s.push_back('\r'); break;
-        case 't': s.push_back('\t'); break;
+        case '"':
+          s.push_back('"');
+          break;
+        case '\\':
+          s.push_back('\\');
+          break;
+        case '/':
+          s.push_back('/');
+          break;
+        case 'b':
+          s.push_back('\b');
+          break;
+        case 'f':
+          s.push_back('\f');
+          break;
+        case 'n':
+          s.push_back('\n');
+          break;
+        case 'r':
+          s.push_back('\r');
+          break;
+        case 't':
+          s.push_back('\t');
+          break;
         case 'u': {
           uint32_t cp = 0;
           if (!Hex4(cp)) return false;
@@ -290,7 +328,8 @@ struct Reader {
           Utf8(s, cp);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
       run = p;
     }
@@ -311,7 +350,9 @@ bool ReadWith(std::string_view text, J& out) {
 
 }  // namespace
 
-bool ReadJson(std::string_view text, nlohmann::ordered_json& out) { return ReadWith(text, out); }
+bool ReadJson(std::string_view text, nlohmann::ordered_json& out) {
+  return ReadWith(text, out);
+}
 
 namespace {
 // Past this depth what is left goes to nlohmann's destructor, which needs no stack of calls (a
@@ -336,8 +377,12 @@ void TearDown(nlohmann::ordered_json& doc, int depth) {
 }
 }  // namespace
 
-void TearDownJson(nlohmann::ordered_json& doc) { TearDown(doc, 0); }
-bool ReadJson(std::string_view text, nlohmann::json& out) { return ReadWith(text, out); }
+void TearDownJson(nlohmann::ordered_json& doc) {
+  TearDown(doc, 0);
+}
+bool ReadJson(std::string_view text, nlohmann::json& out) {
+  return ReadWith(text, out);
+}
 
 nlohmann::ordered_json ParseOrderedJson(std::string_view text) {
   nlohmann::ordered_json doc;

@@ -60,7 +60,9 @@ uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
   return Adler32Bytewise(uint32_t(s2 << 16) | uint32_t(s1), p, n);
 }
 #else
-uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) { return Adler32Bytewise(adler, p, n); }
+uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
+  return Adler32Bytewise(adler, p, n);
+}
 #endif
 
 }  // namespace engine

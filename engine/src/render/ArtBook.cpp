@@ -8,9 +8,6 @@
 
 #include "engine/render/ArtBook.h"
 
-#include "PaintedCache.h"
-#include "SpriteKey.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -24,14 +21,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PaintedCache.h"
+#include "SpriteKey.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/FileText.h"
 #include "engine/Singletons.h"
+#include "engine/prefab/PrefabJson.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Font.h"
 #include "engine/render/LruCache.h"
-#include "engine/prefab/PrefabJson.h"
 
 namespace engine {
 // --- the book ------------------------------------------------------------------------------------
@@ -110,7 +109,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-
 // The characters of a text as bits (a character's code modulo 64): a pattern needing a bit the key
 // lacks can't match it, since only '*' stands for other characters. Shared bits only let more
 // patterns through to the real match.
@@ -151,8 +149,10 @@ bool ValidPattern(const std::string& p, std::string& why) {
   int depth = 0;
   for (char ch : p) {
     unsigned char u = static_cast<unsigned char>(ch);
-    if (ch == '[') ++depth;
-    else if (ch == ']') --depth;
+    if (ch == '[')
+      ++depth;
+    else if (ch == ']')
+      --depth;
     else if (!(std::isalnum(u) || ch == '_' || ch == '-' || ch == '*' || ch == '/' || ch == '.')) {
       why = "bad character in key pattern '" + p + "'";
       return false;
@@ -206,18 +206,29 @@ struct Parser {
     if (!v.is_object()) return Fail("a style is an object");
     for (auto& [k, val] : v.items()) {
       bool ok = true;
-      if (k == "top") ok = ColorOf(val, s.top, "top");
-      else if (k == "bottom") ok = ColorOf(val, s.bottom, "bottom");
-      else if (k == "fill") ok = ColorOf(val, s.top, "fill") && ColorOf(val, s.bottom, "fill");
-      else if (k == "outline") ok = ColorOf(val, s.outline, "outline");
-      else if (k == "outlineWidth") ok = NumOf(val, s.outlineWidth, "outlineWidth", 0, 64);
-      else if (k == "radius") ok = NumOf(val, s.radius, "radius", 0, 256);
-      else if (k == "shadow") ok = NumOf(val, s.shadow, "shadow", 0, 64);
-      else if (k == "shadowColor") ok = ColorOf(val, s.shadowColor, "shadowColor");
+      if (k == "top")
+        ok = ColorOf(val, s.top, "top");
+      else if (k == "bottom")
+        ok = ColorOf(val, s.bottom, "bottom");
+      else if (k == "fill")
+        ok = ColorOf(val, s.top, "fill") && ColorOf(val, s.bottom, "fill");
+      else if (k == "outline")
+        ok = ColorOf(val, s.outline, "outline");
+      else if (k == "outlineWidth")
+        ok = NumOf(val, s.outlineWidth, "outlineWidth", 0, 64);
+      else if (k == "radius")
+        ok = NumOf(val, s.radius, "radius", 0, 256);
+      else if (k == "shadow")
+        ok = NumOf(val, s.shadow, "shadow", 0, 64);
+      else if (k == "shadowColor")
+        ok = ColorOf(val, s.shadowColor, "shadowColor");
       else if (k == "gloss") {
-        if (!val.is_boolean()) ok = Fail("'gloss' is not true or false");
-        else s.gloss = val.get<bool>();
-      } else ok = Fail("unknown style field '" + k + "'");
+        if (!val.is_boolean())
+          ok = Fail("'gloss' is not true or false");
+        else
+          s.gloss = val.get<bool>();
+      } else
+        ok = Fail("unknown style field '" + k + "'");
       if (!ok) return false;
     }
     return true;
@@ -228,15 +239,23 @@ struct Parser {
     if (!v.is_object()) return Fail("a layer is a glyph or an object");
     for (auto& [k, val] : v.items()) {
       bool ok = true;
-      if (k == "glyph") ok = GlyphOf(val, l.glyph);
+      if (k == "glyph")
+        ok = GlyphOf(val, l.glyph);
       else if (k == "text") {
-        if (!val.is_string() || val.get<std::string>().empty()) ok = Fail("'text' is not a text");
-        else l.text = val.get<std::string>();
-      } else if (k == "color") ok = ColorOf(val, l.color, "color");
-      else if (k == "scale") ok = NumOf(val, l.scale, "scale", 0.05f, 2);
-      else if (k == "x") ok = NumOf(val, l.x, "x", -1, 1);
-      else if (k == "y") ok = NumOf(val, l.y, "y", -1, 1);
-      else ok = Fail("unknown layer field '" + k + "'");
+        if (!val.is_string() || val.get<std::string>().empty())
+          ok = Fail("'text' is not a text");
+        else
+          l.text = val.get<std::string>();
+      } else if (k == "color")
+        ok = ColorOf(val, l.color, "color");
+      else if (k == "scale")
+        ok = NumOf(val, l.scale, "scale", 0.05f, 2);
+      else if (k == "x")
+        ok = NumOf(val, l.x, "x", -1, 1);
+      else if (k == "y")
+        ok = NumOf(val, l.y, "y", -1, 1);
+      else
+        ok = Fail("unknown layer field '" + k + "'");
       if (!ok) return false;
     }
     if (l.glyph.empty() == l.text.empty()) return Fail("a layer has either a glyph or a text");
@@ -258,8 +277,10 @@ struct Parser {
         std::vector<json> keys = val.is_array() ? val.get<std::vector<json>>() : std::vector<json>{val};
         for (auto& kv : keys) {
           std::string why;
-          if (!kv.is_string()) ok = Fail("a key is not a text");
-          else if (!ValidPattern(kv.get<std::string>(), why)) ok = Fail(why);
+          if (!kv.is_string())
+            ok = Fail("a key is not a text");
+          else if (!ValidPattern(kv.get<std::string>(), why))
+            ok = Fail(why);
           if (!ok) break;
           e.patterns.push_back(kv.get<std::string>());
         }
@@ -268,7 +289,8 @@ struct Parser {
         ok = GlyphOf(val, l.glyph);
         e.layers.push_back(l);
       } else if (k == "glyphs") {
-        if (!val.is_array() || val.empty()) ok = Fail("'glyphs' is not a list of layers");
+        if (!val.is_array() || val.empty())
+          ok = Fail("'glyphs' is not a list of layers");
         else
           for (auto& lv : val) {
             ArtLayer l;
@@ -276,7 +298,8 @@ struct Parser {
             e.layers.push_back(l);
           }
       } else if (k == "pick") {
-        if (!val.is_array() || val.empty()) ok = Fail("'pick' is not a list of glyphs");
+        if (!val.is_array() || val.empty())
+          ok = Fail("'pick' is not a list of glyphs");
         else
           for (auto& gv : val) {
             std::string g;
@@ -289,28 +312,40 @@ struct Parser {
                                                              {"square", ArtBacking::Square},
                                                              {"star", ArtBacking::Star}};
         auto it = val.is_string() ? kinds.find(val.get<std::string>()) : kinds.end();
-        if (it == kinds.end()) ok = Fail("unknown backing " + val.dump());
-        else e.backing = it->second;
-      } else if (k == "tint") ok = ColorOf(val, e.tint, "tint");
+        if (it == kinds.end())
+          ok = Fail("unknown backing " + val.dump());
+        else
+          e.backing = it->second;
+      } else if (k == "tint")
+        ok = ColorOf(val, e.tint, "tint");
       else if (k == "grade") {
         float g = 0;
         ok = NumOf(val, g, "grade", 0, 4);
         e.grade = static_cast<int32_t>(g);
       } else if (k == "badge") {
         e.hasBadge = true;
-        if (val.is_string()) ok = GlyphOf(val, e.badge.glyph);
-        else if (!val.is_object()) ok = Fail("a badge is a glyph or an object");
+        if (val.is_string())
+          ok = GlyphOf(val, e.badge.glyph);
+        else if (!val.is_object())
+          ok = Fail("a badge is a glyph or an object");
         else
           for (auto& [bk, bv] : val.items()) {
-            if (bk == "glyph") ok = GlyphOf(bv, e.badge.glyph);
-            else if (bk == "text" && bv.is_string()) e.badge.text = bv.get<std::string>();
-            else if (bk == "color") ok = ColorOf(bv, e.badge.color, "color");
+            if (bk == "glyph")
+              ok = GlyphOf(bv, e.badge.glyph);
+            else if (bk == "text" && bv.is_string())
+              e.badge.text = bv.get<std::string>();
+            else if (bk == "color")
+              ok = ColorOf(bv, e.badge.color, "color");
             else if (bk == "corner") {
               static const std::vector<std::string> corners{"tl", "tr", "bl", "br"};
-              auto it = bv.is_string() ? std::find(corners.begin(), corners.end(), bv.get<std::string>()) : corners.end();
-              if (it == corners.end()) ok = Fail("unknown badge corner " + bv.dump());
-              else e.badge.corner = static_cast<int32_t>(it - corners.begin());
-            } else ok = Fail("unknown badge field '" + bk + "'");
+              auto it =
+                  bv.is_string() ? std::find(corners.begin(), corners.end(), bv.get<std::string>()) : corners.end();
+              if (it == corners.end())
+                ok = Fail("unknown badge corner " + bv.dump());
+              else
+                e.badge.corner = static_cast<int32_t>(it - corners.begin());
+            } else
+              ok = Fail("unknown badge field '" + bk + "'");
             if (!ok) break;
           }
         if (ok && e.badge.glyph.empty() && e.badge.text.empty()) ok = Fail("a badge needs a glyph or a text");
@@ -319,9 +354,12 @@ struct Parser {
         ok = NumOf(val, px, "size", 16, 1024);
         e.size = static_cast<int32_t>(px);
       } else if (k == "style") {
-        if (!val.is_string() || !styles.count(val.get<std::string>())) ok = Fail("unknown style " + val.dump());
-        else e.style = val.get<std::string>();
-      } else ok = Fail("unknown field '" + k + "'");
+        if (!val.is_string() || !styles.count(val.get<std::string>()))
+          ok = Fail("unknown style " + val.dump());
+        else
+          e.style = val.get<std::string>();
+      } else
+        ok = Fail("unknown field '" + k + "'");
       if (!ok) return false;
     }
     if (allowKey && e.patterns.empty()) return Fail("an entry needs a 'key'");
@@ -354,7 +392,8 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
   }
   for (auto& [section, val] : root.items()) {
     if (section == "styles") {
-      if (!val.is_object()) b.errors.push_back(source + ": 'styles' is an object");
+      if (!val.is_object())
+        b.errors.push_back(source + ": 'styles' is an object");
       else
         for (auto& [name, sv] : val.items()) {
           Parser p{b.errors, source + " style '" + name + "'"};
@@ -416,14 +455,16 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
         bool ok = true;
         for (auto& [k, v] : cv.items()) {
           if (k == "levels") continue;
-          if (k == "tint") ok &= p.ColorOf(v, base.tint, "tint");
+          if (k == "tint")
+            ok &= p.ColorOf(v, base.tint, "tint");
           else if (k == "backing") {
             ArtEntry probe;
             json one = json::object({{"backing", v}, {"glyph", "\xE2\xAD\x90"}});
             ok &= p.Entry(one, probe, false, b.styles);
             base.backing = probe.backing;
           } else if (k == "rarity") {
-            if (!v.is_array()) ok &= p.Fail("'rarity' is a list of numbers");
+            if (!v.is_array())
+              ok &= p.Fail("'rarity' is a list of numbers");
             else
               for (auto& r : v) {
                 if (!r.is_number_integer() || r.get<int32_t>() < 0 || r.get<int32_t>() > 4) {
@@ -432,7 +473,8 @@ void LoadInto(Book& b, const std::string& text, const std::string& source) {
                 }
                 rarity.push_back(r.get<int32_t>());
               }
-          } else ok &= p.Fail("unknown chain field '" + k + "'");
+          } else
+            ok &= p.Fail("unknown chain field '" + k + "'");
         }
         if (!ok) continue;
         Chain chain{name, {}};
@@ -528,8 +570,12 @@ uint32_t Hash(const std::string& s) {
   return h;
 }
 
-Color Lighter(Color c, float t) { return Color::Lerp(c, Color(1, 1, 1, c.a), t); }
-Color Darker(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
+Color Lighter(Color c, float t) {
+  return Color::Lerp(c, Color(1, 1, 1, c.a), t);
+}
+Color Darker(Color c, float t) {
+  return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a};
+}
 
 const Color kGold{0.98f, 0.78f, 0.22f, 1};
 
@@ -560,7 +606,8 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
         });
   }
   if (g >= 2) ShapePainter::Halo(tex, shape, Lighter(g >= 3 ? kGold : e.tint, 0.3f) * Color(1, 1, 1, 0.7f), n * 0.07f);
-  ShapePainter::Halo(tex, [&](float x, float y) { return shape(x, y - n * 0.02f); }, Color(0, 0, 0, 0.22f), n * 0.035f);
+  ShapePainter::Halo(
+      tex, [&](float x, float y) { return shape(x, y - n * 0.02f); }, Color(0, 0, 0, 0.22f), n * 0.035f);
   Color rim = g >= 3 ? kGold : Darker(e.tint, g >= 1 ? 0.32f : 0.18f);
   float rimWidth = n * (g >= 3 ? 0.045f : (g >= 1 ? 0.03f : 0.018f));
   ShapePainter::Paint(
@@ -576,7 +623,11 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
     // A thin light line inside the gold rim.
     float inner = rimWidth + n * 0.006f;
     ShapePainter::Paint(
-        tex, [&](float x, float y) { float d = shape(x, y) + inner; return std::max(d, -(d + n * 0.008f)); },
+        tex,
+        [&](float x, float y) {
+          float d = shape(x, y) + inner;
+          return std::max(d, -(d + n * 0.008f));
+        },
         [](float, float) { return Color(1, 1, 1, 0.75f); });
   }
   // Gloss on the upper part.
@@ -592,11 +643,12 @@ void DrawBacking(Texture2D& tex, const ArtEntry& e) {
 // Twelve steps around a circle, from the right clockwise (y down); the ones above and below each
 // other share their x exactly, so their stamps share a pass.
 constexpr float kSin60 = 0.8660254f;
-constexpr Vector2 kAround[12] = {{1, 0},   {kSin60, 0.5f},   {0.5f, kSin60},   {0, 1},  {-0.5f, kSin60},  {-kSin60, 0.5f},
-                                 {-1, 0},  {-kSin60, -0.5f}, {-0.5f, -kSin60}, {0, -1}, {0.5f, -kSin60}, {kSin60, -0.5f}};
+constexpr Vector2 kAround[12] = {{1, 0},           {kSin60, 0.5f},  {0.5f, kSin60},  {0, 1},
+                                 {-0.5f, kSin60},  {-kSin60, 0.5f}, {-1, 0},         {-kSin60, -0.5f},
+                                 {-0.5f, -kSin60}, {0, -1},         {0.5f, -kSin60}, {kSin60, -0.5f}};
 
 const char* const kBoldFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 
 void DrawText(Texture2D& tex, const std::string& text, float cx, float cy, float boxW, float boxH, Color color) {
   static std::shared_ptr<Font> bold = Font::FromFiles("ArtBold", {kBoldFiles[0], kBoldFiles[1]});
@@ -658,8 +710,9 @@ bool Paint(Texture2D& tex, const ArtEntry& e, const std::string& key) {
     float br = n * 0.16f;
     float bx = (e.badge.corner % 2 == 1) ? n - br - n * 0.03f : br + n * 0.03f;
     float by = (e.badge.corner >= 2) ? n - br - n * 0.03f : br + n * 0.03f;
-    ShapePainter::Halo(tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y - n * 0.01f, bx, by, br); },
-                       Color(0, 0, 0, 0.25f), n * 0.025f);
+    ShapePainter::Halo(
+        tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y - n * 0.01f, bx, by, br); },
+        Color(0, 0, 0, 0.25f), n * 0.025f);
     ShapePainter::Paint(
         tex, [=](float x, float y) { return ShapePainter::CircleSdf(x, y, bx, by, br); },
         [&](float, float) { return e.badge.color; }, Darker(e.badge.color, 0.35f), n * 0.015f);
@@ -821,10 +874,18 @@ std::vector<std::pair<std::string, int32_t>> ArtBook::Chains() {
   return out;
 }
 
-size_t ArtBook::CachedCount() { return B().pictures.size(); }
-size_t ArtBook::CacheLimit() { return B().pictures.limit(); }
-void ArtBook::SetCacheLimit(size_t entries) { B().pictures.SetLimit(entries); }
-void ArtBook::ClearCache() { B().pictures.Clear(); }
+size_t ArtBook::CachedCount() {
+  return B().pictures.size();
+}
+size_t ArtBook::CacheLimit() {
+  return B().pictures.limit();
+}
+void ArtBook::SetCacheLimit(size_t entries) {
+  B().pictures.SetLimit(entries);
+}
+void ArtBook::ClearCache() {
+  B().pictures.Clear();
+}
 void ArtBook::SetPaintedFolder(const std::string& dir) {
   PaintedBase() = dir;
   // One folder per build and fonts: another build's pictures are never read, and the folders of
@@ -833,8 +894,12 @@ void ArtBook::SetPaintedFolder(const std::string& dir) {
   std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(PainterStamp()));
   render_detail::PaintedCache::SetFolder(dir.empty() ? dir : dir + "/" + stamp);
 }
-const std::string& ArtBook::PaintedFolder() { return PaintedBase(); }
+const std::string& ArtBook::PaintedFolder() {
+  return PaintedBase();
+}
 
-void ArtBook::Reset() { B().Clear(); }
+void ArtBook::Reset() {
+  B().Clear();
+}
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/render/ArtSheet.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/Debug.h"
 #include "engine/render/Font.h"
@@ -61,7 +61,8 @@ bool ArtSheet::Save(const std::vector<ArtSheetRow>& rows, const std::string& pat
   // Warm paper gradient, written straight into the rows (the sheet is large).
   for (int32_t y = 0; y < h; ++y) {
     Color c = Color::Lerp(Color(0.99f, 0.96f, 0.89f, 1), Color(0.95f, 0.88f, 0.74f, 1), static_cast<float>(y) / h);
-    uint8_t px[4] = {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255), 255};
+    uint8_t px[4] = {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255),
+                     255};
     uint8_t* row = sheet.pixels().data() + size_t(y) * w * 4;
     for (int32_t x = 0; x < w; ++x) std::memcpy(row + size_t(x) * 4, px, 4);
   }

@@ -1,16 +1,16 @@
 #include "engine/render/EmojiGlyphs.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/render/Font.h"
 #include "engine/render/LruCache.h"
 #include "engine/render/Shapes.h"
-#include "SurfacePixels.h"
 
 namespace engine {
 namespace {
@@ -19,7 +19,9 @@ namespace {
 constexpr int32_t kStrike = 109;
 constexpr size_t kStrikeBytes = size_t(2) << 20, kSizedBytes = size_t(2) << 20;
 
-size_t Bytes(const Texture2D& t) { return size_t(t.width()) * size_t(t.height()) * 4; }
+size_t Bytes(const Texture2D& t) {
+  return size_t(t.width()) * size_t(t.height()) * 4;
+}
 
 struct SizedKey {
   std::string glyph;
@@ -54,11 +56,14 @@ TTF_Font* OpenFont() {
     return nullptr;
   }
   s.font = TTF_OpenFont(EmojiGlyphs::kFontFile, kStrike);
-  if (!s.font) Debug::LogError(std::string("Art: can't open the emoji font '") + EmojiGlyphs::kFontFile + "': " + TTF_GetError());
+  if (!s.font)
+    Debug::LogError(std::string("Art: can't open the emoji font '") + EmojiGlyphs::kFontFile + "': " + TTF_GetError());
   return s.font;
 }
 
-bool Ignorable(uint32_t cp) { return cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D; }
+bool Ignorable(uint32_t cp) {
+  return cp == 0xFE0F || cp == 0xFE0E || cp == 0x200D;
+}
 
 std::shared_ptr<Texture2D> Strike(const std::string& glyph) {
   State& s = S();
@@ -102,7 +107,9 @@ std::shared_ptr<Texture2D> Strike(const std::string& glyph) {
 
 const char* EmojiGlyphs::kFontFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
-bool EmojiGlyphs::Available() { return OpenFont() != nullptr; }
+bool EmojiGlyphs::Available() {
+  return OpenFont() != nullptr;
+}
 
 bool EmojiGlyphs::Has(const std::string& glyph) {
   TTF_Font* f = OpenFont();
@@ -133,8 +140,12 @@ std::shared_ptr<Texture2D> EmojiGlyphs::Get(const std::string& glyph, int32_t px
   return tex;
 }
 
-size_t EmojiGlyphs::CachedCount() { return S().sized.size() + S().strikes.size(); }
-size_t EmojiGlyphs::CacheLimit() { return S().sized.limit() + S().strikes.limit(); }
+size_t EmojiGlyphs::CachedCount() {
+  return S().sized.size() + S().strikes.size();
+}
+size_t EmojiGlyphs::CacheLimit() {
+  return S().sized.limit() + S().strikes.limit();
+}
 
 void EmojiGlyphs::SetCacheLimit(size_t entries) {
   S().sized.SetLimit(std::max<size_t>(1, entries * 3 / 4));

@@ -6,12 +6,6 @@
 //   runs - the coloured runs of a text
 
 #include "engine/render/Font.h"
-#include "engine/Watched.h"
-
-#include "SurfacePixels.h"
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +14,13 @@
 #include <map>
 #include <unordered_map>
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
+#include "engine/Watched.h"
 #include "engine/render/EmojiGlyphs.h"
 
 namespace engine {
@@ -51,7 +50,9 @@ struct Glyph {
 
 // Rendered glyphs are kept up to this many bytes of pixels; a text laid out holds its own.
 constexpr size_t kGlyphBytes = size_t(3) << 20;
-size_t Bytes(const Glyph& g) { return g.tex ? size_t(g.tex->width()) * size_t(g.tex->height()) * 4 : 0; }
+size_t Bytes(const Glyph& g) {
+  return g.tex ? size_t(g.tex->width()) * size_t(g.tex->height()) * 4 : 0;
+}
 
 // One open face per font file, set to the size and style of whatever is asked of it next: a face
 // holds the file's tables, so one per size would keep many copies of them for the run.
@@ -212,15 +213,20 @@ void TrimGlyphs() {
 bool IsRightToLeft(uint32_t cp) {
   return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
 }
-bool IsHebrew(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x05FF) || (cp >= 0xFB1D && cp <= 0xFB4F); }
+bool IsHebrew(uint32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x05FF) || (cp >= 0xFB1D && cp <= 0xFB4F);
+}
 // Joiners and variation selectors take no room of their own.
-bool IsInvisible(uint32_t cp) { return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200E || cp == 0x200F; }
+bool IsInvisible(uint32_t cp) {
+  return cp == 0x200D || cp == 0xFE0F || cp == 0xFE0E || cp == 0x200E || cp == 0x200F;
+}
 
 std::string EncodeUtf8(const std::vector<uint32_t>& cps, size_t from, size_t to) {
   std::string out;
   for (size_t i = from; i < to; ++i) {
     uint32_t cp = cps[i];
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    if (cp < 0x80)
+      out.push_back(static_cast<char>(cp));
     else if (cp < 0x800) {
       out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -287,7 +293,9 @@ Glyph* GetEmoji(Face& face, uint32_t cp, bool askedAsEmoji, int32_t size) {
   return kept.tex ? &kept : nullptr;
 }
 
-bool IsBreakable(uint32_t cp) { return cp >= 0x2E80; }  // CJK lines may break between any characters
+bool IsBreakable(uint32_t cp) {
+  return cp >= 0x2E80;
+}  // CJK lines may break between any characters
 
 // Rich-text tags we honour: <color=#RRGGBB[AA]> ... </color>; <b>, <i>, <size=..> are dropped.
 bool ParseTag(const std::vector<uint32_t>& cps, size_t i, size_t& end, std::string& tag) {
@@ -406,19 +414,41 @@ std::vector<uint32_t> TextEngine::DecodeUtf8(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     uint32_t cp;
     int n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    if (i + n > s.size()) { out.push_back(0xFFFD); break; }
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if ((c >> 3) == 30) {
+      cp = c & 0x07;
+      n = 4;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + n > s.size()) {
+      out.push_back(0xFFFD);
+      break;
+    }
     bool ok = true;
     for (int k = 1; k < n; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 2) { ok = false; break; }
+      if ((cc >> 6) != 2) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     out.push_back(cp);
     i += n;
   }
@@ -440,7 +470,14 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
   Face* primary = faces[0];
   float lineH = primary->lineSkip * s.lineSpacing;
 
-  struct Item { Glyph* g; Face* face; uint32_t cp; Color color; bool tinted; bool rtl = false; };
+  struct Item {
+    Glyph* g;
+    Face* face;
+    uint32_t cp;
+    Color color;
+    bool tinted;
+    bool rtl = false;
+  };
   std::vector<std::vector<Item>> lines(1);
   std::vector<float> widths(1, 0.0f);
   std::vector<uint32_t> cps = DecodeUtf8(utf8);
@@ -458,8 +495,10 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
           Color c;
           std::string v = tag.substr(6);
           if (!v.empty() && v[0] == '"') v = v.substr(1, v.size() - 2);
-          if (Color::TryParseHtmlString(v.c_str(), c)) colorStack.push_back(c);
-          else colorStack.push_back(colorStack.empty() ? Color::white() : colorStack.back());
+          if (Color::TryParseHtmlString(v.c_str(), c))
+            colorStack.push_back(c);
+          else
+            colorStack.push_back(colorStack.empty() ? Color::white() : colorStack.back());
         } else if (tag == "/color" && !colorStack.empty()) {
           colorStack.pop_back();
         }
@@ -486,13 +525,19 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
       for (Face* f : faces) {
         bool all = true;
         for (size_t k = i; k < end && all; ++k) all = GetGlyph(*f, cps[k]).provided;
-        if (all) { face = f; break; }
+        if (all) {
+          face = f;
+          break;
+        }
       }
       shaped = &GetWord(*face, EncodeUtf8(cps, i, end), IsHebrew(cp));
       i = end - 1;
     } else {
       for (Face* f : faces)
-        if (GetGlyph(*f, cp).provided) { face = f; break; }
+        if (GetGlyph(*f, cp).provided) {
+          face = f;
+          break;
+        }
     }
     Glyph& g = shaped ? *shaped : GetGlyph(*face, cp);
     auto& line = lines.back();
@@ -513,7 +558,8 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
     }
     // An emoji keeps its own colours whatever the text's colour.
     bool tinted = !colorStack.empty() || g.emoji;
-    lines.back().push_back({&g, face, cp, tinted && !g.emoji ? colorStack.back() : Color::white(), tinted, shaped && !g.emoji});
+    lines.back().push_back(
+        {&g, face, cp, tinted && !g.emoji ? colorStack.back() : Color::white(), tinted, shaped && !g.emoji});
     widths.back() += g.advance;
     if (cp == ' ' || IsBreakable(cp)) breakAt = lines.back().size();
   }
@@ -522,7 +568,10 @@ TextLayout TextEngine::Layout(const Font& font, const std::string& utf8, const T
   // between them) is then shown from right to left.
   for (auto& line : lines) {
     for (size_t a = 0; a < line.size();) {
-      if (!line[a].rtl) { ++a; continue; }
+      if (!line[a].rtl) {
+        ++a;
+        continue;
+      }
       size_t b = a + 1, last = a;
       for (; b < line.size() && (line[b].rtl || line[b].cp == ' '); ++b)
         if (line[b].rtl) last = b;
@@ -573,7 +622,9 @@ void TextEngine::Align(TextLayout& layout, TextAnchor anchor, float boxW, float 
   }
 }
 
-void TextEngine::ClearCache() { C().Clear(); }
+void TextEngine::ClearCache() {
+  C().Clear();
+}
 
 // --- runs ----------------------------------------------------------------------------------------
 
@@ -617,8 +668,8 @@ bool TextRun::Build(Color base, bool ownColours) {
   std::vector<Part> parts;
   parts.reserve(shown_.size());
   for (const PlacedGlyph* g : shown_)
-    parts.push_back({g->texture, static_cast<int32_t>(std::lround(g->x - ox)), static_cast<int32_t>(std::lround(g->y - oy)),
-                     ownColours && g->tinted ? g->color : base});
+    parts.push_back({g->texture, static_cast<int32_t>(std::lround(g->x - ox)),
+                     static_cast<int32_t>(std::lround(g->y - oy)), ownColours && g->tinted ? g->color : base});
   texture_ = Texture2D::Deferred(w, h, [parts = std::move(parts), anyTinted, w](Texture2D& run) {
     std::vector<uint8_t>& px = run.pixels();
     auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };

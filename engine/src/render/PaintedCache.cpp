@@ -1,7 +1,5 @@
 #include "PaintedCache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/Debug.h"
 #include "engine/render/Adler32.h"
@@ -57,7 +57,9 @@ void PaintedCache::SetFolder(std::string dir) {
   S().folder = std::move(dir);
   S().made = false;
 }
-const std::string& PaintedCache::Folder() { return S().folder; }
+const std::string& PaintedCache::Folder() {
+  return S().folder;
+}
 
 std::string PaintedCache::PathOf(uint64_t id) {
   if (S().folder.empty()) return {};
@@ -101,8 +103,7 @@ void PaintedCache::Write(uint64_t id, int32_t w, int32_t h, const uint8_t* pixel
   head.h = h;
   head.sum = Adler32(1, pixels, bytes);
   std::FILE* f = std::fopen(part.c_str(), "wb");
-  bool ok = f && std::fwrite(&head, sizeof head, 1, f) == 1 &&
-            std::fwrite(pixels, 1, bytes, f) == bytes;
+  bool ok = f && std::fwrite(&head, sizeof head, 1, f) == 1 && std::fwrite(pixels, 1, bytes, f) == bytes;
   if (f) ok &= std::fclose(f) == 0;
   if (ok) std::filesystem::rename(part, path, ec);
   if (!ok || ec) {

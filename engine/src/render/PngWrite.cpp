@@ -194,8 +194,10 @@ class RowPacker {
         continue;
       }
       for (int k = 0; k < 8; ++k) {
-        if (same >> k & 1) run_ += 4;
-        else Pixel(row, x + k);
+        if (same >> k & 1)
+          run_ += 4;
+        else
+          Pixel(row, x + k);
       }
     }
     for (; x + 4 <= w; x += 4) {
@@ -208,8 +210,10 @@ class RowPacker {
         continue;
       }
       for (int k = 0; k < 4; ++k) {
-        if (same >> k & 1) run_ += 4;
-        else Pixel(row, x + k);
+        if (same >> k & 1)
+          run_ += 4;
+        else
+          Pixel(row, x + k);
       }
     }
 #endif
@@ -259,7 +263,8 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   for (int y = 0; ok && y < h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
     if (!asIs) {
-      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+      ok = SDL_ConvertPixels(w, 1, shot->format->format, row, shot->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                             w * 4) == 0;
       row = rgba.data();
     }
     if (ok) rows.Row(row, w);
@@ -287,8 +292,8 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
     ihdr[i] = static_cast<uint8_t>(uint32_t(w) >> (24 - 8 * i));
     ihdr[4 + i] = static_cast<uint8_t>(uint32_t(h) >> (24 - 8 * i));
   }
-  ihdr[8] = 8;   // bits per channel
-  ihdr[9] = 6;   // RGBA
+  ihdr[8] = 8;  // bits per channel
+  ihdr[9] = 6;  // RGBA
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   chunk("IHDR", ihdr, sizeof ihdr);
   chunk("IDAT", packed.data(), packedSize);

@@ -25,23 +25,23 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <vector>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "PaintedCache.h"
+#include "PngWrite.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Input.h"
-#include "PaintedCache.h"
-#include "PngWrite.h"
 
 namespace engine {
 
@@ -72,7 +72,8 @@ bool WriteWhole(const std::string& path, const std::vector<unsigned char>& data)
   if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
   const bool ok = err == 0;
   if (!ok) {
-    Debug::LogError("Screenshot: writing '" + path + "' failed (" + std::strerror(err) + "); the picture is incomplete");
+    Debug::LogError("Screenshot: writing '" + path + "' failed (" + std::strerror(err) +
+                    "); the picture is incomplete");
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
   }
@@ -108,7 +109,9 @@ SDL_FRect Snapped(float x, float y, float w, float h) {
 
 // A software renderer stretches with a truncated position and size: the logical value that lands
 // on output pixel `o` (or spans `o` pixels).
-float LandsOn(int o, float scale) { return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale; }
+float LandsOn(int o, float scale) {
+  return (static_cast<float>(o) + (o < 0 ? -0.5f : 0.5f)) / scale;
+}
 
 // The `src` part of an RGBA picture resampled to `w` x `h`, written in `order` into rows `pitch`
 // bytes apart: each output pixel averages the source area it covers (at least one pixel wide,
@@ -131,7 +134,8 @@ void Resample(const uint8_t* px, int pitchPx, const SDL_Rect& src, int w, int h,
     for (int o = 0; o < outN; ++o) {
       float c = (static_cast<float>(o) + 0.5f) * step;
       float lo = std::max(0.0f, c - half), hi = std::min(static_cast<float>(n), c + half);
-      int i0 = std::min(n - 1, static_cast<int>(lo)), i1 = std::max(i0 + 1, std::min(n, static_cast<int>(std::ceil(hi))));
+      int i0 = std::min(n - 1, static_cast<int>(lo)),
+          i1 = std::max(i0 + 1, std::min(n, static_cast<int>(std::ceil(hi))));
       Tap& tp = t[size_t(o)];
       tp.stride = (i1 - i0 + kTaps - 1) / kTaps;
       tp.count = (i1 - i0 + tp.stride - 1) / tp.stride;
@@ -235,8 +239,9 @@ void RgbaToArgb(const uint8_t* rgba, uint32_t* argb, size_t n) {
   for (; i + 4 <= n; i += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
     const __m128i swap = _mm_and_si128(v, rb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(argb + i),
-                     _mm_or_si128(_mm_and_si128(v, ga), _mm_or_si128(_mm_slli_epi32(swap, 16), _mm_srli_epi32(swap, 16))));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(argb + i),
+        _mm_or_si128(_mm_and_si128(v, ga), _mm_or_si128(_mm_slli_epi32(swap, 16), _mm_srli_epi32(swap, 16))));
   }
 #endif
   for (; i < n; ++i) {
@@ -285,7 +290,8 @@ struct FramePages {
     if (raw == MAP_FAILED) return f;
     const uintptr_t base = reinterpret_cast<uintptr_t>(raw), aligned = (base + kLarge - 1) & ~uintptr_t(kLarge - 1);
     if (aligned > base) munmap(raw, aligned - base);
-    if (const size_t tail = base + bytes + kLarge - (aligned + bytes); tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    if (const size_t tail = base + bytes + kLarge - (aligned + bytes); tail > 0)
+      munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     f.at = reinterpret_cast<void*>(aligned);
     f.bytes = bytes;
     madvise(f.at, bytes, MADV_HUGEPAGE);  // a hint: small pages where there are no large ones
@@ -330,7 +336,7 @@ class SdlRenderer : public Renderer {
     }
   }
 
-  bool ownBlits = true;  // false: SDL blits everything (see CreateOffscreen)
+  bool ownBlits = true;   // false: SDL blits everything (see CreateOffscreen)
   FramePages framePages;  // the offscreen frame's pixels, when they are our own mapping
 
   int32_t width() const override { return w_; }
@@ -347,7 +353,8 @@ class SdlRenderer : public Renderer {
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     // The clear waits with our pictures: what the frame's background covers is not cleared first.
     if (SDL_Surface* frame = DirectSurface())
-      return QueueFill(frame, {0, 0, frame->w, frame->h}, SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)));
+      return QueueFill(frame, {0, 0, frame->w, frame->h},
+                       SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)));
     SDL_RenderClear(r_);
   }
 
@@ -372,13 +379,15 @@ class SdlRenderer : public Renderer {
     if (SDL_Surface* frame = DirectSurface()) {
       Flush();              // what our blitter still holds lands first,
       SDL_RenderFlush(r_);  // and what SDL still holds
-      const SDL_Rect at = Intersect({static_cast<int>(static_cast<float>(rc.x) * scaleX_), static_cast<int>(static_cast<float>(rc.y) * scaleY_),
-                                     static_cast<int>(static_cast<float>(rc.w) * scaleX_), static_cast<int>(static_cast<float>(rc.h) * scaleY_)},
-                                    {0, 0, frame->w, frame->h});
+      const SDL_Rect at = Intersect(
+          {static_cast<int>(static_cast<float>(rc.x) * scaleX_), static_cast<int>(static_cast<float>(rc.y) * scaleY_),
+           static_cast<int>(static_cast<float>(rc.w) * scaleX_), static_cast<int>(static_cast<float>(rc.h) * scaleY_)},
+          {0, 0, frame->w, frame->h});
       const uint32_t pixel = SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
       for (int y = at.y; y < at.y + at.h; ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + at.x,
-                    at.w, pixel);
+        std::fill_n(
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + at.x,
+            at.w, pixel);
       return;
     }
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -421,7 +430,8 @@ class SdlRenderer : public Renderer {
     if (opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
       if (SDL_Surface* frame = DirectSurface(); frame && !Viewported()) {
         SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
-        return QueueFill(frame, Intersect(r, FrameArea(frame)), SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
+        return QueueFill(frame, Intersect(r, FrameArea(frame)),
+                         SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
       }
     // A see-through one (a guide's dim) too, blended as SDL blends a fill onto ARGB pixels.
     if (!opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
@@ -431,8 +441,8 @@ class SdlRenderer : public Renderer {
         if (a == 0) return;
         auto mul = [a](uint32_t v) { return v * a / 255; };
         SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
-        return QueueFill(frame, Intersect(r, FrameArea(frame)), a << 24 | mul(Byte(c.r)) << 16 | mul(Byte(c.g)) << 8 | mul(Byte(c.b)),
-                         true);
+        return QueueFill(frame, Intersect(r, FrameArea(frame)),
+                         a << 24 | mul(Byte(c.r)) << 16 | mul(Byte(c.g)) << 8 | mul(Byte(c.b)), true);
       }
     Flush();
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -446,7 +456,8 @@ class SdlRenderer : public Renderer {
       Record(Cmd::Kind::Textured, texture, rc, uv, c);
       return;
     }
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) return Renderer::DrawTexturedRect(texture, rc, uv, c);
+    if (!texture || texture->width() <= 0 || texture->height() <= 0)
+      return Renderer::DrawTexturedRect(texture, rc, uv, c);
     SDL_Rect src;
     int ox0 = 0, oy0 = 0;
     bool exact = false;
@@ -524,7 +535,8 @@ class SdlRenderer : public Renderer {
       return false;
     };
     auto edges = [&](int from, int size, float s, int& at, int& length) {
-      const int o0 = static_cast<int>(static_cast<float>(from) * s), o1 = static_cast<int>(static_cast<float>(from + size) * s);
+      const int o0 = static_cast<int>(static_cast<float>(from) * s),
+                o1 = static_cast<int>(static_cast<float>(from + size) * s);
       int a = 0, n = 0;
       if (from < 0 || !landing(o0, s, a) || !landing(o1 - o0, s, n)) return;
       at = a;
@@ -543,7 +555,8 @@ class SdlRenderer : public Renderer {
       return;
     }
     SDL_Rect rc{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(clip->y)),
-                std::max(0, static_cast<int>(std::ceil(clip->width))), std::max(0, static_cast<int>(std::ceil(clip->height)))};
+                std::max(0, static_cast<int>(std::ceil(clip->width))),
+                std::max(0, static_cast<int>(std::ceil(clip->height)))};
     rc = ScaledClip(rc);
     if (rc.w == 0 || rc.h == 0) rc = {-10, -10, 1, 1};  // nothing visible (an empty rect would mean no clip)
     hasClip_ = true;
@@ -657,8 +670,10 @@ class SdlRenderer : public Renderer {
       // A window holds its own pixel size, not the logical frame: read it whole, then scale it to
       // the logical size so a screenshot is the same size in a window as offscreen.
       int ow = w_, oh = h_;
-      if (target_) SDL_SetRenderTarget(r_, target_);  // the frame, at the logical size
-      else SDL_GetRendererOutputSize(r_, &ow, &oh);
+      if (target_)
+        SDL_SetRenderTarget(r_, target_);  // the frame, at the logical size
+      else
+        SDL_GetRendererOutputSize(r_, &ow, &oh);
       SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
       if (!raw) return false;
       SDL_Rect viewport;
@@ -840,8 +855,10 @@ class SdlRenderer : public Renderer {
         DrawTriangles(c.tex, moved_, c.idx);
       } else {
         Rect r(c.rect.x - fx, c.rect.y - fy, c.rect.width, c.rect.height);
-        if (c.kind == Cmd::Kind::Fill) FillRect(r, c.color);
-        else DrawTexturedRect(c.tex, r, c.uv, c.color);
+        if (c.kind == Cmd::Kind::Fill)
+          FillRect(r, c.color);
+        else
+          DrawTexturedRect(c.tex, r, c.uv, c.color);
       }
     }
   }
@@ -901,8 +918,10 @@ class SdlRenderer : public Renderer {
     if (!frame) return false;
     const float sx = scaleX_, sy = scaleY_;
     auto cover = [&](const SDL_Rect& l) {
-      const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * sx)), y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * sy));
-      const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * sx)), y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * sy));
+      const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * sx)),
+                y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * sy));
+      const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * sx)),
+                y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * sy));
       return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     };
     auto landing = [](int v, float s, int& l) {
@@ -919,8 +938,10 @@ class SdlRenderer : public Renderer {
     };
     SDL_Rect area{0, 0, frame->w, frame->h};
     if (hasClip_)
-      area = Intersect(area, {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
-                              static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
+      area = Intersect(
+          area,
+          {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
+           static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
     const SDL_Rect sb = Intersect(cover(Bounds(skips_, skipCount_)), area);
     if (sb.w <= 0 || sb.h <= 0) return true;
     const SDL_Rect mb = markCount_ ? Intersect(cover(Bounds(marks_, markCount_)), sb) : SDL_Rect{0, 0, 0, 0};
@@ -971,19 +992,23 @@ class SdlRenderer : public Renderer {
     const float sx = scaleX_, sy = scaleY_;
     if (!frame) scaleX_ = scaleY_ = 1;  // drawn by SDL: the layer in logical pixels, as a target texture was
     // The layer's place in the pixels it is made in, cut to whole pixels as SDL cuts a clip.
-    const SDL_Rect at{static_cast<int>(static_cast<float>(b.x) * scaleX_), static_cast<int>(static_cast<float>(b.y) * scaleY_),
-                      static_cast<int>(static_cast<float>(b.w) * scaleX_), static_cast<int>(static_cast<float>(b.h) * scaleY_)};
+    const SDL_Rect at{
+        static_cast<int>(static_cast<float>(b.x) * scaleX_), static_cast<int>(static_cast<float>(b.y) * scaleY_),
+        static_cast<int>(static_cast<float>(b.w) * scaleX_), static_cast<int>(static_cast<float>(b.h) * scaleY_)};
     // A steady guide's dim and hole compose the same layer each frame: it is made once, over all
     // the hole's square the frame shows (a partial redraw blends only its part of it), and made
     // again when a draw of the dim or the hole changes.
     SDL_Rect whole = at;
     if (frame) {
       auto cover = [&](const SDL_Rect& l) {
-        const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * scaleX_)), y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * scaleY_));
-        const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * scaleX_)), y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * scaleY_));
+        const int x0 = static_cast<int>(std::floor(static_cast<float>(l.x) * scaleX_)),
+                  y0 = static_cast<int>(std::floor(static_cast<float>(l.y) * scaleY_));
+        const int x1 = static_cast<int>(std::ceil(static_cast<float>(l.x + l.w) * scaleX_)),
+                  y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * scaleY_));
         return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
       };
-      whole = Intersect(Intersect(cover(Bounds(marks_, markCount_)), cover(Bounds(skips_, skipCount_))), {0, 0, frame->w, frame->h});
+      whole = Intersect(Intersect(cover(Bounds(marks_, markCount_)), cover(Bounds(skips_, skipCount_))),
+                        {0, 0, frame->w, frame->h});
       if (!Inside(at, whole)) whole = at;
     }
     const bool kept = frame && composed_.Holds(whole, scaleX_, scaleY_, skips_, skipCount_, marks_, markCount_);
@@ -1008,12 +1033,15 @@ class SdlRenderer : public Renderer {
         bool exact = false;
         if (!Picture(*c.tex, c.rect, c.uv, slot, src, ox0, oy0, exact, true)) continue;
         if (!slot || !exact || slot->px.empty()) return false;
-        if (alphaOnly) MarkAlpha(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
-        else Blit(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
+        if (alphaOnly)
+          MarkAlpha(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
+        else
+          Blit(px.data(), at.w, local, *slot, src, ox0 - at.x, oy0 - at.y);
       }
       return true;
     };
-    const bool ok = at.w > 0 && at.h > 0 && draw(skips_, skipCount_, cpuLayer_, false) && draw(marks_, markCount_, cpuMarks_, true);
+    const bool ok =
+        at.w > 0 && at.h > 0 && draw(skips_, skipCount_, cpuLayer_, false) && draw(marks_, markCount_, cpuMarks_, true);
     scaleX_ = sx;
     scaleY_ = sy;
     if (!ok) {
@@ -1026,19 +1054,24 @@ class SdlRenderer : public Renderer {
         const uint32_t p = cpuLayer_[i], a = p >> 24, keep = 255u - (cpuMarks_[i] >> 24);
         cpuLayer_[i] = a == 0 || keep == 0 ? 0u : ((a * keep + 127u) / 255u) << 24 | (p & 0x00ffffffu);
       }
-      if (frame) composed_.Note(whole, scaleX_, scaleY_, skips_, skipCount_, marks_, markCount_);
-      else composed_.Forget();
+      if (frame)
+        composed_.Note(whole, scaleX_, scaleY_, skips_, skipCount_, marks_, markCount_);
+      else
+        composed_.Forget();
     }
     if (frame) {
       // Within the frame's clip (SDL's own clip is still on the last band around the hole).
       SDL_Rect area = Intersect({0, 0, frame->w, frame->h}, at);
       if (hasClip_)
-        area = Intersect(area, {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
-                                static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
+        area = Intersect(
+            area,
+            {static_cast<int>(static_cast<float>(clip_.x) * sx), static_cast<int>(static_cast<float>(clip_.y) * sy),
+             static_cast<int>(static_cast<float>(clip_.w) * sx), static_cast<int>(static_cast<float>(clip_.h) * sy)});
       SDL_RenderFlush(r_);
       for (int y = area.y; y < area.y + area.h; ++y) {
         const uint32_t* s = cpuLayer_.data() + size_t(y - whole.y) * size_t(whole.w) - whole.x;
-        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
+        uint32_t* d =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
         BlendSpan(s, d, area.x, area.x + area.w);
       }
       return true;
@@ -1061,7 +1094,8 @@ class SdlRenderer : public Renderer {
 
   // The alpha of a picture's `src` part laid over the alphas kept in the top bytes of `to` (what
   // marks cover adds up: a + b - ab, rounded).
-  static void MarkAlpha(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx, int dy) {
+  static void MarkAlpha(uint32_t* to, int pitch, const SDL_Rect& area, const Tex& t, const SDL_Rect& src, int dx,
+                        int dy) {
     const int x0 = std::max(dx, area.x), x1 = std::min(dx + src.w, area.x + area.w);
     const int y0 = std::max(dy, area.y), y1 = std::min(dy + src.h, area.y + area.h);
     for (int y = y0; y < y1; ++y) {
@@ -1089,7 +1123,8 @@ class SdlRenderer : public Renderer {
         }
         const uint32_t keep = da * (255 - sa), oa = sa * 255 + keep;
         auto mix = [&](uint32_t s, uint32_t dc) { return (s * sa * 255 + dc * keep + oa / 2) / oa; };
-        row[x] = ((oa + 127) / 255) << 24 | mix(sr, d >> 16 & 255) << 16 | mix(sg, d >> 8 & 255) << 8 | mix(sb, d & 255);
+        row[x] =
+            ((oa + 127) / 255) << 24 | mix(sr, d >> 16 & 255) << 16 | mix(sg, d >> 8 & 255) << 8 | mix(sb, d & 255);
       }
     }
   }
@@ -1149,8 +1184,10 @@ class SdlRenderer : public Renderer {
   static void SyncTextInput() {
     const bool want = Input::textInputActive();
     if (want == (SDL_IsTextInputActive() == SDL_TRUE)) return;
-    if (want) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (want)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
   }
 
   // Copies the redrawn areas of the window's surface to the screen; false to show it whole.
@@ -1180,8 +1217,10 @@ class SdlRenderer : public Renderer {
     if (window_ && !software_) {
       if (!target_ && !targetFailed_) {
         target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
-        if (!target_) targetFailed_ = true;
-        else pictureLost_ = true;
+        if (!target_)
+          targetFailed_ = true;
+        else
+          pictureLost_ = true;
       }
       if (target_) SDL_SetRenderTarget(r_, target_);
     }
@@ -1206,7 +1245,8 @@ class SdlRenderer : public Renderer {
     float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
     // Texture rows run top-down; uv's v runs up.
     int x0 = static_cast<int>(std::lround(uv.xMin() * tw)), x1 = static_cast<int>(std::lround(uv.xMax() * tw));
-    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)), y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
+    int y0 = static_cast<int>(std::lround((1 - uv.yMax()) * th)),
+        y1 = static_cast<int>(std::lround((1 - uv.yMin()) * th));
     x0 = std::clamp(x0, 0, texture.width());
     x1 = std::clamp(x1, 0, texture.width());
     y0 = std::clamp(y0, 0, texture.height());
@@ -1274,8 +1314,10 @@ class SdlRenderer : public Renderer {
     if (SDL_RenderIsClipEnabled(r_)) {
       SDL_Rect clip;
       SDL_RenderGetClipRect(r_, &clip);
-      clip = {static_cast<int>(static_cast<float>(clip.x) * scaleX_), static_cast<int>(static_cast<float>(clip.y) * scaleY_),
-              static_cast<int>(static_cast<float>(clip.w) * scaleX_), static_cast<int>(static_cast<float>(clip.h) * scaleY_)};
+      clip = {static_cast<int>(static_cast<float>(clip.x) * scaleX_),
+              static_cast<int>(static_cast<float>(clip.y) * scaleY_),
+              static_cast<int>(static_cast<float>(clip.w) * scaleX_),
+              static_cast<int>(static_cast<float>(clip.h) * scaleY_)};
       area = Intersect(area, clip);
     }
     return area;
@@ -1359,7 +1401,8 @@ class SdlRenderer : public Renderer {
   void EachOwned(const SDL_Rect& r, F&& f) {
     ++stamp_;
     const int cx0 = r.x / kCell, cy0 = r.y / kCell;
-    const int cx1 = std::min(cellsW_ - 1, (r.x + r.w - 1) / kCell), cy1 = std::min(cellsH_ - 1, (r.y + r.h - 1) / kCell);
+    const int cx1 = std::min(cellsW_ - 1, (r.x + r.w - 1) / kCell),
+              cy1 = std::min(cellsH_ - 1, (r.y + r.h - 1) / kCell);
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
         for (uint32_t k : cells_[size_t(cy) * size_t(cellsW_) + size_t(cx)]) {
@@ -1412,7 +1455,8 @@ class SdlRenderer : public Renderer {
             over_.push_back(near_[next]);
             changed = true;
           }
-          over_.erase(std::remove_if(over_.begin(), over_.end(), [y](const SDL_Rect& o) { return o.y + o.h <= y; }), over_.end());
+          over_.erase(std::remove_if(over_.begin(), over_.end(), [y](const SDL_Rect& o) { return o.y + o.h <= y; }),
+                      over_.end());
           if (changed)
             std::sort(over_.begin(), over_.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.x < r.x; });
           int a, b;
@@ -1435,8 +1479,10 @@ class SdlRenderer : public Renderer {
       if (own.w <= 0 || own.h <= 0 || own.w * own.h < kLeastCover) continue;
       bool within = false;
       EachOwned(own, [&](Owned& o) {
-        if (Inside(own, o.r)) within = true;
-        else if (Inside(o.r, own)) o.gone = true;
+        if (Inside(own, o.r))
+          within = true;
+        else if (Inside(o.r, own))
+          o.gone = true;
         return !within;
       });
       if (within || owned_.size() >= kMostOwned) continue;
@@ -1458,8 +1504,10 @@ class SdlRenderer : public Renderer {
         } else {
           for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
             uint32_t* d = to + ptrdiff_t(y) * pitch;
-            if (q.blend) BlendFillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
-            else FillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
+            if (q.blend)
+              BlendFillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
+            else
+              FillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
           }
         }
         continue;
@@ -1468,8 +1516,10 @@ class SdlRenderer : public Renderer {
         const Piece& p = pieces_[k];
         uint32_t* d = to + ptrdiff_t(p.y) * pitch;
         if (!q.t) {
-          if (q.blend) BlendFillSpan(d, p.x0, p.x1, q.fill);
-          else FillSpan(d, p.x0, p.x1, q.fill);
+          if (q.blend)
+            BlendFillSpan(d, p.x0, p.x1, q.fill);
+          else
+            FillSpan(d, p.x0, p.x1, q.fill);
           continue;
         }
         const Tex& t = *q.t;
@@ -1510,8 +1560,10 @@ class SdlRenderer : public Renderer {
         continue;
       }
       // Unpacking and packing keep to each 128-bit half, so the pixels come back in order.
-      const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(now, zero), keep), one), k257);
-      const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(now, zero), keep), one), k257);
+      const __m256i lo =
+          _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(now, zero), keep), one), k257);
+      const __m256i hi =
+          _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(now, zero), keep), one), k257);
       lastIn = now;
       lastOut = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), add);
       any = true;
@@ -1532,7 +1584,8 @@ class SdlRenderer : public Renderer {
 #if defined(__SSE2__)
     // Four pixels at a time on 16-bit lanes; v/255 rounded down is ((v + 1) * 257) >> 16 for
     // every product of two bytes.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), keep = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257),
+                  keep = _mm_set1_epi16(static_cast<short>(inva));
     const __m128i add = _mm_set1_epi32(static_cast<int>(p));
     auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
     // A dim mostly lies over flat colour: four pixels as the four before them take the result
@@ -1566,8 +1619,8 @@ class SdlRenderer : public Renderer {
 #endif
     for (; x < to; ++x) {
       const uint32_t dp = d[x];
-      const uint32_t r = ((dp >> 16) & 255) * inva / 255, g = ((dp >> 8) & 255) * inva / 255, b = (dp & 255) * inva / 255,
-                     a = (dp >> 24) * inva / 255;
+      const uint32_t r = ((dp >> 16) & 255) * inva / 255, g = ((dp >> 8) & 255) * inva / 255,
+                     b = (dp & 255) * inva / 255, a = (dp >> 24) * inva / 255;
       d[x] = (a << 24 | r << 16 | g << 8 | b) + p;
     }
   }
@@ -1576,7 +1629,8 @@ class SdlRenderer : public Renderer {
   static void OneColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod* mod) {
     if (mod && (p >> 24) == 255 && mod->a == 255) {
       // Tinted but opaque: what shows through is nothing, so every pixel is the tinted colour.
-      p = 0xff000000u | ((p >> 16) & 255) * mod->r / 255 << 16 | ((p >> 8) & 255) * mod->g / 255 << 8 | (p & 255) * mod->b / 255;
+      p = 0xff000000u | ((p >> 16) & 255) * mod->r / 255 << 16 | ((p >> 8) & 255) * mod->g / 255 << 8 |
+          (p & 255) * mod->b / 255;
       mod = nullptr;
     }
     if (!mod && (p >> 24) == 255) return FillSpan(d, from, to, p);
@@ -1617,10 +1671,12 @@ class SdlRenderer : public Renderer {
   static void SeeThroughSpan(uint32_t p, uint32_t* d, int from, int to) {
     const uint32_t a = p >> 24, inv = 255 - a;
     if (a == 0) return;
-    const uint32_t own = (a * 255 >> 8) << 24 | (((p >> 16) & 255) * a >> 8) << 16 | (((p >> 8) & 255) * a >> 8) << 8 | ((p & 255) * a >> 8);
+    const uint32_t own = (a * 255 >> 8) << 24 | (((p >> 16) & 255) * a >> 8) << 16 | (((p >> 8) & 255) * a >> 8) << 8 |
+                         ((p & 255) * a >> 8);
     int x = from;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(static_cast<short>(inv)), add = _mm_set1_epi32(static_cast<int>(own));
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(static_cast<short>(inv)),
+                  add = _mm_set1_epi32(static_cast<int>(own));
     for (; x + 4 <= to; x += 4) {
       __m128i* at = reinterpret_cast<__m128i*>(d + x);
       const __m128i dp = _mm_loadu_si128(at);
@@ -1631,7 +1687,8 @@ class SdlRenderer : public Renderer {
 #endif
     for (; x < to; ++x) {
       const uint32_t dp = d[x];
-      d[x] = own + ((dp >> 24) * inv >> 8 << 24 | ((dp >> 16) & 255) * inv >> 8 << 16 | ((dp >> 8) & 255) * inv >> 8 << 8 | (dp & 255) * inv >> 8);
+      d[x] = own + ((dp >> 24) * inv >> 8 << 24 | ((dp >> 16) & 255) * inv >> 8 << 16 |
+                    ((dp >> 8) & 255) * inv >> 8 << 8 | (dp & 255) * inv >> 8);
     }
   }
   void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {
@@ -1675,9 +1732,11 @@ class SdlRenderer : public Renderer {
     // Four pixels at a time, the same steps on 16-bit lanes (blue, green, red, alpha); each
     // product of two bytes divided by 255 rounded down as ((v + 1) * 257) >> 16. A tint or
     // alpha of 255 leaves its channel as it is, as skipping the step does.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
-    const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
-                                       static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k257 = _mm_set1_epi16(257),
+                  full = _mm_set1_epi16(255);
+    const __m128i tint = _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                                       static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                                       static_cast<short>(m.g), static_cast<short>(m.b));
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, one), k257); };
     auto two = [&](__m128i sv, __m128i dv) {
@@ -1742,7 +1801,8 @@ class SdlRenderer : public Renderer {
     auto step = [&](const uint32_t* from4, uint32_t* to4, __m128i keep) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from4));
       const __m128i a = _mm_srli_epi32(sp, 24);
-      const __m128i none = _mm_or_si128(_mm_cmpeq_epi32(a, zero), keep), whole = _mm_andnot_si128(keep, _mm_cmpeq_epi32(a, all));
+      const __m128i none = _mm_or_si128(_mm_cmpeq_epi32(a, zero), keep),
+                    whole = _mm_andnot_si128(keep, _mm_cmpeq_epi32(a, all));
       const int noneBits = _mm_movemask_epi8(none), wholeBits = _mm_movemask_epi8(whole);
       if (noneBits == 0xffff) return;
       __m128i* dx = reinterpret_cast<__m128i*>(to4);
@@ -1753,8 +1813,9 @@ class SdlRenderer : public Renderer {
       const __m128i dp = _mm_loadu_si128(dx);
       // Each pixel's alpha in its four 16-bit lanes.
       const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(zero, sp), _mm_unpacklo_epi8(zero, dp), _mm_unpacklo_epi32(a2, a2)),
-                                     half(_mm_unpackhi_epi8(zero, sp), _mm_unpackhi_epi8(zero, dp), _mm_unpackhi_epi32(a2, a2)));
+      __m128i out =
+          _mm_packus_epi16(half(_mm_unpacklo_epi8(zero, sp), _mm_unpacklo_epi8(zero, dp), _mm_unpacklo_epi32(a2, a2)),
+                           half(_mm_unpackhi_epi8(zero, sp), _mm_unpackhi_epi8(zero, dp), _mm_unpackhi_epi32(a2, a2)));
       if (wholeBits) out = _mm_or_si128(_mm_and_si128(whole, sp), _mm_andnot_si128(whole, out));
       if (noneBits) out = _mm_or_si128(_mm_and_si128(none, dp), _mm_andnot_si128(none, out));
       _mm_storeu_si128(dx, out);
@@ -1865,7 +1926,8 @@ class SdlRenderer : public Renderer {
   struct FitHash {
     size_t operator()(const FitKey& k) const {
       uint64_t h = k.id * 0x9e3779b97f4a7c15ull ^ k.version;
-      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh, int32_t(k.narrow)}) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+      for (int32_t v : {k.x, k.y, k.w, k.h, k.ow, k.oh, int32_t(k.narrow)})
+        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
       return static_cast<size_t>(h);
     }
   };
@@ -1950,8 +2012,8 @@ class SdlRenderer : public Renderer {
   }
 
   struct Tex {
-    SDL_Texture* tex = nullptr;  // SDL's copy (in software, made when SDL first draws it)
-    SDL_Texture* into[2] = {nullptr, nullptr};  // copies drawn into a hole's layer and marks
+    SDL_Texture* tex = nullptr;                    // SDL's copy (in software, made when SDL first draws it)
+    SDL_Texture* into[2] = {nullptr, nullptr};     // copies drawn into a hole's layer and marks
     std::vector<uint32_t, Unfilled<uint32_t>> px;  // ARGB, software renderers only
     int32_t w = 0, h = 0;
     uint32_t version = 0;
@@ -1962,9 +2024,9 @@ class SdlRenderer : public Renderer {
     // Per row, from its first to past its last pixel that is not wholly see-through.
     std::vector<std::pair<int32_t, int32_t>> visibleRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
-    size_t bytes = 0;  // of a sized copy
-    bool keepPixels = false;  // drawn into a hole's layer or marks, which copy from px
-    bool narrow = false;  // a sized copy whose rows are each one colour, kept one column wide
+    size_t bytes = 0;                // of a sized copy
+    bool keepPixels = false;         // drawn into a hole's layer or marks, which copy from px
+    bool narrow = false;             // a sized copy whose rows are each one colour, kept one column wide
     int32_t rowsRun = 0;
     bool Made() const { return tex || !px.empty(); }
     size_t Held() const {
@@ -2147,7 +2209,7 @@ class SdlRenderer : public Renderer {
     Mod mod;
     bool modded = false;
     uint32_t fill = 0;
-    bool blend = false;  // the fill is see-through (`fill` weighed by its alpha)
+    bool blend = false;           // the fill is see-through (`fill` weighed by its alpha)
     size_t first = 0, count = 0;  // its pieces, when not drawn whole
     bool whole = true;
   };

@@ -25,7 +25,9 @@ namespace engine {
 
 namespace {
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
 struct Span {
   int32_t x0, y0, x1, y1;
@@ -38,7 +40,9 @@ Span SpanOf(const Texture2D& t, Rect a) {
 }
 
 // Coverage of a pixel whose centre lies `d` from the edge (negative inside): one pixel of ramp.
-float Cover(float d) { return Clamp01(0.5f - d); }
+float Cover(float d) {
+  return Clamp01(0.5f - d);
+}
 
 // A footprint's taps are two or three: a loop set up for many would cost more than it saves.
 #if defined(__clang__)
@@ -60,7 +64,9 @@ const std::array<float, 256>& ByteFloats() {
 }
 
 // Rounds a value in [0, 255] to the nearest whole number, halves up.
-[[maybe_unused]] inline uint8_t RoundByte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f)); }
+[[maybe_unused]] inline uint8_t RoundByte(float v) {
+  return static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f));
+}
 
 // Src-over of the colour `c` (lanes r, g, b) at alpha `a` (in (0, 1]) onto the pixel at `p`.
 __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a) {
@@ -75,7 +81,8 @@ __attribute__((always_inline)) inline void BlendPixel(uint8_t* p, F4 c, float a)
     out[3] = a;
   } else {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero);
+    const __m128i wide =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(word)), zero), zero);
     const F4 d = F4(_mm_cvtepi32_ps(wide)) / 255.0f;
     const float keep = d[3] * (1 - a);
     const float oa = a + keep;
@@ -146,7 +153,7 @@ struct Prepared {
   bool white = false;
   Room<F4> pre;
   std::vector<float> alpha;
-  std::vector<float> alphaDown;  // alpha a column at a time, made when first asked for
+  std::vector<float> alphaDown;       // alpha a column at a time, made when first asked for
   std::vector<int32_t> rowAnyBefore;  // source rows above each that have a pixel not see-through
 
   void Make(const Texture2D& src) {
@@ -209,14 +216,13 @@ struct Prepared {
     return pre.capacity() * sizeof(F4) + (alpha.capacity() + alphaDown.capacity()) * sizeof(float) +
            rowAnyBefore.capacity() * sizeof(int32_t);
   }
-  void Release() {
-    *this = Prepared{};
-  }
+  void Release() { *this = Prepared{}; }
   const float* AlphaDown(int32_t sw, int32_t sh) {
     if (alphaDown.size() != alpha.size()) {
       alphaDown.resize(alpha.size());
       for (int32_t v = 0; v < sh; ++v)
-        for (int32_t u = 0; u < sw; ++u) alphaDown[size_t(u) * size_t(sh) + size_t(v)] = alpha[size_t(v) * size_t(sw) + size_t(u)];
+        for (int32_t u = 0; u < sw; ++u)
+          alphaDown[size_t(u) * size_t(sh) + size_t(v)] = alpha[size_t(v) * size_t(sw) + size_t(u)];
     }
     return alphaDown.data();
   }
@@ -308,7 +314,8 @@ struct StampScratch {
   size_t nextRows = 0;
   const RowsMemo& RowsOf(int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
     for (const RowsMemo& m : rowsMemo)
-      if (m.d0 == d0 && m.d1 == d1 && m.pos == pos && m.size == size && m.scale == scale && m.n == n && m.shrink == shrink)
+      if (m.d0 == d0 && m.d1 == d1 && m.pos == pos && m.size == size && m.scale == scale && m.n == n &&
+          m.shrink == shrink)
         return m;
     RowsMemo& m = rowsMemo[nextRows];
     nextRows = (nextRows + 1) % rowsMemo.size();
@@ -326,7 +333,8 @@ struct StampScratch {
   }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
-  void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
+  void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n,
+            bool shrink) {
     std::vector<float>& weights = &out == &cols ? colWeight : rowWeight;
     out.resize(size_t(d1 - d0));
     weights.clear();
@@ -359,7 +367,9 @@ thread_local StampScratch scratch;
 
 }  // namespace
 
-void ShapePainter::ReleaseScratch() { scratch = StampScratch{}; }
+void ShapePainter::ReleaseScratch() {
+  scratch = StampScratch{};
+}
 
 // --- resampling ----------------------------------------------------------------------------------
 
@@ -401,7 +411,8 @@ void Resample(StampScratch& k, int32_t dw, int32_t dh, float x, float y, float w
   const int32_t sw = src.w, sh = src.h;
   if (sw <= 0 || sh <= 0) return;
   const float sx = sw / w, sy = sh / h;
-  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))), y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
+  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(x))),
+                y0 = std::max(0, static_cast<int32_t>(std::floor(y)));
   const int32_t x1 = std::min(dw, static_cast<int32_t>(std::ceil(x + w)));
   const int32_t y1 = std::min(dh, static_cast<int32_t>(std::ceil(y + h)));
   if (x1 <= x0 || y1 <= y0) return;
@@ -540,7 +551,8 @@ void TurnToRows(const float* cols, int32_t h, int32_t n, float* rows) {
       _mm_storeu_ps(rows + size_t(v + 3) * size_t(n) + size_t(c), e);
     }
     for (; c < n; ++c)
-      for (int32_t i = 0; i < 4; ++i) rows[size_t(v + i) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v + i)];
+      for (int32_t i = 0; i < 4; ++i)
+        rows[size_t(v + i) * size_t(n) + size_t(c)] = cols[size_t(c) * size_t(h) + size_t(v + i)];
   }
 #endif
   for (; v < h; ++v)
@@ -704,7 +716,9 @@ bool WhiteLayer(Texture2D& dst, const ShapePainter::StampPlace* places, size_t n
 
 // --- shapes --------------------------------------------------------------------------------------
 
-Color ShapePainter::Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+Color ShapePainter::Mix(Color a, Color b, float t) {
+  return Color::Lerp(a, b, t);
+}
 
 void ShapePainter::Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float cover) {
   if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return;
@@ -747,21 +761,22 @@ void ShapePainter::Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Colo
   const bool outlined = outlineWidth > 0 && outline.a > 0;
   // Pixels half a pixel or more outside get no cover; half a pixel inside the outline's inner
   // edge, they are the fill alone.
-  ByBlocks(sp, sdf, 0.5f, -0.5f - (outlined ? outlineWidth : 0), [&](int32_t x, int32_t y, float px, float py, bool deep) {
-    float d = deep ? 0 : sdf(px, py);
-    float cover = deep ? 1.0f : Cover(d);
-    if (cover <= 0) return;
-    Color c = fill(px, py);
-    if (outlined) {
-      // The band next to the edge is the outline; its inner edge is anti-aliased too.
-      float inner = deep ? 1.0f : Clamp01(0.5f - (d + outlineWidth));
-      c = Mix(outline, c, inner);
-    }
-    float a = Clamp01(c.a * cover);
-    if (a <= 0) return;
-    if (!pixels) pixels = tex.pixels().data();
-    BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, F4{c.r, c.g, c.b, 0}, a);
-  });
+  ByBlocks(sp, sdf, 0.5f, -0.5f - (outlined ? outlineWidth : 0),
+           [&](int32_t x, int32_t y, float px, float py, bool deep) {
+             float d = deep ? 0 : sdf(px, py);
+             float cover = deep ? 1.0f : Cover(d);
+             if (cover <= 0) return;
+             Color c = fill(px, py);
+             if (outlined) {
+               // The band next to the edge is the outline; its inner edge is anti-aliased too.
+               float inner = deep ? 1.0f : Clamp01(0.5f - (d + outlineWidth));
+               c = Mix(outline, c, inner);
+             }
+             float a = Clamp01(c.a * cover);
+             if (a <= 0) return;
+             if (!pixels) pixels = tex.pixels().data();
+             BlendPixel(pixels + (size_t(y) * size_t(tex.width()) + size_t(x)) * 4, F4{c.r, c.g, c.b, 0}, a);
+           });
 }
 
 void ShapePainter::Halo(Texture2D& tex, const Sdf& sdf, Color color, float reach, Rect area) {
@@ -845,8 +860,9 @@ void ShapePainter::StyledRect(Texture2D& tex, float x, float y, float w, float h
   float r = s.radius;
   if (s.shadow > 0) {
     float drop = s.shadow * 0.45f;
-    Halo(tex, [&](float px, float py) { return RoundRectSdf(px, py - drop, x, y, w, h, r); }, s.shadowColor,
-         s.shadow, Rect(x - s.shadow - 1, y - s.shadow - 1, w + 2 * s.shadow + 2, h + 2 * s.shadow + drop + 2));
+    Halo(
+        tex, [&](float px, float py) { return RoundRectSdf(px, py - drop, x, y, w, h, r); }, s.shadowColor, s.shadow,
+        Rect(x - s.shadow - 1, y - s.shadow - 1, w + 2 * s.shadow + 2, h + 2 * s.shadow + drop + 2));
   }
   Paint(
       tex, [&](float px, float py) { return RoundRectSdf(px, py, x, y, w, h, r); },

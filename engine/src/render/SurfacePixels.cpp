@@ -1,8 +1,8 @@
 #include "SurfacePixels.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include <SDL.h>
 
 #include "engine/render/Texture.h"
 
@@ -16,8 +16,8 @@ std::shared_ptr<Texture2D> CopySurfaceRect(SDL_Surface* rgba, int x, int y, int 
   SDL_LockSurface(rgba);
   const auto* src = static_cast<const uint8_t*>(rgba->pixels);
   for (int row = 0; row < h; ++row)
-    std::memcpy(tex->pixels().data() + size_t(row) * rowBytes, src + size_t(y + row) * size_t(rgba->pitch) + size_t(x) * 4,
-                rowBytes);
+    std::memcpy(tex->pixels().data() + size_t(row) * rowBytes,
+                src + size_t(y + row) * size_t(rgba->pitch) + size_t(x) * 4, rowBytes);
   SDL_UnlockSurface(rgba);
   return tex;
 }

@@ -1,12 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include "PaintedCache.h"
-#include "SpriteKey.h"
-#include "SurfacePixels.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -16,6 +9,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "PaintedCache.h"
+#include "SpriteKey.h"
+#include "SurfacePixels.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
@@ -87,7 +86,6 @@ uint32_t Fnv1a(const std::string& s) {
   }
   return h;
 }
-
 
 void BlendPixel(std::vector<uint8_t>& px, int32_t w, int32_t x, int32_t y, Color c, float cover) {
   uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
@@ -169,7 +167,9 @@ static PixelStore& Store() {
 }
 
 Texture2D::Texture2D(int32_t w, int32_t h)
-    : width_(std::max(0, w)), height_(std::max(0, h)), pixels_(size_t(width_) * height_ * 4, 0),
+    : width_(std::max(0, w)),
+      height_(std::max(0, h)),
+      pixels_(size_t(width_) * height_ * 4, 0),
       id_(gNextTextureId++) {}
 
 Texture2D::~Texture2D() {
@@ -203,12 +203,16 @@ void Texture2D::Keep() {
   keptId = 0;
 }
 
-void Texture2D::TrimPixels() { Store().Trim(); }
+void Texture2D::TrimPixels() {
+  Store().Trim();
+}
 size_t Texture2D::HeldPixelBytes() {
   std::lock_guard lock(Store().m);
   return Store().bytes;
 }
-size_t Texture2D::PixelBudget() { return Store().budget; }
+size_t Texture2D::PixelBudget() {
+  return Store().budget;
+}
 void Texture2D::SetPixelBudget(size_t bytes) {
   std::lock_guard lock(Store().m);
   Store().budget = bytes;
@@ -263,8 +267,10 @@ std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
   auto decode = [path](int32_t w, int32_t h) {
     return [path, w, h](Texture2D& t) {
       auto again = Texture2D::LoadFile(path);
-      if (again && again->width() == w && again->height() == h) t.pixels() = std::move(again->pixels());
-      else Debug::LogError("Texture: '" + path + "' changed or went while in use");
+      if (again && again->width() == w && again->height() == h)
+        t.pixels() = std::move(again->pixels());
+      else
+        Debug::LogError("Texture: '" + path + "' changed or went while in use");
     };
   };
   std::shared_ptr<Texture2D> tex;
@@ -350,12 +356,30 @@ Color Sprites::PlaceholderColor(const std::string& key) {
   float c = v * s, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1)), m = v - c;
   float r = 0, g = 0, b = 0;
   switch (static_cast<int>(hue)) {
-    case 0: r = c; g = x; break;
-    case 1: r = x; g = c; break;
-    case 2: g = c; b = x; break;
-    case 3: g = x; b = c; break;
-    case 4: r = x; b = c; break;
-    default: r = c; b = x; break;
+    case 0:
+      r = c;
+      g = x;
+      break;
+    case 1:
+      r = x;
+      g = c;
+      break;
+    case 2:
+      g = c;
+      b = x;
+      break;
+    case 3:
+      g = x;
+      b = c;
+      break;
+    case 4:
+      r = x;
+      b = c;
+      break;
+    default:
+      r = c;
+      b = x;
+      break;
   }
   return {r + m, g + m, b + m, 1};
 }

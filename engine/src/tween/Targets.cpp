@@ -4,15 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Random.h"
 #include "TweenCore.h"
+#include "engine/Random.h"
 
 namespace engine::tween {
 namespace {
 
 using detail::MakeValue;
 
-Tween Empty() { return Tween(); }
+Tween Empty() {
+  return Tween();
+}
 
 template <class T>
 Tween Bound(std::function<T()> g, std::function<void(T)> s, T end, float dur, const Object* target) {
@@ -77,12 +79,22 @@ Tween Move(Transform* t, Vector3 end, float d) {
 Tween MoveX(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->position().x; },
-                      [t](float x) { auto p = t->position(); p.x = x; t->set_position(p); }, end, d, t);
+                      [t](float x) {
+                        auto p = t->position();
+                        p.x = x;
+                        t->set_position(p);
+                      },
+                      end, d, t);
 }
 Tween MoveY(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->position().y; },
-                      [t](float y) { auto p = t->position(); p.y = y; t->set_position(p); }, end, d, t);
+                      [t](float y) {
+                        auto p = t->position();
+                        p.y = y;
+                        t->set_position(p);
+                      },
+                      end, d, t);
 }
 Tween MoveLocal(Transform* t, Vector3 end, float d) {
   if (!t) return Empty();
@@ -91,12 +103,22 @@ Tween MoveLocal(Transform* t, Vector3 end, float d) {
 Tween MoveLocalX(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->localPosition().x; },
-                      [t](float x) { auto p = t->localPosition(); p.x = x; t->set_localPosition(p); }, end, d, t);
+                      [t](float x) {
+                        auto p = t->localPosition();
+                        p.x = x;
+                        t->set_localPosition(p);
+                      },
+                      end, d, t);
 }
 Tween MoveLocalY(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->localPosition().y; },
-                      [t](float y) { auto p = t->localPosition(); p.y = y; t->set_localPosition(p); }, end, d, t);
+                      [t](float y) {
+                        auto p = t->localPosition();
+                        p.y = y;
+                        t->set_localPosition(p);
+                      },
+                      end, d, t);
 }
 Tween AnchorPos(RectTransform* t, Vector2 end, float d) {
   if (!t) return Empty();
@@ -118,21 +140,36 @@ Tween Scale(Transform* t, Vector3 end, float d) {
   if (!t) return Empty();
   return Bound<Vector3>([t] { return t->localScale(); }, [t](Vector3 v) { t->set_localScale(v); }, end, d, t);
 }
-Tween Scale(Transform* t, float uniform, float d) { return Scale(t, Vector3{uniform, uniform, uniform}, d); }
+Tween Scale(Transform* t, float uniform, float d) {
+  return Scale(t, Vector3{uniform, uniform, uniform}, d);
+}
 Tween ScaleX(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->localScale().x; },
-                      [t](float x) { auto s = t->localScale(); s.x = x; t->set_localScale(s); }, end, d, t);
+                      [t](float x) {
+                        auto s = t->localScale();
+                        s.x = x;
+                        t->set_localScale(s);
+                      },
+                      end, d, t);
 }
 Tween ScaleY(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->localScale().y; },
-                      [t](float y) { auto s = t->localScale(); s.y = y; t->set_localScale(s); }, end, d, t);
+                      [t](float y) {
+                        auto s = t->localScale();
+                        s.y = y;
+                        t->set_localScale(s);
+                      },
+                      end, d, t);
 }
 Tween RotateZ(Transform* t, float end, float d) {
   if (!t) return Empty();
   return Bound<float>([t] { return t->localEulerAngles().z; },
-                      [t](float z) { t->set_localEulerAngles({0, 0, z}); }, end, d, t);
+                      [t](float z) {
+                        t->set_localEulerAngles({0, 0, z});
+                      },
+                      end, d, t);
 }
 
 Tween PunchScale(Transform* t, Vector3 punch, float d, int32_t vibrato, float elasticity) {

@@ -14,11 +14,11 @@
 #include <cmath>
 #include <mutex>
 
+#include "TweenCore.h"
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Singletons.h"
 #include "engine/Time.h"
-#include "TweenCore.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -52,7 +52,9 @@ BlockStore& Blocks() {
   static BlockStore* s = new BlockStore;
   return *s;
 }
-size_t Rounded(size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
+size_t Rounded(size_t bytes) {
+  return (bytes + kGrain - 1) / kGrain * kGrain;
+}
 }  // namespace
 
 void* TakeBlock(size_t bytes) {
@@ -564,9 +566,15 @@ Tween& Tween::OnKill(std::function<void()> fn) {
   return *this;
 }
 
-bool Tween::IsActive() const { return c_ && c_->active; }
-bool Tween::IsPlaying() const { return IsActive() && !c_->paused && !c_->complete; }
-bool Tween::IsComplete() const { return c_ && c_->complete; }
+bool Tween::IsActive() const {
+  return c_ && c_->active;
+}
+bool Tween::IsPlaying() const {
+  return IsActive() && !c_->paused && !c_->complete;
+}
+bool Tween::IsComplete() const {
+  return c_ && c_->complete;
+}
 float Tween::Duration(bool includeLoops) const {
   if (!c_) return 0;
   return includeLoops ? c_->Full() : c_->duration;
@@ -577,8 +585,12 @@ float Tween::Elapsed(bool includeLoops) const {
   if (c_->duration <= 0) return 0;
   return c_->complete ? c_->duration : c_->position - static_cast<float>(c_->completedLoops) * c_->duration;
 }
-int32_t Tween::CompletedLoops() const { return c_ ? c_->completedLoops : 0; }
-float Tween::delay() const { return c_ ? c_->delay : 0; }
+int32_t Tween::CompletedLoops() const {
+  return c_ ? c_->completedLoops : 0;
+}
+float Tween::delay() const {
+  return c_ ? c_->delay : 0;
+}
 const std::string& Tween::id() const {
   static const std::string empty;
   return c_ ? c_->id : empty;
@@ -648,8 +660,7 @@ Sequence& Sequence::Prepend(const Tween& t) {
     s->lastStart = 0;
     s->Add(0, t.shared());
     // Keep timeline order by start time so earlier steps apply first.
-    std::stable_sort(s->entries.begin(), s->entries.end(),
-                     [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::stable_sort(s->entries.begin(), s->entries.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   }
   return *this;
 }
@@ -680,8 +691,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
   if (auto* s = seq(); s && !s->started) {
     s->AddCallback(std::max(0.0f, at), std::move(fn));
-    std::stable_sort(s->entries.begin(), s->entries.end(),
-                     [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::stable_sort(s->entries.begin(), s->entries.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   }
   return *this;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/tween/Tween.h"
 #include "Recycle.h"
+#include "engine/tween/Tween.h"
 
 namespace engine::tween::detail {
 
@@ -46,9 +46,9 @@ class Core : public std::enable_shared_from_this<Core> {
   bool started = false;  // start values captured
   bool begun = false;    // OnStart delivered
   bool complete = false;
-  bool nested = false;   // owned by a sequence
-  float elapsed = 0;     // root tweens: time since play began, delay included
-  float position = 0;    // time since the delay ended, up to the full duration
+  bool nested = false;  // owned by a sequence
+  float elapsed = 0;    // root tweens: time since play began, delay included
+  float position = 0;   // time since the delay ended, up to the full duration
   int32_t completedLoops = 0;
 
   bool infinite() const { return loops < 0; }
@@ -63,7 +63,10 @@ class Core : public std::enable_shared_from_this<Core> {
   // The value at the end of a forward loop (used to complete endless tweens).
   void ApplyEnd();
   // Back at the start after GotoPosition(0): forget per-loop progress.
-  virtual void OnRewound() { completedLoops = 0; complete = false; }
+  virtual void OnRewound() {
+    completedLoops = 0;
+    complete = false;
+  }
   // Marks this tween and anything it owns as killed and drops the callbacks.
   virtual void MarkDead();
 
@@ -79,12 +82,30 @@ class EmptyCore : public Core {
   void Apply(float, int32_t, bool, bool) override {}
 };
 
-template <class T> inline T Add(const T& a, const T& b) { return a + b; }
-template <class T> inline T Sub(const T& a, const T& b) { return a - b; }
-template <class T> inline T Scale(const T& a, float s) { return a * s; }
-template <> inline Color Add(const Color& a, const Color& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
-template <> inline Color Sub(const Color& a, const Color& b) { return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}; }
-template <> inline Color Scale(const Color& a, float s) { return {a.r * s, a.g * s, a.b * s, a.a * s}; }
+template <class T>
+inline T Add(const T& a, const T& b) {
+  return a + b;
+}
+template <class T>
+inline T Sub(const T& a, const T& b) {
+  return a - b;
+}
+template <class T>
+inline T Scale(const T& a, float s) {
+  return a * s;
+}
+template <>
+inline Color Add(const Color& a, const Color& b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+template <>
+inline Color Sub(const Color& a, const Color& b) {
+  return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+}
+template <>
+inline Color Scale(const Color& a, float s) {
+  return {a.r * s, a.g * s, a.b * s, a.a * s};
+}
 
 template <class T>
 class ValueCore : public Core {
@@ -142,7 +163,7 @@ class SequenceCore : public Core {
  private:
   void MoveTo(float t, bool callbacks);
   void RewindChildren();
-  float cursor_ = -1;       // timeline time reached; -1 before the first step of a loop
+  float cursor_ = -1;  // timeline time reached; -1 before the first step of a loop
   int32_t currentLoop_ = -1;
 };
 

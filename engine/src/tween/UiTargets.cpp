@@ -25,7 +25,8 @@ Tween Colour(Graphic* g, Color end, float d) {
 
 Tween FillAmount(Image* img, float end, float d) {
   if (!img) return Tween();
-  return Tween(MakeValue<float>([img] { return img->fillAmount(); }, [img](float v) { img->set_fillAmount(v); }, end, d, img));
+  return Tween(
+      MakeValue<float>([img] { return img->fillAmount(); }, [img](float v) { img->set_fillAmount(v); }, end, d, img));
 }
 
 }  // namespace engine::tween

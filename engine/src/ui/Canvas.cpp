@@ -17,13 +17,15 @@ float Camera::unitsPerPixel() const {
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector3 c = transform()->position();
   float upp = unitsPerPixel();
-  return {(world.x - c.x) / upp + Screen::width() / 2.0f, (world.y - c.y) / upp + Screen::height() / 2.0f, world.z - c.z};
+  return {(world.x - c.x) / upp + Screen::width() / 2.0f, (world.y - c.y) / upp + Screen::height() / 2.0f,
+          world.z - c.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
   Vector3 c = transform()->position();
   float upp = unitsPerPixel();
-  return {(screen.x - Screen::width() / 2.0f) * upp + c.x, (screen.y - Screen::height() / 2.0f) * upp + c.y, c.z + screen.z};
+  return {(screen.x - Screen::width() / 2.0f) * upp + c.x, (screen.y - Screen::height() / 2.0f) * upp + c.y,
+          c.z + screen.z};
 }
 
 Camera* Camera::main() {
@@ -58,12 +60,19 @@ Canvas* Canvas::rootCanvas() const {
 }
 
 Canvas::Canvas(const Canvas& o)
-    : Behaviour(o), renderMode(o.renderMode), worldCamera(o.worldCamera), planeDistance(o.planeDistance),
-      overrideSorting(o.overrideSorting), pixelPerfect(o.pixelPerfect), sortingOrder_(o.sortingOrder_),
+    : Behaviour(o),
+      renderMode(o.renderMode),
+      worldCamera(o.worldCamera),
+      planeDistance(o.planeDistance),
+      overrideSorting(o.overrideSorting),
+      pixelPerfect(o.pixelPerfect),
+      sortingOrder_(o.sortingOrder_),
       scaleFactor_(o.scaleFactor_) {
   Transform::TouchHierarchy();
 }
-Canvas::~Canvas() { Transform::TouchHierarchy(); }
+Canvas::~Canvas() {
+  Transform::TouchHierarchy();
+}
 
 Camera* Canvas::eventCamera() const {
   const Canvas* root = rootCanvas();
@@ -138,8 +147,10 @@ void CollectCanvases(GameObject& go, std::vector<Canvas*>& out) {
   if (!go.activeSelf()) return;
   const UiComponents& ui = go.transform()->uiComponents();
   if (ui.canvas) {
-    if (ui.moreGraphics || ui.moreElements) go.GetComponents<Canvas>(out);
-    else out.push_back(ui.canvas);
+    if (ui.moreGraphics || ui.moreElements)
+      go.GetComponents<Canvas>(out);
+    else
+      out.push_back(ui.canvas);
   }
   for (auto& child : go.transform()->children()) CollectCanvases(*child, out);
 }
@@ -248,8 +259,12 @@ namespace {
 uint64_t gInteraction = 1;
 }  // namespace
 
-void CanvasGroup::Touch() { ++gInteraction; }
-uint64_t CanvasGroup::interactionVersion() { return gInteraction; }
+void CanvasGroup::Touch() {
+  ++gInteraction;
+}
+uint64_t CanvasGroup::interactionVersion() {
+  return gInteraction;
+}
 
 void CanvasGroup::set_interactable(bool v) {
   if (interactable_ == v) return;

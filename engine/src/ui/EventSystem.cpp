@@ -178,11 +178,15 @@ bool Raycastable(const Canvas* c) {
 
 }  // namespace
 
-EventSystem::EventSystem() { gCurrent = this; }
+EventSystem::EventSystem() {
+  gCurrent = this;
+}
 EventSystem::~EventSystem() {
   if (gCurrent == this) gCurrent = nullptr;
 }
-EventSystem* EventSystem::current() { return gCurrent; }
+EventSystem* EventSystem::current() {
+  return gCurrent;
+}
 
 void EventSystem::SetSelectedGameObject(GameObject* go) {
   if (selected_.get() == go) return;
@@ -192,7 +196,9 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
   if (go) ExecuteEvents::Execute<ISelectHandler>(go, e, &ISelectHandler::OnSelect);
 }
 
-bool EventSystem::IsPointerOverGameObject(int32_t) const { return static_cast<bool>(enter_); }
+bool EventSystem::IsPointerOverGameObject(int32_t) const {
+  return static_cast<bool>(enter_);
+}
 
 void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResult>& results) const {
   results.clear();
@@ -264,8 +270,7 @@ void EventSystem::Process() {
     ExecuteEvents::Execute<ISubmitHandler>(selected_.get(), e, &ISubmitHandler::OnSubmit);
   }
   if (pointer_.scrollDelta.sqrMagnitude() > 0 && hit_)
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit_.get(), pointer_,
-                                                    &IScrollHandler::OnScroll);
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit_.get(), pointer_, &IScrollHandler::OnScroll);
 }
 
 void EventSystem::ProcessPress(bool pressed, bool released) {
@@ -297,16 +302,18 @@ void EventSystem::ProcessPress(bool pressed, bool released) {
       target = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     }
     float now = Time::unscaledTime;
-    if (target && target == press_.get() && now - e.clickTime < 0.3f) ++e.clickCount;
-    else e.clickCount = 1;
+    if (target && target == press_.get() && now - e.clickTime < 0.3f)
+      ++e.clickCount;
+    else
+      e.clickCount = 1;
     e.clickTime = now;
     press_ = target;
     rawPress_ = over;
     drag_ = ExecuteEvents::GetEventHandler<IDragHandler>(over);
     sync();
     if (drag_)
-      ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag_.get(), e,
-                                                              &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+      ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+          drag_.get(), e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
   }
   if (released) {
     sync();

@@ -1,15 +1,15 @@
 #include "engine/ui/GifPlayer.h"
 
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstring>
-
+#include "../render/SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
-#include "../render/SurfacePixels.h"
 
 namespace engine {
 

@@ -89,9 +89,13 @@ void DrawRadial(UIDrawContext& ctx, const Texture2D* tex, Rect r, Rect uv, Color
 
 }  // namespace
 
-Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+  return GetComponentInParent<Canvas>();
+}
 
-Rect Graphic::GetPixelAdjustedRect() const { return rectTransform() ? rectTransform()->rect() : Rect(); }
+Rect Graphic::GetPixelAdjustedRect() const {
+  return rectTransform() ? rectTransform()->rect() : Rect();
+}
 
 void Graphic::Draw(UIDrawContext& ctx) {
   if (auto* rt = rectTransform()) ctx.Quad(nullptr, rt->rect(), Rect(0, 0, 1, 1), Final(*this, ctx));
@@ -110,7 +114,9 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* cam) const {
 
 // --- Image ---------------------------------------------------------------------------------
 
-void Image::SetSpriteKey(const std::string& key) { sprite = Sprites::Load(key); }
+void Image::SetSpriteKey(const std::string& key) {
+  sprite = Sprites::Load(key);
+}
 
 void Image::SetNativeSize() {
   auto& s = activeSprite();
@@ -181,8 +187,10 @@ void Image::Draw(UIDrawContext& ctx) {
       normal = dirs[std::clamp(fillOrigin.get(), 0, 3)];
       float start = normal;
       float sweep = 360 * amt;
-      if (fillClockwise) DrawRadial(ctx, tex, r, uv, col, center, start, sweep);
-      else DrawRadial(ctx, tex, r, uv, col, center, start + sweep, sweep);
+      if (fillClockwise)
+        DrawRadial(ctx, tex, r, uv, col, center, start, sweep);
+      else
+        DrawRadial(ctx, tex, r, uv, col, center, start + sweep, sweep);
       return;
     }
     if (fillMethod == FillMethod::Radial180) {
@@ -199,8 +207,10 @@ void Image::Draw(UIDrawContext& ctx) {
       span = 90;
     }
     float sweep = span * amt;
-    if (fillClockwise) DrawRadial(ctx, tex, r, uv, col, center, normal + span / 2, sweep);
-    else DrawRadial(ctx, tex, r, uv, col, center, normal - span / 2 + sweep, sweep);
+    if (fillClockwise)
+      DrawRadial(ctx, tex, r, uv, col, center, normal + span / 2, sweep);
+    else
+      DrawRadial(ctx, tex, r, uv, col, center, normal - span / 2 + sweep, sweep);
     return;
   }
 
@@ -256,7 +266,9 @@ void RawImage::SetNativeSize() {
 
 // --- Text ----------------------------------------------------------------------------------
 
-const TextLayout& Text::Layout(float wrapWidth) const { return LayoutAt(fontSize, wrapWidth); }
+const TextLayout& Text::Layout(float wrapWidth) const {
+  return LayoutAt(fontSize, wrapWidth);
+}
 
 const Font& Text::DrawnFont() const {
   const Font* f = font ? font.get() : Font::Default().get();
@@ -289,8 +301,10 @@ int32_t Text::EffectiveFontSize() const {
   if (fits(lo)) {
     while (lo < hi) {  // largest size that fits
       int32_t mid = (lo + hi + 1) / 2;
-      if (fits(mid)) lo = mid;
-      else hi = mid - 1;
+      if (fits(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
   }
   b = {text, r.width, r.height, resizeTextMinSize, resizeTextMaxSize, lo, &f, f.version, bold};
@@ -344,7 +358,9 @@ const TextLayout& Text::Aligned(int32_t size, float wrapWidth, float w, float h)
   return a.layout;
 }
 
-float Text::preferredWidth() const { return text.empty() ? 0 : Layout(0).width; }
+float Text::preferredWidth() const {
+  return text.empty() ? 0 : Layout(0).width;
+}
 
 float Text::preferredHeight() const {
   if (text.empty()) return 0;
@@ -391,8 +407,10 @@ const TextLayout* Text::Fitted(float w, float h) const {
   if (fits(text, lo)) {
     while (lo < hi) {  // largest size that fits
       int32_t mid = (lo + hi + 1) / 2;
-      if (fits(text, mid)) lo = mid;
-      else hi = mid - 1;
+      if (fits(text, mid))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
   } else {
     // The longest start of the text (whole code points) that fits with the ellipsis after it.
@@ -403,8 +421,10 @@ const TextLayout* Text::Fitted(float w, float h) const {
     size_t a = 0, b = cuts.size();  // number of cuts usable: the answer is in [0, b]
     while (a < b) {
       size_t mid = (a + b + 1) / 2;
-      if (fits(text.substr(0, cuts[mid - 1]) + kEllipsis, lo)) a = mid;
-      else b = mid - 1;
+      if (fits(text.substr(0, cuts[mid - 1]) + kEllipsis, lo))
+        a = mid;
+      else
+        b = mid - 1;
     }
     shown = (a == 0 ? std::string() : text.substr(0, cuts[a - 1])) + kEllipsis;
   }

@@ -74,12 +74,15 @@ State& S() {
 
 KeyCode KeyCodeFromName(const std::string& name) {
   static const std::unordered_map<std::string, KeyCode> names{
-      {"escape", KeyCode::Escape}, {"esc", KeyCode::Escape}, {"back", KeyCode::Escape},
-      {"return", KeyCode::Return}, {"enter", KeyCode::Return}, {"space", KeyCode::Space},
-      {"backspace", KeyCode::Backspace}, {"tab", KeyCode::Tab}, {"delete", KeyCode::Delete},
-      {"up", KeyCode::UpArrow}, {"uparrow", KeyCode::UpArrow}, {"down", KeyCode::DownArrow},
-      {"downarrow", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow}, {"leftarrow", KeyCode::LeftArrow},
-      {"right", KeyCode::RightArrow}, {"rightarrow", KeyCode::RightArrow}};
+      {"escape", KeyCode::Escape},        {"esc", KeyCode::Escape},
+      {"back", KeyCode::Escape},          {"return", KeyCode::Return},
+      {"enter", KeyCode::Return},         {"space", KeyCode::Space},
+      {"backspace", KeyCode::Backspace},  {"tab", KeyCode::Tab},
+      {"delete", KeyCode::Delete},        {"up", KeyCode::UpArrow},
+      {"uparrow", KeyCode::UpArrow},      {"down", KeyCode::DownArrow},
+      {"downarrow", KeyCode::DownArrow},  {"left", KeyCode::LeftArrow},
+      {"leftarrow", KeyCode::LeftArrow},  {"right", KeyCode::RightArrow},
+      {"rightarrow", KeyCode::RightArrow}};
   std::string n;
   for (char c : name) n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (auto it = names.find(n); it != names.end()) return it->second;
@@ -94,24 +97,52 @@ KeyCode KeyCodeFromName(const std::string& name) {
   return KeyCode::None;
 }
 
-Vector3 Input::mousePosition() { return S().mouse; }
-bool Input::GetMouseButton(int32_t b) { return b >= 0 && b < 3 && S().buttons[b]; }
-bool Input::GetMouseButtonDown(int32_t b) { return b >= 0 && b < 3 && S().down[b]; }
-bool Input::GetMouseButtonUp(int32_t b) { return b >= 0 && b < 3 && S().up[b]; }
-Vector2 Input::mouseScrollDelta() { return S().scroll; }
-bool Input::GetKey(KeyCode k) { return S().keys.count(static_cast<int32_t>(k)) > 0; }
-bool Input::GetKeyDown(KeyCode k) { return S().keysDown.count(static_cast<int32_t>(k)) > 0; }
-bool Input::GetKeyUp(KeyCode k) { return S().keysUp.count(static_cast<int32_t>(k)) > 0; }
+Vector3 Input::mousePosition() {
+  return S().mouse;
+}
+bool Input::GetMouseButton(int32_t b) {
+  return b >= 0 && b < 3 && S().buttons[b];
+}
+bool Input::GetMouseButtonDown(int32_t b) {
+  return b >= 0 && b < 3 && S().down[b];
+}
+bool Input::GetMouseButtonUp(int32_t b) {
+  return b >= 0 && b < 3 && S().up[b];
+}
+Vector2 Input::mouseScrollDelta() {
+  return S().scroll;
+}
+bool Input::GetKey(KeyCode k) {
+  return S().keys.count(static_cast<int32_t>(k)) > 0;
+}
+bool Input::GetKeyDown(KeyCode k) {
+  return S().keysDown.count(static_cast<int32_t>(k)) > 0;
+}
+bool Input::GetKeyUp(KeyCode k) {
+  return S().keysUp.count(static_cast<int32_t>(k)) > 0;
+}
 bool Input::anyKeyDown() {
   auto& s = S();
   return !s.keysDown.empty() || s.down[0] || s.down[1] || s.down[2];
 }
-const std::string& Input::inputString() { return S().text; }
-void Input::StartTextInput() { S().textInput = true; }
-void Input::StopTextInput() { S().textInput = false; }
-bool Input::textInputActive() { return S().textInput; }
-bool Input::multiTouchEnabled() { return Screen::multiTouchEnabled(); }
-void Input::set_multiTouchEnabled(bool v) { Screen::set_multiTouchEnabled(v); }
+const std::string& Input::inputString() {
+  return S().text;
+}
+void Input::StartTextInput() {
+  S().textInput = true;
+}
+void Input::StopTextInput() {
+  S().textInput = false;
+}
+bool Input::textInputActive() {
+  return S().textInput;
+}
+bool Input::multiTouchEnabled() {
+  return Screen::multiTouchEnabled();
+}
+void Input::set_multiTouchEnabled(bool v) {
+  Screen::set_multiTouchEnabled(v);
+}
 
 int32_t Input::touchCount() {
   auto& s = S();
@@ -124,14 +155,20 @@ Touch Input::GetTouch(int32_t index) {
   if (index != 0 || touchCount() == 0) return t;
   t.position = s.mouse;
   t.deltaPosition = s.mouse - s.lastMouse;
-  if (s.down[0]) t.phase = TouchPhase::Began;
-  else if (s.up[0]) t.phase = TouchPhase::Ended;
-  else if (t.deltaPosition.sqrMagnitude() > 0) t.phase = TouchPhase::Moved;
-  else t.phase = TouchPhase::Stationary;
+  if (s.down[0])
+    t.phase = TouchPhase::Began;
+  else if (s.up[0])
+    t.phase = TouchPhase::Ended;
+  else if (t.deltaPosition.sqrMagnitude() > 0)
+    t.phase = TouchPhase::Moved;
+  else
+    t.phase = TouchPhase::Stationary;
   return t;
 }
 
-void Input::QueueMouseMove(Vector2 p) { S().queue.push_back({QueuedEvent::Move, p, 0, false, {}}); }
+void Input::QueueMouseMove(Vector2 p) {
+  S().queue.push_back({QueuedEvent::Move, p, 0, false, {}});
+}
 void Input::QueueMouseButton(int32_t b, bool down) {
   if (b < 0 || b > 2) return;
   S().queue.push_back({QueuedEvent::Button, {}, b, down, {}});
@@ -139,11 +176,15 @@ void Input::QueueMouseButton(int32_t b, bool down) {
 void Input::QueueKey(KeyCode k, bool down) {
   S().queue.push_back({QueuedEvent::Key, {}, static_cast<int32_t>(k), down, {}});
 }
-void Input::QueueScroll(Vector2 d) { S().queue.push_back({QueuedEvent::Scroll, d, 0, false, {}}); }
+void Input::QueueScroll(Vector2 d) {
+  S().queue.push_back({QueuedEvent::Scroll, d, 0, false, {}});
+}
 void Input::QueueText(const std::string& utf8) {
   if (!utf8.empty()) S().queue.push_back({QueuedEvent::Text, {}, 0, false, utf8});
 }
-bool Input::hasQueuedEvents() { return !S().Empty(); }
+bool Input::hasQueuedEvents() {
+  return !S().Empty();
+}
 
 void Input::Sample() {
   auto& s = S();
@@ -159,20 +200,31 @@ void Input::Sample() {
   while (!s.Empty()) {
     const QueuedEvent& e = s.queue[s.head];
     if (e.kind == QueuedEvent::Button) {
-      if (s.buttons[e.code] == e.down) { s.PopFront(); continue; }
+      if (s.buttons[e.code] == e.down) {
+        s.PopFront();
+        continue;
+      }
       if (changed[e.code]) break;  // the next change belongs to the next frame
       changed[e.code] = true;
       s.buttons[e.code] = e.down;
       (e.down ? s.down : s.up)[e.code] = true;
     } else if (e.kind == QueuedEvent::Key) {
       bool held = s.keys.count(e.code) > 0;
-      if (held == e.down) { s.PopFront(); continue; }
+      if (held == e.down) {
+        s.PopFront();
+        continue;
+      }
       if (keyChanged.count(e.code)) break;
       if (EditsText(e.code) && !s.text.empty()) break;
       keyChanged.insert(e.code);
       editKeyChanged = editKeyChanged || EditsText(e.code);
-      if (e.down) { s.keys.insert(e.code); s.keysDown.insert(e.code); }
-      else { s.keys.erase(e.code); s.keysUp.insert(e.code); }
+      if (e.down) {
+        s.keys.insert(e.code);
+        s.keysDown.insert(e.code);
+      } else {
+        s.keys.erase(e.code);
+        s.keysUp.insert(e.code);
+      }
     } else if (e.kind == QueuedEvent::Move) {
       // A move after a button change this frame waits, so the press is seen where it happened.
       if (changed[0] || changed[1] || changed[2]) break;

@@ -15,8 +15,9 @@
 namespace engine {
 namespace {
 
-Watched<float>& At(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
-
+Watched<float>& At(WatchedVector2& v, int a) {
+  return a == 0 ? v.x : v.y;
+}
 
 // Calls f(element, behaviour-or-null) for each layout element of the object.
 template <class F>
@@ -107,7 +108,7 @@ void RunAxis(GameObject& root, int axis, bool force) {
             if (auto* g = Live(ui.layoutGroup); g && g->enabled())
               axis == 0 ? g->CalculateLayoutInputHorizontal() : g->CalculateLayoutInputVertical();
             float size = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
-                                                                      : LayoutUtility::GetPreferredSize(rt, axis);
+                                                                     : LayoutUtility::GetPreferredSize(rt, axis);
             rt->SetSizeWithCurrentAnchors(axis, size);
           }
         }
@@ -125,19 +126,25 @@ void RunAxis(GameObject& root, int axis, bool force) {
 // --- rebuilds ------------------------------------------------------------------------------------
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.minWidth(); }, 0)
-                   : LayoutProperty(rect, [](const ILayoutElement& e) { return e.minHeight(); }, 0);
+  return axis == 0 ? LayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.minWidth(); }, 0)
+                   : LayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.minHeight(); }, 0);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
-  float pref = axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.preferredWidth(); }, 0)
-                         : LayoutProperty(rect, [](const ILayoutElement& e) { return e.preferredHeight(); }, 0);
+  float pref = axis == 0 ? LayoutProperty(
+                               rect, [](const ILayoutElement& e) { return e.preferredWidth(); }, 0)
+                         : LayoutProperty(
+                               rect, [](const ILayoutElement& e) { return e.preferredHeight(); }, 0);
   return std::max(GetMinSize(rect, axis), pref);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
-  return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.flexibleWidth(); }, 0)
-                   : LayoutProperty(rect, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0);
+  return axis == 0 ? LayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.flexibleWidth(); }, 0)
+                   : LayoutProperty(
+                         rect, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0);
 }
 
 namespace {
@@ -198,7 +205,9 @@ void LayoutRebuilder::RebuildTree(RectTransform* root, bool force) {
   ++Controllers().rebuilds;
 }
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) { RebuildTree(rect, true); }
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
+  RebuildTree(rect, true);
+}
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
   if (!rect) return;
@@ -237,7 +246,9 @@ int32_t LayoutRebuilder::RebuildChanged(const std::vector<RectTransform*>& roots
   return n;
 }
 
-uint64_t LayoutRebuilder::rebuildCount() { return Controllers().rebuilds; }
+uint64_t LayoutRebuilder::rebuildCount() {
+  return Controllers().rebuilds;
+}
 
 void LayoutHash::Add(float f) {
   uint32_t bits;
@@ -349,8 +360,10 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, fl
   At(rect->anchorMin, axis) = axis == 0 ? 0.0f : 1.0f;
   At(rect->anchorMax, axis) = axis == 0 ? 0.0f : 1.0f;
   At(rect->sizeDelta, axis) = size;
-  if (axis == 0) rect->anchoredPosition.x = pos + size * rect->pivot.x;
-  else rect->anchoredPosition.y = -pos - size * (1 - rect->pivot.y);
+  if (axis == 0)
+    rect->anchoredPosition.x = pos + size * rect->pivot.x;
+  else
+    rect->anchoredPosition.y = -pos - size * (1 - rect->pivot.y);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) const {
@@ -516,10 +529,14 @@ void GridLayoutGroup::SetCells(int axis) {
     cy = std::max(1, constraintCount);
     if (n > cy) cx = n / cy + (n % cy > 0 ? 1 : 0);
   } else {
-    cx = cellSize.x + spacing.x <= 0 ? INT_MAX
-                                     : std::max(1, static_cast<int32_t>(std::floor((r.width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
-    cy = cellSize.y + spacing.y <= 0 ? INT_MAX
-                                     : std::max(1, static_cast<int32_t>(std::floor((r.height - padding.vertical() + spacing.y + 0.001f) / (cellSize.y + spacing.y))));
+    cx = cellSize.x + spacing.x <= 0
+             ? INT_MAX
+             : std::max(1, static_cast<int32_t>(std::floor((r.width - padding.horizontal() + spacing.x + 0.001f) /
+                                                           (cellSize.x + spacing.x))));
+    cy = cellSize.y + spacing.y <= 0
+             ? INT_MAX
+             : std::max(1, static_cast<int32_t>(std::floor((r.height - padding.vertical() + spacing.y + 0.001f) /
+                                                           (cellSize.y + spacing.y))));
   }
   int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   int32_t perMain, ax, ay;

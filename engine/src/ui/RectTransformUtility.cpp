@@ -43,7 +43,9 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rec
   return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
-Rect RectTransformUtility::PixelAdjustRect(const RectTransform* rect) { return rect ? rect->rect() : Rect(); }
+Rect RectTransformUtility::PixelAdjustRect(const RectTransform* rect) {
+  return rect ? rect->rect() : Rect();
+}
 
 Rect RectTransformUtility::ScreenBounds(const RectTransform* rect, const Camera* cam) {
   Vector3 c[4];

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-RectTransform* RecycleListView::Content() const { return scroll ? scroll->content : nullptr; }
+RectTransform* RecycleListView::Content() const {
+  return scroll ? scroll->content : nullptr;
+}
 
 float RecycleListView::ViewHeight() const {
   RectTransform* v = scroll ? scroll->viewRect() : nullptr;
@@ -52,9 +54,12 @@ void RecycleListView::Reload(bool keepPlace) {
     c->pivot = {0.5f, 1};
     c->sizeDelta.y = total_;
   }
-  if (keepPlace && atEnd) SetScrolled(total_);
-  else if (keepPlace && anchor < n) SetScrolled(top_[anchor] + within);
-  else SetScrolled(keepPlace ? Scrolled() : 0);
+  if (keepPlace && atEnd)
+    SetScrolled(total_);
+  else if (keepPlace && anchor < n)
+    SetScrolled(top_[anchor] + within);
+  else
+    SetScrolled(keepPlace ? Scrolled() : 0);
   Refill(true);
 }
 
@@ -86,8 +91,10 @@ void RecycleListView::Refill(bool force) {
   // Cells of rows that left the view (or of every row, on a reload) become spare.
   std::vector<std::pair<int32_t, GameObject*>> keep;
   for (auto& [i, go] : shown_) {
-    if (!force && i >= first && i <= last) keep.emplace_back(i, go);
-    else if (go) spare_.push_back(go);
+    if (!force && i >= first && i <= last)
+      keep.emplace_back(i, go);
+    else if (go)
+      spare_.push_back(go);
   }
   shown_.clear();
   for (int32_t i = first; i <= last; ++i) {
@@ -119,6 +126,8 @@ void RecycleListView::Refill(bool force) {
     if (go && go->activeSelf()) go->SetActive(false);
 }
 
-void RecycleListView::LateUpdate() { Refill(false); }
+void RecycleListView::LateUpdate() {
+  Refill(false);
+}
 
 }  // namespace engine

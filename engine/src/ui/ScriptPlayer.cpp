@@ -1,21 +1,21 @@
 #include "engine/ui/ScriptPlayer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
@@ -71,7 +71,9 @@ ScriptPlayer::~ScriptPlayer() {
   if (pipeFd_ >= 0) ::close(pipeFd_);
 }
 
-void ScriptPlayer::SetTargets(ScriptTargets* targets) { gTargets = targets; }
+void ScriptPlayer::SetTargets(ScriptTargets* targets) {
+  gTargets = targets;
+}
 ScriptTargets* ScriptPlayer::targets() {
   static DefaultTargets fallback;
   return gTargets ? gTargets : &fallback;
@@ -221,7 +223,9 @@ bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
   return LoadText(ss.str(), error);
 }
 
-Vector2 ScriptPlayer::ToScreen(Vector2 p) const { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+Vector2 ScriptPlayer::ToScreen(Vector2 p) const {
+  return {p.x, static_cast<float>(Screen::height()) - p.y};
+}
 
 bool ScriptPlayer::Resolve(Command& c) {
   std::string error;
@@ -358,8 +362,8 @@ void ScriptPlayer::Step(float dt) {
         std::string error;
         if (targets()->ObjectPoint(c.text, at, error)) break;
         if (elapsed_ + 1e-6f < c.seconds) return;
-        std::string line = "script line " + std::to_string(c.line) + ": " + error + " after " +
-                           std::to_string(c.seconds) + " s";
+        std::string line =
+            "script line " + std::to_string(c.line) + ": " + error + " after " + std::to_string(c.seconds) + " s";
         errors_.push_back(line);
         Debug::LogError(line);
         break;

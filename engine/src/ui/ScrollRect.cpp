@@ -28,16 +28,28 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
   return out;
 }
 
-float& Axis(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
-Watched<float>& Axis(WatchedVector2& v, int a) { return a == 0 ? v.x : v.y; }
+float& Axis(Vector2& v, int a) {
+  return a == 0 ? v.x : v.y;
+}
+Watched<float>& Axis(WatchedVector2& v, int a) {
+  return a == 0 ? v.x : v.y;
+}
 
 }  // namespace
 
 ScrollRect::ScrollRect(const ScrollRect& o)
-    : MonoBehaviour(o), content(o.content), viewport(o.viewport), horizontal(o.horizontal), vertical(o.vertical),
-      movementType(o.movementType), elasticity(o.elasticity), inertia(o.inertia),
-      decelerationRate(o.decelerationRate), scrollSensitivity(o.scrollSensitivity),
-      horizontalScrollbar(o.horizontalScrollbar), verticalScrollbar(o.verticalScrollbar) {}
+    : MonoBehaviour(o),
+      content(o.content),
+      viewport(o.viewport),
+      horizontal(o.horizontal),
+      vertical(o.vertical),
+      movementType(o.movementType),
+      elasticity(o.elasticity),
+      inertia(o.inertia),
+      decelerationRate(o.decelerationRate),
+      scrollSensitivity(o.scrollSensitivity),
+      horizontalScrollbar(o.horizontalScrollbar),
+      verticalScrollbar(o.verticalScrollbar) {}
 
 void ScrollRect::RemapReferences(const ObjectRemap& m) {
   content = m(content);
@@ -46,7 +58,9 @@ void ScrollRect::RemapReferences(const ObjectRemap& m) {
   verticalScrollbar = m(verticalScrollbar);
 }
 
-RectTransform* ScrollRect::viewRect() const { return viewport ? viewport : rectTransform(); }
+RectTransform* ScrollRect::viewRect() const {
+  return viewport ? viewport : rectTransform();
+}
 
 void ScrollRect::UpdateBounds() const {
   RectTransform* view = viewRect();
@@ -92,15 +106,19 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
     mn.x += delta.x;
     mx.x += delta.x;
     float maxOffset = viewBounds_.xMax() - mx.x, minOffset = viewBounds_.xMin() - mn.x;
-    if (minOffset < -0.001f) offset.x = minOffset;
-    else if (maxOffset > 0.001f) offset.x = maxOffset;
+    if (minOffset < -0.001f)
+      offset.x = minOffset;
+    else if (maxOffset > 0.001f)
+      offset.x = maxOffset;
   }
   if (vertical) {
     mn.y += delta.y;
     mx.y += delta.y;
     float maxOffset = viewBounds_.yMax() - mx.y, minOffset = viewBounds_.yMin() - mn.y;
-    if (maxOffset > 0.001f) offset.y = maxOffset;
-    else if (minOffset < -0.001f) offset.y = minOffset;
+    if (maxOffset > 0.001f)
+      offset.y = maxOffset;
+    else if (minOffset < -0.001f)
+      offset.y = minOffset;
   }
   return offset;
 }
@@ -117,7 +135,9 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 p) {
   content->anchoredPosition = p;
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+  velocity_ = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content) return;
@@ -224,12 +244,15 @@ void ScrollRect::UpdatePrevData() {
 
 void ScrollRect::UpdateScrollbars(Vector2 offset) {
   if (horizontalScrollbar) {
-    float size = contentBounds_.width > 0 ? Mathf::Clamp01((viewBounds_.width - std::fabs(offset.x)) / contentBounds_.width) : 1;
+    float size =
+        contentBounds_.width > 0 ? Mathf::Clamp01((viewBounds_.width - std::fabs(offset.x)) / contentBounds_.width) : 1;
     horizontalScrollbar->set_size(size);
     horizontalScrollbar->SetValueWithoutNotify(horizontalNormalizedPosition());
   }
   if (verticalScrollbar) {
-    float size = contentBounds_.height > 0 ? Mathf::Clamp01((viewBounds_.height - std::fabs(offset.y)) / contentBounds_.height) : 1;
+    float size = contentBounds_.height > 0
+                     ? Mathf::Clamp01((viewBounds_.height - std::fabs(offset.y)) / contentBounds_.height)
+                     : 1;
     verticalScrollbar->set_size(size);
     verticalScrollbar->SetValueWithoutNotify(verticalNormalizedPosition());
   }
@@ -239,11 +262,15 @@ void ScrollRect::OnEnable() {
   Ref<ScrollRect> self(this);
   if (horizontalScrollbar) {
     hListening_ = horizontalScrollbar;
-    hListener_ = horizontalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 0); });
+    hListener_ = horizontalScrollbar->onValueChanged.AddListener([self](float v) {
+      if (self) self->SetNormalizedPosition(v, 0);
+    });
   }
   if (verticalScrollbar) {
     vListening_ = verticalScrollbar;
-    vListener_ = verticalScrollbar->onValueChanged.AddListener([self](float v) { if (self) self->SetNormalizedPosition(v, 1); });
+    vListener_ = verticalScrollbar->onValueChanged.AddListener([self](float v) {
+      if (self) self->SetNormalizedPosition(v, 1);
+    });
   }
   hasPrev_ = false;
 }

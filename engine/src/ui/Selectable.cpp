@@ -16,7 +16,9 @@ void Selectable::Awake() {
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::RemapReferences(const ObjectRemap& m) { targetGraphic = m(targetGraphic); }
+void Selectable::RemapReferences(const ObjectRemap& m) {
+  targetGraphic = m(targetGraphic);
+}
 
 void Selectable::set_interactable(bool v) {
   interactable_ = v;
@@ -33,7 +35,9 @@ bool Selectable::IsInteractable() const {
   return groupsAllow_;
 }
 
-Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic); }
+Image* Selectable::image() const {
+  return dynamic_cast<Image*>(targetGraphic);
+}
 
 void Selectable::Select() {
   if (auto* es = EventSystem::current()) es->SetSelectedGameObject(gameObject());
@@ -70,12 +74,15 @@ void Selectable::OnDisable() {
 void Selectable::UpdateState() {
   if (transition != Transition::ColorTint || !targetGraphic) return;
   Color c = colors.normalColor;
-  if (!IsInteractable()) c = colors.disabledColor;
-  else if (pointerDown_) c = colors.pressedColor;
-  else if (pointerInside_) c = colors.highlightedColor;
+  if (!IsInteractable())
+    c = colors.disabledColor;
+  else if (pointerDown_)
+    c = colors.pressedColor;
+  else if (pointerInside_)
+    c = colors.highlightedColor;
   float m = colors.colorMultiplier;
-  targetGraphic->tintColor = Color(std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m),
-                                   std::min(1.0f, c.a * m));
+  targetGraphic->tintColor =
+      Color(std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m), std::min(1.0f, c.a * m));
 }
 
 // --- Button --------------------------------------------------------------------------------
@@ -126,7 +133,9 @@ void Toggle::OnEnable() {
   if (graphic) graphic->tintColor.a = isOn_ ? 1.0f : 0.0f;
 }
 
-void Toggle::OnDisable() { Selectable::OnDisable(); }
+void Toggle::OnDisable() {
+  Selectable::OnDisable();
+}
 
 void Toggle::LateUpdate() {
   Selectable::LateUpdate();
@@ -161,7 +170,9 @@ void ToggleGroup::RegisterToggle(Toggle* t) {
   if (t && std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
 }
 
-void ToggleGroup::UnregisterToggle(Toggle* t) { toggles_.erase(std::remove(toggles_.begin(), toggles_.end(), t), toggles_.end()); }
+void ToggleGroup::UnregisterToggle(Toggle* t) {
+  toggles_.erase(std::remove(toggles_.begin(), toggles_.end(), t), toggles_.end());
+}
 
 void ToggleGroup::NotifyToggleOn(Toggle* t, bool sendCallback) {
   RegisterToggle(t);
@@ -266,8 +277,9 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::UpdateDrag(const PointerEventData& e) {
-  RectTransform* area = handleRect && handleRect->parent() ? dynamic_cast<RectTransform*>(handleRect->parent())
-                                                          : (fillRect ? dynamic_cast<RectTransform*>(fillRect->parent()) : nullptr);
+  RectTransform* area = handleRect && handleRect->parent()
+                            ? dynamic_cast<RectTransform*>(handleRect->parent())
+                            : (fillRect ? dynamic_cast<RectTransform*>(fillRect->parent()) : nullptr);
   if (!area) area = rectTransform();
   if (!area) return;
   Vector2 local;
@@ -325,7 +337,8 @@ void Scrollbar::UpdateVisuals() {
 
 void Scrollbar::OnBeginDrag(PointerEventData& e) {
   offset_ = {};
-  if (handleRect && RectTransformUtility::RectangleContainsScreenPoint(handleRect, e.pressPosition, e.pressEventCamera())) {
+  if (handleRect &&
+      RectTransformUtility::RectangleContainsScreenPoint(handleRect, e.pressPosition, e.pressEventCamera())) {
     Vector2 local;
     RectTransformUtility::ScreenPointToLocalPointInRectangle(handleRect, e.pressPosition, e.pressEventCamera(), local);
     offset_ = local - handleRect->rect().center();
@@ -391,8 +404,10 @@ void Dropdown::Set(int32_t v, bool notify) {
 
 void Dropdown::OnPointerClick(PointerEventData& e) {
   if (e.button != PointerEventData::InputButton::Left || !IsInteractable()) return;
-  if (IsExpanded()) Hide();
-  else Show();
+  if (IsExpanded())
+    Hide();
+  else
+    Show();
 }
 
 void Dropdown::Show() {

@@ -74,7 +74,9 @@ void SystemNotice::Set(const std::string& text) {
   if (Text* label = s.label.get()) label->text = text;
 }
 
-const std::string& SystemNotice::text() { return S().text; }
+const std::string& SystemNotice::text() {
+  return S().text;
+}
 
 void SystemNotice::SetTopInset(float pixels) {
   State& s = S();

@@ -33,8 +33,12 @@ void Shadow::Draw(UIDrawContext& ctx) {
     s.bold = bold;
     c.layout = TextEngine::Layout(*font, t->text, s);
     TextEngine::Align(c.layout, t->alignment, r.width, r.height);
-    c = {t->text,  font,    font->version,         bold,          size, t->lineSpacing, wrap, r.width, r.height,
-         t->supportRichText, t->alignment, std::move(c.layout)};
+    c = {t->text,       font,
+         font->version, bold,
+         size,          t->lineSpacing,
+         wrap,          r.width,
+         r.height,      t->supportRichText,
+         t->alignment,  std::move(c.layout)};
   }
   const TextLayout& lay = c.layout;
   auto visible = [&](const PlacedGlyph& g) {
@@ -48,7 +52,8 @@ void Shadow::Draw(UIDrawContext& ctx) {
   if (fx.a > 0 && ring_.Compose(lay, visible, Color::white(), false)) {
     Rect b = ring_.bounds();
     for (int p = 0; p < passes; ++p)
-      ctx.Quad(ring_.texture(), Rect(r.xMin() + b.x + ring[p].x, r.yMax() - b.y - b.height + ring[p].y, b.width, b.height),
+      ctx.Quad(ring_.texture(),
+               Rect(r.xMin() + b.x + ring[p].x, r.yMax() - b.y - b.height + ring[p].y, b.width, b.height),
                Rect(0, 0, 1, 1), fx);
   }
   if (!body_.Compose(lay, visible, Color(body.r, body.g, body.b, 1))) return;

@@ -123,9 +123,15 @@ void UI::Detach() {
   delete s;
 }
 
-bool UI::attached() { return gState != nullptr; }
-Renderer* UI::renderer() { return gState ? gState->renderer.get() : nullptr; }
-EventSystem* UI::eventSystem() { return gState ? gState->events.get() : nullptr; }
+bool UI::attached() {
+  return gState != nullptr;
+}
+Renderer* UI::renderer() {
+  return gState ? gState->renderer.get() : nullptr;
+}
+EventSystem* UI::eventSystem() {
+  return gState ? gState->events.get() : nullptr;
+}
 
 void UI::RequestScreenshot(const std::string& path) {
   if (gState) gState->screenshots.push_back(path);
@@ -144,8 +150,14 @@ bool UI::SaveScreenshot(const std::string& path) {
 void UI::PlayScript(std::unique_ptr<ScriptPlayer> player) {
   if (gState) gState->script = std::move(player);
 }
-ScriptPlayer* UI::script() { return gState ? gState->script.get() : nullptr; }
-int32_t UI::screenshotsSaved() { return gState ? gState->saved : 0; }
-int32_t UI::screenshotFailures() { return gState ? gState->failed : 0; }
+ScriptPlayer* UI::script() {
+  return gState ? gState->script.get() : nullptr;
+}
+int32_t UI::screenshotsSaved() {
+  return gState ? gState->saved : 0;
+}
+int32_t UI::screenshotFailures() {
+  return gState ? gState->failed : 0;
+}
 
 }  // namespace engine

@@ -62,12 +62,15 @@ void UIDrawContext::Quad(const Texture2D* tex, Rect l, Rect uv, Color c) {
   // Upright rectangles are filled or blitted, far cheaper than rasterising triangles; opaque
   // plain ones need no blending at all.
   if (ex.y == 0 && ey.x == 0 && ex.x > 0 && ey.y < 0) {
-    if (!tex) renderer->FillRect(Bounds(l), c);
-    else renderer->DrawTexturedRect(tex, Bounds(l), uv, c);
+    if (!tex)
+      renderer->FillRect(Bounds(l), c);
+    else
+      renderer->DrawTexturedRect(tex, Bounds(l), uv, c);
     return;
   }
   const Vector2 pts[4] = {{l.xMin(), l.yMin()}, {l.xMax(), l.yMin()}, {l.xMax(), l.yMax()}, {l.xMin(), l.yMax()}};
-  const Vector2 uvs[4] = {{uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
+  const Vector2 uvs[4] = {
+      {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
   Polygon(tex, pts, uvs, 4, c);
 }
 
@@ -115,8 +118,10 @@ struct Walker {
   std::vector<Rect>& clips;
 
   void ApplyClip() {
-    if (clips.empty()) r.SetClip(nullptr);
-    else r.SetClip(&clips.back());
+    if (clips.empty())
+      r.SetClip(nullptr);
+    else
+      r.SetClip(&clips.back());
   }
 
   void Node(GameObject& go, float alpha, bool isRoot) {
@@ -169,11 +174,15 @@ struct Walker {
       return;
     }
     bool mark = gr->stencil == Graphic::Stencil::Mark;
-    if (mark) r.BeginStencilMark();
-    else r.BeginStencilSkip();
+    if (mark)
+      r.BeginStencilMark();
+    else
+      r.BeginStencilSkip();
     gr->Draw(ctx);
-    if (mark) r.EndStencilMark();
-    else r.EndStencilSkip();
+    if (mark)
+      r.EndStencilMark();
+    else
+      r.EndStencilSkip();
   }
 
   void DrawGraphic(Graphic* gr, RectTransform* rt, Mask* mask, bool clipped, float alpha) {
@@ -261,7 +270,7 @@ struct DrawOp {
   DrawKey key;
   const Texture2D* texture = nullptr;  // valid only during the frame it was recorded in
   uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
-  Rect bounds;  // output pixels it may touch, clip applied
+  Rect bounds;          // output pixels it may touch, clip applied
   bool hidden = false;  // wholly under an opaque draw that comes later
   uint8_t mode = 0;     // 0 plain, 1 marking holes (no colour), 2 shown only outside the holes
 };
@@ -303,7 +312,8 @@ class RecordingRenderer : public Renderer {
   int32_t width() const override { return w_; }
   int32_t height() const override { return h_; }
   void Begin(Color c) override { list_.clear = c; }
-  void DrawTriangles(const Texture2D* t, const std::vector<RenderVertex>& vs, const std::vector<int32_t>& idx) override {
+  void DrawTriangles(const Texture2D* t, const std::vector<RenderVertex>& vs,
+                     const std::vector<int32_t>& idx) override {
     if (vs.empty() || idx.empty()) return;
     DrawOp op;
     op.key.kind = 0;
@@ -599,8 +609,10 @@ void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas
 // Draws a recorded frame, whole (no `area`) or inside `area` alone over what the renderer still
 // shows.
 void Replay(Renderer& r, const DrawList& list, const Rect* area) {
-  if (area) r.BeginArea(*area, list.clear);
-  else r.Begin(list.clear);
+  if (area)
+    r.BeginArea(*area, list.clear);
+  else
+    r.Begin(list.clear);
   static std::vector<int32_t> idx;
   static std::vector<RenderVertex> vs;
   // The clip last given to the renderer, so runs of draws under one clip set it once.
@@ -711,8 +723,10 @@ void ChangedAreas(const DrawList& was, const DrawList& now, std::vector<Rect>& a
     }
     size_t came = 0, went = 0;
     for (size_t s = 1; s <= kLookAhead && !came && !went; ++s) {
-      if (j + s < b.size() && a[i].key == b[j + s].key) came = s;
-      else if (i + s < a.size() && a[i + s].key == b[j].key) went = s;
+      if (j + s < b.size() && a[i].key == b[j + s].key)
+        came = s;
+      else if (i + s < a.size() && a[i + s].key == b[j].key)
+        went = s;
     }
     if (came) {
       for (; came > 0; --came) AddArea(areas, b[j++].bounds);
@@ -800,10 +814,16 @@ bool UIRenderer::DrawIfChanged(Renderer& r, Color clear) {
   return true;
 }
 
-uint64_t UIRenderer::walks() { return gWalks; }
+uint64_t UIRenderer::walks() {
+  return gWalks;
+}
 
-double UIRenderer::lastDrawnArea() { return gLastDrawnArea; }
+double UIRenderer::lastDrawnArea() {
+  return gLastDrawnArea;
+}
 
-uint64_t UIRenderer::framesDrawn() { return gFramesDrawn; }
+uint64_t UIRenderer::framesDrawn() {
+  return gFramesDrawn;
+}
 
 }  // namespace engine

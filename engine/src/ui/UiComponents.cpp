@@ -30,8 +30,10 @@ const UiComponents& Transform::uiComponents() const {
   for (auto& c : comps) {
     Component* p = c.get();
     if (auto* g = ComponentAs<Graphic>(p)) {
-      if (u.graphicCount < UiComponents::kGraphics) u.graphics[u.graphicCount++] = g;
-      else u.moreGraphics = true;
+      if (u.graphicCount < UiComponents::kGraphics)
+        u.graphics[u.graphicCount++] = g;
+      else
+        u.moreGraphics = true;
     }
     if (auto* le = ComponentAs<ILayoutElement>(p)) {
       if (u.elementCount < UiComponents::kElements) {

@@ -12,8 +12,8 @@ class LocalCloud;
 // One cloud-function call as its handler sees it.
 struct FunctionCall {
   std::string name;
-  std::string uid;         // the calling account; empty when signed out
-  nlohmann::json params;   // always an object ({} for an empty parameter text)
+  std::string uid;        // the calling account; empty when signed out
+  nlohmann::json params;  // always an object ({} for an empty parameter text)
   LocalCloud& cloud;
 };
 

@@ -24,8 +24,8 @@ class LocalCloud {
     std::string writer;  // who wrote it last: a client session or "server"
   };
   struct ChatMessage {
-    int64_t seq = 0;      // order of adding
-    int64_t rev = 0;      // order of the last change (add, change or removal) in the file
+    int64_t seq = 0;  // order of adding
+    int64_t rev = 0;  // order of the last change (add, change or removal) in the file
     bool removed = false;
     nlohmann::json data;  // stamped with "_id", "timestamp" and "path"
   };
@@ -46,8 +46,7 @@ class LocalCloud {
   // Throws when the stored document is larger than that or is not JSON.
   std::optional<Document> Get(const std::string& collection, const std::string& id);
   // Replaces the document; throws for one larger than kMaxDocumentBytes.
-  void Set(const std::string& collection, const std::string& id, const nlohmann::json& data,
-           const std::string& writer);
+  void Set(const std::string& collection, const std::string& id, const nlohmann::json& data, const std::string& writer);
   // Top-level merge: members of `fields` replace those of the document (which is created if missing).
   void Merge(const std::string& collection, const std::string& id, const nlohmann::json& fields,
              const std::string& writer);

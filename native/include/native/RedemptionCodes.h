@@ -16,9 +16,9 @@ class RedemptionCodes {
   struct Code {
     std::string code;
     nlohmann::json gifts = nlohmann::json::array();  // [{"name", "num", "target"}]
-    int64_t startMs = 0;                              // 0: no start
-    int64_t endMs = 0;                                // 0: no end
-    int32_t globalLimit = 0;                          // 0: no limit
+    int64_t startMs = 0;                             // 0: no start
+    int64_t endMs = 0;                               // 0: no end
+    int32_t globalLimit = 0;                         // 0: no limit
     int32_t perAccount = 1;
   };
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace native {
 
@@ -12,18 +12,18 @@ struct Settings {
   // cloud
   std::string cloudFile = "cloud.db";  // relative paths are taken from the profile folder
   bool online = true;
-  int32_t pollMs = 250;                // how often other processes' cloud changes are looked for
-  int32_t chatHistory = 100;           // messages replayed when a chat path is first listened
+  int32_t pollMs = 250;       // how often other processes' cloud changes are looked for
+  int32_t chatHistory = 100;  // messages replayed when a chat path is first listened
   // team server
   std::string leagueChatUrl = "https://teams.kastel.local";  // the team rooms' database address
-  bool leagueSeed = true;              // an empty cloud file gets the seeded teams and their bots
-  int32_t botJoinAnswerMs = 3000;      // a bot leader answers a join request after this long
-  int32_t botHelpMs = 4000;            // a bot member helps a help request after this long
-  std::string leagueKillAfter;         // crash drill: the process kills itself once this function is written
+  bool leagueSeed = true;                                    // an empty cloud file gets the seeded teams and their bots
+  int32_t botJoinAnswerMs = 3000;                            // a bot leader answers a join request after this long
+  int32_t botHelpMs = 4000;                                  // a bot member helps a help request after this long
+  std::string leagueKillAfter;  // crash drill: the process kills itself once this function is written
   // callbacks
-  int32_t callbackDelayMs = 0;         // extra delay before each answer (answers always wait a frame)
+  int32_t callbackDelayMs = 0;  // extra delay before each answer (answers always wait a frame)
   // device
-  std::string storeId;                 // configuration code 10; empty: the app identifier
+  std::string storeId;  // configuration code 10; empty: the app identifier
   bool hasNotch = false;
   int32_t notchHeight = 0;
   std::string pushToken;
@@ -60,8 +60,8 @@ struct Settings {
   // How each shown rewarded advert ends, one entry per show, then "reward": reward | closed (closed
   // without the reward) | twice (the reward reported twice) | fail (the show fails).
   std::vector<std::string> rewardedOutcomes;
-  int32_t adShowMs = 0;                // time an ad stays on screen before it ends
-  int32_t offerwallCredits = 0;        // total credited so far by the offer wall
+  int32_t adShowMs = 0;          // time an ad stays on screen before it ends
+  int32_t offerwallCredits = 0;  // total credited so far by the offer wall
   // promotions
   // In-app messages delivered once per profile, each `delay_ms` after start: [{"delay_ms", "message"}].
   // None by default; assets/data/in_app_messages.example.json holds a list to copy in.
@@ -69,12 +69,11 @@ struct Settings {
   // Game messages pushed at every start, each `delay_ms` after it: [{"delay_ms", "text"}], a text
   // such as "promote|https://...". None by default.
   nlohmann::json gameMessages = nlohmann::json::array();
-  std::string crossPromotionUrl;       // the list service's address (configuration 20); empty: none
+  std::string crossPromotionUrl;             // the list service's address (configuration 20); empty: none
   int32_t crossPromotionDisplayedMs = 3000;  // from "resources prepared" to the wall's display
   // rating feedback ("admin-send_rate_feedback")
-  int32_t feedbackMaxRows = 500;       // rows kept in the cloud file; the oldest go beyond it
-  int32_t feedbackMaxText = 1000;      // characters of a feedback text kept
-
+  int32_t feedbackMaxRows = 500;   // rows kept in the cloud file; the oldest go beyond it
+  int32_t feedbackMaxText = 1000;  // characters of a feedback text kept
 
   // The store data of every pack the shipped tables sell.
   static nlohmann::json DefaultPrices();

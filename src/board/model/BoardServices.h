@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Slots.h"
 #include "core/CustomJSONObject.h"
+#include "core/Slots.h"
 #include "engine/DateTime.h"
 #include "engine/Math.h"
 
@@ -34,16 +34,17 @@ class MergeControllerLink {
 // fill at start-up. Its calls downward (tables, clock, battle pass, tutorial, discovery, analytics,
 // haptics, texts, assets) are plain calls, gathered here as static functions.
 struct BoardServices {
-#define KASTEL_BOARD_SERVICES(SLOT)                                                                                    \
-  /* The main-line order level. */                                                                                     \
-  SLOT(curOrderLevel, int32_t(), "progress", 1)                                                                        \
-  /* Opens the board panel "UIPanel_Merge" on the normal layer with both callbacks. */                                 \
-  SLOT(showMergePanel, void(std::function<void()> start, std::function<void()> end), "board/panels", void())           \
-  SLOT(setMainViewAnimation, void(bool on), "shell/menu", void())                                                      \
-  /* The board view's item view of a catalogue item, shown under a parent for display only (no */                      \
-  /* ticks, no taps); null when the name is no item or its art cannot be made. */                                      \
-  SLOT(buildItemView, engine::GameObject*(const std::string& itemName, engine::Transform* parent), "board/view", nullptr) \
-  /* The current board controller, or null. */                                                                         \
+#define KASTEL_BOARD_SERVICES(SLOT)                                                                              \
+  /* The main-line order level. */                                                                               \
+  SLOT(curOrderLevel, int32_t(), "progress", 1)                                                                  \
+  /* Opens the board panel "UIPanel_Merge" on the normal layer with both callbacks. */                           \
+  SLOT(showMergePanel, void(std::function<void()> start, std::function<void()> end), "board/panels", void())     \
+  SLOT(setMainViewAnimation, void(bool on), "shell/menu", void())                                                \
+  /* The board view's item view of a catalogue item, shown under a parent for display only (no */                \
+  /* ticks, no taps); null when the name is no item or its art cannot be made. */                                \
+  SLOT(buildItemView, engine::GameObject*(const std::string& itemName, engine::Transform* parent), "board/view", \
+       nullptr)                                                                                                  \
+  /* The current board controller, or null. */                                                                   \
   SLOT(currentController, MergeControllerLink*(), "board/play", nullptr)
   KASTEL_SLOTS(BoardServices, KASTEL_BOARD_SERVICES)
 

@@ -12,7 +12,9 @@
 using C = MergeItemCategoryType;
 
 namespace {
-bool IsSwallower(C c) { return c == C::swallowC || c == C::swallowZ || c == C::swallowF; }
+bool IsSwallower(C c) {
+  return c == C::swallowC || c == C::swallowZ || c == C::swallowF;
+}
 
 // Savings pots take no tool: they only open.
 bool TakesTools(const MergeItemData& target) {
@@ -28,17 +30,28 @@ bool CanMake(const std::string& name) {
 
 const char* DropKindName(DropKind kind) {
   switch (kind) {
-    case DropKind::Ignore: return "ignore";
-    case DropKind::FlyBack: return "fly back";
-    case DropKind::Move: return "move";
-    case DropKind::RemoveStale: return "remove stale";
-    case DropKind::Merge: return "merge";
-    case DropKind::Swallow: return "swallow";
-    case DropKind::Clean: return "clean";
-    case DropKind::Universal: return "universal";
-    case DropKind::Split: return "split";
-    case DropKind::Push: return "push";
-    case DropKind::Swap: return "swap";
+    case DropKind::Ignore:
+      return "ignore";
+    case DropKind::FlyBack:
+      return "fly back";
+    case DropKind::Move:
+      return "move";
+    case DropKind::RemoveStale:
+      return "remove stale";
+    case DropKind::Merge:
+      return "merge";
+    case DropKind::Swallow:
+      return "swallow";
+    case DropKind::Clean:
+      return "clean";
+    case DropKind::Universal:
+      return "universal";
+    case DropKind::Split:
+      return "split";
+    case DropKind::Push:
+      return "push";
+    case DropKind::Swap:
+      return "swap";
   }
   return "?";
 }

@@ -57,7 +57,9 @@ MergeRewardItem DrawNested(const std::string& pondId, F&& onDrawn) {
   }
 }
 
-bool IsPlainPond(const std::string& id) { return !id.empty() && !BoardText::StartsWith(id, "Loot_"); }
+bool IsPlainPond(const std::string& id) {
+  return !id.empty() && !BoardText::StartsWith(id, "Loot_");
+}
 
 }  // namespace
 
@@ -82,9 +84,11 @@ MergeRewardItem MergeRewardItemPool::FindItemFromPool(const std::string& pondId,
 
 std::string MergeRewardItemPool::FindSwallowPrefabFromPool(const std::string& pondId, MergeItemData* swallower) {
   if (IsPlainPond(pondId)) return pondId;
-  return DrawNested(pondId, [&] {
-           if (swallower) swallower->ResetSwallowCount();
-         }).name;
+  return DrawNested(pondId,
+                    [&] {
+                      if (swallower) swallower->ResetSwallowCount();
+                    })
+      .name;
 }
 
 OrderedDict<std::shared_ptr<LootTable>>& LootTable::LootTableDic() {
@@ -94,7 +98,9 @@ OrderedDict<std::shared_ptr<LootTable>>& LootTable::LootTableDic() {
   return d;
 }
 
-void LootTable::Init() { Init(BoardServices::GetConfig("LootTable")); }
+void LootTable::Init() {
+  Init(BoardServices::GetConfig("LootTable"));
+}
 
 void LootTable::Init(const JSONNode& table) {
   auto* rows = BoardText::SheetRows(table);
@@ -130,7 +136,9 @@ std::map<int32_t, std::shared_ptr<RandomItemPool>>& RandomItemPondConfig::random
   return d;
 }
 
-void RandomItemPondConfig::LoadDefinitions() { LoadDefinitions(BoardServices::GetConfig(configName)); }
+void RandomItemPondConfig::LoadDefinitions() {
+  LoadDefinitions(BoardServices::GetConfig(configName));
+}
 
 void RandomItemPondConfig::LoadDefinitions(const JSONNode& table) {
   auto* rows = BoardText::SheetRows(table);

@@ -26,7 +26,8 @@ class MergeRewardItemPool {
   explicit MergeRewardItemPool(std::string id) : poolID(std::move(id)) {}
   // Parses "Name,weight;Name,weight" into a pool of that id; false for an empty text. A malformed
   // entry is logged and skipped.
-  static bool TryParse(const std::string& poolID, const std::string& rewardListStr, MergeRewardItemPool& rewardItemPool);
+  static bool TryParse(const std::string& poolID, const std::string& rewardListStr,
+                       MergeRewardItemPool& rewardItemPool);
 
   std::string poolID;
   std::vector<MergeRewardItemWithWidget> rewardItemsList;

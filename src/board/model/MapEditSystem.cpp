@@ -23,7 +23,9 @@ std::string MapEditSystem::configPath() {
   return (std::filesystem::path("Assets") / "TestConfigs" / "DebugMap").string();
 }
 
-std::string MapEditSystem::MapKey() const { return std::filesystem::path(fileFullPath).stem().string(); }
+std::string MapEditSystem::MapKey() const {
+  return std::filesystem::path(fileFullPath).stem().string();
+}
 
 void MapEditGrid::Register() {
   static std::once_flag once;
@@ -51,7 +53,8 @@ void MapEditGrid::RefreshPrefab(const MapEditGridData& data, std::function<void(
   if (auto* img = gameObject()->GetComponent<engine::Image>()) img->color = engine::Color(grey, grey, grey, 1);
   if (auto* l = lockIcon.get()) l->SetActive(data.locked);
   if (auto* b = InBox.get()) b->SetActive(data.inBox);
-  if (auto* t = txt_grid.get()) t->text = "(" + std::to_string(data.gridID.x) + "," + std::to_string(data.gridID.y) + ")";
+  if (auto* t = txt_grid.get())
+    t->text = "(" + std::to_string(data.gridID.x) + "," + std::to_string(data.gridID.y) + ")";
   if (!data.prefabName.empty()) {
     // The last name is never recorded, so a named cell always rebuilds its item view.
     if (data.prefabName != lastPrefabName && prefab) {

@@ -40,29 +40,53 @@ void Pulse(bool success) {
 
 const char* MergeActionTypeName(MergeActionType t) {
   switch (t) {
-    case MergeActionType::Merge: return "Merge";
-    case MergeActionType::TaskPrefabComplete: return "TaskPrefabComplete";
-    case MergeActionType::TaskComplete: return "TaskComplete";
-    case MergeActionType::ShopBuy: return "ShopBuy";
-    case MergeActionType::AddEnergy: return "AddEnergy";
-    case MergeActionType::SpendEnergy: return "SpendEnergy";
-    case MergeActionType::MapDataChange: return "MapDataChange";
-    case MergeActionType::AddOrRemoveItem: return "AddOrRemoveItem";
+    case MergeActionType::Merge:
+      return "Merge";
+    case MergeActionType::TaskPrefabComplete:
+      return "TaskPrefabComplete";
+    case MergeActionType::TaskComplete:
+      return "TaskComplete";
+    case MergeActionType::ShopBuy:
+      return "ShopBuy";
+    case MergeActionType::AddEnergy:
+      return "AddEnergy";
+    case MergeActionType::SpendEnergy:
+      return "SpendEnergy";
+    case MergeActionType::MapDataChange:
+      return "MapDataChange";
+    case MergeActionType::AddOrRemoveItem:
+      return "AddOrRemoveItem";
   }
   return "";
 }
 
-engine::Event<const std::string&>& MergeActionSystem::GameActionEvent_Merge() { return E().merge; }
+engine::Event<const std::string&>& MergeActionSystem::GameActionEvent_Merge() {
+  return E().merge;
+}
 engine::Event<const std::string&>& MergeActionSystem::GameActionEvent_TaskPrefabComplete() {
   return E().taskPrefabComplete;
 }
-engine::Event<>& MergeActionSystem::GameActionEvent_TaskComplete() { return E().taskComplete; }
-engine::Event<>& MergeActionSystem::GameActionEvent_RefreshTaskNum() { return E().refreshTaskNum; }
-engine::Event<>& MergeActionSystem::GameActionEvent_ShopBuy() { return E().shopBuy; }
-engine::Event<>& MergeActionSystem::GameActionEvent_AddEnergy() { return E().addEnergy; }
-engine::Event<int32_t>& MergeActionSystem::GameActionEvent_SpendEnergy() { return E().spendEnergy; }
-engine::Event<>& MergeActionSystem::GameActionEvent_MapDataChange() { return E().mapDataChange; }
-engine::Event<>& MergeActionSystem::GameActionEvent_AddOrRemoveItem() { return E().addOrRemoveItem; }
+engine::Event<>& MergeActionSystem::GameActionEvent_TaskComplete() {
+  return E().taskComplete;
+}
+engine::Event<>& MergeActionSystem::GameActionEvent_RefreshTaskNum() {
+  return E().refreshTaskNum;
+}
+engine::Event<>& MergeActionSystem::GameActionEvent_ShopBuy() {
+  return E().shopBuy;
+}
+engine::Event<>& MergeActionSystem::GameActionEvent_AddEnergy() {
+  return E().addEnergy;
+}
+engine::Event<int32_t>& MergeActionSystem::GameActionEvent_SpendEnergy() {
+  return E().spendEnergy;
+}
+engine::Event<>& MergeActionSystem::GameActionEvent_MapDataChange() {
+  return E().mapDataChange;
+}
+engine::Event<>& MergeActionSystem::GameActionEvent_AddOrRemoveItem() {
+  return E().addOrRemoveItem;
+}
 
 void MergeActionSystem::OnMergeActionEvent(MergeActionType actionType, const std::vector<std::any>& msg) {
   try {
@@ -102,8 +126,11 @@ void MergeActionSystem::OnMergeActionEvent(MergeActionType actionType, const std
         e.mapDataChange.Invoke();
         e.refreshTaskNum.Invoke();
         break;
-      case MergeActionType::AddOrRemoveItem: e.addOrRemoveItem.Invoke(); break;
-      default: break;
+      case MergeActionType::AddOrRemoveItem:
+        e.addOrRemoveItem.Invoke();
+        break;
+      default:
+        break;
     }
   } catch (const std::exception& ex) {
     Torvel::LogUtils::LogErrorToSDK(std::string("[MergeController][OnMergeActionEvent] type:") +

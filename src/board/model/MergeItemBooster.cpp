@@ -8,7 +8,9 @@
 using C = MergeItemCategoryType;
 
 namespace {
-engine::DateTimeOffset Now() { return BoardServices::UtcNow(); }
+engine::DateTimeOffset Now() {
+  return BoardServices::UtcNow();
+}
 }  // namespace
 
 void MergeItemData::StartUpBooster() {
@@ -27,11 +29,15 @@ MergeItemData::Date* MergeItemData::CountdownDate() {
     case C::container:
     case C::boxed:
     case C::wake:
-    case C::dualSkills: return &ChargeFinishDate;
-    case C::finiteContainer: return IsInOpenDelay() ? &boxOpenDelayEndTime : nullptr;
+    case C::dualSkills:
+      return &ChargeFinishDate;
+    case C::finiteContainer:
+      return IsInOpenDelay() ? &boxOpenDelayEndTime : nullptr;
     case C::produced:
-    case C::swallowZ: return &ChargeFinishDate_Auto;
-    default: return nullptr;
+    case C::swallowZ:
+      return &ChargeFinishDate_Auto;
+    default:
+      return nullptr;
   }
 }
 
@@ -66,8 +72,10 @@ bool MergeItemData::CheckAffectByBooster() {
                     boosterAffectLastCheckTime < now;
   if (influenced) {
     engine::TimeSpan span;
-    if (boosterAffectEndTime > now) span = now - boosterAffectLastCheckTime;
-    else if (boosterAffectEndTime > boosterAffectLastCheckTime) span = boosterAffectEndTime - boosterAffectLastCheckTime;
+    if (boosterAffectEndTime > now)
+      span = now - boosterAffectLastCheckTime;
+    else if (boosterAffectEndTime > boosterAffectLastCheckTime)
+      span = boosterAffectEndTime - boosterAffectLastCheckTime;
     if (span.TotalSeconds() > 0) tempCdSpeedUp += span.TotalSeconds() / 2;
     if (tempCdSpeedUp > 1.0) {
       ClearCD(tempCdSpeedUp, true, false);
@@ -176,7 +184,8 @@ bool MergeItemData::SwallowMergeItem(const std::string& name) {
       chargeRemainUseTimes = 0;
       totalChargedCount = Definition->TotalChargeCount;
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }

@@ -30,7 +30,8 @@ void MergeItemChain::AddDef(MergeItemDefinition* def) {
     ++ChainSize;
     return;
   }
-  engine::Debug::LogError("该物体的配表的匹配链位置设置错误（小于1或大于匹配量长度）: " + def->ItemName() + ".请修改配表!");
+  engine::Debug::LogError("该物体的配表的匹配链位置设置错误（小于1或大于匹配量长度）: " + def->ItemName() +
+                          ".请修改配表!");
 }
 
 namespace {
@@ -80,7 +81,8 @@ MergeItemDefinition* MergeItemChain::GetChainSiblingAtIndex(const MergeItemDefin
 }
 
 MergeItemDefinition* MergeItemChain::GetNextAfter(const MergeItemDefinition* def) const {
-  if (!def || def->ChainPosition < 0 || def->ChainPosition >= ChainSize || def->ChainPosition >= k_MAX_CHAIN_PLANNED_FOR)
+  if (!def || def->ChainPosition < 0 || def->ChainPosition >= ChainSize ||
+      def->ChainPosition >= k_MAX_CHAIN_PLANNED_FOR)
     return nullptr;
   return Chain[static_cast<size_t>(def->ChainPosition)];
 }

@@ -14,14 +14,15 @@ using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::CustomJSONObject;
 using Sorvex::Utils::JSONNode;
 
-MergeItemData::MergeItemData(std::string prefabName, Vector2Int gridPos, std::shared_ptr<MergeItemDefinition> definition,
-                             bool isInBubble, bool isLocked, bool isInBox, Date bubbleDieTime_,
-                             int32_t chargeRemainUseTimes_, int32_t totalChargedCount_, Date chargeFinishDate,
-                             int32_t chargeRemainUseTimes_Auto_, int32_t totalChargedCount_Auto_,
-                             Date chargeFinishDate_Auto, bool boxOpenDelayStart_, Date boxOpenDelayEndTime_,
-                             int32_t spawnCount_, int32_t autoSpawnCount_, int32_t poolSpawnCount_, bool canSwallow_,
-                             int32_t swallowCount_, Date modelSwitchStartTime_, bool modelSwitchChanged_,
-                             Date boosterDieTime_, Date boosterAffectEndTime_, Date boosterAffectLastCheckTime_,
+MergeItemData::MergeItemData(std::string prefabName, Vector2Int gridPos,
+                             std::shared_ptr<MergeItemDefinition> definition, bool isInBubble, bool isLocked,
+                             bool isInBox, Date bubbleDieTime_, int32_t chargeRemainUseTimes_,
+                             int32_t totalChargedCount_, Date chargeFinishDate, int32_t chargeRemainUseTimes_Auto_,
+                             int32_t totalChargedCount_Auto_, Date chargeFinishDate_Auto, bool boxOpenDelayStart_,
+                             Date boxOpenDelayEndTime_, int32_t spawnCount_, int32_t autoSpawnCount_,
+                             int32_t poolSpawnCount_, bool canSwallow_, int32_t swallowCount_,
+                             Date modelSwitchStartTime_, bool modelSwitchChanged_, Date boosterDieTime_,
+                             Date boosterAffectEndTime_, Date boosterAffectLastCheckTime_,
                              std::string firstOpenTaskBoxPond_, bool ISReduceCD_)
     : Definition(std::move(definition)),
       PrefabName(std::move(prefabName)),
@@ -86,7 +87,9 @@ void MergeItemData::SetSwallowDic(std::shared_ptr<SwallowDic> wanted, std::share
 
 namespace {
 
-std::string DateText(const engine::DateTimeOffset& d) { return d.ToString(); }
+std::string DateText(const engine::DateTimeOffset& d) {
+  return d.ToString();
+}
 
 std::string MapText(const SwallowDic& m) {
   JSONNode o = CustomJSONObject::CreateDict();
@@ -154,7 +157,8 @@ JSONNode MergeItemData::DataToJson(const MergeItemData* item) {
     if (!(d.boosterAffectEndTime == MinDate())) o->Set("boosterAffectEndTime", DateText(d.boosterAffectEndTime));
     if (!(d.boosterAffectLastCheckTime == MinDate()))
       o->Set("boosterAffectLastCheckTime", DateText(d.boosterAffectLastCheckTime));
-    if (d.curSwallowItemDic && !d.curSwallowItemDic->empty()) o->Set("curSwallowItemDic", MapText(*d.curSwallowItemDic));
+    if (d.curSwallowItemDic && !d.curSwallowItemDic->empty())
+      o->Set("curSwallowItemDic", MapText(*d.curSwallowItemDic));
     if (d.swallowedItemDic && !d.swallowedItemDic->empty()) o->Set("swallowedItemDic", MapText(*d.swallowedItemDic));
     if (!d.firstOpenTaskBoxPond.empty()) o->Set("firstOpenTaskBoxPond", d.firstOpenTaskBoxPond);
     return o;
@@ -190,13 +194,12 @@ std::shared_ptr<MergeItemData> MergeItemData::JsonToData(const JSONNode& rec) {
     auto def = MergeItemDefinition::Find(name);
     if (!def) throw std::runtime_error("no catalogue entry for " + name);
     auto item = std::make_shared<MergeItemData>(
-        name, Vector2Int(x, y), def, bubble, Flag(rec, "lock"), Flag(rec, "box"), dieDate,
-        IntOr(rec, "remainUse", 0), IntOr(rec, "remainTotal", 0),
-        DateOr(rec, "chargeFinish", MaxDate()), IntOr(rec, "remainUse_auto", 0),
-        IntOr(rec, "remainTotal_auto", 0), DateOr(rec, "chargeFinish_auto", MaxDate()),
-        Flag(rec, "boxOpen"), DateOr(rec, "boxDelay", MinDate()), IntOr(rec, "spawnCount", 0),
-        IntOr(rec, "autoSpawnCount", 0), IntOr(rec, "poolSpawnCount", 0), Flag(rec, "canSwallow"),
-        IntOr(rec, "swallowCount", 0), DateOr(rec, "modelSwitchStartTime", MinDate()), Flag(rec, "modelSwitchChanged"),
+        name, Vector2Int(x, y), def, bubble, Flag(rec, "lock"), Flag(rec, "box"), dieDate, IntOr(rec, "remainUse", 0),
+        IntOr(rec, "remainTotal", 0), DateOr(rec, "chargeFinish", MaxDate()), IntOr(rec, "remainUse_auto", 0),
+        IntOr(rec, "remainTotal_auto", 0), DateOr(rec, "chargeFinish_auto", MaxDate()), Flag(rec, "boxOpen"),
+        DateOr(rec, "boxDelay", MinDate()), IntOr(rec, "spawnCount", 0), IntOr(rec, "autoSpawnCount", 0),
+        IntOr(rec, "poolSpawnCount", 0), Flag(rec, "canSwallow"), IntOr(rec, "swallowCount", 0),
+        DateOr(rec, "modelSwitchStartTime", MinDate()), Flag(rec, "modelSwitchChanged"),
         DateOr(rec, "boosterDieTime", MaxDate()), DateOr(rec, "boosterAffectEndTime", MinDate()),
         DateOr(rec, "boosterAffectLastCheckTime", MinDate()), TextOf(BoardText::Cell(rec, "firstOpenTaskBoxPond")),
         Flag(rec, "ISReduceCD"));
@@ -214,8 +217,16 @@ namespace {
 
 bool NeedsEscape(char c) {
   switch (c) {
-    case '\b': case '\t': case '\n': case '\f': case '\r': case '"': case '\\': return true;
-    default: return false;
+    case '\b':
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case '"':
+    case '\\':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -230,13 +241,27 @@ void AppendEscaped(const std::string& s, std::string& out) {
     out.append(run, static_cast<size_t>(p - run));
     if (p == end) break;
     switch (*p++) {
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      default: out += "\\\\"; break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      default:
+        out += "\\\\";
+        break;
     }
   }
   out += '"';

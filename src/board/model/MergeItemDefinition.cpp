@@ -15,11 +15,10 @@ using Sorvex::Utils::JSONNode;
 
 namespace {
 
-const char* const kCategoryNames[] = {"simple",   "container",  "consumable", "finiteContainer", "boxed",
-                                      "opened",   "produced",   "wake",       "dualSkills",      "modelSwitch",
-                                      "booster",  "timeBoster", "taskBox",    "universal",       "splitUp",
-                                      "used",     "clean",      "swallowC",   "swallowZ",        "swallowT",
-                                      "swallowF"};
+const char* const kCategoryNames[] = {
+    "simple",  "container",  "consumable",  "finiteContainer", "boxed",      "opened",   "produced",
+    "wake",    "dualSkills", "modelSwitch", "booster",         "timeBoster", "taskBox",  "universal",
+    "splitUp", "used",       "clean",       "swallowC",        "swallowZ",   "swallowT", "swallowF"};
 const char* const kWindowNames[] = {"universal", "count", "output", "special", "rare", "showBG"};
 
 template <size_t N>
@@ -89,7 +88,9 @@ std::shared_ptr<MergeItemDefinition> MergeItemDefinition::Find(const std::string
   return d ? *d : nullptr;
 }
 
-void MergeItemDefinition::LoadDefinition() { LoadDefinition(BoardServices::GetConfig(k_DataResourceFileName)); }
+void MergeItemDefinition::LoadDefinition() {
+  LoadDefinition(BoardServices::GetConfig(k_DataResourceFileName));
+}
 
 bool& MergeItemDefinition::TableRead() {
   static bool read = false;
@@ -125,10 +126,12 @@ void ReadInt(const JSONNode& row, const char* col, int32_t& field) {
   if (auto c = Cell(row, col)) {
     int32_t v = 0;
     const std::string text = TextOf(c);
-    if (TryInt(text, v)) field = v;
+    if (TryInt(text, v))
+      field = v;
     else if (!text.empty())
       engine::Debug::LogError("[MergeItemDefinition] MergeObjectConfig, item " + gRowName + ": " + col + " \"" +
-                              BoardText::Printable(text) + "\" is not a whole number; " + std::to_string(field) + " is used");
+                              BoardText::Printable(text) + "\" is not a whole number; " + std::to_string(field) +
+                              " is used");
   }
 }
 void ReadText(const JSONNode& row, const char* col, std::string& field) {
@@ -163,8 +166,10 @@ std::vector<MergeRewardItem> MergeItemDefinition::ParseFixedSpawn(const std::str
   for (auto& part : Split(text, ';')) {
     auto pieces = Split(part, ',');
     int32_t n = 0;
-    if (pieces.size() == 2 && TryInt(pieces[1], n)) list.emplace_back(pieces[0], n);
-    else engine::Debug::LogError("data error！" + text);
+    if (pieces.size() == 2 && TryInt(pieces[1], n))
+      list.emplace_back(pieces[0], n);
+    else
+      engine::Debug::LogError("data error！" + text);
   }
   return list;
 }
@@ -184,8 +189,12 @@ void MergeItemDefinition::ReadPond(const std::string& text) {
 void MergeItemDefinition::ReadCreateCount(const std::string& text) {
   int32_t v = 0;
   switch (CategoryType) {
-    case MergeItemCategoryType::dualSkills: ReadPair(text, CanSpawnCountByOneCharge, CanSpawnCountByOneCharge_Auto); break;
-    case MergeItemCategoryType::modelSwitch: ReadPair(text, ModelSwitchSpawnCount1, ModelSwitchSpawnCount2); break;
+    case MergeItemCategoryType::dualSkills:
+      ReadPair(text, CanSpawnCountByOneCharge, CanSpawnCountByOneCharge_Auto);
+      break;
+    case MergeItemCategoryType::modelSwitch:
+      ReadPair(text, ModelSwitchSpawnCount1, ModelSwitchSpawnCount2);
+      break;
     case MergeItemCategoryType::produced:
     case MergeItemCategoryType::swallowZ:
       if (TryInt(text, v)) CanSpawnCountByOneCharge_Auto = v;
@@ -198,7 +207,9 @@ void MergeItemDefinition::ReadCreateCount(const std::string& text) {
 void MergeItemDefinition::ReadLoopTime(const std::string& text) {
   int32_t v = 0;
   switch (CategoryType) {
-    case MergeItemCategoryType::dualSkills: ReadPair(text, TotalChargeCount, TotalChargeCount_Auto); break;
+    case MergeItemCategoryType::dualSkills:
+      ReadPair(text, TotalChargeCount, TotalChargeCount_Auto);
+      break;
     case MergeItemCategoryType::produced:
     case MergeItemCategoryType::swallowZ:
       if (TryInt(text, v)) TotalChargeCount_Auto = v;
@@ -211,7 +222,9 @@ void MergeItemDefinition::ReadLoopTime(const std::string& text) {
 void MergeItemDefinition::ReadLoopCD(const std::string& text) {
   int32_t v = 0;
   switch (CategoryType) {
-    case MergeItemCategoryType::dualSkills: ReadPair(text, _chargeLoopCDSecond, _chargeLoopCDSecond_Auto); break;
+    case MergeItemCategoryType::dualSkills:
+      ReadPair(text, _chargeLoopCDSecond, _chargeLoopCDSecond_Auto);
+      break;
     case MergeItemCategoryType::produced:
     case MergeItemCategoryType::swallowZ:
       if (TryInt(text, v)) _chargeLoopCDSecond_Auto = v;
@@ -224,8 +237,10 @@ void MergeItemDefinition::ReadLoopCD(const std::string& text) {
 void MergeItemDefinition::ReadParameters(const std::string& text) {
   int32_t v = 0;
   if (!TryInt(text, v)) return;
-  if (CategoryType == MergeItemCategoryType::modelSwitch) ModelSwitchCDTime = v;
-  else SpeedUpSenconds = v;
+  if (CategoryType == MergeItemCategoryType::modelSwitch)
+    ModelSwitchCDTime = v;
+  else
+    SpeedUpSenconds = v;
 }
 
 std::shared_ptr<MergeItemDefinition> MergeItemDefinition::ReadRow(const JSONNode& row) {

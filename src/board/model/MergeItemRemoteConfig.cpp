@@ -4,9 +4,9 @@
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemDefinition.h"
 #include "core/BoardText.h"
-#include "engine/Debug.h"
 #include "core/CustomJSON.h"
 #include "core/LogUtils.h"
+#include "engine/Debug.h"
 
 using BoardText::Split;
 using BoardText::TryInt;
@@ -100,10 +100,12 @@ void ApplyRow(MergeItemDefinition& d, const JSONNode& row) {
   auto reward = [&](const char* col, MergeRewardItem& field) {
     MergeRewardItem r;
     if (!text(col, t)) return;
-    if (MergeRewardItem::TryParseMergeRewardItem(t, r)) field = r;
+    if (MergeRewardItem::TryParseMergeRewardItem(t, r))
+      field = r;
     else if (!t.empty())
-      engine::Debug::LogError("[MergeItemRemoteConfig] item " + BoardText::Printable(d.PrefabName) + ": " + col + " \"" +
-                              BoardText::Printable(t) + "\" is not a reward (name,count); the item keeps its own");
+      engine::Debug::LogError("[MergeItemRemoteConfig] item " + BoardText::Printable(d.PrefabName) + ": " + col +
+                              " \"" + BoardText::Printable(t) +
+                              "\" is not a reward (name,count); the item keeps its own");
   };
 
   if (text("Pond", t)) d.ReadPond(t);
@@ -150,8 +152,10 @@ void ApplyRow(MergeItemDefinition& d, const JSONNode& row) {
     auto parts = Split(t, ';');
     for (size_t i = 0; i < parts.size(); ++i) {
       if (parts[i].empty()) continue;
-      if (i < d.originList.size()) d.originList[i] = parts[i];
-      else d.originList.push_back(parts[i]);
+      if (i < d.originList.size())
+        d.originList[i] = parts[i];
+      else
+        d.originList.push_back(parts[i]);
     }
   }
   reward("Strength", d.Strength);

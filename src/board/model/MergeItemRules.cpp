@@ -10,9 +10,15 @@
 using C = MergeItemCategoryType;
 
 namespace {
-engine::DateTimeOffset Now() { return BoardServices::UtcNow(); }
-bool HasManual(const MergeItemData& d) { return d.chargeRemainUseTimes > 0 || d.totalChargedCount > 0; }
-bool HasAuto(const MergeItemData& d) { return d.chargeRemainUseTimes_Auto > 0 || d.totalChargedCount_Auto > 0; }
+engine::DateTimeOffset Now() {
+  return BoardServices::UtcNow();
+}
+bool HasManual(const MergeItemData& d) {
+  return d.chargeRemainUseTimes > 0 || d.totalChargedCount > 0;
+}
+bool HasAuto(const MergeItemData& d) {
+  return d.chargeRemainUseTimes_Auto > 0 || d.totalChargedCount_Auto > 0;
+}
 }  // namespace
 
 void MergeItemData::SaveBoardInPlay() {
@@ -27,20 +33,29 @@ void MergeItemData::RefreshView() {
   if (auto* v = ItemGO.get()) v->RefreshAllStates();
 }
 
-bool MergeItemData::IsInOpenDelay() const { return boxOpenDelayStart && boxOpenDelayEndTime > MinDate(); }
+bool MergeItemData::IsInOpenDelay() const {
+  return boxOpenDelayStart && boxOpenDelayEndTime > MinDate();
+}
 
 bool MergeItemData::IsInCD() const {
   if (!Definition) return false;
   switch (Definition->CategoryType) {
     case C::container:
-    case C::dualSkills: return !HasManual(*this);
+    case C::dualSkills:
+      return !HasManual(*this);
     case C::finiteContainer:
-    case C::taskBox: return IsInOpenDelay();
-    case C::boxed: return Interval() > 0 && !HasManual(*this);
-    case C::produced: return !HasAuto(*this);
-    case C::wake: return ChargeFinishDate > Now();
-    case C::swallowZ: return !canSwallow && !HasAuto(*this);
-    default: return false;
+    case C::taskBox:
+      return IsInOpenDelay();
+    case C::boxed:
+      return Interval() > 0 && !HasManual(*this);
+    case C::produced:
+      return !HasAuto(*this);
+    case C::wake:
+      return ChargeFinishDate > Now();
+    case C::swallowZ:
+      return !canSwallow && !HasAuto(*this);
+    default:
+      return false;
   }
 }
 
@@ -52,16 +67,25 @@ bool MergeItemData::CanSpawnItem_ByContainer() const {
       if ((!boxOpenDelayStart && Definition->BoxOpenTime > 0) || IsInOpenDelay()) return false;
       return HasManual(*this);
     case C::container:
-    case C::boxed: return HasManual(*this);
-    case C::wake: return ChargeFinishDate > Now() ? false : HasManual(*this);
-    case C::dualSkills: return HasManual(*this) || HasAuto(*this);
-    case C::produced: return HasAuto(*this);
+    case C::boxed:
+      return HasManual(*this);
+    case C::wake:
+      return ChargeFinishDate > Now() ? false : HasManual(*this);
+    case C::dualSkills:
+      return HasManual(*this) || HasAuto(*this);
+    case C::produced:
+      return HasAuto(*this);
     case C::modelSwitch:
-      return spawnCount < (modelSwitchChanged ? Definition->ModelSwitchSpawnCount2 : Definition->ModelSwitchSpawnCount1);
-    case C::swallowC: return !canSwallow;
-    case C::swallowZ: return !canSwallow && HasAuto(*this);
-    case C::swallowF: return !canSwallow && HasManual(*this);
-    default: return false;
+      return spawnCount <
+             (modelSwitchChanged ? Definition->ModelSwitchSpawnCount2 : Definition->ModelSwitchSpawnCount1);
+    case C::swallowC:
+      return !canSwallow;
+    case C::swallowZ:
+      return !canSwallow && HasAuto(*this);
+    case C::swallowF:
+      return !canSwallow && HasManual(*this);
+    default:
+      return false;
   }
 }
 
@@ -75,7 +99,8 @@ void MergeItemData::SpawnOneItem_ByInfiniteContainer() {
     if (ChargeFinishDate == MaxDate() && totalChargedCount < Definition->TotalChargeCount)
       ChargeFinishDate = Now().AddSeconds(interval);
   } else if (totalChargedCount > 0) {
-    if (totalChargedCount == Definition->TotalChargeCount && interval > 0) ChargeFinishDate = Now().AddSeconds(interval);
+    if (totalChargedCount == Definition->TotalChargeCount && interval > 0)
+      ChargeFinishDate = Now().AddSeconds(interval);
     --totalChargedCount;
     chargeRemainUseTimes = chargeRemainUseTimes + Definition->CanSpawnCountByOneCharge - 1;
   }
@@ -117,8 +142,10 @@ void MergeItemData::SpawnOneItem_ByFiniteContainer() {
 }
 
 void MergeItemData::SpawnOneItem_ByBoxed() {
-  if (Interval() <= 0) SpawnOneItem_ByFiniteContainer();
-  else SpawnOneItem_ByInfiniteContainer();
+  if (Interval() <= 0)
+    SpawnOneItem_ByFiniteContainer();
+  else
+    SpawnOneItem_ByInfiniteContainer();
 }
 
 void MergeItemData::SpawnOneItem_ByAutoContainer() {
@@ -191,7 +218,9 @@ bool MergeItemData::IsSpawnFinish_ByFiniteContainer() const {
   return chargeRemainUseTimes <= 0 && totalChargedCount <= 0;
 }
 
-bool MergeItemData::IsSpawnFinish_ByBoxed() const { return Interval() <= 0 && !HasManual(*this); }
+bool MergeItemData::IsSpawnFinish_ByBoxed() const {
+  return Interval() <= 0 && !HasManual(*this);
+}
 
 bool MergeItemData::IsSpawnFinish_BySwallowZ() const {
   if (!Definition) return false;
@@ -247,14 +276,19 @@ void MergeItemData::ClearCD() {
       ++totalChargedCount;
       ChargeFinishDate = Now();
       break;
-    case C::wake: ChargeFinishDate = Now(); break;
+    case C::wake:
+      ChargeFinishDate = Now();
+      break;
     case C::finiteContainer:
     case C::taskBox:
       if (IsInOpenDelay()) boxOpenDelayEndTime = MinDate();
       break;
     case C::produced:
-    case C::swallowZ: ++totalChargedCount_Auto; break;
-    default: break;
+    case C::swallowZ:
+      ++totalChargedCount_Auto;
+      break;
+    default:
+      break;
   }
   ISReduceCD = false;
   if (auto* v = ItemGO.get()) {
@@ -290,7 +324,8 @@ void MergeItemData::ClearCD(double seconds, bool save, bool refresh) {
       ChargeFinishDate_Auto = ChargeFinishDate_Auto.AddSeconds(-seconds);
       if (ChargeFinishDate_Auto < now) ChargeFinishDate_Auto = now;
       break;
-    default: break;
+    default:
+      break;
   }
   if (refresh) RefreshView();
   if (save) SaveBoardInPlay();
@@ -319,7 +354,8 @@ int32_t MergeItemData::GetClearCDCost() {
       end = &ChargeFinishDate_Auto;
       interval = IntervalAuto();
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   // The markers mean no countdown; their distance from now does not fit a whole number of seconds.
   if (*end == MinDate() || *end == MaxDate()) return 0;

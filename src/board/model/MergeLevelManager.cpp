@@ -55,7 +55,9 @@ const TypeRow kTypes[] = {
     {T::newYear, "newYear", "MergeFestival5Config"},
 };
 
-engine::DateTimeOffset Now() { return BoardServices::UtcNow(); }
+engine::DateTimeOffset Now() {
+  return BoardServices::UtcNow();
+}
 
 int32_t SecondsUntil(const engine::DateTimeOffset& d) {
   double s = std::trunc((d - Now()).TotalSeconds());
@@ -122,7 +124,9 @@ MergeMapData* MergeLevelManager::GetMapData(const std::string& name) const {
   return m ? m->get() : nullptr;
 }
 
-MergeMapData* MergeLevelManager::GetMapData(T t) const { return GetMapData(GetLevelNameByLevelType(t)); }
+MergeMapData* MergeLevelManager::GetMapData(T t) const {
+  return GetMapData(GetLevelNameByLevelType(t));
+}
 
 void MergeLevelManager::InitManager() {
   totalMapDataDict.Clear();
@@ -174,7 +178,8 @@ void MergeLevelManager::TryDeleteMapDataByDungeonType(T t) {
   if (!slot || !layout) return;
   (*slot)->TryDeleteMapData();
   // The new season starts with an empty bag, shelf and sky: their old saves go too.
-  for (auto& key : {MergeMapData::StoreDataKey(name), MergeMapData::TopStoreDataKey(name), MergeMapData::BubbleDataKey(name)})
+  for (auto& key :
+       {MergeMapData::StoreDataKey(name), MergeMapData::TopStoreDataKey(name), MergeMapData::BubbleDataKey(name)})
     if (SaveUtils::HasKey(key)) SaveUtils::DeleteKey(key);
   bool wasCurrent = CurrentMapData == slot->get();
   auto fresh = std::make_shared<MergeMapData>(name, (*layout)->gridDataDict, (*layout)->itemDataDict);

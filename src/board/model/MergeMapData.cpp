@@ -53,7 +53,9 @@ JSONNode MergeMapData::ItemDatasToList() const {
   return a;
 }
 
-JSONNode MergeMapData::LevelStorePackDataToList() const { return ListToJson(storePackList); }
+JSONNode MergeMapData::LevelStorePackDataToList() const {
+  return ListToJson(storePackList);
+}
 
 void MergeMapData::LoadLevelData() {
   if (LevelName.empty()) return;
@@ -103,7 +105,9 @@ void MergeMapData::LoadLevelStorePackData() {
 void MergeMapData::LoadTopLevelStorePackData() {
   LoadList(topStorePackList, TopStoreDataKey(LevelName), "[LoadLevelStorePackData error]");
 }
-void MergeMapData::LoadBubbleData() { LoadList(bubbleDataList, BubbleDataKey(LevelName), "[LoadLevelBubbleData error]"); }
+void MergeMapData::LoadBubbleData() {
+  LoadList(bubbleDataList, BubbleDataKey(LevelName), "[LoadLevelBubbleData error]");
+}
 
 void MergeMapData::SaveLevelData() {
   try {
@@ -132,15 +136,19 @@ void MergeMapData::SaveList(const ItemList& list, const std::string& key, const 
       }
       text += ']';
       SaveUtils::SetString(key, text);
-    }
-    else if (SaveUtils::HasKey(key)) SaveUtils::DeleteKey(key);
+    } else if (SaveUtils::HasKey(key))
+      SaveUtils::DeleteKey(key);
   } catch (const std::exception& e) {
     if (errorPrefix) engine::Debug::LogError(std::string(errorPrefix) + e.what());
   }
 }
 
-void MergeMapData::SaveLevelStorePackData() { SaveList(storePackList, StoreDataKey(LevelName), nullptr); }
-void MergeMapData::SaveLevelTopStorePackData() { SaveList(topStorePackList, TopStoreDataKey(LevelName), nullptr); }
+void MergeMapData::SaveLevelStorePackData() {
+  SaveList(storePackList, StoreDataKey(LevelName), nullptr);
+}
+void MergeMapData::SaveLevelTopStorePackData() {
+  SaveList(topStorePackList, TopStoreDataKey(LevelName), nullptr);
+}
 void MergeMapData::SaveBubbleData() {
   SaveList(bubbleDataList, BubbleDataKey(LevelName), "[SaveCurrentMergeLevelBubbleData error!]");
 }
@@ -168,7 +176,9 @@ void MergeMapData::ChangeItemData(Vector2Int pos, const std::shared_ptr<MergeIte
   MergeActionSystem::OnMergeActionEvent(MergeActionType::MapDataChange);
 }
 
-void MergeMapData::AddOrRemoveItemData() { MergeActionSystem::OnMergeActionEvent(MergeActionType::AddOrRemoveItem); }
+void MergeMapData::AddOrRemoveItemData() {
+  MergeActionSystem::OnMergeActionEvent(MergeActionType::AddOrRemoveItem);
+}
 
 bool MergeMapData::DeleteItemInMapAndStore(const std::string& name, bool removeViews, engine::Vector3& worldPos) {
   for (auto& [pos, item] : itemDataDict) {
@@ -208,8 +218,10 @@ void MergeMapData::ClearMapItemCD(double seconds) {
 
 void MergeMapData::AddToStorePackList(const std::shared_ptr<MergeItemData>& record, int32_t index) {
   if (static_cast<int32_t>(storePackList.size()) >= StoreManager::Instance().curMaxStoreGridCount()) return;
-  if (index == -1) storePackList.push_back(record);
-  else storePackList.insert(storePackList.begin() + std::clamp<int32_t>(index, 0, int32_t(storePackList.size())), record);
+  if (index == -1)
+    storePackList.push_back(record);
+  else
+    storePackList.insert(storePackList.begin() + std::clamp<int32_t>(index, 0, int32_t(storePackList.size())), record);
 }
 
 void MergeMapData::AddToTopStorePackList(const std::shared_ptr<MergeItemData>& record) {
@@ -223,7 +235,9 @@ void RemoveFirst(ItemList& list, const std::shared_ptr<MergeItemData>& record) {
 }
 }  // namespace
 
-void MergeMapData::RemoveStorePackList(const std::shared_ptr<MergeItemData>& record) { RemoveFirst(storePackList, record); }
+void MergeMapData::RemoveStorePackList(const std::shared_ptr<MergeItemData>& record) {
+  RemoveFirst(storePackList, record);
+}
 void MergeMapData::RemoveTopStorePackList(const std::shared_ptr<MergeItemData>& record) {
   RemoveFirst(topStorePackList, record);
 }

@@ -1,8 +1,7 @@
-#include "board/model/LootTable.h"
-
 #include <string>
 #include <vector>
 
+#include "board/model/LootTable.h"
 #include "core/BoardText.h"
 #include "core/GameLog.h"
 #include "core/NumberText.h"
@@ -23,4 +22,3 @@ bool MergeRewardItemPool::TryParse(const std::string& poolID, const std::string&
   }
   return true;
 }
-

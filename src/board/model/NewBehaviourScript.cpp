@@ -1,8 +1,8 @@
 #include "board/model/NewBehaviourScript.h"
 
-#include "engine/GameObject.h"
 #include <mutex>
 
+#include "engine/GameObject.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/ui/Input.h"
 

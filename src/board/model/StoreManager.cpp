@@ -32,7 +32,9 @@ int32_t& StorageDefinition::MaxGridNum() {
   return v;
 }
 
-void StorageDefinition::Init() { MaxGridNum() = static_cast<int32_t>(TotalDefinitionsDict().size()) + 5; }
+void StorageDefinition::Init() {
+  MaxGridNum() = static_cast<int32_t>(TotalDefinitionsDict().size()) + 5;
+}
 
 StoreManager& StoreManager::Instance() {
   static std::unique_ptr<StoreManager> inst;
@@ -126,7 +128,9 @@ bool StoreManager::CanMoveInTopStore(const std::string& itemName) const {
   return !IsItemInTopStore(itemName);
 }
 
-bool StoreManager::IsItemInTopStore(const std::string& itemName) const { return GetTopItemData(itemName) != nullptr; }
+bool StoreManager::IsItemInTopStore(const std::string& itemName) const {
+  return GetTopItemData(itemName) != nullptr;
+}
 
 std::shared_ptr<MergeItemData> StoreManager::GetTopItemData(const std::string& itemName) const {
   MergeMapData* map = MergeLevelManager::Instance().CurrentMapData;

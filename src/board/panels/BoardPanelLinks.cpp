@@ -1,7 +1,7 @@
 #include "board/panels/BoardPanelLinks.h"
 
-#include "engine/Debug.h"
 #include "core/Resettable.h"
+#include "engine/Debug.h"
 
 BoardPanelLinks& BoardPanelLinks::Get() {
   static BoardPanelLinks links;

@@ -5,8 +5,8 @@
 #include "board/panels/ItemTipPanels.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
-#include "board/panels/UIPanel_Store.h"
 #include "board/panels/UIPanel_Merge.h"
+#include "board/panels/UIPanel_Store.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -61,7 +61,13 @@ void BoardPanels::Install() {
   BoardServices::Get().showMergePanel = [](std::function<void()> start, std::function<void()> end) {
     auto data = std::make_shared<UIPanelDataBase>("UIPanel_Merge", UIShowLayer::Normal);
     UISystem::Instance()->ShowUI(
-        data, [start](Torvel::UI::UIBase*) { if (start) start(); }, [end](Torvel::UI::UIBase*) { if (end) end(); });
+        data,
+        [start](Torvel::UI::UIBase*) {
+          if (start) start();
+        },
+        [end](Torvel::UI::UIBase*) {
+          if (end) end();
+        });
   };
   h.refreshSelectItemInfo = [] {
     if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshSelectItemInfo();

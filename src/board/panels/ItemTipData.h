@@ -27,7 +27,8 @@ class UIPanelData_ShowCountTip : public UIPanelData_ItemTip {
 };
 class UIPanelData_ShowOutputTip : public UIPanelData_ItemTip {
  public:
-  explicit UIPanelData_ShowOutputTip(std::string name) : UIPanelData_ItemTip("UIPanel_ShowOutputTip", std::move(name)) {}
+  explicit UIPanelData_ShowOutputTip(std::string name)
+      : UIPanelData_ItemTip("UIPanel_ShowOutputTip", std::move(name)) {}
 };
 class UIPanelData_ShowSpecialTip : public UIPanelData_ItemTip {
  public:

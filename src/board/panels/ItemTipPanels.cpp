@@ -49,7 +49,9 @@ void Find(engine::Transform* root, const char* name, engine::Ref<T>& out) {
 void Show(const engine::Ref<engine::GameObject>& g, bool on) {
   if (g) g->SetActive(on);
 }
-bool IsLoot(const std::string& id) { return id.rfind("Loot_", 0) == 0; }
+bool IsLoot(const std::string& id) {
+  return id.rfind("Loot_", 0) == 0;
+}
 }  // namespace
 
 // ============================================================================ one cell
@@ -118,12 +120,13 @@ void UI_ShowTip_Item::BuyClick() {
   if (!f) return;
   engine::Ref<UI_ShowTip_Item> self(this);
   std::string name = SaveChainPrefabName;
-  f(name, transform()->position(),
-    [self, name] {
-      auto& can = BoardPanelLinks::Get().chickItemCanBuy;
-      if (self && self->btn_buy) self->btn_buy->gameObject()->SetActive(can && can(name));
-    },
-    nullptr);
+  f(
+      name, transform()->position(),
+      [self, name] {
+        auto& can = BoardPanelLinks::Get().chickItemCanBuy;
+        if (self && self->btn_buy) self->btn_buy->gameObject()->SetActive(can && can(name));
+      },
+      nullptr);
 }
 
 // ============================================================================ the tips
@@ -332,14 +335,17 @@ engine::Routine UIPanel_ItemTipBase::OnShowUI() {
       set(m_LblDiscribe, Loc("Obj/Main/Illustration/Text4"));
       set(m_LblDiscribe2, Loc("Obj/Main/Illustration/Text5"));
       break;
-    case Kind::output: set(m_LblDiscribe, Loc("Obj/Main/Illustration/Text5")); break;
+    case Kind::output:
+      set(m_LblDiscribe, Loc("Obj/Main/Illustration/Text5"));
+      break;
     case Kind::rare:
       set(t_desc1, Loc("Obj/Main/Illustration/Text6"));
       set(t_desc2, Loc(chainKey == "Obj/Chain/EXP" ? "Obj/Main/Illustration/Text8"
                        : prefabName == "Needle"    ? "Obj/Main/Illustration/Text9"
                                                    : "Obj/Main/Illustration/Text7"));
       break;
-    case Kind::special: break;
+    case Kind::special:
+      break;
   }
   if (kind == Kind::universal || kind == Kind::count) InitContainInfo();
   // "Comes from" captions the row of origins: with none to show, the caption goes too.

@@ -2,12 +2,12 @@
 
 #include "board/model/BoardServices.h"
 #include "core/AssetSystem.h"
+#include "core/AudioHooks.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Catalog.h"
 #include "engine/ui/Graphic.h"
-#include "core/AudioHooks.h"
 
 namespace PanelAssets {
 
@@ -29,7 +29,9 @@ engine::GameObject* ItemIcon(const std::string& prefabName, engine::Transform* p
   return go;
 }
 
-std::string Loc(const std::string& term) { return BoardServices::Localize(term); }
+std::string Loc(const std::string& term) {
+  return BoardServices::Localize(term);
+}
 
 std::string LocFormat(const std::string& term, const std::string& arg0) {
   std::string t = Loc(term);
@@ -38,7 +40,9 @@ std::string LocFormat(const std::string& term, const std::string& arg0) {
   return t;
 }
 
-void Play(const std::string& soundEntry) { core::AudioHooks::Play(soundEntry); }
+void Play(const std::string& soundEntry) {
+  core::AudioHooks::Play(soundEntry);
+}
 
 void DestroyChildren(engine::Transform* t) {
   if (!t) return;

@@ -23,10 +23,17 @@ bool Open(const MergeItemDefinition& def, bool showBuy, bool freshId) {
     case MergeItemWindowType::count:
       ui->ShowUI(std::make_shared<UIPanelData_ShowCountTip>(n), freshId);
       return true;
-    case MergeItemWindowType::output: ui->ShowUI(std::make_shared<UIPanelData_ShowOutputTip>(n)); return true;
-    case MergeItemWindowType::special: ui->ShowUI(std::make_shared<UIPanelData_ShowSpecialTip>(n)); return true;
-    case MergeItemWindowType::rare: ui->ShowUI(std::make_shared<UIPanelData_ShowRareTip>(n)); return true;
-    default: return false;
+    case MergeItemWindowType::output:
+      ui->ShowUI(std::make_shared<UIPanelData_ShowOutputTip>(n));
+      return true;
+    case MergeItemWindowType::special:
+      ui->ShowUI(std::make_shared<UIPanelData_ShowSpecialTip>(n));
+      return true;
+    case MergeItemWindowType::rare:
+      ui->ShowUI(std::make_shared<UIPanelData_ShowRareTip>(n));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -166,14 +166,17 @@ engine::Routine UI_ItemDiscovered::RefreshUI() {
     if (i < 2) co_await engine::WaitForSeconds{0.2f};
   }
   for (int32_t i = 0; i < stars && i < static_cast<int32_t>(starGOList.size()); ++i) {
-    if (starGOList[i])
-      engine::tween::Scale(starGOList[i]->transform(), 1, 0.3f).SetEase(engine::tween::Ease::OutBack);
+    if (starGOList[i]) engine::tween::Scale(starGOList[i]->transform(), 1, 0.3f).SetEase(engine::tween::Ease::OutBack);
     co_await engine::WaitForSeconds{0.2f};
   }
   if (text_continue) text_continue->gameObject()->SetActive(true);
   if (btn_bgClose) btn_bgClose->set_interactable(true);
 }
 
-engine::Routine UI_ItemDiscovered::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UI_ItemDiscovered::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
-void UI_ItemDiscovered::Register() { UIPanel_FixSell::Register(); }
+void UI_ItemDiscovered::Register() {
+  UIPanel_FixSell::Register();
+}

@@ -24,13 +24,15 @@
 #include "board/panels/PanelAssets.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UI_TaskItemBase.h"
+#include "core/AudioHooks.h"
 #include "core/LogUtils.h"
+#include "core/StartupSteps.h"
 #include "engine/Debug.h"
-#include "engine/l10n/Localization.h"
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/l10n/Localization.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Targets.h"
@@ -40,13 +42,11 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
-#include "core/AudioHooks.h"
-#include "core/StartupSteps.h"
-#include "game/ShopHooks.h"
-#include "game/TutorialHooks.h"
 #include "game/GameManager.h"
 #include "game/MyTimer.h"
+#include "game/ShopHooks.h"
 #include "game/TimeManager.h"
+#include "game/TutorialHooks.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
@@ -72,8 +72,12 @@ void Show(const engine::Ref<T>& r, bool on) {
 void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
-MergeLevelType CurType() { return MergeLevelManager::Instance().CurrentLevelType; }
-bool IsMain() { return CurType() == MergeLevelType::mainLine; }
+MergeLevelType CurType() {
+  return MergeLevelManager::Instance().CurrentLevelType;
+}
+bool IsMain() {
+  return CurType() == MergeLevelType::mainLine;
+}
 // Whole seconds, held inside the int range: unset dates sit at the ends of the calendar.
 int32_t Secs(const engine::TimeSpan& s) {
   return static_cast<int32_t>(std::clamp(s.TotalSeconds(), -2147483648.0, 2147483647.0));
@@ -107,7 +111,9 @@ engine::Event<>& UIPanel_Merge::refreshTopAction() {
   return e;
 }
 
-MergePanelControllerOps* UIPanel_Merge::Ctrl() const { return BoardPanelLinks::Controller(); }
+MergePanelControllerOps* UIPanel_Merge::Ctrl() const {
+  return BoardPanelLinks::Controller();
+}
 
 std::shared_ptr<MergeItemData> UIPanel_Merge::Selected() const {
   auto* c = Ctrl();
@@ -192,11 +198,12 @@ void UIPanel_Merge::OnInitUI() {
         200);
     Play("put_down");
   }));
-  addRemoveSub_ = std::make_shared<engine::Subscription>(MergeActionSystem::GameActionEvent_AddOrRemoveItem().Add([self] {
-    if (!self) return;
-    self->RefreshTaskItem();
-    self->RefreshCompleteTask();
-  }));
+  addRemoveSub_ =
+      std::make_shared<engine::Subscription>(MergeActionSystem::GameActionEvent_AddOrRemoveItem().Add([self] {
+        if (!self) return;
+        self->RefreshTaskItem();
+        self->RefreshCompleteTask();
+      }));
   UI_Manager::RegisterRefreshEvent(
       gameObject(),
       [self](const std::string&) {
@@ -218,10 +225,7 @@ void UIPanel_Merge::BindButtons() {
   bind(btn_Close, &UIPanel_Merge::OnBtnCloseClick);
   bind(btn_openShop, &UIPanel_Merge::OpenInternalShop);
   bind(btn_OpenStore, &UIPanel_Merge::F_OpenStoreViewClick);
-  if (btn_MergeTutorial)
-    btn_MergeTutorial->onClick.AddListener([] {
-      BoardPanelLinks::Get().openTutorialPopup(1);
-    });
+  if (btn_MergeTutorial) btn_MergeTutorial->onClick.AddListener([] { BoardPanelLinks::Get().openTutorialPopup(1); });
   if (btn_OpenBranchClaimView)
     btn_OpenBranchClaimView->onClick.AddListener([] {
       UIPanelBase* p = nullptr;
@@ -398,7 +402,9 @@ void UIPanel_Merge::OpenTaskViewClick() {
   BoardPanelLinks::Get().openPanel(IsMain() ? "UIPanel_AllTask" : "UIPanel_DungeonTask");
 }
 
-void UIPanel_Merge::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_Merge::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_Merge::Tick(float deltaTime) {
   timer_countdown += deltaTime;
@@ -442,8 +448,8 @@ void UIPanel_Merge::RefreshCountDown() {
       int32_t s = Secs(end - BoardServices::UtcNow());
       if (s > 0 && r->IsInCD()) {
         Show(go_countDown, true);
-        SetText(text_count, s < adReduceTime ? Loc("Obj/merge/UnlockInstantly")
-                                             : MyTimer::ReturnTextUntilSecond_MaxShowTwo(s));
+        SetText(text_count,
+                s < adReduceTime ? Loc("Obj/merge/UnlockInstantly") : MyTimer::ReturnTextUntilSecond_MaxShowTwo(s));
         is_show_text = true;
         Show(go_countDown, BoardPanelLinks::CanShowAD(BoardAd::ClearItemCD));
       } else {
@@ -564,7 +570,8 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
       SetText(showTip_ItemName, name + level + Loc("Obj/Eliminate/InfoBar/Button10"));
       SetText(showTip_ItemDescribe, Loc("Obj/Eliminate/InfoBar/Button8"));
       BubbleDieTime = r->bubbleDieTime;
-      SetText(text_Des_Unlock, MyTimer::ReturnTextUntilSecond_MaxShowTwo(Secs(BubbleDieTime - BoardServices::UtcNow())));
+      SetText(text_Des_Unlock,
+              MyTimer::ReturnTextUntilSecond_MaxShowTwo(Secs(BubbleDieTime - BoardServices::UtcNow())));
       SetText(text_Cost_Unlock, std::to_string(d->BubbleUnlockCost));
       int32_t p = NeedlePrice(d->BubbleUnlockCost);
       SetText(text_NeedleNum, std::to_string(p));
@@ -783,7 +790,8 @@ void UIPanel_Merge::NeedleBtnClick() {
   int32_t p = NeedlePrice(r->Definition->BubbleUnlockCost);
   if (Currencies::Needle() >= p) {
     if (!r->BubbleGO) return;
-    std::string reason = IsMain() ? "Lv" + std::to_string(BoardServices::CurLevelIndex()) : MergeLevelTypeName(CurType());
+    std::string reason =
+        IsMain() ? "Lv" + std::to_string(BoardServices::CurLevelIndex()) : MergeLevelTypeName(CurType());
     if (!Currencies::Spend(CurrencyID::Needle, p, reason)) return;
     r->SetData_OpenBubble();
     BoardServices::UpdateAchievement(7, 1);
@@ -930,7 +938,9 @@ void UIPanel_Merge::OpenBoxBtnClick() {
   Show(btn_OpenBox, false);
 }
 
-void UIPanel_Merge::SetNeedleNum() { SetText(t_LeftNeedleNum, std::to_string(Currencies::Needle())); }
+void UIPanel_Merge::SetNeedleNum() {
+  SetText(t_LeftNeedleNum, std::to_string(Currencies::Needle()));
+}
 
 void UIPanel_Merge::RefreshCompleteTask() {
   UI_TaskItemBase* row = nullptr;
@@ -975,7 +985,8 @@ void UIPanel_Merge::CompleteBtnClick() {
   if (t == MergeLevelType::mainLine) {
     if (!conpleteTaskId.empty() && links.taskDefinition(conpleteTaskId, def)) {
       const std::string id = conpleteTaskId;
-      BoardServices::TrackEvent("complete_orders", "{\"label\":\"" + std::to_string(def.levelIndex) + "\",\"catalog\":\"" + id + "\"}");
+      BoardServices::TrackEvent("complete_orders",
+                                "{\"label\":\"" + std::to_string(def.levelIndex) + "\",\"catalog\":\"" + id + "\"}");
       if (gm) gm->GiveRewardItem(def.rewardItemList, "CompleteTask:" + id, engine::Vector3::zero(), 1);
       if (links.removeTaskfromList) links.removeTaskfromList(id);
       MergeLevelManager::Instance().RemoveDateFromMap(t, &def.needItemList, true);
@@ -986,8 +997,7 @@ void UIPanel_Merge::CompleteBtnClick() {
     }
   } else if (MergeLevelManager::IsBranch(t) || MergeLevelManager::IsFestivalBranch(t)) {
     int32_t lt = static_cast<int32_t>(t);
-    if (!conpleteTaskId.empty() && links.branchTaskDefinition &&
-        links.branchTaskDefinition(lt, conpleteTaskId, def)) {
+    if (!conpleteTaskId.empty() && links.branchTaskDefinition && links.branchTaskDefinition(lt, conpleteTaskId, def)) {
       const std::string id = conpleteTaskId;
       if (gm) gm->GiveRewardItem(def.rewardItemList, "CompleteBranck", engine::Vector3::zero(), 1);
       if (links.completeBranchTask) links.completeBranchTask(lt, id);
@@ -1362,8 +1372,8 @@ void UIPanel_Merge::TryMoveItemToMapByClick() {
   if (!RewardBoxName.empty()) {
     auto* c = Ctrl();
     Vector2Int cell;
-    engine::Vector3 at = btn_spawn ? btn_spawn->transform()->position() + engine::Vector3{0, 150, 0}
-                                   : engine::Vector3::zero();
+    engine::Vector3 at =
+        btn_spawn ? btn_spawn->transform()->position() + engine::Vector3{0, 150, 0} : engine::Vector3::zero();
     if (c && c->TryGetNearEmptyGrid({1, 1}, cell, true, at)) {
       const std::string name = RewardBoxName;
       engine::Vector3 from = saveRewardBoxItem ? saveRewardBoxItem->transform()->position() : at;
@@ -1403,8 +1413,7 @@ void UIPanel_Merge::HideSpawnHand() {
 }
 
 void UIPanel_Merge::SpawnTipStep() {
-  if (!IsMain() || BoardServices::CurLevelIndex() >= 3 || RewardBoxName.empty() ||
-      BoardServices::IsTutorialRunning()) {
+  if (!IsMain() || BoardServices::CurLevelIndex() >= 3 || RewardBoxName.empty() || BoardServices::IsTutorialRunning()) {
     HideSpawnHand();
     return;
   }

@@ -36,7 +36,9 @@ using PanelAssets::Loc;
 static_assert(std::is_copy_constructible_v<UIPanel_Store>);
 
 namespace {
-MergeMapData* Map() { return MergeLevelManager::Instance().CurrentMapData; }
+MergeMapData* Map() {
+  return MergeLevelManager::Instance().CurrentMapData;
+}
 void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -127,10 +129,7 @@ void UIPanel_Store::OnInitUI() {
     btn_BuyGridByGem->onClick.AddListener([self] {
       if (self) self->BuyGridByGemClick();
     });
-  if (btn_ShowTutorial)
-    btn_ShowTutorial->onClick.AddListener([] {
-      BoardPanelLinks::Get().openTutorialPopup(2);
-    });
+  if (btn_ShowTutorial) btn_ShowTutorial->onClick.AddListener([] { BoardPanelLinks::Get().openTutorialPopup(2); });
   if (toggle_normal)
     toggle_normal->onValueChanged.AddListener([self](bool on) {
       if (!self || !on) return;
@@ -346,7 +345,8 @@ void UIPanel_Store::InitItem() {
     storeItemList.push_back({cell, rec, static_cast<int32_t>(i), {}, true, false});
     if (rec->IsFree()) {
       if (links.isOrderItem(rec->PrefabName)) {
-        if (auto* b = PanelAssets::Spawn("ItemState_Task", cell->transform())) b->transform()->set_localPosition({40, -40, 0});
+        if (auto* b = PanelAssets::Spawn("ItemState_Task", cell->transform()))
+          b->transform()->set_localPosition({40, -40, 0});
       } else if (links.isDailyTaskItem(rec->PrefabName)) {
         if (auto* b = PanelAssets::Spawn("ItemState_DailyTask", cell->transform()))
           b->transform()->set_localPosition({40, -40, 0});
@@ -440,7 +440,8 @@ bool UIPanel_Store::TrySetItemToMap(int32_t index) {
   auto* c = BoardPanelLinks::Controller();
   if (!rec || !c) return false;
   Vector2Int cell;
-  engine::Vector3 at = storeItemList[index].go ? storeItemList[index].go->transform()->position() : engine::Vector3::zero();
+  engine::Vector3 at =
+      storeItemList[index].go ? storeItemList[index].go->transform()->position() : engine::Vector3::zero();
   if (!c->TryGetNearEmptyGrid({1, 1}, cell, true, at)) return false;
   c->StorePackUIReturnMap(cell, rec);
   return true;
@@ -490,7 +491,8 @@ void UIPanel_Store::InitTopItem() {
       if (engine::GameObject* pic = PanelAssets::ItemIcon(name, root, 112)) pic->set_name("pic");
       auto* btn = go->GetComponent<engine::Button>();
       if (!btn) {
-        if (!go->GetComponent<engine::Image>()) go->AddComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.01f);
+        if (!go->GetComponent<engine::Image>())
+          go->AddComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.01f);
         btn = go->AddComponent<engine::Button>();
       }
       engine::Ref<UIPanel_Store> self(this);

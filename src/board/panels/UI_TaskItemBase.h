@@ -11,7 +11,7 @@ namespace engine {
 class Transform;
 class GameObject;
 class Sprite;
-}
+}  // namespace engine
 
 // What the board panel's order strip asks of an order card; the order card view ("UI_TaskItem")
 // derives it. The bodies do nothing so a card kind that lacks a board kind's form still builds.

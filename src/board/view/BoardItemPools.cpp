@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "board/model/MergeItemData.h"
+#include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
-#include "board/model/MergeItemDefinition.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
-#include "engine/render/Texture.h"
-#include "engine/ui/Graphic.h"
 #include "core/AssetSystem.h"
 #include "core/GameLog.h"
 #include "core/Resettable.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -192,4 +192,3 @@ engine::Routine BoardItemPools::PreloadMergeItems() {
   }
   co_await engine::NextFrame{};
 }
-

@@ -2,9 +2,9 @@
 #include <functional>
 #include <string>
 
-#include "core/Slots.h"
-#include "core/GridPos.h"
 #include "board/model/MergeLevelManager.h"
+#include "core/GridPos.h"
+#include "core/Slots.h"
 
 // The board view's doors to the subsystems above it (orders, daily tasks, side boards, offers,
 // tutorial, the energy popup and the play page). Each fills its entries when it starts; an unset

@@ -18,10 +18,10 @@
 #include "engine/Time.h"
 #include "engine/anim/Particles.h"
 #include "engine/prefab/Prefab.h"
+#include "engine/render/Texture.h"
 #include "engine/tween/Targets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "engine/render/Texture.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -63,7 +63,9 @@ void BubbleItem::Start() {
     body->SetBounds(engine::Rect(Min_x, BubbleZoneMinY, Max_x - Min_x, BubbleZoneMaxY - BubbleZoneMinY));
     _rigidbody = engine::Ref<engine::anim::Body2D>(body);
   }
-  if (!_bubble) _bubble = engine::Ref<engine::anim::ParticleSystem>(gameObject()->GetComponentInChildren<engine::anim::ParticleSystem>(true));
+  if (!_bubble)
+    _bubble = engine::Ref<engine::anim::ParticleSystem>(
+        gameObject()->GetComponentInChildren<engine::anim::ParticleSystem>(true));
   InitUI();
 }
 
@@ -177,8 +179,8 @@ void BubbleItem::CheckLocalPosition() {
 bool BubbleItem::PointerWorld(const engine::PointerEventData& e, Vector3& out) const {
   Transform* parent = transform()->parent();
   auto* rect = parent ? parent->gameObject()->rectTransform() : nullptr;
-  return rect && engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, e.position,
-                                                                                 e.pressEventCamera(), out);
+  return rect &&
+         engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, e.position, e.pressEventCamera(), out);
 }
 
 void BubbleItem::OnBeginDrag(engine::PointerEventData& e) {
@@ -205,7 +207,8 @@ void BubbleItem::OnEndDrag(engine::PointerEventData& e) {
     transform()->set_position(p + _offsetPos);
     CheckLocalPosition();
     Vector3 l = transform()->localPosition();
-    if (_rigidbody) _rigidbody->velocity = engine::Vector2{(l.x - _lastDragPos.x) * 0.125f, (l.y - _lastDragPos.y) * 0.125f};
+    if (_rigidbody)
+      _rigidbody->velocity = engine::Vector2{(l.x - _lastDragPos.x) * 0.125f, (l.y - _lastDragPos.y) * 0.125f};
   }
   _onDragging = false;
 }
@@ -301,8 +304,10 @@ void BubbleItem::PlayBubbleBrokeEffect() {
     UIEffectPicture::PlayAll(_bubbleBroke.get());
   }
   // The view is disabled now, so the timed hand-back runs on the controller.
-  if (MergeController* c = mergeController.get()) c->StartCoroutine(WaitToUnspawnBubble());
-  else MergeController::Unspawn(this);
+  if (MergeController* c = mergeController.get())
+    c->StartCoroutine(WaitToUnspawnBubble());
+  else
+    MergeController::Unspawn(this);
 }
 
 engine::Routine BubbleItem::WaitToUnspawnBubble() {

@@ -17,9 +17,9 @@
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/view/BoardItemPools.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AddressableSystem.h"
 #include "core/AssetSystem.h"
 #include "core/ExtensionTool.h"
@@ -41,7 +41,9 @@ namespace tw = engine::tween;
 
 // --- MergeGrid -----------------------------------------------------------------------------------
 
-Vector2Int MergeGrid::gridPos() const { return gridData ? gridData->GridPos : Vector2Int{0, 0}; }
+Vector2Int MergeGrid::gridPos() const {
+  return gridData ? gridData->GridPos : Vector2Int{0, 0};
+}
 
 void MergeGrid::SetAlpha(float alpha) {
   if (auto* g = gameObject()->GetComponent<engine::CanvasGroup>()) g->set_alpha(alpha);
@@ -111,7 +113,9 @@ void MergeController::OnDestroy() {
   if (CurrentController.get() == this) CurrentController = engine::Ref<MergeController>();
 }
 
-MergeMapData* MergeController::Map() { return MergeLevelManager::Instance().CurrentMapData; }
+MergeMapData* MergeController::Map() {
+  return MergeLevelManager::Instance().CurrentMapData;
+}
 
 bool MergeController::IsMapCell(Vector2Int cell) const {
   MergeMapData* map = Map();
@@ -156,7 +160,9 @@ void MergeController::UnspawnMergeItem(MergeItemBase* view) {
   if (auto* v = dynamic_cast<MergeItem*>(view)) BoardItemPools::Instance().UnspawnMergeItem(v, true);
 }
 
-Vector3 MergeController::storeWorldPosition() { return storeTrans ? storeTrans->position() : Vector3::zero(); }
+Vector3 MergeController::storeWorldPosition() {
+  return storeTrans ? storeTrans->position() : Vector3::zero();
+}
 
 MergeItem* MergeController::SpawnView(const std::string& name) {
   if (!mapRoot) return nullptr;
@@ -173,13 +179,26 @@ void MergeController::SetMergeSystem(UIMergeBase* panel) {
 void MergeController::CheckMapSize() {
   using T = MergeLevelType;
   switch (MergeLevelManager::Instance().CurrentLevelType) {
-    case T::mainLine: case T::daily2: case T::branch_SpurLine4: case T::branch_SpurLine5:
-    case T::branch_SpurLine6: case T::branch_SpurLine7: case T::branch_SpurLine8:
+    case T::mainLine:
+    case T::daily2:
+    case T::branch_SpurLine4:
+    case T::branch_SpurLine5:
+    case T::branch_SpurLine6:
+    case T::branch_SpurLine7:
+    case T::branch_SpurLine8:
       gridYCount = 8;
       hideGrid = false;
       break;
-    case T::dungeon1: case T::branch1: case T::halloween: case T::christmas: case T::lover:
-    case T::branch_halloween: case T::branch_christmas: case T::daily5: case T::daily7: case T::thanksgiving:
+    case T::dungeon1:
+    case T::branch1:
+    case T::halloween:
+    case T::christmas:
+    case T::lover:
+    case T::branch_halloween:
+    case T::branch_christmas:
+    case T::daily5:
+    case T::daily7:
+    case T::thanksgiving:
     case T::newYear:
       gridYCount = 7;
       hideGrid = false;
@@ -188,7 +207,12 @@ void MergeController::CheckMapSize() {
       gridYCount = 6;
       hideGrid = true;
       break;
-    case T::dungeon3: case T::dungeon4: case T::dungeon5: case T::daily3: case T::daily4: case T::daily6:
+    case T::dungeon3:
+    case T::dungeon4:
+    case T::dungeon5:
+    case T::daily3:
+    case T::daily4:
+    case T::daily6:
       gridYCount = 8;
       hideGrid = true;
       break;
@@ -281,7 +305,8 @@ void MergeController::InitMapInfo(UIMergeBase* panel) {
       if (g) g->SetSprite(saveGridDefaultSprite);
   }
   if (mapRoot)
-    for (int32_t i = mapRoot->childCount() - 1; i >= 0; --i) engine::Object::Destroy(mapRoot->GetChild(i)->gameObject());
+    for (int32_t i = mapRoot->childCount() - 1; i >= 0; --i)
+      engine::Object::Destroy(mapRoot->GetChild(i)->gameObject());
   for (auto& [pos, record] : map->itemDataDict) {
     if (!record) continue;
     auto def = MergeItemDefinition::Find(record->PrefabName);
@@ -307,16 +332,25 @@ void MergeController::InitMapInfo(UIMergeBase* panel) {
 void MergeController::TryInitRemoteAsset() {
   std::string key;
   switch (MergeLevelManager::Instance().CurrentLevelType) {
-    case MergeLevelType::halloween: case MergeLevelType::branch_halloween:
+    case MergeLevelType::halloween:
+    case MergeLevelType::branch_halloween:
       key = "RemoteAtlas_Halloween[LevelFloor_Halloween_Lattice1]";
       break;
-    case MergeLevelType::christmas: case MergeLevelType::branch_christmas:
+    case MergeLevelType::christmas:
+    case MergeLevelType::branch_christmas:
       key = "RemoteAtlas_Christmas[LevelFloor_Christmas2]";
       break;
-    case MergeLevelType::lover: key = "RemoteAtlas_Lover[LevelFloor_Lattice1]"; break;
-    case MergeLevelType::thanksgiving: key = "RemoteAtlas_Thanksgiving[LevelFloor_Lattice]"; break;
-    case MergeLevelType::newYear: key = "RemoteAtlas_NewYear[LevelFloor_Lattice]"; break;
-    default: break;
+    case MergeLevelType::lover:
+      key = "RemoteAtlas_Lover[LevelFloor_Lattice1]";
+      break;
+    case MergeLevelType::thanksgiving:
+      key = "RemoteAtlas_Thanksgiving[LevelFloor_Lattice]";
+      break;
+    case MergeLevelType::newYear:
+      key = "RemoteAtlas_NewYear[LevelFloor_Lattice]";
+      break;
+    default:
+      break;
   }
   if (key.empty()) return;
   auto sprite = engine::Sprites::Load(key);
@@ -359,8 +393,8 @@ bool MergeController::CreateBubbleItemByLocalData(const std::shared_ptr<MergeIte
   if (TryGetNearEmptyGrid(Vector2Int{1, 1}, cell, false)) {
     CreateItem_InGridDirectly(out, cell, false, 0);
   } else if (!out.empty()) {
-    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
-                                               MergeRewardItem(out, 1), false);
+    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType, MergeRewardItem(out, 1),
+                                               false);
   }
   return true;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/model/BoardServices.h"
-#include "core/GridPos.h"
 #include "board/model/MergeItemDefinition.h"
+#include "core/GridPos.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

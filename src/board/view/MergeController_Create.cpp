@@ -6,12 +6,12 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/view/BoardItemPools.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
-#include "core/AudioManager.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AssetSystem.h"
+#include "core/AudioManager.h"
 #include "core/LogUtils.h"
 #include "core/VibrateSystem.h"
 #include "engine/Debug.h"
@@ -25,9 +25,9 @@ using C = MergeItemCategoryType;
 
 namespace {
 std::shared_ptr<MergeItemData> NewRecord(const std::string& name, Vector2Int cell,
-                                         const std::shared_ptr<MergeItemDefinition>& def, bool inBubble,
-                                         bool locked, MergeItemData::Date bubbleDie, int32_t carried,
-                                         int32_t totalCharged, bool forBubble) {
+                                         const std::shared_ptr<MergeItemDefinition>& def, bool inBubble, bool locked,
+                                         MergeItemData::Date bubbleDie, int32_t carried, int32_t totalCharged,
+                                         bool forBubble) {
   auto r = MergeItemData::Create(name, cell, def);
   auto now = TimeManager::UtcNow();
   r->IsInBubble = inBubble;
@@ -64,8 +64,7 @@ std::string MergeController::FindItemFromPool(const std::string& pondId) {
   return id;
 }
 
-bool MergeController::CreateItem_InGridDirectly(const std::string& itemName, Vector2Int E, bool effect,
-                                                int32_t count) {
+bool MergeController::CreateItem_InGridDirectly(const std::string& itemName, Vector2Int E, bool effect, int32_t count) {
   if (itemName.empty()) return false;
   std::string name = itemName.rfind("Loot_", 0) == 0 ? FindItemFromPool(itemName) : itemName;
   auto def = MergeItemDefinition::Find(name);
@@ -89,8 +88,8 @@ bool MergeController::CreateItem_InGridDirectly(const std::string& itemName, Vec
   return true;
 }
 
-void MergeController::CreateItem_FlyToGrid(const std::string& itemName, Vector3 P, Vector2Int E,
-                                           int32_t bubbleSeconds, bool locked, bool selected, bool defaultJump) {
+void MergeController::CreateItem_FlyToGrid(const std::string& itemName, Vector3 P, Vector2Int E, int32_t bubbleSeconds,
+                                           bool locked, bool selected, bool defaultJump) {
   MergeMapData* map = Map();
   if (itemName.empty() || !map || !map->gridDataDict.count(E)) return;
   std::string name = itemName.rfind("Loot_", 0) == 0 ? FindItemFromPool(itemName) : itemName;
@@ -135,8 +134,7 @@ void MergeController::CreateBubbleItem(const std::string& itemName, int32_t seco
 void MergeController::CreateItem_ByClickStoreItem(const std::shared_ptr<MergeItemData>& s, Vector3 P, Vector2Int E,
                                                   bool fromStoreFlight) {
   MergeMapData* map = Map();
-  if (!s || s->PrefabName.empty() || !MergeItemDefinition::Find(s->PrefabName) || !map ||
-      !map->gridDataDict.count(E))
+  if (!s || s->PrefabName.empty() || !MergeItemDefinition::Find(s->PrefabName) || !map || !map->gridDataDict.count(E))
     return;
   map->ChangeItemData(E, s);
   MergeItem* view = SpawnView(s->PrefabName);
@@ -156,8 +154,10 @@ void MergeController::CreateItem_ByClickStoreItem(const std::shared_ptr<MergeIte
     if (vr) vr->RefreshBagToMapEffet();
     self->RefreshMergeItemByChangeItem();
   };
-  if (fromStoreFlight) view->PlayTween_FlyingFromStore(P, end, landed);
-  else view->PlayTween_Flying(P, landed, 1);
+  if (fromStoreFlight)
+    view->PlayTween_FlyingFromStore(P, end, landed);
+  else
+    view->PlayTween_Flying(P, landed, 1);
 }
 
 void MergeController::StorePackUIReturnMap(Vector2Int E, const std::shared_ptr<MergeItemData>& s) {

@@ -7,12 +7,12 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/BoardViewServices.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
 #include "board/view/StoreItem.h"
 #include "board/view/UIEffectPicture.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AssetSystem.h"
 #include "core/AudioManager.h"
 #include "core/LogUtils.h"
@@ -38,8 +38,10 @@ MergeItem* ViewOf(const std::shared_ptr<MergeItemData>& r) {
 // A locked target plays its opening and leaves when it ends; a free one leaves at once.
 void PoolTarget(MergeItem* view, bool wasLocked) {
   if (!view) return;
-  if (wasLocked) view->ShowLockedOpenEffect(true);
-  else MergeController::Unspawn(view);
+  if (wasLocked)
+    view->ShowLockedOpenEffect(true);
+  else
+    MergeController::Unspawn(view);
 }
 }  // namespace
 
@@ -49,13 +51,14 @@ void MergeController::FlyBack(MergeItem* view) {
   if (!floor) return;
   engine::Ref<MergeController> self(this);
   engine::Ref<GameObject> fl(floor);
-  view->PlayTween_Flying(floor->transform()->position(),
-                         [self, fl] {
-                           if (!self || !fl) return;
-                           self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
-                           self->RefreshMergeItemByChangeItem();
-                         },
-                         1);
+  view->PlayTween_Flying(
+      floor->transform()->position(),
+      [self, fl] {
+        if (!self || !fl) return;
+        self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+        self->RefreshMergeItemByChangeItem();
+      },
+      1);
 }
 
 void MergeController::TryMergeItem(MergeItem* dragged, Vector2Int endCell) {
@@ -87,12 +90,12 @@ bool MergeController::ApplyDrop(MergeItem* draggedView, const DropOutcome& drop)
     map->ChangeItemData(toCell, dragged);
     engine::Ref<MergeController> self(this);
     engine::Ref<GameObject> fl(floor);
-    draggedView->PlayTween_Flying(fl->transform()->position(),
-                                  [self, fl] {
-                                    if (self && fl)
-                                      self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
-                                  },
-                                  1);
+    draggedView->PlayTween_Flying(
+        fl->transform()->position(),
+        [self, fl] {
+          if (self && fl) self->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+        },
+        1);
     return true;
   }
   if (drop.kind == DropKind::RemoveStale) {
@@ -173,8 +176,10 @@ bool MergeController::ApplyDrop(MergeItem* draggedView, const DropOutcome& drop)
       if (!CreateItem_InGridDirectly(drop.made, toCell, true, 0)) break;
       map->ChangeItemData(fromCell, nullptr);
       Unspawn(draggedView);
-      if (drop.spare) CreateItem_FlyToGrid(drop.made, from, *drop.spare, 0, false, false, false);
-      else ShowNoRoomTip(toCell);
+      if (drop.spare)
+        CreateItem_FlyToGrid(drop.made, from, *drop.spare, 0, false, false, false);
+      else
+        ShowNoRoomTip(toCell);
       Unspawn(targetView);
       return true;
     }
@@ -186,7 +191,8 @@ bool MergeController::ApplyDrop(MergeItem* draggedView, const DropOutcome& drop)
       draggedView->ReturnToSelfGridPos(true);
       targetView->ReturnToSelfGridPos(false);
       return true;
-    default: break;
+    default:
+      break;
   }
   FlyBack(draggedView);
   return false;
@@ -223,8 +229,7 @@ bool MergeController::MergeTwoItem(const std::shared_ptr<MergeItemData>& d, Vect
   }
   auto& hooks = BoardViewServices::Get();
   if (auto out = MergeItemDefinition::Find(def.MergeOutputPrefab);
-      out && out->CategoryType == C::container && out->ChainObj &&
-      out->ChainObj->ChainSize - out->ChainPosition <= 1) {
+      out && out->CategoryType == C::container && out->ChainObj && out->ChainObj->ChainSize - out->ChainPosition <= 1) {
     hooks.tryPlayInterstitial("mergeHeightLv");
   }
   TryKillMergeTween(*d);
@@ -236,8 +241,8 @@ void MergeController::OpenNearBox(Vector2Int c) {
   MergeMapData* map = Map();
   if (!map) return;
   bool sounded = false;
-  for (Vector2Int n : {Vector2Int{c.x + 1, c.y}, Vector2Int{c.x - 1, c.y}, Vector2Int{c.x, c.y + 1},
-                       Vector2Int{c.x, c.y - 1}}) {
+  for (Vector2Int n :
+       {Vector2Int{c.x + 1, c.y}, Vector2Int{c.x - 1, c.y}, Vector2Int{c.x, c.y + 1}, Vector2Int{c.x, c.y - 1}}) {
     auto it = map->itemDataDict.find(n);
     if (it == map->itemDataDict.end() || !it->second || !it->second->ItemGO || !it->second->IsInBox) continue;
     std::shared_ptr<MergeItemData> r = it->second;
@@ -246,8 +251,7 @@ void MergeController::OpenNearBox(Vector2Int c) {
       PlaySound(&AudioClipSO::Break_Box);
       sounded = true;
     }
-    if (!r->IsLocked)
-      BoardServices::TryNewDiscoveryItem(r->PrefabName);
+    if (!r->IsLocked) BoardServices::TryNewDiscoveryItem(r->PrefabName);
   }
 }
 
@@ -308,9 +312,9 @@ void MergeController::RemoveItemFromStore(const std::shared_ptr<MergeItemData>& 
 
 void MergeController::RefreshMergeAboveEffect(bool show, Vector3 pos) {
   if (!effect_MergeAboveObj) {
-    GameObject* go = mergeEffectTran ? AssetSystem::Instance()->Instantiate("Effect_MergeAboveOther",
-                                                                                          mergeEffectTran.get())
-                                     : nullptr;
+    GameObject* go = mergeEffectTran
+                         ? AssetSystem::Instance()->Instantiate("Effect_MergeAboveOther", mergeEffectTran.get())
+                         : nullptr;
     if (!go) return;
     go->SetActive(false);
     effect_MergeAboveObj = engine::Ref<GameObject>(go);
@@ -333,7 +337,9 @@ void MergeController::RefreshMergeAboveEffect(bool show, Vector3 pos) {
   }
 }
 
-void MergeController::RefreshMergeAboveEffectClear() { RefreshMergeAboveEffect(false, Vector3::zero()); }
+void MergeController::RefreshMergeAboveEffectClear() {
+  RefreshMergeAboveEffect(false, Vector3::zero());
+}
 
 void MergeController::MoveAboveMergeItem(MergeItem* D) {
   MergeMapData* map = Map();

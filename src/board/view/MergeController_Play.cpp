@@ -7,10 +7,10 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/BoardViewServices.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AudioManager.h"
 #include "core/LogUtils.h"
 #include "engine/Debug.h"
@@ -42,7 +42,9 @@ BoardViewServices& BoardViewServices::Get() {
 // ---------------------------------------------------------------------------------------------
 // Frame step
 
-void MergeController::Update() { FrameStep(engine::Time::deltaTime); }
+void MergeController::Update() {
+  FrameStep(engine::Time::deltaTime);
+}
 
 void MergeController::FrameStep(float dt) {
   if (!hasItemDragging) {
@@ -210,9 +212,9 @@ void MergeController::OnClickSelectItem(const std::shared_ptr<MergeItemData>& d)
       RemoveCell(d);
       try {
         // The pickup is credited to the board it was collected on.
-        GameManager::Instance()->GiveRewardItem(d->Definition->Strength, "CollectOnMap", V->transform()->position(),
-                                                true, static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType),
-                                                0);
+        GameManager::Instance()->GiveRewardItem(
+            d->Definition->Strength, "CollectOnMap", V->transform()->position(), true,
+            static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType), 0);
       } catch (const std::exception& e) {
         Torvel::LogUtils::LogErrorToSDK(std::string("[MergeController][OnClickSelectItem] give reward error:") +
                                         e.what());
@@ -225,8 +227,10 @@ void MergeController::OnClickSelectItem(const std::shared_ptr<MergeItemData>& d)
     case C::finiteContainer:
     case C::wake:
     case C::taskBox: {
-      if (d->CanSpawnItem_ByContainer()) produceWith(&MergeItemData::SpawnOneItem_ByFiniteContainer);
-      else Play(&AudioClipSO::Tap_Eliminate);
+      if (d->CanSpawnItem_ByContainer())
+        produceWith(&MergeItemData::SpawnOneItem_ByFiniteContainer);
+      else
+        Play(&AudioClipSO::Tap_Eliminate);
       if (d->IsSpawnFinish_ByFiniteContainer()) {
         RemoveCell(d);
         if (map) map->AddOrRemoveItemData();
@@ -325,7 +329,7 @@ bool MergeController::SpawnRandomItem_ByContainer(MergeItem* V, const std::funct
     } else {
       const std::string& pond = s->firstOpenTaskBoxPond;
       bool known = pond.rfind("Loot_", 0) == 0 ? LootTable::LootTableDic().ContainsKey(pond)
-                                                : MergeItemDefinition::Find(pond) != nullptr;
+                                               : MergeItemDefinition::Find(pond) != nullptr;
       if (!known) {
         engine::Debug::LogError("firstOpenTaskBoxPond数据出错" + pond);
         s->CheckFirstOpenTaskBoxPond();
@@ -354,8 +358,7 @@ bool MergeController::SpawnRandomItem_ByContainer(MergeItem* V, const std::funct
 
 bool MergeController::CanAffordEnergy(bool showPopup, int32_t count) {
   bool ok = Currencies::CanAffordOrTip(CurrencyID::Energy, count);
-  if (!ok && showPopup)
-    BoardViewServices::Get().showEnergyPopup();
+  if (!ok && showPopup) BoardViewServices::Get().showEnergyPopup();
   return ok;
 }
 

@@ -4,14 +4,14 @@
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
-#include "core/MergeRewardItem.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/BoardViewServices.h"
 #include "board/view/MergeController.h"
 #include "board/view/UIEffectPicture.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AssetSystem.h"
 #include "core/AudioManager.h"
 #include "core/ExtensionTool.h"
+#include "core/MergeRewardItem.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -207,8 +207,10 @@ void MergeItem::RefreshChargeAndClockState() {
     case C::container:
     case C::dualSkills:
       d.TryRefreshChargeDate_ByInfiniteContainer();
-      if (left || d.chargeRemainUseTimes > 0 || d.totalChargedCount >= 1) ApplyCharge(ICON);
-      else ApplyCharge(CLOCK, d.ChargeFinishDate, period);
+      if (left || d.chargeRemainUseTimes > 0 || d.totalChargedCount >= 1)
+        ApplyCharge(ICON);
+      else
+        ApplyCharge(CLOCK, d.ChargeFinishDate, period);
       break;
     case C::finiteContainer:
     case C::taskBox:
@@ -237,7 +239,8 @@ void MergeItem::RefreshChargeAndClockState() {
     case C::wake:
       if (ExtensionTool::IsDateSmallerThanNow(d.ChargeFinishDate) || d.ChargeFinishDate == TimeManager::UtcNow())
         ApplyCharge(ICON);
-      else ApplyCharge(CLOCK, d.ChargeFinishDate, period);
+      else
+        ApplyCharge(CLOCK, d.ChargeFinishDate, period);
       break;
     case C::modelSwitch:
       d.CheckModelSwitch();
@@ -249,9 +252,12 @@ void MergeItem::RefreshChargeAndClockState() {
       break;
     case C::swallowZ:
     case C::produced:
-      if (def.CategoryType == C::swallowZ && d.canSwallow) ApplyCharge(NONE);
-      else if (autoLeft) ApplyCharge(ICON);
-      else ApplyCharge(CLOCK, d.ChargeFinishDate_Auto, static_cast<float>(def.ChargeLoopCDSecond_Auto()));
+      if (def.CategoryType == C::swallowZ && d.canSwallow)
+        ApplyCharge(NONE);
+      else if (autoLeft)
+        ApplyCharge(ICON);
+      else
+        ApplyCharge(CLOCK, d.ChargeFinishDate_Auto, static_cast<float>(def.ChargeLoopCDSecond_Auto()));
       break;
     default:
       ApplyCharge(NONE);
@@ -351,8 +357,7 @@ void MergeItem::RefreshTaskCheckIcon() {
       return;
     }
     ShowWidget(_TaskCheckWidget, false, "ItemState_Task");
-    ShowWidget(_DailyTaskCheckWidget, hooks.isDailyTaskItem(name), "ItemState_DailyTask",
-               nullptr, &at);
+    ShowWidget(_DailyTaskCheckWidget, hooks.isDailyTaskItem(name), "ItemState_DailyTask", nullptr, &at);
     return;
   }
   bool wanted = hooks.isSideBoardGoalItem(kind, name);
@@ -377,11 +382,15 @@ bool MergeItem::IsTaskItem() {
 }
 
 void MergeItem::SetItemSibling(const std::string& where) {
-  if (where == "First") transform()->SetAsFirstSibling();
-  else if (where == "Last") transform()->SetAsLastSibling();
+  if (where == "First")
+    transform()->SetAsFirstSibling();
+  else if (where == "Last")
+    transform()->SetAsLastSibling();
 }
 
-void MergeItem::SetItemSibling(int32_t i) { transform()->SetSiblingIndex(i); }
+void MergeItem::SetItemSibling(int32_t i) {
+  transform()->SetSiblingIndex(i);
+}
 
 int32_t MergeItem::GetItemSiblingIndexByPos() const {
   return ItemData ? ItemData->GridPos.x + 7 * ItemData->GridPos.y - 8 : -1;

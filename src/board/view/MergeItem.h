@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GridPos.h"
 #include "board/model/MergeItemViews.h"
+#include "core/GridPos.h"
 #include "engine/DateTime.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

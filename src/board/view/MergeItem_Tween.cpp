@@ -11,10 +11,10 @@
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeMapData.h"
-#include "board/view/UIMergeBase.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
 #include "board/view/UIEffectPicture.h"
+#include "board/view/UIMergeBase.h"
 #include "core/AssetSystem.h"
 #include "core/AudioManager.h"
 #include "core/DoAnimTools.h"
@@ -39,7 +39,9 @@ float Dist3(Vector3 a, Vector3 b) {
   float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
-float UnitOf(const MergeController* c) { return c ? c->WorldUnit() : 100.0f; }
+float UnitOf(const MergeController* c) {
+  return c ? c->WorldUnit() : 100.0f;
+}
 }  // namespace
 
 // --- flight --------------------------------------------------------------------------------------
@@ -104,11 +106,12 @@ void MergeItem::ReturnToSelfGridPos(bool showSelection) {
   if (!floor) return;
   engine::Ref<MergeController> cr(c);
   engine::Ref<GameObject> fl(floor);
-  PlayTween_Flying(floor->transform()->position(),
-                   [cr, fl, showSelection] {
-                     if (showSelection && cr && fl) cr->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
-                   },
-                   1);
+  PlayTween_Flying(
+      floor->transform()->position(),
+      [cr, fl, showSelection] {
+        if (showSelection && cr && fl) cr->ShowWithTween_BoxSelected(fl->transform()->position(), {}, false, 0);
+      },
+      1);
 }
 
 void MergeItem::PlayTween_FlyToOriginPos() {
@@ -498,8 +501,10 @@ void MergeItem::ShowBubbleBrokeEffect(bool returnToPool) {
   if (_BubbleWidget) _BubbleWidget->SetActive(false);
   GameObject* fx = EnsureWidget(_BubbleBrokeEffect, "Paopao_02", spriteRootTran.get(), nullptr);
   if (!fx) {
-    if (returnToPool) MergeController::Unspawn(this);
-    else RefreshTaskCheckIcon();
+    if (returnToPool)
+      MergeController::Unspawn(this);
+    else
+      RefreshTaskCheckIcon();
     return;
   }
   showingBorkeEffect = true;
@@ -512,8 +517,10 @@ void MergeItem::ShowBubbleBrokeEffect(bool returnToPool) {
         if (!self) return;
         if (self->_BubbleBrokeEffect) self->_BubbleBrokeEffect->SetActive(false);
         self->showingBorkeEffect = false;
-        if (returnToPool) MergeController::Unspawn(self.get());
-        else self->RefreshTaskCheckIcon();
+        if (returnToPool)
+          MergeController::Unspawn(self.get());
+        else
+          self->RefreshTaskCheckIcon();
       },
       0.5f);
 }

@@ -60,8 +60,10 @@ void StoreItem::CheckTaskIcon(const std::shared_ptr<MergeItemData>& s, Transform
   if (!s || !s->IsFree() || !holder) return;
   auto& hooks = BoardViewServices::Get();
   const char* mark = nullptr;
-  if (hooks.isOrderItem(s->PrefabName)) mark = "ItemState_Task";
-  else if (hooks.isDailyTaskItem(s->PrefabName)) mark = "ItemState_DailyTask";
+  if (hooks.isOrderItem(s->PrefabName))
+    mark = "ItemState_Task";
+  else if (hooks.isDailyTaskItem(s->PrefabName))
+    mark = "ItemState_DailyTask";
   if (mark)
     if (GameObject* go = Mark(mark, holder, Vector3{40, -40, 0})) saveObj.push_back(engine::Ref<GameObject>(go));
 }
@@ -75,8 +77,8 @@ void StoreItem::CheckMaxLevelIcon(const std::shared_ptr<MergeItemData>& s, Trans
 bool StoreItem::PointerWorld(const engine::PointerEventData& e, Vector3& out) const {
   Transform* parent = transform()->parent();
   auto* rect = parent ? parent->gameObject()->rectTransform() : nullptr;
-  return rect && engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, e.position,
-                                                                                 e.pressEventCamera(), out);
+  return rect &&
+         engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rect, e.position, e.pressEventCamera(), out);
 }
 
 bool StoreItem::TutorialBlocks() const {
@@ -151,8 +153,10 @@ void StoreItem::OnEndDrag(engine::PointerEventData& e) {
     MergeController* c = MergeController::Current();
     Vector3 p;
     Vector2Int cell;
-    if (c && PointerWorld(e, p) && c->ConvertLocalPositionToGrid(p, cell)) c->TryMergeItemFromStore(this, cell);
-    else ReturnStartPos();
+    if (c && PointerWorld(e, p) && c->ConvertLocalPositionToGrid(p, cell))
+      c->TryMergeItemFromStore(this, cell);
+    else
+      ReturnStartPos();
   }
   canClick = true;
 }
@@ -225,7 +229,8 @@ void SwallowItem::InitUI() {
   int32_t b = ItemData->curSwallowItemDic->at(_prefabName);
   int32_t a = 0;
   if (ItemData->swallowedItemDic)
-    if (auto it = ItemData->swallowedItemDic->find(_prefabName); it != ItemData->swallowedItemDic->end()) a = it->second;
+    if (auto it = ItemData->swallowedItemDic->find(_prefabName); it != ItemData->swallowedItemDic->end())
+      a = it->second;
   if (a < b) {
     setCount(true, std::to_string(a) + "/" + std::to_string(b));
     done(false);

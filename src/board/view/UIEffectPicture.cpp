@@ -1,12 +1,12 @@
 #include "board/view/UIEffectPicture.h"
 
+#include <vector>
+
 #include "engine/anim/Particles.h"
 #include "engine/prefab/Prefab.h"
 #include "engine/tween/Targets.h"
 #include "engine/tween/UiTargets.h"
 #include "engine/ui/Canvas.h"
-
-#include <vector>
 
 namespace tw = engine::tween;
 
@@ -23,7 +23,9 @@ void UIEffectPicture::OnEnable() {
   if (loop) Play();
 }
 
-void UIEffectPicture::OnDisable() { Stop(); }
+void UIEffectPicture::OnDisable() {
+  Stop();
+}
 
 void UIEffectPicture::Play() {
   Stop();

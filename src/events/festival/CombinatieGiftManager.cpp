@@ -35,9 +35,12 @@ void ReadInt(const json& o, const char* key, int32_t& out) {
 void ReadBool(const json& o, const char* key, bool& out) {
   auto it = o.find(key);
   if (it == o.end()) return;
-  if (it->is_boolean()) out = it->get<bool>();
-  else if (it->is_string() && BoardText::EqualsIgnoreCase(it->get<std::string>(), "true")) out = true;
-  else if (it->is_string() && BoardText::EqualsIgnoreCase(it->get<std::string>(), "false")) out = false;
+  if (it->is_boolean())
+    out = it->get<bool>();
+  else if (it->is_string() && BoardText::EqualsIgnoreCase(it->get<std::string>(), "true"))
+    out = true;
+  else if (it->is_string() && BoardText::EqualsIgnoreCase(it->get<std::string>(), "false"))
+    out = false;
 }
 
 bool ReadDate(const json& o, const char* key, engine::DateTimeOffset& out) {
@@ -61,7 +64,8 @@ void ReadGifts(const json& o, const char* key, std::vector<MergeRewardItem>& out
     if (!e.is_object() || e.empty() || !e.contains("name") || !e.contains("number")) continue;
     const json& number = e["number"];
     int32_t n = 0;
-    if (number.is_number_integer()) n = number.get<int32_t>();
+    if (number.is_number_integer())
+      n = number.get<int32_t>();
     else if (!number.is_string() || !BoardText::TryInt(number.get<std::string>(), n))
       throw BadNumber(std::string(key) + " has a count that is not a whole number");
     std::string name = e["name"].is_string() ? e["name"].get<std::string>() : e["name"].dump();
@@ -78,12 +82,20 @@ CombinatieGiftManager& CombinatieGiftManager::Instance() {
   return m;
 }
 
-void CombinatieGiftManager::Reset() { *this = CombinatieGiftManager{}; }
+void CombinatieGiftManager::Reset() {
+  *this = CombinatieGiftManager{};
+}
 
-void CombinatieGiftManager::Load() { lastBuyGiftStartTime = SaveUtils::GetString(SaveKey_LastBuy, ""); }
-void CombinatieGiftManager::Save() { SaveUtils::SetString(SaveKey_LastBuy, lastBuyGiftStartTime); }
+void CombinatieGiftManager::Load() {
+  lastBuyGiftStartTime = SaveUtils::GetString(SaveKey_LastBuy, "");
+}
+void CombinatieGiftManager::Save() {
+  SaveUtils::SetString(SaveKey_LastBuy, lastBuyGiftStartTime);
+}
 
-void CombinatieGiftManager::Init() { InitFrom(Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(RemoteKey)); }
+void CombinatieGiftManager::Init() {
+  InitFrom(Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(RemoteKey));
+}
 
 void CombinatieGiftManager::WatchPurchases() {
   for (const char* id : SaveIds)
@@ -115,7 +127,8 @@ void CombinatieGiftManager::InitWindow(const std::string& remote) {
   json o = json::parse(remote, nullptr, false);
   if (o.is_discarded()) {
     // Logged, and the offer stays closed; the start-up chain goes on.
-    engine::Debug::LogError(std::string("[CombinatieGiftManager] ") + RemoteKey + " is not valid JSON; the offer stays closed");
+    engine::Debug::LogError(std::string("[CombinatieGiftManager] ") + RemoteKey +
+                            " is not valid JSON; the offer stays closed");
     return;
   }
   if (!o.is_object()) return;
@@ -154,7 +167,8 @@ void CombinatieGiftManager::InitWindow(const std::string& remote) {
     isInit = true;
   } catch (const std::exception& e) {
     isInit = false;
-    engine::Debug::LogError(std::string("[CombinatieGiftManager] ") + RemoteKey + ": " + e.what() + "; the offer stays closed");
+    engine::Debug::LogError(std::string("[CombinatieGiftManager] ") + RemoteKey + ": " + e.what() +
+                            "; the offer stays closed");
   }
 }
 
@@ -200,11 +214,20 @@ std::string CombinatieGiftManager::GetGiftPrice(int32_t gift, std::function<void
   int32_t id = 0;
   std::string text = "0";
   switch (gift) {
-    case 0: id = m_payIdAll, text = "5.99"; break;
-    case 1: id = m_payId1, text = "1.99"; break;
-    case 2: id = m_payId2, text = "2.99"; break;
-    case 3: id = m_payId3, text = "4.99"; break;
-    default: break;
+    case 0:
+      id = m_payIdAll, text = "5.99";
+      break;
+    case 1:
+      id = m_payId1, text = "1.99";
+      break;
+    case 2:
+      id = m_payId2, text = "2.99";
+      break;
+    case 3:
+      id = m_payId3, text = "4.99";
+      break;
+    default:
+      break;
   }
   auto shown = std::make_shared<std::string>(text);
   Billing::Instance().AddToPriceInfoWaitSearchList(

@@ -13,8 +13,12 @@
 #include "progress/dungeon/SideBoardLinks.h"
 
 namespace {
-MergeLevelType T(int32_t board) { return static_cast<MergeLevelType>(board); }
-FestivalSystem& F() { return FestivalSystem::Instance(); }
+MergeLevelType T(int32_t board) {
+  return static_cast<MergeLevelType>(board);
+}
+FestivalSystem& F() {
+  return FestivalSystem::Instance();
+}
 
 void RaiseRefresh() {
   F().refreshFestival.Invoke();
@@ -32,7 +36,8 @@ void FestivalSetup::RegisterScripts() {
 }
 
 void FestivalSetup::Install() {
-  GameConfig::SetLoader(3, "FestivalRewardDefinition.LoadDefinition", [] { FestivalRewardDefinition::LoadDefinition(); });
+  GameConfig::SetLoader(3, "FestivalRewardDefinition.LoadDefinition",
+                        [] { FestivalRewardDefinition::LoadDefinition(); });
   auto& steps = core::StartupSteps::Get().steps;
   steps["FestivalSystem.InitSystem"] = [] { F().InitSystem(); };
   // Its own failures are logged inside: the chain that runs it goes on.

@@ -63,7 +63,9 @@ bool RewardCell(const std::string& cell, MergeRewardItem& out, int32_t& rare) {
   return true;
 }
 
-bool Contains(const std::vector<int32_t>& v, int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool Contains(const std::vector<int32_t>& v, int32_t x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 // A value's text read as an int: numbers and numeric strings.
 bool IntOf(const json& v, int32_t& out) {
@@ -84,9 +86,12 @@ bool BoolOf(const json& v, bool& out) {
   }
   if (!v.is_string()) return false;
   std::string t = v.get<std::string>();
-  if (BoardText::EqualsIgnoreCase(t, "true")) out = true;
-  else if (BoardText::EqualsIgnoreCase(t, "false")) out = false;
-  else return false;
+  if (BoardText::EqualsIgnoreCase(t, "true"))
+    out = true;
+  else if (BoardText::EqualsIgnoreCase(t, "false"))
+    out = false;
+  else
+    return false;
   return true;
 }
 
@@ -114,7 +119,9 @@ bool ListOf(const json& v, std::vector<T>& out) {
   return true;
 }
 
-engine::DateTimeOffset Now() { return TimeManager::UtcNow(); }
+engine::DateTimeOffset Now() {
+  return TimeManager::UtcNow();
+}
 
 }  // namespace
 
@@ -130,7 +137,9 @@ std::map<MergeLevelType, std::vector<FestivalRewardDefinition>>& FestivalRewardD
   return d;
 }
 
-void FestivalRewardDefinition::LoadDefinition() { LoadDefinition(GameConfig::GetConfig(configArray)); }
+void FestivalRewardDefinition::LoadDefinition() {
+  LoadDefinition(GameConfig::GetConfig(configArray));
+}
 
 void FestivalRewardDefinition::LoadDefinition(const Sorvex::Utils::JSONNode& sheet) {
   auto& dict = FestivalRewardDict();
@@ -215,7 +224,8 @@ void FestivalSystem::LoadData() {
         if (!TryParseMergeLevelType(name, type)) continue;
         FestivalSaveData d;
         // An unreadable field keeps its default; the record and the rest of the load stay.
-        if (!ReadRecord(fields, d)) engine::Debug::LogWarning("[FestivalSystem] stored record " + name + " is partly unreadable");
+        if (!ReadRecord(fields, d))
+          engine::Debug::LogWarning("[FestivalSystem] stored record " + name + " is partly unreadable");
         totalSaveDataDic[type] = std::move(d);
         loaded.insert(type);
       }
@@ -237,7 +247,8 @@ void FestivalSystem::ChickRewardClaim() {
   auto it = totalFestivalDataDic.find(MergeLevelType::thanksgiving);
   if (it == totalFestivalDataDic.end()) return;
   engine::DateTimeOffset expected;
-  if (!engine::DateTimeOffset::TryParse("2023/11/20 00:00:00 +00:00", expected) || it->second.startTime != expected) return;
+  if (!engine::DateTimeOffset::TryParse("2023/11/20 00:00:00 +00:00", expected) || it->second.startTime != expected)
+    return;
   if (ReturnCurScore(MergeLevelType::thanksgiving) < 290) return;
   // The thanksgiving wallpaper earned before its milestone paid it; the store grants it once.
   auto& skins = SkinHooks::Get();
@@ -262,7 +273,9 @@ bool FestivalSystem::IsFestivalOpen(MergeLevelType type) const {
   return it->second.startTime < now && now <= it->second.endTime;
 }
 
-bool FestivalSystem::IsActive(MergeLevelType) const { return TaskGoalsManager::Instance()->curLevelIndex > 5; }
+bool FestivalSystem::IsActive(MergeLevelType) const {
+  return TaskGoalsManager::Instance()->curLevelIndex > 5;
+}
 
 engine::DateTimeOffset FestivalSystem::GetFestivalEndTime(MergeLevelType type) const {
   auto it = totalFestivalDataDic.find(type);
@@ -358,7 +371,8 @@ bool FestivalSystem::ClaimReward(MergeLevelType type, int32_t goal, bool luxury)
   if (!hasGoal(rows) && !hasGoal(ladder)) return false;
   target.push_back(goal);
   const char* label = MergeLevelTypeName(type);
-  if (Contains(d->claimList, goal) && Contains(d->gemClaimList, goal)) AnalyticsUtil::trackActivityStep(label, goal / 20);
+  if (Contains(d->claimList, goal) && Contains(d->gemClaimList, goal))
+    AnalyticsUtil::trackActivityStep(label, goal / 20);
   if (goal == 300) AnalyticsUtil::trackActivityEnd(label);
   SaveData();
   return true;
@@ -409,7 +423,8 @@ bool FestivalSystem::ChickGemBuy(MergeLevelType type) const {
 
 void FestivalSystem::SaveRewardBoxDic(MergeLevelType type) {
   auto& windows = Instance().totalFestivalDataDic;
-  if (auto it = windows.find(type); it != windows.end()) SaveUtils::SetString(kRewardBoxDateKey, it->second.endTime.ToString());
+  if (auto it = windows.find(type); it != windows.end())
+    SaveUtils::SetString(kRewardBoxDateKey, it->second.endTime.ToString());
   SaveUtils::SetString(kRewardBoxKey, RewardBoxStr);
 }
 
@@ -434,7 +449,8 @@ std::string FestivalSystem::GetCurrentRewardBox(MergeLevelType type) {
   if (!sorted.empty()) {
     std::vector<std::pair<std::string, std::vector<std::string>>> yields;
     for (const std::string& box : Consts::RewardBoxStr)
-      if (auto def = MergeItemDefinition::Find(box)) yields.emplace_back(box, UIPanel_ItemTipBase::FindPrefabsFromPool(def->PondId));
+      if (auto def = MergeItemDefinition::Find(box))
+        yields.emplace_back(box, UIPanel_ItemTipBase::FindPrefabsFromPool(def->PondId));
     std::vector<std::string> candidates;
     auto& orders = TaskGoalsDefinition::TaskDefinitionsDict();
     for (const std::string& id : sorted) {

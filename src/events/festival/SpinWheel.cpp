@@ -22,7 +22,9 @@ std::map<int32_t, SpinWheelDefinition>& SpinWheelDefinition::DefinitionDict() {
   return d;
 }
 
-void SpinWheelDefinition::Init() { Init(GameConfig::GetConfig(k_DataResourceFileName)); }
+void SpinWheelDefinition::Init() {
+  Init(GameConfig::GetConfig(k_DataResourceFileName));
+}
 
 bool SpinWheelDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);
@@ -64,8 +66,12 @@ void SpinWheelDefinition::LoadBaseData(const Sorvex::Utils::JSONNode& row) {
   if (has && parts.size() == 2 && BoardText::TryInt(parts[1], n)) cost = n;
 }
 
-bool SpinWheelDefinition::Isunlock() const { return TaskGoalsManager::Instance()->curLevelIndex >= unlock; }
-bool SpinWheelDefinition::IsClose() const { return TaskGoalsManager::Instance()->curLevelIndex >= close; }
+bool SpinWheelDefinition::Isunlock() const {
+  return TaskGoalsManager::Instance()->curLevelIndex >= unlock;
+}
+bool SpinWheelDefinition::IsClose() const {
+  return TaskGoalsManager::Instance()->curLevelIndex >= close;
+}
 
 void UIIcon_SpinWheel::Register() {
   if (engine::ScriptRegistry::Find("UIIcon_SpinWheel")) return;
@@ -75,7 +81,9 @@ void UIIcon_SpinWheel::Register() {
       .BindList("lightOffArray", &UIIcon_SpinWheel::lightOffArray);
 }
 
-void UIIcon_SpinWheel::Update() { Tick(engine::Time::deltaTime); }
+void UIIcon_SpinWheel::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIIcon_SpinWheel::Tick(float deltaTime) {
   if (spinTran) {

@@ -102,8 +102,10 @@ void UIPanel_CombinatieGift::FillCells() {
         if (!tpl || !cellRoots[p]) break;
         engine::GameObject* go = engine::GameObject::Instantiate(*tpl, cellRoots[p]);
         auto* cell = go->GetComponent<Item_CombinatieGift>();
-        if (i >= cells.size()) cells.emplace_back(cell);
-        else cells[i] = engine::Ref<Item_CombinatieGift>(cell);
+        if (i >= cells.size())
+          cells.emplace_back(cell);
+        else
+          cells[i] = engine::Ref<Item_CombinatieGift>(cell);
       }
       if (cells[i]) cells[i]->SetData(list[i]);
     }
@@ -124,7 +126,9 @@ void UIPanel_CombinatieGift::SetPrices() {
   }
 }
 
-void UIPanel_CombinatieGift::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_CombinatieGift::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_CombinatieGift::Tick(float deltaTime) {
   timer += deltaTime;

@@ -40,7 +40,9 @@ void Show(engine::GameObject* g, bool on) {
 void Show(engine::Component* c, bool on) {
   if (c) Show(c->gameObject(), on);
 }
-engine::Transform* Child(engine::Transform* t, const std::string& path) { return t ? t->Find(path) : nullptr; }
+engine::Transform* Child(engine::Transform* t, const std::string& path) {
+  return t ? t->Find(path) : nullptr;
+}
 engine::GameObject* ObjectAt(engine::Transform* t, const std::string& path) {
   engine::Transform* c = Child(t, path);
   return c ? c->gameObject() : nullptr;
@@ -144,8 +146,10 @@ void FestivalRewardItem::RefreshTrack(Track& t, bool vip) {
   Show(t.btn_Claim, state == 1);
   Show(t.got, state == 2);
   if (t.group) t.group->set_alpha(state == 2 ? 0.5f : 1.0f);
-  if (state == 1) StartBreath(t);
-  else StopBreath(t);
+  if (state == 1)
+    StartBreath(t);
+  else
+    StopBreath(t);
   if (vip) Show(lockIcon, !f.ChickGemBuy(curType));
 }
 
@@ -154,7 +158,10 @@ void FestivalRewardItem::StartBreath(Track& t) {
   engine::Transform* b = t.btn_Claim->transform();
   auto step = [b](float scale, float dur) { return tw::Scale(b, scale, dur).SetEase(tw::Ease::InOutSine); };
   tw::Sequence s = tw::NewSequence();
-  s.Insert(1.0f, step(0.94f, 0.1f)).Insert(1.1f, step(1.1f, 0.3f)).Insert(1.4f, step(0.98f, 0.2f)).Insert(1.6f, step(1.0f, 0.1f));
+  s.Insert(1.0f, step(0.94f, 0.1f))
+      .Insert(1.1f, step(1.1f, 0.3f))
+      .Insert(1.4f, step(0.98f, 0.2f))
+      .Insert(1.6f, step(1.0f, 0.1f));
   s.SetLoops(-1);
   s.SetTarget(b);
   t.breath = s;
@@ -250,7 +257,8 @@ void UIPanel_FestivalRedeem::Register() {
 }
 
 MergeLevelType UIPanel_FestivalRedeem::TypeOfData(const Torvel::UI::UIDataBase* data) {
-  if (auto* l = dynamic_cast<const UIPanelData_FestivalRedeem_Lover*>(data); l && l->isFestival) return MergeLevelType::lover;
+  if (auto* l = dynamic_cast<const UIPanelData_FestivalRedeem_Lover*>(data); l && l->isFestival)
+    return MergeLevelType::lover;
   if (auto* n = dynamic_cast<const UIPanelData_FestivalRedeem_NewYear*>(data); n && n->isFestival)
     return MergeLevelType::newYear;
   if (auto* p = dynamic_cast<const UIPanelData_FestivalRedeem*>(data)) return p->levelType;
@@ -337,8 +345,10 @@ engine::Routine UIPanel_FestivalRedeem::OnShowUI() {
     const FestivalRewardDefinition& last = rows->back();
     if (lastFree_) engine::Object::Destroy(lastFree_.get());
     if (lastVip_) engine::Object::Destroy(lastVip_.get());
-    if (lastFreeRoot) lastFree_ = engine::Ref<engine::GameObject>(ProgressArt::RewardPicture(last.rewardData, lastFreeRoot, 130));
-    if (lastVipRoot) lastVip_ = engine::Ref<engine::GameObject>(ProgressArt::RewardPicture(last.gemsRewardData, lastVipRoot, 130));
+    if (lastFreeRoot)
+      lastFree_ = engine::Ref<engine::GameObject>(ProgressArt::RewardPicture(last.rewardData, lastFreeRoot, 130));
+    if (lastVipRoot)
+      lastVip_ = engine::Ref<engine::GameObject>(ProgressArt::RewardPicture(last.gemsRewardData, lastVipRoot, 130));
     if (t_LastGoal) t_LastGoal->text = std::to_string(last.goalPoint);
   }
   RefreshBuy();
@@ -356,10 +366,12 @@ engine::Routine UIPanel_FestivalRedeem::OnShowUI() {
   Show(btn_Enter, active);
   Show(notEnoughLevel, !active);
   if (!active && t_NotEnoughLevel)
-    t_NotEnoughLevel->text = GameTerms::Format("Obj/Chain/EctypeDescribe2", std::to_string(f.ReturnOpenLv(curLevelType)));
+    t_NotEnoughLevel->text =
+        GameTerms::Format("Obj/Chain/EctypeDescribe2", std::to_string(f.ReturnOpenLv(curLevelType)));
   timeClock = 0;
   RefreshTime();
-  if (curLevelType == MergeLevelType::christmas && img_Top) img_Top->SetSpriteKey("RemoteAtlas_Christmas[Christmas_TaskBg]");
+  if (curLevelType == MergeLevelType::christmas && img_Top)
+    img_Top->SetSpriteKey("RemoteAtlas_Christmas[Christmas_TaskBg]");
 }
 
 void UIPanel_FestivalRedeem::RefreshBuy() {
@@ -369,7 +381,9 @@ void UIPanel_FestivalRedeem::RefreshBuy() {
   if (t_Price) t_Price->text = std::to_string(FestivalRewardDefinition::gemCostCount);
 }
 
-void UIPanel_FestivalRedeem::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_FestivalRedeem::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_FestivalRedeem::Tick(float deltaTime) {
   timeClock += deltaTime;
@@ -401,7 +415,8 @@ void UIPanel_FestivalRedeem::Enter() {
   bool inPlay = active() && MergeLevelManager::Instance().CurrentLevelType == curLevelType;
   auto& f = FestivalSystem::Instance();
   // The new-year board is never loaded: its enter opens nothing.
-  if (!inPlay && curLevelType != MergeLevelType::newYear && f.IsFestivalOpen(curLevelType) && f.IsActive(curLevelType)) {
+  if (!inPlay && curLevelType != MergeLevelType::newYear && f.IsFestivalOpen(curLevelType) &&
+      f.IsActive(curLevelType)) {
     MergeLevelManager::Instance().ShowMergePanelByDungeonType(curLevelType);
     gameObject()->SetActive(false);
   }

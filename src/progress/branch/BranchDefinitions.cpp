@@ -12,15 +12,22 @@ struct NamedBoard {
   MergeLevelType board;
 };
 constexpr NamedBoard kBoards[] = {
-    {"SpurLine1", MergeLevelType::branch1},          {"SpurLine2", MergeLevelType::branch_halloween},
-    {"SpurLine3", MergeLevelType::branch_christmas}, {"SpurLine4", MergeLevelType::branch_SpurLine4},
-    {"SpurLine5", MergeLevelType::branch_SpurLine5}, {"SpurLine6", MergeLevelType::branch_SpurLine6},
-    {"SpurLine7", MergeLevelType::branch_SpurLine7}, {"SpurLine8", MergeLevelType::branch_SpurLine8},
-    {"Festival1", MergeLevelType::halloween},        {"Festival2", MergeLevelType::christmas},
-    {"Festival3", MergeLevelType::lover},            {"Festival4", MergeLevelType::thanksgiving},
+    {"SpurLine1", MergeLevelType::branch1},
+    {"SpurLine2", MergeLevelType::branch_halloween},
+    {"SpurLine3", MergeLevelType::branch_christmas},
+    {"SpurLine4", MergeLevelType::branch_SpurLine4},
+    {"SpurLine5", MergeLevelType::branch_SpurLine5},
+    {"SpurLine6", MergeLevelType::branch_SpurLine6},
+    {"SpurLine7", MergeLevelType::branch_SpurLine7},
+    {"SpurLine8", MergeLevelType::branch_SpurLine8},
+    {"Festival1", MergeLevelType::halloween},
+    {"Festival2", MergeLevelType::christmas},
+    {"Festival3", MergeLevelType::lover},
+    {"Festival4", MergeLevelType::thanksgiving},
     {"Festival5", MergeLevelType::newYear},
     // The built-in season rows name two boards by their own words.
-    {"branch_halloween", MergeLevelType::branch_halloween}, {"branch_christmas", MergeLevelType::branch_christmas},
+    {"branch_halloween", MergeLevelType::branch_halloween},
+    {"branch_christmas", MergeLevelType::branch_christmas},
 };
 
 // "name,count" with exactly two non-empty parts and a whole count.
@@ -114,7 +121,9 @@ std::map<MergeLevelType, OrderedDict<BranchDefinition>>& BranchDefinition::allBr
   return d;
 }
 
-void BranchDefinition::Init() { Init(Sheets(branchConfigs())); }
+void BranchDefinition::Init() {
+  Init(Sheets(branchConfigs()));
+}
 
 void BranchDefinition::Init(const std::vector<JSONNode>& sheets) {
   for (const JSONNode& sheet : sheets) {
@@ -167,7 +176,9 @@ std::map<MergeLevelType, std::vector<BranchRewardDefinition>>& BranchRewardDefin
   return d;
 }
 
-void BranchRewardDefinition::LoadDefinition() { LoadDefinition(Sheets(configArray())); }
+void BranchRewardDefinition::LoadDefinition() {
+  LoadDefinition(Sheets(configArray()));
+}
 
 void BranchRewardDefinition::LoadDefinition(const std::vector<JSONNode>& sheets) {
   for (const JSONNode& sheet : sheets) {

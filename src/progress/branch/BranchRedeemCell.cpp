@@ -29,7 +29,9 @@ bool IsPointBranch(MergeLevelType t) {
          t == MergeLevelType::branch_SpurLine6 || t == MergeLevelType::branch_SpurLine7 ||
          t == MergeLevelType::branch_SpurLine8;
 }
-engine::Transform* Child(engine::Transform* t, const std::string& path) { return t ? t->Find(path) : nullptr; }
+engine::Transform* Child(engine::Transform* t, const std::string& path) {
+  return t ? t->Find(path) : nullptr;
+}
 template <class C>
 C* ComponentAt(engine::Transform* t, const std::string& path) {
   engine::Transform* c = Child(t, path);
@@ -64,8 +66,7 @@ void BranchRedeemRewardItem::SetData(const MergeRewardItem& reward, int32_t rare
   if (t_Count) t_Count->text = "x" + std::to_string(reward.num);
   hasItem = MergeItemDefinition::Find(reward.name) != nullptr;
   Show(btn_Info, hasItem);
-  if (hasItem && btn_Info)
-    ProgressLinks::Get().bindItemInfo(btn_Info, reward.name, false);
+  if (hasItem && btn_Info) ProgressLinks::Get().bindItemInfo(btn_Info, reward.name, false);
 }
 
 // --- one milestone ---------------------------------------------------------------------------
@@ -113,7 +114,9 @@ void BranchRedeemCell::Start() {
       "BranchRedeem_Refresh");
 }
 
-void BranchRedeemCell::OnDestroy() { UI_Manager::UnRegisterRefreshEvent(gameObject()); }
+void BranchRedeemCell::OnDestroy() {
+  UI_Manager::UnRegisterRefreshEvent(gameObject());
+}
 
 void BranchRedeemCell::SetData(const BranchRewardDefinition& m, const BranchRewardDefinition* prev,
                                const BranchRewardDefinition* next, MergeLevelType board) {
@@ -143,8 +146,10 @@ BranchRedeemCell::View BranchRedeemCell::Compute(int32_t P, int32_t G, int32_t Q
   v.reached = P >= G;
   v.claimed = v.reached && claimed;
   v.claimable = v.reached && !claimed;
-  if (hasPrev) v.segment = P <= Q ? 0.0f : static_cast<float>(P - Q) / static_cast<float>(G - Q);
-  else v.segment = G != 0 ? static_cast<float>(P) / static_cast<float>(G) : 1.0f;
+  if (hasPrev)
+    v.segment = P <= Q ? 0.0f : static_cast<float>(P - Q) / static_cast<float>(G - Q);
+  else
+    v.segment = G != 0 ? static_cast<float>(P) / static_cast<float>(G) : 1.0f;
   return v;
 }
 
@@ -193,8 +198,10 @@ void BranchRedeemCell::RefreshUI() {
     if (i >= rewardItemList.size() || !rewardItemList[i]) {
       engine::GameObject* go = AssetSystem::Instance()->Instantiate("BranchRedeemRewardItem", rewardGroup);
       auto* item = go ? go->GetComponent<BranchRedeemRewardItem>() : nullptr;
-      if (i >= rewardItemList.size()) rewardItemList.emplace_back(item);
-      else rewardItemList[i] = engine::Ref<BranchRedeemRewardItem>(item);
+      if (i >= rewardItemList.size())
+        rewardItemList.emplace_back(item);
+      else
+        rewardItemList[i] = engine::Ref<BranchRedeemRewardItem>(item);
     }
     if (auto* item = rewardItemList[i].get()) {
       int32_t rare = i < mData.rewardRareNumList.size() ? mData.rewardRareNumList[i] : 0;
@@ -231,7 +238,8 @@ void BranchRedeemCell::Claim() {
         grant.push_back(r);
       }
       // Each festival's claims carry that festival's own name.
-      if (gm) gm->GiveRewardItem(grant, MergeLevelTypeName(curLevelType), engine::Vector3::zero(), GameManager::kMainLine);
+      if (gm)
+        gm->GiveRewardItem(grant, MergeLevelTypeName(curLevelType), engine::Vector3::zero(), GameManager::kMainLine);
       UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
     }
   }

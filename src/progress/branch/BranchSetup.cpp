@@ -16,10 +16,10 @@
 #include "game/RewardKinds.h"
 #include "game/TimeManager.h"
 #include "progress/branch/BranchRedeemCell.h"
-#include "progress/branch/UIPanel_ActiveReward.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/Branch_Slider.h"
 #include "progress/branch/FestivalLinks.h"
+#include "progress/branch/UIPanel_ActiveReward.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
 #include "progress/branch/UI_PagePlay_Slider.h"
 #include "sdk/PushNotificationSystem.h"
@@ -38,7 +38,9 @@ void BranchSetup::Install() {
   GameConfig::SetLoader(3, "BranchControlDefinition.LoadDefinition", [] { BranchControlDefinition::LoadDefinition(); });
   GameConfig::SetLoader(3, "BranchRewardDefinition.LoadDefinition", [] { BranchRewardDefinition::LoadDefinition(); });
   GameConfig::SetLoader(3, "BranchDefinition.Init", [] { BranchDefinition::Init(); });
-  core::StartupSteps::Get().steps["BranchSystem.InitBranchSystem"] = [] { BranchSystem::Instance()->InitBranchSystem(); };
+  core::StartupSteps::Get().steps["BranchSystem.InitBranchSystem"] = [] {
+    BranchSystem::Instance()->InitBranchSystem();
+  };
 
   // "SubEXP": branch points, on a points branch board in view; "points": the flight to the slider.
   RewardKinds::Register("SubEXP", "progress/branch", [](const RewardGrant& g) {
@@ -51,24 +53,27 @@ void BranchSetup::Install() {
     if (!g.needFly || !counter) {
       ProgressHooks::Get().refreshTaskItem();
     } else {
-      g.FlyTo(counter,
-              [c = engine::Ref<engine::Transform>(counter)] {
-                if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
-              },
-              0);
+      g.FlyTo(
+          counter,
+          [c = engine::Ref<engine::Transform>(counter)] {
+            if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
+          },
+          0);
     }
   });
   RewardKinds::Register("points", "progress/branch", [](const RewardGrant& g) {
     UIPanelBase* panel = nullptr;
-    if (UISystem::Instance()->TryGetUI("UIPanel_BranchTask", panel) && panel && panel->gameObject()->activeInHierarchy())
+    if (UISystem::Instance()->TryGetUI("UIPanel_BranchTask", panel) && panel &&
+        panel->gameObject()->activeInHierarchy())
       return;
     Branch_Slider* slider = Branch_Slider::Find();
     engine::Transform* target = slider ? slider->Target() : nullptr;
-    g.FlyTo(target ? target->position() : engine::Vector3{0, 0, 0},
-            [] {
-              if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniOut();
-            },
-            0);
+    g.FlyTo(
+        target ? target->position() : engine::Vector3{0, 0, 0},
+        [] {
+          if (Branch_Slider* s = Branch_Slider::Find()) s->DoAniOut();
+        },
+        0);
   });
 
   auto& e = EventsHooks::Get();
@@ -115,8 +120,10 @@ void BranchSetup::Install() {
            !FestivalLinks::Get().isFestivalOpen(levelType);
   };
   bp.completeBranchTask = [](int32_t levelType, const std::string& id) {
-    if (MergeLevelManager::IsBranch(static_cast<MergeLevelType>(levelType))) BranchSystem::Instance()->CompleteTask(id);
-    else FestivalLinks::Get().completeTaskById(levelType, id);
+    if (MergeLevelManager::IsBranch(static_cast<MergeLevelType>(levelType)))
+      BranchSystem::Instance()->CompleteTask(id);
+    else
+      FestivalLinks::Get().completeTaskById(levelType, id);
   };
   bp.claimedAllBranchTask = [] { return BranchSystem::Instance()->ClaimedAllTask(); };
 }

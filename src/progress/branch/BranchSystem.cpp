@@ -1,6 +1,7 @@
 #include "progress/branch/BranchSystem.h"
 
 #include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/BoardText.h"
@@ -69,7 +70,9 @@ BranchSystem* BranchSystem::Instance() {
   return s.get();
 }
 
-engine::DateTimeOffset BranchSystem::Now() { return TimeManager::ServerUtcNow(); }
+engine::DateTimeOffset BranchSystem::Now() {
+  return TimeManager::ServerUtcNow();
+}
 
 void BranchSystem::InitBranchSystem() {
   LoadLocalData();
@@ -160,7 +163,9 @@ bool BranchSystem::GetIsOpen() const {
   return CurBranchDef.has_value() && TaskGoalsManager::Instance()->curLevelIndex >= Remote_UnlockLevel;
 }
 
-bool BranchSystem::IsActive() const { return Now() <= curStartTime.AddDays(NewLoopTime); }
+bool BranchSystem::IsActive() const {
+  return Now() <= curStartTime.AddDays(NewLoopTime);
+}
 
 const std::vector<BranchRewardDefinition>* BranchSystem::GetRewardsList() const {
   return CurBranchDef ? BranchRewardDefinition::Ladder(SeasonBoard()) : nullptr;
@@ -196,7 +201,8 @@ int32_t BranchSystem::GetCanClaimRewardCount() const {
   return n;
 }
 
-std::pair<int32_t, int32_t> BranchSystem::PointProgress(const std::vector<BranchRewardDefinition>* ladder, int32_t point) {
+std::pair<int32_t, int32_t> BranchSystem::PointProgress(const std::vector<BranchRewardDefinition>* ladder,
+                                                        int32_t point) {
   if (!ladder) return {1, 1};
   int32_t prev = 0;
   for (size_t i = 0; i < ladder->size(); ++i) {
@@ -232,13 +238,15 @@ void BranchSystem::CompleteTask(const std::string& taskId) {
   SaveTasks();
 }
 
-std::string BranchSystem::Label() const { return MergeLevelTypeName(SeasonBoard()); }
+std::string BranchSystem::Label() const {
+  return MergeLevelTypeName(SeasonBoard());
+}
 
 bool BranchSystem::ClaimReward(int32_t goalPoint) {
   bool recorded = false;
   if (!CanClaim(goalPoint)) {
-    engine::Debug::LogWarning("[BranchSystem] claim of goal " + std::to_string(goalPoint) + " refused: " +
-                              std::to_string(branchPoint) + " points");
+    engine::Debug::LogWarning("[BranchSystem] claim of goal " + std::to_string(goalPoint) +
+                              " refused: " + std::to_string(branchPoint) + " points");
   } else {
     if (!IsRewardClaimed(goalPoint)) {
       if (claimedRewardIndexSet.empty()) Quietly([&] { AnalyticsUtil::trackActivityStart(Label(), ""); });
@@ -271,8 +279,12 @@ const BranchControlDefinition* BranchSystem::GetLastBranchControl() const {
   return BranchControlDefinition::Find(lastVerson);
 }
 
-void BranchSystem::SaveClaims() { SaveUtils::SetString(kClaims, nlohmann::json(claimedRewardIndexSet).dump()); }
-void BranchSystem::SaveTasks() { SaveUtils::SetString(kTasks, nlohmann::json(CurTaskList).dump()); }
+void BranchSystem::SaveClaims() {
+  SaveUtils::SetString(kClaims, nlohmann::json(claimedRewardIndexSet).dump());
+}
+void BranchSystem::SaveTasks() {
+  SaveUtils::SetString(kTasks, nlohmann::json(CurTaskList).dump());
+}
 
 JSONNode BranchSystem::GetSaveDataToFirestore() const {
   JSONNode d = CustomJSONObject::CreateDict();
@@ -320,7 +332,8 @@ void BranchSystem::SetSaveDataFromFirestore(const JSONNode& dict) {
     if (!text(key, t)) return false;
     int32_t v = 0;
     if (!BoardText::TryInt(t, v)) {
-      engine::Debug::LogError(std::string("[BranchSystem] cloud ") + key + " \"" + t + "\" is no whole number, skipped");
+      engine::Debug::LogError(std::string("[BranchSystem] cloud ") + key + " \"" + t +
+                              "\" is no whole number, skipped");
       return false;
     }
     if (v < low) {

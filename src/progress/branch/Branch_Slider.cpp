@@ -25,7 +25,9 @@ Branch_Slider* Branch_Slider::Find() {
   return go ? go->GetComponent<Branch_Slider>() : nullptr;
 }
 
-void Branch_Slider::Awake() { TakeRest(); }
+void Branch_Slider::Awake() {
+  TakeRest();
+}
 
 // The rest height is where the prefab puts it: above the screen's top edge.
 void Branch_Slider::TakeRest() {

@@ -70,8 +70,10 @@ const BranchRewardDefinition* UIPanel_ActiveReward::GetRewardDef(MergeLevelType 
     case MergeLevelType::branch1:
     case MergeLevelType::branch_halloween:
     case MergeLevelType::branch_christmas:
-    case MergeLevelType::branch_SpurLine4: return BranchSystem::Instance()->GetCurrentBranchDef();
-    default: return nullptr;
+    case MergeLevelType::branch_SpurLine4:
+      return BranchSystem::Instance()->GetCurrentBranchDef();
+    default:
+      return nullptr;
   }
 }
 
@@ -89,13 +91,17 @@ void UIPanel_ActiveReward::Fill() {
     std::vector<MergeRewardItem> rewards = self->mergeRewards;
     // Recorded and credited in one step; the popup only shows what was credited.
     if (!BranchSystem::Instance()->ClaimReward(goal)) return;
-    if (GameManager::Exists()) GameManager::Instance()->GiveRewardItemNoAni(rewards, MergeLevelTypeName(self->mergeLevel), GameManager::kMainLine);
+    if (GameManager::Exists())
+      GameManager::Instance()->GiveRewardItemNoAni(rewards, MergeLevelTypeName(self->mergeLevel),
+                                                   GameManager::kMainLine);
     auto done = [self] {
       if (auto& f = UI_PagePlay_Slider::refreshAction()) f();
       if (self) UISystem::Instance()->HideUI(self.get());
     };
-    if (auto& show = ProgressLinks::Get().showGrantedRewards) show(rewards, MergeLevelTypeName(self->mergeLevel), done);
-    else done();
+    if (auto& show = ProgressLinks::Get().showGrantedRewards)
+      show(rewards, MergeLevelTypeName(self->mergeLevel), done);
+    else
+      done();
   };
   mergeRewards = m->rewardDataList;
   for (size_t i = 0; i < mergeRewards.size(); ++i) {
@@ -105,8 +111,10 @@ void UIPanel_ActiveReward::Fill() {
         engine::GameObject* go = engine::GameObject::Instantiate(*itemTemplate->gameObject(), itemParent);
         cell = go ? go->GetComponent<Item_GiftBag>() : nullptr;
       }
-      if (i >= item_Shows.size()) item_Shows.emplace_back(cell);
-      else item_Shows[i] = engine::Ref<Item_GiftBag>(cell);
+      if (i >= item_Shows.size())
+        item_Shows.emplace_back(cell);
+      else
+        item_Shows[i] = engine::Ref<Item_GiftBag>(cell);
     }
     if (Item_GiftBag* cell = item_Shows[i].get()) {
       cell->transform()->SetParent(itemParent, false);

@@ -4,8 +4,8 @@
 
 #include "board/model/MergeLevelManager.h"
 #include "core/MergeRewardItem.h"
-#include "progress/branch/BranchDefinitions.h"
 #include "engine/Object.h"
+#include "progress/branch/BranchDefinitions.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {

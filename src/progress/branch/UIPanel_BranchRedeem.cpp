@@ -42,25 +42,40 @@ bool InPlay(MergeLevelType board) {
 }
 const char* FestivalTitle(MergeLevelType t) {
   switch (t) {
-    case MergeLevelType::halloween: return "Obj/Festival/Festival1Title";
-    case MergeLevelType::christmas: return "Obj/Festival/Festival2Title";
-    case MergeLevelType::lover: return "Obj/Festival/Festival3Title";
-    case MergeLevelType::thanksgiving: return "Obj/Festival/Festival4Title";
-    case MergeLevelType::newYear: return "Obj/Festival/Festival5Title";
-    default: return nullptr;
+    case MergeLevelType::halloween:
+      return "Obj/Festival/Festival1Title";
+    case MergeLevelType::christmas:
+      return "Obj/Festival/Festival2Title";
+    case MergeLevelType::lover:
+      return "Obj/Festival/Festival3Title";
+    case MergeLevelType::thanksgiving:
+      return "Obj/Festival/Festival4Title";
+    case MergeLevelType::newYear:
+      return "Obj/Festival/Festival5Title";
+    default:
+      return nullptr;
   }
 }
 const char* BranchTitle(MergeLevelType t) {
   switch (t) {
-    case MergeLevelType::branch1: return "Obj/SpurLine/SpurLine1Title";
-    case MergeLevelType::branch_halloween: return "Obj/SpurLine/SpurLine2Title";
-    case MergeLevelType::branch_christmas: return "Obj/SpurLine/SpurLine3Title";
-    case MergeLevelType::branch_SpurLine4: return "Obj/SpurLine/SpurLine4Title";
-    case MergeLevelType::branch_SpurLine5: return "Obj/SpurLine/SpurLine5Title";
-    case MergeLevelType::branch_SpurLine6: return "Obj/SpurLine/SpurLine6Title";
-    case MergeLevelType::branch_SpurLine7: return "Obj/SpurLine/SpurLine7Title";
-    case MergeLevelType::branch_SpurLine8: return "Obj/SpurLine/SpurLine8Title";
-    default: return nullptr;
+    case MergeLevelType::branch1:
+      return "Obj/SpurLine/SpurLine1Title";
+    case MergeLevelType::branch_halloween:
+      return "Obj/SpurLine/SpurLine2Title";
+    case MergeLevelType::branch_christmas:
+      return "Obj/SpurLine/SpurLine3Title";
+    case MergeLevelType::branch_SpurLine4:
+      return "Obj/SpurLine/SpurLine4Title";
+    case MergeLevelType::branch_SpurLine5:
+      return "Obj/SpurLine/SpurLine5Title";
+    case MergeLevelType::branch_SpurLine6:
+      return "Obj/SpurLine/SpurLine6Title";
+    case MergeLevelType::branch_SpurLine7:
+      return "Obj/SpurLine/SpurLine7Title";
+    case MergeLevelType::branch_SpurLine8:
+      return "Obj/SpurLine/SpurLine8Title";
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -75,7 +90,9 @@ void BranchRedeemScrollController::Register() {
       .Field("preloadEnd", &BranchRedeemScrollController::preloadEnd);
 }
 
-void BranchRedeemScrollController::Awake() { scrollRect = GetComponent<engine::ScrollRect>(); }
+void BranchRedeemScrollController::Awake() {
+  scrollRect = GetComponent<engine::ScrollRect>();
+}
 
 void BranchRedeemScrollController::SetData(const std::vector<BranchRewardDefinition>* ladder, MergeLevelType board) {
   _data = ladder ? *ladder : std::vector<BranchRewardDefinition>{};
@@ -85,8 +102,10 @@ void BranchRedeemScrollController::SetData(const std::vector<BranchRewardDefinit
       engine::GameObject* go = AssetSystem::Instance()->Instantiate("BranchRedeemCell", content);
       auto* c = go ? go->GetComponent<BranchRedeemCell>() : nullptr;
       if (go) go->set_name("Cell_" + std::to_string(i));
-      if (i >= cells.size()) cells.emplace_back(c);
-      else cells[i] = engine::Ref<BranchRedeemCell>(c);
+      if (i >= cells.size())
+        cells.emplace_back(c);
+      else
+        cells[i] = engine::Ref<BranchRedeemCell>(c);
     }
     if (BranchRedeemCell* c = cells[i].get()) {
       c->gameObject()->SetActive(true);
@@ -206,7 +225,9 @@ void UIPanel_BranchRedeem::SetUp() {
   if (scrollController) scrollController->SetData(FestivalLinks::Ladder(board), curLevelType);
 }
 
-void UIPanel_BranchRedeem::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_BranchRedeem::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_BranchRedeem::Tick(float deltaTime) {
   if (!updateTag) return;

@@ -29,7 +29,9 @@ bool IsPointBranch(MergeLevelType t) {
          t == MergeLevelType::branch_SpurLine6 || t == MergeLevelType::branch_SpurLine7 ||
          t == MergeLevelType::branch_SpurLine8;
 }
-std::string Whole(float v) { return std::to_string(static_cast<int64_t>(std::floor(v))); }
+std::string Whole(float v) {
+  return std::to_string(static_cast<int64_t>(std::floor(v)));
+}
 }  // namespace
 
 std::function<void()>& UI_PagePlay_Slider::refreshAction() {
@@ -231,7 +233,9 @@ void UI_PagePlay_Slider::GetReward() {
   UIPanel_BranchRedeem::Open(mergeLevel);
 }
 
-void UI_PagePlay_Slider::Update() { Tick(engine::Time::deltaTime); }
+void UI_PagePlay_Slider::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UI_PagePlay_Slider::Tick(float deltaTime) {
   if (!is_init) return;

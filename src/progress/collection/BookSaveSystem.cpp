@@ -13,18 +13,25 @@ namespace {
 
 const char* StateText(MergeItemDiscoveryState s) {
   switch (s) {
-    case MergeItemDiscoveryState::Unlock: return "unlock";
-    case MergeItemDiscoveryState::Discovered: return "discovered";
-    default: return nullptr;
+    case MergeItemDiscoveryState::Unlock:
+      return "unlock";
+    case MergeItemDiscoveryState::Discovered:
+      return "discovered";
+    default:
+      return nullptr;
   }
 }
 
 const char* StateName(MergeItemDiscoveryState s) {
   switch (s) {
-    case MergeItemDiscoveryState::NONE: return "NONE";
-    case MergeItemDiscoveryState::Undiscovered: return "Undiscovered";
-    case MergeItemDiscoveryState::Unlock: return "Unlock";
-    case MergeItemDiscoveryState::Discovered: return "Discovered";
+    case MergeItemDiscoveryState::NONE:
+      return "NONE";
+    case MergeItemDiscoveryState::Undiscovered:
+      return "Undiscovered";
+    case MergeItemDiscoveryState::Unlock:
+      return "Unlock";
+    case MergeItemDiscoveryState::Discovered:
+      return "Discovered";
   }
   return "?";
 }
@@ -57,10 +64,14 @@ void BookSaveSystem::LoadData() {
     if (s == j.end()) continue;
     BookSaveData entry{p->get<std::string>(), MergeItemDiscoveryState::NONE};
     std::string text = s->is_string() ? s->get<std::string>() : s->dump();
-    if (text == "undiscovered") entry.state = MergeItemDiscoveryState::Undiscovered;
-    else if (text == "unlock") entry.state = MergeItemDiscoveryState::Unlock;
-    else if (text == "discovered") entry.state = MergeItemDiscoveryState::Discovered;
-    else engine::Debug::LogError("无法解析" + text);
+    if (text == "undiscovered")
+      entry.state = MergeItemDiscoveryState::Undiscovered;
+    else if (text == "unlock")
+      entry.state = MergeItemDiscoveryState::Unlock;
+    else if (text == "discovered")
+      entry.state = MergeItemDiscoveryState::Discovered;
+    else
+      engine::Debug::LogError("无法解析" + text);
     if (prefabDataDict.ContainsKey(entry.prefab)) {
       engine::Debug::LogError("BookSaveSystem LoadData has same" + entry.prefab);
       continue;
@@ -75,8 +86,10 @@ void BookSaveSystem::SaveData(const std::string& prefabName, MergeItemDiscoveryS
   try {
     nlohmann::ordered_json j;
     j["prefab"] = prefabName;
-    if (const char* t = StateText(state)) j["state"] = t;
-    else engine::Debug::LogError(std::string("BookSaveSystem saveData error state not set!") + StateName(state));
+    if (const char* t = StateText(state))
+      j["state"] = t;
+    else
+      engine::Debug::LogError(std::string("BookSaveSystem saveData error state not set!") + StateName(state));
     SaveUtils::SetString(kKeyPrefix + prefabName, j.dump());
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("BookSaveSystem saveData error!") + e.what());

@@ -1,6 +1,5 @@
 #include "progress/collection/CollectionItems.h"
 
-
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
 #include "engine/Debug.h"
@@ -154,7 +153,8 @@ void CollectionItems::SetupItemArrowActivity(int32_t id, int32_t itemCount) {
 void CollectionItems::SetupItemStarsIcon() {
   for (auto* s : starArrayGO) Show(s, false);
   int32_t r = static_cast<int32_t>(itemRarity);
-  if (r >= 1 && r <= kBadges && static_cast<size_t>(r - 1) < starArrayGO.size()) Show(starArrayGO[static_cast<size_t>(r - 1)], true);
+  if (r >= 1 && r <= kBadges && static_cast<size_t>(r - 1) < starArrayGO.size())
+    Show(starArrayGO[static_cast<size_t>(r - 1)], true);
 }
 
 void CollectionItems::SetupItemUnlockRarity() {

@@ -5,8 +5,8 @@
 
 #include "board/model/MergeItemDefinition.h"
 #include "core/MergeRewardItem.h"
-#include "engine/Object.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
 
 namespace engine {
 class Button;

@@ -1,17 +1,17 @@
 #include "progress/collection/CollectionSetup.h"
 
 #include "board/model/MergeItemDefinition.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/StartupSteps.h"
-#include "game/BoardHooks.h"
 #include "engine/prefab/Prefab.h"
+#include "game/BoardHooks.h"
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/CollectionItems.h"
 #include "progress/collection/CollectionsFrame.h"
 #include "progress/collection/DailyTaskSystem.h"
+#include "progress/collection/UIPanel_Collection.h"
 #include "progress/collection/UIPanel_DailyTask.h"
 #include "progress/collection/UI_DailyTaskItem.h"
-#include "board/panels/BoardPanelLinks.h"
-#include "progress/collection/UIPanel_Collection.h"
 #include "ui/UIDrag_Collection.h"
 
 void CollectionSetup::Install() {

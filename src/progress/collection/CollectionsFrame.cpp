@@ -1,6 +1,5 @@
 #include "progress/collection/CollectionsFrame.h"
 
-
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
 #include "core/AssetSystem.h"
@@ -58,10 +57,12 @@ void CollectionsFrame::CreateItems() {
   collectionItemList.clear();
   int32_t count = static_cast<int32_t>(items.size());
   for (int32_t id = 0; id < count; ++id) {
-    engine::GameObject* go = itemParentTF ? AssetSystem::Instance()->Instantiate("UI_CollectionsItem", itemParentTF) : nullptr;
+    engine::GameObject* go =
+        itemParentTF ? AssetSystem::Instance()->Instantiate("UI_CollectionsItem", itemParentTF) : nullptr;
     auto* cell = go ? go->GetComponent<CollectionItems>() : nullptr;
     if (!cell) continue;
-    cell->transform()->set_localPosition(spawnPosition + CalculateItemPositionByCount(id) + cell->transform()->localPosition());
+    cell->transform()->set_localPosition(spawnPosition + CalculateItemPositionByCount(id) +
+                                         cell->transform()->localPosition());
     cell->SetupItemArrowActivity(id, count);
     collectionItemList.emplace_back(cell);
   }
@@ -100,9 +101,10 @@ void CollectionsFrame::RefreshItemState() {
 void CollectionsFrame::RefreshFrameText() {
   if (frameTitle) frameTitle->text = currentUnlockCount > 0 ? GameTerms::Get(_frameTile) : "? ? ?";
   if (discoveredProgress)
-    discoveredProgress->text = GameTerms::Get("Obj/Main/Illustration/Text2") + ": " + std::to_string(currentUnlockCount) +
-                               "/" + std::to_string(itemTotalCount);
-  if (fullDiscoveredIcon && currentUnlockCount >= itemTotalCount && itemTotalCount > 0) fullDiscoveredIcon->SetActive(true);
+    discoveredProgress->text = GameTerms::Get("Obj/Main/Illustration/Text2") + ": " +
+                               std::to_string(currentUnlockCount) + "/" + std::to_string(itemTotalCount);
+  if (fullDiscoveredIcon && currentUnlockCount >= itemTotalCount && itemTotalCount > 0)
+    fullDiscoveredIcon->SetActive(true);
 }
 
 void CollectionsFrame::ItemCalimed() {

@@ -59,7 +59,9 @@ void DailyTaskDefinition::Clear() {
   locationDataDic().Clear();
 }
 
-void DailyTaskDefinition::Init() { Init(GameConfig::GetConfig(k_DataResourceFileName)); }
+void DailyTaskDefinition::Init() {
+  Init(GameConfig::GetConfig(k_DataResourceFileName));
+}
 
 void DailyTaskDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   auto* rows = BoardText::SheetRows(table);
@@ -70,8 +72,10 @@ void DailyTaskDefinition::Init(const Sorvex::Utils::JSONNode& table) {
     def->LocationID = TextOf(Cell(row, "LocationID"));
     def->Icon = TextOf(Cell(row, "Icon"));
     std::string where = TextOf(Cell(row, "LocationType"));
-    if (where == "common") def->LocationType = DailyTaskLocationType::common;
-    else if (where == "random") def->LocationType = DailyTaskLocationType::random;
+    if (where == "common")
+      def->LocationType = DailyTaskLocationType::common;
+    else if (where == "random")
+      def->LocationType = DailyTaskLocationType::random;
     def->Text_Key = TextOf(Cell(row, "Text_Key"));
     std::string kind = TextOf(Cell(row, "Type"));
     if (!TryParseDailyTaskType(kind, def->taskType)) engine::Debug::LogError("taskType解析错误:" + kind);
@@ -83,20 +87,25 @@ void DailyTaskDefinition::Init(const Sorvex::Utils::JSONNode& table) {
     for (const char* col : {"Reward1", "Reward2", "Reward3"}) {
       MergeRewardItem r;
       const std::string cell = TextOf(Cell(row, col));
-      if (MergeRewardItem::TryParseMergeRewardItem(cell, r)) def->rewardItemList.push_back(r);
+      if (MergeRewardItem::TryParseMergeRewardItem(cell, r))
+        def->rewardItemList.push_back(r);
       else if (!cell.empty())
-        engine::Debug::LogError("[DailyTaskDefinition] task " + BoardText::Printable(def->dailyTaskId) + ": " + col + " \"" +
-                                BoardText::Printable(cell) + "\" is not a reward (name,count); it is left out");
+        engine::Debug::LogError("[DailyTaskDefinition] task " + BoardText::Printable(def->dailyTaskId) + ": " + col +
+                                " \"" + BoardText::Printable(cell) + "\" is not a reward (name,count); it is left out");
     }
     dailyTaskDefinitionDic().Set(def->dailyTaskId, def);
     DailyTaskData& slot = locationDataDic()[def->LocationID];
     switch (def->LocationType) {
-      case DailyTaskLocationType::fix: slot.fixTaskId = def->dailyTaskId; break;
+      case DailyTaskLocationType::fix:
+        slot.fixTaskId = def->dailyTaskId;
+        break;
       case DailyTaskLocationType::common:
         slot.commonTaskId = def->dailyTaskId;
         slot.taskLevel = def->continueTask;
         break;
-      case DailyTaskLocationType::random: slot.randomTaskIdList.push_back(def->dailyTaskId); break;
+      case DailyTaskLocationType::random:
+        slot.randomTaskIdList.push_back(def->dailyTaskId);
+        break;
     }
     slot.dailyTaskLocationType = def->LocationType;
   }

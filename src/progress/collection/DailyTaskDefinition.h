@@ -8,7 +8,14 @@
 #include "core/MergeRewardItem.h"
 #include "core/OrderedDict.h"
 
-enum class DailyTaskType : int32_t { None = 0, TaskComplete = 1, ShopBuy = 2, AddEnergy = 3, SpendEnergy = 4, Collect = 5 };
+enum class DailyTaskType : int32_t {
+  None = 0,
+  TaskComplete = 1,
+  ShopBuy = 2,
+  AddEnergy = 3,
+  SpendEnergy = 4,
+  Collect = 5
+};
 enum class DailyTaskLocationType : int32_t { fix = 0, common = 1, random = 2 };
 
 // Member name of a kind ("AddEnergy", ...); "None" for anything else.

@@ -1,5 +1,4 @@
 #include "progress/collection/DailyTaskSystem.h"
-#include "progress/SavedRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "game/TimeManager.h"
+#include "progress/SavedRecord.h"
 #include "progress/TaskGoalsManager.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/SaveUtils.h"
@@ -21,7 +21,9 @@ constexpr DailyTaskType kSavedOrder[] = {DailyTaskType::AddEnergy, DailyTaskType
                                          DailyTaskType::SpendEnergy, DailyTaskType::TaskComplete};
 
 // The JSON library's default date form: ISO 8601 with the offset.
-std::string IsoText(const engine::DateTimeOffset& d) { return d.ToString("yyyy'-'MM'-'dd'T'HH':'mm':'sszzz"); }
+std::string IsoText(const engine::DateTimeOffset& d) {
+  return d.ToString("yyyy'-'MM'-'dd'T'HH':'mm':'sszzz");
+}
 
 nlohmann::ordered_json SlotsJson(const OrderedDict<SaveDailytaskItemData>& slots, const char* idKey) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -100,7 +102,8 @@ void DailyTaskSystem::LoadData() {
       return;
     }
     engine::DateTimeOffset date = engine::DateTimeOffset::MinValue();
-    if (auto d = j.find("curSaveDateTime"); d != j.end() && d->is_string() && !engine::DateTimeOffset::TryParse(*d, date))
+    if (auto d = j.find("curSaveDateTime");
+        d != j.end() && d->is_string() && !engine::DateTimeOffset::TryParse(*d, date))
       return;
     OrderedDict<SaveDailytaskItemData> slots;
     if (auto s = j.find("dailyTaskLocationData"); s != j.end() && s->is_object())
@@ -178,8 +181,10 @@ bool DailyTaskSystem::TryCompleteDailyTask(const std::string& locationId) {
   int32_t claimed = 0;
   for (auto& [loc, s] : dailyTaskLocationData) claimed += s.hasClaim ? 1 : 0;
   AnalyticsUtil::trackActivityStep(kActivityLabel, claimed);
-  if (claimed == 1) AnalyticsUtil::trackActivityStart(kActivityLabel, "");
-  else if (claimed == static_cast<int32_t>(dailyTaskLocationData.size())) AnalyticsUtil::trackActivityEnd(kActivityLabel);
+  if (claimed == 1)
+    AnalyticsUtil::trackActivityStart(kActivityLabel, "");
+  else if (claimed == static_cast<int32_t>(dailyTaskLocationData.size()))
+    AnalyticsUtil::trackActivityEnd(kActivityLabel);
   SaveData();
   return true;
 }
@@ -241,7 +246,8 @@ void DailyTaskSystem::SetSaveDataFromFirestore(const JSONNode& dic) {
           std::string b = h->is_string() ? h->get<std::string>() : h->dump();
           if (BoardText::TryBool(b, claimed)) item.hasClaim = claimed;
         }
-        if (auto id = v.find("id"); id != v.end()) item.dailyTaskId = id->is_string() ? id->get<std::string>() : id->dump();
+        if (auto id = v.find("id"); id != v.end())
+          item.dailyTaskId = id->is_string() ? id->get<std::string>() : id->dump();
         dailyTaskLocationData.Set(loc, item);
       }
     }
@@ -252,8 +258,10 @@ void DailyTaskSystem::SetSaveDataFromFirestore(const JSONNode& dic) {
         int32_t n = 0;
         if (!TryParseDailyTaskType(name, kind)) continue;
         if (!BoardText::TryInt(v.is_string() ? v.get<std::string>() : v.dump(), n)) continue;
-        if (int32_t* p = ProgressSlot(kind)) *p = n;
-        else dailyTaskProgressDic.emplace_back(kind, n);
+        if (int32_t* p = ProgressSlot(kind))
+          *p = n;
+        else
+          dailyTaskProgressDic.emplace_back(kind, n);
       }
     }
   } catch (const std::exception&) {

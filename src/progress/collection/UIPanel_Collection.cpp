@@ -55,7 +55,9 @@ void UIPanel_Collection::Register() {
   }
 }
 
-UIPanel_Collection* UIPanel_Collection::Instance() { return PageRef().get(); }
+UIPanel_Collection* UIPanel_Collection::Instance() {
+  return PageRef().get();
+}
 
 std::vector<MergeItemDefinition*> UIPanel_Collection::ChainItems(const MergeItemChain* chain) {
   std::vector<MergeItemDefinition*> out;
@@ -177,7 +179,9 @@ void UIPanel_Collection::TryAddClaimedDict(const std::string& frameTitle) {
   RefreshRedPointState().Invoke();
 }
 
-void UIPanel_Collection::TryRemoveFrameDict(const std::string& frameTitle) { claimedItemDict().Remove(frameTitle); }
+void UIPanel_Collection::TryRemoveFrameDict(const std::string& frameTitle) {
+  claimedItemDict().Remove(frameTitle);
+}
 
 int32_t UIPanel_Collection::FirstClaimableFrame() {
   int32_t best = -1;

@@ -22,7 +22,9 @@
 #include "ui/UISystem.h"
 
 namespace {
-int32_t Call(const std::function<int32_t()>& f) { return f ? f() : 0; }
+int32_t Call(const std::function<int32_t()>& f) {
+  return f ? f() : 0;
+}
 void Show(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
@@ -53,13 +55,15 @@ void UIPanel_DailyTask::OnInitUI() {
   inited_ = true;
   UIPanelBase::OnInitUI();
   engine::Ref<UIPanel_DailyTask> self(this);
-  if (btn_Close) btn_Close->onClick.AddListener([self] {
-    if (self) self->CloseBtnClick();
-  });
-  if (btn_View) btn_View->onClick.AddListener([self] {
-    UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_BattlePass", UIShowLayer::Popup));
-    if (self) self->CloseBtnClick();
-  });
+  if (btn_Close)
+    btn_Close->onClick.AddListener([self] {
+      if (self) self->CloseBtnClick();
+    });
+  if (btn_View)
+    btn_View->onClick.AddListener([self] {
+      UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_BattlePass", UIShowLayer::Popup));
+      if (self) self->CloseBtnClick();
+    });
   InitItem();
   InitSlider();
 }
@@ -95,8 +99,10 @@ void UIPanel_DailyTask::StagesFor(int32_t total, int32_t& cur, int32_t& next, in
   int32_t nextNeed = 0, nextAll = 0, curNeed = 0, curAll = 0;
   if (!bp.stageRow || !bp.stageRow(next, nextNeed, nextAll)) return;
   need = nextNeed;
-  if (next == Call(bp.maxStage)) shown = nextNeed;
-  else shown = bp.stageRow(cur, curNeed, curAll) ? total - curAll : total;
+  if (next == Call(bp.maxStage))
+    shown = nextNeed;
+  else
+    shown = bp.stageRow(cur, curNeed, curAll) ? total - curAll : total;
 }
 
 void UIPanel_DailyTask::InitSlider() {
@@ -106,7 +112,8 @@ void UIPanel_DailyTask::InitSlider() {
   if (t_Progress && needExp > 0) t_Progress->text = std::to_string(showCurExp) + "/" + std::to_string(needExp);
   if (t_CurLevel) t_CurLevel->text = std::to_string(curLevel);
   if (t_NextLevel) t_NextLevel->text = std::to_string(nextLevel);
-  if (slider_Progress) slider_Progress->set_value(needExp > 0 ? static_cast<float>(showCurExp) / static_cast<float>(needExp) : 0);
+  if (slider_Progress)
+    slider_Progress->set_value(needExp > 0 ? static_cast<float>(showCurExp) / static_cast<float>(needExp) : 0);
 }
 
 void UIPanel_DailyTask::RefreshUI() {
@@ -114,7 +121,8 @@ void UIPanel_DailyTask::RefreshUI() {
   if (t_View) t_View->text = GameTerms::Get("Obj/SpurLine/SpurLine1Button4");
   auto& bp = DailyTaskLinks::Get();
   engine::DateTimeOffset end = bp.seasonFinishDate ? bp.seasonFinishDate() : TimeManager::ServerUtcNow();
-  leftTime = static_cast<int32_t>(std::max<int64_t>(0, (end - TimeManager::ServerUtcNow()).Ticks() / engine::TimeSpan::TicksPerSecond));
+  leftTime = static_cast<int32_t>(
+      std::max<int64_t>(0, (end - TimeManager::ServerUtcNow()).Ticks() / engine::TimeSpan::TicksPerSecond));
   timer = 0;
   if (t_CD) t_CD->text = MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime);
   Show(redPoint, bp.hasRewardCanClaim());
@@ -131,8 +139,10 @@ void UIPanel_DailyTask::SortRefreshItems() {
   int32_t top = 0, bottom = n - 1;
   for (auto& row : taskDataList) {
     if (!row) continue;
-    if (row->ReturnIsComplete()) row->transform()->SetSiblingIndex(top++);
-    else if (row->ReturnHasClaim()) row->transform()->SetSiblingIndex(std::max(0, bottom--));
+    if (row->ReturnIsComplete())
+      row->transform()->SetSiblingIndex(top++);
+    else if (row->ReturnHasClaim())
+      row->transform()->SetSiblingIndex(std::max(0, bottom--));
   }
 }
 
@@ -153,7 +163,9 @@ engine::Routine UIPanel_DailyTask::FlyScore(engine::Vector3 from) {
     float k = t / kFlySeconds;
     k = k * k;  // in-quad
     float a = (1 - k) * (1 - k), b = 2 * k * (1 - k), c = k * k;
-    if (iconRef) iconRef->transform()->set_position({a * from.x + b * control.x + c * to.x, a * from.y + b * control.y + c * to.y, 0});
+    if (iconRef)
+      iconRef->transform()->set_position(
+          {a * from.x + b * control.x + c * to.x, a * from.y + b * control.y + c * to.y, 0});
     co_await engine::NextFrame{};
     t += engine::Time::deltaTime;
   }
@@ -161,7 +173,9 @@ engine::Routine UIPanel_DailyTask::FlyScore(engine::Vector3 from) {
   if (self) self->startSlider = true;
 }
 
-void UIPanel_DailyTask::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_DailyTask::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_DailyTask::Tick(float deltaTime) {
   timer += deltaTime;
@@ -174,7 +188,8 @@ void UIPanel_DailyTask::Tick(float deltaTime) {
   if (!startSlider || curTotalScore >= total) return;
   int32_t hundredsBefore = static_cast<int32_t>(curTotalScore) / 100;
   curTotalScore = std::min(total, curTotalScore + kFillPerSecond * deltaTime);
-  if (slider_Progress && needExp > 0) slider_Progress->set_value(std::fmod(curTotalScore, 100.0f) / static_cast<float>(needExp));
+  if (slider_Progress && needExp > 0)
+    slider_Progress->set_value(std::fmod(curTotalScore, 100.0f) / static_cast<float>(needExp));
   if (static_cast<int32_t>(curTotalScore) / 100 > hundredsBefore && effect_SliderFull) {
     effect_SliderFull->SetActive(false);
     effect_SliderFull->SetActive(true);
@@ -194,7 +209,9 @@ void UIPanel_DailyTask::OpenWhichUI(DailyTaskType kind) {
       mainBoard();
       UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Task", UIShowLayer::Popup));
       break;
-    case DailyTaskType::ShopBuy: HVPageView::SkipToPage(0); break;
+    case DailyTaskType::ShopBuy:
+      HVPageView::SkipToPage(0);
+      break;
     case DailyTaskType::AddEnergy:
       try {
         DailyTaskLinks::Get().openEnergyPopup();
@@ -202,8 +219,11 @@ void UIPanel_DailyTask::OpenWhichUI(DailyTaskType kind) {
       }
       break;
     case DailyTaskType::SpendEnergy:
-    case DailyTaskType::Collect: mainBoard(); break;
-    default: break;
+    case DailyTaskType::Collect:
+      mainBoard();
+      break;
+    default:
+      break;
   }
   CloseBtnClick();
 }

@@ -1,6 +1,5 @@
 #include "progress/collection/UI_DailyTaskItem.h"
 
-
 #include "board/model/MergeLevelManager.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -21,9 +20,12 @@ template <class T>
 T* Named(engine::Transform* root, const std::string& path) {
   engine::Transform* t = root ? root->Find(path) : nullptr;
   if (!t) return nullptr;
-  if constexpr (std::is_same_v<T, engine::GameObject>) return t->gameObject();
-  else if constexpr (std::is_same_v<T, engine::Transform>) return t;
-  else return t->gameObject()->GetComponent<T>();
+  if constexpr (std::is_same_v<T, engine::GameObject>)
+    return t->gameObject();
+  else if constexpr (std::is_same_v<T, engine::Transform>)
+    return t;
+  else
+    return t->gameObject()->GetComponent<T>();
 }
 // The board the task counts on: the board in play, or the main board from the menu.
 MergeLevelType CountBoard() {
@@ -34,7 +36,9 @@ struct StateLook {
   const char* button;
   engine::Color desc, reward;
 };
-engine::Color Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
+engine::Color Rgb(int r, int g, int b) {
+  return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
+}
 }  // namespace
 
 void UI_DailyTaskItem::Register() {
@@ -72,12 +76,14 @@ void UI_DailyTaskItem::InitItem(std::shared_ptr<DailyTaskDefinition> definition,
   dailyTaskDefinition = std::move(definition);
   uIPanel_DailyTask = panel;
   engine::Ref<UI_DailyTaskItem> self(this);
-  if (taskBtns.size() > 0 && taskBtns[0]) taskBtns[0]->onClick.AddListener([self] {
-    if (self) self->GotoBtnClick();
-  });
-  if (taskBtns.size() > 1 && taskBtns[1]) taskBtns[1]->onClick.AddListener([self] {
-    if (self) self->ClaimBtnClick();
-  });
+  if (taskBtns.size() > 0 && taskBtns[0])
+    taskBtns[0]->onClick.AddListener([self] {
+      if (self) self->GotoBtnClick();
+    });
+  if (taskBtns.size() > 1 && taskBtns[1])
+    taskBtns[1]->onClick.AddListener([self] {
+      if (self) self->ClaimBtnClick();
+    });
   const DailyTaskDefinition& d = *dailyTaskDefinition;
   const std::string& picture = d.taskType == DailyTaskType::Collect ? d.targetPrefab : d.Icon;
   if (targetTrans)
@@ -130,7 +136,7 @@ void UI_DailyTaskItem::RefreshItemState() {
   int32_t max = dailyTaskDefinition ? dailyTaskDefinition->maxRateProgress : 0;
   if (t_Progress)
     t_Progress->text = _state == DailyTaskState::HasClaim ? std::to_string(max) + "/" + std::to_string(max)
-                                                           : std::to_string(hasItemNum) + "/" + std::to_string(max);
+                                                          : std::to_string(hasItemNum) + "/" + std::to_string(max);
   if (t_TaskDesc) t_TaskDesc->color = looks[s].desc;
   Show(hasClaimTag, _state == DailyTaskState::HasClaim);
   for (auto* l : lbl_reward)

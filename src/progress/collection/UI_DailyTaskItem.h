@@ -21,8 +21,8 @@ class UI_DailyTaskItem : public engine::MonoBehaviour {
   static constexpr int32_t kRewardPlaces = 3;
 
   std::vector<engine::GameObject*> taskBgs;  // by state
-  std::vector<engine::Button*> taskBtns;      // 0 go-to, 1 claim
-  std::vector<engine::Text*> t_Btns;          // by state
+  std::vector<engine::Button*> taskBtns;     // 0 go-to, 1 claim
+  std::vector<engine::Text*> t_Btns;         // by state
   std::vector<engine::Text*> lbl_reward;
   engine::GameObject* hasClaimTag = nullptr;
   engine::Text* t_TaskDesc = nullptr;

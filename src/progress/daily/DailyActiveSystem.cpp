@@ -1,5 +1,4 @@
 #include "progress/daily/DailyActiveSystem.h"
-#include "progress/SavedRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,6 +6,7 @@
 #include "engine/Debug.h"
 #include "game/GameManager.h"
 #include "game/TimeManager.h"
+#include "progress/SavedRecord.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/daily/DailyDefinition.h"
 #include "sdk/AnalyticsUtils.h"
@@ -18,7 +18,9 @@ using nlohmann::json;
 
 namespace {
 
-int32_t LevelIndex() { return TaskGoalsManager::Instance()->curLevelIndex; }
+int32_t LevelIndex() {
+  return TaskGoalsManager::Instance()->curLevelIndex;
+}
 
 std::string Name(MergeLevelType t) {
   const char* n = MergeLevelTypeName(t);
@@ -62,8 +64,12 @@ bool SameUtcDay(const DateTimeOffset& a, const DateTimeOffset& b) {
 
 }  // namespace
 
-bool DailyActiveSystem::GetIsOpen() const { return LevelIndex() > UNLOCK_Level && Daily_Type != MergeLevelType::none; }
-bool DailyActiveSystem::GetNoComplete() const { return GetIsOpen() && !IsComplete; }
+bool DailyActiveSystem::GetIsOpen() const {
+  return LevelIndex() > UNLOCK_Level && Daily_Type != MergeLevelType::none;
+}
+bool DailyActiveSystem::GetNoComplete() const {
+  return GetIsOpen() && !IsComplete;
+}
 
 void DailyActiveSystem::Raise() {
   if (refreshDaily) refreshDaily();
@@ -155,7 +161,8 @@ void DailyActiveSystem::PushNextDailyActive() {
   lastRefreshDateTime = TimeManager::ServerUtcNow();
   AnalyticsUtil::trackActivityStart(Name(Daily_Type), "");
   // A stored kind that is no daily board stays as it is; its board is someone else's to keep.
-  if (MergeLevelManager::IsDailyActive(Daily_Type)) MergeLevelManager::Instance().TryDeleteMapDataByDungeonType(Daily_Type);
+  if (MergeLevelManager::IsDailyActive(Daily_Type))
+    MergeLevelManager::Instance().TryDeleteMapDataByDungeonType(Daily_Type);
 }
 
 void DailyActiveSystem::PushNextDailyType() {
@@ -168,14 +175,29 @@ void DailyActiveSystem::PushNextDailyType() {
       Daily_Type = t;
       break;
     }
-    case T::daily1: Daily_Type = T::daily2; break;
-    case T::daily2: Daily_Type = T::daily4; break;
-    case T::daily3: Daily_Type = T::daily4; break;
-    case T::daily4: Daily_Type = T::daily5; break;
-    case T::daily5: Daily_Type = T::daily6; break;
-    case T::daily6: Daily_Type = T::daily7; break;
-    case T::daily7: Daily_Type = T::daily1; break;
-    default: break;
+    case T::daily1:
+      Daily_Type = T::daily2;
+      break;
+    case T::daily2:
+      Daily_Type = T::daily4;
+      break;
+    case T::daily3:
+      Daily_Type = T::daily4;
+      break;
+    case T::daily4:
+      Daily_Type = T::daily5;
+      break;
+    case T::daily5:
+      Daily_Type = T::daily6;
+      break;
+    case T::daily6:
+      Daily_Type = T::daily7;
+      break;
+    case T::daily7:
+      Daily_Type = T::daily1;
+      break;
+    default:
+      break;
   }
 }
 
@@ -185,14 +207,36 @@ std::vector<MergeRewardItem> DailyActiveSystem::RewardsOf(MergeLevelType t, cons
   const char* a = nullptr;
   const char* c = nullptr;
   switch (t) {
-    case T::daily1: a = "Booster_1"; c = "EnergyChest"; break;
-    case T::daily2: a = "Energy_4"; c = "CoinChest"; break;
-    case T::daily3: a = "TimeBooster_1"; c = "EnergyChest"; break;
-    case T::daily4: a = "TimeBooster_1"; c = "EnergyChest"; break;
-    case T::daily5: a = "Energy_4"; c = "CoinChest"; break;
-    case T::daily6: a = "TimeBooster_1"; c = "EnergyChest"; break;
-    case T::daily7: a = "Energy_4"; c = "CoinChest"; break;
-    default: return {};
+    case T::daily1:
+      a = "Booster_1";
+      c = "EnergyChest";
+      break;
+    case T::daily2:
+      a = "Energy_4";
+      c = "CoinChest";
+      break;
+    case T::daily3:
+      a = "TimeBooster_1";
+      c = "EnergyChest";
+      break;
+    case T::daily4:
+      a = "TimeBooster_1";
+      c = "EnergyChest";
+      break;
+    case T::daily5:
+      a = "Energy_4";
+      c = "CoinChest";
+      break;
+    case T::daily6:
+      a = "TimeBooster_1";
+      c = "EnergyChest";
+      break;
+    case T::daily7:
+      a = "Energy_4";
+      c = "CoinChest";
+      break;
+    default:
+      return {};
   }
   return {{a, 1}, {"Coins", 55}, {c, 1}, {first, 1}, {second, 1}};
 }

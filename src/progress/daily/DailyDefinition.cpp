@@ -30,7 +30,9 @@ const DailyDefinition* DailyDefinition::Find(MergeLevelType t) {
   return nullptr;
 }
 
-void DailyDefinition::LoadDailyDefinitions() { LoadDailyDefinitions(GameConfig::GetConfig(configName)); }
+void DailyDefinition::LoadDailyDefinitions() {
+  LoadDailyDefinitions(GameConfig::GetConfig(configName));
+}
 
 void DailyDefinition::LoadDailyDefinitions(const JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);
@@ -56,7 +58,8 @@ void DailyDefinition::LoadDailyDefinitions(const JSONNode& table) {
     if (has) {
       auto parts = BoardText::Split(score, ',');
       int32_t n = 0;
-      if (parts.size() == 2 && !parts[0].empty() && BoardText::TryInt(parts[1], n)) def->Score = MergeRewardItem(parts[0], n);
+      if (parts.size() == 2 && !parts[0].empty() && BoardText::TryInt(parts[1], n))
+        def->Score = MergeRewardItem(parts[0], n);
     }
     std::string v = GameConfig::Cell(row, "Picture Name", &has);
     if (has) def->pictureName = v;

@@ -197,14 +197,17 @@ void UI_Panel_Daily::RefreshGuarantees(DailyOpenType mode) {
     ClearChildren(root);
     if (root) ProgressArt::Picture(itemRewardList[i].ShowRewardPrefabName(), root, 110);
     if (Transform* num = cell->transform()->Find("ItemNum"))
-      if (auto* t = num->gameObject()->GetComponent<engine::Text>()) t->text = "x" + std::to_string(itemRewardList[i].num);
+      if (auto* t = num->gameObject()->GetComponent<engine::Text>())
+        t->text = "x" + std::to_string(itemRewardList[i].num);
   }
 }
 
 void UI_Panel_Daily::SetCountDownTime() {
   engine::TimeSpan span = TimeManager::GetTomorrowRefreshTimeSpan();
-  if (span.TotalSeconds() < 0) SetText(text_countDown, "00:00");
-  else SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(static_cast<int32_t>(span.TotalSeconds())));
+  if (span.TotalSeconds() < 0)
+    SetText(text_countDown, "00:00");
+  else
+    SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(static_cast<int32_t>(span.TotalSeconds())));
 }
 
 void UI_Panel_Daily::Update() {
@@ -235,7 +238,8 @@ void DailyGoItem::Register() {
 void DailyGoItem::Start() {
   engine::Ref<DailyGoItem> self(this);
   UI_Manager::RegisterRefreshEvent(
-      gameObject(), [self](const std::string&) {
+      gameObject(),
+      [self](const std::string&) {
         if (self) self->RefreshLanguageText();
       },
       "RefreshEvent_LanguageChanged");

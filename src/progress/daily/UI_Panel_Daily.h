@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/MergeRewardItem.h"
-#include "engine/Object.h"
 #include "engine/DateTime.h"
+#include "engine/Object.h"
 #include "ui/UIPanelBase.h"
 
 namespace engine {
@@ -20,7 +20,8 @@ enum class DailyOpenType : int32_t { NORMAL = 0, DAILYEND = 1, BRANCHEND = 2 };
 
 class UIPanelData_Daily : public UIPanelDataBase {
  public:
-  explicit UIPanelData_Daily(DailyOpenType mode) : UIPanelDataBase("UI_Panel_Daily", UIShowLayer::Popup), dailyOpen(mode) {}
+  explicit UIPanelData_Daily(DailyOpenType mode)
+      : UIPanelDataBase("UI_Panel_Daily", UIShowLayer::Popup), dailyOpen(mode) {}
   DailyOpenType dailyOpen;
 };
 

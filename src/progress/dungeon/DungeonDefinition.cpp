@@ -20,7 +20,9 @@ const DungeonDefinition* DungeonDefinition::Find(MergeLevelType t) {
   return nullptr;
 }
 
-void DungeonDefinition::LoadDungeonDefinitions() { LoadDungeonDefinitions(GameConfig::GetConfig(configName)); }
+void DungeonDefinition::LoadDungeonDefinitions() {
+  LoadDungeonDefinitions(GameConfig::GetConfig(configName));
+}
 
 void DungeonDefinition::LoadDungeonDefinitions(const JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);
@@ -40,10 +42,14 @@ void DungeonDefinition::LoadDungeonDefinitions(const JSONNode& table) {
     }
     std::string state = BoardText::ToLower(GameConfig::Cell(row, "State"));
     DungeonState s;
-    if (state == "unlock") s = DungeonState::locked;
-    else if (state == "conduct") s = DungeonState::unlock;
-    else if (state == "finished") s = DungeonState::finished;
-    else continue;
+    if (state == "unlock")
+      s = DungeonState::locked;
+    else if (state == "conduct")
+      s = DungeonState::unlock;
+    else if (state == "finished")
+      s = DungeonState::finished;
+    else
+      continue;
     bool has = false;
     std::string v = GameConfig::Cell(row, "Pic_Background", &has);
     if (has) def->AddBg(s, v);

@@ -80,8 +80,10 @@ void DungeonSystem::InitDungeonSystem() {
   if (SaveUtils::HasKey(kSaveKeyScore)) {
     json j = json::parse(SaveUtils::GetString(kSaveKeyScore, ""), nullptr, false);
     std::vector<std::pair<std::string, int32_t>> scores;
-    if (ScoresFrom(j, scores, "saved scores")) dungeonScoreDic = std::move(scores);
-    else engine::Debug::LogError("[DungeonSystem] saved scores are not readable; kept as they were");
+    if (ScoresFrom(j, scores, "saved scores"))
+      dungeonScoreDic = std::move(scores);
+    else
+      engine::Debug::LogError("[DungeonSystem] saved scores are not readable; kept as they were");
   }
 }
 
@@ -124,7 +126,9 @@ const std::vector<std::pair<MergeLevelType, DungeonState>>& DungeonSystem::GetCu
   return DungeonStateDic;
 }
 
-void DungeonSystem::CheckDungeon() { CheckDungeonEventByOpen.Invoke(); }
+void DungeonSystem::CheckDungeon() {
+  CheckDungeonEventByOpen.Invoke();
+}
 
 void DungeonSystem::SaveCompleted() const {
   json j = json::array();
@@ -225,7 +229,9 @@ std::vector<Dungeon1Function>& Dungeon1Function::Definitions() {
   return d;
 }
 
-void Dungeon1Function::Init() { Init(GameConfig::GetConfig(configName)); }
+void Dungeon1Function::Init() {
+  Init(GameConfig::GetConfig(configName));
+}
 
 void Dungeon1Function::Init(const JSONNode& table) {
   Sorvex::Utils::JSONDict* rows = GameConfig::Rows(table);

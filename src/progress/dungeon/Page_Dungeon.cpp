@@ -66,8 +66,12 @@ bool LoadSprite(const std::string& key, engine::Image* img) {
   img->sprite = s;
   return true;
 }
-void SetBlur(GameObject* blur, bool on) { Show(blur, on); }
-int32_t LevelIndex() { return TaskGoalsManager::Instance()->curLevelIndex; }
+void SetBlur(GameObject* blur, bool on) {
+  Show(blur, on);
+}
+int32_t LevelIndex() {
+  return TaskGoalsManager::Instance()->curLevelIndex;
+}
 
 constexpr MergeLevelType kBranchBoards[] = {MergeLevelType::branch1,          MergeLevelType::branch_christmas,
                                             MergeLevelType::branch_SpurLine4, MergeLevelType::branch_SpurLine5,
@@ -83,45 +87,72 @@ struct Pics {
 Pics PicturesOf(MergeLevelType t) {
   using T = MergeLevelType;
   switch (t) {
-    case T::branch_halloween: return {"RemoteAtlas_Halloween[Dungeons_Activity_Bg1]", "RemoteAtlas_Halloween[FloorTitle3]"};
-    case T::branch_christmas: return {"RemoteAtlas_Christmas[Christmas_Bg2]", "RemoteAtlas_Christmas[FloorTitle4]"};
-    case T::branch_SpurLine4: return {"UISpriteAtlas_Merge[BGMergeSpurLine4]", "UISpriteAtlas_Merge[FloorTitle]"};
-    case T::branch_SpurLine5: return {"UISpriteAtlas_Merge[BGMergeSpurLine5]", "UISpriteAtlas_Merge[FloorTitle]"};
-    case T::branch_SpurLine6: return {"UISpriteAtlas_Merge[BGMergeSpurLine6]", "UISpriteAtlas_Merge[FloorTitle]"};
-    case T::branch_SpurLine7: return {"UISpriteAtlas_Merge[BGMergeSpurLine7]", "UISpriteAtlas_Merge[FloorTitle]"};
-    case T::branch_SpurLine8: return {"UISpriteAtlas_Merge[BGMergeSpurLine8]", "UISpriteAtlas_Merge[FloorTitle]"};
-    case T::halloween: return {"RemoteAtlas_Halloween[Dungeons_Activity_Bg1]", "RemoteAtlas_Halloween[FloorTitle3]"};
-    case T::christmas: return {"RemoteAtlas_Christmas[Christmas_Bg2]", "RemoteAtlas_Christmas[FloorTitle4]"};
-    case T::lover: return {"RemoteAtlas_Lover[Dungeons_Activity_Bg3]", "RemoteAtlas_Lover[FloorTitle5]"};
-    case T::thanksgiving: return {"RemoteAtlas_Thanksgiving[Dungeons_Activity_Bg3]", "RemoteAtlas_Thanksgiving[FloorTitle6]"};
-    case T::newYear: return {"RemoteAtlas_newYear[Dungeons_Activity_Bg3]", "RemoteAtlas_newYear[FloorTitle7]"};
+    case T::branch_halloween:
+      return {"RemoteAtlas_Halloween[Dungeons_Activity_Bg1]", "RemoteAtlas_Halloween[FloorTitle3]"};
+    case T::branch_christmas:
+      return {"RemoteAtlas_Christmas[Christmas_Bg2]", "RemoteAtlas_Christmas[FloorTitle4]"};
+    case T::branch_SpurLine4:
+      return {"UISpriteAtlas_Merge[BGMergeSpurLine4]", "UISpriteAtlas_Merge[FloorTitle]"};
+    case T::branch_SpurLine5:
+      return {"UISpriteAtlas_Merge[BGMergeSpurLine5]", "UISpriteAtlas_Merge[FloorTitle]"};
+    case T::branch_SpurLine6:
+      return {"UISpriteAtlas_Merge[BGMergeSpurLine6]", "UISpriteAtlas_Merge[FloorTitle]"};
+    case T::branch_SpurLine7:
+      return {"UISpriteAtlas_Merge[BGMergeSpurLine7]", "UISpriteAtlas_Merge[FloorTitle]"};
+    case T::branch_SpurLine8:
+      return {"UISpriteAtlas_Merge[BGMergeSpurLine8]", "UISpriteAtlas_Merge[FloorTitle]"};
+    case T::halloween:
+      return {"RemoteAtlas_Halloween[Dungeons_Activity_Bg1]", "RemoteAtlas_Halloween[FloorTitle3]"};
+    case T::christmas:
+      return {"RemoteAtlas_Christmas[Christmas_Bg2]", "RemoteAtlas_Christmas[FloorTitle4]"};
+    case T::lover:
+      return {"RemoteAtlas_Lover[Dungeons_Activity_Bg3]", "RemoteAtlas_Lover[FloorTitle5]"};
+    case T::thanksgiving:
+      return {"RemoteAtlas_Thanksgiving[Dungeons_Activity_Bg3]", "RemoteAtlas_Thanksgiving[FloorTitle6]"};
+    case T::newYear:
+      return {"RemoteAtlas_newYear[Dungeons_Activity_Bg3]", "RemoteAtlas_newYear[FloorTitle7]"};
     default:
-      if (MergeLevelManager::IsBranch(t)) return {"UISpriteAtlas_Merge[Dungeons_Activity_Bg]", "UISpriteAtlas_Merge[FloorTitle]"};
+      if (MergeLevelManager::IsBranch(t))
+        return {"UISpriteAtlas_Merge[Dungeons_Activity_Bg]", "UISpriteAtlas_Merge[FloorTitle]"};
       return {nullptr, nullptr};
   }
 }
 int32_t SpurLineNumber(MergeLevelType t) {
   using T = MergeLevelType;
   switch (t) {
-    case T::branch_halloween: return 2;
-    case T::branch_christmas: return 3;
-    case T::branch_SpurLine4: return 4;
-    case T::branch_SpurLine5: return 5;
-    case T::branch_SpurLine6: return 6;
-    case T::branch_SpurLine7: return 7;
-    case T::branch_SpurLine8: return 8;
-    default: return 1;
+    case T::branch_halloween:
+      return 2;
+    case T::branch_christmas:
+      return 3;
+    case T::branch_SpurLine4:
+      return 4;
+    case T::branch_SpurLine5:
+      return 5;
+    case T::branch_SpurLine6:
+      return 6;
+    case T::branch_SpurLine7:
+      return 7;
+    case T::branch_SpurLine8:
+      return 8;
+    default:
+      return 1;
   }
 }
 int32_t FestivalNumber(MergeLevelType t) {
   using T = MergeLevelType;
   switch (t) {
-    case T::halloween: return 1;
-    case T::christmas: return 2;
-    case T::lover: return 3;
-    case T::thanksgiving: return 4;
-    case T::newYear: return 5;
-    default: return 0;
+    case T::halloween:
+      return 1;
+    case T::christmas:
+      return 2;
+    case T::lover:
+      return 3;
+    case T::thanksgiving:
+      return 4;
+    case T::newYear:
+      return 5;
+    default:
+      return 0;
   }
 }
 // The level from which the branch season shows, as the play page reads it.
@@ -155,7 +186,8 @@ void DungeonItem::Register() {
 void DungeonItem::Start() {
   engine::Ref<DungeonItem> self(this);
   UI_Manager::RegisterRefreshEvent(
-      gameObject(), [self](const std::string&) {
+      gameObject(),
+      [self](const std::string&) {
         if (self) self->RefreshLanguageText();
       },
       "RefreshEvent_LanguageChanged");
@@ -220,7 +252,9 @@ void DungeonItem::RegisterBtnEvent() {
   });
 }
 
-void DungeonItem::DelayRefresh() { UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged"); }
+void DungeonItem::DelayRefresh() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
+}
 
 void DungeonItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
   if (mState == DungeonState::locked) {
@@ -231,7 +265,8 @@ void DungeonItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
   Show(rewardRoot, true);
   // The layout has room for five; the slots past the list stay empty and hidden.
   for (size_t i = list.size(); i < 5; ++i)
-    if (Transform* spare = rewardRoot->transform()->Find("item" + std::to_string(i + 1))) Show(spare->gameObject(), false);
+    if (Transform* spare = rewardRoot->transform()->Find("item" + std::to_string(i + 1)))
+      Show(spare->gameObject(), false);
   for (size_t i = 0; i < list.size(); ++i) {
     Transform* item = rewardRoot->transform()->Find("item" + std::to_string(i + 1));
     if (!item) continue;
@@ -284,7 +319,8 @@ void BranchItem::Register() {
 void BranchItem::Start() {
   engine::Ref<BranchItem> self(this);
   UI_Manager::RegisterRefreshEvent(
-      gameObject(), [self](const std::string&) {
+      gameObject(),
+      [self](const std::string&) {
         if (self) self->RefreshLanguageText();
       },
       "RefreshEvent_LanguageChanged");
@@ -354,7 +390,8 @@ void BranchItem::RefreshLanguageText() {
   auto& l = SideBoardLinks::Get();
   SetText(btn_noEntText, GameTerms::Get("Obj/Dungeon/ButtonText2"));
   if (MergeLevelManager::IsBranch(levelType)) {
-    if (!isOpen) SetText(btn_noEntText, GameTerms::Format("Obj/Chain/EctypeDescribe2", std::to_string(BranchOpenLevel())));
+    if (!isOpen)
+      SetText(btn_noEntText, GameTerms::Format("Obj/Chain/EctypeDescribe2", std::to_string(BranchOpenLevel())));
     std::string n = std::to_string(SpurLineNumber(levelType));
     SetText(text_title, GameTerms::Get("Obj/SpurLine/SpurLine" + n + "Title"));
     SetText(text_des, GameTerms::Get("Obj/SpurLine/SpurLine" + n + "Describe"));
@@ -409,8 +446,10 @@ void BranchItem::Update() {
     engine::DateTimeOffset end = BranchSystem::Instance()->Branch_EndTime;
     leftTime = engine::TimeSpan(end.UtcTicks() - now.UtcTicks());
     bool all = BranchSystem::Instance()->ClaimedAllTask();
-    if (leftTime.Ticks() > 0) SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime));
-    else if (all && isOpen) SetText(text_countDown, GameTerms::Get("Obj/Chain/EctypeDescribe11"));
+    if (leftTime.Ticks() > 0)
+      SetText(text_countDown, MyTimer::ReturnTextUntilSecond_MaxShowTwo(leftTime));
+    else if (all && isOpen)
+      SetText(text_countDown, GameTerms::Get("Obj/Chain/EctypeDescribe11"));
     bool open = BranchSystem::Instance()->GetIsOpen();
     if (open != isOpen) {
       isOpen = open;
@@ -510,8 +549,8 @@ void Page_Dungeon::InitTotalBranch() {
     cell->RefreshBranch(this, board);
     saveBranchDic.erase(std::remove_if(saveBranchDic.begin(), saveBranchDic.end(),
                                        [](auto& e) {
-                                         return std::find(std::begin(kBranchBoards), std::end(kBranchBoards), e.first) !=
-                                                std::end(kBranchBoards);
+                                         return std::find(std::begin(kBranchBoards), std::end(kBranchBoards),
+                                                          e.first) != std::end(kBranchBoards);
                                        }),
                         saveBranchDic.end());
     SetBranchCell(board, cell);
@@ -522,7 +561,8 @@ void Page_Dungeon::InitTotalBranch() {
     if (!SideBoardLinks::Get().festivalIsOpen(static_cast<int32_t>(f))) continue;
     BranchItem* fc = BranchCellOf(f);
     if (!fc)
-      if (GameObject* made = AssetSystem::Instance()->Instantiate("BranchItem", layout)) fc = made->GetComponent<BranchItem>();
+      if (GameObject* made = AssetSystem::Instance()->Instantiate("BranchItem", layout))
+        fc = made->GetComponent<BranchItem>();
     if (!fc) break;
     fc->RefreshBranch(this, f);
     fc->transform()->SetAsFirstSibling();
@@ -614,5 +654,6 @@ engine::Routine Page_Dungeon::RefreshDungeonUIByComplete() {
   co_await engine::WaitForSeconds{1.5f};
   if (!self) co_return;
   if (const DungeonDefinition* def = DungeonDefinition::Find(done))
-    if (auto& cell = dungeonItemList[static_cast<size_t>(k)]) cell->SetData(def, DungeonSystem::Instance()->StateOf(done));
+    if (auto& cell = dungeonItemList[static_cast<size_t>(k)])
+      cell->SetData(def, DungeonSystem::Instance()->StateOf(done));
 }

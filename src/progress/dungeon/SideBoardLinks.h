@@ -12,13 +12,13 @@
 // answers the neutral value beside it. The branch season ranks below and is called plainly.
 struct SideBoardLinks {
   engine::Event<> refreshFestival;
-#define KASTEL_SIDE_BOARD_LINKS(SLOT)                                        \
-  /* --- festivals --- */                                                    \
-  SLOT(festivalIsOpen, bool(int32_t board), "events/festival", false)                 \
-  SLOT(festivalIsActive, bool(int32_t board), "events/festival", false)               \
-  SLOT(festivalClaimedAll, bool(int32_t board), "events/festival", false)             \
+#define KASTEL_SIDE_BOARD_LINKS(SLOT)                                                                                 \
+  /* --- festivals --- */                                                                                             \
+  SLOT(festivalIsOpen, bool(int32_t board), "events/festival", false)                                                 \
+  SLOT(festivalIsActive, bool(int32_t board), "events/festival", false)                                               \
+  SLOT(festivalClaimedAll, bool(int32_t board), "events/festival", false)                                             \
   SLOT(festivalEndTime, engine::DateTimeOffset(int32_t board), "events/festival", engine::DateTimeOffset::MinValue()) \
-  /* --- main menu --- */                                                    \
+  /* --- main menu --- */                                                                                             \
   SLOT(setReturnPage, void(int32_t page), "progress/dungeon", void())
   KASTEL_SLOTS(SideBoardLinks, KASTEL_SIDE_BOARD_LINKS)
 

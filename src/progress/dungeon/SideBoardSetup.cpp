@@ -34,11 +34,14 @@ void SideBoardSetup::RegisterScripts() {
 }
 
 void SideBoardSetup::Install() {
-  GameConfig::SetLoader(2, "DungeonDefinition.LoadDungeonDefinitions", [] { DungeonDefinition::LoadDungeonDefinitions(); });
+  GameConfig::SetLoader(2, "DungeonDefinition.LoadDungeonDefinitions",
+                        [] { DungeonDefinition::LoadDungeonDefinitions(); });
   GameConfig::SetLoader(2, "DailyDefinition.LoadDailyDefinitions", [] { DailyDefinition::LoadDailyDefinitions(); });
   auto& steps = core::StartupSteps::Get().steps;
   steps["DungeonSystem.InitDungeonSystem"] = [] { DungeonSystem::Instance()->InitDungeonSystem(); };
-  steps["DailyActiveSystem.TryInitDailyActiveSystem"] = [] { DailyActiveSystem::Instance()->TryInitDailyActiveSystem(); };
+  steps["DailyActiveSystem.TryInitDailyActiveSystem"] = [] {
+    DailyActiveSystem::Instance()->TryInitDailyActiveSystem();
+  };
 
   // "love": the score of the daily board in play, or of the dungeon board.
   RewardKinds::Register("love", "progress/dungeon", [](const RewardGrant& g) {
@@ -52,11 +55,12 @@ void SideBoardSetup::Install() {
     if (!g.needFly || !counter) {
       ProgressHooks::Get().refreshTaskItem();
     } else {
-      g.FlyTo(counter,
-              [c = engine::Ref<engine::Transform>(counter)] {
-                if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
-              },
-              0);
+      g.FlyTo(
+          counter,
+          [c = engine::Ref<engine::Transform>(counter)] {
+            if (GameManager::Exists()) GameManager::Instance()->CounterBounce(c.get());
+          },
+          0);
     }
   });
 

@@ -34,7 +34,9 @@ void SetText(engine::Text* t, const std::string& s) {
 int32_t BoardCount(const MergeRewardItem& r, MergeLevelType t) {
   return MergeLevelManager::Instance().ReturnItemNumByPrefabName(r.ShowRewardPrefabName(), t);
 }
-std::string Progress(int32_t have, int32_t need) { return std::to_string(have) + "/" + std::to_string(need); }
+std::string Progress(int32_t have, int32_t need) {
+  return std::to_string(have) + "/" + std::to_string(need);
+}
 }  // namespace
 
 void UIPanel_DungeonTask::Register() {
@@ -116,7 +118,8 @@ void UIPanel_DungeonTask::MakeRewards(const std::vector<MergeRewardItem>& reward
 // One goal sits in the middle of the goal strip, two side by side.
 void UIPanel_DungeonTask::PlaceGoals(int32_t count) {
   float x = count > 1 ? -170.0f : 0.0f;
-  for (engine::Component* c : {static_cast<engine::Component*>(needItemRoot1), static_cast<engine::Component*>(t_NeedItemNum1)})
+  for (engine::Component* c :
+       {static_cast<engine::Component*>(needItemRoot1), static_cast<engine::Component*>(t_NeedItemNum1)})
     if (auto* r = c ? dynamic_cast<engine::RectTransform*>(c->transform()) : nullptr) r->anchoredPosition.x = x;
 }
 

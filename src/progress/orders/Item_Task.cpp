@@ -14,8 +14,8 @@
 #include "engine/ui/Selectable.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
-#include "progress/orders/UIPanel_Task.h"
 #include "progress/orders/UIPanel_BranchTask.h"
+#include "progress/orders/UIPanel_Task.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -49,7 +49,10 @@ void Item_Task::Awake() {
     Transform* root = transform()->Find("Slots/Slot_" + std::to_string(i));
     if (!root) continue;
     Slot& s = slots[static_cast<size_t>(i)];
-    auto obj = [&](const char* n) { Transform* t = root->Find(n); return t ? t->gameObject() : nullptr; };
+    auto obj = [&](const char* n) {
+      Transform* t = root->Find(n);
+      return t ? t->gameObject() : nullptr;
+    };
     s.NeedItemBg = root;
     s.notCompleteItemBgs = obj("notCompleteItemBgs");
     s.completeItemBgs = obj("completeItemBgs");
@@ -90,7 +93,8 @@ void Item_Task::InitBranchNeedItems(MergeLevelType levelType, const std::string&
     const auto& needs = d->needItemList;
     for (size_t i = 0; i < needs.size() && i < slots.size(); ++i)
       saveNeedItem.emplace_back(ProgressArt::Picture(needs[i].ShowRewardPrefabName(), slots[i].itemRoot));
-    if (t_RewardPoint && t_RewardPoint->transform()->parent()) t_RewardPoint->transform()->parent()->gameObject()->SetActive(false);
+    if (t_RewardPoint && t_RewardPoint->transform()->parent())
+      t_RewardPoint->transform()->parent()->gameObject()->SetActive(false);
     for (const auto& r : d->rewardItemList) {
       if (r.name == "Points" || r.name == "points") {
         if (t_RewardPoint) {
@@ -107,7 +111,8 @@ void Item_Task::InitBranchNeedItems(MergeLevelType levelType, const std::string&
 }
 
 void Item_Task::CreatReward() {
-  if (t_RewardExp && t_RewardExp->transform()->parent()) t_RewardExp->transform()->parent()->gameObject()->SetActive(true);
+  if (t_RewardExp && t_RewardExp->transform()->parent())
+    t_RewardExp->transform()->parent()->gameObject()->SetActive(true);
   // The "Con_" picks are shown as they will be granted.
   for (const auto& r : taskData.taskDefinition->GetMyReward()) {
     if (r.name == "exp") {
@@ -141,8 +146,10 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
     std::string name = needs[i].ShowRewardPrefabName();
     int32_t have = reg.ReturnItemNumByPrefabName(name, reg.CurrentLevelType);
     bool met = have >= needs[i].num;
-    if (!met) isComplete = false;
-    else if (!isComplete) isCompletePart = true;  // a met need after a missing one; it stays set
+    if (!met)
+      isComplete = false;
+    else if (!isComplete)
+      isCompletePart = true;  // a met need after a missing one; it stays set
     if (s.notCompleteItemBgs) s.notCompleteItemBgs->SetActive(true);
     if (s.completeItemBgs) s.completeItemBgs->SetActive(met);
     if (s.completeTag) s.completeTag->SetActive(met);
@@ -150,7 +157,8 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
       s.NeedItemBg->gameObject()->SetActive(true);
       if (met) s.NeedItemBg->SetAsFirstSibling();
     }
-    std::string count = branch ? "x" + std::to_string(needs[i].num) : std::to_string(have) + "/" + std::to_string(needs[i].num);
+    std::string count =
+        branch ? "x" + std::to_string(needs[i].num) : std::to_string(have) + "/" + std::to_string(needs[i].num);
     if (s.t_ItemNum) {
       s.t_ItemNum->text = count;
       s.t_ItemNum->gameObject()->SetActive(!met);
@@ -159,8 +167,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
       s.t_CompleteNum->text = count;
       s.t_CompleteNum->gameObject()->SetActive(met);
     }
-    if (s.showItemInfos)
-      ProgressLinks::Get().bindItemInfo(s.showItemInfos, name, false);
+    if (s.showItemInfos) ProgressLinks::Get().bindItemInfo(s.showItemInfos, name, false);
   }
   for (size_t i = needs.size(); i < slots.size(); ++i)
     if (slots[i].NeedItemBg) slots[i].NeedItemBg->gameObject()->SetActive(false);
@@ -171,7 +178,8 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
   if (notDone) notDone->gameObject()->SetActive(!isComplete);
   if (t_Reward) {
     t_Reward->text = GameTerms::Get("Obj/Chain/Orders_Rewards");
-    t_Reward->color = isComplete ? engine::Color{68 / 255.f, 123 / 255.f, 56 / 255.f, 1} : engine::Color{128 / 255.f, 55 / 255.f, 31 / 255.f, 1};
+    t_Reward->color = isComplete ? engine::Color{68 / 255.f, 123 / 255.f, 56 / 255.f, 1}
+                                 : engine::Color{128 / 255.f, 55 / 255.f, 31 / 255.f, 1};
   }
   std::string button = GameTerms::Get("Obj/Chain/Orders_Button3");
   for (engine::Text* t : {t_Complete_M, t_NotComplete_M, t_Complete_B, t_NotComplete_B})

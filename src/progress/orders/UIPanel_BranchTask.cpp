@@ -12,12 +12,12 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "progress/orders/Item_Task.h"
 #include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"
 #include "progress/branch/PointsFlight.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
+#include "progress/orders/Item_Task.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
 
@@ -150,9 +150,12 @@ void UIPanel_BranchTask::RefreshTaskView(MergeLevelType board, const std::string
   if (!MergeLevelManager::IsBranch(board) && !FestivalLinks::Get().isFestivalOpen(static_cast<int32_t>(board))) return;
   // Paid, closed and its points counted in this one step; the flight only shows the points.
   if (GameManager::Exists())
-    GameManager::Instance()->GiveRewardItem(d.rewardItemList, "CompleteBranck", Vector3::zero(), GameManager::kMainLine);
-  if (MergeLevelManager::IsBranch(board)) BranchSystem::Instance()->CompleteTask(taskId);
-  else FestivalLinks::Get().completeTaskById(static_cast<int32_t>(board), taskId);
+    GameManager::Instance()->GiveRewardItem(d.rewardItemList, "CompleteBranck", Vector3::zero(),
+                                            GameManager::kMainLine);
+  if (MergeLevelManager::IsBranch(board))
+    BranchSystem::Instance()->CompleteTask(taskId);
+  else
+    FestivalLinks::Get().completeTaskById(static_cast<int32_t>(board), taskId);
   saveTaskDic.erase(std::remove_if(saveTaskDic.begin(), saveTaskDic.end(), [&](auto& e) { return e.first == taskId; }),
                     saveTaskDic.end());
   MergeLevelManager::Instance().RemoveDateFromMap(curLevelType, &d.needItemList, true);

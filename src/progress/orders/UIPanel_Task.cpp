@@ -18,11 +18,11 @@
 #include "game/BoardHooks.h"
 #include "game/GameManager.h"
 #include "game/TutorialHooks.h"
-#include "progress/orders/Item_Task.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/orders/Item_Task.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/SaveUtils.h"
 #include "ui/UISystem.h"
@@ -117,7 +117,8 @@ void UIPanel_Task::SetupLanguageText() {
   for (engine::Text* t : {notCompleteText, singleCompleteText, completeText})
     if (t) t->text = complete;
   // The advert button says that it doubles (beside its advert icon).
-  if (doubleCompleteText_C) doubleCompleteText_C->text = GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(lv));
+  if (doubleCompleteText_C)
+    doubleCompleteText_C->text = GameTerms::Format("Obj/Chain/Orders_Button7", std::to_string(lv));
 }
 
 void UIPanel_Task::RefreshBtnActive() {
@@ -154,7 +155,8 @@ void UIPanel_Task::RefreshTaskItem() {
   for (auto& [id, row] : saveTaskDic)
     if (std::find(sorted.begin(), sorted.end(), id) == sorted.end()) gone.push_back(id);
   for (auto& id : gone) {
-    if (auto* row = saveTaskDic.Find(id); row && *row) AssetSystem::Instance()->DestoryGameObject("Item_Task", (*row)->gameObject());
+    if (auto* row = saveTaskDic.Find(id); row && *row)
+      AssetSystem::Instance()->DestoryGameObject("Item_Task", (*row)->gameObject());
     saveTaskDic.Remove(id);
   }
   for (auto& id : sorted) {
@@ -187,7 +189,8 @@ engine::Routine UIPanel_Task::OnShowUI() {
   if (auto it = levels.find(goals.curLevelIndex); it != levels.end()) maxTaskNum = it->second.maxTaskNum;
   oldCompleteTaskNum = curCompletetaskNum = static_cast<float>(maxTaskNum - goals.GetLeftTaskCount());
   if (slider) slider->set_value(maxTaskNum > 0 ? oldCompleteTaskNum / static_cast<float>(maxTaskNum) : 0);
-  if (t_Slider) t_Slider->text = std::to_string(static_cast<int32_t>(curCompletetaskNum)) + "/" + std::to_string(maxTaskNum);
+  if (t_Slider)
+    t_Slider->text = std::to_string(static_cast<int32_t>(curCompletetaskNum)) + "/" + std::to_string(maxTaskNum);
   co_await UIPanelBase::OnShowUI();
   co_await engine::WaitForSeconds{0.5f};
   if (!SaveUtils::GetBool("Tutorial_KivTask", false)) {
@@ -304,7 +307,9 @@ bool UIPanel_Task::CompleteLevel(bool doubled, std::vector<MergeRewardItem>& gra
   return true;
 }
 
-void UIPanel_Task::Hide() { UISystem::Instance()->HideUI(this); }
+void UIPanel_Task::Hide() {
+  UISystem::Instance()->HideUI(this);
+}
 
 void UIPanel_Task::AllTaskCompleteBtnClick() {
   if (completing_) return;  // a second press while the first completes
@@ -325,26 +330,35 @@ void UIPanel_Task::DoubleRewardBtnClick() {
   int32_t level = TaskGoalsManager::Instance()->curLevelIndex;
   engine::Ref<UIPanel_Task> self(this);
   Hide();
-  BoardPanelLinks::PlayAd(pos, kTaskDoubleRewardTag, [self, level] {
-    // A late or repeated answer for a level that moved on completes nothing.
-    if (TaskGoalsManager::Instance()->curLevelIndex != level) return;
-    std::vector<MergeRewardItem> granted;
-    std::string source;
-    if (!CompleteLevel(true, granted, source)) return;
-    if (self) self->ShowGrantedThenContinue(std::move(granted), source);
-    else CheckGiftOrActivityStatic();
-  }, "", [] {});
+  BoardPanelLinks::PlayAd(
+      pos, kTaskDoubleRewardTag,
+      [self, level] {
+        // A late or repeated answer for a level that moved on completes nothing.
+        if (TaskGoalsManager::Instance()->curLevelIndex != level) return;
+        std::vector<MergeRewardItem> granted;
+        std::string source;
+        if (!CompleteLevel(true, granted, source)) return;
+        if (self)
+          self->ShowGrantedThenContinue(std::move(granted), source);
+        else
+          CheckGiftOrActivityStatic();
+      },
+      "", [] {});
 }
 
 void UIPanel_Task::ShowGrantedThenContinue(std::vector<MergeRewardItem> granted, const std::string& source) {
   engine::Ref<UIPanel_Task> self(this);
   auto next = [self] {
-    if (self) self->CheckGiftOrActivity();
-    else CheckGiftOrActivityStatic();
+    if (self)
+      self->CheckGiftOrActivity();
+    else
+      CheckGiftOrActivityStatic();
   };
   auto& show = ProgressLinks::Get().showGrantedRewards;
-  if (show && !granted.empty()) show(granted, source, next);
-  else next();
+  if (show && !granted.empty())
+    show(granted, source, next);
+  else
+    next();
 }
 
 void UIPanel_Task::CheckGiftOrActivity() {
@@ -370,7 +384,9 @@ void UIPanel_Task::CloseBtnClick() {
   engine::MainThread::Post([] { DoTutorKivGetRewardStatic(); }, 500);
 }
 
-void UIPanel_Task::DoTutorKivGetReward() { DoTutorKivGetRewardStatic(); }
+void UIPanel_Task::DoTutorKivGetReward() {
+  DoTutorKivGetRewardStatic();
+}
 
 void UIPanel_Task::DoTutorKivGetRewardStatic() {
   if (SaveUtils::GetBool("Tutorial_KivTask", false) && !SaveUtils::GetBool("Tutorial_KivGetReward", false)) {

@@ -6,12 +6,11 @@
 
 #include "progress/orders/UI_TaskItem.h"
 
-#include "core/AddressableSystem.h"
-
 #include <algorithm>
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
+#include "core/AddressableSystem.h"
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
 #include "core/LogUtils.h"
@@ -119,7 +118,10 @@ void UI_TaskItem::Awake() {
     if (!root) continue;
     Slot& s = slots[static_cast<size_t>(i)];
     auto part = [&](const char* n) { return root->Find(n); };
-    auto obj = [&](const char* n) { Transform* t = part(n); return t ? t->gameObject() : nullptr; };
+    auto obj = [&](const char* n) {
+      Transform* t = part(n);
+      return t ? t->gameObject() : nullptr;
+    };
     s.root = root->gameObject();
     s.bg_CompleteItem = obj("bg_CompleteItem");
     s.bg_NoCompleteItem = obj("bg_NoCompleteItem");
@@ -185,7 +187,7 @@ void UI_TaskItem::SetItemBg(ItemBgType type) {
 }
 
 void UI_TaskItem::FillSlots(const std::vector<MergeRewardItem>& needs, const char* logPrefix, const char* fallback,
-                           bool recordFallback) {
+                            bool recordFallback) {
   for (size_t i = 0; i < needs.size() && i < slots.size(); ++i) {
     Slot& s = slots[i];
     if (saveObjs[i] || !s.itemRoot) continue;
@@ -258,8 +260,10 @@ void UI_TaskItem::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool m
       SetActive(s.t_CompleteNum, met);
     }
     if (met && s.root) s.root->transform()->SetAsFirstSibling();
-    if (met) someMet = true;
-    else isComplete = false;
+    if (met)
+      someMet = true;
+    else
+      isComplete = false;
     if (s.btn_ShowItemInfo) {
       SetActive(s.btn_ShowItemInfo, true);
       ProgressLinks::Get().bindItemInfo(s.btn_ShowItemInfo, name, mainLine);
@@ -377,15 +381,14 @@ std::vector<MergeRewardItem> UI_TaskItem::ReturnRewardItem() {
 }
 
 std::shared_ptr<engine::Sprite> UI_TaskItem::ReturnHeadIcon() {
-  std::string character = branchDefinition        ? branchDefinition->characterPic
+  std::string character = branchDefinition          ? branchDefinition->characterPic
                           : taskData.taskDefinition ? taskData.taskDefinition->CharacterPic
                                                     : std::string();
   if (character.empty()) return nullptr;
   // The atlas load finishes before it returns, so the sprite (or none) is known here.
   std::shared_ptr<engine::Sprite> head;
   Torvel::Addressable::AddressableSystem::Instance()->LoadAsset<engine::Sprite>(
-      "HeadIconAtlas[" + character + "_Round]",
-      [&head](std::shared_ptr<engine::Sprite> s) { head = std::move(s); });
+      "HeadIconAtlas[" + character + "_Round]", [&head](std::shared_ptr<engine::Sprite> s) { head = std::move(s); });
   return head;
 }
 
@@ -470,8 +473,8 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   // follows only shows it.
   std::vector<MergeRewardItem> rewards = def->GetMyReward();
   try {
-    AnalyticsUtil::TrackEvent("complete_orders", Torvel::Analytics::EventParams{
-                                                     {"label", std::to_string(def->levelIndex)}, {"catalog", id}});
+    AnalyticsUtil::TrackEvent(
+        "complete_orders", Torvel::Analytics::EventParams{{"label", std::to_string(def->levelIndex)}, {"catalog", id}});
   } catch (const std::exception&) {
   }
   goals.RemoveTaskfromList(id);
@@ -514,16 +517,20 @@ engine::Task<void> UI_TaskItem::FinishTask_Branch(MergeLevelType levelType, std:
   BranchDefinition def = *found;
   bool branch = MergeLevelManager::IsBranch(levelType);
   std::vector<std::string> open;
-  if (branch) open = BranchSystem::Instance()->CurTaskList;
-  else if (auto& f = FestivalLinks::Get().curTaskList) open = f(static_cast<int32_t>(levelType));
+  if (branch)
+    open = BranchSystem::Instance()->CurTaskList;
+  else if (auto& f = FestivalLinks::Get().curTaskList)
+    open = f(static_cast<int32_t>(levelType));
   if (std::find(open.begin(), open.end(), id) == open.end()) co_return;  // a closed task pays nothing again
   // A festival whose window has ended takes no more orders: its points could buy nothing.
   if (!branch && !FestivalLinks::Get().isFestivalOpen(static_cast<int32_t>(levelType))) co_return;
 
   // One step closes the task, takes its items, credits its rewards and saves all of it; what
   // follows only shows it.
-  if (branch) BranchSystem::Instance()->CompleteTask(id);
-  else FestivalLinks::Get().completeTaskById(static_cast<int32_t>(levelType), id);
+  if (branch)
+    BranchSystem::Instance()->CompleteTask(id);
+  else
+    FestivalLinks::Get().completeTaskById(static_cast<int32_t>(levelType), id);
   auto& reg = MergeLevelManager::Instance();
   auto removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &def.needItemList, true);
   BoardHooks::Get().saveCurrentMap();

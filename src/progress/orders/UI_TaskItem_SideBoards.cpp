@@ -9,12 +9,12 @@
 #include "game/BoardHooks.h"
 #include "progress/ProgressArt.h"
 #include "progress/ProgressLinks.h"
-#include "progress/orders/UI_TaskItem.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
 #include "progress/dungeon/DungeonSystem.h"
 #include "progress/dungeon/SideBoardLinks.h"
 #include "progress/dungeon/UIPanel_DungeonTask.h"
+#include "progress/orders/UI_TaskItem.h"
 #include "ui/UISystem.h"
 
 using engine::GameObject;
@@ -26,7 +26,9 @@ void Show(GameObject* g, bool on) {
 void Show(engine::Component* c, bool on) {
   if (c) c->gameObject()->SetActive(on);
 }
-MergeLevelType Current() { return MergeLevelManager::Instance().CurrentLevelType; }
+MergeLevelType Current() {
+  return MergeLevelManager::Instance().CurrentLevelType;
+}
 int32_t BoardCount(const MergeRewardItem& r) {
   return MergeLevelManager::Instance().ReturnItemNumByPrefabName(r.ShowRewardPrefabName(), Current());
 }
@@ -166,8 +168,10 @@ void UI_TaskItem::RefreshCommonDailyItem() {
       Show(s.t_CompleteNum, met);
     }
     if (met && s.root) s.root->transform()->SetAsFirstSibling();
-    if (met) someMet = true;
-    else isComplete = false;
+    if (met)
+      someMet = true;
+    else
+      isComplete = false;
     Show(s.trans_itemCanbuy, false);
     if (s.btn_ShowItemInfo) {
       Show(s.btn_ShowItemInfo, true);
@@ -197,7 +201,8 @@ engine::Task<void> UI_TaskItem::FinishTask_Daily(MergeLevelType levelType) {
   std::vector<std::pair<std::string, engine::Vector3>> removed;
   auto& reg = MergeLevelManager::Instance();
   // Love rows ask for points, not items: nothing leaves the board.
-  if (d && levelType != MergeLevelType::daily4) removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &d->AmiMergeItems, true);
+  if (d && levelType != MergeLevelType::daily4)
+    removed = reg.RemoveDateFromMap(reg.CurrentLevelType, &d->AmiMergeItems, true);
   BoardHooks::Get().saveCurrentMap();
   daily->ClaimDailyRewards(levelType, [] {
     if (MergeController* c = MergeController::Current()) c->HideMergeUI();

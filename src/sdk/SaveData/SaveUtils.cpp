@@ -36,11 +36,17 @@ bool SaveUtils::GetBool(const std::string& key, bool defaultvalue, bool compatib
   return NuvaSdk::Instance()->MMGetBoolValue(key, defaultvalue);
 }
 
-void SaveUtils::SetInt(const std::string& key, int32_t value) { NuvaSdk::Instance()->MMSetIntValue(key, value); }
-void SaveUtils::SetLong(const std::string& key, int64_t value) { NuvaSdk::Instance()->MMSetLongValue(key, value); }
+void SaveUtils::SetInt(const std::string& key, int32_t value) {
+  NuvaSdk::Instance()->MMSetIntValue(key, value);
+}
+void SaveUtils::SetLong(const std::string& key, int64_t value) {
+  NuvaSdk::Instance()->MMSetLongValue(key, value);
+}
 void SaveUtils::SetString(const std::string& key, const std::string& value) {
   NuvaSdk::Instance()->MMSetStringValue(key, value);
 }
-void SaveUtils::SetBool(const std::string& key, bool value) { NuvaSdk::Instance()->MMSetBoolValue(key, value); }
+void SaveUtils::SetBool(const std::string& key, bool value) {
+  NuvaSdk::Instance()->MMSetBoolValue(key, value);
+}
 
 }  // namespace Torvel::SaveData

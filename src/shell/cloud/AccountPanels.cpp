@@ -20,7 +20,9 @@
 
 namespace {
 using Torvel::Firebase::FirebaseSystem;
-FirebaseSystem& FB() { return FirebaseSystem::Instance(); }
+FirebaseSystem& FB() {
+  return FirebaseSystem::Instance();
+}
 
 void SetTerm(engine::Text* t, const std::string& term) {
   if (t) t->text = GameTerms::Get(term);
@@ -39,12 +41,14 @@ void TipAbove(engine::Component* c, const std::string& term, TextTipColorType co
   at.y += 80;
   TextTipSystem::Instance()->ShowTip(at, GameTerms::Get(term), color);
 }
-bool SignedInWithAccount() { return FB().IsFirebaseLinked() && !FB().IsAnonymous(); }
+bool SignedInWithAccount() {
+  return FB().IsFirebaseLinked() && !FB().IsAnonymous();
+}
 void OpenTip(const std::string& titleTerm, const std::string& body, std::function<void()> ok = nullptr) {
-  UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_LoginTip>(GameTerms::Get(titleTerm), body,
-                                                                      GameTerms::Get("Obj/Chain/CunDangButton"),
-                                                                      std::move(ok)),
-                               true);
+  UISystem::Instance()->ShowUI(
+      std::make_shared<UIPanelData_LoginTip>(GameTerms::Get(titleTerm), body, GameTerms::Get("Obj/Chain/CunDangButton"),
+                                             std::move(ok)),
+      true);
 }
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
@@ -135,7 +139,8 @@ UIPanel_AccountLogin* UIPanel_AccountLogin::Shown() {
 
 std::string UIPanel_AccountLogin::AgeText(const engine::TimeSpan& age) {
   if (age.TotalDays() >= 1) return GameTerms::Format("Obj/Cloud/Text_d", std::to_string(age.Days()));
-  if (age.TotalHours() >= 1) return GameTerms::Format("Obj/Cloud/Text_h", std::to_string(static_cast<int>(age.TotalHours())));
+  if (age.TotalHours() >= 1)
+    return GameTerms::Format("Obj/Cloud/Text_h", std::to_string(static_cast<int>(age.TotalHours())));
   if (age.TotalMinutes() >= 1)
     return GameTerms::Format("Obj/Cloud/Text_m", std::to_string(static_cast<int>(age.TotalMinutes())));
   return GameTerms::Get("Obj/Account/JustNow");
@@ -156,22 +161,28 @@ void UIPanel_AccountLogin::OnInitUI() {
                      std::function<void()> signIn, std::function<void()> signOut) {
     if (!b) return;
     b->onClick.AddListener([=] {
-      if (!linked()) signIn();
-      else if (canUnlink()) signOut();
+      if (!linked())
+        signIn();
+      else if (canUnlink())
+        signOut();
     });
   };
-    provider(btn_Google, [] { return FB().IsGooglePlayGamesLinked(); }, [] { return FB().CanUnlinkGooglePlayGames(); },
-           [] { FB().SignIn_WithGooglePlayGames(SuccessCallBack, FailCallBack); },
-           [] { FB().SignOut_WithGooglePlayGames(SignOutSuccessCallBack, SignOutFailCallBack); });
-  provider(btn_Apple, [] { return FB().IsAppleLinked(); }, [] { return FB().CanUnlinkApple(); },
-           [] { FB().SignIn_WithApple(SuccessCallBack, FailCallBack); },
-           [] { FB().SignOut_WithApple(SignOutSuccessCallBack, SignOutFailCallBack); });
-  provider(btn_gameCenter, [] { return FB().IsGameCenterLinked(); }, [] { return FB().CanUnlinkGameCenter(); },
-           [] { FB().SignIn_WithGameCenter(SuccessCallBack, FailCallBack); },
-           [] { FB().SignOut_WithGameCenter(SignOutSuccessCallBack, SignOutFailCallBack); });
-  provider(btn_Facebook, [] { return FB().IsFacebookLinked(); }, [] { return FB().CanUnlinkFacebook(); },
-           [] { FB().SignIn_WithFackbook(SuccessCallBack, FailCallBack); },
-           [] { FB().SignOut_WithFackbook(SignOutSuccessCallBack, SignOutFailCallBack); });
+  provider(
+      btn_Google, [] { return FB().IsGooglePlayGamesLinked(); }, [] { return FB().CanUnlinkGooglePlayGames(); },
+      [] { FB().SignIn_WithGooglePlayGames(SuccessCallBack, FailCallBack); },
+      [] { FB().SignOut_WithGooglePlayGames(SignOutSuccessCallBack, SignOutFailCallBack); });
+  provider(
+      btn_Apple, [] { return FB().IsAppleLinked(); }, [] { return FB().CanUnlinkApple(); },
+      [] { FB().SignIn_WithApple(SuccessCallBack, FailCallBack); },
+      [] { FB().SignOut_WithApple(SignOutSuccessCallBack, SignOutFailCallBack); });
+  provider(
+      btn_gameCenter, [] { return FB().IsGameCenterLinked(); }, [] { return FB().CanUnlinkGameCenter(); },
+      [] { FB().SignIn_WithGameCenter(SuccessCallBack, FailCallBack); },
+      [] { FB().SignOut_WithGameCenter(SignOutSuccessCallBack, SignOutFailCallBack); });
+  provider(
+      btn_Facebook, [] { return FB().IsFacebookLinked(); }, [] { return FB().CanUnlinkFacebook(); },
+      [] { FB().SignIn_WithFackbook(SuccessCallBack, FailCallBack); },
+      [] { FB().SignOut_WithFackbook(SignOutSuccessCallBack, SignOutFailCallBack); });
   if (btn_Email)
     btn_Email->onClick.AddListener([self] {
       if (self) self->OnEmail();
@@ -246,8 +257,10 @@ void UIPanel_AccountLogin::OnSave() {
 }
 
 void UIPanel_AccountLogin::OnRecovery() {
-  if (SignedInWithAccount()) CloudSystem::Instance()->RecoveryFirestorePlayerData();
-  else TipAbove(btn_Recovery, "Obj/Account/Unbound", TextTipColorType::Yellow);
+  if (SignedInWithAccount())
+    CloudSystem::Instance()->RecoveryFirestorePlayerData();
+  else
+    TipAbove(btn_Recovery, "Obj/Account/Unbound", TextTipColorType::Yellow);
 }
 
 void UIPanel_AccountLogin::OnCopy() {

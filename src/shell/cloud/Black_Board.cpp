@@ -93,12 +93,16 @@ void Black_Board::OnReadFirestoreSuccess(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text);
     if (!j.is_object()) throw std::runtime_error("the document is not an object");
     if (j.contains("block")) {
-      if (IsOne(j["block"])) BlockAccount(false);
-      else UnBlockAccount();
+      if (IsOne(j["block"]))
+        BlockAccount(false);
+      else
+        UnBlockAccount();
       return;
     }
-    if (j.contains("block_local") && IsOne(j["block_local"])) BlockAccount(true);
-    else UnBlockAccount();
+    if (j.contains("block_local") && IsOne(j["block_local"]))
+      BlockAccount(true);
+    else
+      UnBlockAccount();
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("Black Board Parse error!", e);
     engine::Debug::LogWarning(std::string("Black Board Parse error! ") + e.what() + "; the saved block stays");

@@ -65,7 +65,9 @@ engine::Routine UI_NewFiling::OnShowUI() {
   SetText(textCancel, "Obj/Chain/CodeButton1");
 }
 
-engine::Routine UI_NewFiling::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UI_NewFiling::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
 void UI_NewFiling::OnBtnOKClicked() {
   // Taken out first: a second press while the panel hides runs nothing.
@@ -97,4 +99,6 @@ engine::Routine UI_Nosignal::OnShowUI() {
   SetText(textDesc2, "Obj/Chain/SetLoinFailure3");
 }
 
-engine::Routine UI_Nosignal::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UI_Nosignal::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}

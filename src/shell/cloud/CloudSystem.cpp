@@ -27,18 +27,22 @@
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/StoreJournal.h"
-#include "shop/Billing.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/AccountPanels.h"
 #include "shell/cloud/Black_Board.h"
 #include "shell/cloud/CloudPrompts.h"
+#include "shop/Billing.h"
 #include "ui/HVPageView.h"
 #include "ui/UISystem.h"
 #include "ui/UI_Manager.h"
 
 namespace {
-Torvel::Firebase::FirebaseSystem& FB() { return Torvel::Firebase::FirebaseSystem::Instance(); }
-bool NoDocument(const std::string& t) { return t.empty() || t == "{}"; }
+Torvel::Firebase::FirebaseSystem& FB() {
+  return Torvel::Firebase::FirebaseSystem::Instance();
+}
+bool NoDocument(const std::string& t) {
+  return t.empty() || t == "{}";
+}
 constexpr const char* kLoading = "UIPanel_Loading";
 
 UIPanel_Loading* LoadingPanel() {
@@ -49,7 +53,9 @@ UIPanel_Loading* LoadingPanel() {
 void Bar(float value, float seconds) {
   if (UIPanel_Loading* p = LoadingPanel()) p->SetLoadingProcess(value, seconds);
 }
-void CloseTutor() { core::StartupSteps::Step("UI_TutorManager.CloseTutor"); }
+void CloseTutor() {
+  core::StartupSteps::Step("UI_TutorManager.CloseTutor");
+}
 
 // The account's purchase records, by token: which of this device's purchases a cloud copy holds.
 struct HeldPurchases {
@@ -142,8 +148,8 @@ bool CloudSystem::CloudIsAhead(const PlayerFirestoreData& cloud, const Progress&
   return cloud.needDownload() || cloud.Experience() > local.experience || cloud.user_level() > local.level;
 }
 
-CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, const Progress& local,
-                                          bool autoSignInCheck, bool cloudVersionNewer, bool unseenChange) {
+CloudSystem::Decision CloudSystem::Decide(const PlayerFirestoreData* cloud, const Progress& local, bool autoSignInCheck,
+                                          bool cloudVersionNewer, bool unseenChange) {
   if (!cloud) return Decision::UploadLocal;
   // A copy written by a newer app version may hold what this one can't read back: it is neither
   // applied nor written over, whatever its progress.
@@ -292,7 +298,8 @@ void CloudSystem::JustifyFirestorePlayerData(bool autoSignInCheck) {
       },
       [self](const std::string& error) {
         GameLoader::IsCheckingAccount = false;
-        if (self) self->ReportFailure("[CloudSystem] the cloud check could not read the cloud copy (" + error + ")", "");
+        if (self)
+          self->ReportFailure("[CloudSystem] the cloud check could not read the cloud copy (" + error + ")", "");
       });
 }
 
@@ -323,7 +330,8 @@ CloudSystem::Decision CloudSystem::Judge(std::shared_ptr<PlayerFirestoreData> cl
   const bool unseen = IsUnseenChange(*cloud);
   const Decision d = Decide(cloud.get(), local, autoSignInCheck, newer, unseen);
   if (newer)
-    engine::Debug::LogWarning("[CloudSystem] the cloud copy was written by a newer app version (" + cloud->app_version() +
+    engine::Debug::LogWarning("[CloudSystem] the cloud copy was written by a newer app version (" +
+                              cloud->app_version() +
                               "); the local state is kept and the cloud copy is not written over");
   // A copy the player is asked about counts as seen once the player answered.
   if (d != Decision::Prompt) SetSeen(cloud->dataDate());
@@ -403,7 +411,9 @@ void CloudSystem::ForceDownloadCloudData() {
       },
       [self](const std::string& error) {
         GameLoader::IsCheckingAccount = false;
-        if (self) self->ReportFailure("[CloudSystem] the cloud copy could not be downloaded (" + error + ")", "Obj/Cloud/ReadFail");
+        if (self)
+          self->ReportFailure("[CloudSystem] the cloud copy could not be downloaded (" + error + ")",
+                              "Obj/Cloud/ReadFail");
       });
 }
 
@@ -430,7 +440,9 @@ void CloudSystem::RecoveryFirestorePlayerData() {
         }));
       },
       [self](const std::string& error) {
-        if (self) self->ReportFailure("[CloudSystem] the cloud copy could not be downloaded (" + error + ")", "Obj/Cloud/ReadFail");
+        if (self)
+          self->ReportFailure("[CloudSystem] the cloud copy could not be downloaded (" + error + ")",
+                              "Obj/Cloud/ReadFail");
       });
 }
 
@@ -450,7 +462,9 @@ void CloudSystem::TryChangeLocalDataFromFirestore_WithoutLoading(std::shared_ptr
   StartCoroutine(ReplaceWithoutLoading(std::move(data)));
 }
 
-bool CloudSystem::HasReplacedLocalData() { return !SaveUtils::GetString(kBackupKey, "").empty(); }
+bool CloudSystem::HasReplacedLocalData() {
+  return !SaveUtils::GetString(kBackupKey, "").empty();
+}
 
 bool CloudSystem::RestoreReplacedLocalData() {
   std::string error;
@@ -477,7 +491,8 @@ bool CloudSystem::ApplyKeepingBackup(const PlayerFirestoreData& data) {
     data.FirestoreDataToLocalData();
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[DownloadFirestoreData error]", e);
-    engine::Debug::LogWarning(std::string("[DownloadFirestoreData error] ") + e.what() + "; the local state is put back");
+    engine::Debug::LogWarning(std::string("[DownloadFirestoreData error] ") + e.what() +
+                              "; the local state is put back");
     // The systems' own copies in memory come back from the kept document; the store, which the
     // reload that follows reads, gets its own values back from the journal.
     PlayerFirestoreData restore;
@@ -545,7 +560,8 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
   }
   // The purchases the copy holds: its own list, or for an older copy the account's records.
   auto held = std::make_shared<HeldPurchases>();
-  if (auto listed = data->PurchaseTokens()) held->tokens = std::move(*listed);
+  if (auto listed = data->PurchaseTokens())
+    held->tokens = std::move(*listed);
   else if (!fromBackup) {
     held = ReadHeldPurchases();
     const float asked = engine::Time::realtimeSinceStartup;
@@ -563,8 +579,9 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
   if (applied && !fromBackup) {
     FB().SetDownloadCloudDataFinish(true);
     FB().SaveFirebaseID(true);
-    FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
-                              [](const std::string&) {}, nullptr);
+    FB().UpdateFirestoreAsync(
+        PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})", [](const std::string&) {},
+        nullptr);
     // Noted in the frame of the apply, so the store commits both together; granted once the game
     // has reloaded what was applied.
     Billing::Instance().NotePurchasesToKeep(held->tokens);
@@ -583,11 +600,12 @@ engine::Routine CloudSystem::ReplaceWithLoading(std::shared_ptr<PlayerFirestoreD
   const std::string kept = PurchasesKeptText(keptPurchases);
   if (offerRestore && HasReplacedLocalData()) {
     engine::Ref<CloudSystem> self(this);
-    ShowMessage("Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody") + (kept.empty() ? "" : "\n" + kept),
-                [self] {
-                  if (self) self->RestoreReplacedLocalData();
-                },
-                "Obj/Cloud/RestoreButton");
+    ShowMessage(
+        "Obj/Cloud/ReplacedTitle", GameTerms::Get("Obj/Cloud/ReplacedBody") + (kept.empty() ? "" : "\n" + kept),
+        [self] {
+          if (self) self->RestoreReplacedLocalData();
+        },
+        "Obj/Cloud/RestoreButton");
   } else if (!kept.empty()) {
     ShowMessage("Obj/Cloud/PurchasesKeptTitle", kept);
   }
@@ -623,8 +641,9 @@ engine::Routine CloudSystem::ReplaceWithoutLoading(std::shared_ptr<PlayerFiresto
   if (applied) {
     FB().SetDownloadCloudDataFinish(true);
     FB().SaveFirebaseID(true);
-    FB().UpdateFirestoreAsync(PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})",
-                              [](const std::string&) {}, nullptr);
+    FB().UpdateFirestoreAsync(
+        PlayerFirestoreData::CollectionName, "needDownload", R"({"needDownload":false})", [](const std::string&) {},
+        nullptr);
     Billing::Instance().NotePurchasesToKeep(held->tokens);
   }
   co_await engine::NextFrame{};

@@ -13,17 +13,17 @@
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/model/StoreManager.h"
-#include "events/festival/FestivalSystem.h"
 #include "core/CustomJSON.h"
 #include "core/LanguageManager.h"
 #include "core/LogUtils.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 #include "engine/prefab/PrefabJson.h"
-#include "game/Currencies.h"
-#include "game/MergeLevelDefinition.h"
-#include "game/GameManager.h"
 #include "events/CycleGiftChain.h"
+#include "events/festival/FestivalSystem.h"
+#include "game/Currencies.h"
+#include "game/GameManager.h"
+#include "game/MergeLevelDefinition.h"
 #include "game/PlayerData.h"
 #include "game/SkinHooks.h"
 #include "game/TimeManager.h"
@@ -33,18 +33,18 @@
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/DailyTaskSystem.h"
 #include "progress/dungeon/DungeonSystem.h"
-#include "shop/offers/GiftPackageManager.h"
 #include "sdk/FirebaseSystem.h"
-#include "shop/ShopSystem.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
 #include "sdk/SaveUtils.h"
 #include "shop/Billing.h"
+#include "shop/ShopSystem.h"
+#include "shop/offers/GiftPackageManager.h"
 
+using engine::DateTimeOffset;
 using nlohmann::ordered_json;
 using Sorvex::Utils::CustomJSON;
 using Sorvex::Utils::JSONNode;
-using engine::DateTimeOffset;
 
 namespace {
 using K = PlayerFirestoreData::Kind;
@@ -56,7 +56,9 @@ ordered_json FromNode(const JSONNode& n) {
   if (j.is_discarded()) throw std::runtime_error("a part of the document does not serialise");
   return j;
 }
-JSONNode ToNode(const ordered_json& j) { return CustomJSON::Deserialize(j.dump(), false); }
+JSONNode ToNode(const ordered_json& j) {
+  return CustomJSON::Deserialize(j.dump(), false);
+}
 
 bool TryInt(const std::string& t, int32_t& out) {
   size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
@@ -203,7 +205,8 @@ void Bound(ordered_json& holder, const char* key, const std::string& name, int64
                               " is outside " + std::to_string(lo) + ".." + std::to_string(hi) + "; " +
                               std::to_string(bounded) + " is used");
   // Counters keep the form they came in (the wallet's are read from their text).
-  if (bounded != n || !it->is_number_integer()) *it = it->is_string() ? ordered_json(std::to_string(bounded)) : ordered_json(bounded);
+  if (bounded != n || !it->is_number_integer())
+    *it = it->is_string() ? ordered_json(std::to_string(bounded)) : ordered_json(bounded);
 }
 
 const char* kBuyLimitGift = "BuyLimitGift";
@@ -254,31 +257,66 @@ const std::vector<std::pair<const char*, const char*>>& PlayerFirestoreData::Tut
 const std::vector<PlayerFirestoreData::Key>& PlayerFirestoreData::Keys() {
   static const std::vector<Key> keys = [] {
     std::vector<Key> k = {
-        {"dataDate", K::Date},           {"needDownload", K::Bool},        {"localid", K::Text},
-        {"playerName", K::Text},         {"profile", K::Text},             {"app_version", K::Text},
-        {"firebaseID", K::Text},         {"push_token", K::Text},          {"language", K::Text},
-        {"first_session", K::Date},      {"last_session", K::Date},        {"total_active_days", K::Int},
-        {"user_level", K::Int},          {"total_full_ads", K::Int},       {"total_rewards_ads", K::Int},
-        {"total_app_open", K::Int},      {"pay_orders", K::Text},          {"pay_total", K::Text},
-        {"currentPlayLevel", K::Int},    {"currencies", K::Object},        {"lastShopRefreshData", K::Text},
-        {"Experience", K::Int},          {"CurrentExpLevel", K::Int},      {"IsEffectOn", K::Bool},
-        {"IsMusicOn", K::Bool},          {"IsHapticOn", K::Bool},          {"totalMapDataDict", K::Object},
-        {"totalMapDataDict2", K::Object}, {"rewardItemDic", K::Object},    {"bookUnlockState", K::Object},
+        {"dataDate", K::Date},
+        {"needDownload", K::Bool},
+        {"localid", K::Text},
+        {"playerName", K::Text},
+        {"profile", K::Text},
+        {"app_version", K::Text},
+        {"firebaseID", K::Text},
+        {"push_token", K::Text},
+        {"language", K::Text},
+        {"first_session", K::Date},
+        {"last_session", K::Date},
+        {"total_active_days", K::Int},
+        {"user_level", K::Int},
+        {"total_full_ads", K::Int},
+        {"total_rewards_ads", K::Int},
+        {"total_app_open", K::Int},
+        {"pay_orders", K::Text},
+        {"pay_total", K::Text},
+        {"currentPlayLevel", K::Int},
+        {"currencies", K::Object},
+        {"lastShopRefreshData", K::Text},
+        {"Experience", K::Int},
+        {"CurrentExpLevel", K::Int},
+        {"IsEffectOn", K::Bool},
+        {"IsMusicOn", K::Bool},
+        {"IsHapticOn", K::Bool},
+        {"totalMapDataDict", K::Object},
+        {"totalMapDataDict2", K::Object},
+        {"rewardItemDic", K::Object},
+        {"bookUnlockState", K::Object},
         {"storeDic", K::Object},
     };
     const auto& flags = TutorialFlags();
     for (size_t i = 0; i < 15; ++i) k.push_back({flags[i].first, K::Bool});
     std::vector<Key> rest = {
-        {"mainLineTask", K::Object},     {"branchTask", K::Object},        {"dungeonSystem", K::Object},
-        {"giftPackage", K::Object},      {"SpinTime", K::Date},            {"SpinWheelItemDic", K::Object},
-        {"BuyEnergyCost", K::Int},       {"BuyEnergyTime", K::Date},       {"BuyDailyEnergyTime", K::Date},
-        {"BuyMonthlyTime", K::Date},     {"ReceiveMonthlyTime", K::Date},  {"BuyADTime", K::Date},
-        {"BuyLimitGift", K::Bool},       {"levelReward", K::Int},          {"starReward", K::Int},
-        {"battlePass", K::Object},       {"shopSystem", K::Object},        {"dailyTask", K::Object},
-        {"festivalDic", K::Object},      {"chooseSkinDic", K::Object},     {"achievementDic", K::Object},
+        {"mainLineTask", K::Object},
+        {"branchTask", K::Object},
+        {"dungeonSystem", K::Object},
+        {"giftPackage", K::Object},
+        {"SpinTime", K::Date},
+        {"SpinWheelItemDic", K::Object},
+        {"BuyEnergyCost", K::Int},
+        {"BuyEnergyTime", K::Date},
+        {"BuyDailyEnergyTime", K::Date},
+        {"BuyMonthlyTime", K::Date},
+        {"ReceiveMonthlyTime", K::Date},
+        {"BuyADTime", K::Date},
+        {"BuyLimitGift", K::Bool},
+        {"levelReward", K::Int},
+        {"starReward", K::Int},
+        {"battlePass", K::Object},
+        {"shopSystem", K::Object},
+        {"dailyTask", K::Object},
+        {"festivalDic", K::Object},
+        {"chooseSkinDic", K::Object},
+        {"achievementDic", K::Object},
         {"cycleGift3", K::Object},
         // Later additions: the boards of kinds 17 to 26, and three tutorial flags.
-        {"totalMapDataDict3", K::Object}, {"totalMapDataDict4", K::Object},
+        {"totalMapDataDict3", K::Object},
+        {"totalMapDataDict4", K::Object},
     };
     k.insert(k.end(), rest.begin(), rest.end());
     for (size_t i = 15; i < flags.size(); ++i) k.push_back({flags[i].first, K::Bool});
@@ -380,7 +418,8 @@ ordered_json PlayerFirestoreData::LocalDocument() {
     achievements = ordered_json::object();
   }
   d["achievementDic"] = std::move(achievements);
-  d["cycleGift3"] = Torvel::Activity::CycleGiftChainData::GetLocalDataForCloudData(Torvel::Activity::Activity_CycleGift3::kKeys);
+  d["cycleGift3"] =
+      Torvel::Activity::CycleGiftChainData::GetLocalDataForCloudData(Torvel::Activity::Activity_CycleGift3::kKeys);
   d["totalMapDataDict3"] = FromNode(boards.GetSaveDataToFirestore(3));
   d["totalMapDataDict4"] = FromNode(boards.GetSaveDataToFirestore(4));
   for (size_t i = 15; i < TutorialFlags().size(); ++i)
@@ -428,7 +467,9 @@ std::string PlayerFirestoreData::LocalToFirestoreJson() {
   }
 }
 
-void PlayerFirestoreData::OnSetFirestoreSuccess() { FirestoreDataDate() = ParseDate(dataDate()); }
+void PlayerFirestoreData::OnSetFirestoreSuccess() {
+  FirestoreDataDate() = ParseDate(dataDate());
+}
 
 // --- reader ------------------------------------------------------------------------------------
 
@@ -485,7 +526,8 @@ std::shared_ptr<PlayerFirestoreData> PlayerFirestoreData::Parse(const std::strin
   if (auto k = j.find("chooseSkinDic"); k != j.end() && k->is_object())
     if (auto f = k->find("festivalSkin"); f != k->end() && !f->is_null()) {
       ordered_json list = f->is_string() ? ordered_json::parse(f->get<std::string>(), nullptr, false) : ordered_json();
-      bool texts = list.is_array() && std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_string(); });
+      bool texts =
+          list.is_array() && std::all_of(list.begin(), list.end(), [](const ordered_json& v) { return v.is_string(); });
       if (!texts) {
         error = "\"chooseSkinDic.festivalSkin\" holds " + f->dump().substr(0, 60);
         return nullptr;
@@ -521,11 +563,21 @@ const ordered_json* ObjectOf(const ordered_json& f, const char* key) {
 }
 }  // namespace
 
-std::string PlayerFirestoreData::dataDate() const { return TextOf(fields, "dataDate"); }
-bool PlayerFirestoreData::needDownload() const { return BoolOf(fields, "needDownload", false); }
-int32_t PlayerFirestoreData::Experience() const { return IntOf(fields, "Experience", 0); }
-int32_t PlayerFirestoreData::user_level() const { return IntOf(fields, "user_level", 0); }
-std::string PlayerFirestoreData::app_version() const { return TextOf(fields, "app_version"); }
+std::string PlayerFirestoreData::dataDate() const {
+  return TextOf(fields, "dataDate");
+}
+bool PlayerFirestoreData::needDownload() const {
+  return BoolOf(fields, "needDownload", false);
+}
+int32_t PlayerFirestoreData::Experience() const {
+  return IntOf(fields, "Experience", 0);
+}
+int32_t PlayerFirestoreData::user_level() const {
+  return IntOf(fields, "user_level", 0);
+}
+std::string PlayerFirestoreData::app_version() const {
+  return TextOf(fields, "app_version");
+}
 
 void PlayerFirestoreData::FirestoreDataToLocalData() const {
   const ordered_json& f = fields;
@@ -535,11 +587,10 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   PlayerData& p = *gm->playerData;
 
   // 1. Experience, switches and session dates: each missing one keeps the local value.
-  gm->ResetPlayerData_ByFirestore(IntOf(f, "Experience", p.Experience), IntOf(f, "CurrentExpLevel", p.CurrentExpLevel),
-                                  BoolOf(f, "IsMusicOn", p.IsMusicOn), BoolOf(f, "IsEffectOn", p.IsEffectOn),
-                                  BoolOf(f, "IsHapticOn", p.IsHapticOn),
-                                  TextOf(f, "first_session", DateText(p.firstPlayDate)),
-                                  TextOf(f, "last_session", DateText(p.Last_Active_Day())));
+  gm->ResetPlayerData_ByFirestore(
+      IntOf(f, "Experience", p.Experience), IntOf(f, "CurrentExpLevel", p.CurrentExpLevel),
+      BoolOf(f, "IsMusicOn", p.IsMusicOn), BoolOf(f, "IsEffectOn", p.IsEffectOn), BoolOf(f, "IsHapticOn", p.IsHapticOn),
+      TextOf(f, "first_session", DateText(p.firstPlayDate)), TextOf(f, "last_session", DateText(p.Last_Active_Day())));
   // 2. Counters.
   if (Has("total_active_days")) p.set_Total_Active_Days(IntOf(f, "total_active_days", 0));
   if (Has("total_full_ads")) p.set_Total_Full_Ads(IntOf(f, "total_full_ads", 0));
@@ -577,8 +628,10 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
   for (const char* key : {"totalMapDataDict", "totalMapDataDict2", "totalMapDataDict3", "totalMapDataDict4"})
     if (const ordered_json* b = ObjectOf(f, key)) boards.SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* s = ObjectOf(f, "shopSystem")) ShopSystem::Instance().SetSaveDataFromFirestore(ToNode(*s));
-  if (const ordered_json* b = ObjectOf(f, "bookUnlockState")) BookSaveSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
-  if (const ordered_json* t = ObjectOf(f, "mainLineTask")) TaskGoalsManager::Instance()->SetSaveDataFromFirestore(ToNode(*t));
+  if (const ordered_json* b = ObjectOf(f, "bookUnlockState"))
+    BookSaveSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
+  if (const ordered_json* t = ObjectOf(f, "mainLineTask"))
+    TaskGoalsManager::Instance()->SetSaveDataFromFirestore(ToNode(*t));
   if (const ordered_json* b = ObjectOf(f, "branchTask")) BranchSystem::Instance()->SetSaveDataFromFirestore(ToNode(*b));
   if (const ordered_json* r = ObjectOf(f, "rewardItemDic")) {
     RewardBoxManager::RewardDic box;
@@ -592,10 +645,14 @@ void PlayerFirestoreData::FirestoreDataToLocalData() const {
     RewardBoxManager::Instance().SetSaveDataFromFirestore(&box);
   }
   if (const ordered_json* s = ObjectOf(f, "storeDic")) StoreManager::Instance().SetSaveDataFromFirestore(ToNode(*s));
-  if (const ordered_json* t = ObjectOf(f, "dailyTask")) DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
-  if (const ordered_json* a = ObjectOf(f, "achievementDic")) AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
-  if (const ordered_json* g = ObjectOf(f, "dungeonSystem")) DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
-  if (const ordered_json* fd = ObjectOf(f, "festivalDic"); fd && !FestivalSystem::Instance().SetSaveDataFromFirestore(*fd))
+  if (const ordered_json* t = ObjectOf(f, "dailyTask"))
+    DailyTaskSystem::Instance()->SetSaveDataFromFirestore(ToNode(*t));
+  if (const ordered_json* a = ObjectOf(f, "achievementDic"))
+    AchievementManager::Instance()->SetSaveDataFromFirestore(ToNode(*a));
+  if (const ordered_json* g = ObjectOf(f, "dungeonSystem"))
+    DungeonSystem::Instance()->SetSaveDataFromFirestore(ToNode(*g));
+  if (const ordered_json* fd = ObjectOf(f, "festivalDic");
+      fd && !FestivalSystem::Instance().SetSaveDataFromFirestore(*fd))
     throw std::runtime_error("festivalDic holds a malformed festival record");
   if (const ordered_json* g = ObjectOf(f, "giftPackage")) {
     nlohmann::json plain = *g;

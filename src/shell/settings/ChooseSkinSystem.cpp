@@ -35,7 +35,9 @@ ChooseSkinSystem& ChooseSkinSystem::Instance() {
   return s;
 }
 
-void ChooseSkinSystem::InitSystem() { LoadData(); }
+void ChooseSkinSystem::InitSystem() {
+  LoadData();
+}
 
 std::vector<std::string> ChooseSkinSystem::ParseList(const std::string& text) {
   nlohmann::json j = nlohmann::json::parse(text);
@@ -48,7 +50,9 @@ std::vector<std::string> ChooseSkinSystem::ParseList(const std::string& text) {
   return out;
 }
 
-std::string ChooseSkinSystem::ListText(const std::vector<std::string>& list) { return nlohmann::json(list).dump(); }
+std::string ChooseSkinSystem::ListText(const std::vector<std::string>& list) {
+  return nlohmann::json(list).dump();
+}
 
 void ChooseSkinSystem::LoadData() {
   try {

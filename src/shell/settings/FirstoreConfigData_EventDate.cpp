@@ -46,9 +46,15 @@ bool Window::IsFutureEventAt(const DateTimeOffset& now) const {
   if (startDate == kMin || endDate == kMin) return false;
   return startDate < endDate && now < startDate && now < endDate;
 }
-bool Window::IsCurrentEvent() const { return IsCurrentEventAt(TimeManager::ServerUtcNow()); }
-bool Window::IsCurrentEventShowResult() const { return IsCurrentEventShowResultAt(TimeManager::ServerUtcNow()); }
-bool Window::IsFutureEvent() const { return IsFutureEventAt(TimeManager::ServerUtcNow()); }
+bool Window::IsCurrentEvent() const {
+  return IsCurrentEventAt(TimeManager::ServerUtcNow());
+}
+bool Window::IsCurrentEventShowResult() const {
+  return IsCurrentEventShowResultAt(TimeManager::ServerUtcNow());
+}
+bool Window::IsFutureEvent() const {
+  return IsFutureEventAt(TimeManager::ServerUtcNow());
+}
 
 void FirstoreConfigData_EventDate::ParseConfigData_EventDate(const std::string& text) {
   if (text.empty()) return;

@@ -149,4 +149,6 @@ void UIPanel_ChooseLanguage::ChangeFont(int32_t i, const std::string& displayNam
   engine::MainThread::Post([] { ChangeFontCB(); });
 }
 
-void UIPanel_ChooseLanguage::ChangeFontCB() { UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged"); }
+void UIPanel_ChooseLanguage::ChangeFontCB() {
+  UI_Manager::InvokeRefreshEvent("", "RefreshEvent_LanguageChanged");
+}

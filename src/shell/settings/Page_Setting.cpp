@@ -50,11 +50,15 @@ void Bind(engine::Button* b, std::function<void()> fn) {
   b->onClick.RemoveAllListeners();
   b->onClick.AddListener(std::move(fn));
 }
-void Click() { UINeighbours::PlayEffect(&AudioClipSO::Button); }
+void Click() {
+  UINeighbours::PlayEffect(&AudioClipSO::Button);
+}
 void Open(const char* name) {
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, UIShowLayer::Popup));
 }
-Torvel::NuvaSdkBase* Sdk() { return Torvel::NuvaSdk::Instance(); }
+Torvel::NuvaSdkBase* Sdk() {
+  return Torvel::NuvaSdk::Instance();
+}
 PlayerData* Player() {
   GameManager* gm = GameManager::Exists() ? GameManager::Instance() : nullptr;
   return gm && gm->playerData ? gm->playerData.get() : nullptr;
@@ -88,7 +92,7 @@ engine::Event<>& Page_Setting::refreshMailRedPoint() {
 
 Page_Setting::AvatarPlace Page_Setting::PlaceOf(const std::string& avatar) {
   static const std::vector<std::pair<const char*, AvatarPlace>> table = {
-      {"Avatar6", {0, 1}},   {"Avatar9", {1, 1}},   {"Avatar10", {2, 1}}, {"Avatar3", {3, 0.6f}},
+      {"Avatar6", {0, 1}},    {"Avatar9", {1, 1}},    {"Avatar10", {2, 1}},   {"Avatar3", {3, 0.6f}},
       {"Avatar2", {4, 0.6f}}, {"Avatar7", {5, 0.6f}}, {"Avatar8", {6, 0.2f}}, {"Avatar4", {7, 0.2f}},
       {"Avatar5", {8, 0.2f}}, {"Avatar1", {9, 0}},
   };
@@ -265,10 +269,14 @@ std::string Page_Setting::SignedInLine(const engine::DateTimeOffset& saved, cons
   if (saved != engine::DateTimeOffset::MinValue()) {
     engine::TimeSpan span = now - saved;
     if (span.TotalSeconds() > 0) {
-      if (span.Days() >= 1) age = GameTerms::Format("Obj/Cloud/Text_d", std::to_string(span.Days()));
-      else if (span.Hours() >= 1) age = GameTerms::Format("Obj/Cloud/Text_h", std::to_string(span.Hours()));
-      else if (span.Minutes() >= 1) age = GameTerms::Format("Obj/Cloud/Text_m", std::to_string(span.Minutes()));
-      else age = GameTerms::Format("Obj/Cloud/Text_m", "1");
+      if (span.Days() >= 1)
+        age = GameTerms::Format("Obj/Cloud/Text_d", std::to_string(span.Days()));
+      else if (span.Hours() >= 1)
+        age = GameTerms::Format("Obj/Cloud/Text_h", std::to_string(span.Hours()));
+      else if (span.Minutes() >= 1)
+        age = GameTerms::Format("Obj/Cloud/Text_m", std::to_string(span.Minutes()));
+      else
+        age = GameTerms::Format("Obj/Cloud/Text_m", "1");
     }
   }
   return GameTerms::Get("Obj/Chain/SignSuccessDescribe") + (age.empty() ? "" : " (" + age + ")");
@@ -277,8 +285,10 @@ std::string Page_Setting::SignedInLine(const engine::DateTimeOffset& saved, cons
 void Page_Setting::RefreshFirestoreDataDate() {
   if (lbl_LoginDesc) {
     auto& fb = FirebaseSystem::Instance();
-    if (fb.FirebaseID().empty() || fb.IsAnonymous()) lbl_LoginDesc->text = GameTerms::Get("Obj/Set/Describe/Text");
-    else lbl_LoginDesc->text = SignedInLine(PlayerFirestoreData::FirestoreDataDate(), TimeManager::ServerUtcNow());
+    if (fb.FirebaseID().empty() || fb.IsAnonymous())
+      lbl_LoginDesc->text = GameTerms::Get("Obj/Set/Describe/Text");
+    else
+      lbl_LoginDesc->text = SignedInLine(PlayerFirestoreData::FirestoreDataDate(), TimeManager::ServerUtcNow());
   }
   RefreshPlayerID();
 }
@@ -288,7 +298,8 @@ void Page_Setting::CopyPlayerID() {
   Sdk()->CopyText(FirebaseSystem::Instance().FirebaseID());
   engine::Vector3 at = button_Copy ? button_Copy->transform()->position() : engine::Vector3{};
   at.y += UI_TextTip::PartUnits(0.1f);
-  if (auto* tips = TextTipSystem::Instance()) tips->ShowTip(at, GameTerms::Get("Obj/Set/copyid/Title"), TextTipColorType::Yellow);
+  if (auto* tips = TextTipSystem::Instance())
+    tips->ShowTip(at, GameTerms::Get("Obj/Set/copyid/Title"), TextTipColorType::Yellow);
 }
 
 std::string Page_Setting::SupportJson() {

@@ -29,15 +29,15 @@ class Page_Setting : public UIPanelBase {
   engine::Button *button_TermsService = nullptr, *button_PrivacyPolicy = nullptr, *button_Help = nullptr,
                  *button_Language = nullptr, *button_Mail = nullptr, *button_RewardCode = nullptr,
                  *button_Copy = nullptr, *button_ChangeName = nullptr, *btn_Login = nullptr, *btn_RateUs = nullptr,
-                 *btn_Rank = nullptr, *btn_Achievement = nullptr, *btn_MoreGame = nullptr,
-                 *btn_deleteAcount = nullptr, *btn_Close = nullptr;
+                 *btn_Rank = nullptr, *btn_Achievement = nullptr, *btn_MoreGame = nullptr, *btn_deleteAcount = nullptr,
+                 *btn_Close = nullptr;
   engine::GameObject* mailRedPoint = nullptr;
-  engine::Text *termsOfServiceText = nullptr, *privacyPolicyText = nullptr, *luangeText = nullptr,
-               *helpText = nullptr, *tmp_RateUs = nullptr, *tmp_Rank = nullptr, *tmp_Achievement = nullptr,
-               *tmp_MoreGame = nullptr, *tmp_deleteAcount = nullptr, *Text_GamePlayerID = nullptr,
-               *lbl_playerID = nullptr, *lbl_versionInfo = nullptr, *lbl_Login = nullptr, *lbl_LoginDesc = nullptr,
-               *lbl_PlayerName = nullptr, *lbl_AvatarEnabled = nullptr, *lbl_Confirm = nullptr,
-               *lbl_ModifyName = nullptr, *lbl_ModifyAvatar = nullptr, *lbl_Title = nullptr;
+  engine::Text *termsOfServiceText = nullptr, *privacyPolicyText = nullptr, *luangeText = nullptr, *helpText = nullptr,
+               *tmp_RateUs = nullptr, *tmp_Rank = nullptr, *tmp_Achievement = nullptr, *tmp_MoreGame = nullptr,
+               *tmp_deleteAcount = nullptr, *Text_GamePlayerID = nullptr, *lbl_playerID = nullptr,
+               *lbl_versionInfo = nullptr, *lbl_Login = nullptr, *lbl_LoginDesc = nullptr, *lbl_PlayerName = nullptr,
+               *lbl_AvatarEnabled = nullptr, *lbl_Confirm = nullptr, *lbl_ModifyName = nullptr,
+               *lbl_ModifyAvatar = nullptr, *lbl_Title = nullptr;
   engine::GameObject* bottomGroup = nullptr;
   engine::Image* playerHeadIcon = nullptr;
   std::vector<engine::Image*> allHeadIcon;

@@ -26,7 +26,8 @@ void Bind(engine::Button* b, std::function<void()> fn) {
   b->onClick.AddListener(std::move(fn));
 }
 std::string Replaced(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
   return s;
 }
 }  // namespace
@@ -62,12 +63,16 @@ void UIPanel_Evaluate::StarBtnClick(int32_t i) {
 }
 
 void UIPanel_Evaluate::RateBtnClick() {
-  if (starNum < 4) UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Suggest", UIShowLayer::Popup));
-  else Torvel::NuvaSdk::Instance()->GetApp(SettingsLinks::Get().storePackage);
+  if (starNum < 4)
+    UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Suggest", UIShowLayer::Popup));
+  else
+    Torvel::NuvaSdk::Instance()->GetApp(SettingsLinks::Get().storePackage);
   CloseBtnClick();
 }
 
-void UIPanel_Evaluate::CloseBtnClick() { UISystem::Instance()->HideUI(this); }
+void UIPanel_Evaluate::CloseBtnClick() {
+  UISystem::Instance()->HideUI(this);
+}
 
 // --- feedback -----------------------------------------------------------------------------------
 
@@ -100,7 +105,7 @@ void UIPanel_Suggest::RateBtnClick() {
   const std::string text = t_Suggest ? t_Suggest->text() : "";
   if (!text.empty())
     Torvel::NuvaSdk::Instance()->CloudFunction("admin-send_rate_feedback",
-                                              FeedbackMessage(UIPanel_Evaluate::starNum, text));
+                                               FeedbackMessage(UIPanel_Evaluate::starNum, text));
   UISystem::Instance()->HideUI(this);
 }
 
@@ -164,4 +169,6 @@ engine::Routine UIPanel_ExitGame::OnShowUI() {
   co_await UIPanelBase::OnShowUI();
 }
 
-engine::Routine UIPanel_ExitGame::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_ExitGame::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}

@@ -8,9 +8,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "game/SkinHooks.h"
+#include "progress/ProgressLinks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk_Android.h"
-#include "progress/ProgressLinks.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/settings/ChooseSkinSystem.h"
 #include "shell/settings/NamePanels.h"
@@ -162,5 +162,7 @@ void SettingsSetup::Install() {
   // Festival rewards grant through the store; the jigsaw makes a new chapter's picture the wallpaper.
   s.setFestivalSkin = [](int32_t levelType) { ChooseSkinSystem::Instance().SetFestivalSkin(levelType); };
   s.hasFestivalSkin = [](int32_t levelType) { return ChooseSkinSystem::Instance().HasFestivalSkin(levelType); };
-  ProgressLinks::Get().setSkinByName = [](const std::string& name) { ChooseSkinSystem::Instance().SetSkinByName(name); };
+  ProgressLinks::Get().setSkinByName = [](const std::string& name) {
+    ChooseSkinSystem::Instance().SetSkinByName(name);
+  };
 }

@@ -185,4 +185,6 @@ engine::Routine UIPanel_PreviewSkin::OnShowUI() {
   co_await UIPanelBase::OnShowUI();
 }
 
-engine::Routine UIPanel_PreviewSkin::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_PreviewSkin::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}

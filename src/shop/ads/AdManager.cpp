@@ -1,6 +1,7 @@
 #include "shop/ads/AdManager.h"
 
 #include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "core/AudioManager.h"
@@ -60,7 +61,9 @@ State& St() {
   return s;
 }
 
-bool IsMin(const DateTimeOffset& d) { return d == DateTimeOffset::MinValue(); }
+bool IsMin(const DateTimeOffset& d) {
+  return d == DateTimeOffset::MinValue();
+}
 
 void Tip(engine::Vector3 pos, const char* term) {
   TextTipSystem::Instance()->ShowTip(pos, GameTerms::Get(term), TextTipColorType::Yellow);
@@ -73,19 +76,47 @@ void SetUserProperty(const std::string& key, int32_t value) {
 }  // namespace
 
 std::string AdManager::TagName(ADTag tag) {
-  static const char* names[] = {"None", "ChestRoom", "Energy", "RefreshDiscount", "ShopDaily", "TaskDoubleReward",
-                                "DoubleStarReward", "DoubleLevelReward", "ClearItemCD", "app_open", "enter_level",
-                                "exit_level", "exit_active", "finish_orders", "finish_level", "finish_chapter",
-                                "merge_heightLv", "wait_merge", "dailydeals_EnergyChest", "dailydeals_coin",
-                                "dailydeals_gem", "dailydeals_needle", "InAppMessage", "cycle_gift", "InterstitialAD"};
+  static const char* names[] = {"None",
+                                "ChestRoom",
+                                "Energy",
+                                "RefreshDiscount",
+                                "ShopDaily",
+                                "TaskDoubleReward",
+                                "DoubleStarReward",
+                                "DoubleLevelReward",
+                                "ClearItemCD",
+                                "app_open",
+                                "enter_level",
+                                "exit_level",
+                                "exit_active",
+                                "finish_orders",
+                                "finish_level",
+                                "finish_chapter",
+                                "merge_heightLv",
+                                "wait_merge",
+                                "dailydeals_EnergyChest",
+                                "dailydeals_coin",
+                                "dailydeals_gem",
+                                "dailydeals_needle",
+                                "InAppMessage",
+                                "cycle_gift",
+                                "InterstitialAD"};
   auto i = static_cast<int32_t>(tag);
   return i >= 0 && i < static_cast<int32_t>(std::size(names)) ? names[i] : std::to_string(i);
 }
 
-engine::Event<>& AdManager::playAdEvent() { return St().playAdEvent; }
-DateTimeOffset AdManager::refreshLastDateTime() { return St().refreshLastDateTime; }
-int32_t AdManager::remainDiscountADTimes() { return St().remainDiscountADTimes; }
-const std::map<std::string, int32_t>& AdManager::adWatchCountDic() { return St().adWatchCountDic; }
+engine::Event<>& AdManager::playAdEvent() {
+  return St().playAdEvent;
+}
+DateTimeOffset AdManager::refreshLastDateTime() {
+  return St().refreshLastDateTime;
+}
+int32_t AdManager::remainDiscountADTimes() {
+  return St().remainDiscountADTimes;
+}
+const std::map<std::string, int32_t>& AdManager::adWatchCountDic() {
+  return St().adWatchCountDic;
+}
 
 // --- quotas ------------------------------------------------------------------------------------
 
@@ -93,10 +124,12 @@ void AdManager::LoadDiscountADData() {
   State& s = St();
   try {
     int64_t ticks = SaveUtils::HasKey(kLastDateKey) ? SaveUtils::GetLong(kLastDateKey, 0) : 0;
-    s.refreshLastDateTime = ticks > 0 && ticks <= engine::DateTime::MaxTicks
-                                ? DateTimeOffset(engine::DateTime(ticks, engine::DateTimeKind::Utc), engine::TimeSpan(0))
-                                : DateTimeOffset::MinValue();
-    s.remainDiscountADTimes = SaveUtils::HasKey(kRemainKey) ? SaveUtils::GetInt(kRemainKey, kDefaultTimes) : kDefaultTimes;
+    s.refreshLastDateTime =
+        ticks > 0 && ticks <= engine::DateTime::MaxTicks
+            ? DateTimeOffset(engine::DateTime(ticks, engine::DateTimeKind::Utc), engine::TimeSpan(0))
+            : DateTimeOffset::MinValue();
+    s.remainDiscountADTimes =
+        SaveUtils::HasKey(kRemainKey) ? SaveUtils::GetInt(kRemainKey, kDefaultTimes) : kDefaultTimes;
     s.adWatchCountDic.clear();
     nlohmann::json j = nlohmann::json::parse(SaveUtils::GetString(kTagTimesKey, ""), nullptr, false);
     if (j.is_object())
@@ -110,8 +143,10 @@ void AdManager::LoadDiscountADData() {
 void AdManager::SaveDiscountADData() {
   State& s = St();
   try {
-    if (IsMin(s.refreshLastDateTime)) SaveUtils::DeleteKey(kLastDateKey);
-    else SaveUtils::SetLong(kLastDateKey, s.refreshLastDateTime.UtcTicks());
+    if (IsMin(s.refreshLastDateTime))
+      SaveUtils::DeleteKey(kLastDateKey);
+    else
+      SaveUtils::SetLong(kLastDateKey, s.refreshLastDateTime.UtcTicks());
     SaveUtils::SetInt(kRemainKey, s.remainDiscountADTimes);
     SaveUtils::SetString(kTagTimesKey, s.adWatchCountDic.empty() ? "" : nlohmann::json(s.adWatchCountDic).dump());
   } catch (...) {
@@ -153,7 +188,9 @@ bool AdManager::HasAdTimes(ADTag tag) {
   return s.remainDiscountADTimes > 0;
 }
 
-bool AdManager::CanShowAD_Normal(ADTag tag) { return HasAdTimes(tag); }
+bool AdManager::CanShowAD_Normal(ADTag tag) {
+  return HasAdTimes(tag);
+}
 
 int32_t AdManager::LeftWatchADTime() {
   State& s = St();
@@ -231,8 +268,8 @@ void AdManager::PlayAd(engine::Vector3 pos, ADTag tag, std::function<void()> com
     // finish of another advert, grants nothing.
     auto granted = std::make_shared<bool>(false);
     int32_t gen = s.generation;
-    s.completedCB = Torvel::NuvaSdkListener::OnAdEvent().Add(
-        [=](AdEvent type, int32_t, const std::string& eventTag, int32_t) {
+    s.completedCB =
+        Torvel::NuvaSdkListener::OnAdEvent().Add([=](AdEvent type, int32_t, const std::string& eventTag, int32_t) {
           engine::MainThread::Post(
               [=] {
                 if (gen != St().generation) return;
@@ -265,15 +302,16 @@ void AdManager::PlayInterstitial(ADTag tag, std::function<void()> completed) {
   s.completedCB.Unsubscribe();
   const std::string name = TagName(tag);
   auto shown = std::make_shared<bool>(false);
-  s.completedCB = Torvel::NuvaSdkListener::OnAdEvent().Add([=](AdEvent type, int32_t, const std::string& eventTag, int32_t) {
-    if (type != AdEvent::FullAdShown || *shown || eventTag != name) return;
-    *shown = true;
-    if (GameManager::Exists() && GameManager::Instance()->playerData) {
-      PlayerData& p = *GameManager::Instance()->playerData;
-      p.set_Total_Full_Ads(p.Total_Full_Ads() + 1);
-      SetUserProperty("total_full_ads", p.Total_Full_Ads());
-    }
-    if (completed) completed();
-  });
+  s.completedCB =
+      Torvel::NuvaSdkListener::OnAdEvent().Add([=](AdEvent type, int32_t, const std::string& eventTag, int32_t) {
+        if (type != AdEvent::FullAdShown || *shown || eventTag != name) return;
+        *shown = true;
+        if (GameManager::Exists() && GameManager::Instance()->playerData) {
+          PlayerData& p = *GameManager::Instance()->playerData;
+          p.set_Total_Full_Ads(p.Total_Full_Ads() + 1);
+          SetUserProperty("total_full_ads", p.Total_Full_Ads());
+        }
+        if (completed) completed();
+      });
   if (auto* sdk = NuvaSdk::Instance()) sdk->ShowAd(name);
 }

@@ -15,11 +15,31 @@
 class AdManager {
  public:
   enum class ADTag : int32_t {
-    None = 0, ChestRoom = 1, Energy = 2, RefreshDiscount = 3, ShopDaily = 4, TaskDoubleReward = 5,
-    DoubleStarReward = 6, DoubleLevelReward = 7, ClearItemCD = 8, app_open = 9, enter_level = 10,
-    exit_level = 11, exit_active = 12, finish_orders = 13, finish_level = 14, finish_chapter = 15,
-    merge_heightLv = 16, wait_merge = 17, dailydeals_EnergyChest = 18, dailydeals_coin = 19,
-    dailydeals_gem = 20, dailydeals_needle = 21, InAppMessage = 22, cycle_gift = 23, InterstitialAD = 24,
+    None = 0,
+    ChestRoom = 1,
+    Energy = 2,
+    RefreshDiscount = 3,
+    ShopDaily = 4,
+    TaskDoubleReward = 5,
+    DoubleStarReward = 6,
+    DoubleLevelReward = 7,
+    ClearItemCD = 8,
+    app_open = 9,
+    enter_level = 10,
+    exit_level = 11,
+    exit_active = 12,
+    finish_orders = 13,
+    finish_level = 14,
+    finish_chapter = 15,
+    merge_heightLv = 16,
+    wait_merge = 17,
+    dailydeals_EnergyChest = 18,
+    dailydeals_coin = 19,
+    dailydeals_gem = 20,
+    dailydeals_needle = 21,
+    InAppMessage = 22,
+    cycle_gift = 23,
+    InterstitialAD = 24,
   };
   static std::string TagName(ADTag tag);
   static constexpr int32_t kDefaultTimes = 25;

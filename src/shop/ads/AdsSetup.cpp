@@ -10,10 +10,14 @@
 #include "shop/ads/UIPanel_LoadingAD.h"
 
 namespace {
-AdManager::ADTag Tag(int32_t t) { return static_cast<AdManager::ADTag>(t); }
+AdManager::ADTag Tag(int32_t t) {
+  return static_cast<AdManager::ADTag>(t);
+}
 }  // namespace
 
-void AdsSetup::RegisterScripts() { UIPanel_LoadingAD::Register(); }
+void AdsSetup::RegisterScripts() {
+  UIPanel_LoadingAD::Register();
+}
 
 void AdsSetup::Install() {
   auto& steps = core::StartupSteps::Get().steps;
@@ -31,7 +35,7 @@ void AdsSetup::Install() {
   };
   b.tryPlayInterstitialAD = [](int32_t moment, float delay) {
     return InterstitialADManager::Instance()->TryPlayInterstitialAD(static_cast<InterstitialADManager::Type>(moment),
-                                                                     delay);
+                                                                    delay);
   };
 
   // Merges offer an interstitial at their moments ("mergeHeightLv", "waitTimeMerge").
@@ -43,7 +47,8 @@ void AdsSetup::Install() {
   auto& p = ProgressLinks::Get();
   p.tryPlayInterstitialAD = [](const std::string& kind, float delay) {
     InterstitialADManager::Type t;
-    if (InterstitialADManager::TypeFromName(kind, t)) InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
+    if (InterstitialADManager::TypeFromName(kind, t))
+      InterstitialADManager::Instance()->TryPlayInterstitialAD(t, delay);
   };
 
   // The board's own moments (a high-level merge, a merge after a wait).

@@ -10,9 +10,9 @@
 namespace {
 
 using Type = InterstitialADManager::Type;
-constexpr Type kAll[] = {Type::openGame,     Type::enterMerge,    Type::backMainMenu,
-                         Type::finishOrder,  Type::finishLevel,   Type::finishChapter,
-                         Type::mergeHeightLv, Type::activeExit,   Type::waitTimeMerge};
+constexpr Type kAll[] = {Type::openGame,      Type::enterMerge,  Type::backMainMenu,
+                         Type::finishOrder,   Type::finishLevel, Type::finishChapter,
+                         Type::mergeHeightLv, Type::activeExit,  Type::waitTimeMerge};
 
 bool IntMember(const nlohmann::json& j, const char* key, int32_t& out) {
   auto it = j.find(key);
@@ -51,10 +51,14 @@ bool InterstitialADManager::TypeFromName(const std::string& name, Type& out) {
 
 InterstitialADManager::InterstitialADManager() {
   using Tag = AdManager::ADTag;
-  tToAdTDict = {{Type::openGame, Tag::app_open},         {Type::enterMerge, Tag::enter_level},
-                {Type::backMainMenu, Tag::exit_level},   {Type::activeExit, Tag::exit_active},
-                {Type::finishOrder, Tag::finish_orders}, {Type::finishLevel, Tag::finish_level},
-                {Type::finishChapter, Tag::finish_chapter}, {Type::mergeHeightLv, Tag::merge_heightLv},
+  tToAdTDict = {{Type::openGame, Tag::app_open},
+                {Type::enterMerge, Tag::enter_level},
+                {Type::backMainMenu, Tag::exit_level},
+                {Type::activeExit, Tag::exit_active},
+                {Type::finishOrder, Tag::finish_orders},
+                {Type::finishLevel, Tag::finish_level},
+                {Type::finishChapter, Tag::finish_chapter},
+                {Type::mergeHeightLv, Tag::merge_heightLv},
                 {Type::waitTimeMerge, Tag::wait_merge}};
 }
 

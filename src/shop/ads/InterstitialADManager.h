@@ -19,8 +19,15 @@ struct InterstitialADDefination {
 class InterstitialADManager : public Singleton<InterstitialADManager> {
  public:
   enum class Type : int32_t {
-    openGame = 0, enterMerge = 1, backMainMenu = 2, finishOrder = 3, finishLevel = 4, finishChapter = 5,
-    mergeHeightLv = 6, activeExit = 7, waitTimeMerge = 8,
+    openGame = 0,
+    enterMerge = 1,
+    backMainMenu = 2,
+    finishOrder = 3,
+    finishLevel = 4,
+    finishChapter = 5,
+    mergeHeightLv = 6,
+    activeExit = 7,
+    waitTimeMerge = 8,
   };
   static const char* TypeName(Type t);
   static bool TypeFromName(const std::string& name, Type& out);

@@ -30,7 +30,8 @@ engine::Routine UIPanel_LoadingAD::OnShowUI() {
   if (loadingText) loadingText->text = GameTerms::Get("Obj/Name/LoadingText0");
   if (loadingIcon) {
     engine::tween::Kill(loadingIcon);
-    engine::tween::RotateZ(loadingIcon, loadingIcon->localEulerAngles().z - 1000, 10).SetEase(engine::tween::Ease::Linear);
+    engine::tween::RotateZ(loadingIcon, loadingIcon->localEulerAngles().z - 1000, 10)
+        .SetEase(engine::tween::Ease::Linear);
   }
   co_await UIPanelBase::OnShowUI();
   if (!self) co_return;

@@ -41,16 +41,24 @@ MergeRewardItem ParseReward(const std::string& cell) {
 }
 }  // namespace
 
-std::map<int32_t, BattlePassDefinition>& BattlePassDefinition::DefinitionsDict() { return T().dict; }
-int32_t& BattlePassDefinition::maxStage() { return T().maxStage; }
-int32_t& BattlePassDefinition::maxExperience() { return T().maxExperience; }
+std::map<int32_t, BattlePassDefinition>& BattlePassDefinition::DefinitionsDict() {
+  return T().dict;
+}
+int32_t& BattlePassDefinition::maxStage() {
+  return T().maxStage;
+}
+int32_t& BattlePassDefinition::maxExperience() {
+  return T().maxExperience;
+}
 
 const BattlePassDefinition* BattlePassDefinition::Find(int32_t stage) {
   auto it = T().dict.find(stage);
   return it == T().dict.end() ? nullptr : &it->second;
 }
 
-void BattlePassDefinition::Init() { Init(GameConfig::GetConfig(configName)); }
+void BattlePassDefinition::Init() {
+  Init(GameConfig::GetConfig(configName));
+}
 
 void BattlePassDefinition::Init(const Sorvex::Utils::JSONNode& table) {
   auto* rows = GameConfig::Rows(table);

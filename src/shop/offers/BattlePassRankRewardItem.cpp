@@ -130,11 +130,13 @@ void BattlePassRankRewardItem::RefreshLockPos() {
 void BattlePassRankRewardItem::GetBattlePassReward_Free() {
   MergeRewardItem r;
   engine::Vector3 at = freeItemTran ? freeItemTran->position() : engine::Vector3{0, 0, 0};
-  if (BattlePassSystem::Instance().TryClaimReward(true, curIndex, at, r)) RefreshFreeState(BattlePassRewardState::Claimed);
+  if (BattlePassSystem::Instance().TryClaimReward(true, curIndex, at, r))
+    RefreshFreeState(BattlePassRewardState::Claimed);
 }
 
 void BattlePassRankRewardItem::GetBattlePassReward_VIP() {
   MergeRewardItem r;
   engine::Vector3 at = vipItemTran ? vipItemTran->position() : engine::Vector3{0, 0, 0};
-  if (BattlePassSystem::Instance().TryClaimReward(false, curIndex, at, r)) RefreshVipState(BattlePassRewardState::Claimed);
+  if (BattlePassSystem::Instance().TryClaimReward(false, curIndex, at, r))
+    RefreshVipState(BattlePassRewardState::Claimed);
 }

@@ -36,18 +36,29 @@ std::vector<const BattlePassDefinition*> Sorted() {
   return rows;  // the map is ordered by stage already
 }
 
-bool ValidReward(const MergeRewardItem& r) { return !r.name.empty() && r.num > 0; }
+bool ValidReward(const MergeRewardItem& r) {
+  return !r.name.empty() && r.num > 0;
+}
 }  // namespace
 
-BattlePassSystem& BattlePassSystem::Instance() { return St().system; }
-std::map<int32_t, bool>& BattlePassSystem::freeClaimedData() { return St().freeClaimed; }
-std::map<int32_t, bool>& BattlePassSystem::payClaimedData() { return St().payClaimed; }
-engine::Event<>& BattlePassSystem::RefreshBattlepassScore() { return St().refresh; }
+BattlePassSystem& BattlePassSystem::Instance() {
+  return St().system;
+}
+std::map<int32_t, bool>& BattlePassSystem::freeClaimedData() {
+  return St().freeClaimed;
+}
+std::map<int32_t, bool>& BattlePassSystem::payClaimedData() {
+  return St().payClaimed;
+}
+engine::Event<>& BattlePassSystem::RefreshBattlepassScore() {
+  return St().refresh;
+}
 
 bool BattlePassSystem::IsPay() {
   if (!hasInitBattlePassSuccess && !hasLoadPayData) {
     hasLoadPayData = true;
-    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_IsPay)) _isPay = SaveUtils::GetBool(Consts::SaveKey_BattlePass_IsPay);
+    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_IsPay))
+      _isPay = SaveUtils::GetBool(Consts::SaveKey_BattlePass_IsPay);
   }
   return _isPay;
 }
@@ -62,14 +73,20 @@ int32_t BattlePassSystem::curExpLevel() const {
   return 0;
 }
 
-bool BattlePassSystem::needShowBuySpeedUpBag() const { return TotalExp < BattlePassDefinition::maxExperience(); }
+bool BattlePassSystem::needShowBuySpeedUpBag() const {
+  return TotalExp < BattlePassDefinition::maxExperience();
+}
 
 void BattlePassSystem::LoadData() {
   try {
-    MonthIndex = SaveUtils::HasKey(Consts::SaveKey_BattlePass_MonthIndex) ? SaveUtils::GetInt(Consts::SaveKey_BattlePass_MonthIndex) : -1;
+    MonthIndex = SaveUtils::HasKey(Consts::SaveKey_BattlePass_MonthIndex)
+                     ? SaveUtils::GetInt(Consts::SaveKey_BattlePass_MonthIndex)
+                     : -1;
     if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_LastRefreshDate))
-      lastRefreshDate = engine::DateTimeOffset(SaveUtils::GetLong(Consts::SaveKey_BattlePass_LastRefreshDate), engine::TimeSpan(0));
-    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_IsPay)) _isPay = SaveUtils::GetBool(Consts::SaveKey_BattlePass_IsPay);
+      lastRefreshDate =
+          engine::DateTimeOffset(SaveUtils::GetLong(Consts::SaveKey_BattlePass_LastRefreshDate), engine::TimeSpan(0));
+    if (SaveUtils::HasKey(Consts::SaveKey_BattlePass_IsPay))
+      _isPay = SaveUtils::GetBool(Consts::SaveKey_BattlePass_IsPay);
     // A claim list that does not read is named and left empty; the values after it still load.
     for (bool pay : {false, true}) {
       const std::string& key =
@@ -80,7 +97,9 @@ void BattlePassSystem::LoadData() {
         engine::Debug::LogWarning("[BattlePassSystem.LoadData] the stored " + key + " does not read");
       }
     }
-    TotalExp = SaveUtils::HasKey(Consts::SaveKey_BattlePass_TotalExp) ? SaveUtils::GetInt(Consts::SaveKey_BattlePass_TotalExp) : 0;
+    TotalExp = SaveUtils::HasKey(Consts::SaveKey_BattlePass_TotalExp)
+                   ? SaveUtils::GetInt(Consts::SaveKey_BattlePass_TotalExp)
+                   : 0;
   } catch (...) {
   }
 }
@@ -102,7 +121,9 @@ void BattlePassSystem::SaveData_Claimed() {
   SaveUtils::SetString(Consts::SaveKey_BattlePass_PayClaimedData, ClaimedText(payClaimedData()));
 }
 
-void BattlePassSystem::SaveData_TotalExp() { SaveUtils::SetInt(Consts::SaveKey_BattlePass_TotalExp, TotalExp); }
+void BattlePassSystem::SaveData_TotalExp() {
+  SaveUtils::SetInt(Consts::SaveKey_BattlePass_TotalExp, TotalExp);
+}
 
 std::string BattlePassSystem::ClaimedText(const std::map<int32_t, bool>& data) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -168,7 +189,8 @@ void BattlePassSystem::SetSaveDataFromFirestore(const nlohmann::json* dict) {
 
 bool BattlePassSystem::TryRefreshMonthlyDate() {
   engine::DateTimeOffset now = TimeManager::ServerUtcNow();
-  if (now.dateTime().Year() == lastRefreshDate.dateTime().Year() && now.dateTime().Month() == lastRefreshDate.dateTime().Month())
+  if (now.dateTime().Year() == lastRefreshDate.dateTime().Year() &&
+      now.dateTime().Month() == lastRefreshDate.dateTime().Month())
     return false;
   TotalExp = 0;
   MonthIndex = now.dateTime().Month() - 1;
@@ -187,10 +209,12 @@ engine::DateTimeOffset BattlePassSystem::TryGetCurrentMonthFinishDate() const {
     month = 1;
     ++year;
   }
-  return engine::DateTimeOffset(engine::DateTime(year, month, 1, 0, 0, 0, engine::DateTimeKind::Unspecified), engine::TimeSpan(0));
+  return engine::DateTimeOffset(engine::DateTime(year, month, 1, 0, 0, 0, engine::DateTimeKind::Unspecified),
+                                engine::TimeSpan(0));
 }
 
-BattlePassRewardState BattlePassSystem::GetRewardStateInPoint(bool isFree, int32_t pointIndex, MergeRewardItem& reward) {
+BattlePassRewardState BattlePassSystem::GetRewardStateInPoint(bool isFree, int32_t pointIndex,
+                                                              MergeRewardItem& reward) {
   reward = MergeRewardItem{};
   const BattlePassDefinition* row = BattlePassDefinition::Find(pointIndex + 1);
   if (!row) return BattlePassRewardState::NoReward;
@@ -217,7 +241,8 @@ bool BattlePassSystem::TryClaimReward(bool isFree, int32_t pointIndex, engine::V
   // The claim is saved with its grant, so a stop in between never pays twice.
   SaveData_Claimed();
   if (GameManager::Exists())
-    GameManager::Instance()->GiveRewardItem(std::vector<MergeRewardItem>{r}, isFree ? "battlepassFreeReward" : "battlepassGoldReward",
+    GameManager::Instance()->GiveRewardItem(std::vector<MergeRewardItem>{r},
+                                            isFree ? "battlepassFreeReward" : "battlepassGoldReward",
                                             engine::Vector3{0, 0, 0}, GameManager::kMainLine);
   if (isFree) TryAnalytics();
   return true;
@@ -227,8 +252,10 @@ void BattlePassSystem::TryAnalytics() {
   int32_t count = 0;
   for (auto& [k, v] : freeClaimedData()) count += v ? 1 : 0;
   Torvel::Analytics::AnalyticsUtils::TrackActivityStep("battlepass", count);
-  if (count == 1) Torvel::Analytics::AnalyticsUtils::TrackActivityStart("battlepass", "");
-  else if (count == static_cast<int32_t>(BattlePassDefinition::DefinitionsDict().size())) Torvel::Analytics::AnalyticsUtils::TrackActivityEnd("battlepass");
+  if (count == 1)
+    Torvel::Analytics::AnalyticsUtils::TrackActivityStart("battlepass", "");
+  else if (count == static_cast<int32_t>(BattlePassDefinition::DefinitionsDict().size()))
+    Torvel::Analytics::AnalyticsUtils::TrackActivityEnd("battlepass");
 }
 
 void BattlePassSystem::SuccessBuyBattlePassCB() {
@@ -258,7 +285,8 @@ bool BattlePassSystem::HasRewerdCanClaim() {
     if (stage > level) continue;
     MergeRewardItem r;
     if (GetRewardStateInPoint(true, stage - 1, r) == BattlePassRewardState::UnlockButNotClaimed) return true;
-    if (IsPay() && GetRewardStateInPoint(false, stage - 1, r) == BattlePassRewardState::UnlockButNotClaimed) return true;
+    if (IsPay() && GetRewardStateInPoint(false, stage - 1, r) == BattlePassRewardState::UnlockButNotClaimed)
+      return true;
   }
   return false;
 }

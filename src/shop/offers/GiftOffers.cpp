@@ -12,6 +12,8 @@ void GiftOffers::RegisterScripts() {
 }
 
 void GiftOffers::Install() {
-  core::StartupSteps::Get().steps["GiftPackageManager.ManagerInit"] = [] { GiftPackageManager::Instance().ManagerInit(); };
+  core::StartupSteps::Get().steps["GiftPackageManager.ManagerInit"] = [] {
+    GiftPackageManager::Instance().ManagerInit();
+  };
   ProgressLinks::Get().completeTaskGift = [](int32_t level) { GiftPackageManager::Instance().CompleteTaskGift(level); };
 }

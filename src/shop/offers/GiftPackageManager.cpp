@@ -10,7 +10,6 @@
 #include "ui/UIPanelBase.h"
 #include "ui/UISystem.h"
 
-
 GiftPackageManager& GiftPackageManager::Instance() {
   static GiftPackageManager m;
   static bool registered = false;
@@ -80,17 +79,30 @@ bool GiftPackageManager::PanelFor(GiftPackageType type, std::string& panel, int3
   using T = GiftPackageType;
   layer = static_cast<int32_t>(UIShowLayer::Popup);
   switch (type) {
-    case T::NovicePackage: panel = "UIPanel_NovicePackage2"; return true;
+    case T::NovicePackage:
+      panel = "UIPanel_NovicePackage2";
+      return true;
     case T::DressUpPackage:
       panel = "UIPanel_DressUpPackage";
       layer = static_cast<int32_t>(UIShowLayer::TopResouce);
       return true;
-    case T::GourmetPackage: panel = "UIPanel_GourmetPackage"; return true;
-    case T::General1Package: panel = "UIPanel_General1Package"; return true;
-    case T::General2Package: panel = "UIPanel_General2Package"; return true;
-    case T::General3Package: panel = "UIPanel_General3Package"; return true;
-    case T::General4Package: panel = "UIPanel_General4Package"; return true;
-    default: return false;
+    case T::GourmetPackage:
+      panel = "UIPanel_GourmetPackage";
+      return true;
+    case T::General1Package:
+      panel = "UIPanel_General1Package";
+      return true;
+    case T::General2Package:
+      panel = "UIPanel_General2Package";
+      return true;
+    case T::General3Package:
+      panel = "UIPanel_General3Package";
+      return true;
+    case T::General4Package:
+      panel = "UIPanel_General4Package";
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -193,8 +205,8 @@ void GiftPackageManager::SetSaveDataFromFirestore(const nlohmann::json* dict) {
       GiftIndexList = list.get<std::vector<int32_t>>();
       applied = true;
     } catch (const std::exception& e) {
-      engine::Debug::LogError(std::string("[GiftPackageManager] the cloud queue is not readable; the local one is kept: ") +
-                              e.what());
+      engine::Debug::LogError(
+          std::string("[GiftPackageManager] the cloud queue is not readable; the local one is kept: ") + e.what());
     }
   }
   if (auto it = dict->find("endTime"); it != dict->end() && it->is_string()) {

@@ -43,7 +43,9 @@ void Show(engine::Component* c, bool on) {
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
-std::string Dollars(float f) { return "$" + Torvel::Purchase::FloatText(f); }
+std::string Dollars(float f) {
+  return "$" + Torvel::Purchase::FloatText(f);
+}
 
 void ClearChildren(engine::Transform* t) {
   if (!t) return;
@@ -65,7 +67,8 @@ void PlaceIcon(const MergeRewardItem& reward, engine::Transform* parent) {
 
 bool GiftOfferRules::IsGems(const std::string& name) {
   std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower == "gems";
 }
 
@@ -78,9 +81,13 @@ void GiftOfferRules::ApplyStarterRemote(GiftPackageDefinition& gift, const std::
     return;
   }
   if (auto it = j.find("payid"); it != j.end()) {
-    if (it->is_string()) gift.UnityID = it->get<std::string>();
-    else if (it->is_number_integer()) gift.UnityID = std::to_string(it->get<int64_t>());
-    else engine::Debug::LogError("[starter_package] \"payid\" is neither a text nor a whole number; the sheet's id is kept");
+    if (it->is_string())
+      gift.UnityID = it->get<std::string>();
+    else if (it->is_number_integer())
+      gift.UnityID = std::to_string(it->get<int64_t>());
+    else
+      engine::Debug::LogError(
+          "[starter_package] \"payid\" is neither a text nor a whole number; the sheet's id is kept");
   }
   auto it = j.find("items");
   if (it == j.end()) return;
@@ -163,14 +170,17 @@ void UIPanel_GiftPackageBase::OnInitUI() {
       *this);
 }
 
-engine::DateTimeOffset UIPanel_GiftPackageBase::WindowEnd() const { return GiftPackageManager::Instance().PushGiftEndTime; }
+engine::DateTimeOffset UIPanel_GiftPackageBase::WindowEnd() const {
+  return GiftPackageManager::Instance().PushGiftEndTime;
+}
 
 void UIPanel_GiftPackageBase::ReadShownGift() {
   auto& queue = GiftPackageManager::Instance().GiftIndexList;
   m_LevelIndex = queue.empty() ? -1 : queue.front();
   auto* gift = GiftPackageDefinition::Find(m_LevelIndex);
   if (gift && IsStarter())
-    GiftOfferRules::ApplyStarterRemote(*gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
+    GiftOfferRules::ApplyStarterRemote(
+        *gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
   m_GiftDefinition = gift;
 }
 
@@ -257,7 +267,9 @@ void UIPanel_GiftPackageBase::OnPayInfo(const BillingPriceInfo& info) {
   if (info.UnityID() == m_PayDefinition->UnityID && !info.Price.empty()) text_price->text = info.Price;
 }
 
-void UIPanel_GiftPackageBase::Update() { Tick(engine::Time::deltaTime); }
+void UIPanel_GiftPackageBase::Update() {
+  Tick(engine::Time::deltaTime);
+}
 
 void UIPanel_GiftPackageBase::Tick(float deltaTime) {
   timer += deltaTime;
@@ -309,22 +321,27 @@ void UIPanel_GiftPackageBase::HideUI() {
 
 void UIPanel_NovicePackage::GetRemoteData() {
   if (auto* gift = GiftPackageDefinition::Find(m_LevelIndex))
-    GiftOfferRules::ApplyStarterRemote(*gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
+    GiftOfferRules::ApplyStarterRemote(
+        *gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
 }
 
 void UIPanel_NovicePackage2::TryGetRemoteData() {
   if (auto* gift = GiftPackageDefinition::Find(m_LevelIndex))
-    GiftOfferRules::ApplyStarterRemote(*gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
+    GiftOfferRules::ApplyStarterRemote(
+        *gift, Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String("starter_package"));
 }
 
 // --- the pushed gift -------------------------------------------------------------------------------
 
-engine::DateTimeOffset UIPanel_push1Package::WindowEnd() const { return OffersLinks::Get().remoteGiftEndTime(); }
+engine::DateTimeOffset UIPanel_push1Package::WindowEnd() const {
+  return OffersLinks::Get().remoteGiftEndTime();
+}
 
 std::vector<MergeRewardItem> UIPanel_push1Package::FillRewards(const GiftPackageDefinition& gift) {
   std::vector<MergeRewardItem> all = gift.CoinOrGemRewardList;
   all.insert(all.end(), gift.ItemRewardList.begin(), gift.ItemRewardList.end());
-  SetText(text_discount, GameManager::GetDiscountStrWhith_N(gift.OriginalPrice > 0 ? gift.Cost / gift.OriginalPrice : 1.0));
+  SetText(text_discount,
+          GameManager::GetDiscountStrWhith_N(gift.OriginalPrice > 0 ? gift.Cost / gift.OriginalPrice : 1.0));
   for (size_t i = 0; i < itemLists.size(); ++i) {
     engine::GameObject* slot = itemLists[i];
     if (!slot) continue;
@@ -374,15 +391,18 @@ void UIPanel_GiftPackageBase::Register() {
       .Bind("text_count", &UINovicePackageItem::text_count)
       .Bind("btn_InfoTips", &UINovicePackageItem::btn_InfoTips);
   auto timed = [](auto e) {
-    e.template Bind<Text>("text_gemNum", &B::text_gemNum).template Bind<Text>("text_discount_suffix", &B::text_discount_suffix);
+    e.template Bind<Text>("text_gemNum", &B::text_gemNum)
+        .template Bind<Text>("text_discount_suffix", &B::text_discount_suffix);
   };
   timed(RegisterPopup<UIPanel_General1Package>("UIPanel_General1Package"));
   timed(RegisterPopup<UIPanel_General2Package>("UIPanel_General2Package"));
   timed(RegisterPopup<UIPanel_General3Package>("UIPanel_General3Package"));
-  timed(RegisterPopup<UIPanel_General4Package>("UIPanel_General4Package").template Bind<Text>("text_originalPrice", &B::text_originalPrice));
+  timed(RegisterPopup<UIPanel_General4Package>("UIPanel_General4Package")
+            .template Bind<Text>("text_originalPrice", &B::text_originalPrice));
   timed(RegisterPopup<UIPanel_DressUpPackage>("UIPanel_DressUpPackage"));
   timed(RegisterPopup<UIPanel_GourmetPackage>("UIPanel_GourmetPackage"));
-  timed(RegisterPopup<UIPanel_NovicePackage>("UIPanel_NovicePackage").template Bind<Text>("text_originalPrice", &B::text_originalPrice));
+  timed(RegisterPopup<UIPanel_NovicePackage>("UIPanel_NovicePackage")
+            .template Bind<Text>("text_originalPrice", &B::text_originalPrice));
   timed(RegisterPopup<UIPanel_NovicePackage2>("UIPanel_NovicePackage2")
             .template BindList<UINovicePackageItem>("uINovicePackageItems", &B::uINovicePackageItems));
   RegisterPopup<UIPanel_push1Package>("UIPanel_push1Package")

@@ -19,7 +19,9 @@ State& St() {
 }
 }  // namespace
 
-MonthCardManager& MonthCardManager::Instance() { return St().card; }
+MonthCardManager& MonthCardManager::Instance() {
+  return St().card;
+}
 
 bool MonthCardManager::IsActiveAt(const engine::DateTimeOffset& bought, const engine::DateTimeOffset& now) {
   // A card bought this very instant is active (the widget redraws in the frame of the purchase).
@@ -36,15 +38,19 @@ bool MonthCardManager::IsReceiveTodayGift() const {
   return claim.Day() == now.Day() && claim.Month() == now.Month() && claim.Year() == now.Year();
 }
 
-bool MonthCardManager::IsFirstBuy() const { return PlayerData::BuyMonthlyCardTime() == engine::DateTimeOffset::MinValue(); }
+bool MonthCardManager::IsFirstBuy() const {
+  return PlayerData::BuyMonthlyCardTime() == engine::DateTimeOffset::MinValue();
+}
 
 void MonthCardManager::BuyMonthCard(std::function<void()> success) {
   if (!TimeManager::IsGetServerUtcSuccess() || IsBuyMonthCard()) return;
-  auto pack = std::make_shared<PayPackDefinition>(kSaveId, std::to_string(PayIdNow()), ImmRewardList, kLocalPrice, "", 0, "");
+  auto pack =
+      std::make_shared<PayPackDefinition>(kSaveId, std::to_string(PayIdNow()), ImmRewardList, kLocalPrice, "", 0, "");
   // Billing sets the buy time when it grants the pack (also for a purchase re-delivered later).
-  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0}, [success](const std::shared_ptr<PayPackDefinition>&) {
-    if (success) success();
-  });
+  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0},
+                                      [success](const std::shared_ptr<PayPackDefinition>&) {
+                                        if (success) success();
+                                      });
 }
 
 void MonthCardManager::ReceiveToday() {
@@ -52,11 +58,15 @@ void MonthCardManager::ReceiveToday() {
   PlayerData::ReceiveRewardsTime() = TimeManager::ServerUtcNow();
   GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime();
   if (GameManager::Exists())
-    GameManager::Instance()->GiveRewardItem(DailyRewardList, "MonthCardReward", engine::Vector3{0, 0, 0}, GameManager::kMainLine);
+    GameManager::Instance()->GiveRewardItem(DailyRewardList, "MonthCardReward", engine::Vector3{0, 0, 0},
+                                            GameManager::kMainLine);
 }
 
 void MonthCardManager::GetPrice(std::function<void(const std::string&)> cb) {
-  Billing::Instance().AddToPriceInfoWaitSearchList(PayIdNow(), [cb](const BillingPriceInfo& info) {
-    if (cb) cb(info.Price);
-  }, true);
+  Billing::Instance().AddToPriceInfoWaitSearchList(
+      PayIdNow(),
+      [cb](const BillingPriceInfo& info) {
+        if (cb) cb(info.Price);
+      },
+      true);
 }

@@ -55,11 +55,12 @@ void PassOffers::Install() {
   d.seasonFinishDate = [] { return BattlePassSystem::Instance().TryGetCurrentMonthFinishDate(); };
 
   // A pass from mail is recorded like a bought one.
-  RewardKinds::Register("mail_battlepass", "shop/offers", [](const RewardGrant&) { BattlePassSystem::Instance().SuccessBuyBattlePassCB(); });
+  RewardKinds::Register("mail_battlepass", "shop/offers",
+                        [](const RewardGrant&) { BattlePassSystem::Instance().SuccessBuyBattlePassCB(); });
   // The offer's own state is saved where billing grants its pack, so a kill leaves no paid offer on sale.
-  Billing::SetAfterPurchase(UIPanel_BuyBattlePass::kSaveId, [](const PayPackDefinition&) {
-    BattlePassSystem::Instance().SuccessBuyBattlePassCB();
-  });
+  Billing::SetAfterPurchase(UIPanel_BuyBattlePass::kSaveId,
+                            [](const PayPackDefinition&) { BattlePassSystem::Instance().SuccessBuyBattlePassCB(); });
   for (const std::string& id : {SavingPotManager::PackEnergy, SavingPotManager::PackGems, SavingPotManager::PackBoth})
-    Billing::SetAfterPurchase(id, [](const PayPackDefinition& pack) { SavingPotManager::Instance().OnPackGranted(pack.SaveID); });
+    Billing::SetAfterPurchase(
+        id, [](const PayPackDefinition& pack) { SavingPotManager::Instance().OnPackGranted(pack.SaveID); });
 }

@@ -34,7 +34,9 @@ engine::DateTimeOffset ReadDate(const std::string& key) {
 }
 
 // The text form of a remote value: a string as it is, anything else as written.
-std::string TextOf(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string TextOf(const nlohmann::json& v) {
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
 
 bool ParseInt(const std::string& t, int32_t& out) {
   if (t.empty()) return false;
@@ -54,8 +56,12 @@ bool ParseFloat(const std::string& t, float& out) {
 }
 }  // namespace
 
-SavingPotManager& SavingPotManager::Instance() { return St().pot; }
-engine::Event<>& SavingPotManager::DataRefreshAction() { return St().refresh; }
+SavingPotManager& SavingPotManager::Instance() {
+  return St().pot;
+}
+engine::Event<>& SavingPotManager::DataRefreshAction() {
+  return St().refresh;
+}
 
 int32_t SavingPotManager::LevelIndex() {
   TaskGoalsManager* g = TaskGoalsManager::Instance();
@@ -105,10 +111,15 @@ void SavingPotManager::ReadRemote(const std::string& text) {
   };
   std::string t;
   engine::DateTimeOffset d;
-  if (field("startTime", t) && engine::DateTimeOffset::TryParse(t, d)) m_startTime = d;
-  else m_startTime = engine::DateTimeOffset(engine::DateTime(now.dateTime().Ticks() - now.dateTime().TimeOfDay().Ticks()), now.Offset());
-  if (field("endTime", t) && engine::DateTimeOffset::TryParse(t, d)) m_endTime = d;
-  else m_endTime = m_startTime.AddDays(3);
+  if (field("startTime", t) && engine::DateTimeOffset::TryParse(t, d))
+    m_startTime = d;
+  else
+    m_startTime = engine::DateTimeOffset(engine::DateTime(now.dateTime().Ticks() - now.dateTime().TimeOfDay().Ticks()),
+                                         now.Offset());
+  if (field("endTime", t) && engine::DateTimeOffset::TryParse(t, d))
+    m_endTime = d;
+  else
+    m_endTime = m_startTime.AddDays(3);
   if (field("energyRate", t)) ParseFloat(t, m_eRate);
   if (field("gemsRate", t)) ParseFloat(t, m_gRate);
   if (field("coinsRate", t)) ParseFloat(t, m_cRate);
@@ -132,7 +143,8 @@ void SavingPotManager::ChickOpenState() {
     m_startTime = m_startTime.AddDays(m_loopDay);
     m_endTime = m_endTime.AddDays(m_loopDay);
   }
-  if (m_firstTime > m_startTime || (m_startTime - m_firstTime).TotalDays() <= 3.0 || (now - m_firstTime).TotalDays() <= 3.0) {
+  if (m_firstTime > m_startTime || (m_startTime - m_firstTime).TotalDays() <= 3.0 ||
+      (now - m_firstTime).TotalDays() <= 3.0) {
     m_startTime = m_firstTime;
     m_endTime = m_firstTime.AddDays(3);
   }
@@ -196,8 +208,10 @@ int32_t SavingPotManager::GetLeftTime() const {
 }
 
 void SavingPotManager::CleanPot(PotType type) {
-  if (type == PotType::Gems) gemsBuy = true;
-  else if (type == PotType::Energy) energyBuy = true;
+  if (type == PotType::Gems)
+    gemsBuy = true;
+  else if (type == PotType::Energy)
+    energyBuy = true;
   Save();
   Refresh();
 }

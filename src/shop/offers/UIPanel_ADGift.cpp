@@ -24,7 +24,8 @@ bool UIPanel_ADGift::IsBought(const engine::DateTimeOffset& buyTime, const engin
 }
 
 void UIPanel_ADGift::ReloadBuyTime() {
-  if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+  if (GameManager::Exists() && GameManager::Instance()->playerData)
+    GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
 }
 
 void UIPanel_ADGift::OnInitUI() {
@@ -72,9 +73,10 @@ void UIPanel_ADGift::OnBuy() {
     return;
   }
   engine::Ref<UIPanel_ADGift> self(this);
-  Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
-    if (self) self->Close();
-  });
+  Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0},
+                                      [self](const std::shared_ptr<PayPackDefinition>&) {
+                                        if (self) self->Close();
+                                      });
 }
 
 void UIPanel_ADGift::Close() {

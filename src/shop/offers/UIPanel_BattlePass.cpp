@@ -58,23 +58,28 @@ void UIPanel_BattlePass::OnInitUI() {
   auto open = [](const std::string& name, UIShowLayer layer) {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, layer));
   };
-  if (btn_Buy) btn_Buy->onClick.AddListener([open] {
-    try {
-      open("UIPanel_BuyBattlePass", UIShowLayer::TopPopup);
-    } catch (...) {
-    }
-  });
+  if (btn_Buy)
+    btn_Buy->onClick.AddListener([open] {
+      try {
+        open("UIPanel_BuyBattlePass", UIShowLayer::TopPopup);
+      } catch (...) {
+      }
+    });
   OnClick(btn_Exit, this, &UIPanel_BattlePass::ClickCloseButton);
   if (btn_Gata) btn_Gata->onClick.AddListener([] { BattlePassSystem::Instance().AddExpByCompleteDailyTask(60); });
-  if (btn_OpenDailyTsk) btn_OpenDailyTsk->onClick.AddListener([self, open] {
-    open("UIPanel_DailyTask", UIShowLayer::Popup);
-    if (self) self->ClickCloseButton();
-  });
-  if (btn_ShowTutor) btn_ShowTutor->onClick.AddListener([open] { open("UIPanel_TutorBattlepass", UIShowLayer::TopPopup); });
+  if (btn_OpenDailyTsk)
+    btn_OpenDailyTsk->onClick.AddListener([self, open] {
+      open("UIPanel_DailyTask", UIShowLayer::Popup);
+      if (self) self->ClickCloseButton();
+    });
+  if (btn_ShowTutor)
+    btn_ShowTutor->onClick.AddListener([open] { open("UIPanel_TutorBattlepass", UIShowLayer::TopPopup); });
   battlePassDefinition = &BattlePassDefinition::DefinitionsDict();
-  BattlePassSystem::RefreshBattlepassScore().Add([self] {
-    if (self) self->RefreshView();
-  }, *this);
+  BattlePassSystem::RefreshBattlepassScore().Add(
+      [self] {
+        if (self) self->RefreshView();
+      },
+      *this);
   StartCoroutine(BuildRows());
 }
 
@@ -139,16 +144,20 @@ void UIPanel_BattlePass::RefreshView() {
   if (const BattlePassDefinition* row = BattlePassDefinition::Find(next)) {
     int32_t span = row->indexExp;
     int32_t shown;
-    if (next >= BattlePassDefinition::maxStage()) shown = span;
-    else if (const BattlePassDefinition* at = BattlePassDefinition::Find(cur)) shown = bp.TotalExp - at->allExp;
-    else shown = bp.TotalExp;
+    if (next >= BattlePassDefinition::maxStage())
+      shown = span;
+    else if (const BattlePassDefinition* at = BattlePassDefinition::Find(cur))
+      shown = bp.TotalExp - at->allExp;
+    else
+      shown = bp.TotalExp;
     if (slider) slider->set_value(span > 0 ? static_cast<float>(shown) / static_cast<float>(span) : 0);
     SetText(t_ExpNum, std::to_string(shown) + "/" + std::to_string(span));
   } else if (slider) {
     slider->set_value(0);
   }
   SetText(t_NextRank, std::to_string(next));
-  if (gameObject()->activeInHierarchy() && wrapContent) wrapContent->SpringToItem(GetCurrentCanCollectRealIndex(), height);
+  if (gameObject()->activeInHierarchy() && wrapContent)
+    wrapContent->SpringToItem(GetCurrentCanCollectRealIndex(), height);
   if (wrapContent) wrapContent->WrapContent();
   RefreshPreviewItem();
   RefreshLanguage();
@@ -187,7 +196,8 @@ void UIPanel_BattlePass::RefreshPreviewItem() {
 }
 
 void UIPanel_BattlePass::RefreshLanguage() {
-  SetText(t_Buy, GameTerms::Get(BattlePassSystem::Instance().IsPay() ? "Obj/Chain/PaidButton" : "Obj/Chain/BatterpassText3"));
+  SetText(t_Buy,
+          GameTerms::Get(BattlePassSystem::Instance().IsPay() ? "Obj/Chain/PaidButton" : "Obj/Chain/BatterpassText3"));
   SetText(t_PreviewVip, GameTerms::Get("Obj/Chain/BatterpassText4"));
   SetText(t_PreviewFree, GameTerms::Get("Obj/Chain/BatterpassText5"));
   SetText(t_GoldPass, GameTerms::Get("Obj/Chain/BatterpassText6"));
@@ -201,7 +211,8 @@ void UIPanel_BattlePass::ClickCloseButton() {
 
 void UIPanel_BattlePass::HintBuy() {
   engine::TimeSpan left = BattlePassSystem::Instance().TryGetCurrentMonthFinishDate() - TimeManager::ServerUtcNow();
-  if (static_cast<int64_t>(left.TotalDays()) <= 2 && BattlePassSystem::Instance().needShowBuySpeedUpBag() && !todayIsOpened)
+  if (static_cast<int64_t>(left.TotalDays()) <= 2 && BattlePassSystem::Instance().needShowBuySpeedUpBag() &&
+      !todayIsOpened)
     UISystem::Instance()->ShowUI(std::make_shared<BuyBP_Data>(this, "UIPanel_BuyBattlePassSpeedBag"));
   todayIsOpened = true;
 }

@@ -86,7 +86,9 @@ engine::Routine UIPanel_BuyBattlePass::OnShowUI() {
   SetText(lbl_CD, MyTimer::ReturnTextUntilSecond_MaxShowTwo(countDownTime));
 }
 
-engine::Routine UIPanel_BuyBattlePass::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_BuyBattlePass::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
 void UIPanel_BuyBattlePass::Update() {
   timer += engine::Time::deltaTime;
@@ -107,10 +109,11 @@ void UIPanel_BuyBattlePass::BuyBattlePass() {
   if (BattlePassSystem::Instance().IsPay() || !pack) return;
   engine::Ref<UIPanel_BuyBattlePass> self(this);
   // Billing records the pass where it grants the pack; here the panel only closes.
-  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
-    BattlePassSystem::Instance().SuccessBuyBattlePassCB();
-    if (self) UISystem::Instance()->HideUI(self.get());
-  });
+  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0},
+                                      [self](const std::shared_ptr<PayPackDefinition>&) {
+                                        BattlePassSystem::Instance().SuccessBuyBattlePassCB();
+                                        if (self) UISystem::Instance()->HideUI(self.get());
+                                      });
 }
 
 // --- speed-bag panel --------------------------------------------------------------------------------
@@ -131,12 +134,13 @@ void UIPanel_BuyBattlePassSpeedBag::OnInitUI() {
   inited_ = true;
   UIPanelBase::OnInitUI();
   engine::Ref<UIPanel_BuyBattlePassSpeedBag> self(this);
-  if (btn_Buy) btn_Buy->onClick.AddListener([self] {
-    BattlePassSystem::Instance().BuySpeedUpPackage();
-    if (!self) return;
-    if (self->uipanel) self->uipanel->RefreshView();
-    UISystem::Instance()->HideUI(self.get());
-  });
+  if (btn_Buy)
+    btn_Buy->onClick.AddListener([self] {
+      BattlePassSystem::Instance().BuySpeedUpPackage();
+      if (!self) return;
+      if (self->uipanel) self->uipanel->RefreshView();
+      UISystem::Instance()->HideUI(self.get());
+    });
   HideOnClick(btn_Cancel, this);
 }
 
@@ -170,9 +174,10 @@ void UIPanel_TutorBattlepass::OnInitUI() {
   inited_ = true;
   UIPanelBase::OnInitUI();
   engine::Ref<UIPanel_TutorBattlepass> self(this);
-  if (btn_Close) btn_Close->onClick.AddListener([self] {
-    if (self) self->ShowPanel(false);
-  });
+  if (btn_Close)
+    btn_Close->onClick.AddListener([self] {
+      if (self) self->ShowPanel(false);
+    });
   canvasGroup = gameObject()->GetComponent<engine::CanvasGroup>();
 }
 

@@ -72,7 +72,9 @@ engine::Routine UIPanel_SavingPot::OnShowUI() {
   co_await UIPanelBase::OnShowUI();
 }
 
-engine::Routine UIPanel_SavingPot::OnHideUI() { co_await UIPanelBase::OnHideUI(); }
+engine::Routine UIPanel_SavingPot::OnHideUI() {
+  co_await UIPanelBase::OnHideUI();
+}
 
 void UIPanel_SavingPot::RefreshBaseUI() {
   auto& pot = SavingPotManager::Instance();
@@ -87,7 +89,9 @@ void UIPanel_SavingPot::RefreshBaseUI() {
   SetText(t_Both_discount, GameTerms::Get("Obj/Shop/OFF/Convert2") + GameTerms::Get("Obj/Shop/Title/Part2Text5"));
   for (engine::Text* t : {t_E_Count1, t_G_Count1}) SetText(t, std::to_string(pot.m_canBuyValue));
   for (engine::Text* t : {t_E_Count2, t_G_Count2}) SetText(t, std::to_string(pot.m_maxValue));
-  float x = pot.m_maxValue > 0 ? static_cast<float>(pot.m_canBuyValue) / static_cast<float>(pot.m_maxValue) * 750.0f - 375.0f : -375.0f;
+  float x = pot.m_maxValue > 0
+                ? static_cast<float>(pot.m_canBuyValue) / static_cast<float>(pot.m_maxValue) * 750.0f - 375.0f
+                : -375.0f;
   for (engine::GameObject* marker : {go_E_canbuy, go_G_canbuy})
     if (marker) marker->transform()->set_localPosition({x, 40, 0});
   OnePayID = pot.payID1;
@@ -124,14 +128,21 @@ void UIPanel_SavingPot::RefreshPrice() {
   for (engine::Text* t : {t_E_Cost, t_E_noBuy, t_G_Cost, t_G_noBuy}) SetText(t, "1.99");
   for (engine::Text* t : {t_Both_Cost, t_Both_noBuy}) SetText(t, "2.99");
   engine::Ref<UIPanel_SavingPot> self(this);
-  Billing::Instance().AddToPriceInfoWaitSearchList(OnePayID, [self](const BillingPriceInfo& info) {
-    if (!self) return;
-    for (engine::Text* t : {self->t_E_Cost, self->t_E_noBuy, self->t_G_Cost, self->t_G_noBuy}) SetText(t, info.Price);
-  }, true);
-  Billing::Instance().AddToPriceInfoWaitSearchList(AllPayID, [self](const BillingPriceInfo& info) {
-    if (!self) return;
-    for (engine::Text* t : {self->t_Both_Cost, self->t_Both_noBuy}) SetText(t, info.Price);
-  }, true);
+  Billing::Instance().AddToPriceInfoWaitSearchList(
+      OnePayID,
+      [self](const BillingPriceInfo& info) {
+        if (!self) return;
+        for (engine::Text* t : {self->t_E_Cost, self->t_E_noBuy, self->t_G_Cost, self->t_G_noBuy})
+          SetText(t, info.Price);
+      },
+      true);
+  Billing::Instance().AddToPriceInfoWaitSearchList(
+      AllPayID,
+      [self](const BillingPriceInfo& info) {
+        if (!self) return;
+        for (engine::Text* t : {self->t_Both_Cost, self->t_Both_noBuy}) SetText(t, info.Price);
+      },
+      true);
 }
 
 namespace {
@@ -139,9 +150,10 @@ namespace {
 void Buy(UIPanel_SavingPot* panel, const std::string& saveId, int32_t payId, std::vector<MergeRewardItem> rewards) {
   auto pack = std::make_shared<PayPackDefinition>(saveId, std::to_string(payId), std::move(rewards), 0.0f, "", 0, "");
   engine::Ref<UIPanel_SavingPot> self(panel);
-  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
-    if (self) self->RefreshValue();
-  });
+  Billing::Instance().TryMakePurchase(pack, engine::Vector3{0, 0, 0},
+                                      [self](const std::shared_ptr<PayPackDefinition>&) {
+                                        if (self) self->RefreshValue();
+                                      });
 }
 }  // namespace
 

@@ -35,9 +35,13 @@ bool UI_Energy_AD::IsBought() {
   return TimeManager::UtcNow().ToUnixTimeMilliseconds() < t.ToUnixTimeMilliseconds() + kThirtyDaysMs;
 }
 
-void UI_Energy_AD::Start() { OnClick(btn_buyAD, this, &UI_Energy_AD::BuyAD); }
+void UI_Energy_AD::Start() {
+  OnClick(btn_buyAD, this, &UI_Energy_AD::BuyAD);
+}
 
-void UI_Energy_AD::OnEnable() { RefreshUIData(); }
+void UI_Energy_AD::OnEnable() {
+  RefreshUIData();
+}
 
 void UI_Energy_AD::RefreshUIData() {
   if (GameManager* gm = GameManager::Instance(); gm && gm->playerData) gm->playerData->TryRefreshBuyADTimeData();
@@ -47,7 +51,8 @@ void UI_Energy_AD::RefreshUIData() {
     Show(btn_buyAD, false);
     Show(go_noBuy, false);
     Show(go_Buy, true);
-    int64_t leftMs = PlayerData::buyADTime().ToUnixTimeMilliseconds() + kThirtyDaysMs - TimeManager::UtcNow().ToUnixTimeMilliseconds();
+    int64_t leftMs = PlayerData::buyADTime().ToUnixTimeMilliseconds() + kThirtyDaysMs -
+                     TimeManager::UtcNow().ToUnixTimeMilliseconds();
     SetText(text_active, MyTimer::ReturnTextUntilSecond_MaxShowTwo(static_cast<int32_t>(leftMs / 1000)));
     return;
   }
@@ -71,7 +76,8 @@ void UI_Energy_AD::BuyAD() {
     return;
   }
   engine::Ref<UI_Energy_AD> self(this);
-  Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0}, [self](const std::shared_ptr<PayPackDefinition>&) {
-    if (self) self->RefreshUIData();
-  });
+  Billing::Instance().TryMakePurchase(packDef, engine::Vector3{0, 0, 0},
+                                      [self](const std::shared_ptr<PayPackDefinition>&) {
+                                        if (self) self->RefreshUIData();
+                                      });
 }

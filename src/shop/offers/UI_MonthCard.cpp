@@ -1,8 +1,8 @@
 #include "shop/offers/UI_MonthCard.h"
 
 #include "core/GameTerms.h"
-#include "engine/prefab/Prefab.h"
 #include "engine/Transform.h"
+#include "engine/prefab/Prefab.h"
 #include "game/TimeManager.h"
 #include "shop/offers/MonthCardManager.h"
 #include "shop/offers/PassWidgets.h"

@@ -13,7 +13,8 @@ class Transform;
 class UI_MonthCard : public engine::MonoBehaviour {
  public:
   engine::Transform* trans_buyPage = nullptr;
-  engine::Text *t_desc = nullptr, *t_daily_title = nullptr, *t_daily_gemsCount = nullptr, *t_daily_energyCount = nullptr;
+  engine::Text *t_desc = nullptr, *t_daily_title = nullptr, *t_daily_gemsCount = nullptr,
+               *t_daily_energyCount = nullptr;
   engine::Text *t_immediate_title = nullptr, *t_immediate_gemsCount = nullptr, *t_immediate_energyCount = nullptr;
   engine::Button* btn_buy = nullptr;
   engine::Text* t_buyCost = nullptr;

@@ -43,7 +43,9 @@ void Page_Shop::Register() {
       .Bind("uI_ShopContainer", &Page_Shop::uI_ShopContainer);
 }
 
-Page_Shop* Page_Shop::Instance() { return PageRef().get(); }
+Page_Shop* Page_Shop::Instance() {
+  return PageRef().get();
+}
 
 void Page_Shop::Awake() {
   UIPanelBase::Awake();
@@ -61,13 +63,17 @@ void Page_Shop::OnInitUI() {
   // Once built, the page rebuilds on every stock change, also while another page is in view.
   shopSub_ = ShopSystem::Instance().refreshShopAction.Add([self] {
     if (!self) return;
-    if (self->built_ || Near()) self->Build();
-    else PrepareStock();
+    if (self->built_ || Near())
+      self->Build();
+    else
+      PrepareStock();
   });
   // The day's turn is watched from the start, as a built page does.
   if (uI_ShopContainer) uI_ShopContainer->canUpdateDate = true;
-  if (Near()) Build();
-  else PrepareStock();
+  if (Near())
+    Build();
+  else
+    PrepareStock();
 }
 
 bool Page_Shop::Near() {
@@ -87,7 +93,8 @@ void Page_Shop::ComeNear() {
 void Page_Shop::PrepareStock() {
   ShopSystem& shop = ShopSystem::Instance();
   shop.ClearTimeoutData();
-  if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+  if (GameManager::Exists() && GameManager::Instance()->playerData)
+    GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
   shop.InitOfferList();
   shop.GetMainLineTaskList();
   shop.GetDiscountList();
@@ -126,7 +133,8 @@ engine::Routine Page_Shop::LocalPosition(int32_t topResource, bool isWait) {
   engine::Ref<Page_Shop> self(this);
   if (isWait) co_await engine::WaitForSeconds{0.5f};
   if (!self || !self->uI_ShopContainer) co_return;
-  float ref = ReferenceHeight(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+  float ref =
+      ReferenceHeight(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
   float offset = 0;
   if (self->scrollView)
     if (auto* rt = self->scrollView->gameObject()->rectTransform()) offset = rt->sizeDelta.y;
@@ -163,8 +171,10 @@ void UI_InternalShop::OnInitUI() {
     // A change announced while the popup is being opened goes to the section it is opened on.
     int32_t type = self->openUIType;
     if (auto* data = dynamic_cast<InternalShopData*>(self->UIPanelData.get())) type = data->openUIType;
-    if (type != self->openUIType) self->StartCoroutine(self->RefreshShopUI(type, false));
-    else self->StartCoroutine(self->RestockInPlace());
+    if (type != self->openUIType)
+      self->StartCoroutine(self->RefreshShopUI(type, false));
+    else
+      self->StartCoroutine(self->RestockInPlace());
   });
   if (btn_Close)
     btn_Close->onClick.AddListener([self] {
@@ -212,7 +222,9 @@ void UI_InternalShop::LocalPosition(int32_t topResource) {
   uI_ShopContainer->CalculatePosition(uI_ShopContainer->TargetFor(topResource, scrollViewHeight));
 }
 
-void UI_InternalShop::CloseButton() { UISystem::Instance()->HideUI(this); }
+void UI_InternalShop::CloseButton() {
+  UISystem::Instance()->HideUI(this);
+}
 
 void UI_InternalShop::Resume() {
   if (scrollView) scrollView->inertia = true;

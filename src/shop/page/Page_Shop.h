@@ -54,7 +54,8 @@ class Page_Shop : public UIPanelBase {
 // The request that opens the in-game shop on a section.
 class InternalShopData : public UIPanelDataBase {
  public:
-  explicit InternalShopData(int32_t type) : UIPanelDataBase("UI_InternalShop", ::UIShowLayer::Popup), openUIType(type) {}
+  explicit InternalShopData(int32_t type)
+      : UIPanelDataBase("UI_InternalShop", ::UIShowLayer::Popup), openUIType(type) {}
   int32_t openUIType;
 };
 

@@ -51,7 +51,8 @@ void ShopPageSetup::Install() {
   h.locateShopCoinsOrGems = [](int32_t type) {
     bool wait = !HVPageView::current || HVPageView::current->CurrentPage() != kShopPage;
     if (Page_Shop* page = Page_Shop::Instance())
-      if (auto* host = Torvel::Common::SystemMonoEvent::Instance()) host->StartCoroutine(page->LocalPosition(type, wait));
+      if (auto* host = Torvel::Common::SystemMonoEvent::Instance())
+        host->StartCoroutine(page->LocalPosition(type, wait));
     HVPageView::SkipToPage(kShopPage);
   };
   // "mail_weeklyCard": the month card's pack from mail, with its purchase and claim times.

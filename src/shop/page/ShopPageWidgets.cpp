@@ -20,7 +20,8 @@ engine::Transform* FindDeep(engine::Transform* root, const std::string& name) {
 
 void SetShadow(engine::Text* label, MergeUILabelType type) {
   if (!label) return;
-  if (auto* s = label->gameObject()->GetComponent<engine::Shadow>()) s->color = ExtensionTool::GetUIBtnLabelEffectColor(type);
+  if (auto* s = label->gameObject()->GetComponent<engine::Shadow>())
+    s->color = ExtensionTool::GetUIBtnLabelEffectColor(type);
 }
 
 void ClearChildren(engine::Transform* t, const std::string& keep) {
@@ -38,7 +39,8 @@ engine::GameObject* LoadRewardPicture(const std::string& display, engine::Transf
   if (display.empty() || !slot) return nullptr;
   engine::GameObject* icon = nullptr;
   // Currency and reward pictures have assets of their own; board items draw their sprite.
-  if (display.rfind("Icon_", 0) == 0 && AssetSystem::Instance()) icon = AssetSystem::Instance()->Instantiate(display, slot);
+  if (display.rfind("Icon_", 0) == 0 && AssetSystem::Instance())
+    icon = AssetSystem::Instance()->Instantiate(display, slot);
   if (!icon) {
     icon = engine::GameObject::CreateChild(slot, display, true);
     auto* image = icon->AddComponent<engine::Image>();
@@ -59,6 +61,8 @@ void FitRows(engine::Component* section, size_t shown, size_t cols, float header
   if (rt->sizeDelta.y != h) rt->sizeDelta = {rt->sizeDelta.x, h};
 }
 
-UI_ShopContainer* ContainerOf(engine::Component* c) { return c ? c->GetComponentInParent<UI_ShopContainer>() : nullptr; }
+UI_ShopContainer* ContainerOf(engine::Component* c) {
+  return c ? c->GetComponentInParent<UI_ShopContainer>() : nullptr;
+}
 
 }  // namespace shoppage

@@ -29,12 +29,15 @@ namespace {
 // stock instead, so the player sees what is left before paying.
 ShopPackData* FindLive(std::vector<ShopPackData>& list, const ShopPackData& shown) {
   for (auto& p : list)
-    if (p.saveID == shown.saveID && p.rewardItem == shown.rewardItem && p.todayBuyCount == shown.todayBuyCount) return &p;
+    if (p.saveID == shown.saveID && p.rewardItem == shown.rewardItem && p.todayBuyCount == shown.todayBuyCount)
+      return &p;
   ShopSystem::Instance().refreshShopAction.Invoke();
   return nullptr;
 }
 
-MergeLevelType Board() { return MergeLevelManager::Instance().CurrentLevelType; }
+MergeLevelType Board() {
+  return MergeLevelManager::Instance().CurrentLevelType;
+}
 }  // namespace
 
 void UI_ShopContainer::Register() {
@@ -54,8 +57,12 @@ void UI_ShopContainer::Awake() {
   buyCoinCB = buyGemsCB;
 }
 
-bool UI_ShopContainer::IsMainLine() { return Board() == MergeLevelType::none || Board() == MergeLevelType::mainLine; }
-bool UI_ShopContainer::IsBranch() { return MergeLevelManager::IsBranch(Board()); }
+bool UI_ShopContainer::IsMainLine() {
+  return Board() == MergeLevelType::none || Board() == MergeLevelType::mainLine;
+}
+bool UI_ShopContainer::IsBranch() {
+  return MergeLevelManager::IsBranch(Board());
+}
 
 template <class T>
 T* UI_ShopContainer::Section(engine::Ref<T>& field, const std::string& asset, bool* created) {
@@ -80,8 +87,9 @@ void UI_ShopContainer::AddPriceHandler(const std::shared_ptr<BillingDataBase>& p
                                        std::function<void(const BillingPriceInfo&)> fn, const engine::Object& owner) {
   if (!pack) return;
   shopGetBillingPriceInfoCB.Add(std::move(fn), owner);
-  bool listed = std::any_of(pricedPacks_.begin(), pricedPacks_.end(),
-                            [&](const std::shared_ptr<BillingDataBase>& p) { return p->PayIdText() == pack->PayIdText(); });
+  bool listed = std::any_of(pricedPacks_.begin(), pricedPacks_.end(), [&](const std::shared_ptr<BillingDataBase>& p) {
+    return p->PayIdText() == pack->PayIdText();
+  });
   if (!listed) pricedPacks_.push_back(pack);
 }
 
@@ -94,8 +102,8 @@ void UI_ShopContainer::BuildSections() {
 
   if (UI_Shop_Offer* offer = Section(uI_Shop_Offer, "UI_Shop_Offer")) {
     shop.InitOfferList();
-    std::vector<std::shared_ptr<PayPackDefinition>> first(shop.OfferList.begin(),
-                                                           shop.OfferList.begin() + std::min<size_t>(2, shop.OfferList.size()));
+    std::vector<std::shared_ptr<PayPackDefinition>> first(
+        shop.OfferList.begin(), shop.OfferList.begin() + std::min<size_t>(2, shop.OfferList.size()));
     offer->RefreshUIData(first);
     offer->action = [self] {
       if (!self) return;
@@ -123,7 +131,8 @@ void UI_ShopContainer::BuildSections() {
     s.BuyShopItem(
         ShopTag::daily, *live, at,
         [self] {
-          if (self && self->shop_Daily) self->shop_Daily->RefreshUIData(ShopSystem::Instance().dailyPackDataList, self->buyDailyCB);
+          if (self && self->shop_Daily)
+            self->shop_Daily->RefreshUIData(ShopSystem::Instance().dailyPackDataList, self->buyDailyCB);
         },
         [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
   };
@@ -142,7 +151,8 @@ void UI_ShopContainer::BuildSections() {
     s.RefreshMainLineTaskPack();
     s.SaveMainLineTaskData();
     if (self && self->shop_MainLineTask)
-      self->shop_MainLineTask->RefreshUIData(s.mainLineTaskPackDataList, self->refreshMainLineTaskCB, self->buyMainLineTaskCB);
+      self->shop_MainLineTask->RefreshUIData(s.mainLineTaskPackDataList, self->refreshMainLineTaskCB,
+                                             self->buyMainLineTaskCB);
   };
   buyMainLineTaskCB = [self](const ShopPackData& shown, engine::Vector3 at) {
     ShopSystem& s = ShopSystem::Instance();
@@ -201,7 +211,8 @@ void UI_ShopContainer::BuildSections() {
         [self, index] {
           ShopSystem& sys = ShopSystem::Instance();
           sys.RefreshTodayBoxPackAtIndex(index);
-          if (self && self->shop_BoxPackage) self->shop_BoxPackage->RefreshUIData(sys.boxPackDataList, self->buyBoxPackageCB);
+          if (self && self->shop_BoxPackage)
+            self->shop_BoxPackage->RefreshUIData(sys.boxPackDataList, self->buyBoxPackageCB);
         },
         [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
   };
@@ -210,7 +221,8 @@ void UI_ShopContainer::BuildSections() {
     Show(box, !shop.boxPackDataList.empty() && !IsBranch() && main);
   }
 
-  if (UI_Shop_GemsOrCoins* gems = Section(shop_Gems, "UI_Shop_GemsOrCoins")) gems->RefreshUIData(true, shop.gemsPayPackDefList, buyGemsCB);
+  if (UI_Shop_GemsOrCoins* gems = Section(shop_Gems, "UI_Shop_GemsOrCoins"))
+    gems->RefreshUIData(true, shop.gemsPayPackDefList, buyGemsCB);
   if (UI_Shop_GemsOrCoins* coins = Section(shop_Coins, "UI_Shop_GemsOrCoins"))
     coins->RefreshUIData(false, shop.coinsPayPackDefList, buyCoinCB);
 }
@@ -265,7 +277,8 @@ engine::Routine UI_ShopContainer::CalculateCoinsOrGemsPosition() {
   measure(self->shop_Daily, self->DailyPosition, self->DailyHeight);
   measure(self->shop_Coins, self->CoinsPosition, self->CoinsHeight);
   measure(self->shop_Gems, self->GemsPosition, self->GemsHeight);
-  if (auto* layout = self->gameObject()->GetComponent<engine::VerticalLayoutGroup>()) self->SpaceHeight = layout->spacing;
+  if (auto* layout = self->gameObject()->GetComponent<engine::VerticalLayoutGroup>())
+    self->SpaceHeight = layout->spacing;
   co_await engine::NextFrame{};
 }
 
@@ -310,9 +323,12 @@ void UI_ShopContainer::InitDungeonShop() {
   ShopSystem& s = ShopSystem::Instance();
   std::vector<std::shared_ptr<PayPackDefinition>>* list = nullptr;
   MergeLevelType b = Board();
-  if (b == MergeLevelType::dungeon1) list = &s.Dungeon1BagList;
-  else if (b == MergeLevelType::dungeon2) list = &s.Dungeon2BagList;
-  else if (b == MergeLevelType::dungeon3) list = &s.Dungeon3BagList;
+  if (b == MergeLevelType::dungeon1)
+    list = &s.Dungeon1BagList;
+  else if (b == MergeLevelType::dungeon2)
+    list = &s.Dungeon2BagList;
+  else if (b == MergeLevelType::dungeon3)
+    list = &s.Dungeon3BagList;
   d->RefreshUIData(list);
   Show(d, list && !list->empty() && !IsMainLine() && openUIType == kTopNone);
 }

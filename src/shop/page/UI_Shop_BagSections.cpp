@@ -65,7 +65,8 @@ void BuyListed(std::vector<ShopPackData>& list, ShopTag tag, const ShopPackData&
     return;
   }
   CurrencyID currency = shown.currencyID;
-  ShopSystem::Instance().BuyShopItem(tag, *it, at, std::move(done), [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
+  ShopSystem::Instance().BuyShopItem(tag, *it, at, std::move(done),
+                                     [currency] { Currencies::NotEnoughCoinsOrGems(currency); });
 }
 }  // namespace
 
@@ -85,7 +86,9 @@ void UI_Shop_Personal::Awake() {
   normalItemArray = FindShopCells(this);
 }
 
-void UI_Shop_Personal::Park(UI_Shop_NormalItem* cell) { ParkCell(cell, itemList); }
+void UI_Shop_Personal::Park(UI_Shop_NormalItem* cell) {
+  ParkCell(cell, itemList);
+}
 
 void UI_Shop_Personal::Place(UI_Shop_NormalItem* cell) {
   Show(cell, true);
@@ -151,9 +154,13 @@ void UI_Shop_Personal::TimeOutCB(UI_Shop_NormalItem* cell, const ShopPackData&) 
   ShopSystem::Instance().SetNeedRefresh("true");
 }
 
-void UI_Shop_Personal::RefreshText() { SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part1")); }
+void UI_Shop_Personal::RefreshText() {
+  SetText(lbl_Title, GameTerms::Get("Obj/Shop/Title/Part1"));
+}
 
-void UI_Shop_Personal::HideUI() { ClearIcons(normalItemArray); }
+void UI_Shop_Personal::HideUI() {
+  ClearIcons(normalItemArray);
+}
 
 // --- dungeon bags -------------------------------------------------------------------------------
 
@@ -176,10 +183,14 @@ namespace {
 std::vector<std::shared_ptr<PayPackDefinition>>* DungeonList(MergeLevelType t) {
   auto& s = ShopSystem::Instance();
   switch (t) {
-    case MergeLevelType::dungeon1: return &s.Dungeon1BagList;
-    case MergeLevelType::dungeon2: return &s.Dungeon2BagList;
-    case MergeLevelType::dungeon3: return &s.Dungeon3BagList;
-    default: return nullptr;
+    case MergeLevelType::dungeon1:
+      return &s.Dungeon1BagList;
+    case MergeLevelType::dungeon2:
+      return &s.Dungeon2BagList;
+    case MergeLevelType::dungeon3:
+      return &s.Dungeon3BagList;
+    default:
+      return nullptr;
   }
 }
 }  // namespace
@@ -207,10 +218,14 @@ void UI_Shop_Dungeon::RefreshUIData(const std::vector<std::shared_ptr<PayPackDef
 void UI_Shop_Dungeon::RemoveData(const std::shared_ptr<PayPackDefinition>& bag) {
   MergeLevelType t = MergeLevelManager::Instance().CurrentLevelType;
   auto& s = ShopSystem::Instance();
-  if (t == MergeLevelType::dungeon1) s.RemoveDungeon1BagList(bag);
-  else if (t == MergeLevelType::dungeon2) s.RemoveDungeon2BagList(bag);
-  else if (t == MergeLevelType::dungeon3) s.RemoveDungeon3BagList(bag);
-  else return;
+  if (t == MergeLevelType::dungeon1)
+    s.RemoveDungeon1BagList(bag);
+  else if (t == MergeLevelType::dungeon2)
+    s.RemoveDungeon2BagList(bag);
+  else if (t == MergeLevelType::dungeon3)
+    s.RemoveDungeon3BagList(bag);
+  else
+    return;
   auto* list = DungeonList(t);
   Show(this, list && !list->empty());
   if (toggleView && list) toggleView->RefreshToggles(Container, static_cast<int32_t>(list->size()));
@@ -225,7 +240,9 @@ void UI_Shop_Dungeon::LoopScroll() {
   if (Container) Container->resizeChildren();
 }
 
-void UI_Shop_Dungeon::HideUI() { ClearIcons(normalItemArray); }
+void UI_Shop_Dungeon::HideUI() {
+  ClearIcons(normalItemArray);
+}
 
 // --- dungeon-1 function shop --------------------------------------------------------------------
 

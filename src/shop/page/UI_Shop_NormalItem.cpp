@@ -20,7 +20,9 @@ namespace {
 // Advert placements of the daily deals.
 constexpr int32_t kAdNone = 0, kAdEnergyChest = 18, kAdCoin = 19, kAdGem = 20, kAdNeedle = 21;
 
-bool IsCoinsOrGems(const MergeRewardItem& r) { return r.IsRewardCoins() || r.IsRewardGems(); }
+bool IsCoinsOrGems(const MergeRewardItem& r) {
+  return r.IsRewardCoins() || r.IsRewardGems();
+}
 
 std::string Replace0(std::string text, const std::string& value) {
   auto at = text.find("{0}");
@@ -111,7 +113,9 @@ bool UI_Shop_NormalItem::ShowsSoldOut(const ShopPackData& pack) {
   return !(TimeManager::IsGetServerUtcSuccess() && BoardPanelLinks::CanShowAD(tag));
 }
 
-std::string UI_Shop_NormalItem::PlaceholderPrice(float cost) { return "US$" + core::NumberText::FormatFloat(cost); }
+std::string UI_Shop_NormalItem::PlaceholderPrice(float cost) {
+  return "US$" + core::NumberText::FormatFloat(cost);
+}
 
 std::string UI_Shop_NormalItem::CountDownText(const engine::TimeSpan& left) {
   if (left.TotalDays() > 3)
@@ -137,15 +141,16 @@ void UI_Shop_NormalItem::SetItemInfo(const ShopPackData* pack, BuyAction buy) {
     std::string picture = rewards[i].ShowRewardPrefabName();
     pictures.push_back(picture);
     engine::Transform* slot = iconContainerTran[i];
-    bool rebuild = slot->childCount() == 0 || !shownStock_ || i >= lastStockPictures_.size() ||
-                   lastStockPictures_[i] != picture;
+    bool rebuild =
+        slot->childCount() == 0 || !shownStock_ || i >= lastStockPictures_.size() || lastStockPictures_[i] != picture;
     if (rebuild) {
       ClearChildren(slot);
       if (i < txt_nums.size()) txt_nums[i]->text = "x" + std::to_string(rewards[i].num);
       if (engine::GameObject* icon = LoadRewardPicture(picture, slot, 150)) {
         if (auto* rt = icon->rectTransform()) rt->pivot = {0.5f, 0};
         icon->transform()->set_localPosition({0, 0, 0});
-        if (picture == "Icon_Reward_Coins" || picture == "Icon_Reward_Gems") icon->transform()->set_localPosition({0, 20, 0});
+        if (picture == "Icon_Reward_Coins" || picture == "Icon_Reward_Gems")
+          icon->transform()->set_localPosition({0, 20, 0});
       }
     }
   }
@@ -156,7 +161,8 @@ void UI_Shop_NormalItem::SetItemInfo(const ShopPackData* pack, BuyAction buy) {
   buyCB = std::move(buy);
   SetText(t_PreCost, pack->OriginalPrice);
   if (txt_discount)
-    if (auto pre = Number(pack->OriginalPrice); pre && *pre != 0) txt_discount->text = GameManager::GetDiscountStrWhith_N(pack->cost / *pre);
+    if (auto pre = Number(pack->OriginalPrice); pre && *pre != 0)
+      txt_discount->text = GameManager::GetDiscountStrWhith_N(pack->cost / *pre);
   if (txt_des)
     if (auto def = MergeItemDefinition::Find(rewards[0].name))
       txt_des->text = Replace0(GameTerms::Get("Obj/Shop/Title/Part2Text2"), GameTerms::Get(def->KeyGiftName));
@@ -165,7 +171,8 @@ void UI_Shop_NormalItem::SetItemInfo(const ShopPackData* pack, BuyAction buy) {
       Show(lbl_Remain, false);
     } else {
       Show(lbl_Remain, true);
-      lbl_Remain->text = Replace0(GameTerms::Get("Obj/Shop/Title/Part3Text"), std::to_string(pack->countLimit - pack->todayBuyCount));
+      lbl_Remain->text =
+          Replace0(GameTerms::Get("Obj/Shop/Title/Part3Text"), std::to_string(pack->countLimit - pack->todayBuyCount));
     }
   }
   Show(lbl_GemsCount, false);
@@ -237,7 +244,8 @@ void UI_Shop_NormalItem::RefreshItemUI() {
       if (may) {
         Show(btn_watchAD, true);
         Show(btn_noWatchAD, false);
-        sellOut = shopPackData && shopPackData->countLimit > 0 && shopPackData->todayBuyCount >= shopPackData->countLimit;
+        sellOut =
+            shopPackData && shopPackData->countLimit > 0 && shopPackData->todayBuyCount >= shopPackData->countLimit;
         if (btn_watchAD) {
           btn_watchAD->onClick.RemoveAllListeners();
           btn_watchAD->onClick.AddListener([self, tag] {
@@ -311,7 +319,8 @@ void UI_Shop_NormalItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& p
     std::string shown = pack->iconPrefab.empty() ? picture : pack->iconPrefab;
     if (engine::GameObject* icon = LoadRewardPicture(shown, slot, shown == "Icon_Reward_Energy" ? 120 : 150)) {
       bool centred = pack->iconPrefab.empty() && (shown == "Icon_Reward_Coins" || shown == "Icon_Reward_Gems");
-      if (auto* rt = icon->rectTransform()) rt->pivot = centred ? engine::Vector2{0.5f, 0.5f} : engine::Vector2{0.5f, 0};
+      if (auto* rt = icon->rectTransform())
+        rt->pivot = centred ? engine::Vector2{0.5f, 0.5f} : engine::Vector2{0.5f, 0};
       icon->transform()->set_localPosition({0, 0, 0});
     }
   }
@@ -326,7 +335,8 @@ void UI_Shop_NormalItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& p
     if (auto def = MergeItemDefinition::Find(rewards[0].name))
       txt_des->text = Replace0(GameTerms::Get("Obj/Shop/Title/Part2Text2"), GameTerms::Get(def->KeyGiftName));
   if (txt_discount)
-    if (auto pre = Number(pack->prePrice); pre && *pre != 0) txt_discount->text = GameManager::GetDiscountStrWhith_N(pack->Cost / *pre);
+    if (auto pre = Number(pack->prePrice); pre && *pre != 0)
+      txt_discount->text = GameManager::GetDiscountStrWhith_N(pack->Cost / *pre);
   timeOffset = engine::DateTimeOffset::FromUnixTimeSeconds(pack->refreshTime);
   if (lbl_GemsCount) {
     lbl_GemsCount->text = std::to_string(rewards[0].num);
@@ -342,8 +352,10 @@ void UI_Shop_NormalItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& p
       if (info.PayIdText() == self->packDef->PayIdText()) self->lbl_Paycost->text = info.Price;
     };
     // Each container keeps the price handlers of its own cells; a cell outside any asks billing.
-    if (UI_ShopContainer* c = ContainerOf(this)) c->AddPriceHandler(pack, onPrice, *this);
-    else Billing::Instance().SearchPriceInfoAsync_One(pack, onPrice);
+    if (UI_ShopContainer* c = ContainerOf(this))
+      c->AddPriceHandler(pack, onPrice, *this);
+    else
+      Billing::Instance().SearchPriceInfoAsync_One(pack, onPrice);
   }
   Show(lbl_Remain, false);
   Show(btn_noBuy, false);
@@ -385,11 +397,13 @@ void UI_Shop_NormalItem::AdjustPosition() {
 
 void UI_Shop_NormalItem::RefreshText() {
   SetText(text_discount, GameTerms::Get("Obj/Shop/Popular"));
-  if (sellOut) SetText(lbl_Paycost, GameTerms::Get("Obj/Eliminate/Engery/Text4"));
-  else if (currencyID == CurrencyID::Free) SetText(lbl_Paycost, GameTerms::Get("Obj/Eliminate/Engery/Text3"));
+  if (sellOut)
+    SetText(lbl_Paycost, GameTerms::Get("Obj/Eliminate/Engery/Text4"));
+  else if (currencyID == CurrencyID::Free)
+    SetText(lbl_Paycost, GameTerms::Get("Obj/Eliminate/Engery/Text3"));
   if (shopPackData && lbl_Remain)
-    lbl_Remain->text =
-        Replace0(GameTerms::Get("Obj/Shop/Title/Part3Text"), std::to_string(shopPackData->countLimit - shopPackData->todayBuyCount));
+    lbl_Remain->text = Replace0(GameTerms::Get("Obj/Shop/Title/Part3Text"),
+                                std::to_string(shopPackData->countLimit - shopPackData->todayBuyCount));
   SetText(lbl_ADCost, GameTerms::Get("Obj/Chain/SpinWheel_Describe3"));
 }
 

@@ -45,8 +45,8 @@ class UI_Shop_NormalItem : public UIPanelBase {
   engine::Text* lbl_NormalCost = nullptr;
   engine::Text* lbl_Paycost = nullptr;
   engine::Text* lbl_ADCost = nullptr;
-  engine::Text* txt_des = nullptr;        // optional
-  engine::Text* t_PreCost = nullptr;      // optional
+  engine::Text* txt_des = nullptr;    // optional
+  engine::Text* t_PreCost = nullptr;  // optional
   engine::Button* btn_watchAD = nullptr;
   engine::Button* btn_noWatchAD = nullptr;
   engine::Text* text_noAD = nullptr;

@@ -33,7 +33,9 @@ using namespace shoppage;
 namespace {
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 
-bool IsSet(const engine::DateTimeOffset& t) { return t.UtcTicks() > engine::DateTimeOffset::MinValue().UtcTicks(); }
+bool IsSet(const engine::DateTimeOffset& t) {
+  return t.UtcTicks() > engine::DateTimeOffset::MinValue().UtcTicks();
+}
 
 int64_t SecondsBetween(const engine::DateTimeOffset& from, const engine::DateTimeOffset& to) {
   return (to.ToUnixTimeMilliseconds() - from.ToUnixTimeMilliseconds()) / 1000;
@@ -99,7 +101,9 @@ void UI_Shop_AD::Start() {
   if (btn_repurchaseBuy) btn_repurchaseBuy->onClick.AddListener([buy] { buy(true); });
 }
 
-void UI_Shop_AD::OnEnable() { RefreshUIData(); }
+void UI_Shop_AD::OnEnable() {
+  RefreshUIData();
+}
 
 UI_Shop_AD::View UI_Shop_AD::ViewFor(const engine::DateTimeOffset& t, const engine::DateTimeOffset& now) {
   if (!IsSet(t)) return View::NotBought;
@@ -110,7 +114,8 @@ UI_Shop_AD::View UI_Shop_AD::ViewFor(const engine::DateTimeOffset& t, const engi
 }
 
 void UI_Shop_AD::RefreshUIData() {
-  if (GameManager::Exists() && GameManager::Instance()->playerData) GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
+  if (GameManager::Exists() && GameManager::Instance()->playerData)
+    GameManager::Instance()->playerData->TryRefreshBuyADTimeData();
   engine::DateTimeOffset t = PlayerData::buyADTime();
   view_ = ViewFor(t, TimeManager::UtcNow());
   engine::Ref<UI_Shop_AD> self(this);
@@ -244,9 +249,12 @@ void UI_Shop_MonthlyCard::InitUIInfo() {
   payPackDefinition = PayPackDefinition::Create(card->SaveID, card->UnityID, rewards, card->Cost);
   RefreshBtnActive();
   if (UI_ShopContainer* c = ContainerOf(this))
-    c->AddPriceHandler(payPackDefinition, [self](const BillingPriceInfo& info) {
-      if (self) self->OnPayInfo(info);
-    }, *this);
+    c->AddPriceHandler(
+        payPackDefinition,
+        [self](const BillingPriceInfo& info) {
+          if (self) self->OnPayInfo(info);
+        },
+        *this);
   else
     Billing::Instance().SearchPriceInfoAsync_One(payPackDefinition, [self](const BillingPriceInfo& info) {
       if (self) self->OnPayInfo(info);
@@ -295,7 +303,8 @@ void UI_Shop_MonthlyCard::ReceiveRewardBtnClick() {
   if (!TimeManager::IsGetServerUtcSuccess() || !payPackDefinition) return;
   engine::DateTimeOffset now = TimeManager::ServerUtcNow();
   // Once a UTC day while the card is active; the press is the grant and its save.
-  if (!IsCardActive(PlayerData::BuyMonthlyCardTime(), now) || ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now))
+  if (!IsCardActive(PlayerData::BuyMonthlyCardTime(), now) ||
+      ExtensionTool::IsDateToday(PlayerData::ReceiveRewardsTime(), now))
     return;
   PlayerData::ReceiveRewardsTime() = now;
   GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime();
@@ -345,7 +354,8 @@ void UI_Shop_OfferItem::Awake() {
     iconContainerTran.push_back(slot);
     txt_nums.push_back(FindDeepComponent<engine::Text>(slot, "num"));
   }
-  for (int k = 1; k <= 7; ++k) txt_tag.push_back(FindDeepComponent<engine::Text>(transform(), "txt_tag" + std::to_string(k)));
+  for (int k = 1; k <= 7; ++k)
+    txt_tag.push_back(FindDeepComponent<engine::Text>(transform(), "txt_tag" + std::to_string(k)));
 }
 
 void UI_Shop_OfferItem::Start() {
@@ -371,7 +381,7 @@ void UI_Shop_OfferItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& pa
   }
   const auto& rewards = pack->RewardItems;
   if (go_discount) {
-    std::string badge = pack->payType == "HOT"   ? "Obj/Shop/Popular"
+    std::string badge = pack->payType == "HOT"    ? "Obj/Shop/Popular"
                         : pack->payType == "POP"  ? "Obj/Shop/Pop"
                         : pack->payType == "BEST" ? "Obj/Shop/Best"
                                                   : "";
@@ -394,7 +404,8 @@ void UI_Shop_OfferItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& pa
     engine::Transform* slot = iconContainerTran[i - 1];
     std::string picture = rewards[i].ShowRewardPrefabName();
     pictures.push_back(picture);
-    bool rebuild = slot->childCount() == 0 || !shown_ || i - 1 >= lastPictures_.size() || lastPictures_[i - 1] != picture;
+    bool rebuild =
+        slot->childCount() == 0 || !shown_ || i - 1 >= lastPictures_.size() || lastPictures_[i - 1] != picture;
     if (rebuild) {
       ClearChildren(slot, "num_bg");
       if (engine::GameObject* icon = LoadRewardPicture(picture, slot, 105)) {
@@ -408,7 +419,8 @@ void UI_Shop_OfferItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& pa
       n->text = (rewards[i].num < 10 ? "x" : "") + std::to_string(rewards[i].num);
     }
   }
-  for (size_t s = rewards.size() - 1; s < iconContainerTran.size(); ++s) Show(iconContainerTran[s]->gameObject(), false);
+  for (size_t s = rewards.size() - 1; s < iconContainerTran.size(); ++s)
+    Show(iconContainerTran[s]->gameObject(), false);
   lastPictures_ = pictures;
   shown_ = true;
   packDef = pack;
@@ -435,8 +447,10 @@ void UI_Shop_OfferItem::SetItemInfo(const std::shared_ptr<PayPackDefinition>& pa
       if (!self || !self->txt_Paycost || !self->packDef) return;
       if (info.PayIdText() == self->packDef->PayIdText()) self->txt_Paycost->text = info.Price;
     };
-    if (UI_ShopContainer* c = ContainerOf(this)) c->AddPriceHandler(pack, onPrice, *this);
-    else Billing::Instance().SearchPriceInfoAsync_One(pack, onPrice);
+    if (UI_ShopContainer* c = ContainerOf(this))
+      c->AddPriceHandler(pack, onPrice, *this);
+    else
+      Billing::Instance().SearchPriceInfoAsync_One(pack, onPrice);
   }
 }
 
@@ -485,8 +499,10 @@ void UI_Shop_Offer::RefreshUIData(const std::vector<std::shared_ptr<PayPackDefin
         engine::Debug::LogError("UI_Shop_Offer: the offer cell \"UI_Shop_OfferItem\" could not be made");
         break;
       }
-      if (i < offerItemList.size()) offerItemList[i] = cell;
-      else offerItemList.emplace_back(cell);
+      if (i < offerItemList.size())
+        offerItemList[i] = cell;
+      else
+        offerItemList.emplace_back(cell);
     }
     Show(cell, true);
     cell->transform()->SetParent(Container, false);
@@ -538,7 +554,9 @@ void UI_Shop_GemsOrCoins::Register() {
       .Bind("lbl_RefreshTime", &UI_Shop_GemsOrCoins::lbl_RefreshTime);
 }
 
-void UI_Shop_GemsOrCoins::Awake() { shopItemArray = FindShopCells(this); }
+void UI_Shop_GemsOrCoins::Awake() {
+  shopItemArray = FindShopCells(this);
+}
 
 void UI_Shop_GemsOrCoins::RefreshUIData(bool gems, const std::vector<std::shared_ptr<PayPackDefinition>>& list,
                                         const UI_Shop_NormalItem::PayAction& pay) {

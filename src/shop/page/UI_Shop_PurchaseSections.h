@@ -94,14 +94,14 @@ class UI_Shop_OfferItem : public engine::MonoBehaviour {
   using PayAction = std::function<void(const std::shared_ptr<PayPackDefinition>&, engine::Vector3)>;
   std::vector<engine::Transform*> iconContainerTran;  // "slot0".. "slot5"
   engine::RectTransform* rectTransform = nullptr;
-  std::vector<engine::Text*> txt_nums;                // "num" under each slot
+  std::vector<engine::Text*> txt_nums;  // "num" under each slot
   engine::Button* btn_buy = nullptr;
   engine::Text* txt_Paycost = nullptr;
   engine::Button* Btn_NoBuy = nullptr;
   engine::Text* text_sellOut = nullptr;
   engine::Text* text_num = nullptr;
   engine::Image *img_tag = nullptr, *img_gem = nullptr, *img_bg = nullptr;
-  std::vector<engine::Text*> txt_tag;                 // "txt_tag1".. "txt_tag7"
+  std::vector<engine::Text*> txt_tag;  // "txt_tag1".. "txt_tag7"
   engine::GameObject* go_discount = nullptr;
   engine::Text* text_discount = nullptr;
   std::function<void()> BuyCallBack;

@@ -14,8 +14,8 @@
 #include "game/TimeManager.h"
 #include "shop/ShopPackDefinition.h"
 #include "shop/page/ShopPageWidgets.h"
-#include "ui/TextTipSystem.h"
 #include "ui/AnimationWidgets.h"
+#include "ui/TextTipSystem.h"
 
 using namespace shoppage;
 
@@ -28,7 +28,9 @@ W D::*BaseMember(W UI_Shop_RerollSection::*m) {
   return static_cast<W D::*>(m);
 }
 
-bool MayWatchAd() { return TimeManager::IsGetServerUtcSuccess() && BoardPanelLinks::CanShowAD(kAdNone); }
+bool MayWatchAd() {
+  return TimeManager::IsGetServerUtcSuccess() && BoardPanelLinks::CanShowAD(kAdNone);
+}
 }  // namespace
 
 std::vector<UI_Shop_NormalItem*> FindShopCells(engine::Component* section) {

@@ -6,7 +6,9 @@
 
 namespace TorvelCore {
 
-bool IsLive(const engine::GameObject* go) { return go && !go->destroyRequested(); }
+bool IsLive(const engine::GameObject* go) {
+  return go && !go->destroyRequested();
+}
 
 float AnimationCurve::Evaluate(float t) const {
   if (keys.empty()) return t;
@@ -43,11 +45,17 @@ void ActionBase::GetDebugInfo(std::string& builder, engine::GameObject* target) 
              ActionTypeName() + ")</color>\n";
 }
 
-engine::tween::Tween ActionBase::GetAndLinkTween(engine::GameObject*, engine::tween::Sequence*) const { return {}; }
+engine::tween::Tween ActionBase::GetAndLinkTween(engine::GameObject*, engine::tween::Sequence*) const {
+  return {};
+}
 
-bool ActionBase::IsApplyToCreate(engine::GameObject*) const { return true; }
+bool ActionBase::IsApplyToCreate(engine::GameObject*) const {
+  return true;
+}
 
-std::unique_ptr<ActionBase> ActionBase::Clone() const { return std::make_unique<ActionBase>(*this); }
+std::unique_ptr<ActionBase> ActionBase::Clone() const {
+  return std::make_unique<ActionBase>(*this);
+}
 
 void ActionBase::FinishValueTween(engine::tween::Tween& t, engine::tween::Sequence* parent, bool useCurve) const {
   if (useCurve && actionEaseType_ == ActionEaseType::eAnimationCurve) {
@@ -64,8 +72,10 @@ void ActionBase::FinishValueTween(engine::tween::Tween& t, engine::tween::Sequen
 
 void ActionBase::Place(engine::tween::Sequence* parent, const engine::tween::Tween& t) const {
   if (!parent) return;
-  if (isParallel_) parent->Insert(parallelTime_, t);
-  else parent->Append(t);
+  if (isParallel_)
+    parent->Insert(parallelTime_, t);
+  else
+    parent->Append(t);
 }
 
 ActionSequence::ActionSequence(bool showParallel) : ActionBase(showParallel) {
@@ -79,7 +89,8 @@ ActionSequence::ActionSequence(const ActionSequence& o)
     if (child) tweenList_.push_back(child->Clone());
 }
 
-engine::tween::Tween ActionSequence::GetAndLinkTween(engine::GameObject* target, engine::tween::Sequence* parent) const {
+engine::tween::Tween ActionSequence::GetAndLinkTween(engine::GameObject* target,
+                                                     engine::tween::Sequence* parent) const {
   if (!IsLive(target)) return {};
   engine::tween::Sequence s = engine::tween::NewSequence();
   if (tweenList_.empty()) {
@@ -111,6 +122,8 @@ bool ActionSequence::IsApplyToCreate(engine::GameObject* target) const {
                      [&](const std::unique_ptr<ActionBase>& c) { return !c || c->IsApplyToCreate(target); });
 }
 
-std::unique_ptr<ActionBase> ActionSequence::Clone() const { return std::make_unique<ActionSequence>(*this); }
+std::unique_ptr<ActionBase> ActionSequence::Clone() const {
+  return std::make_unique<ActionSequence>(*this);
+}
 
 }  // namespace TorvelCore

@@ -54,11 +54,16 @@ Tween ValueTween(Getter get, Setter set, Vector3 given, float duration, bool rel
   return t;
 }
 
-float Axis(const Vector3& v, AxisType a) { return a == AxisType::X ? v.x : a == AxisType::Y ? v.y : v.z; }
+float Axis(const Vector3& v, AxisType a) {
+  return a == AxisType::X ? v.x : a == AxisType::Y ? v.y : v.z;
+}
 Vector3 WithAxis(Vector3 v, AxisType a, float value) {
-  if (a == AxisType::X) v.x = value;
-  else if (a == AxisType::Y) v.y = value;
-  else v.z = value;
+  if (a == AxisType::X)
+    v.x = value;
+  else if (a == AxisType::Y)
+    v.y = value;
+  else
+    v.z = value;
   return v;
 }
 
@@ -73,8 +78,10 @@ Tween Action_Common_CustomLog::GetAndLinkTween(engine::GameObject*, Sequence* pa
   if (!parent) return {};
   std::string line = logInfo;
   auto fn = [line] { engine::Debug::Log(line); };
-  if (isParallel_) parent->InsertCallback(parallelTime_, fn);
-  else parent->AppendCallback(fn);
+  if (isParallel_)
+    parent->InsertCallback(parallelTime_, fn);
+  else
+    parent->AppendCallback(fn);
   return {};
 }
 
@@ -96,8 +103,10 @@ Tween Action_Transform_Move::GetAndLinkTween(engine::GameObject* target, Sequenc
   bool world = useWorldCoordinate;
   auto get = [tr, world] { return world ? tr->position() : tr->localPosition(); };
   auto set = [tr, world](Vector3 v) {
-    if (world) tr->set_position(v);
-    else tr->set_localPosition(v);
+    if (world)
+      tr->set_position(v);
+    else
+      tr->set_localPosition(v);
   };
   Tween t;
   if (separateCoordinateAxis_) {
@@ -120,8 +129,10 @@ Tween Action_Transform_Rotate::GetAndLinkTween(engine::GameObject* target, Seque
   bool world = useWorldCoordinate;
   auto get = [tr, world] { return Vector3{0, 0, world ? tr->eulerAngles().z : tr->localEulerAngles().z}; };
   auto set = [tr, world](Vector3 v) {
-    if (world) tr->set_eulerAngles({0, 0, v.z});
-    else tr->set_localEulerAngles({0, 0, v.z});
+    if (world)
+      tr->set_eulerAngles({0, 0, v.z});
+    else
+      tr->set_localEulerAngles({0, 0, v.z});
   };
   Vector3 given{0, 0, rotation_.z};
   Tween t;
@@ -138,9 +149,11 @@ Tween Action_Transform_Rotate::GetAndLinkTween(engine::GameObject* target, Seque
     auto base = std::make_shared<float>(0);
     auto span = std::make_shared<float>(0);
     // The shortest turn is measured when the tween starts, as a to-tween reads its start value then.
-    t = engine::tween::To(
-        [] { return 0.0f; },
-        [set, base, span](float f) { set({0, 0, *base + *span * f}); }, 1.0f, duration_);
+    t = engine::tween::To([] { return 0.0f; },
+                          [set, base, span](float f) {
+                            set({0, 0, *base + *span * f});
+                          },
+                          1.0f, duration_);
     t.OnStart([get, base, span, shortest] {
       *base = get().z;
       *span = shortest();
@@ -181,18 +194,22 @@ Tween Action_CanvasGroup_Fade::GetAndLinkTween(engine::GameObject* target, Seque
 Tween Action_Common_RemoveWindow::GetAndLinkTween(engine::GameObject*, Sequence* parent) const {
   std::string layer = layerName_, window = windowName_;
   AppendCallback(parent, Once([layer, window] {
-    if (layer.empty()) UI_Manager::Instance()->RemoveWindowByName(window, true, 0);
-    else UI_Manager::Instance()->RemoveWindowByName(layer, window, true);
-  }));
+                   if (layer.empty())
+                     UI_Manager::Instance()->RemoveWindowByName(window, true, 0);
+                   else
+                     UI_Manager::Instance()->RemoveWindowByName(layer, window, true);
+                 }));
   return {};
 }
 
 Tween Action_Common_NotifyWindowRunOutAction::GetAndLinkTween(engine::GameObject*, Sequence* parent) const {
   std::string layer = layerName_, window = windowName_;
   AppendCallback(parent, Once([layer, window] {
-    if (layer.empty()) UI_Manager::Instance()->NotifyWindowRunEnterOrOutAction(window, false);
-    else UI_Manager::Instance()->NotifyWindowRunEnterOrOutAction(layer, window, false);
-  }));
+                   if (layer.empty())
+                     UI_Manager::Instance()->NotifyWindowRunEnterOrOutAction(window, false);
+                   else
+                     UI_Manager::Instance()->NotifyWindowRunEnterOrOutAction(layer, window, false);
+                 }));
   return {};
 }
 
@@ -202,7 +219,9 @@ Tween Action_Common_ChangeScene::GetAndLinkTween(engine::GameObject*, Sequence* 
   return {};
 }
 
-bool Action_GameObject_Destory::IsApplyToCreate(engine::GameObject*) const { return true; }
+bool Action_GameObject_Destory::IsApplyToCreate(engine::GameObject*) const {
+  return true;
+}
 
 Tween Action_GameObject_Destory::GetAndLinkTween(engine::GameObject*, Sequence* parent) const {
   if (!WillDestoryGameObject_) return {};

@@ -11,12 +11,22 @@ namespace TorvelCore {
 enum class AxisType : int32_t { X = 0, Y = 1, Z = 2 };
 
 // Declares the boilerplate every leaf kind shares: copy behind Clone, the names, Create.
-#define TORVEL_ACTION_KIND(Cls, Label)                                                          \
-  std::unique_ptr<ActionBase> Clone() const override { return std::make_unique<Cls>(*this); } \
-  std::string ClassName() const override { return "TorvelCore." #Cls; }                       \
-  std::string ActionTypeName() const override { return GetActionTypeName(); }                 \
-  static std::string GetActionTypeName() { return Label; }                                    \
-  static std::unique_ptr<ActionBase> Create() { return std::make_unique<Cls>(); }
+#define TORVEL_ACTION_KIND(Cls, Label)                 \
+  std::unique_ptr<ActionBase> Clone() const override { \
+    return std::make_unique<Cls>(*this);               \
+  }                                                    \
+  std::string ClassName() const override {             \
+    return "TorvelCore." #Cls;                         \
+  }                                                    \
+  std::string ActionTypeName() const override {        \
+    return GetActionTypeName();                        \
+  }                                                    \
+  static std::string GetActionTypeName() {             \
+    return Label;                                      \
+  }                                                    \
+  static std::unique_ptr<ActionBase> Create() {        \
+    return std::make_unique<Cls>();                    \
+  }
 
 class Action_Common_DelayTime : public ActionBase {
  public:

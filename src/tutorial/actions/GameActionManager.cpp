@@ -18,14 +18,15 @@ namespace {
 using nlohmann::json;
 
 const char* const kEaseNames[] = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
-    "InCubic",   "OutCubic",  "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
-    "OutQuint",  "InOutQuint", "InExpo",    "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
-    "InOutCirc", "InElastic", "OutElastic", "InOutElastic", "InBack",    "OutBack",    "InOutBack",
-    "InBounce",  "OutBounce", "InOutBounce",
+    "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",   "OutElastic",
+    "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
 };
 
-[[noreturn]] void Bad(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Bad(const std::string& what) {
+  throw std::runtime_error(what);
+}
 
 engine::tween::Ease EaseOf(const json& v) {
   std::string name = v.get<std::string>();
@@ -77,9 +78,12 @@ void ReadCommon(Reader& r, ActionBase& a) {
   r.Get("delayTime_", a.delayTime_);
   if (const json* e = r.Find("actionEaseType_")) {
     std::string v = e->get<std::string>();
-    if (v == "eDefault") a.actionEaseType_ = ActionBase::ActionEaseType::eDefault;
-    else if (v == "eAnimationCurve") a.actionEaseType_ = ActionBase::ActionEaseType::eAnimationCurve;
-    else Bad("unknown actionEaseType_ \"" + v + "\"");
+    if (v == "eDefault")
+      a.actionEaseType_ = ActionBase::ActionEaseType::eDefault;
+    else if (v == "eAnimationCurve")
+      a.actionEaseType_ = ActionBase::ActionEaseType::eAnimationCurve;
+    else
+      Bad("unknown actionEaseType_ \"" + v + "\"");
   }
   if (const json* e = r.Find("easeType_")) a.easeType_ = EaseOf(*e);
   if (const json* c = r.Find("easeAnimationCurve_")) {
@@ -133,10 +137,14 @@ std::unique_ptr<ActionBase> GameActions::ActionFromJson(const json& j) {
     r.Get("separateCoordinateAxis_", a->separateCoordinateAxis_);
     if (const json* ax = r.Find("axisType_")) {
       std::string v = ax->get<std::string>();
-      if (v == "X") a->axisType_ = AxisType::X;
-      else if (v == "Y") a->axisType_ = AxisType::Y;
-      else if (v == "Z") a->axisType_ = AxisType::Z;
-      else Bad("unknown axisType_ \"" + v + "\"");
+      if (v == "X")
+        a->axisType_ = AxisType::X;
+      else if (v == "Y")
+        a->axisType_ = AxisType::Y;
+      else if (v == "Z")
+        a->axisType_ = AxisType::Z;
+      else
+        Bad("unknown axisType_ \"" + v + "\"");
     }
     out = std::move(a);
   } else if (type == "Action_Transform_Rotate") {
@@ -193,10 +201,14 @@ std::unique_ptr<ActionSequence> SequenceFromJson(const json& j, bool root) {
   r.Get("loopTime_", s->loopTime_);
   if (const json* lt = r.Find("loopType_")) {
     std::string v = lt->get<std::string>();
-    if (v == "Restart") s->loopType_ = engine::tween::LoopType::Restart;
-    else if (v == "Yoyo") s->loopType_ = engine::tween::LoopType::Yoyo;
-    else if (v == "Incremental") s->loopType_ = engine::tween::LoopType::Incremental;
-    else Bad("unknown loopType_ \"" + v + "\"");
+    if (v == "Restart")
+      s->loopType_ = engine::tween::LoopType::Restart;
+    else if (v == "Yoyo")
+      s->loopType_ = engine::tween::LoopType::Yoyo;
+    else if (v == "Incremental")
+      s->loopType_ = engine::tween::LoopType::Incremental;
+    else
+      Bad("unknown loopType_ \"" + v + "\"");
   }
   if (const json* list = r.Find("tweenList_")) {
     if (!list->is_array()) Bad("tweenList_ is a list");
@@ -258,7 +270,9 @@ std::shared_ptr<GameActions> GameActions::getData() {
   }
 }
 
-void GameActionManager::InitWhenEngineStart() { Instance()->InitWhenGameActionRefresh(); }
+void GameActionManager::InitWhenEngineStart() {
+  Instance()->InitWhenGameActionRefresh();
+}
 
 void GameActionManager::InitWhenGameActionRefresh() {
   m_GameActionsData = GameActions::getData();
@@ -271,8 +285,10 @@ void GameActionManager::InitFindDic() {
   m_GameActionsDescription.clear();
   if (!m_GameActionsData) return;
   for (const auto& a : m_GameActionsData->m_Actions) {
-    if (m_GameActionFindByNameDic.count(a->m_Name)) engine::Debug::Log("GameAction 名称重复:" + a->m_Name);
-    else m_GameActionFindByNameDic.emplace(a->m_Name, a);
+    if (m_GameActionFindByNameDic.count(a->m_Name))
+      engine::Debug::Log("GameAction 名称重复:" + a->m_Name);
+    else
+      m_GameActionFindByNameDic.emplace(a->m_Name, a);
     if (m_GameActionFindByDescriptionDic.count(a->m_Description)) {
       engine::Debug::Log("GameAction 描述重复:" + a->m_Description);
     } else {
@@ -311,7 +327,8 @@ GameAction* GameActionManager::AddGameAction(const std::string& name, const std:
                                              const ActionSequence* templ) {
   if (!m_GameActionsData || !IsActionNameNotRegisted(name) || !IsActionDescriptionNotRegisted(description))
     return nullptr;
-  auto a = templ ? std::make_shared<GameAction>(name, description, *templ) : std::make_shared<GameAction>(name, description);
+  auto a =
+      templ ? std::make_shared<GameAction>(name, description, *templ) : std::make_shared<GameAction>(name, description);
   m_GameActionsData->m_Actions.push_back(a);
   m_GameActionFindByNameDic.emplace(name, a);
   m_GameActionFindByDescriptionDic.emplace(description, a);

@@ -18,7 +18,9 @@ class GameAction {
  public:
   GameAction() : m_Action(std::make_unique<ActionSequence>(false)) {}
   GameAction(std::string name, std::string description)
-      : m_Name(std::move(name)), m_Description(std::move(description)), m_Action(std::make_unique<ActionSequence>(false)) {}
+      : m_Name(std::move(name)),
+        m_Description(std::move(description)),
+        m_Action(std::make_unique<ActionSequence>(false)) {}
   GameAction(std::string name, std::string description, const ActionSequence& templ);
 
   std::string m_Name;

@@ -19,9 +19,9 @@ namespace {
 const std::string kText = "a text long enough to leave the small-string buffer behind";
 
 struct Probe {
-  bool ready = false;                        // what the waits wait for
+  bool ready = false;  // what the waits wait for
   std::shared_ptr<int> token = std::make_shared<int>(7);
-  std::vector<std::string> seen;             // what the routine saw after each wait
+  std::vector<std::string> seen;  // what the routine saw after each wait
   bool finished = false;
 };
 

@@ -116,8 +116,10 @@ enum class Kill { Deferred, Immediate };
 class TasksOfDestroyedHost : public Tasks, public ::testing::WithParamInterface<Kill> {
  protected:
   void KillHost() {
-    if (GetParam() == Kill::Deferred) Object::Destroy(loader->gameObject());
-    else Object::DestroyImmediate(loader->gameObject());
+    if (GetParam() == Kill::Deferred)
+      Object::Destroy(loader->gameObject());
+    else
+      Object::DestroyImmediate(loader->gameObject());
     loader = nullptr;
   }
 };

@@ -44,8 +44,7 @@ TEST_F(Lifecycle, AwakeAtAddStartBeforeFirstUpdate) {
   go->AddComponent<Probe>();
   EXPECT_EQ(gLog, (Log{"p.Awake", "p.OnEnable"}));
   RunFrames(2);
-  EXPECT_EQ(gLog, (Log{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.Update",
-                       "p.LateUpdate"}));
+  EXPECT_EQ(gLog, (Log{"p.Awake", "p.OnEnable", "p.Start", "p.Update", "p.LateUpdate", "p.Update", "p.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesOnActivation) {
@@ -235,8 +234,8 @@ TEST_F(Lifecycle, FrameOrder) {
   RunFrames(1, 0.02);
   gLog.clear();
   RunFrames(1, 0.02);
-  EXPECT_EQ(gLog, (Log{"messages", "fixed", "input", "update", "routine", "late", "tweens", "endframe",
-                       "render", "commit"}));
+  EXPECT_EQ(gLog,
+            (Log{"messages", "fixed", "input", "update", "routine", "late", "tweens", "endframe", "render", "commit"}));
 }
 
 class Thrower : public MonoBehaviour {

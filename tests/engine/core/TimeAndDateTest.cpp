@@ -57,7 +57,7 @@ TEST(DateText, ParsingAcceptsCommonFormsAndRefusesBadOnes) {
       {"3/14/2024 0:07:09 AM +00:00", true, 1710374829},
       {"3/14/24 5:07:09 PM +00:00", true, 1710436029},  // two-digit years: 1930-2029
       {"3/14/30 0:00:00 +00:00", true, -1256083200},
-      {"1/1/1 0:00:00 +00:00", true, 978307200},        // 2001
+      {"1/1/1 0:00:00 +00:00", true, 978307200},  // 2001
       {"March 14, 2024 5:07:09 PM +00:00", true, 1710436029},
       {"Mar 14, 2024 17:07:09 +00:00", true, 1710436029},
       {"14 March 2024 17:07:09 +00:00", true, 1710436029},
@@ -67,8 +67,8 @@ TEST(DateText, ParsingAcceptsCommonFormsAndRefusesBadOnes) {
       {"3/14/2024 5:07:09 PM +14:01", false, 0},  // beyond the platform's offsets
       {"3/14/2024 5:07:09 PM -14:30", false, 0},
       {"Smarch 14, 2024", false, 0},
-      {"2/30/2024 1:00:00 PM", false, 0},    // no such day
-      {"2023-02-29", false, 0},              // not a leap year
+      {"2/30/2024 1:00:00 PM", false, 0},           // no such day
+      {"2023-02-29", false, 0},                     // not a leap year
       {"12/31/9999 11:59:59 PM -01:00", false, 0},  // past the last instant
       {"", false, 0},
       {"garbage", false, 0},
@@ -179,7 +179,6 @@ TEST_F(Clocks, ExactParsingForms) {
   }
 }
 
-
 TEST_F(Clocks, VirtualClockDrivesDateAndTime) {
   clock().SetUtcNow(DateTime(2024, 12, 31, 23, 0, 0, DateTimeKind::Utc));
   clock().SetUtcOffsetMinutes(330);
@@ -245,7 +244,7 @@ TEST(Events, SnapshotSubscriptionsAndOwners) {
   Subscription second;
   Subscription first = ev.Add([&](int v) {
     log.push_back("first" + std::to_string(v));
-    second.Unsubscribe();  // removed during a raise: not called afterwards
+    second.Unsubscribe();                                  // removed during a raise: not called afterwards
     ev.AddPermanent([&](int) { log.push_back("late"); });  // added during a raise: next time
   });
   second = ev.Add([&](int) { log.push_back("second"); });

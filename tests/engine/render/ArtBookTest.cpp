@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "harness/Harness.h"
+#include <gtest/gtest.h>
+
 #include "engine/render/Adler32.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "harness/Harness.h"
 
 using namespace engine;
 
@@ -86,7 +86,7 @@ TEST_F(ArtBookTest, BadEntriesAreLoggedAndFallBack) {
 TEST_F(ArtBookTest, KeysMatchExactlyThenByChainThenByPattern) {
   ASSERT_TRUE(ArtBook::LoadText(R"({
     "styles": {"green": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4,)"
-        R"( "radius": 24, "shadow": 6}},
+                                R"( "radius": 24, "shadow": 6}},
     "chains": {"Fruit": {"tint": "#FFD090", "levels": ["🍒", "🍎", "🍉"]}},
     "sprites": [
       {"key": "Fruit_2", "glyph": "🍓"},
@@ -112,7 +112,8 @@ TEST_F(ArtBookTest, KeysMatchExactlyThenByChainThenByPattern) {
   ASSERT_FALSE(btn->placeholder);
   EXPECT_GT(btn->border.x, 24);
   const Texture2D& t = *btn->texture;
-  int32_t y = t.height() / 2, x0 = static_cast<int32_t>(btn->border.x), x1 = t.width() - static_cast<int32_t>(btn->border.z);
+  int32_t y = t.height() / 2, x0 = static_cast<int32_t>(btn->border.x),
+          x1 = t.width() - static_cast<int32_t>(btn->border.z);
   const uint8_t* row = t.pixels().data() + size_t(y) * t.width() * 4;
   for (int32_t x = x0; x < x1; ++x)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(row[x * 4 + c], row[x0 * 4 + c]) << x;
@@ -134,9 +135,9 @@ TEST_F(ArtBookTest, PatternsAreTriedInTableOrder) {
     const char* key;
     const char* glyph;  // null: no picture
   } cases[] = {
-      {"Jam_Pot", "🍓"},    {"JJAM", "🍓"},       {"HamPot", "🍎"}, {"J*am", "🍎"},   {"Ham9", "🍎"},
-      {"Pot9", "🍉"},       {"Box[item]", "🌐"},  {"BOX[9]", "🍉"}, {"Crate[box]", "🪙"}, {"Nothing", nullptr},
-      {"a*m", nullptr},     {"Items[Jar_2]", nullptr},
+      {"Jam_Pot", "🍓"},    {"JJAM", "🍓"},       {"HamPot", "🍎"},    {"J*am", "🍎"},
+      {"Ham9", "🍎"},       {"Pot9", "🍉"},       {"Box[item]", "🌐"}, {"BOX[9]", "🍉"},
+      {"Crate[box]", "🪙"}, {"Nothing", nullptr}, {"a*m", nullptr},    {"Items[Jar_2]", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

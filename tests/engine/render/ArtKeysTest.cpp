@@ -1,7 +1,5 @@
 // Every sprite key that the prefabs, the configuration tables and the game's code name must draw a
 // picture (a file or an art-table entry), never the labelled placeholder.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,13 +7,14 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "harness/Harness.h"
 #include "engine/Application.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Texture.h"
+#include "harness/Harness.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -42,7 +41,8 @@ void WalkPrefab(const nlohmann::json& j, const std::string& field, const std::st
   } else if (j.is_string()) {
     std::string low = field;
     for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool spriteField = low == "texture" || low.find("sprite") != std::string::npos || low.find("icon") != std::string::npos;
+    bool spriteField =
+        low == "texture" || low.find("sprite") != std::string::npos || low.find("icon") != std::string::npos;
     const std::string& s = j.get_ref<const std::string&>();
     if (spriteField && !s.empty()) out.emplace(s, where + " field " + field);
   }
@@ -123,7 +123,8 @@ TEST_F(ArtKeysTest, IconsDrawPicturesNotInterfaceShapes) {
   std::string shapes;
   size_t icons = 0;
   for (auto& [key, where] : NamedKeys()) {
-    if (key.rfind("Icons[", 0) != 0 || fs::exists(assets() / "sprites" / "Icons" / (key.substr(6, key.size() - 7) + ".png")))
+    if (key.rfind("Icons[", 0) != 0 ||
+        fs::exists(assets() / "sprites" / "Icons" / (key.substr(6, key.size() - 7) + ".png")))
       continue;
     ++icons;
     const ArtEntry* e = ArtBook::Find(key);

@@ -1,14 +1,13 @@
 // Pictures drawn at their own size are blitted by the renderer itself (opaque runs copied, soft
 // edges blended): every pixel must come out as SDL's own blend of the same picture would make it.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -79,8 +78,8 @@ void Block(int x, int y, uint8_t* p, int w, int h) {
 
 struct Draw {
   std::shared_ptr<Texture2D> pic;  // none: a fill of `tint`, or a triangle SDL draws
-  SDL_Rect src;  // texels, rows top-down; of a fill or triangle: its size
-  int x, y;      // output pixel of its top-left
+  SDL_Rect src;                    // texels, rows top-down; of a fill or triangle: its size
+  int x, y;                        // output pixel of its top-left
   Color tint = Color::white();
   bool triangle = false;
 };
@@ -125,7 +124,8 @@ std::vector<uint32_t> Reference(const std::vector<Draw>& draws, const SDL_Rect* 
     // In the format the renderer keeps its pictures in (SDL's fastest blend).
     const int w = d.pic->width(), h = d.pic->height();
     std::vector<uint32_t> argb(size_t(w) * h);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, d.pic->pixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, d.pic->pixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      argb.data(), w * 4);
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -153,14 +153,19 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
       r.SetClip(&c);
     }
     if (!d.pic) {
-      if (d.triangle) r.DrawTriangles(nullptr, Corner(d), {0, 1, 2});
-      else r.FillRect(Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w), static_cast<float>(d.src.h)), d.tint);
+      if (d.triangle)
+        r.DrawTriangles(nullptr, Corner(d), {0, 1, 2});
+      else
+        r.FillRect(Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
+                        static_cast<float>(d.src.h)),
+                   d.tint);
       continue;
     }
     float tw = static_cast<float>(d.pic->width()), th = static_cast<float>(d.pic->height());
     Rect uv(d.src.x / tw, 1 - (d.src.y + d.src.h) / th, d.src.w / tw, d.src.h / th);
-    r.DrawTexturedRect(d.pic.get(), Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
-                                         static_cast<float>(d.src.h)),
+    r.DrawTexturedRect(d.pic.get(),
+                       Rect(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.src.w),
+                            static_cast<float>(d.src.h)),
                        uv, d.tint);
   }
   r.End();
@@ -192,22 +197,55 @@ TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   const SDL_Rect clip{17, 9, 41, 30};
   const SDL_Rect wholeBack{0, 0, kW, kH};
   const Case cases[] = {
-      {"a soft disc inside the frame", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}}, nullptr, Color::black()},
+      {"a soft disc inside the frame",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}},
+       nullptr,
+       Color::black()},
       {"a soft disc over a see-through clear", {{disc, {0, 0, 48, 48}, 5, 7}}, nullptr, Color(0.2f, 0.4f, 0.6f, 0.5f)},
-      {"cut by the left and top edges", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -13, -21}}, nullptr, Color::black()},
-      {"cut by the right and bottom edges", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 70, 55}}, nullptr, Color::black()},
-      {"under a clip through its middle", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 0}}, &clip, Color::black()},
+      {"cut by the left and top edges",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -13, -21}},
+       nullptr,
+       Color::black()},
+      {"cut by the right and bottom edges",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 70, 55}},
+       nullptr,
+       Color::black()},
+      {"under a clip through its middle",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 0}},
+       &clip,
+       Color::black()},
       {"wholly outside the clip", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 60, 40}}, &clip, Color::black()},
-      {"a ring: two opaque runs a row", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 30, 20}}, nullptr, Color::black()},
+      {"a ring: two opaque runs a row",
+       {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 30, 20}},
+       nullptr,
+       Color::black()},
       {"a ring under a clip", {{back, wholeBack, 0, 0}, {ring, {0, 0, 40, 40}, 8, 3}}, &clip, Color::black()},
       {"part of a picture", {{back, wholeBack, 0, 0}, {disc, {11, 17, 29, 23}, 33, 31}}, nullptr, Color::black()},
-      {"every alpha over every backdrop", {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30}, {ramp, {180, 0, 76, 7}, 20, 50}}, nullptr, Color::black()},
-      {"tinted", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(0.9f, 0.3f, 0.5f, 1)}}, nullptr, Color::black()},
-      {"faded", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(1, 1, 1, 0.45f)}}, nullptr, Color::black()},
+      {"every alpha over every backdrop",
+       {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30}, {ramp, {180, 0, 76, 7}, 20, 50}},
+       nullptr,
+       Color::black()},
+      {"tinted",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(0.9f, 0.3f, 0.5f, 1)}},
+       nullptr,
+       Color::black()},
+      {"faded",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10, Color(1, 1, 1, 0.45f)}},
+       nullptr,
+       Color::black()},
       {"tinted and faded, every alpha, under a clip",
-       {{back, wholeBack, 0, 0}, {ramp, {90, 0, 96, 7}, 0, 30, Color(0.2f, 0.8f, 0.6f, 0.7f)}, {ring, {0, 0, 40, 40}, 8, 3, Color(0.5f, 0.5f, 1, 0.9f)}},
-       &clip, Color::black()},
-      {"stacked soft pictures", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 10, 10}, {disc, {0, 0, 48, 48}, 30, 20}, {ring, {0, 0, 40, 40}, 20, 25}}, nullptr, Color::white()},
+       {{back, wholeBack, 0, 0},
+        {ramp, {90, 0, 96, 7}, 0, 30, Color(0.2f, 0.8f, 0.6f, 0.7f)},
+        {ring, {0, 0, 40, 40}, 8, 3, Color(0.5f, 0.5f, 1, 0.9f)}},
+       &clip,
+       Color::black()},
+      {"stacked soft pictures",
+       {{back, wholeBack, 0, 0},
+        {disc, {0, 0, 48, 48}, 10, 10},
+        {disc, {0, 0, 48, 48}, 30, 20},
+        {ring, {0, 0, 40, 40}, 20, 25}},
+       nullptr,
+       Color::white()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
   ASSERT_TRUE(renderer);
@@ -234,30 +272,87 @@ TEST(Blit, WhatLaterOpaqueDrawsHideIsLeftOutAndTheRestShowsAsBefore) {
   const SDL_Rect wholeBack{0, 0, kW, kH}, wholeBlock{0, 0, 50, 40};
   const Color red(0.9f, 0.1f, 0.1f, 1), glass(0.1f, 0.3f, 0.9f, 0.5f), green(0.2f, 0.8f, 0.3f, 0.8f);
   const Case cases[] = {
-      {"a block over part of a soft disc", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 25}}, nullptr, Color::black()},
+      {"a block over part of a soft disc",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 25}},
+       nullptr,
+       Color::black()},
       {"blocks each hiding part of the one before",
-       {{back, wholeBack, 0, 0}, {block, wholeBlock, 0, 0}, {block, wholeBlock, 20, 15}, {block, wholeBlock, 40, 30}, {disc, {0, 0, 48, 48}, 30, 20}},
-       nullptr, Color::black()},
-      {"a block over all of the frame but its corners", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -10, -10}, {wide, wholeBack, 0, 0}}, nullptr, Color::white()},
-      {"a faded block hides nothing", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 25, 20, Color(1, 1, 1, 0.6f)}}, nullptr, Color::black()},
-      {"a tinted block still hides", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 25, 20, Color(0.5f, 0.9f, 0.3f, 1)}}, nullptr, Color::black()},
-      {"under a clip only what the block draws is hidden", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 20}}, &clip, Color::black()},
-      {"part of a block", {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, {5, 3, 31, 30}, 33, 31}}, nullptr, Color::black()},
+       {{back, wholeBack, 0, 0},
+        {block, wholeBlock, 0, 0},
+        {block, wholeBlock, 20, 15},
+        {block, wholeBlock, 40, 30},
+        {disc, {0, 0, 48, 48}, 30, 20}},
+       nullptr,
+       Color::black()},
+      {"a block over all of the frame but its corners",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, -10, -10}, {wide, wholeBack, 0, 0}},
+       nullptr,
+       Color::white()},
+      {"a faded block hides nothing",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 25, 20, Color(1, 1, 1, 0.6f)}},
+       nullptr,
+       Color::black()},
+      {"a tinted block still hides",
+       {{back, wholeBack, 0, 0},
+        {disc, {0, 0, 48, 48}, 20, 10},
+        {block, wholeBlock, 25, 20, Color(0.5f, 0.9f, 0.3f, 1)}},
+       nullptr,
+       Color::black()},
+      {"under a clip only what the block draws is hidden",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, wholeBlock, 30, 20}},
+       &clip,
+       Color::black()},
+      {"part of a block",
+       {{back, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 20, 10}, {block, {5, 3, 31, 30}, 33, 31}},
+       nullptr,
+       Color::black()},
       {"opaque fills under and over pictures",
-       {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 60, 50}, 10, 10, red}, {disc, {0, 0, 48, 48}, 20, 10}, {nullptr, {0, 0, 30, 30}, 40, 30, red}}, nullptr, Color::black()},
+       {{back, wholeBack, 0, 0},
+        {nullptr, {0, 0, 60, 50}, 10, 10, red},
+        {disc, {0, 0, 48, 48}, 20, 10},
+        {nullptr, {0, 0, 30, 30}, 40, 30, red}},
+       nullptr,
+       Color::black()},
       {"a shape SDL draws between pictures keeps its place",
-       {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 70, 60}, 5, 5, green, true}, {block, wholeBlock, 40, 35}, {disc, {0, 0, 48, 48}, 0, 30}},
-       nullptr, Color::black()},
-      {"a see-through fill between blocks", {{back, wholeBack, 0, 0}, {block, wholeBlock, 10, 10}, {nullptr, {0, 0, 50, 50}, 20, 20, glass}, {block, wholeBlock, 35, 30}}, nullptr, Color::black()},
+       {{back, wholeBack, 0, 0},
+        {block, wholeBlock, 10, 10},
+        {nullptr, {0, 0, 70, 60}, 5, 5, green, true},
+        {block, wholeBlock, 40, 35},
+        {disc, {0, 0, 48, 48}, 0, 30}},
+       nullptr,
+       Color::black()},
+      {"a see-through fill between blocks",
+       {{back, wholeBack, 0, 0},
+        {block, wholeBlock, 10, 10},
+        {nullptr, {0, 0, 50, 50}, 20, 20, glass},
+        {block, wholeBlock, 35, 30}},
+       nullptr,
+       Color::black()},
       {"see-through fills of every strength over every backdrop",
-       {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 90, 9}, 3, 2, Color(0.1f, 0, 0.2f, 0.8f)}, {nullptr, {0, 0, 90, 9}, 3, 12, Color(1, 1, 1, 0.02f)},
-        {nullptr, {0, 0, 90, 9}, 3, 22, Color(0.7f, 0.4f, 0.9f, 0.33f)}, {nullptr, {0, 0, 90, 9}, 3, 32, Color(0.3f, 1, 0.5f, 0.97f)},
-        {nullptr, {0, 0, 37, 60}, 50, 15, Color(0, 0, 0, 0.6f)}, {disc, {0, 0, 48, 48}, 40, 30}, {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.2f, 0.2f, 0.5f)}},
-       nullptr, Color(0.3f, 0.5f, 0.7f, 0.4f)},
-      {"a see-through fill under a clip", {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 80, 70}, 5, 5, Color(0.1f, 0, 0.2f, 0.8f)}}, &clip, Color::black()},
-      {"a faint dim over flat stripes", {{stripes, wholeBack, 0, 0}, {nullptr, {0, 0, 93, 77}, 1, 2, Color(0, 0, 0, 0.05f)}}, nullptr, Color::black()},
-      {"a dim over flat stripes and a disc", {{stripes, wholeBack, 0, 0}, {disc, {0, 0, 48, 48}, 30, 20}, {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.1f, 0.4f, 0.6f)}},
-       nullptr, Color::black()},
+       {{back, wholeBack, 0, 0},
+        {nullptr, {0, 0, 90, 9}, 3, 2, Color(0.1f, 0, 0.2f, 0.8f)},
+        {nullptr, {0, 0, 90, 9}, 3, 12, Color(1, 1, 1, 0.02f)},
+        {nullptr, {0, 0, 90, 9}, 3, 22, Color(0.7f, 0.4f, 0.9f, 0.33f)},
+        {nullptr, {0, 0, 90, 9}, 3, 32, Color(0.3f, 1, 0.5f, 0.97f)},
+        {nullptr, {0, 0, 37, 60}, 50, 15, Color(0, 0, 0, 0.6f)},
+        {disc, {0, 0, 48, 48}, 40, 30},
+        {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.2f, 0.2f, 0.5f)}},
+       nullptr,
+       Color(0.3f, 0.5f, 0.7f, 0.4f)},
+      {"a see-through fill under a clip",
+       {{back, wholeBack, 0, 0}, {nullptr, {0, 0, 80, 70}, 5, 5, Color(0.1f, 0, 0.2f, 0.8f)}},
+       &clip,
+       Color::black()},
+      {"a faint dim over flat stripes",
+       {{stripes, wholeBack, 0, 0}, {nullptr, {0, 0, 93, 77}, 1, 2, Color(0, 0, 0, 0.05f)}},
+       nullptr,
+       Color::black()},
+      {"a dim over flat stripes and a disc",
+       {{stripes, wholeBack, 0, 0},
+        {disc, {0, 0, 48, 48}, 30, 20},
+        {nullptr, {0, 0, 96, 80}, 0, 0, Color(0.2f, 0.1f, 0.4f, 0.6f)}},
+       nullptr,
+       Color::black()},
   };
   auto renderer = Renderer::CreateOffscreen(kW, kH);
   ASSERT_TRUE(renderer);
@@ -318,8 +413,8 @@ TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
     if (c.clip) renderer->SetClip(c.clip);
     renderer->BeginStencilMark();
     for (const Mark& m : c.marks)
-      renderer->DrawTexturedRect(m.pic.get(), Rect(static_cast<float>(m.x), static_cast<float>(m.y), 40, 40), Rect(0, 0, 1, 1),
-                                 Color::white());
+      renderer->DrawTexturedRect(m.pic.get(), Rect(static_cast<float>(m.x), static_cast<float>(m.y), 40, 40),
+                                 Rect(0, 0, 1, 1), Color::white());
     renderer->EndStencilMark();
     renderer->BeginStencilSkip();
     renderer->FillRect(c.dim, dimColour);
@@ -334,19 +429,22 @@ TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
         float open = 1;
         for (const Mark& m : c.marks) {
           int mx = x - m.x, my = y - m.y;
-          if (mx >= 0 && my >= 0 && mx < 40 && my < 40) open *= 1 - m.pic->pixels()[(size_t(my) * 40 + mx) * 4 + 3] / 255.0f;
+          if (mx >= 0 && my >= 0 && mx < 40 && my < 40)
+            open *= 1 - m.pic->pixels()[(size_t(my) * 40 + mx) * 4 + 3] / 255.0f;
         }
-        const bool inDim = c.dim.Contains(Vector2(x + 0.5f, y + 0.5f)) &&
-                           (!c.clip || c.clip->Contains(Vector2(x + 0.5f, y + 0.5f)));
+        const bool inDim =
+            c.dim.Contains(Vector2(x + 0.5f, y + 0.5f)) && (!c.clip || c.clip->Contains(Vector2(x + 0.5f, y + 0.5f)));
         const float a = inDim ? dimColour.a * open : 0;
-        Color want(clear.r * (1 - a) + dimColour.r * a, clear.g * (1 - a) + dimColour.g * a, clear.b * (1 - a) + dimColour.b * a, 1);
+        Color want(clear.r * (1 - a) + dimColour.r * a, clear.g * (1 - a) + dimColour.g * a,
+                   clear.b * (1 - a) + dimColour.b * a, 1);
         Color got = renderer->ReadPixel(x, y);
         const float most = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
         // Each blend rounds down as SDL's does: a level or two below the exact sum where marks are soft.
         if (most > 3.0f / 255 && wrong++ == 0)
           first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.r * 255) + " " +
-                  std::to_string(got.g * 255) + " " + std::to_string(got.b * 255) + " instead of " + std::to_string(want.r * 255) +
-                  " " + std::to_string(want.g * 255) + " " + std::to_string(want.b * 255);
+                  std::to_string(got.g * 255) + " " + std::to_string(got.b * 255) + " instead of " +
+                  std::to_string(want.r * 255) + " " + std::to_string(want.g * 255) + " " +
+                  std::to_string(want.b * 255);
       }
     EXPECT_EQ(wrong, 0) << "first " << first;
   }

@@ -15,7 +15,9 @@ using engine::Color;
 using engine::Rect;
 using engine::Texture2D;
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
 struct Premul {
   float r = 0, g = 0, b = 0, a = 0;
@@ -79,7 +81,8 @@ struct StampScratch {
   bool AnyRow(int32_t v0, int32_t v1) const { return rowAnyBefore[size_t(v1)] > rowAnyBefore[size_t(v0)]; }
 
   // Destination pixels [d0, d1) of a box at `pos` of `size` over `n` source pixels, `scale` of them a pixel.
-  void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n, bool shrink) {
+  void Axis(std::vector<Line>& out, int32_t d0, int32_t d1, float pos, float size, float scale, int32_t n,
+            bool shrink) {
     std::vector<float>& weights = &out == &cols ? colWeight : rowWeight;
     out.resize(size_t(d1 - d0));
     weights.clear();
@@ -123,7 +126,8 @@ inline void Blend(Texture2D& tex, int32_t x, int32_t y, Color c, float cover) {
   p[3] = RoundByte(oa * 255);
 }
 
-inline void Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h, Color tint = Color::white()) {
+inline void Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float w, float h,
+                  Color tint = Color::white()) {
   if (src.width() <= 0 || src.height() <= 0 || w <= 0 || h <= 0) return;
   const int32_t sw = src.width(), sh = src.height();
   float sx = sw / w, sy = sh / h;
@@ -194,7 +198,6 @@ inline void Stamp(Texture2D& dst, const Texture2D& src, float x, float y, float 
   }
 }
 
-
 using Sdf = std::function<float(float x, float y)>;
 using Shade = std::function<Color(float x, float y)>;
 
@@ -207,10 +210,12 @@ inline Span SpanOf(const Texture2D& t, Rect a) {
           std::min(t.width(), static_cast<int32_t>(std::ceil(a.x + a.width))),
           std::min(t.height(), static_cast<int32_t>(std::ceil(a.y + a.height)))};
 }
-inline float Cover(float d) { return Clamp01(0.5f - d); }
+inline float Cover(float d) {
+  return Clamp01(0.5f - d);
+}
 
-inline void Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline = Color::clear(), float outlineWidth = 0,
-                  Rect area = {}) {
+inline void Paint(Texture2D& tex, const Sdf& sdf, const Shade& fill, Color outline = Color::clear(),
+                  float outlineWidth = 0, Rect area = {}) {
   Span sp = SpanOf(tex, area);
   for (int32_t y = sp.y0; y < sp.y1; ++y)
     for (int32_t x = sp.x0; x < sp.x1; ++x) {

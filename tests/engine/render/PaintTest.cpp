@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "harness/Harness.h"
+#include <gtest/gtest.h>
+
 #include "PaintReference.h"
 #include "engine/render/EmojiGlyphs.h"
 #include "engine/render/Shapes.h"
 #include "engine/render/Texture.h"
+#include "harness/Harness.h"
 
 using namespace engine;
 
@@ -122,7 +122,8 @@ TEST_F(PaintTest, PaintsWhatThePixelAtATimeStampPaintedWithinRounding) {
       {"white letter shrunk and tinted", {{disc.get(), 4.4f, 6.1f, 21.7f, 21.7f, gold}}},
       {"white letter grown", {{disc.get(), 4.4f, 6.1f, 61.7f, 61.7f, ink}}},
       {"a shadow, then the picture",
-       {{pattern.get(), 10.5f, 14.8f, 37.0f, 23.0f, shadow}, {pattern.get(), 10.5f, 10.5f, 37.0f, 23.0f, Color::white()}}},
+       {{pattern.get(), 10.5f, 14.8f, 37.0f, 23.0f, shadow},
+        {pattern.get(), 10.5f, 10.5f, 37.0f, 23.0f, Color::white()}}},
   };
   // An outline as the art's text draws it: twelve stamps of each letter around it in one ink,
   // then the letters, each a layer.
@@ -140,8 +141,12 @@ TEST_F(PaintTest, PaintsWhatThePixelAtATimeStampPaintedWithinRounding) {
   }
   cases.push_back(ring);
   cases.push_back(letters);
-  cases.push_back({"a layer cut at the border", {{disc.get(), -6.6f, 70.2f, 30.0f, 30.0f, ink}, {disc.get(), -2.1f, 74.9f, 30.0f, 30.0f, ink}}, true});
-  cases.push_back({"a layer of coloured stamps", {{pattern.get(), 3.3f, 3.3f, 30.0f, 20.0f, ink}, {pattern.get(), 5.9f, 4.1f, 30.0f, 20.0f, ink}}, true});
+  cases.push_back({"a layer cut at the border",
+                   {{disc.get(), -6.6f, 70.2f, 30.0f, 30.0f, ink}, {disc.get(), -2.1f, 74.9f, 30.0f, 30.0f, ink}},
+                   true});
+  cases.push_back({"a layer of coloured stamps",
+                   {{pattern.get(), 3.3f, 3.3f, 30.0f, 20.0f, ink}, {pattern.get(), 5.9f, 4.1f, 30.0f, 20.0f, ink}},
+                   true});
   cases.push_back({"an empty layer", {}, true});
 
   std::shared_ptr<Texture2D> emoji;
@@ -187,7 +192,8 @@ TEST_F(PaintTest, ShapesPaintWhatThePixelAtATimePaintedWithinRounding) {
   };
   const float n = 96, c = n / 2, r = n * 0.4f;
   auto circle = [=](bool mine) -> Sdf {
-    return [=](float x, float y) { return mine ? ShapePainter::CircleSdf(x, y, c, c, r) : ref::CircleSdf(x, y, c, c, r); };
+    return
+        [=](float x, float y) { return mine ? ShapePainter::CircleSdf(x, y, c, c, r) : ref::CircleSdf(x, y, c, c, r); };
   };
   auto square = [=](bool mine) -> Sdf {
     return [=](float x, float y) {
@@ -197,7 +203,8 @@ TEST_F(PaintTest, ShapesPaintWhatThePixelAtATimePaintedWithinRounding) {
   };
   auto star = [=](bool mine, float cy, float rr, int points, float inner) -> Sdf {
     return [=](float x, float y) {
-      return mine ? ShapePainter::StarSdf(x, y, c, cy, rr, points, inner) : ref::StarSdf(x, y, c, cy, rr, points, inner);
+      return mine ? ShapePainter::StarSdf(x, y, c, cy, rr, points, inner)
+                  : ref::StarSdf(x, y, c, cy, rr, points, inner);
     };
   };
   auto paint = [](bool mine, Texture2D& t, const Sdf& sdf, const Shade& fill, Color outline = Color::clear(),
@@ -221,40 +228,67 @@ TEST_F(PaintTest, ShapesPaintWhatThePixelAtATimePaintedWithinRounding) {
   const std::vector<Shape> shapes = {
       {"disc with a rim", [&](Texture2D& t, bool m) { paint(m, t, circle(m), lit, rim, n * 0.03f); }},
       {"rounded square with a rim", [&](Texture2D& t, bool m) { paint(m, t, square(m), lit, rim, n * 0.018f); }},
-      {"star with a gold rim", [&](Texture2D& t, bool m) { paint(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), lit, gold, n * 0.045f); }},
-      {"sun rays", [&](Texture2D& t, bool m) {
+      {"star with a gold rim",
+       [&](Texture2D& t, bool m) { paint(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), lit, gold, n * 0.045f); }},
+      {"sun rays",
+       [&](Texture2D& t, bool m) {
          paint(m, t, star(m, c, n * 0.495f, 14, 0.72f), [=](float x, float y) {
            float d = std::hypot(x - c, y - c) / (n * 0.5f);
            return Color(1, 0.93f, 0.55f, 0.85f * (1 - d * 0.6f));
          });
        }},
-      {"soft halo around a star", [&](Texture2D& t, bool m) { halo(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), Color(1, 0.9f, 0.5f, 0.7f), n * 0.07f); }},
-      {"shadow below a disc", [&](Texture2D& t, bool m) {
-         auto s = circle(m);
-         halo(m, t, [=](float x, float y) { return s(x, y - n * 0.02f); }, Color(0, 0, 0, 0.22f), n * 0.035f);
+      {"soft halo around a star",
+       [&](Texture2D& t, bool m) {
+         halo(m, t, star(m, c + r * 0.06f, r * 1.12f, 5, 0.55f), Color(1, 0.9f, 0.5f, 0.7f), n * 0.07f);
        }},
-      {"thin ring inside", [&](Texture2D& t, bool m) {
+      {"shadow below a disc",
+       [&](Texture2D& t, bool m) {
+         auto s = circle(m);
+         halo(
+             m, t, [=](float x, float y) { return s(x, y - n * 0.02f); }, Color(0, 0, 0, 0.22f), n * 0.035f);
+       }},
+      {"thin ring inside",
+       [&](Texture2D& t, bool m) {
          auto s = circle(m);
          float inner = n * 0.051f;
-         paint(m, t, [=](float x, float y) { float d = s(x, y) + inner; return std::max(d, -(d + n * 0.008f)); },
-               [](float, float) { return Color(1, 1, 1, 0.75f); });
+         paint(
+             m, t,
+             [=](float x, float y) {
+               float d = s(x, y) + inner;
+               return std::max(d, -(d + n * 0.008f));
+             },
+             [](float, float) { return Color(1, 1, 1, 0.75f); });
        }},
-      {"gloss", [&](Texture2D& t, bool m) {
-         paint(m, t, [=](float x, float y) {
-           float dx = (x - c) / (r * 0.62f), dy = (y - (c - r * 0.5f)) / (r * 0.32f);
-           return (std::sqrt(dx * dx + dy * dy) - 1) * r * 0.3f;
-         }, [=](float, float y) { return Color(1, 1, 1, 0.32f * std::clamp((c - y) / r, 0.0f, 1.0f)); });
+      {"gloss",
+       [&](Texture2D& t, bool m) {
+         paint(
+             m, t,
+             [=](float x, float y) {
+               float dx = (x - c) / (r * 0.62f), dy = (y - (c - r * 0.5f)) / (r * 0.32f);
+               return (std::sqrt(dx * dx + dy * dy) - 1) * r * 0.3f;
+             },
+             [=](float, float y) { return Color(1, 1, 1, 0.32f * std::clamp((c - y) / r, 0.0f, 1.0f)); });
        }},
-      {"badge cut at the border", [&](Texture2D& t, bool m) {
+      {"badge cut at the border",
+       [&](Texture2D& t, bool m) {
          float br = n * 0.2f, bx = n - br * 0.5f, by = br * 0.4f;
-         auto s = [=](float x, float y) { return m ? ShapePainter::CircleSdf(x, y, bx, by, br) : ref::CircleSdf(x, y, bx, by, br); };
+         auto s = [=](float x, float y) {
+           return m ? ShapePainter::CircleSdf(x, y, bx, by, br) : ref::CircleSdf(x, y, bx, by, br);
+         };
          halo(m, t, s, Color(0, 0, 0, 0.25f), n * 0.025f);
-         paint(m, t, s, [](float, float) { return Color(0.2f, 0.6f, 0.9f, 1); }, rim, n * 0.015f);
+         paint(
+             m, t, s, [](float, float) { return Color(0.2f, 0.6f, 0.9f, 1); }, rim, n * 0.015f);
        }},
-      {"within an area", [&](Texture2D& t, bool m) { paint(m, t, circle(m), lit, rim, 2, Rect(10.5f, 20.2f, 50, 31)); }},
-      {"tiny disc", [&](Texture2D& t, bool m) {
-         paint(m, t, [=](float x, float y) { return m ? ShapePainter::CircleSdf(x, y, 30.3f, 60.7f, 1.2f) : ref::CircleSdf(x, y, 30.3f, 60.7f, 1.2f); },
-               [](float, float) { return Color(1, 0, 0, 1); });
+      {"within an area",
+       [&](Texture2D& t, bool m) { paint(m, t, circle(m), lit, rim, 2, Rect(10.5f, 20.2f, 50, 31)); }},
+      {"tiny disc",
+       [&](Texture2D& t, bool m) {
+         paint(
+             m, t,
+             [=](float x, float y) {
+               return m ? ShapePainter::CircleSdf(x, y, 30.3f, 60.7f, 1.2f) : ref::CircleSdf(x, y, 30.3f, 60.7f, 1.2f);
+             },
+             [](float, float) { return Color(1, 0, 0, 1); });
        }},
   };
   for (const Shape& s : shapes) {
@@ -285,12 +319,14 @@ TEST_F(PaintTest, APicturePaintedIntoStampsItsNewPixels) {
        [&](Texture2D& t) { ShapePainter::Stamp(t, *disc, 3, 2, 20, 20, Color(0, 0, 1, 1)); }},
       {"a coloured picture with a shape over it", Patterned(37, 23),
        [](Texture2D& t) {
-         ShapePainter::Paint(t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 18, 11, 9); },
-                             [](float, float) { return Color(0, 1, 0, 1); });
+         ShapePainter::Paint(
+             t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 18, 11, 9); },
+             [](float, float) { return Color(0, 1, 0, 1); });
        }},
       {"white letters coloured in", WhiteDisc(29),
        [](Texture2D& t) {
-         ShapePainter::Halo(t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 14, 14, 4); }, Color(1, 0, 0, 1), 6);
+         ShapePainter::Halo(
+             t, [](float x, float y) { return ShapePainter::CircleSdf(x, y, 14, 14, 4); }, Color(1, 0, 0, 1), 6);
        }},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
 // A picture drawn at another size than its own: the software renderer keeps a copy at the size
 // shown, which must follow the picture's pixels and show only the part asked for.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -60,7 +60,8 @@ TEST(ScaledDraw, ResampledCopiesShowTheRightPixels) {
     std::vector<Probe> probes;
   };
   const Case cases[] = {
-      {"halved", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
+      {"halved",
+       [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
        {{2, 16, kRed}, {14, 16, kRed}, {17, 16, kBlue}, {30, 16, kBlue}, {40, 16, kWhite}}},
       {"the same picture at two sizes in one frame",
        [&] {
@@ -69,14 +70,18 @@ TEST(ScaledDraw, ResampledCopiesShowTheRightPixels) {
        },
        {{14, 16, kRed}, {17, 16, kBlue}, {78, 20, kRed}, {82, 20, kBlue}, {118, 20, kBlue}}},
       // The right half alone, squeezed: nothing of the red beside it bleeds into its edge.
-      {"part of a picture", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 8, 32), Rect(0.5f, 0, 0.5f, 1), kWhite); },
+      {"part of a picture",
+       [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 8, 32), Rect(0.5f, 0, 0.5f, 1), kWhite); },
        {{0, 16, kBlue}, {7, 16, kBlue}, {9, 16, kWhite}}},
-      {"enlarged", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 128, 64), Rect(0, 0, 1, 1), kWhite); },
+      {"enlarged",
+       [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 128, 64), Rect(0, 0, 1, 1), kWhite); },
        {{0, 0, kRed}, {60, 30, kRed}, {68, 30, kBlue}, {127, 63, kBlue}}},
       // See-through pixels have no colour to lend: over white the checker stays white.
-      {"see-through pixels halved", [&] { r->DrawTexturedRect(&checker, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
+      {"see-through pixels halved",
+       [&] { r->DrawTexturedRect(&checker, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), kWhite); },
        {{5, 5, kWhite}, {16, 16, kWhite}}},
-      {"tinted", [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), Color(0, 0, 0, 1)); },
+      {"tinted",
+       [&] { r->DrawTexturedRect(&halves, Rect(0, 0, 32, 32), Rect(0, 0, 1, 1), Color(0, 0, 0, 1)); },
        {{2, 16, Color(0, 0, 0, 1)}, {30, 16, Color(0, 0, 0, 1)}}},
   };
   for (const Case& c : cases) {
@@ -85,8 +90,8 @@ TEST(ScaledDraw, ResampledCopiesShowTheRightPixels) {
       frame(c.draw);
       for (const Probe& p : c.probes) {
         Color got = r->ReadPixel(p.x, p.y);
-        EXPECT_TRUE(Near(got, p.expected)) << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " "
-                                           << got.g << " " << got.b;
+        EXPECT_TRUE(Near(got, p.expected))
+            << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " " << got.g << " " << got.b;
       }
     }
   }
@@ -125,25 +130,50 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
   };
   const Case cases[] = {
       // Drawn as tall as it is: each output row is its source row.
-      {"gradient stretched sideways", &gradient, Rect(0, 0, 120, 16),
-       {{0, 0, kRed}, {60, 0, kRed}, {119, 0, kRed}, {3, 15, kBlue}, {110, 15, kBlue},
-        {50, 5, Color::Lerp(kRed, kBlue, 5 / 15.0f)}, {100, 10, Color::Lerp(kRed, kBlue, 10 / 15.0f)},
+      {"gradient stretched sideways",
+       &gradient,
+       Rect(0, 0, 120, 16),
+       {{0, 0, kRed},
+        {60, 0, kRed},
+        {119, 0, kRed},
+        {3, 15, kBlue},
+        {110, 15, kBlue},
+        {50, 5, Color::Lerp(kRed, kBlue, 5 / 15.0f)},
+        {100, 10, Color::Lerp(kRed, kBlue, 10 / 15.0f)},
         {121, 8, kWhite}}},
       // Reaching past the frame on every side: what shows is still each row where it falls.
-      {"gradient reaching past the frame", &gradient, Rect(-20, -8, 200, 16),
-       {{0, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)}, {127, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)},
-        {64, 7, kBlue}, {64, 8, kWhite}}},
-      {"gradient stretched both ways", &gradient, Rect(0, 0, 120, 64),
+      {"gradient reaching past the frame",
+       &gradient,
+       Rect(-20, -8, 200, 16),
+       {{0, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)},
+        {127, 0, Color::Lerp(kRed, kBlue, 8 / 15.0f)},
+        {64, 7, kBlue},
+        {64, 8, kWhite}}},
+      {"gradient stretched both ways",
+       &gradient,
+       Rect(0, 0, 120, 64),
        {{2, 1, kRed}, {117, 1, kRed}, {2, 62, kBlue}, {117, 62, kBlue}, {60, 32, Color::Lerp(kRed, kBlue, 0.5f)}}},
       {"see-through rows stretched sideways", &faint, Rect(0, 0, 120, 16), {{0, 3, kPink}, {119, 12, kPink}}},
       // Four source rows to one output row: the see-through stays half, not summed.
       {"see-through rows squeezed", &faint, Rect(0, 0, 120, 4), {{5, 0, kPink}, {90, 3, kPink}, {90, 5, kWhite}}},
       // Drawn half see-through, the same copy blends.
-      {"gradient drawn half see-through", &gradient, Rect(0, 0, 120, 16),
-       {{10, 0, kPink}, {110, 0, kPink}, {60, 15, Color(0.5f, 0.5f, 1, 1)}}, Color(1, 1, 1, 0.5f)},
-      {"rows of one colour between split rows", &striped, Rect(0, 0, 120, 16),
-       {{10, 0, kGreen}, {110, 1, kGreen}, {10, 2, kRed}, {110, 2, kBlue}, {10, 3, kRed}, {110, 3, kBlue},
-        {60, 4, kGreen}, {5, 14, kRed}, {115, 14, kBlue}}},
+      {"gradient drawn half see-through",
+       &gradient,
+       Rect(0, 0, 120, 16),
+       {{10, 0, kPink}, {110, 0, kPink}, {60, 15, Color(0.5f, 0.5f, 1, 1)}},
+       Color(1, 1, 1, 0.5f)},
+      {"rows of one colour between split rows",
+       &striped,
+       Rect(0, 0, 120, 16),
+       {{10, 0, kGreen},
+        {110, 1, kGreen},
+        {10, 2, kRed},
+        {110, 2, kBlue},
+        {10, 3, kRed},
+        {110, 3, kBlue},
+        {60, 4, kGreen},
+        {5, 14, kRed},
+        {115, 14, kBlue}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,8 +183,8 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
       r->End();
       for (const Probe& p : c.probes) {
         Color got = r->ReadPixel(p.x, p.y);
-        EXPECT_TRUE(Near(got, p.expected)) << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " "
-                                           << got.g << " " << got.b;
+        EXPECT_TRUE(Near(got, p.expected))
+            << "pass " << pass << " at " << p.x << "," << p.y << ": " << got.r << " " << got.g << " " << got.b;
       }
     }
   }
@@ -165,7 +195,8 @@ TEST(ScaledDraw, StretchedRowsOfOneColourKeepTheirColourAndSeeThrough) {
 TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
   const int w = 128, h = 64;
   Texture2D backdrop(w, h);
-  Fill(backdrop, [](int x, int y) { return Color(x / 127.0f, y / 63.0f, (x + y) % 7 / 6.0f, 0.5f + (x * y) % 5 / 8.0f); });
+  Fill(backdrop,
+       [](int x, int y) { return Color(x / 127.0f, y / 63.0f, (x + y) % 7 / 6.0f, 0.5f + (x * y) % 5 / 8.0f); });
   Texture2D gradient(8, 16);
   Fill(gradient, [](int, int y) { return Color::Lerp(kRed, kBlue, y / 15.0f); });
   Texture2D faint(8, 16);  // rows see-through by different amounts
@@ -197,8 +228,12 @@ TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
       {"reaching past every side", {{&gradient, Rect(-30, -9, 200, 80), whole}}},
       {"under a clip", {{&faint, Rect(3, 5, 117, 50), whole}}, &clip},
       {"part of a picture", {{&gradient, Rect(10, 10, 100, 30), Rect(0.25f, 0.25f, 0.5f, 0.5f)}}},
-      {"an opaque panel under a soft picture", {{&panel, Rect(10, 8, 100, 48), whole}, {&disc, Rect(40, 20, 24, 24), whole}}},
-      {"panels over each other and a picture", {{&disc, Rect(5, 5, 24, 24), whole}, {&panel, Rect(10, 8, 60, 40), whole}, {&panel, Rect(50, 20, 70, 40), whole}}},
+      {"an opaque panel under a soft picture",
+       {{&panel, Rect(10, 8, 100, 48), whole}, {&disc, Rect(40, 20, 24, 24), whole}}},
+      {"panels over each other and a picture",
+       {{&disc, Rect(5, 5, 24, 24), whole},
+        {&panel, Rect(10, 8, 60, 40), whole},
+        {&panel, Rect(50, 20, 70, 40), whole}}},
   };
   auto ours = Renderer::CreateOffscreen(w, h), sdls = Renderer::CreateOffscreen(w, h, false);
   ASSERT_TRUE(ours && sdls);
@@ -226,8 +261,8 @@ TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
       std::string first;
       for (size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i] && wrong++ == 0)
-          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) + " instead of " +
-                  std::to_string(want[i]);
+          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) +
+                  " instead of " + std::to_string(want[i]);
       EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
     }
   }
@@ -239,7 +274,8 @@ TEST(ScaledDraw, TrianglesReadTheTextureToo) {
   ASSERT_TRUE(r);
   Texture2D halves(16, 16);
   Fill(halves, [](int x, int) { return x < 8 ? kRed : kBlue; });
-  std::vector<RenderVertex> v = {{0, 0, kWhite, 0, 0}, {32, 0, kWhite, 1, 0}, {32, 32, kWhite, 1, 1}, {0, 32, kWhite, 0, 1}};
+  std::vector<RenderVertex> v = {
+      {0, 0, kWhite, 0, 0}, {32, 0, kWhite, 1, 0}, {32, 32, kWhite, 1, 1}, {0, 32, kWhite, 0, 1}};
   r->Begin(kWhite);
   r->DrawTriangles(&halves, v, {0, 1, 2, 0, 2, 3});
   r->End();

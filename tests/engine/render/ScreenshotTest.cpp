@@ -1,13 +1,13 @@
 // Screenshots are PNG files written by the renderer's own encoder: whatever the frame holds, the
 // file must read back, through the system's PNG reader, as exactly the same pixels.
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "engine/render/Adler32.h"
 #include "engine/render/Renderer.h"
@@ -41,21 +41,21 @@ TEST(Screenshot, AFileReadsBackAsTheFrameItWasTakenOf) {
       {"one colour, a row 258 zeros and two", 66, 8, [](int, int, uint8_t* p) { Set(p, 40, 90, 200); }},
       {"one colour, a row 258 zeros and one less", 261, 5, [](int, int, uint8_t* p) { Set(p, 255, 255, 255); }},
       {"a single pixel", 1, 1, [](int, int, uint8_t* p) { Set(p, 7, 0, 250); }},
-      {"noise: no runs at all", 97, 31, [&next](int, int, uint8_t* p) { Set(p, uint8_t(next() >> 24), uint8_t(next() >> 24), uint8_t(next() >> 24)); }},
-      {"spans of every width from 1 to 40",
-       127, 12,
+      {"noise: no runs at all", 97, 31,
+       [&next](int, int, uint8_t* p) { Set(p, uint8_t(next() >> 24), uint8_t(next() >> 24), uint8_t(next() >> 24)); }},
+      {"spans of every width from 1 to 40", 127, 12,
        [](int x, int y, uint8_t* p) {
          int span = 0, at = x;
          while (at >= span + 1) at -= ++span;  // spans 1, 2, 3, ... wide
          Set(p, uint8_t(span * 37 + y), uint8_t(span & 1 ? 0 : 255), uint8_t(span * 11));
        }},
-      {"a gradient down, every byte value", 300, 256, [](int x, int y, uint8_t* p) { Set(p, uint8_t(y), uint8_t(255 - y), uint8_t(x / 50)); }},
-      {"black rows between coloured ones", 133, 9, [](int x, int y, uint8_t* p) { y % 2 ? Set(p, 0, 0, 0) : Set(p, uint8_t(x), 3, 0); }},
-      {"one pixel unlike its row, at every place of a row",
-       37, 37,
+      {"a gradient down, every byte value", 300, 256,
+       [](int x, int y, uint8_t* p) { Set(p, uint8_t(y), uint8_t(255 - y), uint8_t(x / 50)); }},
+      {"black rows between coloured ones", 133, 9,
+       [](int x, int y, uint8_t* p) { y % 2 ? Set(p, 0, 0, 0) : Set(p, uint8_t(x), 3, 0); }},
+      {"one pixel unlike its row, at every place of a row", 37, 37,
        [](int x, int y, uint8_t* p) { x == y ? Set(p, 200, 10, uint8_t(y)) : Set(p, 30, 30, 30); }},
-      {"one channel steps, the others stay",
-       75, 3,
+      {"one channel steps, the others stay", 75, 3,
        [](int x, int y, uint8_t* p) { Set(p, 90, uint8_t(x / (y + 1) * 7), 90); }},
   };
   TempDir tmp;

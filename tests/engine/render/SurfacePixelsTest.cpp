@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
 #include <cstring>
 #include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "../../../engine/src/render/SurfacePixels.h"
 #include "engine/render/Texture.h"
@@ -40,7 +39,8 @@ TEST(SurfacePixels, ASurfaceBecomesThePictureSdlConvertsItTo) {
     ASSERT_NE(s, nullptr);
     // Every byte different, rows padded as SDL pads them.
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < s->pitch; ++x) static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x * 37 + y * 11 + 5);
+      for (int x = 0; x < s->pitch; ++x)
+        static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x * 37 + y * 11 + 5);
     if (c.colorKey) {
       Uint32 key;
       std::memcpy(&key, s->pixels, 4);
@@ -53,7 +53,9 @@ TEST(SurfacePixels, ASurfaceBecomesThePictureSdlConvertsItTo) {
     ASSERT_EQ(got->width(), w);
     ASSERT_EQ(got->height(), h);
     for (int y = 0; y < h; ++y)
-      EXPECT_EQ(std::memcmp(got->pixels().data() + size_t(y) * w * 4, static_cast<uint8_t*>(want->pixels) + y * want->pitch, size_t(w) * 4), 0)
+      EXPECT_EQ(std::memcmp(got->pixels().data() + size_t(y) * w * 4,
+                            static_cast<uint8_t*>(want->pixels) + y * want->pitch, size_t(w) * 4),
+                0)
           << "row " << y;
     SDL_FreeSurface(want);
     SDL_FreeSurface(s);

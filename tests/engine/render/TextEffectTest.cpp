@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/UIFixture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextEffect.h"
+#include "engine/ui/UIFixture.h"
 
 using namespace engine;
 

@@ -12,9 +12,10 @@ namespace {
 class AnimTest : public kastel::test::EngineTest {
  protected:
   std::shared_ptr<SkeletonData> Data() {
-    auto d = std::make_shared<SkeletonData>(nlohmann::json::parse(
-        R"({"name": "hero", "animations": {"idle": 1.0, "jump": 0.5}, "skins": ["default", "red"]})")
-                                                .get<SkeletonData>());
+    auto d = std::make_shared<SkeletonData>(
+        nlohmann::json::parse(
+            R"({"name": "hero", "animations": {"idle": 1.0, "jump": 0.5}, "skins": ["default", "red"]})")
+            .get<SkeletonData>());
     return d;
   }
 };

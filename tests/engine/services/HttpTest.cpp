@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
 #include "engine/Debug.h"
@@ -105,9 +105,17 @@ TEST_F(HttpTest, TimeOutAndRefusedPortAreNetworkErrors) {
   http::Response slow, refused;
   bool slowDone = false, refusedDone = false;
   auto start = std::chrono::steady_clock::now();
-  http::Get(server.url("/slow"), [&](const http::Operation& op) { slow = op.response(); slowDone = true; }, 0.3);
-  http::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/",
-            [&](const http::Operation& op) { refused = op.response(); refusedDone = true; });
+  http::Get(
+      server.url("/slow"),
+      [&](const http::Operation& op) {
+        slow = op.response();
+        slowDone = true;
+      },
+      0.3);
+  http::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/", [&](const http::Operation& op) {
+    refused = op.response();
+    refusedDone = true;
+  });
   ASSERT_TRUE(RunRealtimeUntil([&] { return slowDone && refusedDone; }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(slow.result, http::Result::ConnectionError);
@@ -135,8 +143,14 @@ TEST_F(HttpTest, TextureRequestsDecodeOrReportBadData) {
   std::shared_ptr<engine::Texture2D> tex;
   http::Result bad = http::Result::InProgress;
   int done = 0;
-  http::GetTexture(server.url("/red.png"), [&](const http::Operation& op) { tex = op.texture(); ++done; });
-  http::GetTexture(server.url("/text"), [&](const http::Operation& op) { bad = op.response().result; ++done; });
+  http::GetTexture(server.url("/red.png"), [&](const http::Operation& op) {
+    tex = op.texture();
+    ++done;
+  });
+  http::GetTexture(server.url("/text"), [&](const http::Operation& op) {
+    bad = op.response().result;
+    ++done;
+  });
   ASSERT_TRUE(RunRealtimeUntil([&] { return done == 2; }));
   ASSERT_TRUE(tex);
   EXPECT_EQ(tex->width(), 1);

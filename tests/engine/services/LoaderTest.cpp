@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
 #include "engine/GameObject.h"
@@ -258,11 +258,10 @@ TEST_F(LoaderTest, AtlasesAnswerOnlyForTheirOwnSprites) {
     const char* name;
     bool held;
   } const cases[] = {
-      {"Icons", "coin", true},      // a folder of pictures
-      {"Icons", "gem", false},      // the art table knows it, the folder does not hold it
-      {"Buttons", "BtnRed3", true}, // a listed atlas, drawn from the art table
-      {"Buttons", "BtnRed9", false},
-      {"Buttons", "btnred3", false},
+      {"Icons", "coin", true},       // a folder of pictures
+      {"Icons", "gem", false},       // the art table knows it, the folder does not hold it
+      {"Buttons", "BtnRed3", true},  // a listed atlas, drawn from the art table
+      {"Buttons", "BtnRed9", false}, {"Buttons", "btnred3", false},
   };
   for (auto& c : cases) {
     auto* atlas = Loader::LoadAssetAsync<SpriteAtlas>(c.atlas).WaitForCompletion();

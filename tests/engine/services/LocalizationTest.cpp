@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/PlayerPrefs.h"
 #include "engine/l10n/Localization.h"
@@ -64,8 +64,8 @@ TEST_F(LocalizationTest, LanguagesByCodeNameAndBaseLanguage) {
   EXPECT_EQ(Localization::currentLanguageCode(), "pt-BR") << "unknown and disabled languages are ignored";
   EXPECT_EQ(changes, 1);
 
-  EXPECT_EQ(Localization::GetAllLanguages(), (std::vector<std::string>{"English", "German", "Portuguese (Brazil)",
-                                                                       "Chinese (Simplified)"}));
+  EXPECT_EQ(Localization::GetAllLanguages(),
+            (std::vector<std::string>{"English", "German", "Portuguese (Brazil)", "Chinese (Simplified)"}));
   EXPECT_EQ(Localization::GetAllLanguagesCode(false).size(), 5u);
   EXPECT_EQ(Localization::GetSupportedLanguage("Chinese"), "Chinese (Simplified)");
   EXPECT_EQ(Localization::GetSupportedLanguage("French", false), "French");
@@ -101,7 +101,8 @@ TEST_F(LocalizationTest, BadTablesAreReportedAndKeepTheLastGoodOnes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.text);
     kastel::test::TempDir bad;
-    for (auto& e : fs::directory_iterator(dir.path())) fs::copy_file(e.path(), fs::path(bad.path()) / e.path().filename());
+    for (auto& e : fs::directory_iterator(dir.path()))
+      fs::copy_file(e.path(), fs::path(bad.path()) / e.path().filename());
     std::ofstream(fs::path(bad.path()) / c.file, std::ios::trunc) << c.text;
     Localization::LoadSources(bad.path());
     EXPECT_EQ(Localization::GetTranslation("Hello"), "Hallo");

@@ -1,10 +1,5 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests: one connection at a time, Connection: close.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +8,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kastel::test {
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -25,14 +25,14 @@ struct EaseCase {
 
 TEST(EaseTest, CurvesMatchTheirFormulas) {
   const EaseCase cases[] = {
-      {tw::Ease::Linear, 0.25f, 0.25f},     {tw::Ease::InQuad, 0.5f, 0.25f},
-      {tw::Ease::OutQuad, 0.5f, 0.75f},     {tw::Ease::InOutQuad, 0.25f, 0.125f},
-      {tw::Ease::InOutQuad, 0.75f, 0.875f}, {tw::Ease::InQuart, 0.5f, 0.0625f},
-      {tw::Ease::InSine, 0.5f, 0.29289f},   {tw::Ease::OutSine, 0.5f, 0.70711f},
+      {tw::Ease::Linear, 0.25f, 0.25f},       {tw::Ease::InQuad, 0.5f, 0.25f},
+      {tw::Ease::OutQuad, 0.5f, 0.75f},       {tw::Ease::InOutQuad, 0.25f, 0.125f},
+      {tw::Ease::InOutQuad, 0.75f, 0.875f},   {tw::Ease::InQuart, 0.5f, 0.0625f},
+      {tw::Ease::InSine, 0.5f, 0.29289f},     {tw::Ease::OutSine, 0.5f, 0.70711f},
       {tw::Ease::InOutSine, 0.25f, 0.14645f}, {tw::Ease::InBack, 0.5f, -0.0876975f},
-      {tw::Ease::OutBack, 0.5f, 1.0876975f}, {tw::Ease::OutBounce, 0.5f, 0.765625f},
-      {tw::Ease::InCubic, 0.5f, 0.125f},    {tw::Ease::OutQuad, 0.0f, 0.0f},
-      {tw::Ease::OutBack, 1.0f, 1.0f},      {tw::Ease::InElastic, 1.0f, 1.0f},
+      {tw::Ease::OutBack, 0.5f, 1.0876975f},  {tw::Ease::OutBounce, 0.5f, 0.765625f},
+      {tw::Ease::InCubic, 0.5f, 0.125f},      {tw::Ease::OutQuad, 0.0f, 0.0f},
+      {tw::Ease::OutBack, 1.0f, 1.0f},        {tw::Ease::InElastic, 1.0f, 1.0f},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(tw::Evaluate(c.ease, c.t), c.expected, 1e-4f) << "ease " << static_cast<int>(c.ease) << " t " << c.t;
@@ -117,9 +117,9 @@ TEST_F(TweenTest, SequencesNestInsideSequences) {
   auto inner = tw::NewSequence();
   inner.Append(tw::MoveLocalX(tr, 1, 1.0f).SetEase(tw::Ease::Linear)).AppendCallback([&] { log.push_back("inner"); });
   auto outer = tw::NewSequence();
-  outer.Append(inner)
-      .Append(tw::MoveLocalX(tr, 3, 1.0f).SetEase(tw::Ease::Linear))
-      .OnComplete([&] { log.push_back("outer"); });
+  outer.Append(inner).Append(tw::MoveLocalX(tr, 3, 1.0f).SetEase(tw::Ease::Linear)).OnComplete([&] {
+    log.push_back("outer");
+  });
   EXPECT_EQ(tw::ActiveCount(), 1) << "the inner sequence no longer runs on its own";
   Run(1.5);
   EXPECT_NEAR(tr->localPosition().x, 2.0f, 1e-4f);
@@ -138,11 +138,11 @@ TEST_F(TweenTest, LoopKinds) {
     bool active;
   };
   const Case cases[] = {
-      {tw::LoopType::Restart, 2, 1.5, 5.0f, true},      // second loop, halfway
-      {tw::LoopType::Yoyo, 2, 1.5, 5.0f, true},         // coming back
-      {tw::LoopType::Yoyo, 2, 2.5, 0.0f, false},        // ends where it began
-      {tw::LoopType::Incremental, 3, 2.5, 25.0f, true}, // third loop adds on top
-      {tw::LoopType::Restart, -1, 10.3, 3.0f, true},    // forever
+      {tw::LoopType::Restart, 2, 1.5, 5.0f, true},       // second loop, halfway
+      {tw::LoopType::Yoyo, 2, 1.5, 5.0f, true},          // coming back
+      {tw::LoopType::Yoyo, 2, 2.5, 0.0f, false},         // ends where it began
+      {tw::LoopType::Incremental, 3, 2.5, 25.0f, true},  // third loop adds on top
+      {tw::LoopType::Restart, -1, 10.3, 3.0f, true},     // forever
   };
   for (const auto& c : cases) {
     float v = 0;
@@ -177,10 +177,9 @@ TEST_F(TweenTest, KillStopsWhereItStandsAndCompleteJumpsToTheEnd) {
   for (bool complete : {false, true}) {
     tr->set_localPosition({});
     bool completed = false, killed = false;
-    auto t = tw::MoveLocalX(tr, 10, 1.0f)
-                 .SetEase(tw::Ease::Linear)
-                 .OnComplete([&] { completed = true; })
-                 .OnKill([&] { killed = true; });
+    auto t = tw::MoveLocalX(tr, 10, 1.0f).SetEase(tw::Ease::Linear).OnComplete([&] { completed = true; }).OnKill([&] {
+      killed = true;
+    });
     Run(0.5);
     t.Kill(complete);
     EXPECT_NEAR(tr->localPosition().x, complete ? 10.0f : 5.0f, 1e-4f);

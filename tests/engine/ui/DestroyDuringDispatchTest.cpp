@@ -1,8 +1,8 @@
 // Handlers that destroy what is being dispatched: the rest of the dispatch must see it gone.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/ui/EventSystem.h"
@@ -67,17 +67,17 @@ TEST_P(DestroyInHandler, LaterHandlersOfTheObjectAreNotCalled) {
   EXPECT_EQ(log, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, DestroyInHandler,
-    ::testing::Values(KillCase{"down", false, {"T:down"}},
-                      KillCase{"up", false, {"T:down", "T:down", "T:up"}},
-                      KillCase{"click", false, {"T:down", "T:down", "T:up", "T:up", "T:click"}},
-                      KillCase{"begin", true, {"T:down", "T:down", "T:begin"}},
-                      KillCase{"drag", true, {"T:down", "T:down", "T:begin", "T:begin", "T:drag"}},
-                      KillCase{"end", true,
-                               {"T:down", "T:down", "T:begin", "T:begin", "T:drag", "T:drag", "T:drag", "T:drag",
-                                "T:up", "T:up", "T:end"}}),
-    [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.event); });
+INSTANTIATE_TEST_SUITE_P(Events, DestroyInHandler,
+                         ::testing::Values(KillCase{"down", false, {"T:down"}},
+                                           KillCase{"up", false, {"T:down", "T:down", "T:up"}},
+                                           KillCase{"click", false, {"T:down", "T:down", "T:up", "T:up", "T:click"}},
+                                           KillCase{"begin", true, {"T:down", "T:down", "T:begin"}},
+                                           KillCase{"drag", true, {"T:down", "T:down", "T:begin", "T:begin", "T:drag"}},
+                                           KillCase{"end",
+                                                    true,
+                                                    {"T:down", "T:down", "T:begin", "T:begin", "T:drag", "T:drag",
+                                                     "T:drag", "T:drag", "T:up", "T:up", "T:end"}}),
+                         [](const ::testing::TestParamInfo<KillCase>& i) { return std::string(i.param.event); });
 
 // A click that closes its own panel at once: the rest of the frame's pointer work (enter/exit,
 // selection) must not reach the freed button.

@@ -7,10 +7,10 @@
 //   window - frames drawn only when they change
 //   partial redraw - only the changed areas redrawn
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/render/ArtBook.h"
@@ -18,13 +18,13 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shapes.h"
 #include "engine/render/Texture.h"
+#include "engine/tween/Targets.h"
+#include "engine/tween/UiTargets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextEffect.h"
 #include "engine/ui/UIRenderer.h"
-#include "engine/tween/Targets.h"
-#include "engine/tween/UiTargets.h"
 
 using namespace engine;
 
@@ -86,7 +86,8 @@ TEST_F(DirtyTest, EachInputOfAGroupLaysItOutAgain) {
     std::function<bool(DirtyTest&, float)> placed;  // given the third cell's old y
   };
   const Case cases[] = {
-      {"size of a controlled child", [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
+      {"size of a controlled child",
+       [](DirtyTest& t) { t.cells[0]->GetComponent<LayoutElement>()->set_preferredHeight(300); },
        [](DirtyTest& t, float y) { return t.Y(2) < y - 150; }},
       {"child deactivated", [](DirtyTest& t) { t.cells[0]->SetActive(false); },
        [](DirtyTest& t, float y) { return t.Y(2) > y; }},
@@ -135,7 +136,11 @@ TEST_F(DirtyTest, CachedWorldPositionsFollowEveryChange) {
       {"parent moved", [&] { outer->anchoredPosition += Vector2(100, 0); }, {100, 0, 0}},
       {"parent resized around its pivot", [&] { outer->sizeDelta += Vector2(0, 200); }, {0, 100, 0}},
       {"own offset", [&] { inner->anchoredPosition += Vector2(0, -7); }, {0, -7, 0}},
-      {"canvas scaled", [&] { canvas->transform()->set_localScale({2, 2, 1}); }, {}},
+      {"canvas scaled",
+       [&] {
+         canvas->transform()->set_localScale({2, 2, 1});
+       },
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,12 +185,13 @@ TEST_F(DirtyTest, ArtPicturesArePaintedWhenFirstDrawn) {
   if (!EmojiGlyphs::Available()) GTEST_SKIP() << "no colour emoji font";
   ASSERT_TRUE(ArtBook::LoadText(R"({
     "styles": {"pill": {"top": "#88EE66", "bottom": "#33AA33", "outline": "#226622", "outlineWidth": 4,)"
-        R"( "radius": 24, "shadow": 6}},
+                                R"( "radius": 24, "shadow": 6}},
     "sprites": [
       {"key": "Apple", "glyph": "🍎", "backing": "circle", "tint": "#FFD090"},
       {"key": "Sale", "glyphs": [{"text": "SALE"}], "backing": "square", "badge": {"glyph": "⭐", "corner": "tr"}},
       {"key": "Btn*", "style": "pill"}
-    ]})", "lazy"))
+    ]})",
+                                "lazy"))
       << ArtBook::Errors()[0];
   struct Case {
     const char* key;
@@ -234,7 +240,7 @@ TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
   struct Case {
     const char* what;
     Color cover;
-    Vector2 at, offset;  // of the picture, and of the cover from it
+    Vector2 at, offset;   // of the picture, and of the cover from it
     bool coverIsPicture;  // a rounded placeholder: its corners show what lies under them
     bool painted;
   };
@@ -271,7 +277,7 @@ TEST_F(DirtyTest, PicturesUnderAnOpaqueCoverOrOffTheScreenAreNotPainted) {
 TEST_F(DirtyTest, APictureUnderAPanelOfOpaqueSlicesIsNotPainted) {
   struct Case {
     const char* what;
-    Vector2 at, size;     // of the panel
+    Vector2 at, size;  // of the panel
     bool seeThroughCorner;
     bool painted;
   };
@@ -392,8 +398,14 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
   };
   const Case cases[] = {
       {"colour", [&] { img->color = Color(1, 0, 0, 1); }},
-      {"size", [&] { box->rectTransform()->sizeDelta = {250, 200}; }},
-      {"position", [&] { box->rectTransform()->anchoredPosition = {5, 0}; }},
+      {"size",
+       [&] {
+         box->rectTransform()->sizeDelta = {250, 200};
+       }},
+      {"position",
+       [&] {
+         box->rectTransform()->anchoredPosition = {5, 0};
+       }},
       {"text", [&] { label->text = "13"; }},
       {"deactivated", [&] { box->SetActive(false); }},
       {"activated", [&] { box->SetActive(true); }},
@@ -402,7 +414,10 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
       {"text appended", [&] { label->text += "4"; }},
       {"graphic switched off", [&] { img->set_enabled(false); }},
       {"graphic switched on", [&] { img->set_enabled(true); }},
-      {"turned", [&] { box->transform()->set_localEulerAngles({0, 0, 15}); }},
+      {"turned",
+       [&] {
+         box->transform()->set_localEulerAngles({0, 0, 15});
+       }},
       {"group alpha", [&] { group->set_alpha(0.4f); }},
   };
   for (const Case& c : cases) {
@@ -468,11 +483,13 @@ TEST_F(WindowDirtyTest, PartlyRedrawnFramesShowWhatAWholeFrameShows) {
       {"colour", 1, [&](int) { pic->color = Color(1, 0.5f, 0.5f, 1); }},
       {"text", 1, [&](int) { label->text = "score 1337"; }},
       {"hole moved", 2, [&](int) { hole->rectTransform()->anchoredPosition += Vector2(7, -3); }},
-      {"one gone while the hand moves", 1, [&](int) {
+      {"one gone while the hand moves", 1,
+       [&](int) {
          gone->gameObject()->SetActive(false);
          hand->rectTransform()->anchoredPosition += Vector2(5, 9);
        }},
-      {"one back while the hand grows", 1, [&](int) {
+      {"one back while the hand grows", 1,
+       [&](int) {
          gone->gameObject()->SetActive(true);
          hand->rectTransform()->sizeDelta += Vector2(3, 3);
        }},
@@ -545,7 +562,8 @@ TEST_F(WindowDirtyTest, AFlightOverAScrolledPageLeavesNoTrail) {
     RunFrames(1);  // a whole frame: the window's picture starts right
     for (int f = 0; f < 16; ++f) {
       for (size_t i = 0; i < coins.size(); ++i)
-        coins[i]->rectTransform()->anchoredPosition += Vector2(13.0f + 3 * i, 31.0f + 2 * i) * (scrolling ? -1.0f : 1.0f);
+        coins[i]->rectTransform()->anchoredPosition +=
+            Vector2(13.0f + 3 * i, 31.0f + 2 * i) * (scrolling ? -1.0f : 1.0f);
       if (scrolling) scroll->set_verticalNormalizedPosition(0.6f - 0.013f * (f + 1));
       uint64_t drawn = UIRenderer::framesDrawn();
       RunFrames(1);
@@ -614,9 +632,13 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
       {"colour under an overlap", [&] { under->color = Color(1, 0.5f, 0.5f, 1); }},
       {"moved under an overlap", [&] { under->rectTransform()->anchoredPosition += Vector2(7, -5); }},
       {"text", [&] { label->text = "score 13"; }},
-      {"moved partly out of a clip", [&] { inside->rectTransform()->anchoredPosition = {50, 30}; }},
+      {"moved partly out of a clip",
+       [&] {
+         inside->rectTransform()->anchoredPosition = {50, 30};
+       }},
       {"deactivated", [&] { over->gameObject()->SetActive(false); }},
-      {"added between others", [&] {
+      {"added between others",
+       [&] {
          added = Box(canvas, "Added", {100, 250}, {40, 40});
          added->AddComponent<Image>()->color = Color(0, 1, 0, 1);
          added->transform()->SetSiblingIndex(1);
@@ -628,20 +650,27 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
       // The dim and its hole are composed once and laid again while they stay as they are.
       {"inside the hole alone", [&] { under->color = Color(1, 1, 0.5f, 1); }},
       {"hole's picture", [&] { hole->sprite = Sprites::Load("Nowhere[Round_1]"); }},
-      {"hole grown past what changed", [&] { hole->rectTransform()->sizeDelta = {110, 110}; }},
-      {"one gone while one past the dim changes", [&] {
+      {"hole grown past what changed",
+       [&] {
+         hole->rectTransform()->sizeDelta = {110, 110};
+       }},
+      {"one gone while one past the dim changes",
+       [&] {
          added->SetActive(false);
          badge->color = Color(0.2f, 0.2f, 1, 1);
        }},
-      {"one back while one past the dim moves", [&] {
+      {"one back while one past the dim moves",
+       [&] {
          added->SetActive(true);
          badge->rectTransform()->anchoredPosition += Vector2(-6, 4);
        }},
-      {"one gone beside one that changes", [&] {
+      {"one gone beside one that changes",
+       [&] {
          over->gameObject()->SetActive(false);
          under->color = Color(0.4f, 0.4f, 1, 1);
        }},
-      {"one back beside one that moves", [&] {
+      {"one back beside one that moves",
+       [&] {
          over->gameObject()->SetActive(true);
          under->rectTransform()->anchoredPosition += Vector2(-5, 3);
        }},
@@ -653,7 +682,8 @@ TEST_F(PartialRedrawTest, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
     ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
     EXPECT_LT(UIRenderer::lastDrawnArea(), 360.0 * 640 / 3) << "more than the change was redrawn";
     UIRenderer::DrawAll(*fresh, clear, false);
-    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"), want = Pixels(*fresh, tmp.path() + "/fresh.png");
+    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"),
+                         want = Pixels(*fresh, tmp.path() + "/fresh.png");
     ASSERT_EQ(got.size(), want.size());
     size_t differ = 0;
     for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
@@ -724,7 +754,8 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
   TempDir tmp;
   auto same = [&] {
     UIRenderer::DrawAll(*fresh, clear, false);
-    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"), want = Pixels(*fresh, tmp.path() + "/fresh.png");
+    std::vector<uint8_t> got = Pixels(*kept, tmp.path() + "/kept.png"),
+                         want = Pixels(*fresh, tmp.path() + "/fresh.png");
     if (got.size() != want.size() || got.empty()) return false;
     size_t differ = 0;
     for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
@@ -734,8 +765,8 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
   const Vector2 grab(180, 120);  // the list's middle, in screen pixels from the bottom-left
   struct Case {
     const char* what;
-    int frames;                      // frames the change takes, each redrawn and compared
-    std::function<void(int)> step;   // before each frame
+    int frames;                     // frames the change takes, each redrawn and compared
+    std::function<void(int)> step;  // before each frame
   };
   const Case cases[] = {
       {"colour", 1, [&](int) { pic->color = Color(1, 0.4f, 0.4f, 1); }},
@@ -752,8 +783,14 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
       {"object activated", 1, [&](int) { inGroup->gameObject()->SetActive(true); }},
       {"moved to another parent", 1, [&](int) { mover->transform()->SetParent(parentB->transform(), false); }},
       {"its parent moved", 1, [&](int) { parentB->rectTransform()->anchoredPosition.y -= 12; }},
-      {"turned", 1, [&](int) { pic->transform()->set_localEulerAngles({0, 0, 30}); }},
-      {"scaled", 1, [&](int) { mover->transform()->set_localScale({1.3f, 1.3f, 1}); }},
+      {"turned", 1,
+       [&](int) {
+         pic->transform()->set_localEulerAngles({0, 0, 30});
+       }},
+      {"scaled", 1,
+       [&](int) {
+         mover->transform()->set_localScale({1.3f, 1.3f, 1});
+       }},
       {"group alpha", 1, [&](int) { group->set_alpha(0.3f); }},
       {"clip switched off", 1, [&](int) { clip->set_enabled(false); }},
       {"clip switched on", 1, [&](int) { clip->set_enabled(true); }},
@@ -761,19 +798,23 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
       {"clip moved off the screen", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x -= 400; }},
       {"clip moved back", 1, [&](int) { clipBox->rectTransform()->anchoredPosition.x += 400; }},
       {"mask graphic hidden", 1, [&](int) { mask->showMaskGraphic = false; }},
-      {"picture pixels", 1, [&](int) {
+      {"picture pixels", 1,
+       [&](int) {
          for (size_t i = 0; i < raw->texture->pixels().size(); i += 4) raw->texture->pixels()[i + 1] = 0;
          raw->texture->Apply();
        }},
       {"canvas order", 1, [&](int) { top->GetComponent<Canvas>()->set_sortingOrder(-1); }},
       {"destroyed", 1, [&](int) { Object::Destroy(doomed->gameObject()); }},
-      {"colour tween", 20, [&](int f) {
+      {"colour tween", 20,
+       [&](int f) {
          if (f == 0) tween::Colour(inGroup, Color(0, 1, 0, 1), 0.2f);
        }},
-      {"move tween", 20, [&](int f) {
+      {"move tween", 20,
+       [&](int f) {
          if (f == 0) tween::AnchorPos(parentB->rectTransform(), {90, 70}, 0.2f);
        }},
-      {"list dragged", 6, [&](int f) {
+      {"list dragged", 6,
+       [&](int f) {
          if (f == 0) {
            Input::QueueMouseMove(grab);
            Input::QueueMouseButton(0, true);

@@ -6,11 +6,11 @@
 //   hover and groups above - enter and exit, and canvas groups over a button
 //   still pointer - changes under a pointer that does not move
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/ui/EventSystem.h"
@@ -37,7 +37,10 @@ class Recorder : public MonoBehaviour,
  public:
   std::vector<std::string> log;
   Vector2 lastDelta, pressPosition;
-  void OnPointerDown(PointerEventData& e) override { log.push_back("down"); pressPosition = e.pressPosition; }
+  void OnPointerDown(PointerEventData& e) override {
+    log.push_back("down");
+    pressPosition = e.pressPosition;
+  }
   void OnPointerUp(PointerEventData&) override { log.push_back("up"); }
   void OnPointerClick(PointerEventData&) override { log.push_back("click"); }
   void OnInitializePotentialDrag(PointerEventData&) override { log.push_back("init"); }
@@ -455,25 +458,33 @@ TEST_F(StillPointer, ChangesUnderAStillPointerCastItAgain) {
       {"hovered object deactivated", [](StillPointer& t) { t.cell->SetActive(false); }, "enter Back"},
       {"object above it activated", [](StillPointer& t) { t.cover->SetActive(true); }, "exit Cell, enter Cover"},
       {"hovered object moved away",
-       [](StillPointer& t) { t.cell->rectTransform()->anchoredPosition = {300, 0}; }, "exit Cell, enter Back"},
+       [](StillPointer& t) {
+         t.cell->rectTransform()->anchoredPosition = {300, 0};
+       },
+       "exit Cell, enter Back"},
       {"its parent moved away",
-       [](StillPointer& t) { t.holder->rectTransform()->anchoredPosition = {0, 350}; }, "exit Cell, enter Back"},
+       [](StillPointer& t) {
+         t.holder->rectTransform()->anchoredPosition = {0, 350};
+       },
+       "exit Cell, enter Back"},
       {"touch area narrowed off the pointer",
        [](StillPointer& t) { t.cell->GetComponent<Image>()->raycastPadding = Vector4(110, 0, 0, 0); },
        "exit Cell, enter Back"},
       {"hovered object destroyed", [](StillPointer& t) { Object::Destroy(t.cell); }, "enter Back"},
       {"a blocker appears",
-       [](StillPointer& t) { t.Hovered(Target(t.canvas, "Blocker", {0, 0}, {100, 100})); },
+       [](StillPointer& t) {
+         t.Hovered(Target(t.canvas, "Blocker", {0, 0}, {100, 100}));
+       },
        "exit Cell, enter Blocker"},
-      {"no longer a target",
-       [](StillPointer& t) { t.cell->GetComponent<Image>()->raycastTarget = false; }, "exit Cell, enter Back"},
-      {"graphic disabled",
-       [](StillPointer& t) { t.cell->GetComponent<Image>()->set_enabled(false); }, "exit Cell, enter Back"},
+      {"no longer a target", [](StillPointer& t) { t.cell->GetComponent<Image>()->raycastTarget = false; },
+       "exit Cell, enter Back"},
+      {"graphic disabled", [](StillPointer& t) { t.cell->GetComponent<Image>()->set_enabled(false); },
+       "exit Cell, enter Back"},
       {"group stops blocking", [](StillPointer& t) { t.group->blocksRaycasts = false; }, "exit Cell, enter Back"},
-      {"graphic removed",
-       [](StillPointer& t) { Object::DestroyImmediate(t.cell->GetComponent<Image>()); }, "exit Cell, enter Back"},
-      {"raycaster disabled",
-       [](StillPointer& t) { t.canvas->GetComponent<GraphicRaycaster>()->set_enabled(false); }, "exit Cell"},
+      {"graphic removed", [](StillPointer& t) { Object::DestroyImmediate(t.cell->GetComponent<Image>()); },
+       "exit Cell, enter Back"},
+      {"raycaster disabled", [](StillPointer& t) { t.canvas->GetComponent<GraphicRaycaster>()->set_enabled(false); },
+       "exit Cell"},
       {"object moved under it",
        [](StillPointer& t) {
          t.cell->rectTransform()->anchoredPosition = {300, 0};
@@ -505,9 +516,13 @@ TEST_F(StillPointer, ChangesThatCannotMoveAHitCastNothing) {
   };
   const Case cases[] = {
       {"nothing", [](StillPointer&) {}},
-      {"colour of the hovered object", [](StillPointer& t) { t.cell->GetComponent<Image>()->color = Color(1, 0, 0, 1); }},
+      {"colour of the hovered object",
+       [](StillPointer& t) { t.cell->GetComponent<Image>()->color = Color(1, 0, 0, 1); }},
       {"group faded out", [](StillPointer& t) { t.group->set_alpha(0); }},
-      {"an object outside the canvases moved", [](StillPointer& t) { t.loose->transform()->set_localPosition({5, 5, 0}); }},
+      {"an object outside the canvases moved",
+       [](StillPointer& t) {
+         t.loose->transform()->set_localPosition({5, 5, 0});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

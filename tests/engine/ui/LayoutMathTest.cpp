@@ -12,8 +12,8 @@ namespace {
 struct RectCase {
   const char* what;
   Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-  Rect local;          // expected rect()
-  Vector2 worldMin;    // expected bottom-left world corner (parent is 1000x800 at the origin, pivot 0)
+  Rect local;        // expected rect()
+  Vector2 worldMin;  // expected bottom-left world corner (parent is 1000x800 at the origin, pivot 0)
   Vector2 worldMax;
 };
 
@@ -46,21 +46,61 @@ TEST_P(RectMath, RectAndCornersFollowAnchorsPivotAndSize) {
   EXPECT_NEAR(corners[2].y, c.worldMax.y, 1e-3) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RectMath,
-    ::testing::Values(
-        RectCase{"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-                 {-100, -50, 200, 100}, {400, 350}, {600, 450}},
-        RectCase{"bottom-left pivot, offset", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 60},
-                 {0, 0, 50, 60}, {10, 20}, {60, 80}},
-        RectCase{"stretch with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40},
-                 {-490, -380, 980, 760}, {10, 20}, {990, 780}},
-        RectCase{"top stretch bar, pivot top", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 100},
-                 {-500, -100, 1000, 100}, {0, 690}, {1000, 790}},
-        RectCase{"top-right anchored, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {100, 50},
-                 {-100, -50, 100, 50}, {895, 745}, {995, 795}},
-        RectCase{"half-width column", {0.5f, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0},
-                 {0, -400, 500, 800}, {500, 0}, {1000, 800}}));
+INSTANTIATE_TEST_SUITE_P(Table, RectMath,
+                         ::testing::Values(RectCase{"centred fixed size",
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.5f},
+                                                    {0, 0},
+                                                    {200, 100},
+                                                    {-100, -50, 200, 100},
+                                                    {400, 350},
+                                                    {600, 450}},
+                                           RectCase{"bottom-left pivot, offset",
+                                                    {0, 0},
+                                                    {0, 0},
+                                                    {0, 0},
+                                                    {10, 20},
+                                                    {50, 60},
+                                                    {0, 0, 50, 60},
+                                                    {10, 20},
+                                                    {60, 80}},
+                                           RectCase{"stretch with inset",
+                                                    {0, 0},
+                                                    {1, 1},
+                                                    {0.5f, 0.5f},
+                                                    {0, 0},
+                                                    {-20, -40},
+                                                    {-490, -380, 980, 760},
+                                                    {10, 20},
+                                                    {990, 780}},
+                                           RectCase{"top stretch bar, pivot top",
+                                                    {0, 1},
+                                                    {1, 1},
+                                                    {0.5f, 1},
+                                                    {0, -10},
+                                                    {0, 100},
+                                                    {-500, -100, 1000, 100},
+                                                    {0, 690},
+                                                    {1000, 790}},
+                                           RectCase{"top-right anchored, pivot top-right",
+                                                    {1, 1},
+                                                    {1, 1},
+                                                    {1, 1},
+                                                    {-5, -5},
+                                                    {100, 50},
+                                                    {-100, -50, 100, 50},
+                                                    {895, 745},
+                                                    {995, 795}},
+                                           RectCase{"half-width column",
+                                                    {0.5f, 0},
+                                                    {1, 1},
+                                                    {0, 0.5f},
+                                                    {0, 0},
+                                                    {0, 0},
+                                                    {0, -400, 500, 800},
+                                                    {500, 0},
+                                                    {1000, 800}}));
 
 TEST_F(UITest, OffsetsMoveEdgesWithoutMovingTheOthers) {
   auto parent = GameObject::Create("Parent", true);

@@ -1,10 +1,10 @@
 // Pictures kept within their memory budgets: pixels of pictures not drawn for a while and sized
 // copies pushed out by others are let go, and a picture drawn again after that looks the same.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/render/Font.h"
@@ -35,7 +35,8 @@ class PictureMemoryTest : public UITest {
     auto png = Texture2D::LoadFile(path);
     return png ? png->pixels() : std::vector<uint8_t>{};
   }
-  Image* Picture(GameObject* parent, const std::string& name, std::shared_ptr<Sprite> sprite, Vector2 at, Vector2 size) {
+  Image* Picture(GameObject* parent, const std::string& name, std::shared_ptr<Sprite> sprite, Vector2 at,
+                 Vector2 size) {
     auto* img = Box(parent, name, at, size)->AddComponent<Image>();
     img->sprite = std::move(sprite);
     return img;

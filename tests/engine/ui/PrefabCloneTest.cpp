@@ -1,8 +1,8 @@
 // Scripts that can't be copied (they hold a Subscription) still clone with every registered field.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/Debug.h"
@@ -65,9 +65,8 @@ class PrefabClone : public UITest {
         .Field("layer", &PanelBase::layer)
         .Bind("btn_ok", &Listening::btn_ok)
         .Bind("t_label", &Listening::t_label);
-    ScriptRegistry::Register<Opaque>("Opaque").Setter("mode", [](Opaque& o, const nlohmann::json& v) {
-      return ScriptRegistry::AssignScalar(o.mode, v);
-    });
+    ScriptRegistry::Register<Opaque>("Opaque").Setter(
+        "mode", [](Opaque& o, const nlohmann::json& v) { return ScriptRegistry::AssignScalar(o.mode, v); });
   }
   void TearDown() override {
     ScriptRegistry::Clear();

@@ -1,7 +1,8 @@
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "UIFixture.h"
@@ -58,7 +59,8 @@ class PrefabTest : public UITest {
       "children": [
         { "name": "Header", "children": [
           { "name": "t_title", "components": [ { "type": "Text", "text": "Hi" } ] } ] },
-        { "name": ")" + buttonName + R"(", "components": [ { "type": "Image" }, { "type": "Button" } ] }
+        { "name": ")" +
+           buttonName + R"(", "components": [ { "type": "Image" }, { "type": "Button" } ] }
       ]
     })";
   }
@@ -78,7 +80,7 @@ TEST_F(PrefabTest, ScriptFieldsAndWidgetsAreBoundAndFollowClones) {
   ASSERT_TRUE(panel->btn_close);
   EXPECT_EQ(panel->btn_close->gameObject()->name(), "btn_close");
   EXPECT_EQ(panel->t_title->text, "Hi");  // found below an intermediate child
-  EXPECT_EQ(panel->awakeSawButton, -1);    // a template never wakes
+  EXPECT_EQ(panel->awakeSawButton, -1);   // a template never wakes
 
   GameObject* canvas = MakeCanvas();
   GameObject* clone = GameObject::Instantiate(*tpl, canvas->transform());
@@ -105,10 +107,12 @@ TEST_F(PrefabTest, ANameBoundTwiceUnderAPanelNeedsAPath) {
   auto panel = [](const std::string& bind) {
     return R"({
       "name": "UI_Test",
-      "components": [ { "script": "TestPanel")" + bind + R"( } ],
+      "components": [ { "script": "TestPanel")" +
+           bind +
+           R"( } ],
       "children": [
         { "name": "Board", "children": [ { "name": "t_title", "components": [ { "type": "Text",)"
-            R"( "text": "board" } ] } ] },
+           R"( "text": "board" } ] } ] },
         { "name": "Info", "children": [ { "name": "t_title", "components": [ { "type": "Text", "text": "info" } ] } ] },
         { "name": "btn_close", "components": [ { "type": "Image" }, { "type": "Button" } ] }
       ]
@@ -125,19 +129,23 @@ TEST_F(PrefabTest, ANameBoundTwiceUnderAPanelNeedsAPath) {
 }
 
 TEST_F(PrefabTest, BadContentGivesErrors) {
-  struct C { const char* json; const char* part; };
-  for (C c : {C{"{ nope", "not valid JSON"},
-              C{R"({"components": [{"type": "Sprocket"}]})", "unknown component type 'Sprocket'"},
-              C{R"({"components": [{"type": "Image", "colour": "#fff"}]})", "unknown property 'colour'"},
-              C{R"({"components": [{"type": "Image", "fillAmount": "half"}]})", "bad value for 'fillAmount'"},
-              C{R"({"components": [{"script": "Nobody"}]})", "script class 'Nobody'"},
-              C{R"({"components": [{"script": "TestPanel", "fields": {"nope": 1}}]})", "no registered field 'nope'"},
-              C{R"({"components": [{"script": "TestPanel", "fields": {"count": 1.5}}]})", "bad value for TestPanel.count"},
-              C{R"({"rect": {"size": [1, 2]}})", "unknown rect value 'size'"},
-              C{R"({"children": [{"prefab": "../secrets"}]})", "not a valid prefab key"},
-              C{R"({"children": [{"prefab": "No_Such_One"}]})", "has no file"},
-              C{R"({"components": [{"type": "ScrollRect", "content": "Nowhere"}]})", "refers to 'Nowhere'"},
-              C{R"({"childs": []})", "unknown key 'childs'"}}) {
+  struct C {
+    const char* json;
+    const char* part;
+  };
+  for (C c :
+       {C{"{ nope", "not valid JSON"},
+        C{R"({"components": [{"type": "Sprocket"}]})", "unknown component type 'Sprocket'"},
+        C{R"({"components": [{"type": "Image", "colour": "#fff"}]})", "unknown property 'colour'"},
+        C{R"({"components": [{"type": "Image", "fillAmount": "half"}]})", "bad value for 'fillAmount'"},
+        C{R"({"components": [{"script": "Nobody"}]})", "script class 'Nobody'"},
+        C{R"({"components": [{"script": "TestPanel", "fields": {"nope": 1}}]})", "no registered field 'nope'"},
+        C{R"({"components": [{"script": "TestPanel", "fields": {"count": 1.5}}]})", "bad value for TestPanel.count"},
+        C{R"({"rect": {"size": [1, 2]}})", "unknown rect value 'size'"},
+        C{R"({"children": [{"prefab": "../secrets"}]})", "not a valid prefab key"},
+        C{R"({"children": [{"prefab": "No_Such_One"}]})", "has no file"},
+        C{R"({"components": [{"type": "ScrollRect", "content": "Nowhere"}]})", "refers to 'Nowhere'"},
+        C{R"({"childs": []})", "unknown key 'childs'"}}) {
     std::string error;
     EXPECT_FALSE(PrefabLoader::BuildFromJson(c.json, "Bad", error)) << c.json;
     EXPECT_NE(error.find("Prefab 'Bad'"), std::string::npos) << error;

@@ -1,8 +1,8 @@
 // The recycling list: cells only for rows in view, reused while scrolling, the reader's place kept
 // over a reload; and the script's wait for a named object.
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/ui/RecycleListView.h"

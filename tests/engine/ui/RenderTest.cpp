@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "UIFixture.h"
@@ -78,9 +77,9 @@ TEST_F(RenderTest, PrefabDrawsBackgroundHalfFilledBarAndText) {
   EXPECT_GT(white, 1000);
   // Radial timer filled three quarters clockwise from the top: its top-left quarter is empty.
   const Rgb amber{0xE0, 0xA0, 0x20};
-  EXPECT_TRUE(Near(At(*png, 540 + 200 + 60, 960 + 150 - 60), amber));   // top-right
-  EXPECT_TRUE(Near(At(*png, 540 + 200 - 60, 960 + 150 + 60), amber));   // bottom-left
-  EXPECT_TRUE(Near(At(*png, 540 + 200 - 60, 960 + 150 - 60), bg));      // top-left
+  EXPECT_TRUE(Near(At(*png, 540 + 200 + 60, 960 + 150 - 60), amber));  // top-right
+  EXPECT_TRUE(Near(At(*png, 540 + 200 - 60, 960 + 150 + 60), amber));  // bottom-left
+  EXPECT_TRUE(Near(At(*png, 540 + 200 - 60, 960 + 150 - 60), bg));     // top-left
   // A transparent group hides its subtree; half alpha blends it.
   auto* group = prefab->transform()->Find("Progress")->gameObject()->AddComponent<CanvasGroup>();
   group->set_alpha(0);
@@ -168,7 +167,10 @@ TEST_F(RenderTest, PlaceholdersAreDeterministicAndLabelled) {
   EXPECT_TRUE(a->placeholder);
   EXPECT_EQ(a->texture->pixels(), b->texture->pixels());
   EXPECT_NE(a->texture->pixels(), c->texture->pixels());
-  struct L { const char* key; const char* label; };
+  struct L {
+    const char* key;
+    const char* label;
+  };
   for (L l : {L{"Items[Bread_3]", "B3"}, L{"icon_coin", "IC"}, L{"UI/GoldChest", "GC"}, L{"Chains[Energy_12]", "E12"},
               L{"bg", "B"}, L{"__", "?"}})
     EXPECT_EQ(Sprites::PlaceholderLabel(l.key), l.label) << l.key;
@@ -307,14 +309,17 @@ class ScriptTest : public UITest {
 
 TEST_F(ScriptTest, SameScriptGivesIdenticalScreenshots) {
   std::string a = tmp.path() + "/a.png", b = tmp.path() + "/b.png", mid = tmp.path() + "/mid.png";
-  std::string script = "# tap the button, fling the list, look\n"
-                       "tap 540 760\n"
-                       "wait 0.1\n"
-                       "screenshot " + mid + "\n"
-                       "drag 540 1500 540 1200 0.25\n"
-                       "wait 0.4\n"
-                       "key Escape\n"
-                       "screenshot SHOT\n";
+  std::string script =
+      "# tap the button, fling the list, look\n"
+      "tap 540 760\n"
+      "wait 0.1\n"
+      "screenshot " +
+      mid +
+      "\n"
+      "drag 540 1500 540 1200 0.25\n"
+      "wait 0.4\n"
+      "key Escape\n"
+      "screenshot SHOT\n";
   BuildScene();
   std::string s1 = script;
   s1.replace(s1.find("SHOT"), 4, a);
@@ -369,7 +374,10 @@ TEST_F(ScriptTest, APipeIsPlayedLineByLine) {
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {
-  struct C { const char* text; const char* error; };
+  struct C {
+    const char* text;
+    const char* error;
+  };
   for (C c : {C{"tap 1\n", "script line 1: expected 'tap X Y'"},
               C{"wait 1\nfly 2 3\n", "script line 2: unknown command 'fly'"},
               C{"key Hyper\n", "script line 1: unknown key 'Hyper'"},
@@ -385,7 +393,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
   ScriptPlayer ok;
   std::string error;
   ASSERT_TRUE(ok.LoadText(
-      "# comment\n\ntap 1 2 # trailing\nkey escape\nscreenshot out dir/x.png\ntype  Ann Lee+1@ex.org  # who\r\n", error));
+      "# comment\n\ntap 1 2 # trailing\nkey escape\nscreenshot out dir/x.png\ntype  Ann Lee+1@ex.org  # who\r\n",
+      error));
   ASSERT_EQ(ok.commands().size(), 4u);
   EXPECT_EQ(ok.commands()[2].text, "out dir/x.png");
   EXPECT_EQ(ok.commands()[3].text, "Ann Lee+1@ex.org");
@@ -394,15 +403,16 @@ TEST(ScriptParse, ErrorsNameTheLine) {
 TEST(KastelCommand, RendersAPrefabHeadless) {
   TempDir tmp;
   std::string out = tmp.path() + "/prefab.png";
-  std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + KASTEL_KASTEL_EXE + "' --headless --virtual-time --profile '" +
-                    tmp.path() + "/profile' --render-prefab Test_Prefab '" + out + "' > /dev/null 2>&1";
+  std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + KASTEL_KASTEL_EXE +
+                    "' --headless --virtual-time --profile '" + tmp.path() + "/profile' --render-prefab Test_Prefab '" +
+                    out + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   auto png = Texture2D::LoadFile(out);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->width(), 1080);
   EXPECT_TRUE(Near(At(*png, 150, 760), {0x30, 0xC0, 0x50}));
-  std::string bad = std::string("SDL_VIDEODRIVER=dummy '") + KASTEL_KASTEL_EXE + "' --headless --profile '" + tmp.path() +
-                    "/profile' --render-prefab No_Such_Prefab '" + out + "' > /dev/null 2>&1";
+  std::string bad = std::string("SDL_VIDEODRIVER=dummy '") + KASTEL_KASTEL_EXE + "' --headless --profile '" +
+                    tmp.path() + "/profile' --render-prefab No_Such_Prefab '" + out + "' > /dev/null 2>&1";
   EXPECT_NE(std::system(bad.c_str()), 0);
 }
 

@@ -1,9 +1,9 @@
 // A script names the object it taps by its name or by a path of names: "Popup/btn_Close" is the
 // popup's own close button, not the one of the panel under it.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/ui/Graphic.h"
@@ -23,13 +23,12 @@ TEST_F(ScriptObjectPathTest, APathTapsTheButtonInsideItsParent) {
     int settingsClicks, languageClicks;
     bool error;
   } cases[] = {
-      {"btn_Close", 1, 0, false},                    // the first in the hierarchy: the panel below
-      {"Language/btn_Close", 0, 1, false},           // the popup's own
-      {"Settings/btn_Close", 1, 0, false},
-      {"Root/Language/btn_Close", 0, 1, false},      // any depth
-      {"Shop/btn_Close", 0, 0, true},                // no such parent
-      {"Language/btn_Open", 0, 0, true},             // no such child inside it
-      {"Hidden/btn_Close", 0, 0, true},              // an inactive parent is not shown
+      {"btn_Close", 1, 0, false},           // the first in the hierarchy: the panel below
+      {"Language/btn_Close", 0, 1, false},  // the popup's own
+      {"Settings/btn_Close", 1, 0, false}, {"Root/Language/btn_Close", 0, 1, false},  // any depth
+      {"Shop/btn_Close", 0, 0, true},                                                 // no such parent
+      {"Language/btn_Open", 0, 0, true},                                              // no such child inside it
+      {"Hidden/btn_Close", 0, 0, true},                                               // an inactive parent is not shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

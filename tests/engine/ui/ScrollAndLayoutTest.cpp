@@ -194,7 +194,10 @@ TEST_F(UITest, GridFillsRowsByColumnCount) {
   for (int i = 0; i < 7; ++i) cells.push_back(Box(grid, "C" + std::to_string(i), {0, 0}, {1, 1}));
   LayoutRebuilder::ForceRebuildLayoutImmediate(grid->rectTransform());
   Rect gr = WorldRect(grid);
-  struct Expect { int index; float dx, dyFromTop; };
+  struct Expect {
+    int index;
+    float dx, dyFromTop;
+  };
   for (Expect e : {Expect{0, 5, 7}, Expect{2, 5 + 220, 7}, Expect{3, 5, 7 + 100}, Expect{6, 5, 7 + 200}}) {
     Rect r = WorldRect(cells[e.index]);
     EXPECT_FLOAT_EQ(r.xMin() - gr.xMin(), e.dx) << e.index;

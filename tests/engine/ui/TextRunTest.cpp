@@ -1,10 +1,10 @@
 // A label is drawn as one picture of its glyphs, composed again only when it changes: it must look
 // as its glyphs drawn one by one did, and never show what it said before a change.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/render/Texture.h"
@@ -33,7 +33,8 @@ class GlyphByGlyph : public Graphic {
             (g.y < -0.5f || g.y + lay.lineHeight > r.height + 0.5f))
           continue;
         Color gc = all ? *all : g.tinted ? Color(g.color.r, g.color.g, g.color.b, g.color.a * col.a) : col;
-        ctx.Quad(g.texture.get(), Rect(r.xMin() + g.x + by.x, r.yMax() - g.y - g.h + by.y, g.w, g.h), Rect(0, 0, 1, 1), gc);
+        ctx.Quad(g.texture.get(), Rect(r.xMin() + g.x + by.x, r.yMax() - g.y - g.h + by.y, g.w, g.h), Rect(0, 0, 1, 1),
+                 gc);
       }
     };
     glyphs({0, 0}, nullptr);
@@ -113,12 +114,23 @@ TEST_F(TextRunTest, ALabelLooksAsItsGlyphsDrawnOneByOne) {
   };
   const Case cases[] = {
       {"grey digits", {}, nullptr},
-      {"white words over both colours", {"Collect all rewards", Color::white(), 52, TextAnchor::MiddleCenter, {0, 0}, {900, 120}}, nullptr},
+      {"white words over both colours",
+       {"Collect all rewards", Color::white(), 52, TextAnchor::MiddleCenter, {0, 0}, {900, 120}},
+       nullptr},
       {"a see-through colour", {"Level 12", Color(0.1f, 0.2f, 0.9f, 0.6f), 40}, nullptr},
-      {"a coloured tag inside", {"Get <color=#ff3030>250</color> coins", Color::white(), 40, TextAnchor::MiddleLeft, {0, 0}, {800, 100}}, nullptr},
-      {"placed on half pixels", {"Shop", Color(0.1f, 0.1f, 0.1f, 1), 36, TextAnchor::UpperLeft, {10.5f, -20.25f}, {300, 90}}, nullptr},
+      {"a coloured tag inside",
+       {"Get <color=#ff3030>250</color> coins", Color::white(), 40, TextAnchor::MiddleLeft, {0, 0}, {800, 100}},
+       nullptr},
+      {"placed on half pixels",
+       {"Shop", Color(0.1f, 0.1f, 0.1f, 1), 36, TextAnchor::UpperLeft, {10.5f, -20.25f}, {300, 90}},
+       nullptr},
       {"wrapped and cut to two lines",
-       {"One two three four five six seven eight nine ten", Color(1, 1, 1, 1), 40, TextAnchor::UpperLeft, {0, 0}, {330, 100}},
+       {"One two three four five six seven eight nine ten",
+        Color(1, 1, 1, 1),
+        40,
+        TextAnchor::UpperLeft,
+        {0, 0},
+        {330, 100}},
        [](Text& t) { t.lineSpacing = 1.1f; }},
       {"bold", {"Play", Color(0.9f, 0.9f, 1, 1), 60}, [](Text& t) { t.fontStyle = FontStyle::Bold; }},
       {"outlined",
@@ -170,16 +182,16 @@ TEST_F(TextRunTest, AChangedLabelLooksLikeANewOneWithTheSameSettings) {
       {"faded", base, with([](Label& l) { l.color.a = 0.4f; })},
       {"another size", base, with([](Label& l) { l.size = 52; })},
       {"another alignment", base, with([](Label& l) { l.anchor = TextAnchor::LowerRight; })},
-      {"moved", base, with([](Label& l) { l.pos = {37, -81}; })},
+      {"moved", base, with([](Label& l) {
+         l.pos = {37, -81};
+       })},
       {"a tag's colour", with([](Label& l) { l.text = "<color=#ff0000>12</color>00"; }),
        with([](Label& l) { l.text = "<color=#00ff00>12</color>00"; })},
-      {"colour around a tag", with([](Label& l) { l.text = "<color=#ff0000>12</color>00"; }),
-       with([](Label& l) {
+      {"colour around a tag", with([](Label& l) { l.text = "<color=#ff0000>12</color>00"; }), with([](Label& l) {
          l.text = "<color=#ff0000>12</color>00";
          l.color = Color(0.2f, 0.9f, 0.9f, 1);
        })},
-      {"a line cut away by a lower box",
-       with([](Label& l) {
+      {"a line cut away by a lower box", with([](Label& l) {
          l.text = "first line\nsecond line";
          l.box = {420, 160};
        }),

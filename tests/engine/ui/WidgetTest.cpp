@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "UIFixture.h"
 #include "engine/ui/GifPlayer.h"
@@ -27,7 +27,7 @@ TEST_F(UITest, SliderFollowsThePointerAndMovesItsFill) {
   s->wholeNumbers = true;
   std::vector<float> seen;
   s->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
-  Press({540 - 200 + 100, 960});  // a quarter of the way
+  Press({540 - 200 + 100, 960});   // a quarter of the way
   EXPECT_FLOAT_EQ(s->value(), 2);  // 2.5 rounds half to even
   MoveTo({540 + 200, 960});
   Release();
@@ -65,10 +65,9 @@ TEST_F(UITest, DropdownOpensAListAndPicksAnOption) {
 TEST_F(UITest, GifPlayerStepsFramesOnGameTime) {
   // Two 1x1 frames (red for 0.1 s, blue for 0.2 s), looping.
   const unsigned char gif[] = {
-      'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
-      0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
-      0x21, 0xF9, 4, 0, 20, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,
-      0x3B};
+      'G', 'I', 'F', '8', '9', 'a',  1,    0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0,    0xFF, 0x21, 0xF9, 4,
+      0,   10,  0,   0,   0,   0x2C, 0,    0, 0, 0, 1,    0, 1, 0,    0, 2, 2, 0x44, 0x01, 0,    0x21, 0xF9,
+      4,   0,   20,  0,   0,   0,    0x2C, 0, 0, 0, 0,    1, 0, 1,    0, 0, 2, 2,    0x4C, 0x01, 0,    0x3B};
   TempDir tmp;
   std::string path = tmp.path() + "/anim.gif";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(gif), sizeof gif);

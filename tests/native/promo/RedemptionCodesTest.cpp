@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "harness/Harness.h"
 #include "native/LocalCloud.h"
@@ -56,7 +55,8 @@ TEST_F(RedemptionCodesTest, EachAccountClaimsOnceInsideTheWindow) {
       {"u1", "", 5, "not_exists"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, c.uid, c.code, c.now)), c.answer) << c.uid << " " << c.code << " @" << c.now;
+    EXPECT_EQ(Answer(RedemptionCodes::Claim(cloud, c.uid, c.code, c.now)), c.answer)
+        << c.uid << " " << c.code << " @" << c.now;
 }
 
 TEST_F(RedemptionCodesTest, SampleCodesCoverEachAnswer) {

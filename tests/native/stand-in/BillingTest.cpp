@@ -1,12 +1,12 @@
 // Simulated purchases: outcomes from the settings, re-delivery until consumed, across runs.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "harness/NativeTest.h"
-#include "native/StandIn.h"
 #include "native/KeyValueStore.h"
-
-#include <algorithm>
+#include "native/StandIn.h"
 
 namespace kastel::test {
 namespace {
@@ -89,9 +89,12 @@ TEST_F(BillingOutcomes, EachPurchaseTakesTheNextOutcomeOfTheList) {
     const char* otherCallback;  // or ""
     bool owed;
   };
-  const Row rows[] = {{"success", 1, "", true},       {"failure", 0, "onPaymentFailure", false},
-                      {"cancel", 0, "onPaymentCanceled", false}, {"no_answer", 0, "", true},
-                      {"consume_error", 1, "", true}, {"twice", 2, "", true}};
+  const Row rows[] = {{"success", 1, "", true},
+                      {"failure", 0, "onPaymentFailure", false},
+                      {"cancel", 0, "onPaymentCanceled", false},
+                      {"no_answer", 0, "", true},
+                      {"consume_error", 1, "", true},
+                      {"twice", 2, "", true}};
   auto& settings = native::StandIn::Current()->settings();
   settings.billingOutcome = "cancel";
   for (const Row& r : rows) settings.billingOutcomes.push_back(r.outcome);

@@ -1,14 +1,13 @@
 // Calls through the bridge and the callback texts the listener receives for them.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <regex>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Application.h"
+#include "engine/Debug.h"
 #include "harness/NativeTest.h"
 #include "native/StandIn.h"
 
@@ -33,7 +32,9 @@ struct Row {
   std::vector<Expect> expect;  // in this order, among whatever else arrives
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.name;
+}
 
 const std::string kUrl = "https://chat.example";
 
@@ -41,60 +42,112 @@ std::vector<Row> Rows() {
   const std::string uid = "[A-Za-z0-9]{28}";
   Call signIn{"signIn", {}};
   return {
-      {"StartUp", {}, {"onCreate", {NativeValue{}}},
+      {"StartUp",
+       {},
+       {"onCreate", {NativeValue{}}},
        {{"onInitialized", ""}, {"onRemoteConfigPrepared", ""}, {"onAdLoaded", "2"}}},
-      {"RewardedAd", {}, {"showRewardAd", {std::string("Coins"), int32_t{1}}},
-       {{"onAdShow", "2\\|Coins"}, {"onReceiveReward", "0\\|1\\|Coins"}, {"onVideoAdClosed", "Coins"},
+      {"RewardedAd",
+       {},
+       {"showRewardAd", {std::string("Coins"), int32_t{1}}},
+       {{"onAdShow", "2\\|Coins"},
+        {"onReceiveReward", "0\\|1\\|Coins"},
+        {"onVideoAdClosed", "Coins"},
         {"onAdLoaded", "2"}}},
-      {"Interstitial", {}, {"showFullAd", {std::string("Spin")}}, {{"onAdShow", "1\\|Spin"}, {"onFullAdClosed", "Spin"}}},
+      {"Interstitial",
+       {},
+       {"showFullAd", {std::string("Spin")}},
+       {{"onAdShow", "1\\|Spin"}, {"onFullAdClosed", "Spin"}}},
       {"Banner", {}, {"showBanner", {int32_t{3}}}, {{"adLoaded", "Banner\\|3"}}},
-      {"Purchase", {}, {"pay", {int32_t{7}, std::string("gems_1"), std::string("p1")}},
-       {{"onPaymentSuccessWithPurchase", "7\\|GPA\\.[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{5}\\|[0-9a-f]{48}\\|p1"}}},
-      {"PriceData", {}, {"getPaymentDataAsyn", {int32_t{5}}}, {{"onPaymentData", "5\\|\\{.*\"price\":\"\\$0\\.99\".*\\}"}}},
+      {"Purchase",
+       {},
+       {"pay", {int32_t{7}, std::string("gems_1"), std::string("p1")}},
+       {{"onPaymentSuccessWithPurchase",
+         "7\\|GPA\\.[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{5}\\|[0-9a-f]{48}\\|p1"}}},
+      {"PriceData",
+       {},
+       {"getPaymentDataAsyn", {int32_t{5}}},
+       {{"onPaymentData", "5\\|\\{.*\"price\":\"\\$0\\.99\".*\\}"}}},
       {"ConsumeUnknown", {}, {"consumePurchase", {std::string("nope")}}, {{"onConsumeError", ".+"}}},
       {"SignInAnonymous", {}, signIn, {{"onFirestoreConnected", uid}}},
-      {"SetDocument", {signIn}, {"setFirestore", {std::string("player_data"), std::string("{\"a\":1}")}},
+      {"SetDocument",
+       {signIn},
+       {"setFirestore", {std::string("player_data"), std::string("{\"a\":1}")}},
        {{"onFirestoreSetSuccess", "player_data"}}},
-      {"ReadMissingOwnDocument", {signIn}, {"readFirestore", {std::string("player_data")}},
+      {"ReadMissingOwnDocument",
+       {signIn},
+       {"readFirestore", {std::string("player_data")}},
        {{"onFirestoreReadData", "player_data\\|"}}},
-      {"ReadOwnDocument", {signIn, {"setFirestore", {std::string("player_data"), std::string("{\"a\":\"x|y\"}")}}},
+      {"ReadOwnDocument",
+       {signIn, {"setFirestore", {std::string("player_data"), std::string("{\"a\":\"x|y\"}")}}},
        {"readFirestore", {std::string("player_data")}},
        {{"onFirestoreReadData", "player_data\\|\\{\"a\":\"x\\\\u007cy\"\\}"}}},
-      {"UpdateMerges", {signIn, {"setFirestore", {std::string("player_data"), std::string("{\"a\":1,\"b\":1}")}},
+      {"UpdateMerges",
+       {signIn,
+        {"setFirestore", {std::string("player_data"), std::string("{\"a\":1,\"b\":1}")}},
         {"updateFirestore", {std::string("player_data"), std::string("needDownload"), std::string("{\"b\":2}")}}},
        {"readFirestore", {std::string("player_data")}},
        {{"onFirestoreReadData", "player_data\\|\\{\"a\":1,\"b\":2\\}"}}},
-      {"Update", {signIn}, {"updateFirestore", {std::string("player_data"), std::string("needDownload"), std::string("{\"b\":2}")}},
+      {"Update",
+       {signIn},
+       {"updateFirestore", {std::string("player_data"), std::string("needDownload"), std::string("{\"b\":2}")}},
        {{"onFirestoreUpdateSuccess", "player_data\\|needDownload"}}},
-      {"ReadMissingNamedDocument", {signIn}, {"readFirestore", {std::string("global_notify"), std::string("mails")}},
+      {"ReadMissingNamedDocument",
+       {signIn},
+       {"readFirestore", {std::string("global_notify"), std::string("mails")}},
        {{"onFirestoreReadData", "global_notify\\|mails\\|\\{\\}"}}},
-      {"BadCollectionRefused", {signIn}, {"readFirestore", {std::string("a/b")}},
+      {"BadCollectionRefused",
+       {signIn},
+       {"readFirestore", {std::string("a/b")}},
        {{"onFirestoreReadFail", "a/b\\|\\{\"code\":\"invalid-argument\".*\\}"}}},
-      {"BadDocumentIdRefused", {signIn}, {"readFirestore", {std::string("c"), std::string("../x")}},
+      {"BadDocumentIdRefused",
+       {signIn},
+       {"readFirestore", {std::string("c"), std::string("../x")}},
        {{"onFirestoreReadFail", "c\\|\\.\\./x\\|\\{\"code\":\"invalid-argument\".*\\}"}}},
-      {"BadIdInWriteRefused", {signIn}, {"setFirestore", {std::string("x y"), std::string("{}")}},
+      {"BadIdInWriteRefused",
+       {signIn},
+       {"setFirestore", {std::string("x y"), std::string("{}")}},
        {{"onFirestoreSetFail", "x y"}}},
-      {"UnknownFunction", {signIn}, {"cloudfunction", {std::string("league-none"), std::string("{\"func_unique_id\":\"17\"}")}},
+      {"UnknownFunction",
+       {signIn},
+       {"cloudfunction", {std::string("league-none"), std::string("{\"func_unique_id\":\"17\"}")}},
        {{"onCloudFunctionFailed", "league-none\\|\\{\"code\":\"not-found\"[^|]*\"func_unique_id\":\"17\"[^|]*\\}"}}},
-      {"FunctionWithBadParams", {signIn}, {"cloudfunction", {std::string("f"), std::string("[1")}},
+      {"FunctionWithBadParams",
+       {signIn},
+       {"cloudfunction", {std::string("f"), std::string("[1")}},
        {{"onCloudFunctionFailed", "f\\|\\{\"code\":\"invalid-argument\".*"}}},
-      {"Chat", {signIn, {"listen", {kUrl, std::string("chats/42")}}},
+      {"Chat",
+       {signIn, {"listen", {kUrl, std::string("chats/42")}}},
        {"sendChat", {kUrl, std::string("chats/42"), std::string("{\"type\":\"text\",\"content\":\"a|b\"}")}},
-       {{"onChatMessage", "\\{\"_id\":\"-[0-9]{13}[0-9a-f]{8}\",\"content\":\"a\\\\u007cb\",\"path\":\"chats/42\","
-                          "\"timestamp\":\"[0-9T:.Z-]+\",\"type\":\"text\"\\}"}}},
-      {"Snapshot", {signIn, {"setFirestore", {std::string("notes"), std::string("{\"x\":1}")}}},
-       {"snapshotFirestore", {std::string("notes")}}, {{"onFirestoreSnapshot", "notes\\|\\{\"x\":1\\}"}}},
-      {"EmailLink", {signIn}, {"signInWithEmailAndPassword", {std::string("a@b.co"), std::string("secret1")}},
+       {{"onChatMessage",
+         "\\{\"_id\":\"-[0-9]{13}[0-9a-f]{8}\",\"content\":\"a\\\\u007cb\",\"path\":\"chats/42\","
+         "\"timestamp\":\"[0-9T:.Z-]+\",\"type\":\"text\"\\}"}}},
+      {"Snapshot",
+       {signIn, {"setFirestore", {std::string("notes"), std::string("{\"x\":1}")}}},
+       {"snapshotFirestore", {std::string("notes")}},
+       {{"onFirestoreSnapshot", "notes\\|\\{\"x\":1\\}"}}},
+      {"EmailLink",
+       {signIn},
+       {"signInWithEmailAndPassword", {std::string("a@b.co"), std::string("secret1")}},
        {{"onFirestoreConnected", uid}}},
-      {"EmailBad", {signIn}, {"signInWithEmailAndPassword", {std::string("nomail"), std::string("secret1")}},
+      {"EmailBad",
+       {signIn},
+       {"signInWithEmailAndPassword", {std::string("nomail"), std::string("secret1")}},
        {{"onFirestoreConnectError", "ERROR_INVALID_EMAIL\\|.+"}}},
-      {"EmailWeakPassword", {signIn}, {"signInWithEmailAndPassword", {std::string("a@b.co"), std::string("12345")}},
+      {"EmailWeakPassword",
+       {signIn},
+       {"signInWithEmailAndPassword", {std::string("a@b.co"), std::string("12345")}},
        {{"onFirestoreConnectError", "ERROR_WEAK_PASSWORD\\|.+"}}},
-      {"Unlink", {signIn, {"signInWithPlayGames", {}}}, {"unlinkProvider", {std::string("playgames.google.com")}},
+      {"Unlink",
+       {signIn, {"signInWithPlayGames", {}}},
+       {"unlinkProvider", {std::string("playgames.google.com")}},
        {{"onFirestoreUnlinked", "playgames\\.google\\.com"}}},
-      {"UnlinkNotLinked", {signIn}, {"unlinkProvider", {std::string("facebook.com")}},
+      {"UnlinkNotLinked",
+       {signIn},
+       {"unlinkProvider", {std::string("facebook.com")}},
        {{"onFirestoreUnlinkedError", "facebook\\.com"}}},
-      {"Leaderboard", {}, {"updateGoogleLeaderBoard", {std::string("world_rank"), int64_t{1200}}},
+      {"Leaderboard",
+       {},
+       {"updateGoogleLeaderBoard", {std::string("world_rank"), int64_t{1200}}},
        {{"onUpdateLeaderBoard", "world_rank\\|0"}}},
   };
 }

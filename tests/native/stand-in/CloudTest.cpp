@@ -1,9 +1,9 @@
 // The local cloud: shared between profiles, listeners that see other players' changes, the
 // function registry, and the offline switch.
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include "harness/NativeTest.h"
 #include "native/CloudFunctions.h"
@@ -158,7 +158,10 @@ TEST_F(Cloud, OfflineEveryCloudCallFails) {
   callbacks().clear();
   std::vector<OfflineRow> rows = {
       {"readFirestore", {S("player_data")}, "onFirestoreReadFail", "player_data|{\"code\":\"unavailable\""},
-      {"readFirestore", {S("global_notify"), S("mails")}, "onFirestoreReadFail", "global_notify|mails|{\"code\":\"unavailable\""},
+      {"readFirestore",
+       {S("global_notify"), S("mails")},
+       "onFirestoreReadFail",
+       "global_notify|mails|{\"code\":\"unavailable\""},
       {"setFirestore", {S("player_data"), S("{}")}, "onFirestoreSetFail", "player_data"},
       {"updateFirestore", {S("player_data"), S("t1"), S("{}")}, "onFirestoreUpdateFail", "player_data|t1"},
       {"cloudfunction", {S("league-x"), S("")}, "onCloudFunctionFailed", "league-x|{\"code\":\"unavailable\""},
@@ -194,4 +197,3 @@ TEST_F(Cloud, TheOfflineSettingAppliesFromTheFile) {
 
 }  // namespace
 }  // namespace kastel::test
-

@@ -1,11 +1,5 @@
 // The real executable's answers to a profile it can't use: a clear message, an error status, and
 // the files left as they were.
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +8,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "harness/Harness.h"
 
@@ -61,7 +60,9 @@ Outcome Wait(pid_t pid, const std::string& errFile) {
   return r;
 }
 
-Outcome Kastel(const std::vector<std::string>& args, const std::string& errFile) { return Wait(Start(args, errFile), errFile); }
+Outcome Kastel(const std::vector<std::string>& args, const std::string& errFile) {
+  return Wait(Start(args, errFile), errFile);
+}
 
 TEST(ExecutableAnswers, AProfileItCannotUseStopsWithAMessageAndChangesNothing) {
   TempDir root;
@@ -109,7 +110,8 @@ TEST(ExecutableAnswers, AProfileItCannotUseStopsWithAMessageAndChangesNothing) {
     }
     EXPECT_EQ(ReadAll(file), before) << c.what;
   }
-  Outcome longPath = Kastel({"--profile", root.path() + "/" + std::string(4200, 'p'), "--headless", "--frames", "3"}, err);
+  Outcome longPath =
+      Kastel({"--profile", root.path() + "/" + std::string(4200, 'p'), "--headless", "--frames", "3"}, err);
   EXPECT_EQ(longPath.status, 1) << longPath.err;
   EXPECT_NE(longPath.err.find("too long"), std::string::npos) << longPath.err;
 }
@@ -134,9 +136,9 @@ TEST(ExecutableAnswers, ASecondProcessOnAProfileIsRefusedUntilTheFirstEnds) {
 TEST(ExecutableAnswers, BadOutputAndScriptPathsAreErrors) {
   TempDir root;
   const std::string err = root.path() + "/e.txt";
-  Outcome shot = Kastel({"--profile", root.path() + "/p", "--headless", "--virtual-time", "--frames", "2", "--screenshot",
-                     root.path() + "/no/such/folder/shot.png"},
-                    err);
+  Outcome shot = Kastel({"--profile", root.path() + "/p", "--headless", "--virtual-time", "--frames", "2",
+                         "--screenshot", root.path() + "/no/such/folder/shot.png"},
+                        err);
   EXPECT_NE(shot.status, 0) << shot.err;
   Outcome script = Kastel({"--profile", root.path() + "/p", "--headless", "--script", root.path()}, err);
   EXPECT_EQ(script.status, 2) << script.err;
@@ -150,7 +152,8 @@ TEST(ExecutableAnswers, DateStartsTheDeviceClockAndRefusesBadInstants) {
   const std::string err = root.path() + "/e.txt";
   for (const char* bad : {"2023-10-25", "2023-10-25T12:00:00", "2023-02-29T00:00:00Z", "2023-10-25T24:00:00Z",
                           "2023-10-25 12:00:00Z", "yesterday", "+2023-10-25T12:00:0Z"}) {
-    Outcome o = Kastel({"--profile", root.path() + "/bad", "--headless", "--virtual-time", "--frames", "2", "--date", bad}, err);
+    Outcome o = Kastel(
+        {"--profile", root.path() + "/bad", "--headless", "--virtual-time", "--frames", "2", "--date", bad}, err);
     EXPECT_EQ(o.status, 2) << bad;
     EXPECT_NE(o.err.find("--date needs a UTC instant"), std::string::npos) << bad << ": " << o.err;
   }

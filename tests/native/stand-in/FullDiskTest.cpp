@@ -2,17 +2,16 @@
 // disk, which fails every write of the store's files at SQLite's file layer), a purchase is
 // answered as failed, and the ending says what the last save did. A screenshot onto a full device
 // is an error.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "harness/Harness.h"
-#include "src/session/SessionSupport.h"
 #include "src/session/SessionScripts.h"
+#include "src/session/SessionSupport.h"
 
 namespace kastel::test {
 namespace {
@@ -55,7 +54,8 @@ TEST(FullDisk, APurchaseFailsAndTheEndingSaysTheLastSaveFailed) {
   const std::string before = gems();
   // The first board, past its guide, closes onto the main menu; the gem counter of the top bar
   // scrolls the shop to the gem packs; the first one is bought.
-  std::ofstream(dir.path() + "/buy.txt") << "wait 24\n" << SessionScript("first-board-guide.script")
+  std::ofstream(dir.path() + "/buy.txt") << "wait 24\n"
+                                         << SessionScript("first-board-guide.script")
                                          << "tapobject btn_Close\nwait 4\ntapobject Tab0\nwait 3\n"
                                             "tap 969 72\nwait 2\ntap 199 1104\nwait 3\n";
   ProcessResult r = Kastel(profile, dir.path() + "/err.txt", {"--script", dir.path() + "/buy.txt"});

@@ -6,12 +6,6 @@
 //   crash safety - what a killed process leaves
 //   log syncs - syncs of the write-ahead log
 
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -26,6 +20,11 @@
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/Runtime.h"
 #include "harness/NativeTest.h"
@@ -118,30 +117,45 @@ TEST_F(KeyValue, WritingAValueAgainKeepsTheFileAtItsLastForm) {
   };
   auto str = [](const char* t) { return NativeValue{S(t)}; };
   const std::vector<Case> cases = {
-      {"the same text again", {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("a"), false}},
-       native::KeyValueStore::Value{Type::String, 0, "a"}, 0},
+      {"the same text again",
+       {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"},
+       0},
       {"changed and changed back in one frame",
-       {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("b"), false}, {"mmSetStringValue", str("a"), false}},
-       native::KeyValueStore::Value{Type::String, 0, "a"}, 1},
+       {{"mmSetStringValue", str("a"), true},
+        {"mmSetStringValue", str("b"), false},
+        {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"},
+       1},
       {"the same number as another type",
        {{"mmSetIntValue", NativeValue{int32_t{5}}, true}, {"mmSetLongValue", NativeValue{int64_t{5}}, false}},
-       native::KeyValueStore::Value{Type::Long, 5, ""}, 1},
+       native::KeyValueStore::Value{Type::Long, 5, ""},
+       1},
       {"an empty text after a zero",
        {{"mmSetIntValue", NativeValue{int32_t{0}}, true}, {"mmSetStringValue", str(""), false}},
-       native::KeyValueStore::Value{Type::String, 0, ""}, 1},
+       native::KeyValueStore::Value{Type::String, 0, ""},
+       1},
       {"removed and written back in one frame",
-       {{"mmSetStringValue", str("a"), true}, {"mmRemoveKey", NativeValue{}, false}, {"mmSetStringValue", str("a"), false}},
-       native::KeyValueStore::Value{Type::String, 0, "a"}, 1},
+       {{"mmSetStringValue", str("a"), true},
+        {"mmRemoveKey", NativeValue{}, false},
+        {"mmSetStringValue", str("a"), false}},
+       native::KeyValueStore::Value{Type::String, 0, "a"},
+       1},
       {"written, then removed in one frame",
-       {{"mmSetStringValue", str("a"), true}, {"mmSetStringValue", str("a"), false}, {"mmRemoveKey", NativeValue{}, false}},
-       std::nullopt, 1},
+       {{"mmSetStringValue", str("a"), true},
+        {"mmSetStringValue", str("a"), false},
+        {"mmRemoveKey", NativeValue{}, false}},
+       std::nullopt,
+       1},
   };
   int n = 0;
   for (const auto& c : cases) {
     const S key = "k" + std::to_string(n++);
     for (const auto& step : c.steps) {
-      if (std::holds_alternative<std::monostate>(step.value)) Call(step.method, {key});
-      else Call(step.method, {key, step.value});
+      if (std::holds_alternative<std::monostate>(step.value))
+        Call(step.method, {key});
+      else
+        Call(step.method, {key, step.value});
       if (step.endFrame) RunFrames(1);
     }
     EXPECT_EQ(native::StandIn::Current()->store().pendingCount(), c.pendingAfterLast) << c.what;
@@ -232,7 +246,8 @@ class CrashSafety : public ::testing::Test {
       for (int k = 0; k < n; ++k) {
         S key = "f" + std::to_string(f) + "_" + std::to_string(k);
         NativeBridge::Call("mmSetIntValue2", {S("frames"), key, f});
-        if (padding) NativeBridge::Call("mmSetStringValue2", {S("pad"), "p" + std::to_string(k), S(padding, 'p') + key});
+        if (padding)
+          NativeBridge::Call("mmSetStringValue2", {S("pad"), "p" + std::to_string(k), S(padding, 'p') + key});
       }
       NativeBridge::Call("mmSetIntValue", {S("last"), f});
       if (n < kKeys) {
@@ -348,34 +363,87 @@ struct File {
   sqlite3_file* real;
   bool log;
 };
-sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-int Close(sqlite3_file* f) { return R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK; }
-int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
-int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xWrite(R(f), p, n, o); }
-int Truncate(sqlite3_file* f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); }
+sqlite3_file* R(sqlite3_file* f) {
+  return reinterpret_cast<File*>(f)->real;
+}
+int Close(sqlite3_file* f) {
+  return R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK;
+}
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+  return R(f)->pMethods->xRead(R(f), p, n, o);
+}
+int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+  return R(f)->pMethods->xWrite(R(f), p, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 n) {
+  return R(f)->pMethods->xTruncate(R(f), n);
+}
 int Sync(sqlite3_file* f, int flags) {
   if (reinterpret_cast<File*>(f)->log && Watched()) ++counted;
   return R(f)->pMethods->xSync(R(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* n) { return R(f)->pMethods->xFileSize(R(f), n); }
-int Lock(sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); }
-int Unlock(sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return R(f)->pMethods->xFileControl(R(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); }
-int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) { return R(f)->pMethods->xShmMap(R(f), i, sz, ext, p); }
-int ShmLock(sqlite3_file* f, int off, int n, int flags) { return R(f)->pMethods->xShmLock(R(f), off, n, flags); }
-void ShmBarrier(sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); }
-int ShmUnmap(sqlite3_file* f, int del) { return R(f)->pMethods->xShmUnmap(R(f), del); }
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return R(f)->pMethods->xFetch(R(f), o, n, p); }
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return R(f)->pMethods->xUnfetch(R(f), o, p); }
-const sqlite3_io_methods kMethods = {3,         Close,      Read,        Write,     Truncate,
-                                     Sync,      FileSize,   Lock,        Unlock,    CheckReservedLock,
-                                     FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock,
-                                     ShmBarrier, ShmUnmap,  Fetch,       Unfetch};
+int FileSize(sqlite3_file* f, sqlite3_int64* n) {
+  return R(f)->pMethods->xFileSize(R(f), n);
+}
+int Lock(sqlite3_file* f, int l) {
+  return R(f)->pMethods->xLock(R(f), l);
+}
+int Unlock(sqlite3_file* f, int l) {
+  return R(f)->pMethods->xUnlock(R(f), l);
+}
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return R(f)->pMethods->xCheckReservedLock(R(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return R(f)->pMethods->xFileControl(R(f), op, arg);
+}
+int SectorSize(sqlite3_file* f) {
+  return R(f)->pMethods->xSectorSize(R(f));
+}
+int DeviceCharacteristics(sqlite3_file* f) {
+  return R(f)->pMethods->xDeviceCharacteristics(R(f));
+}
+int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
+  return R(f)->pMethods->xShmMap(R(f), i, sz, ext, p);
+}
+int ShmLock(sqlite3_file* f, int off, int n, int flags) {
+  return R(f)->pMethods->xShmLock(R(f), off, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) {
+  R(f)->pMethods->xShmBarrier(R(f));
+}
+int ShmUnmap(sqlite3_file* f, int del) {
+  return R(f)->pMethods->xShmUnmap(R(f), del);
+}
+int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+  return R(f)->pMethods->xFetch(R(f), o, n, p);
+}
+int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
+  return R(f)->pMethods->xUnfetch(R(f), o, p);
+}
+const sqlite3_io_methods kMethods = {3,
+                                     Close,
+                                     Read,
+                                     Write,
+                                     Truncate,
+                                     Sync,
+                                     FileSize,
+                                     Lock,
+                                     Unlock,
+                                     CheckReservedLock,
+                                     FileControl,
+                                     SectorSize,
+                                     DeviceCharacteristics,
+                                     ShmMap,
+                                     ShmLock,
+                                     ShmBarrier,
+                                     ShmUnmap,
+                                     Fetch,
+                                     Unfetch};
 sqlite3_vfs layer;
-sqlite3_vfs* Base() { return static_cast<sqlite3_vfs*>(layer.pAppData); }
+sqlite3_vfs* Base() {
+  return static_cast<sqlite3_vfs*>(layer.pAppData);
+}
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   auto* file = reinterpret_cast<File*>(f);
   file->real = reinterpret_cast<sqlite3_file*>(file + 1);
@@ -454,7 +522,8 @@ TEST(LogStartOver, NoFramesCommitSyncsTheLog) {
     // Past the log length at which the store checkpoints (about 50 pages a frame), short of the
     // length at which a commit may start the log over itself.
     for (int k = 0; k < 60; ++k) commitFrame();
-    for (int wait = 0; wait < 3000 && salts() == before; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int wait = 0; wait < 3000 && salts() == before; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(salts(), before) << "round " << round << ": the checkpoint thread started the log over";
     commitFrame();
   }

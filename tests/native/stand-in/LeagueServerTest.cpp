@@ -7,12 +7,12 @@
 //   mail documents - server collections and the mail write rules
 //   bots - bots acting on what is scheduled
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "harness/NativeTest.h"
 #include "native/LeagueServer.h"
@@ -42,7 +42,9 @@ class League : public NativeTest {
 
   json Fn(const S& fn, const S& uid, json params = json::object()) { return server().Call(fn, uid, params); }
   // The player's own cloud save names its level; init claims a score.
-  void Document(const S& uid, int level) { cloud().Set(native::LeagueServer::kPlayerDocuments, uid, {{"user_level", level}}, uid); }
+  void Document(const S& uid, int level) {
+    cloud().Set(native::LeagueServer::kPlayerDocuments, uid, {{"user_level", level}}, uid);
+  }
   void Init(const S& uid, int score = 10) {
     Document(uid, score);
     Fn("init", uid, {{"name", "P" + uid}, {"score", score}});
@@ -103,23 +105,40 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
       {"create refuses a taken name in any case", none, "create", "u4", create("ALPHA"), "same_name", noCheck},
       {"create refuses a member", none, "create", "u3", create("Gamma"), "in_league", noCheck},
       {"create refuses a flag that is no flag", none, "create", "u4",
-       [](World&) { return json{{"name", "Gamma"}, {"flag", "../x"}, {"type", "public"}, {"count", 50}}; },
+       [](World&) {
+         return json{{"name", "Gamma"}, {"flag", "../x"}, {"type", "public"}, {"count", 50}};
+       },
        "bad_flag", noCheck},
       {"create makes the caller lead and clears a pending join",
-       [](League& t, World& w) { t.Fn("join", "u4", {{"league_id", w.beta}}); }, "create", "u4", create("Gamma"), "ok",
+       [](League& t, World& w) {
+         t.Fn("join", "u4", {{"league_id", w.beta}});
+       },
+       "create", "u4", create("Gamma"), "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_EQ(r["data"]["league"]["leader_uid"], "u4");
          EXPECT_EQ(r["data"]["player"]["join_league_id"], "");
          EXPECT_TRUE(t.Team(w.beta)["join"].empty());
        }},
-      {"join refuses a member", none, "join", "u3", [](World& w) { return json{{"league_id", w.beta}}; }, "in_league",
-       noCheck},
+      {"join refuses a member", none, "join", "u3",
+       [](World& w) {
+         return json{{"league_id", w.beta}};
+       },
+       "in_league", noCheck},
       {"join refuses a score under the limit", [](League& t, World&) { t.Init("u4", 4); }, "join", "u4",
-       [](World& w) { return json{{"league_id", w.alpha}}; }, "low_score", noCheck},
-      {"join refuses an unknown team", none, "join", "u4", [](World&) { return json{{"league_id", "Lnothere"}}; },
+       [](World& w) {
+         return json{{"league_id", w.alpha}};
+       },
+       "low_score", noCheck},
+      {"join refuses an unknown team", none, "join", "u4",
+       [](World&) {
+         return json{{"league_id", "Lnothere"}};
+       },
        "no_league", noCheck},
       {"join of a public team takes the place and posts a join row", none, "join", "u4",
-       [](World& w) { return json{{"league_id", w.alpha}}; }, "ok",
+       [](World& w) {
+         return json{{"league_id", w.alpha}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_EQ(r["data"]["player"]["league_id"], w.alpha);
          EXPECT_EQ(r["data"]["league"]["members_count"], 3);
@@ -127,7 +146,10 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_EQ(t.Rows(w.alpha).back()["uid"], "u4");
        }},
       {"join of a private team waits and tells the leader", none, "join", "u4",
-       [](World& w) { return json{{"league_id", w.beta}}; }, "ok",
+       [](World& w) {
+         return json{{"league_id", w.beta}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_EQ(r["data"]["player"]["join_result"], "wait");
          EXPECT_EQ(r["data"]["player"]["league_id"], "");
@@ -136,22 +158,41 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_EQ(t.Team(w.beta)["join"][0]["uid"], "u4");
        }},
       {"cancel_join drops the request",
-       [](League& t, World& w) { t.Fn("join", "u4", {{"league_id", w.beta}}); }, "cancel_join", "u4",
-       [](World& w) { return json{{"league_id", w.beta}}; }, "ok",
+       [](League& t, World& w) {
+         t.Fn("join", "u4", {{"league_id", w.beta}});
+       },
+       "cancel_join", "u4",
+       [](World& w) {
+         return json{{"league_id", w.beta}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_EQ(r["data"]["player"]["join_result"], "");
          EXPECT_TRUE(t.Team(w.beta)["join"].empty());
        }},
       {"process_join is the leader's only",
-       [](League& t, World& w) { t.Fn("join", "u4", {{"league_id", w.beta}}); }, "process_join", "u4",
-       [](World& w) { return json{{"accept", true}, {"join_id", "u4"}, {"league_id", w.beta}}; }, "not_leader",
-       noCheck},
+       [](League& t, World& w) {
+         t.Fn("join", "u4", {{"league_id", w.beta}});
+       },
+       "process_join", "u4",
+       [](World& w) {
+         return json{{"accept", true}, {"join_id", "u4"}, {"league_id", w.beta}};
+       },
+       "not_leader", noCheck},
       {"process_join needs a pending request", none, "process_join", "u2",
-       [](World& w) { return json{{"accept", true}, {"join_id", "u5"}, {"league_id", w.beta}}; }, "no_request",
-       noCheck},
+       [](World& w) {
+         return json{{"accept", true}, {"join_id", "u5"}, {"league_id", w.beta}};
+       },
+       "no_request", noCheck},
       {"process_join accepts into the team and tells the requester",
-       [](League& t, World& w) { t.Fn("join", "u4", {{"league_id", w.beta}}); }, "process_join", "u2",
-       [](World& w) { return json{{"accept", true}, {"join_id", "u4"}, {"league_id", w.beta}}; }, "ok",
+       [](League& t, World& w) {
+         t.Fn("join", "u4", {{"league_id", w.beta}});
+       },
+       "process_join", "u2",
+       [](World& w) {
+         return json{{"accept", true}, {"join_id", "u4"}, {"league_id", w.beta}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_TRUE(r["data"]["league"]["members"].contains("u4"));
          EXPECT_EQ(t.Player("u4")["league_id"], w.beta);
@@ -170,10 +211,14 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_EQ(r["data"]["player"]["league_id"], "");
        }},
       {"change_info is the leader's only", none, "change_info", "u3",
-       [](World& w) { return json{{"league_id", w.alpha}, {"name", "Alpha2"}, {"type", "public"}, {"count", 50}}; },
+       [](World& w) {
+         return json{{"league_id", w.alpha}, {"name", "Alpha2"}, {"type", "public"}, {"count", 50}};
+       },
        "not_leader", noCheck},
       {"change_info refuses another team's name", none, "change_info", "u1",
-       [](World& w) { return json{{"league_id", w.alpha}, {"name", "beta"}, {"type", "public"}, {"count", 50}}; },
+       [](World& w) {
+         return json{{"league_id", w.alpha}, {"name", "beta"}, {"type", "public"}, {"count", 50}};
+       },
        "same_name", noCheck},
       {"change_info changes and tells the members", none, "change_info", "u1",
        [](World& w) {
@@ -187,19 +232,34 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_FALSE(t.Messages("u1").contains("league_change"));
        }},
       {"change_leader needs a member", none, "change_leader", "u1",
-       [](World& w) { return json{{"league_id", w.alpha}, {"member_uid", "u4"}}; }, "no_member", noCheck},
+       [](World& w) {
+         return json{{"league_id", w.alpha}, {"member_uid", "u4"}};
+       },
+       "no_member", noCheck},
       {"change_leader hands over and tells the members", none, "change_leader", "u1",
-       [](World& w) { return json{{"league_id", w.alpha}, {"member_uid", "u3"}}; }, "ok",
+       [](World& w) {
+         return json{{"league_id", w.alpha}, {"member_uid", "u3"}};
+       },
+       "ok",
        [](League& t, World&, const json& r) {
          EXPECT_EQ(r["data"]["league"]["leader_uid"], "u3");
          EXPECT_TRUE(t.Messages("u3").contains("league_leader"));
        }},
-      {"remove is the leader's only", none, "remove", "u3", [](World&) { return json{{"member_uid", "u1"}}; },
+      {"remove is the leader's only", none, "remove", "u3",
+       [](World&) {
+         return json{{"member_uid", "u1"}};
+       },
        "not_leader", noCheck},
-      {"remove never takes the leader", none, "remove", "u1", [](World&) { return json{{"member_uid", "u1"}}; },
+      {"remove never takes the leader", none, "remove", "u1",
+       [](World&) {
+         return json{{"member_uid", "u1"}};
+       },
        "no_member", noCheck},
       {"remove takes a member out and posts leave", none, "remove", "u1",
-       [](World&) { return json{{"member_uid", "u3"}}; }, "ok",
+       [](World&) {
+         return json{{"member_uid", "u3"}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_FALSE(r["data"]["league"]["members"].contains("u3"));
          EXPECT_EQ(t.Player("u3")["league_id"], "");
@@ -210,32 +270,56 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          EXPECT_EQ(r["data"]["player"]["league_id"], "");
          EXPECT_EQ(t.Team(w.alpha)["leader_uid"], "u3");
        }},
-      {"leave of the last member deletes the team", none, "leave", "u2", [](World&) { return json::object(); },
-       "ok", [](League& t, World& w, const json&) { EXPECT_TRUE(t.Team(w.beta).is_null()); }},
+      {"leave of the last member deletes the team", none, "leave", "u2", [](World&) { return json::object(); }, "ok",
+       [](League& t, World& w, const json&) { EXPECT_TRUE(t.Team(w.beta).is_null()); }},
       {"leave needs a team", none, "leave", "u4", [](World&) { return json::object(); }, "no_league", noCheck},
       {"helps_add refuses the own request", none, "helps_add", "u1",
-       [](World& w) { return json{{"add_helps", 1}, {"message_id", w.msg}}; }, "own_request", noCheck},
+       [](World& w) {
+         return json{{"add_helps", 1}, {"message_id", w.msg}};
+       },
+       "own_request", noCheck},
       {"helps_add refuses another room's request", none, "helps_add", "u2",
-       [](World& w) { return json{{"add_helps", 1}, {"message_id", w.msg}}; }, "no_message", noCheck},
+       [](World& w) {
+         return json{{"add_helps", 1}, {"message_id", w.msg}};
+       },
+       "no_message", noCheck},
       {"helps_add refuses a second help of one player",
-       [](League& t, World& w) { t.Fn("helps_add", "u3", {{"add_helps", 1}, {"message_id", w.msg}}); }, "helps_add",
-       "u3", [](World& w) { return json{{"add_helps", 1}, {"message_id", w.msg}}; }, "helped", noCheck},
+       [](League& t, World& w) {
+         t.Fn("helps_add", "u3", {{"add_helps", 1}, {"message_id", w.msg}});
+       },
+       "helps_add", "u3",
+       [](World& w) {
+         return json{{"add_helps", 1}, {"message_id", w.msg}};
+       },
+       "helped", noCheck},
       {"helps_add records the helper and counts the help", none, "helps_add", "u3",
-       [](World& w) { return json{{"add_helps", 1}, {"message_id", w.msg}}; }, "ok",
+       [](World& w) {
+         return json{{"add_helps", 1}, {"message_id", w.msg}};
+       },
+       "ok",
        [](League& t, World& w, const json& r) {
          EXPECT_EQ(r["data"]["league"]["members"]["u3"]["helps"], 1);
          EXPECT_TRUE(t.Rows(w.alpha).back()["current_helps"].contains("u3"));
        }},
       {"helps_claim is the requester's only", none, "helps_claim", "u3",
-       [](World& w) { return json{{"message_id", w.msg}}; }, "no_message", noCheck},
+       [](World& w) {
+         return json{{"message_id", w.msg}};
+       },
+       "no_message", noCheck},
       {"helps_claim returns each helper once",
        [](League& t, World& w) {
          t.Fn("helps_add", "u3", {{"add_helps", 1}, {"message_id", w.msg}});
          EXPECT_EQ(t.Fn("helps_claim", "u1", {{"message_id", w.msg}})["data"]["claim"].size(), 1u);
        },
-       "helps_claim", "u1", [](World& w) { return json{{"message_id", w.msg}}; }, "ok",
-       [](League&, World&, const json& r) { EXPECT_TRUE(r["data"]["claim"].empty()); }},
-      {"search finds names in any case", none, "search", "u4", [](World&) { return json{{"key", "LPH"}, {"count", 50}}; },
+       "helps_claim", "u1",
+       [](World& w) {
+         return json{{"message_id", w.msg}};
+       },
+       "ok", [](League&, World&, const json& r) { EXPECT_TRUE(r["data"]["claim"].empty()); }},
+      {"search finds names in any case", none, "search", "u4",
+       [](World&) {
+         return json{{"key", "LPH"}, {"count", 50}};
+       },
        "ok",
        [](League&, World& w, const json& r) {
          EXPECT_EQ(r["data"]["leagues"].size(), 1u);
@@ -243,43 +327,73 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
        }},
       {"create keeps a description of letters and emoji whole", none, "create", "u4",
        [](World&) {
-         return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(70, 'a') + "\xF0\x9F\x8C\xBB\xE2\x9C\xA8 hi"}};
+         return json{{"name", "Gamma"},
+                     {"type", "public"},
+                     {"count", 50},
+                     {"desc", S(70, 'a') + "\xF0\x9F\x8C\xBB\xE2\x9C\xA8 hi"}};
        },
        "ok",
        [](League&, World&, const json& r) {
          EXPECT_EQ(r["data"]["league"]["desc"], S(70, 'a') + "\xF0\x9F\x8C\xBB\xE2\x9C\xA8 hi");
        }},
       {"create refuses a description past the field's 80 characters", none, "create", "u4",
-       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(81, 'x')}}; },
+       [](World&) {
+         return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", S(81, 'x')}};
+       },
        "long_desc", noCheck},
       {"create drops control characters and broken bytes of a description", none, "create", "u4",
-       [](World&) { return json{{"name", "Gamma"}, {"type", "public"}, {"count", 50}, {"desc", "a\x01" "b\xF0\x9F" "c\n"}}; },
+       [](World&) {
+         return json{{"name", "Gamma"},
+                     {"type", "public"},
+                     {"count", 50},
+                     {"desc",
+                      "a\x01"
+                      "b\xF0\x9F"
+                      "c\n"}};
+       },
        "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], "abc"); }},
       {"change_info keeps an emoji description whole", none, "change_info", "u1",
        [](World& w) {
-         return json{{"league_id", w.alpha}, {"name", "Alpha"}, {"type", "public"}, {"count", 50},
+         return json{{"league_id", w.alpha},
+                     {"name", "Alpha"},
+                     {"type", "public"},
+                     {"count", 50},
                      {"desc", S(79, 'b') + "\xF0\x9F\x8C\xBB"}};
        },
-       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], S(79, 'b') + "\xF0\x9F\x8C\xBB"); }},
+       "ok",
+       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["league"]["desc"], S(79, 'b') + "\xF0\x9F\x8C\xBB"); }},
       {"init keeps a name to the name field's 16 characters, without control characters", none, "init", "u4",
-       [](World&) { return json{{"name", "\x1B[31m" + S(200000, 'z')}, {"score", 10}}; }, "ok",
-       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "[31m" + S(12, 'z')); }},
+       [](World&) {
+         return json{{"name", "\x1B[31m" + S(200000, 'z')}, {"score", 10}};
+       },
+       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "[31m" + S(12, 'z')); }},
       {"init keeps a name of blanks as typed", none, "init", "u4",
-       [](World&) { return json{{"name", "   "}, {"score", 10}}; }, "ok",
-       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "   "); }},
+       [](World&) {
+         return json{{"name", "   "}, {"score", 10}};
+       },
+       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["name"], "   "); }},
       {"init takes no score above the player's own cloud save", none, "init", "u4",
-       [](World&) { return json{{"name", "x"}, {"score", 9999}}; }, "ok",
-       [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["score"], 10); }},
+       [](World&) {
+         return json{{"name", "x"}, {"score", 9999}};
+       },
+       "ok", [](League&, World&, const json& r) { EXPECT_EQ(r["data"]["player"]["score"], 10); }},
       {"join checks the limit against the player's own cloud save, not the claimed score",
        [](League& t, World&) {
          t.Document("u4", 4);
          t.Fn("init", "u4", {{"name", "x"}, {"score", 9999}});
          t.Fn("update", "u4", {{"name", "x"}, {"score", 9999}});
        },
-       "join", "u4", [](World& w) { return json{{"league_id", w.alpha}}; }, "low_score", noCheck},
+       "join", "u4",
+       [](World& w) {
+         return json{{"league_id", w.alpha}};
+       },
+       "low_score", noCheck},
       {"join with no cloud save of the player's passes no limit",
        [](League& t, World&) { t.cloud().Remove(native::LeagueServer::kPlayerDocuments, "u4", "u4"); }, "join", "u4",
-       [](World& w) { return json{{"league_id", w.alpha}}; }, "low_score", noCheck},
+       [](World& w) {
+         return json{{"league_id", w.alpha}};
+       },
+       "low_score", noCheck},
       {"helps_claim of the last help closes the request",
        [](League& t, World& w) {
          for (S u : {"u6", "u7", "u8", "u9", "u10"}) {
@@ -289,7 +403,11 @@ TEST_F(League, EachFunctionEnforcesItsRulesByTheCaller) {
          for (S u : {"u3", "u6", "u7", "u8", "u9"}) t.Fn("helps_add", u, {{"add_helps", 1}, {"message_id", w.msg}});
          EXPECT_EQ(t.Player("u1")["help_ids"], json::array({w.msg})) << "open until collected";
        },
-       "helps_claim", "u1", [](World& w) { return json{{"message_id", w.msg}}; }, "ok",
+       "helps_claim", "u1",
+       [](World& w) {
+         return json{{"message_id", w.msg}};
+       },
+       "ok",
        [](League& t, World&, const json& r) {
          EXPECT_EQ(r["data"]["claim"].size(), 5u);
          EXPECT_EQ(t.Player("u1")["help_ids"], json::array());
@@ -341,8 +459,7 @@ TEST_F(League, ARefusedCallChangesNothing) {
   S team = Create("u1", "Alpha");
   json before = Team(team);
   EXPECT_EQ(Fn("create", "u1", {{"name", "Other"}, {"type", "public"}, {"count", 50}})["message"], "in_league");
-  EXPECT_EQ(Fn("change_info", "u2", {{"league_id", team}, {"name", "Hijack"}, {"count", 50}})["message"],
-            "not_leader");
+  EXPECT_EQ(Fn("change_info", "u2", {{"league_id", team}, {"name", "Hijack"}, {"count", 50}})["message"], "not_leader");
   EXPECT_EQ(Team(team), before);
 }
 
@@ -360,8 +477,10 @@ TEST_F(League, TeamRoomRowsTakeTheSpeakerFromTheCallersRecord) {
   };
   const std::vector<Case> cases = {
       {"a member's text", "u1", {{"type", "text"}, {"content", "hi"}, {"uid", "u2"}, {"name", "Faked"}}, true},
-      {"a member's help request", "u1",
-       {{"type", "helps"}, {"need_helps", 99}, {"current_helps", {{"x", {{"uid", "x"}}}}}}, true},
+      {"a member's help request",
+       "u1",
+       {{"type", "helps"}, {"need_helps", 99}, {"current_helps", {{"x", {{"uid", "x"}}}}}},
+       true},
       {"someone outside the team", "u2", {{"type", "text"}, {"content", "let me in"}}, false},
       {"a kind the server writes itself", "u1", {{"type", "join"}}, false},
       {"an empty line", "u1", {{"type", "text"}, {"content", ""}}, false},
@@ -427,8 +546,9 @@ TEST_F(League, AListenerOutsideTheTeamHearsNothingOfItsRoom) {
   for (const S& team : {theirs, mine}) {
     bool room = false;
     const S speaker = team == theirs ? "u1" : me;
-    cloud().PostChat(url(), "chats/" + team,
-                     server().ClientChatRow(url(), "chats/" + team, speaker, {{"type", "text"}, {"content", "hi"}}, room));
+    cloud().PostChat(
+        url(), "chats/" + team,
+        server().ClientChatRow(url(), "chats/" + team, speaker, {{"type", "text"}, {"content", "hi"}}, room));
     Call("listen", {url(), S("chats/") + team});
   }
   Advance(1.0);
@@ -453,8 +573,8 @@ TEST_F(League, ServerCollectionsAreClosedToClients) {
 
 TEST_F(League, MailDocumentsTakeOnlyFlagsAndExistingNotices) {
   const json notices = {{"n1", {{"id", 100}, {"type", "system"}, {"gift", {{{"name", "coin"}, {"num", 50}}}}}}};
-  const json stored = {{"systems", {{{"id", 1}, {"title", "kept"}, {"received", true}},
-                                    {{"id", 2}, {"title", "two"}}}}};
+  const json stored = {
+      {"systems", {{{"id", 1}, {"title", "kept"}, {"received", true}}, {{"id", 2}, {"title", "two"}}}}};
   struct Case {
     const char* name;
     json write;
@@ -467,7 +587,8 @@ TEST_F(League, MailDocumentsTakeOnlyFlagsAndExistingNotices) {
          EXPECT_EQ(d["systems"][1]["title"], "two");
          EXPECT_EQ(d["systems"][1]["received"], true);
        }},
-      {"an omitted mail is kept and received stays set", {{"systems", {{{"id", 1}, {"received", false}}}}},
+      {"an omitted mail is kept and received stays set",
+       {{"systems", {{{"id", 1}, {"received", false}}}}},
        [](const json& d) {
          ASSERT_EQ(d["systems"].size(), 2u);
          EXPECT_EQ(d["systems"][0]["received"], true);
@@ -481,16 +602,17 @@ TEST_F(League, MailDocumentsTakeOnlyFlagsAndExistingNotices) {
       {"a notice with another gift is dropped",
        {{"systems", {{{"id", 100}, {"gift", {{{"name", "gem"}, {"num", 5000}}}}}}}},
        [](const json& d) { EXPECT_EQ(d["systems"].size(), 2u); }},
-      {"a made-up mail is dropped", {{"systems", {{{"id", 555}, {"title", "free gems"}}}}},
+      {"a made-up mail is dropped",
+       {{"systems", {{{"id", 555}, {"title", "free gems"}}}}},
        [](const json& d) { EXPECT_EQ(d["systems"].size(), 2u); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(native::mail::ClientWrite(native::mail::kSystem, stored, c.write, notices));
   }
-  json user = native::mail::ClientWrite(native::mail::kUser, {{"users", json::array()}},
-                                        {{"users", {{{"id", 100}, {"gift", {{{"name", "coin"}, {"num", 50}}}}}}}},
-                                        notices);
+  json user =
+      native::mail::ClientWrite(native::mail::kUser, {{"users", json::array()}},
+                                {{"users", {{{"id", 100}, {"gift", {{{"name", "coin"}, {"num", 50}}}}}}}}, notices);
   EXPECT_TRUE(user["users"].empty()) << "notices go only into the system mails";
 }
 

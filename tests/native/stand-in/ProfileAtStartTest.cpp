@@ -1,17 +1,16 @@
 // The real executable on a profile whose files were damaged or replaced behind its back: it stops
 // with the file and the reason named, in stderr and its log, and leaves the file byte for byte.
 // Also the profile's modes and the log of a game that is already running.
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "harness/Harness.h"
 #include "src/session/SessionSupport.h"
@@ -22,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 ProcessResult Kastel(const std::string& profile, const std::string& errFile, std::vector<std::string> extra = {}) {
-  std::vector<std::string> argv = {KASTEL_KASTEL_EXE, "--profile", profile, "--headless", "--virtual-time", "--frames", "3"};
+  std::vector<std::string> argv = {KASTEL_KASTEL_EXE, "--profile", profile, "--headless",
+                                   "--virtual-time",  "--frames",  "3"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   return RunProcess(argv, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, errFile);
 }
@@ -72,7 +72,8 @@ class ProfileAtStart : public ::testing::Test {
   std::string CopyOfGood(const std::string& name) {
     const std::string p = root_.path() + "/" + name;
     fs::create_directories(p);
-    for (const char* f : {"native.db", "cloud.db", "native.json"}) fs::copy_file(good_->path() + "/p/" + f, p + "/" + f);
+    for (const char* f : {"native.db", "cloud.db", "native.json"})
+      fs::copy_file(good_->path() + "/p/" + f, p + "/" + f);
     return p;
   }
   static std::unique_ptr<TempDir> good_;
@@ -93,8 +94,9 @@ TEST_F(ProfileAtStart, ADamagedOrReshapedFileStopsTheStartAndIsLeftAsItWas) {
       {"the meta table", "native.db", [](const std::string& p) { Scribble(p, RootPage(p, "meta")); }, "malformed"},
       {"the purchases table", "native.db",
        [](const std::string& p) {
-         Sql(p, "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms)"
-                " VALUES ('GPA.1', 't1', 21, 'gems', '', 1)");
+         Sql(p,
+             "INSERT INTO purchases (order_id, token, pay_id, item_id, payload, created_ms)"
+             " VALUES ('GPA.1', 't1', 21, 'gems', '', 1)");
          Scribble(p, RootPage(p, "purchases"));
        },
        "malformed"},
@@ -102,7 +104,8 @@ TEST_F(ProfileAtStart, ADamagedOrReshapedFileStopsTheStartAndIsLeftAsItWas) {
        [](const std::string& p) {
          Sql(p, "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'long', 4, NULL, '" +
                     std::string(40000, 'v') + "')");
-         const int64_t overflow = One(p, "SELECT pageno FROM dbstat WHERE pagetype = 'overflow' ORDER BY pageno LIMIT 1");
+         const int64_t overflow =
+             One(p, "SELECT pageno FROM dbstat WHERE pagetype = 'overflow' ORDER BY pageno LIMIT 1");
          ASSERT_GT(overflow, 0);
          Scribble(p, overflow);
        },
@@ -147,7 +150,8 @@ TEST_F(ProfileAtStart, AnEmptyStoreFileBecomesANewPlayerAndTheLogSaysSo) {
   std::ofstream(profile + "/native.db").close();
   ProcessResult r = Kastel(profile, root_.path() + "/err.txt");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find(profile + "/native.db was an empty file; a new store was made there"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(profile + "/native.db was an empty file; a new store was made there"), std::string::npos)
+      << r.err;
   EXPECT_GT(fs::file_size(profile + "/native.db"), 0u);
 }
 

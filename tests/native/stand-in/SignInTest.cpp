@@ -1,9 +1,9 @@
 // Accounts in the shared cloud file: anonymous sign-in, providers, credentials in use, relink.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "harness/NativeTest.h"
 #include "native/StandIn.h"

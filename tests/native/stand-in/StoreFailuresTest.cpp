@@ -1,15 +1,14 @@
 // What the stand-in's files do when things go wrong around them: damaged or foreign files, a disk
 // that fills, another writer holding the lock, settings out of range, a second process.
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-#include <sys/resource.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "engine/Debug.h"
 #include "harness/Harness.h"

@@ -60,9 +60,10 @@ TEST_F(BoardSaveTest, AnEmptiedBoardStaysEmptyAfterARestart) {
 }
 
 TEST_F(BoardSaveTest, ADuplicateRecordIsSkippedAndTheRestKept) {
-  SaveUtils::SetString(Key("LevelData_"),
-                       R"([{"name":"Fruit_1","x":1,"y":1},{"name":"Fruit_2","x":1,"y":1},{"name":"Fruit_3","x":2,"y":1},)"
-                       R"({"name":"Nope","x":3,"y":1},{"name":"Fruit_4","x":99,"y":99}])");
+  SaveUtils::SetString(
+      Key("LevelData_"),
+      R"([{"name":"Fruit_1","x":1,"y":1},{"name":"Fruit_2","x":1,"y":1},{"name":"Fruit_3","x":2,"y":1},)"
+      R"({"name":"Nope","x":3,"y":1},{"name":"Fruit_4","x":99,"y":99}])");
   ErrorLog log;
   RestartAndReload();
   auto& m = Main();
@@ -78,7 +79,8 @@ TEST_F(BoardSaveTest, ADuplicateRecordIsSkippedAndTheRestKept) {
   ErrorLog broken;
   RestartAndReload();
   EXPECT_EQ(broken.Count("[LoadSaveData error]"), 1);
-  EXPECT_EQ(Main().itemDataDict.size(), MapDefinition::TotalDefinitionsDict().Find("MergeMapConfig")->get()->itemDataDict.size());
+  EXPECT_EQ(Main().itemDataDict.size(),
+            MapDefinition::TotalDefinitionsDict().Find("MergeMapConfig")->get()->itemDataDict.size());
 }
 
 TEST_F(BoardSaveTest, StorageListsAndCells) {

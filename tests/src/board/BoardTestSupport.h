@@ -1,22 +1,22 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "board/model/BoardServices.h"
 #include "board/model/LootTable.h"
-#include "board/model/MergeItemChain.h"
 #include "board/model/MapDefinition.h"
+#include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/StoreManager.h"
 #include "core/CustomJSON.h"
-#include "engine/Debug.h"
 #include "engine/Component.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "game/ConfigSO.h"
 #include "game/EventsHooks.h"
@@ -28,7 +28,9 @@
 
 namespace kastel::test {
 
-inline std::string ShippedConfigDir() { return std::string(KASTEL_TESTS_DIR) + "/../assets/config"; }
+inline std::string ShippedConfigDir() {
+  return std::string(KASTEL_TESTS_DIR) + "/../assets/config";
+}
 
 // Error lines written while it lives.
 class ErrorLog {

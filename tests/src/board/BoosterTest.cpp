@@ -90,7 +90,7 @@ TEST_F(BoosterTest, TheReducedMarkEndsWithItsCountdown) {
   clock().Advance(1);
   pot->CheckAffectByBooster();  // no booster around any more: the influence ends
   ASSERT_TRUE(pot->ISReduceCD);
-  clock().Advance(60);  // the halved countdown ran out
+  clock().Advance(60);                      // the halved countdown ran out
   pot->SpawnOneItem_ByInfiniteContainer();  // catch-up, then the charge is opened: a new countdown
   ASSERT_TRUE(pot->IsInCD());
   auto end = pot->ChargeFinishDate;

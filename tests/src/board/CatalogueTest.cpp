@@ -1,10 +1,9 @@
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "BoardTestSupport.h"
-#include <algorithm>
-
 #include "board/model/MergeItemChain.h"
 #include "core/BoardText.h"
 #include "core/PlatformHooks.h"
@@ -26,7 +25,7 @@ TEST_F(CatalogueTest, RowsBecomeFieldsByCategory) {
           "FixdSpawn":"Coin_1,1;Energy_1,2;","Origin":";A;;B","EatenProps":"X,2;bad;Loot_Y,1",
           "UnlockChapter":"3,PondA;;7,PondB;x,PondC;3,PondZ","TopStoreLevel":"0","ItemID":" -12 ","Level":"abc"},
     "4": {"PrefabName":"Switch2","Categories":"modelSwitch","Pond":"P1;P2","CreateCount":"5;7","Parameters":30,)"
-        R"("LoopTime":4},
+                R"("LoopTime":4},
     "5": {"PrefabName":"Switch1","Categories":"modelSwitch","Pond":"P1","TopStoreLevel":4},
     "6": {"Categories":"simple"}
   })");
@@ -124,7 +123,7 @@ TEST_F(CatalogueTest, ChainsAreBuiltByLevelWhateverTheOrder) {
   EXPECT_EQ(u->Chain[17], Def("Top").get());
   EXPECT_EQ(u->ChainSize, 1);
   EXPECT_EQ(log.Count("请修改配表"), 2);  // 19 and 0 are not stored
-  EXPECT_EQ(Def("Over")->ChainObj, u);  // the item keeps its chain all the same
+  EXPECT_EQ(Def("Over")->ChainObj, u);    // the item keeps its chain all the same
   EXPECT_EQ(MergeItemChain::GetChainSiblingAtIndex(Def("T_1").get(), 2), Def("T_2").get());
   EXPECT_EQ(MergeItemChain::GetChainSiblingAtIndex(Def("T_1").get(), 0), nullptr);
   EXPECT_EQ(MergeItemChain::GetChainSiblingAtIndex(Def("T_1").get(), 4), nullptr);
@@ -176,10 +175,9 @@ TEST_F(OverrideTest, ConditionKeysFollowTheRunningVersion) {
     const char* key;
     bool applies;
   };
-  const Row rows[] = {{"all", true},          {"less_2.4", true},     {"greater_2.3", true},
-                      {"equal_2.3.1", true},  {"less_2.3.1.0", true}, {"same_1.0", true},
-                      {"equal_2.3", false},   {"equal_x.y", false},   {"less_2_4", false},
-                      {"greater_2.3.1", false}};
+  const Row rows[] = {{"all", true},          {"less_2.4", true},      {"greater_2.3", true}, {"equal_2.3.1", true},
+                      {"less_2.3.1.0", true}, {"same_1.0", true},      {"equal_2.3", false},  {"equal_x.y", false},
+                      {"less_2_4", false},    {"greater_2.3.1", false}};
   for (auto& row : rows) {
     SCOPED_TRACE(row.key);
     ClearCatalogue();
@@ -199,7 +197,7 @@ TEST_F(OverrideTest, ColumnsRulesAndNewItems) {
   }})");
   LoadCatalogue(base);
   auto a = Def("A");
-  EXPECT_EQ(a->PriceCoins, 30);  // the later group wins
+  EXPECT_EQ(a->PriceCoins, 30);          // the later group wins
   EXPECT_FLOAT_EQ(a->BubbleEqul, 5.0f);  // a fraction changes nothing
   EXPECT_FALSE(a->CanMove);
   EXPECT_EQ(a->originList, (std::vector<std::string>{"O1", "N1"}));
@@ -215,8 +213,8 @@ TEST_F(OverrideTest, ABadRewardCellIsNamedAndTheItemKeepsItsOwn) {
   ErrorLog log;
   LoadCatalogue(base);
   const MergeRewardItem before = Def("A")->BookUnlockReward;
-  ASSERT_TRUE(MergeItemDefinition::ApplyRemoteConfigObject(R"({"all": {"A": {"PrefabUnlockReward": "coins"}}})",
-                                                           appVersion));
+  ASSERT_TRUE(
+      MergeItemDefinition::ApplyRemoteConfigObject(R"({"all": {"A": {"PrefabUnlockReward": "coins"}}})", appVersion));
   EXPECT_EQ(Def("A")->BookUnlockReward.name, before.name);
   EXPECT_EQ(Def("A")->BookUnlockReward.num, before.num);
   EXPECT_EQ(log.Count("[MergeItemRemoteConfig] item A: PrefabUnlockReward \"coins\" is not a reward"), 1);
@@ -253,8 +251,10 @@ TEST_F(ShippedContentTest, ChainsLayoutsAndPoolsAreCoherent) {
     for (int p = 0; p < chain->ChainSize; ++p) {
       auto* d = chain->Chain[size_t(p)];
       ASSERT_NE(d, nullptr) << id << " has a gap at " << p + 1;
-      if (p + 1 < chain->ChainSize) EXPECT_EQ(d->MergeOutputPrefab, chain->Chain[size_t(p + 1)]->PrefabName);
-      else EXPECT_TRUE(d->IsMaxLevel()) << d->PrefabName;
+      if (p + 1 < chain->ChainSize)
+        EXPECT_EQ(d->MergeOutputPrefab, chain->Chain[size_t(p + 1)]->PrefabName);
+      else
+        EXPECT_TRUE(d->IsMaxLevel()) << d->PrefabName;
     }
     if (chain->ChainSize >= 6 && chain->ChainSize <= 12) ++longChains;
   }
@@ -330,7 +330,7 @@ TEST_F(ShippedContentTest, LayoutRowsAndStartingRecords) {
   EXPECT_EQ(layout->gridDataDict.size(), 5u);  // rows 4 and 7 add nothing; (0, 0) is a cell
   auto& items = layout->itemDataDict;
   auto w = items.at({1, 1});
-  EXPECT_FALSE(w->IsLocked);  // capital X does not lock
+  EXPECT_FALSE(w->IsLocked);                             // capital X does not lock
   EXPECT_EQ(w->ChargeFinishDate, Now().AddSeconds(50));  // half the interval with the battle pass
   EXPECT_EQ(w->totalChargedCount, 2);
   EXPECT_FALSE(items.at({0, 0})->canSwallow);  // swallowT at (0, 0)

@@ -13,34 +13,34 @@ class DropOutcomeTest : public BoardTest {
     BoardTest::SetUp();
     LoadCatalogue(R"({
       "1001":{"ItemID":1001,"PrefabName":"A_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A"},
+                  R"("Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A"},
       "1002":{"ItemID":1002,"PrefabName":"A_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
+                  R"("Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
       "1003":{"ItemID":1003,"PrefabName":"A_3","Level":3,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Key - Chain":"C/A"},
+                  R"("Can Merge":"x","Key - Chain":"C/A"},
       "1004":{"ItemID":1004,"PrefabName":"X_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Default Output":"Nope"},
+                  R"("Can Merge":"x","Default Output":"Nope"},
       "1005":{"ItemID":1005,"PrefabName":"L_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Default Output":"Loot_any"},
+                  R"("Can Merge":"x","Default Output":"Loot_any"},
       "1006":{"ItemID":1006,"PrefabName":"N_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Default Output":"A_2"},
+                  R"("Default Output":"A_2"},
       "1007":{"ItemID":1007,"PrefabName":"S_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Default Output":"S_2","Key - Chain":"C/S"},
+                  R"("Default Output":"S_2","Key - Chain":"C/S"},
       "1008":{"ItemID":1008,"PrefabName":"S_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Key - Chain":"C/S"},
+                  R"("Can Merge":"x","Key - Chain":"C/S"},
       "1010":{"ItemID":1010,"PrefabName":"PiggyBank_1","Level":1,"Categories":"simple","Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Default Output":"PiggyBank_2","Key - Chain":"C/Pig"},
+                  R"("Can Move":"x","Can Merge":"x","Default Output":"PiggyBank_2","Key - Chain":"C/Pig"},
       "1011":{"ItemID":1011,"PrefabName":"PiggyBank_2","Level":2,"Categories":"simple","Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Key - Chain":"C/Pig"},
+                  R"("Can Move":"x","Can Merge":"x","Key - Chain":"C/Pig"},
       "1012":{"ItemID":1012,"PrefabName":"Task_1","Level":1,"Categories":"taskBox","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Default Output":"Task_2","Key - Chain":"C/Task"},
+                  R"("Can Merge":"x","Default Output":"Task_2","Key - Chain":"C/Task"},
       "1013":{"ItemID":1013,"PrefabName":"Task_2","Level":2,"Categories":"taskBox","Can Select":"x","Can Move":"x",)"
-          R"("Can Merge":"x","Key - Chain":"C/Task"},
+                  R"("Can Merge":"x","Key - Chain":"C/Task"},
       "1020":{"ItemID":1020,"PrefabName":"Broom","Level":1,"Categories":"clean","Can Select":"x","Can Move":"x"},
       "1021":{"ItemID":1021,"PrefabName":"Star","Level":1,"Categories":"universal","Can Select":"x","Can Move":"x"},
       "1022":{"ItemID":1022,"PrefabName":"Saw","Level":1,"Categories":"splitUp","Can Select":"x","Can Move":"x"},
       "1030":{"ItemID":1030,"PrefabName":"Eater","Level":1,"Categories":"swallowC","Can Select":"x","Can Move":"x",)"
-          R"("EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1}
+                  R"("EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1}
     })");
     map = PlayBoard(bounds.width, bounds.height);
   }
@@ -109,7 +109,11 @@ TEST_F(DropOutcomeTest, EveryDropRuleAsATable) {
       {"output the catalogue lacks", {{O, "X_1"}, {E, "X_1"}}, E, DropKind::FlyBack},
       {"chain's end marked mergeable makes nothing", {{O, "A_3"}, {E, "A_3"}}, E, DropKind::FlyBack},
       {"boxed twin", {{O, "A_1"}, {E, "A_1", boxed}}, E, DropKind::FlyBack},
-      {"bubbled twin is pushed, not merged", {{O, "A_1"}, {E, "A_1", bubbled}}, E, DropKind::Push, "",
+      {"bubbled twin is pushed, not merged",
+       {{O, "A_1"}, {E, "A_1", bubbled}},
+       E,
+       DropKind::Push,
+       "",
        Vector2Int{3, 2}},
       {"an item that does not merge", {{O, "N_1"}, {E, "N_1"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
       {"swallowed", {{O, "A_1"}, {E, "Eater"}}, E, DropKind::Swallow},
@@ -124,7 +128,8 @@ TEST_F(DropOutcomeTest, EveryDropRuleAsATable) {
       {"universal spares savings pots", {{O, "Star"}, {E, "PiggyBank_1"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
       {"universal spares order boxes", {{O, "Star"}, {E, "Task_1"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
       {"split makes two of the level below", {{O, "Saw"}, {E, "A_2"}}, E, DropKind::Split, "A_1", Vector2Int{3, 1}},
-      {"split on a full board lands the second on the freed cell", [&] {
+      {"split on a full board lands the second on the freed cell",
+       [&] {
          std::vector<Place> b{{O, "Saw"}, {E, "A_2"}};
          for (int x = 1; x <= 7; ++x)
            for (int y = 1; y <= 8; ++y)
@@ -133,14 +138,17 @@ TEST_F(DropOutcomeTest, EveryDropRuleAsATable) {
        }(),
        E, DropKind::Split, "A_1", O},
       {"split on a first level pushes", {{O, "Saw"}, {E, "A_1"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
-      {"split when the level below does not merge", {{O, "Saw"}, {E, "S_2"}}, E, DropKind::Push, "",
-       Vector2Int{3, 2}},
+      {"split when the level below does not merge", {{O, "Saw"}, {E, "S_2"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
       {"split on a locked item", {{O, "Saw"}, {E, "A_2", locked}}, E, DropKind::FlyBack},
       {"push to the first free side cell", {{O, "A_1"}, {E, "A_2"}}, E, DropKind::Push, "", Vector2Int{3, 2}},
       {"push never to a corner", walled({{O, "A_1"}, {E, "A_2"}}), E, DropKind::Swap},
       {"push onto the freed cell beside", walled({{{3, 2}, "A_1"}, {E, "A_2"}}), E, DropKind::Push, "",
        Vector2Int{3, 2}},
-      {"push at the board's edge", {{O, "A_1"}, {{7, 8}, "A_2"}, {{6, 8}, "A_3"}}, {7, 8}, DropKind::Push, "",
+      {"push at the board's edge",
+       {{O, "A_1"}, {{7, 8}, "A_2"}, {{6, 8}, "A_3"}},
+       {7, 8},
+       DropKind::Push,
+       "",
        Vector2Int{7, 7}},
       {"locked item of another kind", {{O, "A_1"}, {E, "A_2", locked}}, E, DropKind::FlyBack},
       {"boxed item of another kind", {{O, "A_1"}, {E, "A_2", boxed}}, E, DropKind::FlyBack},

@@ -12,7 +12,9 @@ class ItemRecordTest : public BoardTest {
     LoadCatalogue(R"({"1":{"PrefabName":"Box","Categories":"container","LoopTime":2,"CreateCount":3,"LoopCD":60},
                       "2":{"PrefabName":"Sw","Categories":"swallowC","EatenProps":"Box,2"}})");
   }
-  static std::string Text(const MergeItemData& d) { return CustomJSON::Serialize(MergeItemData::DataToJson(&d), false); }
+  static std::string Text(const MergeItemData& d) {
+    return CustomJSON::Serialize(MergeItemData::DataToJson(&d), false);
+  }
   static std::shared_ptr<MergeItemData> Back(const std::string& text) { return MergeItemData::JsonToData(Json(text)); }
 };
 

@@ -12,18 +12,20 @@ class LootTest : public BoardTest {
     BoardTest::SetUp();
     engine::Random::InitState(12345);
     LoadCatalogue(R"({"1":{"PrefabName":"Blender_4","Categories":"container"},"2":{"PrefabName":"Sw",)"
-        R"("Categories":"swallowC"}})");
+                  R"("Categories":"swallowC"}})");
     LootTable::Init(Json(R"({"LootTable":{
       "1":{"Loot_Table_Name":"Loot_Even","Item_1":"A","Chance_1":1,"Item_2":"B","Chance_2":3},
       "2":{"Loot_Table_Name":"Loot_Self","Item_1":"Loot_Self","Chance_1":5},
       "3":{"Loot_Table_Name":"Loot_Outer","Item_1":"Loot_Inner","Chance_1":1},
       "4":{"Loot_Table_Name":"Loot_Inner","Item_1":"C","Chance_1":0},
       "5":{"Loot_Table_Name":"Loot_Gaps","Item_1":"A","Chance_1":1,"Item_2":"B","Chance_2":"0.5","Item_4":"D",)"
-          R"("Chance_4":2,"Item_5":"","Chance_5":1},
+                         R"("Chance_4":2,"Item_5":"","Chance_5":1},
       "6":{"Loot_Table_Name":"Loot_Zero","Item_1":"A","Chance_1":0,"Item_2":"B","Chance_2":0},
       "7":{"Item_1":"A","Chance_1":1}}})"));
   }
-  static MergeRewardItem Draw(const std::string& pond) { return MergeRewardItemPool::GetRandomRewardItemFromPool(pond); }
+  static MergeRewardItem Draw(const std::string& pond) {
+    return MergeRewardItemPool::GetRandomRewardItemFromPool(pond);
+  }
 };
 
 TEST_F(LootTest, WeightsNestingAndTheDrawCap) {

@@ -4,14 +4,14 @@
 #include "board/view/BoardViewSetup.h"
 #include "board/view/MergeItem.h"
 #include "core/AssetSystem.h"
-#include "game/GameScripts.h"
 #include "engine/Transform.h"
-#include "engine/prefab/Prefab.h"
 #include "engine/anim/Skeleton.h"
+#include "engine/prefab/Prefab.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Selectable.h"
+#include "game/GameScripts.h"
 
 namespace kastel::test {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(MapEditCellTest, GreyLevelMarkersAndLabelFollowTheCell) {
     bool active, locked, inBox;
     float grey;
   } cases[] = {
-      {false, true, true, 0.0f}, {true, true, true, 0.4f}, {true, false, true, 0.4f},
+      {false, true, true, 0.0f}, {true, true, true, 0.4f},   {true, false, true, 0.4f},
       {true, true, false, 0.7f}, {true, false, false, 1.0f},
   };
   auto* image = cell->gameObject()->GetComponent<engine::Image>();
@@ -157,9 +157,12 @@ TEST_F(MapEditTest, SkinSwapFollowsReleasedKeys) {
     const char* skin;
     int poses;
   } steps[] = {
-      {engine::KeyCode::Q, true, "", 0},          {engine::KeyCode::Q, false, "brick_color", 1},
-      {engine::KeyCode::W, true, "brick_color", 1}, {engine::KeyCode::W, false, "bomb_cross", 2},
-      {engine::KeyCode::E, true, "bomb_cross", 2}, {engine::KeyCode::E, false, "bomb_cross", 2},
+      {engine::KeyCode::Q, true, "", 0},
+      {engine::KeyCode::Q, false, "brick_color", 1},
+      {engine::KeyCode::W, true, "brick_color", 1},
+      {engine::KeyCode::W, false, "bomb_cross", 2},
+      {engine::KeyCode::E, true, "bomb_cross", 2},
+      {engine::KeyCode::E, false, "bomb_cross", 2},
   };
   int base = skeleton->setupPoseCount();
   for (const Step& s : steps) {

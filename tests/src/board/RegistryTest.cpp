@@ -61,7 +61,7 @@ TEST_F(RegistryTest, NamesKindsAndSwitching) {
 TEST_F(RegistryTest, CloudGroupsCoverEveryBoard) {
   auto g2 = Keys(reg().GetSaveDataToFirestore(2));
   EXPECT_EQ(g2, (std::set<std::string>{"MergeFestival2Config", "MergeFestival3Config", "MergeDailyEvent1Config",
-                                        "MergeDailyEvent2Config", "MergeDailyEvent3Config", "MergeDailyEvent4Config"}));
+                                       "MergeDailyEvent2Config", "MergeDailyEvent3Config", "MergeDailyEvent4Config"}));
   EXPECT_TRUE(Keys(reg().GetSaveDataToFirestore(1)).count("MergeSpurLine1Config"));
 
   auto doc = reg().GetAllSaveDataToFirestore();

@@ -4,8 +4,8 @@
 #include "core/AudioHooks.h"
 #include "core/PlatformHooks.h"
 #include "game/ProgressHooks.h"
-#include "ui/UI_Manager.h"
 #include "sdk/SaveUtils.h"
+#include "ui/UI_Manager.h"
 
 namespace kastel::test {
 namespace {
@@ -80,8 +80,8 @@ TEST_F(StorageTest, TopStorageEligibilityAndHint) {
   EXPECT_TRUE(store().IsTipsTopStore());
   std::string raised;
   auto* listener = engine::GameObject::Create("red-tip-listener");
-  UI_Manager::RegisterRefreshEvent(listener, [&](const std::string&) { raised = "RefreshTopStoreRedTip"; },
-                                   "RefreshTopStoreRedTip");
+  UI_Manager::RegisterRefreshEvent(
+      listener, [&](const std::string&) { raised = "RefreshTopStoreRedTip"; }, "RefreshTopStoreRedTip");
   store().RefreshTips();
   EXPECT_EQ(raised, "RefreshTopStoreRedTip");
   EXPECT_FALSE(store().IsTipsTopStore());
@@ -145,7 +145,8 @@ TEST_F(RewardBoxTest, BadSaveAndTutorialFill) {
   box().TryAddTutorialItem();
   box().TryAddTutorialItem();
   EXPECT_EQ(box().rewardItemDic[T::mainLine],
-            (std::vector<std::string>{"AuxiliaryTool_1", "AuxiliaryTool_1", "GardenTool_2", "GardenTool_1", "AuxiliaryTool_1"}));
+            (std::vector<std::string>{"AuxiliaryTool_1", "AuxiliaryTool_1", "GardenTool_2", "GardenTool_1",
+                                      "AuxiliaryTool_1"}));
 }
 
 // ---- action events ---------------------------------------------------------------------------
@@ -159,7 +160,8 @@ TEST_F(ActionEventTest, DispatchPayloadsAndOrder) {
   auto s1 = MergeActionSystem::GameActionEvent_Merge().Add([&](const std::string& n) { seen.push_back("merge " + n); });
   auto s2 = MergeActionSystem::GameActionEvent_MapDataChange().Add([&] { seen.push_back("map"); });
   auto s3 = MergeActionSystem::GameActionEvent_RefreshTaskNum().Add([&] { seen.push_back("refresh"); });
-  auto s4 = MergeActionSystem::GameActionEvent_SpendEnergy().Add([&](int32_t v) { seen.push_back("spend " + std::to_string(v)); });
+  auto s4 = MergeActionSystem::GameActionEvent_SpendEnergy().Add(
+      [&](int32_t v) { seen.push_back("spend " + std::to_string(v)); });
   using A = MergeActionType;
   MergeActionSystem::OnMergeActionEvent(A::Merge);
   MergeActionSystem::OnMergeActionEvent(A::Merge, {std::any(std::string())});

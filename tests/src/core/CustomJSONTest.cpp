@@ -5,18 +5,18 @@
 //   sizes and places - large objects, escapes at every place, long numbers, shipped tables
 //   memory - kept trees and read maps
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/CustomJSON.h"
 #include "core/Exceptions.h"
@@ -32,8 +32,12 @@ using Sorvex::Utils::JSONDict;
 using Sorvex::Utils::JSONNode;
 using K = CustomJSONObject::Kind;
 
-JSONNode P(const std::string& t) { return CustomJSON::Deserialize(t, true); }
-std::string W(const JSONNode& n, bool u = false) { return CustomJSON::Serialize(n, u); }
+JSONNode P(const std::string& t) {
+  return CustomJSON::Deserialize(t, true);
+}
+std::string W(const JSONNode& n, bool u = false) {
+  return CustomJSON::Serialize(n, u);
+}
 
 TEST(CustomJSONTest, NumbersAreTypedByThePoint) {
   auto n = P(R"({"a": 1, "b": 2.5, "c": "x"})");
@@ -53,20 +57,23 @@ TEST(CustomJSONTest, NumbersAreTypedByThePoint) {
 }
 
 TEST(CustomJSONTest, LenientStructure) {
-  struct Case { const char* text; const char* written; };
+  struct Case {
+    const char* text;
+    const char* written;
+  };
   const Case cases[] = {
       {"[1 2,,3,]", "[1,2,3]"},
       {"[null]", "[null]"},
       {"# head\n{ // between\n \"a\":1, # x\n \"b\":[ /* one line\n 2]}", R"({"a":1,"b":[2]})"},
       {R"({"a":1,"a":2,"b":3})", R"({"a":2,"b":3})"},
       {R"({,"a":1,,})", R"({"a":1})"},
-      {R"({"s":"abc)", "null"},              // no closing brace: the string runs to the end, object absent
+      {R"({"s":"abc)", "null"},  // no closing brace: the string runs to the end, object absent
       {R"(["abc)", "null"},
       {R"({"a":1)", "null"},
       {R"({"a":{"b":x},"c":1})", R"({"a":{"b":null},"c":1})"},  // bad word in a value: absent value
-      {R"({"a" 1})", "null"},                                  // missing colon
-      {R"([1,{"a" 2},3])", "[1,null,2,null,3]"},  // the parent reads on after the absent object
-      {"[1,:2]", "null"},                                        // a colon where an element goes
+      {R"({"a" 1})", "null"},                                   // missing colon
+      {R"([1,{"a" 2},3])", "[1,null,2,null,3]"},                // the parent reads on after the absent object
+      {"[1,:2]", "null"},                                       // a colon where an element goes
       {R"({"q":"a\qb\/\u0041"})", R"({"q":"ab/A"})"},
       {"[true,false,null] tail ignored", "[true,false,null]"},
       {"}", "null"},
@@ -136,8 +143,8 @@ TEST(CustomJSONTest, WriterEscapesAndUnicode) {
   n->Set("n", int64_t{3});
   EXPECT_EQ(W(n), R"({"k":"a\nb\"\\/","n":3})");
   auto e = CustomJSONObject::CreateList();
-  e->Add(std::string("\xC3\xA9"));           // é
-  e->Add(std::string("\xF0\x9F\x98\x80"));   // a character outside the basic plane
+  e->Add(std::string("\xC3\xA9"));          // é
+  e->Add(std::string("\xF0\x9F\x98\x80"));  // a character outside the basic plane
   EXPECT_EQ(W(e, true), R"(["\u00e9","\ud83d\ude00"])");
   EXPECT_EQ(W(e, false), "[\"\xC3\xA9\",\"\xF0\x9F\x98\x80\"]");
   EXPECT_EQ(P(W(e, true))->Get(1)->s(), "\xF0\x9F\x98\x80");
@@ -285,9 +292,17 @@ TEST(CustomJSONTest, ObjectsOfEverySizeKeepFirstPlacesAndLastValues) {
     std::vector<std::pair<int, int>> repeats;  // (member repeated, after which member)
   };
   const Case cases[] = {
-      {1, {{0, 0}}},   {5, {{0, 4}, {2, 3}}},  {15, {{14, 14}}},      {16, {{0, 15}}},
-      {17, {{3, 16}}}, {31, {{30, 30}, {0, 30}}}, {32, {{31, 31}}},   {33, {{32, 32}, {1, 32}}},
-      {64, {{10, 63}}}, {65, {{64, 64}}},       {200, {{0, 199}, {100, 150}, {199, 199}}},
+      {1, {{0, 0}}},
+      {5, {{0, 4}, {2, 3}}},
+      {15, {{14, 14}}},
+      {16, {{0, 15}}},
+      {17, {{3, 16}}},
+      {31, {{30, 30}, {0, 30}}},
+      {32, {{31, 31}}},
+      {33, {{32, 32}, {1, 32}}},
+      {64, {{10, 63}}},
+      {65, {{64, 64}}},
+      {200, {{0, 199}, {100, 150}, {199, 199}}},
   };
   for (const Case& c : cases) {
     std::vector<int64_t> last(c.members);
@@ -321,7 +336,10 @@ TEST(CustomJSONTest, ObjectsOfEverySizeKeepFirstPlacesAndLastValues) {
     n->Set("added", int64_t{-2});
     EXPECT_EQ(n->GetLong("added", -1), -2);
     EXPECT_EQ(n->Get("name0"), nullptr);
-    if (c.members > 1) EXPECT_EQ(n->GetLong("name" + std::to_string(c.members - 1) + ((c.members - 1) % 3 ? "_longer_than_sso" : ""), -1), last.back());
+    if (c.members > 1)
+      EXPECT_EQ(
+          n->GetLong("name" + std::to_string(c.members - 1) + ((c.members - 1) % 3 ? "_longer_than_sso" : ""), -1),
+          last.back());
   }
 }
 
@@ -481,7 +499,8 @@ TEST(CustomJSONTest, ReadMapsStayWholeWhenChangedOrMovedOutOfTheirText) {
   for (const auto& c : cases) {
     // The expected members, worked out on a map built by code.
     JSONDict model;
-    for (int m = 0; m < c.members; ++m) model.Set("k" + std::to_string(m), CustomJSONObject::Wrap(static_cast<int64_t>(m)));
+    for (int m = 0; m < c.members; ++m)
+      model.Set("k" + std::to_string(m), CustomJSONObject::Wrap(static_cast<int64_t>(m)));
     const std::string expected = names(c.take(model));
     JSONDict kept;
     {

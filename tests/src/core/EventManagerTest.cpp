@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/EventManager.h"
 #include "core/MarnetExtenstions.h"
@@ -15,8 +15,12 @@ using Sorvex::EventManager;
 using Bus = Torvel::EventManager::EventManager;
 
 std::vector<std::string>* g_calls = nullptr;
-void FreeA() { g_calls->push_back("A"); }
-void FreeB() { g_calls->push_back("B"); }
+void FreeA() {
+  g_calls->push_back("A");
+}
+void FreeB() {
+  g_calls->push_back("B");
+}
 
 class EventBusTest : public kastel::test::EngineTest {
  protected:
@@ -80,8 +84,8 @@ TEST_F(EventBusTest, UnregisterRemovesLastOccurrenceOfALambdaCopy) {
 
 TEST_F(EventBusTest, SignatureMustMatchExactly) {
   EventManager::RegisterEvent<bool>("b", [&](bool v) { calls.push_back(v ? "t" : "f"); });
-  EventManager::ExecuteEvent("b");       // no argument: nothing
-  EventManager::ExecuteEvent("b", 1);    // int is another signature: nothing
+  EventManager::ExecuteEvent("b");     // no argument: nothing
+  EventManager::ExecuteEvent("b", 1);  // int is another signature: nothing
   EventManager::ExecuteEvent("b", true);
   EXPECT_EQ(calls, std::vector<std::string>{"t"});
   EXPECT_THROW(EventManager::RegisterEvent<int>("b", [](int) {}), std::invalid_argument);
@@ -92,10 +96,9 @@ TEST_F(EventBusTest, SignatureMustMatchExactly) {
 }
 
 TEST_F(EventBusTest, StringLiteralsMatchStringHandlersAndUpToFourArguments) {
-  EventManager::RegisterEvent<std::string, int, double, bool>(
-      "four", [&](std::string s, int i, double d, bool b) {
-        calls.push_back(s + std::to_string(i) + std::to_string(static_cast<int>(d)) + (b ? "t" : "f"));
-      });
+  EventManager::RegisterEvent<std::string, int, double, bool>("four", [&](std::string s, int i, double d, bool b) {
+    calls.push_back(s + std::to_string(i) + std::to_string(static_cast<int>(d)) + (b ? "t" : "f"));
+  });
   EventManager::ExecuteEvent("four", "s", 1, 2.0, true);
   EXPECT_EQ(calls, std::vector<std::string>{"s12t"});
 }

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "board/model/LootTable.h"
 #include "core/ExtensionTool.h"
@@ -20,12 +20,22 @@ using engine::TimeSpan;
 class ExtensionToolTest : public kastel::test::EngineTest {};
 
 TEST_F(ExtensionToolTest, FormatTimeFollowsItsSteps) {
-  struct Case { TimeSpan span; const char* text; };
+  struct Case {
+    TimeSpan span;
+    const char* text;
+  };
   const Case cases[] = {
-      {TimeSpan(0, 0, 0), ""},           {TimeSpan(0, 0, -1), ""},        {TimeSpan(1, 0, 0, 30), "1d"},
-      {TimeSpan(0, 59, 59), "59m59s"},   {TimeSpan(1, 0, 5), "1h5s"},     {TimeSpan(2, 5, 0, 0), "2d5h"},
-      {TimeSpan(1, 0, 30, 0), "1d30m"},  {TimeSpan(5, 3, 0), "5h3m"},     {TimeSpan(0, 3, 20), "3m20s"},
-      {TimeSpan(0, 0, 45), "45s"},       {TimeSpan::FromMilliseconds(900), ""},
+      {TimeSpan(0, 0, 0), ""},
+      {TimeSpan(0, 0, -1), ""},
+      {TimeSpan(1, 0, 0, 30), "1d"},
+      {TimeSpan(0, 59, 59), "59m59s"},
+      {TimeSpan(1, 0, 5), "1h5s"},
+      {TimeSpan(2, 5, 0, 0), "2d5h"},
+      {TimeSpan(1, 0, 30, 0), "1d30m"},
+      {TimeSpan(5, 3, 0), "5h3m"},
+      {TimeSpan(0, 3, 20), "3m20s"},
+      {TimeSpan(0, 0, 45), "45s"},
+      {TimeSpan::FromMilliseconds(900), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtensionTool::GetFormatTime(c.span, 0), c.text) << c.text;
   EXPECT_EQ(ExtensionTool::GetFormatTime(TimeSpan(0, 3, 20), 1), "3m");
@@ -58,10 +68,15 @@ TEST_F(ExtensionToolTest, RewardTexts) {
 }
 
 TEST_F(ExtensionToolTest, AppVersions) {
-  struct Case { const char* a; const char* b; bool ok; int result; };
+  struct Case {
+    const char* a;
+    const char* b;
+    bool ok;
+    int result;
+  };
   const Case cases[] = {
-      {"1.10", "1.9", true, 1},  {"1.9", "1.10", true, -1},   {"1.a", "1.0", false, 0},  {"1.2.0", "1.2", true, 1},
-      {"1.02", "1.2", true, 0},  {"1.2.3.4.9", "1.2.3.4", true, 0}, {"", "1", false, 0}, {"2", "2", true, 0},
+      {"1.10", "1.9", true, 1}, {"1.9", "1.10", true, -1},         {"1.a", "1.0", false, 0}, {"1.2.0", "1.2", true, 1},
+      {"1.02", "1.2", true, 0}, {"1.2.3.4.9", "1.2.3.4", true, 0}, {"", "1", false, 0},      {"2", "2", true, 0},
   };
   for (const auto& c : cases) {
     int r = 99;
@@ -99,12 +114,15 @@ TEST_F(ExtensionToolTest, DateTests) {
 TEST_F(ExtensionToolTest, ButtonSpritesComeFromTheAtlas) {
   struct Case {
     const char* name;
-    std::vector<std::string> atlas;  // empty: the shipped one
-    bool present = true;             // false: no atlas under the key
+    std::vector<std::string> atlas;                            // empty: the shipped one
+    bool present = true;                                       // false: no atlas under the key
     std::vector<std::pair<MergeUIBtnType, const char*>> want;  // null: nothing
   } const cases[] = {
-      {"shipped", {}, true,
-       {{MergeUIBtnType::Red3, "BtnRed3"}, {MergeUIBtnType::Purple3, "BtnPerple3"},
+      {"shipped",
+       {},
+       true,
+       {{MergeUIBtnType::Red3, "BtnRed3"},
+        {MergeUIBtnType::Purple3, "BtnPerple3"},
         {static_cast<MergeUIBtnType>(40), "BtnGreen2"}}},
       {"lacking", {"BtnBlue0"}, true, {{MergeUIBtnType::Blue0, "BtnBlue0"}, {MergeUIBtnType::Red3, nullptr}}},
       {"missing", {}, false, {{MergeUIBtnType::Red3, nullptr}}},
@@ -144,8 +162,10 @@ TEST_F(ExtensionToolTest, IdsNamesAndColours) {
   EXPECT_EQ(ExtensionTool::BtnSpriteName(MergeUIBtnType::Purple3), "BtnPerple3");
   EXPECT_EQ(ExtensionTool::BtnSpriteName(MergeUIBtnType::Blue0), "BtnBlue0");
   EXPECT_EQ(ExtensionTool::BtnSpriteName(static_cast<MergeUIBtnType>(40)), "BtnGreen2");
-  EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Red2), engine::Color(10 / 255.0f, 99 / 255.0f, 5 / 255.0f));
-  EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Cyan), engine::Color(83 / 255.0f, 101 / 255.0f, 131 / 255.0f));
+  EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Red2),
+            engine::Color(10 / 255.0f, 99 / 255.0f, 5 / 255.0f));
+  EXPECT_EQ(ExtensionTool::GetUIBtnLabelEffectColor(MergeUILabelType::Cyan),
+            engine::Color(83 / 255.0f, 101 / 255.0f, 131 / 255.0f));
   auto& hooks = core::PlatformHooks::Get();
   auto saved = hooks.getConfigValue;
   hooks.getConfigValue = [](int32_t k) { return k == 9 ? std::string("1.4.2") : std::string(); };

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/GameLog.h"
 #include "core/GameUtil.h"
@@ -72,8 +72,8 @@ TEST_F(LoggingTest, StackIsShortenedToThreeMarkedPieces) {
 
 TEST_F(LoggingTest, ErrorMessageWritesTheLocalLineUnlessSwitchedOff) {
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add(
-      [&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   LogUtils::ErrorMessage(std::runtime_error("boom"), "ctx");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "message:ctx e:boom stack:");
@@ -83,7 +83,10 @@ TEST_F(LoggingTest, ErrorMessageWritesTheLocalLineUnlessSwitchedOff) {
 }
 
 TEST_F(LoggingTest, FrameRateFollowsTheRefreshRateWithin60To120) {
-  struct Case { int hz; int want; };
+  struct Case {
+    int hz;
+    int want;
+  };
   for (Case c : {Case{90, 90}, Case{144, 120}, Case{50, 60}}) {
     engine::Screen::SetRefreshRate(c.hz);
     Torvel::GameUtil::AutoCheckGameQuality(20);
@@ -109,7 +112,8 @@ TEST_F(LoggingTest, SceneAttachmentCallsEachListenerOncePerFrame) {
   RunFrames(2);
   EXPECT_EQ(ticks, 2);
   std::vector<bool> pauses;
-  Torvel::SceneAttachment::AddPauseListener(Torvel::SceneAttachment::PauseListener([&](bool p) { pauses.push_back(p); }));
+  Torvel::SceneAttachment::AddPauseListener(
+      Torvel::SceneAttachment::PauseListener([&](bool p) { pauses.push_back(p); }));
   runtime().SetPaused(true);
   runtime().SetPaused(false);
   EXPECT_EQ(pauses, (std::vector<bool>{true, false}));

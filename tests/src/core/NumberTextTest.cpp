@@ -16,9 +16,11 @@ TEST(NumberTextTest, DoublesWriteTheShortestExactTextWithThePlatformsExponentRan
     const char* text;
   };
   const C cases[] = {
-      {0.0001, "0.0001"},         {0.00001, "1E-05"},       {0.000015, "1.5E-05"},
-      {9.9999e-05, "9.9999E-05"}, {-0.00001, "-1E-05"},     {123456789012345.0, "123456789012345"},
-      {1e15, "1E+15"},            {0.1 + 0.2, "0.30000000000000004"}, {-0.0, "0"},
+      {0.0001, "0.0001"},    {0.00001, "1E-05"},
+      {0.000015, "1.5E-05"}, {9.9999e-05, "9.9999E-05"},
+      {-0.00001, "-1E-05"},  {123456789012345.0, "123456789012345"},
+      {1e15, "1E+15"},       {0.1 + 0.2, "0.30000000000000004"},
+      {-0.0, "0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NumberText::FormatDouble(c.v), c.text);
@@ -58,11 +60,20 @@ TEST(NumberTextTest, LenientParsingOfDoublesAndFloats) {
     double v;
   };
   const C cases[] = {
-      {"1,000", true, 1000},        {"1,000.5", true, 1000.5},  {"-12,345,678", true, -12345678},
-      {" 1e-50 ", true, 1e-50},     {"1e-400", true, 0},        {"Infinity", true, INFINITY},
-      {"-Infinity", true, -INFINITY}, {"1.5", true, 1.5},       {",1", false, 0},
-      {"1.000,5", false, 0},        {"1e5,0", false, 0},        {"infinity", false, 0},
-      {"", false, 0},               {"1e400", false, 0},
+      {"1,000", true, 1000},
+      {"1,000.5", true, 1000.5},
+      {"-12,345,678", true, -12345678},
+      {" 1e-50 ", true, 1e-50},
+      {"1e-400", true, 0},
+      {"Infinity", true, INFINITY},
+      {"-Infinity", true, -INFINITY},
+      {"1.5", true, 1.5},
+      {",1", false, 0},
+      {"1.000,5", false, 0},
+      {"1e5,0", false, 0},
+      {"infinity", false, 0},
+      {"", false, 0},
+      {"1e400", false, 0},
   };
   for (const auto& c : cases) {
     double v = 0;
@@ -88,8 +99,10 @@ TEST(NumberTextTest, FixedFormRoundsTheSevenDigitValueHalfAwayFromZero) {
     const char* text;
   };
   const C cases[] = {
-      {0.125f, 2, "0.13"},  {0.135f, 2, "0.14"},     {1.005f, 2, "1.01"},  {2.5f, 0, "3"},
-      {-0.125f, 2, "-0.13"}, {1234.567f, 2, "1,234.57"}, {0.0f, 2, "0.00"}, {-0.001f, 2, "0.00"},
+      {0.125f, 2, "0.13"},       {0.135f, 2, "0.14"},
+      {1.005f, 2, "1.01"},       {2.5f, 0, "3"},
+      {-0.125f, 2, "-0.13"},     {1234.567f, 2, "1,234.57"},
+      {0.0f, 2, "0.00"},         {-0.001f, 2, "0.00"},
       {999.995f, 2, "1,000.00"}, {12345678.0f, 1, "12,345,680.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText::FormatFloatFixed(c.v, c.decimals), c.text) << c.text;

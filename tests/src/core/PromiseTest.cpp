@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Promise.h"
 #include "engine/Debug.h"
@@ -23,7 +23,11 @@ TEST(PromiseTest, ThenOnSettledPromisesRunsOnlyTheMatchingSide) {
 
   Promise<int> bad;
   bad.Reject(std::runtime_error("missing asset"));  // before any Then
-  bad.Then([&](const int&) { got = -1; }, [&](std::exception_ptr e) { ++fails; EXPECT_TRUE(e); });
+  bad.Then([&](const int&) { got = -1; },
+           [&](std::exception_ptr e) {
+             ++fails;
+             EXPECT_TRUE(e);
+           });
   EXPECT_EQ(fails, 1);
   EXPECT_EQ(got, 5);
   EXPECT_EQ(bad.ErrorMessage(), "missing asset");
@@ -32,8 +36,9 @@ TEST(PromiseTest, ThenOnSettledPromisesRunsOnlyTheMatchingSide) {
 TEST(PromiseTest, CallbacksRunInOrderAndSettleOnce) {
   Promise<std::string> p;
   std::vector<std::string> order;
-  p.Then([&](const std::string& v) { order.push_back("1" + v); })
-      .Then(std::function<void()>([&] { order.push_back("2"); }));
+  p.Then([&](const std::string& v) {
+     order.push_back("1" + v);
+   }).Then(std::function<void()>([&] { order.push_back("2"); }));
   EXPECT_EQ(p.State(), Statuses::Pending);
   p.Resolve("x");
   p.Resolve("y");
@@ -71,10 +76,19 @@ TEST(PromiseTest, ClearFromInsideACallbackIsSafe) {
     auto p = std::make_shared<Promise<std::vector<int>>>();
     int calls = 0;
     for (int i = 0; i < 3; ++i)
-      p->Then([&, p](const std::vector<int>&) { ++calls; p->Clear(); },
-              [&, p](std::exception_ptr) { ++calls; p->Clear(); });
-    if (resolve) p->Resolve({1, 2, 3});
-    else p->Reject(std::runtime_error("gone"));
+      p->Then(
+          [&, p](const std::vector<int>&) {
+            ++calls;
+            p->Clear();
+          },
+          [&, p](std::exception_ptr) {
+            ++calls;
+            p->Clear();
+          });
+    if (resolve)
+      p->Resolve({1, 2, 3});
+    else
+      p->Reject(std::runtime_error("gone"));
     EXPECT_EQ(calls, 3) << resolve;
     EXPECT_EQ(p->State(), resolve ? Statuses::Resolved : Statuses::Rejected);
   }

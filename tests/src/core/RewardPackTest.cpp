@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/Exceptions.h"
 #include "core/RewardPack.h"
@@ -145,7 +145,7 @@ TEST(RewardPackTest, PackObjectsKeepMemberOrderAndFallBackToStamps) {
   box.AddReward(std::make_shared<RewardPack>("coins", 100));
   EXPECT_EQ(RewardPackContainer::ContainerToJArray(&box).dump(),
             R"([{"name":"gems","num":50,"source":"inappmessage","target":"t"},{"name":"coins","num":100,)"
-                R"("source":"inappmessage"}])");
+            R"("source":"inappmessage"}])");
   EXPECT_EQ(RewardPack::PackToJObject(nullptr).dump(), "null");
   EXPECT_EQ(RewardPackContainer::ContainerToJArray(nullptr).dump(), "null");
   EXPECT_EQ(RewardPackContainerJsonConverter::WriteJson(static_cast<RewardPackContainer*>(nullptr)).dump(), "null");
@@ -187,8 +187,9 @@ TEST(RewardPackTest, ArraysReadWithTheCallersSource) {
     for (int kind = 0; kind < 2; ++kind) {
       std::shared_ptr<RewardPackContainer> container;
       auto read = [&] {
-        container = kind == 0 ? RewardPackContainer::JArrayToContainer(json::parse(c.json), "mail", std::nullopt)
-                              : RewardPackContainer::JArrayToContainer(ordered_json::parse(c.json), "mail", std::nullopt);
+        container = kind == 0
+                        ? RewardPackContainer::JArrayToContainer(json::parse(c.json), "mail", std::nullopt)
+                        : RewardPackContainer::JArrayToContainer(ordered_json::parse(c.json), "mail", std::nullopt);
       };
       if (c.throws) {
         EXPECT_ANY_THROW(read());

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/SingletonMono.h"
 #include "core/TorvelSingleton.h"
@@ -115,8 +115,7 @@ TEST_F(LookupTest, SdkSingletonLookupFindsAManagerHoweverItArrives) {
   };
   std::unique_ptr<engine::GameObject> tpl;
   const Case cases[] = {
-      {"added to an object in the scene",
-       [] { return engine::GameObject::Create("holder")->AddComponent<Service>(); }},
+      {"added to an object in the scene", [] { return engine::GameObject::Create("holder")->AddComponent<Service>(); }},
       {"its inactive holder switched on",
        [] {
          auto* go = engine::GameObject::Create("holder");

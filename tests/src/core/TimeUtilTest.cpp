@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/TimeUtil.h"
 #include "core/TimerService.h"
@@ -10,9 +10,9 @@
 
 namespace {
 
-using Sorvex::Utils::TimeUtil;
 using engine::DateTime;
 using engine::DateTimeKind;
+using Sorvex::Utils::TimeUtil;
 
 class TimeUtilTest : public kastel::test::EngineTest {};
 
@@ -74,7 +74,11 @@ TEST_F(TimeUtilTest, DayBounds) {
 }
 
 TEST_F(TimeUtilTest, TimeZoneKeepsItsMinutes) {
-  struct Case { int minutes; int hours; int seconds; };
+  struct Case {
+    int minutes;
+    int hours;
+    int seconds;
+  };
   for (Case c : {Case{330, 5, 19800}, Case{345, 5, 20700}, Case{-210, -3, -12600}, Case{0, 0, 0}}) {
     clock().SetUtcOffsetMinutes(c.minutes);
     EXPECT_EQ(TimeUtil::GetLocalTimeZone(), c.hours) << c.minutes;

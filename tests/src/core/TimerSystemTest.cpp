@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/PlatformHooks.h"
 #include "core/TimerSystem.h"
@@ -11,11 +11,11 @@
 
 namespace {
 
-using Torvel::Timer::TimerSystem;
 using engine::DateTime;
 using engine::DateTimeKind;
 using engine::DateTimeOffset;
 using engine::TimeSpan;
+using Torvel::Timer::TimerSystem;
 
 class TimerSystemTest : public kastel::test::EngineTest {
  protected:

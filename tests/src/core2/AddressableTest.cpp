@@ -17,7 +17,10 @@ class AddressableTest : public AssetFixture {};
 
 TEST_F(AddressableTest, ContainsKeyByLocationOrSprite) {
   auto* a = AssetSystem::Instance();
-  struct Case { const char* key; bool found; };
+  struct Case {
+    const char* key;
+    bool found;
+  };
   for (Case c : {Case{"A", true}, Case{"Data", true}, Case{"Nope", false}, Case{"Icons[coin]", true},
                  Case{"Nope[coin]", false}, Case{"", false}}) {
     EXPECT_EQ(a->ContainsKey(c.key), c.found) << c.key;
@@ -37,8 +40,10 @@ TEST_F(AddressableTest, TwoDownloadsOfOneKeyShareOne) {
   EXPECT_FALSE(a->IsAssetDownloading("Pack", none));
   EXPECT_FALSE(none.IsValid());
   int ok1 = 0, ok2 = 0, fail = 0;
-  Handle h1 = a->DownloadDependenciesAsync("Pack", [&] { ok1++; }, [&] { fail++; });
-  Handle h2 = a->DownloadDependenciesAsync("Pack", [&] { ok2++; }, [&] { fail++; });
+  Handle h1 = a->DownloadDependenciesAsync(
+      "Pack", [&] { ok1++; }, [&] { fail++; });
+  Handle h2 = a->DownloadDependenciesAsync(
+      "Pack", [&] { ok2++; }, [&] { fail++; });
   EXPECT_TRUE(h1 == h2);
   Handle inFlight;
   EXPECT_TRUE(a->IsAssetDownloading("Pack", inFlight));
@@ -49,11 +54,13 @@ TEST_F(AddressableTest, TwoDownloadsOfOneKeyShareOne) {
   EXPECT_EQ(fail, 0);
   EXPECT_FALSE(a->IsAssetDownloading("Pack", inFlight)) << "the entry leaves with the completion";
   int64_t size = -1;
-  a->GetDownloadSizeAsync("Pack", [&](int64_t s) { size = s; }, nullptr);
+  a->GetDownloadSizeAsync(
+      "Pack", [&](int64_t s) { size = s; }, nullptr);
   RunFrames(2);
   EXPECT_EQ(size, 0) << "everything is cached now";
   bool failed = false;
-  a->DownloadDependenciesAsync("NoSuchKey", [] {}, [&] { failed = true; });
+  a->DownloadDependenciesAsync(
+      "NoSuchKey", [] {}, [&] { failed = true; });
   RunFrames(2);
   EXPECT_TRUE(failed);
 }
@@ -62,7 +69,8 @@ TEST_F(AddressableTest, LoadAssetCallsBackAndKeepsItsHandle) {
   auto* a = AssetSystem::Instance();
   std::shared_ptr<DataAsset> got;
   bool failed = false;
-  auto h = a->LoadAsset<DataAsset>("Data", [&](std::shared_ptr<DataAsset> d) { got = d; }, [&] { failed = true; });
+  auto h = a->LoadAsset<DataAsset>(
+      "Data", [&](std::shared_ptr<DataAsset> d) { got = d; }, [&] { failed = true; });
   ASSERT_TRUE(got);
   EXPECT_EQ(got->data["v"], 3);
   EXPECT_FALSE(failed);
@@ -70,7 +78,8 @@ TEST_F(AddressableTest, LoadAssetCallsBackAndKeepsItsHandle) {
   a->Release(h);
   EXPECT_EQ(Loader::RefCount("Data"), 0);
   a->Release(h);  // an invalid handle is ignored
-  a->LoadAsset<DataAsset>("Missing", [&](std::shared_ptr<DataAsset>) { FAIL(); }, [&] { failed = true; });
+  a->LoadAsset<DataAsset>(
+      "Missing", [&](std::shared_ptr<DataAsset>) { FAIL(); }, [&] { failed = true; });
   EXPECT_TRUE(failed);
 }
 
@@ -175,7 +184,8 @@ TEST_F(AddressableTest, PromiseFormsResolveAndRejectWithTheirTexts) {
   EXPECT_EQ(plain->Result()->name(), "Tip") << "the asynchronous form uses the bare file name";
   EXPECT_EQ(AssetLoaderService::Instantiate("Panels/Tip.prefab", parent->transform())->name(), "Panels/Tip.prefab");
 
-  EXPECT_EQ(ErrorOf(AssetLoaderService::InstantiateAsync("", parent->transform())), "InstantiateAsync prefabName Empty!");
+  EXPECT_EQ(ErrorOf(AssetLoaderService::InstantiateAsync("", parent->transform())),
+            "InstantiateAsync prefabName Empty!");
   auto missing = AssetLoaderService::InstantiateAsync("Nope", parent->transform());
   RunFrames(2);
   EXPECT_EQ(ErrorOf(missing), "InstantiateAsync prefab Find not!prefabName:Nope");

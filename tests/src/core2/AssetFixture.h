@@ -1,10 +1,10 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeItem.h"
@@ -22,7 +22,8 @@ class AssetFixture : public kastel::test::EngineTest {
     fs::create_directories(dir.path() + "/prefabs");
     fs::create_directories(dir.path() + "/remote");
     fs::create_directories(dir.path() + "/resources/Musics");
-    for (const char* p : {"A", "B", "BubbleItem", "Effect_Boom", "Deep"}) std::ofstream(dir.path() + "/prefabs/" + p + ".json") << "{}";
+    for (const char* p : {"A", "B", "BubbleItem", "Effect_Boom", "Deep"})
+      std::ofstream(dir.path() + "/prefabs/" + p + ".json") << "{}";
     std::ofstream(dir.path() + "/remote/pack.bin") << std::string(1000, 'x');
     std::ofstream(dir.path() + "/data.json") << R"({"v": 3})";
     fs::copy_file(std::string(KASTEL_TESTS_DIR) + "/../assets/audio/sfx/Button.wav", dir.path() + "/tone.wav");

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/AudioManager.h"
 #include "core/AudioSystem.h"

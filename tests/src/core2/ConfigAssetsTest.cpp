@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "core/PlayerMaxLevelSO.h"
+#include <gtest/gtest.h>
+
 #include "core/CoreComponents.h"
 #include "core/CrossPromotionSystem.h"
 #include "core/DebugSetting.h"
 #include "core/ModuleConfig.h"
+#include "core/PlayerMaxLevelSO.h"
 #include "engine/GameObject.h"
 #include "engine/assets/Assets.h"
 #include "engine/prefab/Prefab.h"

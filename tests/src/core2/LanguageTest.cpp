@@ -1,22 +1,22 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "core/LanguageChangeFIx.h"
 #include "core/LanguageManager.h"
 #include "core/TMP_FontAsset.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Application.h"
+#include "engine/assets/Assets.h"
+#include "engine/l10n/Localization.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UI.h"
-#include "engine/assets/Assets.h"
-#include "engine/l10n/Localization.h"
 #include "harness/Harness.h"
 
 using engine::l10n::Localization;
@@ -30,8 +30,10 @@ class LanguageTest : public kastel::test::EngineTest {
     hadLang = old != nullptr;
   }
   void TearDown() override {
-    if (hadLang) setenv("LC_ALL", savedLang.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (hadLang)
+      setenv("LC_ALL", savedLang.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
     EngineTest::TearDown();
   }
   static void Device(const char* locale) { setenv("LC_ALL", locale, 1); }
@@ -80,7 +82,10 @@ TEST_F(LanguageTest, SavedChoiceWinsOverTheDevice) {
 }
 
 TEST_F(LanguageTest, ChineseDeviceSpellings) {
-  struct Case { const char* locale; const char* code; };
+  struct Case {
+    const char* locale;
+    const char* code;
+  };
   for (Case c : {Case{"zh_CN.UTF-8", "zh-CN"}, Case{"zh_TW.UTF-8", "zh-TW"}, Case{"pt_BR.UTF-8", "pt-BR"}}) {
     // Setting a language saves the choice, which would win the next start-up.
     engine::PlayerPrefs::DeleteKey(Localization::kLanguagePrefsKey);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "AssetFixture.h"
 #include "core/AssetLoaderService.h"
@@ -114,9 +114,12 @@ class SdkAudioTest : public AssetFixture {
 
 TEST_F(SdkAudioTest, KeysAreNormalised) {
   using D = Torvel::Audio::AudioSoundSerializableDictionary;
-  struct Case { const char* in; const char* out; };
-  for (Case c : {Case{" Big Coin ", "BigCoin"}, Case{"\tBigCoin\n", "BigCoin"}, Case{"Big\tCoin", "Big\tCoin"},
-                 Case{"", ""}}) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (Case c :
+       {Case{" Big Coin ", "BigCoin"}, Case{"\tBigCoin\n", "BigCoin"}, Case{"Big\tCoin", "Big\tCoin"}, Case{"", ""}}) {
     EXPECT_EQ(D::NormalizeKey(c.in), c.out) << c.in;
   }
   D d;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "core/DoAnimTools.h"
 #include "core/IOExtentions.h"
@@ -25,7 +25,11 @@ TEST(DoAnimTools, BezierEndsAndMiddle) {
 }
 
 TEST(DoAnimTools, ParabolaClampsTheLineButNotTheArc) {
-  struct Case { float t; float x; float y; };
+  struct Case {
+    float t;
+    float x;
+    float y;
+  };
   // start (0,0,0), end (10,0,0), height 2
   for (Case c : {Case{0, 0, 0}, Case{0.5f, 5, 2}, Case{1, 10, 0}, Case{1.2f, 10, -0.96f * 2}, Case{-0.5f, 0, -6}}) {
     Vector3 p = DoAnimTools::Parabola(Vector3{0, 0, 0}, Vector3{10, 0, 0}, 2.0f, c.t);
@@ -86,7 +90,10 @@ TEST_F(TransformExtensionTest, DestroysChosenChildren) {
 }
 
 TEST(StringTools, FileNameAndCharacterTests) {
-  struct Case { const char* path; const char* name; };
+  struct Case {
+    const char* path;
+    const char* name;
+  };
   for (Case c : {Case{"a/b/icon.png", "icon"}, Case{"a\\b\\icon.tar.gz", "icon.tar"}, Case{"icon.png", ""},
                  Case{"a/b/README", ""}, Case{"a/", ""}}) {
     EXPECT_EQ(TorvelCore::StringTools::GetFileNamePath(c.path), c.name) << c.path;

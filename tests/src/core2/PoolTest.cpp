@@ -71,12 +71,10 @@ TEST_F(PoolTest, ReturnRules) {
     std::string name;
     bool pooled;
   };
-  for (const Case& c : {Case{"level 2", 2, true, true, true, "A", true},
-                        Case{"level 4", 4, true, true, true, "A", false},
-                        Case{"no cycle", 1, false, true, true, "A", false},
-                        Case{"no definition", 1, true, false, true, "A", false},
-                        Case{"no art", 1, true, true, false, "A", false},
-                        Case{"no name", 1, true, true, true, "", false}}) {
+  for (const Case& c :
+       {Case{"level 2", 2, true, true, true, "A", true}, Case{"level 4", 4, true, true, true, "A", false},
+        Case{"no cycle", 1, false, true, true, "A", false}, Case{"no definition", 1, true, false, true, "A", false},
+        Case{"no art", 1, true, true, false, "A", false}, Case{"no name", 1, true, true, true, "", false}}) {
     BoardItemPools::Instance().mergeItemPoolDict.clear();
     MergeItem* m = BoardItemPools::Instance().SpawnMergeItem("A", parent->transform());
     ASSERT_NE(m, nullptr);
@@ -131,7 +129,8 @@ TEST_F(PoolTest, PreloadFollowsTheMainBoard) {
   for (auto [name, level] : {std::pair{"A", 1}, {"A", 1}, {"A", 1}, {"B", 8}})
     items[Vector2Int(x++, 0)] = Data(name, level);
   MergeLevelManager::Instance().totalMapDataDict.Set(
-      MergeLevelManager::MapName_Main(), std::make_shared<MergeMapData>(MergeLevelManager::MapName_Main(), GridDict{}, items));
+      MergeLevelManager::MapName_Main(),
+      std::make_shared<MergeMapData>(MergeLevelManager::MapName_Main(), GridDict{}, items));
   auto* host = Torvel::Common::SystemMonoEvent::Instance();
   host->StartCoroutine(BoardItemPools::Instance().PreloadMergeItems());
   RunFrames(2);

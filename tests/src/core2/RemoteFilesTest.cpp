@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "core/RemoteAssetSystem.h"
 #include "core/RemoteTextureSystem.h"
@@ -45,17 +45,24 @@ struct Outcome {
 class RemoteFilesTest : public kastel::test::EngineTest {
  protected:
   kastel::test::LoopbackServer server{[](kastel::test::HttpExchange& x) {
-    if (x.path == "/file.bin") x.reply = "payload";
-    else if (x.path == "/empty") x.reply = "";
-    else if (x.path == "/img.png") x.reply = kPng4x2, x.contentType = "image/png";
-    else if (x.path == "/tiny.png") x.reply = kPng8x8, x.contentType = "image/png";
-    else if (x.path == "/junk.png") x.reply = "not a picture";
-    else x.status = 404;
+    if (x.path == "/file.bin")
+      x.reply = "payload";
+    else if (x.path == "/empty")
+      x.reply = "";
+    else if (x.path == "/img.png")
+      x.reply = kPng4x2, x.contentType = "image/png";
+    else if (x.path == "/tiny.png")
+      x.reply = kPng8x8, x.contentType = "image/png";
+    else if (x.path == "/junk.png")
+      x.reply = "not a picture";
+    else
+      x.status = 404;
   }};
 
   Outcome Download(const std::string& uri) {
     Outcome o;
-    RemoteAssetSystem::DownloadAsync(uri, [&] { o.ok++; }, [&] { o.fail++; });
+    RemoteAssetSystem::DownloadAsync(
+        uri, [&] { o.ok++; }, [&] { o.fail++; });
     RunRealtimeUntil([&] { return o.done(); });
     return o;
   }
@@ -93,7 +100,9 @@ TEST_F(RemoteFilesTest, DownloadWritesTheCacheFile) {
 }
 
 TEST_F(RemoteFilesTest, FailuresAreReportedAndLeaveNoFile) {
-  for (std::string uri : {server.url("/missing"), server.url("/empty"), "http://127.0.0.1:" + std::to_string(kastel::test::LoopbackServer::ClosedPort()) + "/x", std::string()}) {
+  for (std::string uri :
+       {server.url("/missing"), server.url("/empty"),
+        "http://127.0.0.1:" + std::to_string(kastel::test::LoopbackServer::ClosedPort()) + "/x", std::string()}) {
     Outcome o = Download(uri);
     EXPECT_EQ(o.ok, 0) << uri;
     EXPECT_EQ(o.fail, 1) << uri;
@@ -149,7 +158,8 @@ TEST_F(RemoteFilesTest, PlaceholderSizedAndBrokenPicturesFail) {
     EXPECT_FALSE(RemoteTextureSystem::HasTextureCache(uri)) << uri;
   }
   Outcome d;
-  RemoteTextureSystem::DownloadTextureAsync(server.url("/img.png"), [&] { d.ok++; }, [&] { d.fail++; });
+  RemoteTextureSystem::DownloadTextureAsync(
+      server.url("/img.png"), [&] { d.ok++; }, [&] { d.fail++; });
   RunRealtimeUntil([&] { return d.done(); });
   EXPECT_EQ(d.ok, 1);
   EXPECT_TRUE(RemoteTextureSystem::HasTextureCache(server.url("/img.png")));

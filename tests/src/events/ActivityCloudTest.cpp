@@ -25,19 +25,25 @@ class ActivityCloudTest : public ActivityGameTest {
  protected:
   void SetUp() override {
     remote_["activity_cyclegift2"] =
-        json{{"notice", "3/9/2024 12:00:00 AM +00:00"}, {"start", "3/10/2024 12:00:00 AM +00:00"},
-             {"end", "3/15/2024 12:00:00 AM +00:00"}, {"cycle", 7},
-             {"packages", json::array({{{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 1}}})}},
-                                       {{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 2}}})}},
-                                       {{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 3}}})}}})}}
+        json{{"notice", "3/9/2024 12:00:00 AM +00:00"},
+             {"start", "3/10/2024 12:00:00 AM +00:00"},
+             {"end", "3/15/2024 12:00:00 AM +00:00"},
+             {"cycle", 7},
+             {"packages",
+              json::array({{{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 1}}})}},
+                           {{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 2}}})}},
+                           {{"type", "free"}, {"rewards", json::array({{{"name", "coins"}, {"num", 3}}})}}})}}
             .dump();
     ActivityGameTest::SetUp();
   }
   bool Boot() {
-    return BootGame() && RunUntil([] {
-             return ActivitySystem::Instance()->InitState == ActivityModuleState::Success &&
-                    FirebaseSystem::Instance().IsFirebaseLinked() && FirebaseSystem::Instance().CanUploadCloudData();
-           }, 30);
+    return BootGame() && RunUntil(
+                             [] {
+                               return ActivitySystem::Instance()->InitState == ActivityModuleState::Success &&
+                                      FirebaseSystem::Instance().IsFirebaseLinked() &&
+                                      FirebaseSystem::Instance().CanUploadCloudData();
+                             },
+                             30);
   }
   json ReadActivities() {
     std::optional<std::string> text;
@@ -48,7 +54,8 @@ class ActivityCloudTest : public ActivityGameTest {
   }
   void WriteActivities(const json& doc) {
     bool done = false;
-    FirebaseSystem::Instance().SetFirestoreAsync("activities", doc.dump(), [&] { done = true; }, nullptr);
+    FirebaseSystem::Instance().SetFirestoreAsync(
+        "activities", doc.dump(), [&] { done = true; }, nullptr);
     ASSERT_TRUE(RunUntil([&] { return done; }, 5));
   }
 };
@@ -56,8 +63,8 @@ class ActivityCloudTest : public ActivityGameTest {
 // What the game does not write stays: the cycle gift 2 record and members of other activities.
 TEST_F(ActivityCloudTest, TheTimedUploadReplacesOnlyTheGamesOwnMembers) {
   ASSERT_TRUE(Boot());
-  WriteActivities({{"cyclegift2", {{"CycleGift2_Index", 2}}}, {"Weekend", {{"score", 9}}},
-                   {"CrossPromotion", {{"stale", true}}}});
+  WriteActivities(
+      {{"cyclegift2", {{"CycleGift2_Index", 2}}}, {"Weekend", {{"score", 9}}}, {"CrossPromotion", {{"stale", true}}}});
   SdkStore::SetInt("IAMA_CrossPromotion_Version", 1);
   SdkStore::SetString("IAMA_CrossPromotion_PackageID", "com.brelvo.tilequest");
   SdkStore::SetBool("IAMA_CrossPromotion_Claimed", true);
@@ -74,9 +81,10 @@ TEST_F(ActivityCloudTest, TheTimedUploadReplacesOnlyTheGamesOwnMembers) {
 // next start applies it before the activities read their keys.
 TEST_F(ActivityCloudTest, ADownloadCutByAStopIsAppliedAtTheNextStart) {
   ASSERT_TRUE(Boot());
-  WriteActivities({{"cyclegift2", {{"CycleGift2_Version", 2}, {"CycleGift2_EndDate", "3/15/2024 12:00:00 AM +00:00"},
-                                   {"CycleGift2_Index", 2}}},
-                   {"CrossPromotion", json::object()}});
+  WriteActivities(
+      {{"cyclegift2",
+        {{"CycleGift2_Version", 2}, {"CycleGift2_EndDate", "3/15/2024 12:00:00 AM +00:00"}, {"CycleGift2_Index", 2}}},
+       {"CrossPromotion", json::object()}});
   std::optional<bool> ok;
   CloudSystem::downloadActivityData()([&](bool success) { ok = success; });
   ASSERT_TRUE(RunUntil([&] { return ok.has_value(); }, 5));
@@ -135,7 +143,8 @@ TEST_F(ActivityCloudTest, AnEmptyListSucceedsWithoutTouchingTheCloud) {
   WriteActivities({{"Weekend", {{"score", 1}}}});
   ActivitySystemConfig empty;
   bool ready = false;
-  ActivitySystem::Instance()->InitSystemAsync(&empty, [&] { ready = true; }, nullptr);
+  ActivitySystem::Instance()->InitSystemAsync(
+      &empty, [&] { ready = true; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return ready; }, 5));
   int ok = 0;
   ActivitySystem::Instance()->DownloadCloudDataToLocalAsync([&] { ++ok; }, nullptr);

@@ -33,7 +33,8 @@ TEST(ActivityWindowTest, WithoutNoticeTheWindowOpensAfterItsStart) {
       {"one tick before the end", end.Add(TimeSpan(-1)), start, end, 7, true, start, end},
       {"exactly at the end: over", end, start, end, 7, false, min, min},
       {"in the gap", D("3/15/2024 12:00:00 AM +00:00"), start, end, 7, false, min, min},
-      {"the third occurrence", D("3/25/2024 6:00:00 AM +00:00"), start, end, 7, true, start.AddDays(14), end.AddDays(14)},
+      {"the third occurrence", D("3/25/2024 6:00:00 AM +00:00"), start, end, 7, true, start.AddDays(14),
+       end.AddDays(14)},
       {"cycle 0: the single window is over", D("3/18/2024 12:00:00 AM +00:00"), start, end, 0, false, min, min},
       {"negative cycle: only the first window", D("3/11/2024 12:00:00 AM +00:00"), start, end, -3, true, start, end},
       {"start not before end", D("3/11/2024 12:00:00 AM +00:00"), end, start, 7, false, min, min},
@@ -68,7 +69,8 @@ TEST(ActivityWindowTest, WithNoticeTheWindowOpensAfterItsNotice) {
       {"running", D("3/12/2024 12:00:00 AM +00:00"), notice, 7, true, 0},
       {"exactly at the end", end, notice, 7, false, 0},
       {"the next notice phase", D("3/16/2024 6:00:00 AM +00:00"), notice, 7, true, 1},
-      {"a notice later than the start", D("3/12/2024 12:00:00 AM +00:00"), D("3/11/2024 12:00:00 AM +00:00"), 7, false, 0},
+      {"a notice later than the start", D("3/12/2024 12:00:00 AM +00:00"), D("3/11/2024 12:00:00 AM +00:00"), 7, false,
+       0},
       {"a notice equal to the start", D("3/12/2024 12:00:00 AM +00:00"), start, 7, true, 0},
   };
   for (const Case& c : cases) {
@@ -113,8 +115,11 @@ TEST(ActivityWindowTest, ADateWithoutOffsetIsUtc) {
     const char* text;
     bool ok;
     int offsetMinutes;
-  } cases[] = {{"3/10/2024 12:00:00 AM", true, 0}, {"3/10/2024 12:00:00 AM +02:00", true, 120},
-               {"2024-03-10T00:00:00Z", true, 0},   {"not a date", false, 0}, {"", false, 0}};
+  } cases[] = {{"3/10/2024 12:00:00 AM", true, 0},
+               {"3/10/2024 12:00:00 AM +02:00", true, 120},
+               {"2024-03-10T00:00:00Z", true, 0},
+               {"not a date", false, 0},
+               {"", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     DateTimeOffset d;

@@ -1,9 +1,9 @@
 // The cross-promotion reward as a player meets it: a message for a promoted app starts the
 // promotion, the panel's button grants the install reward once, and the promotion ends at the next
 // start; a message for an app that is not configured starts nothing.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "EventsTestSupport.h"
 #include "engine/NativeBridge.h"
@@ -20,15 +20,16 @@ using namespace Torvel::Activity;
 using nlohmann::json;
 
 json Message(const std::string& id, const std::string& pkg) {
-  return {{"delay_ms", 500}, {"message", {{"id", id}, {"title", "Try it"}, {"action", "game://crosspromotion?pkg=" + pkg}}}};
+  return {{"delay_ms", 500},
+          {"message", {{"id", id}, {"title", "Try it"}, {"action", "game://crosspromotion?pkg=" + pkg}}}};
 }
 
 class CrossPromotionTest : public ActivityGameTest {
  protected:
   void WriteNative(const json& messages) {
-    std::ofstream(profileDir() + "/native.json")
-        << json{{"device", {{"installed_apps", {"com.brelvo.tilequest"}}}}, {"promotion", {{"in_app_messages", messages}}}}
-               .dump();
+    std::ofstream(profileDir() + "/native.json") << json{
+        {"device", {{"installed_apps", {"com.brelvo.tilequest"}}}},
+        {"promotion", {{"in_app_messages", messages}}}}.dump();
   }
 };
 
@@ -67,7 +68,8 @@ TEST_F(CrossPromotionTest, AMessageStartsAPromotionWhoseRewardIsTakenOnce) {
   EXPECT_FALSE(a->TryClaimRewards()) << "once";
   Restart();
   ASSERT_TRUE(BootGame());
-  ASSERT_TRUE(RunUntil([] { return Activity_CrossPromotion::Instance()->InitState() == ActivityModuleState::Success; }, 20));
+  ASSERT_TRUE(
+      RunUntil([] { return Activity_CrossPromotion::Instance()->InitState() == ActivityModuleState::Success; }, 20));
   EXPECT_FALSE(Activity_CrossPromotion::Instance()->HasPromotion()) << "a taken reward ends its promotion";
   EXPECT_EQ(Currencies::Gems(), gems + 50);
 }

@@ -24,19 +24,23 @@ json Card(const std::string& type, const json& rewards, int payId = 0) {
   if (payId) c["pay_id"] = payId;
   return c;
 }
-json R(const std::string& name, int num) { return json::array({{{"name", name}, {"num", num}}}); }
+json R(const std::string& name, int num) {
+  return json::array({{{"name", name}, {"num", num}}});
+}
 
 // Open from 3/9 to 3/15 of every week counted from March 2024; the clock starts on 3/14 noon.
 json Chain(const json& cards) {
   return {{"notice", "3/9/2024 12:00:00 AM +00:00"}, {"start", "3/10/2024 12:00:00 AM +00:00"},
-          {"end", "3/15/2024 12:00:00 AM +00:00"}, {"cycle", 7}, {"title", "Activity/CycleGift/Title"}, {"packages", cards}};
+          {"end", "3/15/2024 12:00:00 AM +00:00"},   {"cycle", 7},
+          {"title", "Activity/CycleGift/Title"},     {"packages", cards}};
 }
 
 class CycleGiftTest : public ActivityGameTest {
  protected:
   void SetUp() override {
     remote_["activity_cyclegift3"] =
-        Chain(json::array({Card("free", R("coins", 100)), Card("pay", R("gems", 60), 61), Card("ad", R("energy", 5))})).dump();
+        Chain(json::array({Card("free", R("coins", 100)), Card("pay", R("gems", 60), 61), Card("ad", R("energy", 5))}))
+            .dump();
     remote_["activity_cyclegift2"] = Chain(json::array({Card("free", R("coins", 7))})).dump();
     ActivityGameTest::SetUp();
   }
@@ -160,7 +164,8 @@ TEST_F(CycleGiftTest, WindowsAndFewerCardsDecideTheCurrentCard) {
 // after a restart.
 TEST_F(CycleGiftTest, ARewardBoxStaysTheSameForItsCardAcrossARestart) {
   remote_["activity_cyclegift3"] =
-      Chain(json::array({Card("free", R("coins", 1)), Card("free", R("RewardBox", 1)), Card("free", R("coins", 1))})).dump();
+      Chain(json::array({Card("free", R("coins", 1)), Card("free", R("RewardBox", 1)), Card("free", R("coins", 1))}))
+          .dump();
   Restart();
   ASSERT_TRUE(Boot());
   const std::string box = UIPanel_CycleGift3::GetCurrentRewardBox(1);
@@ -201,8 +206,10 @@ TEST(CycleGiftSlots, SevenSlotsWrapThroughTheChain) {
   struct Case {
     int32_t current, count;
     std::array<int32_t, 7> slots;
-  } cases[] = {
-      {1, 3, {1, 2, 0, 1, 2, 0, 1}}, {8, 10, {8, 9, 0, 1, 2, 3, 4}}, {0, 1, {0, 0, 0, 0, 0, 0, 0}}, {9, 7, {2, 3, 4, 5, 6, 0, 1}}};
+  } cases[] = {{1, 3, {1, 2, 0, 1, 2, 0, 1}},
+               {8, 10, {8, 9, 0, 1, 2, 3, 4}},
+               {0, 1, {0, 0, 0, 0, 0, 0, 0}},
+               {9, 7, {2, 3, 4, 5, 6, 0, 1}}};
   for (const Case& c : cases) EXPECT_EQ(UIPanel_CycleGiftBase::SlotPositions(c.current, c.count), c.slots);
 }
 

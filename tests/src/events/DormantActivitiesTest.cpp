@@ -24,22 +24,30 @@ using SdkStore = Torvel::SaveData::SaveUtils;
 class DormantActivitiesTest : public ActivityGameTest {
  protected:
   void SetUp() override {
-    remote_["activity_sign_in"] = json{{"sign_in_type", 1}, {"max_miss", 1}, {"daily_cycle", 7},
-                                       {"daily_reward", {{"1", {{"name", "coins"}, {"num", 10}}}}},
-                                       {"cumulative_cycle", 10},
-                                       {"cumulative_rewards", {{"1", {{{"name", "gems"}, {"num", 5}}}}}}}
-                                      .dump();
-    remote_["activity_task_pass"] =
-        json{{"start", "3/10/2024 12:00:00 AM"}, {"end", "3/20/2024 12:00:00 AM"}, {"pay_id", 16},
-             {"tasks", json::array({{{"id", "any"}, {"type", "merge"}, {"stars", {{"1", {{"count", 0}, {"point", 1}}},
-                                                                                   {"2", {{"count", 5}, {"point", 3}}}}}},
-                                    {{"id", "flower"}, {"type", "merge"}, {"target", "flower"},
-                                     {"stars", {{"1", {{"count", 1}, {"point", 2}}}}}},
-                                    {{"id", "nostars"}, {"type", "order"}},
-                                    {{"target", "skipped without a type"}, {"id", "x"}}})},
-             {"pass", {{"1", {{"need_points", 10}}}, {"3", {{"need_points", 30}, {"is_pay", true}}}, {"5", {{"need_points", 60}}},
-                       {"101", {{"need_points", 99}}}}}}
+    remote_["activity_sign_in"] =
+        json{{"sign_in_type", 1},      {"max_miss", 1},
+             {"daily_cycle", 7},       {"daily_reward", {{"1", {{"name", "coins"}, {"num", 10}}}}},
+             {"cumulative_cycle", 10}, {"cumulative_rewards", {{"1", {{{"name", "gems"}, {"num", 5}}}}}}}
             .dump();
+    remote_["activity_task_pass"] = json{
+        {"start", "3/10/2024 12:00:00 AM"},
+        {"end", "3/20/2024 12:00:00 AM"},
+        {"pay_id", 16},
+        {"tasks", json::array({{{"id", "any"},
+                                {"type", "merge"},
+                                {"stars", {{"1", {{"count", 0}, {"point", 1}}}, {"2", {{"count", 5}, {"point", 3}}}}}},
+                               {{"id", "flower"},
+                                {"type", "merge"},
+                                {"target", "flower"},
+                                {"stars", {{"1", {{"count", 1}, {"point", 2}}}}}},
+                               {{"id", "nostars"}, {"type", "order"}},
+                               {{"target", "skipped without a type"}, {"id", "x"}}})},
+        {"pass",
+         {{"1", {{"need_points", 10}}},
+          {"3", {{"need_points", 30}, {"is_pay", true}}},
+          {"5", {{"need_points", 60}}},
+          {"101",
+           {{"need_points", 99}}}}}}.dump();
     ActivityGameTest::SetUp();
   }
   bool StartSamples() {
@@ -91,9 +99,10 @@ TEST_F(DormantActivitiesTest, TheSampleListRunsSignInTaskPassAndTheMessageChain)
 
   // The message chain runs only once a message starts it, and does not wrap.
   EXPECT_FALSE(chain->HasCycleGift());
-  const std::string config = json{{"duration", 600},
-                                   {"packages", json::array({{{"type", "free"}}, {{"type", "ad"}}, {{"type", "pay"}, {"pack_id", "p"}}})}}
-                                 .dump();
+  const std::string config =
+      json{{"duration", 600},
+           {"packages", json::array({{{"type", "free"}}, {{"type", "ad"}}, {{"type", "pay"}, {"pack_id", "p"}}})}}
+          .dump();
   chain->SaveNewCycleGiftPack(config, "message_key");
   ASSERT_TRUE(chain->HasCycleGift());
   EXPECT_EQ(chain->ActivityConfig->GiftPacks[1].pack_id, "cycle_pack_1");
@@ -115,7 +124,8 @@ TEST_F(DormantActivitiesTest, TheSampleListRunsSignInTaskPassAndTheMessageChain)
   ActivitySystem::Instance()->UploadLocalDataToCloudAsync([&] { uploaded = true; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return uploaded; }, 5));
   std::optional<std::string> doc;
-  Torvel::Firebase::FirebaseSystem::Instance().ReadFirestoreAsync("activities", [&](const std::string& t) { doc = t; }, nullptr);
+  Torvel::Firebase::FirebaseSystem::Instance().ReadFirestoreAsync(
+      "activities", [&](const std::string& t) { doc = t; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return doc.has_value(); }, 5));
   json d = json::parse(*doc);
   EXPECT_EQ(d["SignIn"]["SIGNIN_CumulativeDays"], 1);
@@ -134,10 +144,18 @@ TEST_F(DormantActivitiesTest, TheJigsawKeepsItsWindowAndPieces) {
     ActivityModuleState state;
   } cases[] = {
       {"empty object", json::object(), ActivityModuleState::Error},
-      {"start not before end", {{"start", "3/14/2024 12:00:00 AM"}, {"end", "3/13/2024 12:00:00 AM"}}, ActivityModuleState::Closed},
-      {"not yet started, no notice", {{"start", "3/15/2024 12:00:00 AM"}, {"end", "3/20/2024 12:00:00 AM"}}, ActivityModuleState::Closed},
-      {"in its notice phase", {{"notice", "3/13/2024 12:00:00 AM"}, {"start", "3/15/2024 12:00:00 AM"}, {"end", "3/20/2024 12:00:00 AM"},
-                               {"total_jigsaw", 9}, {"rewards", {{"3", {{{"name", "gems"}, {"num", 2}}}}}}},
+      {"start not before end",
+       {{"start", "3/14/2024 12:00:00 AM"}, {"end", "3/13/2024 12:00:00 AM"}},
+       ActivityModuleState::Closed},
+      {"not yet started, no notice",
+       {{"start", "3/15/2024 12:00:00 AM"}, {"end", "3/20/2024 12:00:00 AM"}},
+       ActivityModuleState::Closed},
+      {"in its notice phase",
+       {{"notice", "3/13/2024 12:00:00 AM"},
+        {"start", "3/15/2024 12:00:00 AM"},
+        {"end", "3/20/2024 12:00:00 AM"},
+        {"total_jigsaw", 9},
+        {"rewards", {{"3", {{{"name", "gems"}, {"num", 2}}}}}}},
        ActivityModuleState::Success},
   };
   for (const Case& c : cases) {

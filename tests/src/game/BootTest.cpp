@@ -47,8 +47,8 @@ TEST_F(BootTest, FreshProfileBootsIntoTheMainBoardWithTheBarInOrder) {
   EXPECT_GT(sliderAtOneSecond, 0.0f);
   ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
 
-  std::vector<std::pair<float, float>> expected{{0, 0}, {0.3f, 5.5f}, {0.4f, 1}, {0.5f, 1}, {0.7f, 1},
-                                                {0.8f, 3}, {0.9f, 1}, {1.0f, 0.2f}};
+  std::vector<std::pair<float, float>> expected{{0, 0},    {0.3f, 5.5f}, {0.4f, 1}, {0.5f, 1},
+                                                {0.7f, 1}, {0.8f, 3},    {0.9f, 1}, {1.0f, 0.2f}};
   EXPECT_EQ(GameLoader::Instance()->progressHistory, expected);
   GameManager* gm = GameManager::Instance();
   ASSERT_NE(gm->playerData, nullptr);
@@ -124,8 +124,8 @@ TEST_F(BootTest, ASecondBootFindsTheSavedValues) {
 // Sign-in goes through the cloud layer and the native stand-in; once connected, the services that
 // need the connection start in their order and the server's forced download is listened for.
 TEST_F(BootTest, SignsInThroughTheCloudLayerAndStartsTheConnectedServices) {
-  const std::vector<std::string> expected{"MailSystem.InitSystem",          "ActivitySystem.InitSystemAsync",
-                                          "InAppMessageSystem.InitSystem",  "Activity_CycleGift3.InitActivity",
+  const std::vector<std::string> expected{"MailSystem.InitSystem",           "ActivitySystem.InitSystemAsync",
+                                          "InAppMessageSystem.InitSystem",   "Activity_CycleGift3.InitActivity",
                                           "LeagueManager.InitLeagueManager", "SavingPotManager.Init",
                                           "CombinatieGiftManager.Init"};
   std::vector<std::string> order;

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "board/model/MergeLevelManager.h"
@@ -26,11 +26,33 @@ namespace {
 
 // The subsystems built so far. Whoever builds one adds it here and fills its slots at start-up.
 // An owner named "x/part" is a piece of subsystem x that is built on its own.
-const std::set<std::string> kBuilt = {"core",      "sdk",      "ui",       "game",         "board",
-                                        "board/view", "board/play", "board/panels", "progress", "tutorial", "tutorial/guide",
-                                        "shell/menu", "collection book", "cloud save", "progress/daily",
-                                        "progress/dungeon", "shop/stock", "shop/billing", "shop/page",
-                                        "progress/branch", "promo", "shop/ads", "social", "events/festival", "shop/offers", "events", "shell/settings"};
+const std::set<std::string> kBuilt = {"core",
+                                      "sdk",
+                                      "ui",
+                                      "game",
+                                      "board",
+                                      "board/view",
+                                      "board/play",
+                                      "board/panels",
+                                      "progress",
+                                      "tutorial",
+                                      "tutorial/guide",
+                                      "shell/menu",
+                                      "collection book",
+                                      "cloud save",
+                                      "progress/daily",
+                                      "progress/dungeon",
+                                      "shop/stock",
+                                      "shop/billing",
+                                      "shop/page",
+                                      "progress/branch",
+                                      "promo",
+                                      "shop/ads",
+                                      "social",
+                                      "events/festival",
+                                      "shop/offers",
+                                      "events",
+                                      "shell/settings"};
 
 // Interfaces declared with KASTEL_SLOTS or KASTEL_STATIC_SLOTS anywhere in src/, by the name they
 // declare.
@@ -79,18 +101,23 @@ TEST_F(BootWiringTest, EverySlotOfABuiltOwnerIsFilledAndOnlyThose) {
   // Each reward kind is registered by its owner's install.
   std::map<std::string, std::string> kinds;
   for (auto& [kind, owner] : RewardKinds::Registered()) kinds[kind] = owner;
-  for (auto [kind, owner] : {std::pair{"coins", "game"}, {"needle", "game"}, {"love", "progress/dungeon"},
-                             {"subexp", "progress/branch"}, {"points", "progress/branch"},
-                             {"mail_weeklycard", "shop/page"}, {"mail_battlepass", "shop/offers"},
-                             {"mail_cyclegift3", "events"}, {"mail_cyclegift", "events"}})
+  for (auto [kind, owner] : {std::pair{"coins", "game"},
+                             {"needle", "game"},
+                             {"love", "progress/dungeon"},
+                             {"subexp", "progress/branch"},
+                             {"points", "progress/branch"},
+                             {"mail_weeklycard", "shop/page"},
+                             {"mail_battlepass", "shop/offers"},
+                             {"mail_cyclegift3", "events"},
+                             {"mail_cyclegift", "events"}})
     EXPECT_EQ(kinds[kind], owner) << kind;
 }
 
 // A slot called while unset answers its neutral value and says so once, by name.
 TEST_F(BootWiringTest, AnUnsetSlotLogsItsNameOnceAndAnswersNeutral) {
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add(
-      [&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   ShellNeighbours links;
   EXPECT_EQ(links.curLevelIndex(), 1);
   EXPECT_EQ(links.curLevelIndex(), 1);
@@ -105,8 +132,8 @@ TEST_F(BootWiringTest, AnUnsetSlotLogsItsNameOnceAndAnswersNeutral) {
 // the account check waits for the step that answer hands it to.
 TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add(
-      [&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   GameBoot::Start();
   ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
   auto said = [&](const std::string& part) {
@@ -122,8 +149,7 @@ TEST_F(BootWiringTest, TheLoaderLogsWhatItWaitsFor) {
 TEST_F(BootWiringTest, AGrantedBoardItemReachesTheRewardBox) {
   GameBoot::Start();
   ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
-  GameManager::Instance()->GiveRewardItemNoAni({{"Desserts_1", 2}, {"NoSuchThing", 1}}, "mail",
-                                               GameManager::kMainLine);
+  GameManager::Instance()->GiveRewardItemNoAni({{"Desserts_1", 2}, {"NoSuchThing", 1}}, "mail", GameManager::kMainLine);
   EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine],
             (std::vector<std::string>{"Desserts_1", "Desserts_1"}));
 }

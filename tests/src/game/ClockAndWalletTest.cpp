@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <climits>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "core/AudioHooks.h"
@@ -41,7 +41,8 @@ TEST(TimeManagerDayTest, GameDaysStartAtThreeAndYearEndsCount) {
       {At(2024, 12, 30, 10, 0), At(2024, 12, 31, 10, 0), false, true},
   };
   for (auto& c : cases)
-    EXPECT_EQ(TimeManager::IsCrossDay(c.curr, c.last, 3, c.back), c.changed) << c.last.ToString() << " -> " << c.curr.ToString();
+    EXPECT_EQ(TimeManager::IsCrossDay(c.curr, c.last, 3, c.back), c.changed)
+        << c.last.ToString() << " -> " << c.curr.ToString();
 }
 
 using MyTimerTest = GameTest;

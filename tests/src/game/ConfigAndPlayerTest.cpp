@@ -44,12 +44,12 @@ TEST_F(ConfigTest, BadTablesAreNamedInTheLogAndReadAsMissing) {
     const char* says;  // nullptr: the table reads, minus its bad rows
   };
   const Case cases[] = {
-      {R"({"S":{"a":{"Level":1})", "is not valid JSON"},          // cut short
+      {R"({"S":{"a":{"Level":1})", "is not valid JSON"},  // cut short
       {R"(not json at all)", "is not valid JSON"},
-      {R"([{"Level":1}])", "has the wrong shape"},                 // a list, not one sheet
+      {R"([{"Level":1}])", "has the wrong shape"},                   // a list, not one sheet
       {R"({"S":{"a":{"Level":1}},"T":{}})", "has the wrong shape"},  // two sheets
       {R"({"S":[1,2]})", "has the wrong shape"},
-      {R"({"S":{"a":{"Level":1},"b":7,"c":"x"}})", nullptr},       // wrong-typed rows
+      {R"({"S":{"a":{"Level":1},"b":7,"c":"x"}})", nullptr},  // wrong-typed rows
   };
   for (const auto& c : cases) {
     Use({{"LevelAndReward", c.text}});
@@ -91,8 +91,8 @@ TEST_F(ConfigTest, LoadAllConfigRunsOneBatchPerFrameAndKeepsUnreadTables) {
   auto c = host->StartCoroutine(GameConfig::LoadAllConfig());
   ASSERT_TRUE(RunUntil([&] { return !c.running(); }, 1));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].second - seen[0].second, 2);                // billing in the third frame
-  EXPECT_EQ(engine::Time::frameCount - seen[0].second, 3);      // finished in the fourth
+  EXPECT_EQ(seen[1].second - seen[0].second, 2);            // billing in the third frame
+  EXPECT_EQ(engine::Time::frameCount - seen[0].second, 3);  // finished in the fourth
   // Rows keep text order; the row key does not matter, the Level cell does.
   auto& d = MergeLevelDefinition::LevelDefinitionDict();
   ASSERT_EQ(d.size(), 2u);
@@ -139,8 +139,8 @@ TEST_F(ConfigTest, LevelRowsAndRewardCells) {
 // A cell that does not convert is skipped alone: the row keeps its other cells and the table the
 // rest of its rows, whatever kind of value the bad cell holds.
 TEST_F(ConfigTest, ACellThatFailsToConvertIsSkippedAlone) {
-  const char* badCells[] = {R"("1.5")", "1.5", R"("7abc")", R"("")", "99999999999", "-99999999999",
-                            "true", "null", "[1]", R"({"v":1,"w":2})"};
+  const char* badCells[] = {R"("1.5")",     "1.5",  R"("7abc")", R"("")", "99999999999",
+                            "-99999999999", "true", "null",      "[1]",   R"({"v":1,"w":2})"};
   std::string rows;
   int32_t level = 1;
   for (const char* bad : badCells) {
@@ -207,7 +207,8 @@ TEST_F(PlayerDataTest, StoredValuesLoadAndSurviveARestart) {
 TEST_F(PlayerDataTest, AdGiftRules) {
   GameManager::Instance()->LoadPlayerData();
   auto& p = *GameManager::Instance()->playerData;
-  for (auto [count, shown] : std::vector<std::pair<int, bool>>{{1, true}, {51, true}, {101, true}, {0, false}, {50, false}, {52, false}}) {
+  for (auto [count, shown] :
+       std::vector<std::pair<int, bool>>{{1, true}, {51, true}, {101, true}, {0, false}, {50, false}, {52, false}}) {
     SaveUtils::SetInt("showADCount", count);
     EXPECT_EQ(p.IsShowADGift(), shown) << count;
   }

@@ -1,27 +1,26 @@
-#include <gtest/gtest.h>
-
-#include "core/TimerSystem.h"
-#include "game/GameScripts.h"
-
 #include <fstream>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "core/AudioHooks.h"
 #include "core/EventManager.h"
+#include "core/TimerSystem.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Input.h"
 #include "game/BoardHooks.h"
 #include "game/BoardPanelHooks.h"
-#include "game/EventsHooks.h"
-#include "game/ProgressHooks.h"
-#include "game/ShopHooks.h"
 #include "game/Currencies.h"
+#include "game/EventsHooks.h"
 #include "game/GameManager.h"
+#include "game/GameScripts.h"
+#include "game/ProgressHooks.h"
 #include "game/RewardKinds.h"
 #include "game/ShellHooks.h"
+#include "game/ShopHooks.h"
 #include "game/TutorialHooks.h"
 #include "sdk/SaveUtils.h"
 #include "sdk/SdkHooks.h"
@@ -91,7 +90,10 @@ TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
   gm->LateTick(0.0f);
   EXPECT_EQ(ticks, 2);
   int saves = 0;
-  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  BoardHooks::Get().saveCurrentMap = [&] {
+    ++saves;
+    return true;
+  };
   gm->countDown = 0.5f;
   gm->LateTick(0.5f);  // exactly 0 saves
   EXPECT_EQ(saves, 1);
@@ -100,7 +102,10 @@ TEST_F(ManagerTest, CountersFireOncePerFrameAndCarryTheRest) {
 
 TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
   int saves = 0, uploads = 0, commits = 0;
-  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  BoardHooks::Get().saveCurrentMap = [&] {
+    ++saves;
+    return true;
+  };
   Torvel::SdkHooks::Get().tryUploadToFirestoreData = [&] { ++uploads; };
   BoardHooks::Get().commitByQuitGame = [&] { ++commits; };
   Advance(599, 0.25);
@@ -120,7 +125,10 @@ TEST_F(ManagerTest, AutosaveEvery600SecondsOfPlayAndOnPause) {
 
 TEST_F(ManagerTest, QuitSavesAndReportsTheEnergyTally) {
   int saves = 0, pushes = 0;
-  BoardHooks::Get().saveCurrentMap = [&] { ++saves; return true; };
+  BoardHooks::Get().saveCurrentMap = [&] {
+    ++saves;
+    return true;
+  };
   Torvel::SdkHooks::Get().pushNotification = [&] { ++pushes; };
   Currencies::Spend(CurrencyID::Energy, 4, "tap");
   RunFrames(2);
@@ -157,8 +165,10 @@ TEST_F(BannerTest, BannerRuleAndItsEvent) {
     Remote(c.value);  // read by the stand-in when it starts
     Restart();
     gm = GameManager::Instance();
-    if (c.curLV >= 0) SaveUtils::SetInt("SaveKey_curLV", c.curLV);
-    else SaveUtils::DeleteKey("SaveKey_curLV");
+    if (c.curLV >= 0)
+      SaveUtils::SetInt("SaveKey_curLV", c.curLV);
+    else
+      SaveUtils::DeleteKey("SaveKey_curLV");
     int events = 0;
     Torvel::EventManager::EventManager::RegisterEvent<bool>("refresh_showBottomAD", [&](bool) { ++events; });
     EXPECT_EQ(gm->IsShowBannerAD(), c.shown) << c.value;
@@ -212,7 +222,8 @@ TEST_F(ManagerTest, RewardKindsReachTheirOwnersAndAnUnknownKindIsLogged) {
   BoardHooks::Get().addRewardItem = [&](int32_t, const std::string& n, int32_t, const std::string&) {
     got.push_back("box " + n);
   };
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { logged.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { logged.push_back(m); });
   const int32_t coins = Currencies::Coins();
   gm->GiveRewardItemNoAni({{"TEST_KIND", 3}, {"NoSuchThing", 1}}, "mail", GameManager::kMainLine);
   EXPECT_EQ(got, std::vector<std::string>{"TEST_KIND 3 mail"});
@@ -239,7 +250,8 @@ TEST_F(ManagerTest, NeedlesAreCreditedExactlyOnceEvenWithoutIconsOrCounter) {
 TEST_F(ManagerTest, PopupCurrencyIsCreditedWhenItsTopBarTargetIsMissing) {
   bool done = false;
   GameManager::RewardMap map{{RewardType::Goods, {}}, {RewardType::Currency, {{"coins", 40}, {"exp", 50}}}};
-  gm->GiveRewardByPopup(map, "Complete:Level3", {}, GameManager::kMainLine, [&] { done = true; }, false);
+  gm->GiveRewardByPopup(
+      map, "Complete:Level3", {}, GameManager::kMainLine, [&] { done = true; }, false);
   Advance(1.5, 0.05);
   EXPECT_EQ(Currencies::Coins(), 140);
   EXPECT_EQ(gm->playerData->Experience, 50);
@@ -327,7 +339,8 @@ TEST_F(ManagerTest, BackKeyOpensTheExitPanelOnlyWhenNothingElseRuns) {
 TEST(RewardTablesTest, IconCountsAndDiscountTerms) {
   struct Case {
     int num, direct, split;
-  } cases[] = {{10000, 20, 11}, {9999, 15, 9}, {5000, 15, 9}, {300, 10, 7}, {299, 5, 5}, {5, 5, 5}, {4, 4, 4}, {1, 1, 1}};
+  } cases[] = {{10000, 20, 11}, {9999, 15, 9}, {5000, 15, 9}, {300, 10, 7},
+               {299, 5, 5},     {5, 5, 5},     {4, 4, 4},     {1, 1, 1}};
   for (auto& c : cases) {
     EXPECT_EQ(GameManager::GetDirectNum({"coins", c.num}), c.direct) << c.num;
     EXPECT_EQ(GameManager::GetSplitNum({"coins", c.num}), c.split) << c.num;

@@ -71,8 +71,9 @@ TEST_F(LimitTextTest, OverflowSettingsShowEverything) {
 
 TEST_F(LimitTextTest, NeverCutsInsideACharacter) {
   auto* t = MakeText(engine::HorizontalWrapMode::Wrap, engine::VerticalWrapMode::Truncate);
-  const std::string name = "\xE7\x8E\xA9\xE5\xAE\xB6\xE7\x8E\xA9\xE5\xAE\xB6\xE7\x8E\xA9\xE5\xAE\xB6";  // six CJK characters
-  float box = Width(*t, "\xE7\x8E\xA9\xE5\xAE\xB6");  // two of them
+  const std::string name =
+      "\xE7\x8E\xA9\xE5\xAE\xB6\xE7\x8E\xA9\xE5\xAE\xB6\xE7\x8E\xA9\xE5\xAE\xB6";  // six CJK characters
+  float box = Width(*t, "\xE7\x8E\xA9\xE5\xAE\xB6");                               // two of them
   std::string r = GameManager::LimitStringLengthWithTextGenerator(name, t, box + 1, LineHeight(*t));
   ASSERT_EQ(r.substr(r.size() - 3), "...");
   EXPECT_EQ((r.size() - 3) % 3, 0u) << r;

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <thread>
+
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
@@ -19,9 +20,10 @@ namespace kastel::test {
 namespace {
 
 // A 1 x 1 GIF: the smallest picture both the texture decoder and the GIF player read.
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-                       "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
+    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+    43);
 
 class LoadingScreenTest : public GameTest {
  protected:
@@ -34,13 +36,14 @@ class LoadingScreenTest : public GameTest {
     UISystem::Instance()->InitSystem();
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Loading", UIShowLayer::Loading));
     UIPanelBase* p = nullptr;
-    EXPECT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsShowing; },
-                         5.0));
+    EXPECT_TRUE(
+        RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Loading", p) && !p->IsShowing; }, 5.0));
     RunFrames(2);
     return dynamic_cast<UIPanel_Loading*>(p);
   }
   static void Cache(const std::string& uri) {
-    ASSERT_TRUE(Torvel::Common::RemoteAssetSystem::SaveToLocal(Torvel::Common::RemoteAssetSystem::CachePath(uri), kGif));
+    ASSERT_TRUE(
+        Torvel::Common::RemoteAssetSystem::SaveToLocal(Torvel::Common::RemoteAssetSystem::CachePath(uri), kGif));
   }
   void Offer(const LoadingPromotionInfo& info) {
     PromoHooks::Get().loadingPromotion = [this, info](LoadingPromotionInfo& out) {

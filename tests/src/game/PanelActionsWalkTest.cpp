@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "engine/prefab/Prefab.h"
@@ -31,7 +31,9 @@ const std::map<std::string, std::string> kNoSequence = {
 };
 
 // Main-menu pages move with the pager, and the shop page's sections and cells are parts of it.
-bool PartOfAPage(const std::string& key) { return key.rfind("Page_", 0) == 0 || key.rfind("UI_Shop_", 0) == 0; }
+bool PartOfAPage(const std::string& key) {
+  return key.rfind("Page_", 0) == 0 || key.rfind("UI_Shop_", 0) == 0;
+}
 
 std::string PathOf(const engine::GameObject* go, const engine::GameObject* root) {
   std::string path;
@@ -67,7 +69,8 @@ TEST_F(PanelActionsWalkTest, EveryPanelNamesSequencesTheListHolds) {
                                    << "\" is not in the action list";
         if (action && action->m_Action)
           EXPECT_TRUE(action->m_Action->IsApplyToCreate(ui->gameObject()))
-              << key << " " << PathOf(ui->gameObject(), go) << ": \"" << *d << "\" cannot act there (a fade needs a CanvasGroup)";
+              << key << " " << PathOf(ui->gameObject(), go) << ": \"" << *d
+              << "\" cannot act there (a fade needs a CanvasGroup)";
       }
       enters |= !ui->enterActionDescription_.empty();
       leaves |= !ui->outActionDescription_.empty();

@@ -1,9 +1,9 @@
 // The game builds its pages at boot (the menu's shop and collection pages among them) while a new
 // player sees only the board. Pictures are painted when first drawn, so a page that was built but
 // never shown has painted none of its pictures, and the board that is drawn has all of its own.
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
 #include "engine/Scene.h"

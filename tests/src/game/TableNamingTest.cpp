@@ -58,7 +58,8 @@ TEST_F(TableNamingTest, LevelCellsThatCantBeUsedAreNamedOnceEach) {
     ASSERT_NE(MergeLevelDefinition::Find(2), nullptr);
     EXPECT_EQ(MergeLevelDefinition::Find(2)->AllExp, 30);
     EXPECT_EQ(MergeLevelDefinition::Find(2)->levelRewardList.back(), MergeRewardItem("gems", 2));
-    EXPECT_EQ(MergeLevelDefinition::Find(1)->levelRewardList, std::vector<MergeRewardItem>{MergeRewardItem("coins", 5)});
+    EXPECT_EQ(MergeLevelDefinition::Find(1)->levelRewardList,
+              std::vector<MergeRewardItem>{MergeRewardItem("coins", 5)});
   }
   // An item of the item table is a reward a level may give.
   errors_.clear();
@@ -67,7 +68,8 @@ TEST_F(TableNamingTest, LevelCellsThatCantBeUsedAreNamedOnceEach) {
        {"MergeObjectConfig", R"({"S":{"1":{"PrefabName":"Fruit_1"}}})"}});
   MergeLevelDefinition::Init();
   EXPECT_TRUE(errors_.empty()) << errors_[0];
-  EXPECT_EQ(MergeLevelDefinition::Find(1)->levelRewardList, std::vector<MergeRewardItem>{MergeRewardItem("Fruit_1", 2)});
+  EXPECT_EQ(MergeLevelDefinition::Find(1)->levelRewardList,
+            std::vector<MergeRewardItem>{MergeRewardItem("Fruit_1", 2)});
 }
 
 TEST_F(TableNamingTest, ItemCellsThatAreNoNumberAreNamedWithTheirItem) {

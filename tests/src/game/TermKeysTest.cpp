@@ -1,17 +1,17 @@
 // Every localisation key written as a literal in the game's code has an English text, so no player
 // ever reads a raw key. A literal that is no key itself passes when keys continue it with a number
 // (the code adds the number: "Obj/Notice/Energy/Text" + 1..2).
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kastel::test {
 namespace {
@@ -109,7 +109,8 @@ TEST(TermKeysTest, ItemNamesSayWhatTheirPicturesShow) {
     if (!art["keywords"].contains(glyph) || !names.count(item)) continue;
     ++checked;
     bool said = false;
-    for (auto& w : art["keywords"][glyph]) said = said || lower(names[item]).find(w.get<std::string>()) != std::string::npos;
+    for (auto& w : art["keywords"][glyph])
+      said = said || lower(names[item]).find(w.get<std::string>()) != std::string::npos;
     EXPECT_TRUE(said) << item << " is drawn as " << glyph << " but named \"" << names[item] << "\"";
   }
   for (auto& [row, o] : orders.begin()->items())

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "OnlineTestSupport.h"
 #include "engine/NativeBridge.h"
@@ -67,16 +67,25 @@ TEST_F(AnalyticsTest, PurchaseFlaggedActivityEventsNeedAValue) {
 // A native side that fails every call: analytics keeps its errors from the game, except the calls
 // whose errors go on to their caller.
 TEST_F(AnalyticsTest, NativeFailuresAreDroppedExceptByThePassingCalls) {
-  engine::NativeBridge::Install([](const std::string& m, const std::vector<engine::NativeValue>&) -> engine::NativeValue {
-    throw std::runtime_error("native " + m + " failed");
-  });
+  engine::NativeBridge::Install(
+      [](const std::string& m, const std::vector<engine::NativeValue>&) -> engine::NativeValue {
+        throw std::runtime_error("native " + m + " failed");
+      });
   struct Case {
     const char* name;
     std::function<void()> call;
     bool passesOn;
   } const cases[] = {
-      {"event with a table", [] { AnalyticsUtil::TrackEvent("finish_level", EventParams{{"level", "5"}}); }, false},
-      {"sdk event with a table", [] { AnalyticsUtils::TrackEvent("finish_level", EventParams{{"level", "5"}}); }, false},
+      {"event with a table",
+       [] {
+         AnalyticsUtil::TrackEvent("finish_level", EventParams{{"level", "5"}});
+       },
+       false},
+      {"sdk event with a table",
+       [] {
+         AnalyticsUtils::TrackEvent("finish_level", EventParams{{"level", "5"}});
+       },
+       false},
       {"event with a text", [] { AnalyticsUtil::TrackEvent("level_start", std::string("5")); }, true},
       {"sdk event with a text", [] { AnalyticsUtils::TrackEvent("level_start", std::string("5")); }, true},
       {"four-value event", [] { AnalyticsUtil::TrackEvent("shop", "buy", "pack1", 3); }, true},
@@ -99,8 +108,10 @@ TEST_F(AnalyticsTest, NativeFailuresAreDroppedExceptByThePassingCalls) {
       {"screen end", [] { AnalyticsUtil::trackScreenEnd("board"); }, false},
   };
   for (auto& c : cases) {
-    if (c.passesOn) EXPECT_THROW(c.call(), std::runtime_error) << c.name;
-    else EXPECT_NO_THROW(c.call()) << c.name;
+    if (c.passesOn)
+      EXPECT_THROW(c.call(), std::runtime_error) << c.name;
+    else
+      EXPECT_NO_THROW(c.call()) << c.name;
   }
 }
 

@@ -31,8 +31,10 @@ class DocumentsTest : public OnlineTest {
 
 TEST_F(DocumentsTest, SetUpdateAndReadThroughTheCloud) {
   int setOk = 0;
-  fb().SetFirestoreAsync("player_data", R"({"level":3,"coins":10})", [&] { ++setOk; }, nullptr);
-  fb().SetFirestoreAsync("player_data", R"({"level":3,"coins":10})", [&] { ++setOk; }, nullptr);
+  fb().SetFirestoreAsync(
+      "player_data", R"({"level":3,"coins":10})", [&] { ++setOk; }, nullptr);
+  fb().SetFirestoreAsync(
+      "player_data", R"({"level":3,"coins":10})", [&] { ++setOk; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return setOk == 2; }, 2.0));
   // One answer answers every waiting write of the collection; none is left over.
   RunFrames(10);
@@ -40,15 +42,17 @@ TEST_F(DocumentsTest, SetUpdateAndReadThroughTheCloud) {
   EXPECT_TRUE(fb().SetFirestoreCallBack["player_data"].empty());
 
   std::vector<std::string> updated;
-  fb().UpdateFirestoreAsync("player_data", "needDownload", R"({"coins":25})",
-                            [&](const std::string& t) { updated.push_back(t); }, nullptr);
+  fb().UpdateFirestoreAsync(
+      "player_data", "needDownload", R"({"coins":25})", [&](const std::string& t) { updated.push_back(t); }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !updated.empty(); }, 2.0));
   EXPECT_EQ(updated, std::vector<std::string>{"needDownload"});
 
   // Two reads before the first answer: the later request hears first; both get the document.
   std::vector<std::pair<int, json>> reads;
-  fb().ReadFirestoreAsync("player_data", [&](const std::string& t) { reads.emplace_back(1, json::parse(t)); }, nullptr);
-  fb().ReadFirestoreAsync("player_data", [&](const std::string& t) { reads.emplace_back(2, json::parse(t)); }, nullptr);
+  fb().ReadFirestoreAsync(
+      "player_data", [&](const std::string& t) { reads.emplace_back(1, json::parse(t)); }, nullptr);
+  fb().ReadFirestoreAsync(
+      "player_data", [&](const std::string& t) { reads.emplace_back(2, json::parse(t)); }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return reads.size() == 2; }, 2.0));
   EXPECT_EQ(reads[0].first, 2);
   EXPECT_EQ(reads[1].first, 1);
@@ -58,8 +62,10 @@ TEST_F(DocumentsTest, SetUpdateAndReadThroughTheCloud) {
 TEST_F(DocumentsTest, NamedDocumentReadAndAFailingReadOfABadId) {
   standIn().cloud().Set("global_notify", "mails", json{{"list", json::array({"a|b", "c"})}}, "server");
   std::string mails, defaultAnswer, error;
-  fb().ReadFirestoreAsync("global_notify", [&](const std::string& t) { defaultAnswer = t; }, nullptr);
-  fb().ReadFirestoreAsync("global_notify", "mails", [&](const std::string& t) { mails = t; }, nullptr);
+  fb().ReadFirestoreAsync(
+      "global_notify", [&](const std::string& t) { defaultAnswer = t; }, nullptr);
+  fb().ReadFirestoreAsync(
+      "global_notify", "mails", [&](const std::string& t) { mails = t; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !mails.empty(); }, 2.0));
   EXPECT_EQ(json::parse(mails)["list"][0], "a|b");
 
@@ -101,10 +107,10 @@ TEST_F(DocumentsTest, FunctionAnswersFindTheirCallersByNameAndUniqueId) {
     return native::FunctionResult::Ok(json{{"echo", c.params.value("n", 0)}, {"who", c.uid}});
   });
   std::map<std::string, json> got;
-  fb().ExecuteCloudFunctionAsync("test-echo", json{{"n", 1}}, [&](const std::string& t) { got["1"] = json::parse(t); },
-                                 nullptr, "1");
-  fb().ExecuteCloudFunctionAsync("test-echo", json{{"n", 2}}, [&](const std::string& t) { got["2"] = json::parse(t); },
-                                 nullptr, "2");
+  fb().ExecuteCloudFunctionAsync(
+      "test-echo", json{{"n", 1}}, [&](const std::string& t) { got["1"] = json::parse(t); }, nullptr, "1");
+  fb().ExecuteCloudFunctionAsync(
+      "test-echo", json{{"n", 2}}, [&](const std::string& t) { got["2"] = json::parse(t); }, nullptr, "2");
   ASSERT_TRUE(RunUntil([&] { return got.size() == 2; }, 2.0));
   EXPECT_EQ(got["1"]["echo"], 1);
   EXPECT_EQ(got["2"]["echo"], 2);
@@ -114,7 +120,8 @@ TEST_F(DocumentsTest, FunctionAnswersFindTheirCallersByNameAndUniqueId) {
 
   // An unknown function fails back to its caller.
   std::string error;
-  fb().ExecuteCloudFunctionAsync("test-missing", std::nullopt, nullptr, [&](const std::string& t) { error = t; }, "9");
+  fb().ExecuteCloudFunctionAsync(
+      "test-missing", std::nullopt, nullptr, [&](const std::string& t) { error = t; }, "9");
   ASSERT_TRUE(RunUntil([&] { return !error.empty(); }, 2.0));
   EXPECT_EQ(json::parse(error)["code"], "not-found");
 }
@@ -162,8 +169,9 @@ TEST_F(DocumentsTest, ParameterTextsSent) {
 
 TEST_F(DocumentsTest, AFailingCallbackDoesNotKeepTheOthersFromTheirAnswer) {
   int second = 0;
-  fb().ReadFirestoreCallBack["c"] = {{"default", [&](const std::string&) { ++second; }, nullptr},
-                                     {"default", [](const std::string&) { throw std::runtime_error("boom"); }, nullptr}};
+  fb().ReadFirestoreCallBack["c"] = {
+      {"default", [&](const std::string&) { ++second; }, nullptr},
+      {"default", [](const std::string&) { throw std::runtime_error("boom"); }, nullptr}};
   fb().OnReadAnswer(R"(c|{"a":1})", true);
   EXPECT_EQ(second, 1);
   EXPECT_TRUE(fb().ReadFirestoreCallBack["c"].empty());

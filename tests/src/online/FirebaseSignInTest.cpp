@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "OnlineTestSupport.h"
 #include "sdk/FirebaseSystem.h"
@@ -23,7 +23,9 @@ class SignInTest : public OnlineTest {
  protected:
   void BeforeInstall() override {
     // Password hashing kept cheap; a Play Games player for linking.
-    PatchProfileFile("native.json", R"({"sign_in": {"password_iterations": 1000, "play_games_id": "pg-1", "play_games_name": "Ann"}})");
+    PatchProfileFile(
+        "native.json",
+        R"({"sign_in": {"password_iterations": 1000, "play_games_id": "pg-1", "play_games_name": "Ann"}})");
   }
   void SetUp() override {
     OnlineTest::SetUp();
@@ -39,7 +41,9 @@ class SignInTest : public OnlineTest {
   Torvel::Firebase::FailCallBack Fail(Outcome& o) {
     return [&o](const std::string& c, const std::string& m) { o.failure = std::make_pair(c, m); };
   }
-  bool Wait(Outcome& o) { return RunUntil([&] { return o.answered(); }, 3.0); }
+  bool Wait(Outcome& o) {
+    return RunUntil([&] { return o.answered(); }, 3.0);
+  }
   // Let the connected action (10 ms after the answer) run.
   void Settle() { RunFrames(3); }
 

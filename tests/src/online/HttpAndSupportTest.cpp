@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <mutex>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "../../engine/services/LoopbackServer.h"
 #include "OnlineTestSupport.h"
@@ -90,8 +90,8 @@ TEST_F(HttpTest, FormFieldsAndQueryTexts) {
   ASSERT_TRUE(RunRealtimeUntil([&] { return answered == 4; }));
   auto seen = server.Seen();
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"GET /noform ", "GET /q?a=1&b=2 ", "POST /emptyform ",
-                                            "POST /form a=1&c=3"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"GET /noform ", "GET /q?a=1&b=2 ", "POST /emptyform ", "POST /form a=1&c=3"}));
   EXPECT_EQ(TorvelHttpHelper::BuildQueryUrl("u", {}), "u");
 }
 
@@ -276,15 +276,18 @@ TEST_F(HttpTest, WebFunctionsPostBase64JsonAndAnswerOnlyWithAResult) {
 // refused, malformed, polled), neither the answer nor a header reaches the log or the native side.
 TEST_F(HttpTest, AnswersAndHeadersNeverReachALog) {
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   const std::string secret = "S3CRET-ANSWER";
   LoopbackServer fn([&](HttpExchange& ex) {
     ex.extraHeaders = "Set-Cookie: sid=S3CRET-COOKIE\r\n";
     if (ex.path == "/code500") ex.status = 500;
-    if (ex.path == "/date") ex.reply = R"({"result":")" + secret + R"("})";
+    if (ex.path == "/date")
+      ex.reply = R"({"result":")" + secret + R"("})";
     else if (ex.path == "/support")
       ex.reply = R"({"result":"ok","response":{"success":true,"hasnew":true,"content":")" + secret + R"("}})";
-    else ex.reply = "not json " + secret;
+    else
+      ex.reply = "not json " + secret;
   });
   AmazonawsConnect::LambdaHttpUrls()["date"] = fn.url("/date");
   AmazonawsConnect::LambdaHttpUrls()["plain"] = fn.url("/plain");

@@ -39,8 +39,10 @@ class OnlineTest : public EngineTest {
         std::visit(
             [&](const auto& x) {
               using T = std::decay_t<decltype(x)>;
-              if constexpr (std::is_same_v<T, std::monostate>) args.push_back(nullptr);
-              else args.push_back(x);
+              if constexpr (std::is_same_v<T, std::monostate>)
+                args.push_back(nullptr);
+              else
+                args.push_back(x);
             },
             v);
       calls_.push_back({m, args});

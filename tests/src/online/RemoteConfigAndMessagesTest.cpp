@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "OnlineTestSupport.h"
 #include "core/StartupSteps.h"
@@ -45,13 +45,10 @@ TEST_F(RemoteConfigTest, IntegerReadsWithTheCallersDefault) {
     const char* key;
     int32_t def, want;
   } const cases[] = {
-      {"reward_ads_times", 0, 40},  // the profile's value wins over the default
+      {"reward_ads_times", 0, 40},   // the profile's value wins over the default
       {"offer_wall_enabled", 9, 0},  // present and 0: 0, not the default
       {"ad_energy", 9, 3},           // a text holding a whole number
-      {"absent_key", 7, 7},
-      {"bad_int", 5, 5},
-      {"float_num", 4, 4},
-      {"big", 6, 6},  // out of the 32-bit range
+      {"absent_key", 7, 7},         {"bad_int", 5, 5}, {"float_num", 4, 4}, {"big", 6, 6},  // out of the 32-bit range
       {"group_box", 2, 2},
   };
   for (auto& c : cases) EXPECT_EQ(RemoteConfigSystem::GetRemoteConfig_Int(c.key, c.def), c.want) << c.key;
@@ -157,7 +154,8 @@ TEST_F(GameMessageTest, LoaderHooksReachTheOnlineServices) {
   EXPECT_NE(engine::GameObject::Find("SDKHelper"), nullptr);
   core::StartupSteps::Step("FirebaseSystem.InitSystem");
   std::string result;
-  Torvel::SdkHooks::Get().signInAuto([&](const std::string& r) { result = r; }, [&](int32_t, const std::string& m) { result = m; });
+  Torvel::SdkHooks::Get().signInAuto([&](const std::string& r) { result = r; },
+                                     [&](int32_t, const std::string& m) { result = m; });
   ASSERT_TRUE(RunUntil([&] { return !result.empty(); }, 3.0));
   EXPECT_EQ(result, "NeedCheckCloudData");
   EXPECT_FALSE(Torvel::Firebase::FirebaseSystem::Instance().FirebaseID().empty());

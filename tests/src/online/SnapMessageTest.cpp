@@ -73,7 +73,6 @@ TEST_F(SnapMessageTest, AServerMessageIsDispatchedOnceAndTakenOut) {
   EXPECT_TRUE(CallsOf("setFirestore").empty());
 }
 
-
 TEST_F(SnapMessageTest, WriteBackKeepsWhatTheServerWroteMeanwhile) {
   int handled = 0;
   snap().AddListener("mail_message", [&](const json&) { ++handled; });

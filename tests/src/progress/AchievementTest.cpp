@@ -32,7 +32,7 @@ class AchievementTest : public ProgressTest {
 TEST_F(AchievementTest, TableRowsByKind) {
   auto& d = AchievementConfig::ConfigDict();
   EXPECT_EQ(d[AchievementType::getCoins].size(), 2u);
-  EXPECT_EQ(d[AchievementType::none].size(), 1u);  // no "Type"
+  EXPECT_EQ(d[AchievementType::none].size(), 1u);     // no "Type"
   EXPECT_EQ(d[AchievementType::chapter].size(), 1u);  // the row without "ID" is dropped
   EXPECT_EQ(d[AchievementType::chapter][0].Rate, 0);
   EXPECT_EQ(d.count(AchievementType::levels), 0u);  // "Level" is not "level"
@@ -73,7 +73,7 @@ TEST_F(AchievementTest, CountersAreSavedAndFedThroughTheGameHook) {
   ProgressHooks::Get().updateAchievement("unknown", 3);
   EXPECT_EQ(SaveUtils::GetString(AchievementManager::SaveKey_Achievement),
             R"({"getCoins":0,"getDiamonds":3,"costCoins":12,"costDiamonds":0,"costEnergy":0,"unlockBubble":0,)"
-                R"("speedCharge":0})");
+            R"("speedCharge":0})");
   RestartAll();
   EXPECT_FALSE(AchievementManager::Instance()->InitSuccess);
   AchievementManager::Instance()->UpdateAchievement(4, 5);  // before the load: ignored

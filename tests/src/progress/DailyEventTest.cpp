@@ -34,8 +34,8 @@ class DailyEventTest : public ProgressTest {
     TaskGoalsManager::Instance()->curLevelIndex = level;
     TimeManager::serverTime().serverUtcNow = [this] { return engine::DateTimeOffset(server, engine::TimeSpan(0)); };
     // The rewards popup credits what it shows; here it credits without showing.
-    ShellHooks::Get().showRewardsPopup = [this](const std::vector<MergeRewardItem>& r, const std::string& source, int32_t lt,
-                                                bool, std::function<void()> cb, bool) {
+    ShellHooks::Get().showRewardsPopup = [this](const std::vector<MergeRewardItem>& r, const std::string& source,
+                                                int32_t lt, bool, std::function<void()> cb, bool) {
       sources.push_back(source);
       GameManager::Instance()->GiveRewardItemNoAni(r, source, lt);
       if (cb) cb();
@@ -57,7 +57,9 @@ class DailyEventTest : public ProgressTest {
   std::vector<std::string> sources;
 };
 
-DateTime Day(int d, int h = 9) { return DateTime(2024, 3, d, h, 0, 0, DateTimeKind::Utc); }
+DateTime Day(int d, int h = 9) {
+  return DateTime(2024, 3, d, h, 0, 0, DateTimeKind::Utc);
+}
 
 TEST_F(DailyEventTest, RotatesOncePerServerDayThroughTheCycle) {
   StartOn(Day(14));
@@ -103,7 +105,10 @@ TEST_F(DailyEventTest, TheFirstEventFollowsTheRemoteChoice) {
   struct Case {
     int32_t remote;
     T first, second;
-  } cases[] = {{3, T::daily3, T::daily4}, {7, T::daily7, T::daily1}, {0, T::daily1, T::daily2}, {8, T::daily1, T::daily2},
+  } cases[] = {{3, T::daily3, T::daily4},
+               {7, T::daily7, T::daily1},
+               {0, T::daily1, T::daily2},
+               {8, T::daily1, T::daily2},
                {-1, T::daily1, T::daily2}};
   for (auto& c : cases) {
     NewRun();
@@ -159,8 +164,9 @@ TEST_F(DailyEventTest, ASaveOnALaterDayKeepsTheEventsOwnDay) {
 
 // A stored kind that is no daily board is left as it is, and so is that board.
 TEST_F(DailyEventTest, ARotationLeavesOtherBoardsAlone) {
-  SaveUtils::SetString(DailyActiveSystem::kSaveKey,
-                       R"({"ItemRewardList":[],"LastRewardList":[],"Daily_Type":2,"LastDailyType":0,"IsComplete":false,"Score":0})");
+  SaveUtils::SetString(
+      DailyActiveSystem::kSaveKey,
+      R"({"ItemRewardList":[],"LastRewardList":[],"Daily_Type":2,"LastDailyType":0,"IsComplete":false,"Score":0})");
   auto& reg = MergeLevelManager::Instance();
   reg.InitManager();
   MergeMapData* dungeon = reg.GetMapData(T::dungeon1);
@@ -187,17 +193,17 @@ TEST_F(DailyEventTest, EveryRewardIsACurrencyOrACatalogueItem) {
   ASSERT_EQ(DungeonDefinition::DungeonDefDic().size(), 3u);
   for (auto& [t, d] : DungeonDefinition::DungeonDefDic())
     for (auto& x : d.ItemRewardList) all.push_back(x);
-  for (auto& x : all)
-    EXPECT_TRUE(x.IsCurrency() || MergeItemDefinition::Find(x.name)) << x.name;
+  for (auto& x : all) EXPECT_TRUE(x.IsCurrency() || MergeItemDefinition::Find(x.name)) << x.name;
 }
 
 TEST_F(DailyEventTest, EveryEntryOfTheRandomListCanBeDrawn) {
   struct Case {
     int32_t level;
     std::set<std::string> names;
-  } cases[] = {{10, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1"}},
-               {16, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1", "ToolBox_1"}},
-               {46, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1", "ToolBox_1", "FlowerPot_1", "Tree_1"}}};
+  } cases[] = {
+      {10, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1"}},
+      {16, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1", "ToolBox_1"}},
+      {46, {"Blender_1", "Drawer_1", "CoffeeCup_1", "GardeningToolBox_1", "ToolBox_1", "FlowerPot_1", "Tree_1"}}};
   for (auto& c : cases) {
     std::set<std::string> seen;
     for (int32_t seed = 1; seed < 400; ++seed) {

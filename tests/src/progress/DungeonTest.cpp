@@ -22,8 +22,8 @@ class DungeonTest : public ProgressTest {
     SideBoardSetup::RegisterScripts();
     SideBoardSetup::Install();
     DungeonDefinition::LoadDungeonDefinitions(Shipped("MergeDungeonSummary"));
-    ShellHooks::Get().showRewardsPopup = [this](const std::vector<MergeRewardItem>& r, const std::string& source, int32_t lt,
-                                                bool, std::function<void()> cb, bool) {
+    ShellHooks::Get().showRewardsPopup = [this](const std::vector<MergeRewardItem>& r, const std::string& source,
+                                                int32_t lt, bool, std::function<void()> cb, bool) {
       sources.push_back(source);
       GameManager::Instance()->GiveRewardItemNoAni(r, source, lt);
       if (cb) cb();
@@ -49,7 +49,7 @@ TEST_F(DungeonTest, StateRowsMergeWhateverTheirOrder) {
     "1":{"DungeonType":"dungeon1","State":"Finished","Pic_Background":"bgF","Title_Key":"tF","Aim":"Fruit_9,1"},
     "2":{"DungeonType":"dungeon1","State":"unlock","Pic_Background":"bgL","Describe_Key":"dL"},
     "3":{"DungeonType":"dungeon1","State":"conduct","Pic_Background":"bgU","TaskDescribe_Key":"task",)"
-        R"("UnlockChapter":"12",
+            R"("UnlockChapter":"12",
          "Aim":"Flower_6,1","Reward1":"coins,100;energy,20","Reward2":"gems,5;broken","Reward4":"Booster_1,x"},
     "4":{"DungeonType":"dungeon9","State":"conduct","Aim":"Fruit_1,1"},
     "5":{"DungeonType":"dungeon2","State":"later","Aim":"Fruit_1,1"}})");
@@ -62,7 +62,8 @@ TEST_F(DungeonTest, StateRowsMergeWhateverTheirOrder) {
   EXPECT_EQ(d->GetDescription(DungeonState::locked), "dL");
   EXPECT_EQ(d->GetTextDescription(DungeonState::unlock), "task");
   EXPECT_EQ(d->unlockChapter, 12);
-  EXPECT_EQ(d->AmiMergeItems, (std::vector<MergeRewardItem>{{"Flower_6", 1}})) << "goals come from the conduct row only";
+  EXPECT_EQ(d->AmiMergeItems, (std::vector<MergeRewardItem>{{"Flower_6", 1}}))
+      << "goals come from the conduct row only";
   EXPECT_EQ(d->ItemRewardList, (std::vector<MergeRewardItem>{{"coins", 100}, {"energy", 20}, {"gems", 5}}));
   ASSERT_NE(DungeonDefinition::Find(T::dungeon2), nullptr) << "a row without a known state still names the dungeon";
   EXPECT_TRUE(DungeonDefinition::Find(T::dungeon2)->AmiMergeItems.empty());
@@ -144,7 +145,10 @@ TEST_F(DungeonTest, CloudImportsOfOtherShapes) {
       {R"({"completeDungeonList":["dungeon3"]})", {T::dungeon3}, 7, 0},
       // The list as JSON text, with names this game does not know.
       {R"({"completeDungeonList":"[\"dungeon1\",\"nowhere\",\"dungeon1\"]","dungeonScoreDic":)"
-          R"({"dungeon2":2}})", {T::dungeon1}, 2, 0},
+       R"({"dungeon2":2}})",
+       {T::dungeon1},
+       2,
+       0},
       // Without a list the local one stays and is written again.
       {R"({"dungeonScoreDic":{"dungeon2":-5,"moon":3}})", {T::dungeon2}, 0, 2},
       {R"({"completeDungeonList":[],"dungeonScoreDic":"not json"})", {}, 7, 1},
@@ -172,7 +176,9 @@ TEST_F(DungeonTest, TheCompletionScrollBringsTheDungeonIntoView) {
     T done;
     float y;
     int32_t index;
-  } cases[] = {{1, &three, T::dungeon3, 442, 2}, {1, &five, T::dungeon1, 194, 0}, {0, &three, T::dungeon1, 0, 0},
+  } cases[] = {{1, &three, T::dungeon3, 442, 2},
+               {1, &five, T::dungeon1, 194, 0},
+               {0, &three, T::dungeon1, 0, 0},
                {0, &five, T::dungeon3, 1502 - 800, 2}};
   for (auto& c : cases) {
     int32_t k = -1;

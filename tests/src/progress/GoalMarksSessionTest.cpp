@@ -1,12 +1,12 @@
 // The order check mark on a side board, played by the real executable: a level-9 player enters the
 // daily event's board, where no goal item lies yet, and merges up its first goal item, which then
 // carries the mark (the script's tapobject finds only a shown mark).
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "../session/SessionSupport.h"
 #include "harness/Harness.h"
@@ -18,9 +18,9 @@ TEST(GoalMarksSessionTest, TheDailyEventsGoalItemCarriesTheOrderMark) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult first = RunProcess(
-      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-      dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   // Line 6 must find no mark (nothing the board wants lies on it yet); line 19 must find one.

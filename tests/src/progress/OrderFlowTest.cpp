@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
@@ -18,13 +18,13 @@
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "progress/Item_GiftBag.h"
-#include "progress/orders/Item_Task.h"
 #include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/UIPanel_CompleteLevel.h"
 #include "progress/UIPanel_Jigsaw.h"
 #include "progress/UIPanel_LevelRewards.h"
+#include "progress/orders/Item_Task.h"
 #include "progress/orders/UIPanel_Task.h"
 #include "progress/orders/UI_TaskItem.h"
 #include "sdk/SaveUtils.h"

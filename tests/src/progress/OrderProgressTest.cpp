@@ -50,15 +50,15 @@ TEST_F(OrderProgressTest, ARecordWithAMemberOfTheWrongTypeIsUnreadableAsAWhole) 
   // Each member in turn spoilt: nothing of the record is kept, not even the members before it.
   const std::string good =
       R"({"curLevelIndex":7,"finalTaskId":"7_final","YellowStarNum":4,"IsCompleteAllChapter":false,)"
-          R"("leftTaskIdList":["7_2"]})";
+      R"("leftTaskIdList":["7_2"]})";
   struct Case {
     const char* member;
     const char* spoilt;
   };
   const std::vector<Case> cases = {
-      {"curLevelIndex", R"("7")"},       {"curLevelIndex", "7.5"},         {"finalTaskId", "7"},
-      {"YellowStarNum", R"("4")"},       {"YellowStarNum", "true"},        {"IsCompleteAllChapter", R"("false")"},
-      {"IsCompleteAllChapter", "0"},     {"leftTaskIdList", R"("7_2")"},   {"leftTaskIdList", R"(["7_2",3])"},
+      {"curLevelIndex", R"("7")"},   {"curLevelIndex", "7.5"},       {"finalTaskId", "7"},
+      {"YellowStarNum", R"("4")"},   {"YellowStarNum", "true"},      {"IsCompleteAllChapter", R"("false")"},
+      {"IsCompleteAllChapter", "0"}, {"leftTaskIdList", R"("7_2")"}, {"leftTaskIdList", R"(["7_2",3])"},
   };
   for (const Case& c : cases) {
     nlohmann::json j = nlohmann::json::parse(good);
@@ -83,9 +83,8 @@ TEST_F(OrderProgressTest, ARecordWithAMemberOfTheWrongTypeIsUnreadableAsAWhole) 
 }
 
 TEST_F(OrderProgressTest, AllChaptersDoneOpensALevelAddedSince) {
-  SaveUtils::SetString("GoalsTask",
-                       R"({"curLevelIndex":14,"finalTaskId":"14_final","YellowStarNum":2,)"
-                           R"("IsCompleteAllChapter":true,"leftTaskIdList":[]})");
+  SaveUtils::SetString("GoalsTask", R"({"curLevelIndex":14,"finalTaskId":"14_final","YellowStarNum":2,)"
+                                    R"("IsCompleteAllChapter":true,"leftTaskIdList":[]})");
   SetMaxLevel(14);
   goals().LoadData();
   EXPECT_EQ(goals().curLevelIndex, 14);
@@ -188,7 +187,11 @@ TEST_F(OrderProgressTest, CloudPairClampsWhatItCannotUse) {
     std::vector<std::string> ids;
   };
   const std::vector<Case> cases = {
-      {"texts", R"({"level": "12", "starNum": "4", "idList": "[\"12_1\"]", "completeAll": "True"})", 12, 4, true,
+      {"texts",
+       R"({"level": "12", "starNum": "4", "idList": "[\"12_1\"]", "completeAll": "True"})",
+       12,
+       4,
+       true,
        {"12_1"}},
       {"a missing star count stays", R"({"level": 3, "completeAll": true})", 3, 1, true, {"1_2"}},
       {"level too high", R"({"level": 99})", 15, 1, false, {"1_2"}},

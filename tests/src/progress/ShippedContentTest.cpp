@@ -2,8 +2,8 @@
 #include <set>
 
 #include "ProgressTestSupport.h"
-#include "core/BoardText.h"
 #include "board/model/MergeItemChain.h"
+#include "core/BoardText.h"
 
 namespace kastel::test {
 namespace {

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../game/GameTestSupport.h"
 #include "core/GameTerms.h"
@@ -74,7 +74,8 @@ class CrossPromotionPanelsTest : public BootedGameTest {
 
 TEST_F(CrossPromotionPanelsTest, AnInstalledAppIsRewardedOnceThenTheButtonOpensTheLink) {
   activity.installed = true;
-  auto* p = Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
+  auto* p =
+      Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->txt_ok->text, GameTerms::Get("Obj/SpurLine/Reward/Btn1"));
   EXPECT_EQ(p->txt_title->text, GameTerms::Get("Obj/Dungeon/ButtonText2") + " Tile Quest");
@@ -97,7 +98,8 @@ TEST_F(CrossPromotionPanelsTest, AnInstalledAppIsRewardedOnceThenTheButtonOpensT
 }
 
 TEST_F(CrossPromotionPanelsTest, NotInstalledOpensTheLinkAndAnEndedPromotionDoesNothing) {
-  auto* p = Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
+  auto* p =
+      Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->txt_ok->text, GameTerms::Get("Obj/Dungeon/ButtonText2"));
   Play("tapobject btn_ok\nwait 1\n");

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../../engine/services/LoopbackServer.h"
 #include "../game/GameTestSupport.h"
@@ -121,7 +121,8 @@ TEST_F(CrossPromotionWallTest, TheWallOpensWhenPreparedAndItsCentredPictureOpens
   UseService(s);
   ASSERT_TRUE(BootGame());
   UIPanel_CrossPromotionAD* panel = nullptr;
-  ASSERT_TRUE(RunRealtimeUntil([&] { return (panel = Shown<UIPanel_CrossPromotionAD>("UIPanel_CrossPromotionAD")) != nullptr; }, 20));
+  ASSERT_TRUE(RunRealtimeUntil(
+      [&] { return (panel = Shown<UIPanel_CrossPromotionAD>("UIPanel_CrossPromotionAD")) != nullptr; }, 20));
   RunFrames(30);
   auto& tabs = panel->scrollView->Context.AllTabs;
   ASSERT_EQ(tabs.size(), 3u);

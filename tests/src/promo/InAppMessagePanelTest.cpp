@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../game/GameTestSupport.h"
 #include "board/model/MergeLevelManager.h"
@@ -34,7 +34,11 @@ class InAppMessagePanelTest : public BootedGameTest {
     InAppMessageSystem::Instance().Debug_SendInAppMessage(
         nlohmann::json{{"id", id}, {"title", id}, {"action", "game://inappmessage?" + params}}.dump());
     UIPanel_InAppMessage* p = nullptr;
-    RunUntil([&] { return (p = Shown<UIPanel_InAppMessage>("UIPanel_InAppMessage")) && p->packData && p->packData->id == id; }, 10);
+    RunUntil(
+        [&] {
+          return (p = Shown<UIPanel_InAppMessage>("UIPanel_InAppMessage")) && p->packData && p->packData->id == id;
+        },
+        10);
     RunFrames(30);
     return p;
   }
@@ -84,15 +88,19 @@ TEST_F(InAppMessagePanelTest, ThePriceAreaFollowsTheKind) {
     EXPECT_EQ(On(p->costCoinsGO), c.coins);
     EXPECT_EQ(On(p->adGO), c.ad);
     EXPECT_EQ(On(p->text_price), c.price);
-    std::string shown = c.gems ? p->tmp_costGems->text : c.coins ? p->tmp_costCoins->text : c.ad ? p->tmp_ad->text : p->text_price->text;
+    std::string shown = c.gems    ? p->tmp_costGems->text
+                        : c.coins ? p->tmp_costCoins->text
+                        : c.ad    ? p->tmp_ad->text
+                                  : p->text_price->text;
     EXPECT_EQ(shown, c.text);
     CloseAndClear();
   }
 }
 
 TEST_F(InAppMessagePanelTest, GemsAreSummedAndSixOtherRewardsShownWhileAllAreGranted) {
-  auto* p = Deliver("gift", "type=free&rewards=gems:400,coins:10,gems:50,energy:5,exp:3,Desserts_1:1,Desserts_2:1,"
-                            "Desserts_3:1,Desserts_4:1");
+  auto* p = Deliver("gift",
+                    "type=free&rewards=gems:400,coins:10,gems:50,energy:5,exp:3,Desserts_1:1,Desserts_2:1,"
+                    "Desserts_3:1,Desserts_4:1");
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(On(p->gemNumGO));
   EXPECT_EQ(p->text_gemNum->text, "+450");

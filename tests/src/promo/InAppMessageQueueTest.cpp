@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../game/GameTestSupport.h"
 #include "core/TimerSystem.h"
+#include "engine/NativeBridge.h"
 #include "promo/InAppMessageSystemBase.h"
 #include "promo/PromoLinks.h"
-#include "engine/NativeBridge.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"

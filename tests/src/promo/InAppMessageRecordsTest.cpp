@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "promo/InAppMessagePackData.h"
 #include "promo/InAppMessageSystemBase.h"
@@ -18,7 +18,9 @@ struct Reader : InAppMessageSystemBase {
   void SetParseExtraParameter(const std::string& p, InAppMessagePackData&) override { extra.push_back(p); }
 };
 
-std::string Rewards(const InAppMessagePackData& p) { return p.RewardsContainer ? p.RewardsContainer->ToString() : "-"; }
+std::string Rewards(const InAppMessagePackData& p) {
+  return p.RewardsContainer ? p.RewardsContainer->ToString() : "-";
+}
 
 struct ActionCase {
   ActionCase(std::string a, Kind k, int c = 0, float d = 2, int l = -1, std::string r = "-", std::string p = "")
@@ -88,7 +90,8 @@ TEST(InAppMessageRecordsTest, KindsKeepTheirOwnParameters) {
   EXPECT_EQ(event.eventTypeStr, "sale");
   EXPECT_EQ(*event.eventKeyValueDict, (std::map<std::string, std::string>{{"type", "sale"}, {"k", "v"}}));
 
-  Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["activity_cycle_gift"] = std::string("{\"duration\":3}");
+  Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["activity_cycle_gift"] =
+      std::string("{\"duration\":3}");
   InAppMessagePackData gift;
   r.ParseActionStr(gift, "game://cyclegift?remote_key=activity_cycle_gift&display_name=Daily&type=free");
   EXPECT_EQ(gift.packType, Kind::CycleGift);
@@ -128,9 +131,8 @@ TEST(InAppMessageRecordsTest, MessagesKeepOnlySecureImages) {
   Reader r;
   EXPECT_EQ(r.ParseJsonToPackData("[1,2]"), nullptr);
   EXPECT_EQ(r.ParseJsonToPackData("not json"), nullptr);
-  auto p = r.ParseJsonToPackData(
-      R"({"id":"m1","catalog":"c","title":"T","body":"B","image":"http://x/a.png",)"
-          R"("action":"g://inappmessage?type=free"})");
+  auto p = r.ParseJsonToPackData(R"({"id":"m1","catalog":"c","title":"T","body":"B","image":"http://x/a.png",)"
+                                 R"("action":"g://inappmessage?type=free"})");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->id, "m1");
   EXPECT_EQ(p->titleStr, "T");
@@ -143,9 +145,8 @@ TEST(InAppMessageRecordsTest, MessagesKeepOnlySecureImages) {
 
 TEST(InAppMessageRecordsTest, StoredPacksReadBackTheSame) {
   Reader r;
-  auto p = r.ParseJsonToPackData(
-      R"({"id":"m1","catalog":"c","title":"T",)"
-          R"("action":"g://inappmessage?type=iap&payid=34&discount=1.5&rewards=gems:5,x:2"})");
+  auto p = r.ParseJsonToPackData(R"({"id":"m1","catalog":"c","title":"T",)"
+                                 R"("action":"g://inappmessage?type=iap&payid=34&discount=1.5&rewards=gems:5,x:2"})");
   p->_hasShow = true;
   p->ShowEndDate = engine::DateTimeOffset::FromUnixTimeMilliseconds(1710417600000);
   p->crossPromotion_packageID = "com.a";
@@ -163,7 +164,7 @@ TEST(InAppMessageRecordsTest, StoredPacksReadBackTheSame) {
   // Members that do not read keep a new record's values; a missing lifetime is -1 as well.
   auto loose = InAppMessagePackDataJsonConverter::ReadJson(
       nlohmann::json::parse(R"({"version":"7","id":"x","packType":"five","costNum":"12","hasShow":"TRUE",)"
-          R"("ShowEndDate":"-5"})"));
+                            R"("ShowEndDate":"-5"})"));
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(loose->packType, Kind::None);
   EXPECT_EQ(loose->costNum, 12);

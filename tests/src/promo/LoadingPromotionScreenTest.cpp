@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "../game/GameTestSupport.h"
 #include "core/RemoteAssetSystem.h"
@@ -34,8 +34,11 @@ TEST_F(LoadingPromotionScreenTest, TheConfiguredPromotionShowsAndATapOpensTheApp
   const std::string icon = "https://promo.brelvo.example/loading/tilequest.png";
   ASSERT_TRUE(Torvel::Common::RemoteAssetSystem::SaveToLocal(Torvel::Common::RemoteAssetSystem::CachePath(icon),
                                                              std::string(kPngBytes, sizeof kPngBytes - 1)));
-  native::StandIn::Current()->settings().loadingPromotion =
-      nlohmann::json{{"icon_path", icon}, {"package_name", "com.brelvo.tilequest"}, {"width", 400}, {"height", 200}}.dump();
+  native::StandIn::Current()->settings().loadingPromotion = nlohmann::json{
+      {"icon_path", icon},
+      {"package_name", "com.brelvo.tilequest"},
+      {"width", 400},
+      {"height", 200}}.dump();
   GameScripts::RegisterAll();
   engine::l10n::Localization::LoadSources();
   PromoSetup::Install();
@@ -43,7 +46,9 @@ TEST_F(LoadingPromotionScreenTest, TheConfiguredPromotionShowsAndATapOpensTheApp
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Loading", UIShowLayer::Loading));
   UIPanel_Loading* p = nullptr;
   RunRealtimeUntil(
-      [&] { return (p = Shown<UIPanel_Loading>("UIPanel_Loading")) && p->loadingPromotion_btn->gameObject()->activeSelf(); },
+      [&] {
+        return (p = Shown<UIPanel_Loading>("UIPanel_Loading")) && p->loadingPromotion_btn->gameObject()->activeSelf();
+      },
       10, 10);
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->loadingPromotion_btn->gameObject()->activeSelf());
@@ -65,7 +70,8 @@ TEST_F(LoadingPromotionScreenTest, TheConfiguredPromotionShowsAndATapOpensTheApp
   ASSERT_NE(tracked, std::string::npos) << text;
   ASSERT_NE(opened, std::string::npos) << text;
   EXPECT_LT(tracked, opened) << "reported before the store page opens";
-  EXPECT_NE(text.find("click_promote_link\",\"label,loading,promoteapp,com.brelvo.tilequest"), std::string::npos) << text;
+  EXPECT_NE(text.find("click_promote_link\",\"label,loading,promoteapp,com.brelvo.tilequest"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("{\"args\":[\"com.brelvo.tilequest\"],\"method\":\"getApp\""), std::string::npos) << text;
 }
 

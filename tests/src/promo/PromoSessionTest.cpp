@@ -2,13 +2,12 @@
 // the first opens by itself after the first board, is taken for free; the next, closed, waits on the
 // play page with its countdown and is bought with gems from there; the third is bought with the
 // stand-in's simulated money. The store is then read as the player's machine holds it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "../session/SessionSupport.h"
@@ -19,7 +18,8 @@ namespace kastel::test {
 namespace {
 
 const std::string kScript = "# the first board opens by itself, with its guide\nwait 24\n" +
-                            SessionScript("first-board-guide.script") + R"(# back to the main menu, where the first offer opens
+                            SessionScript("first-board-guide.script") +
+                            R"(# back to the main menu, where the first offer opens
 tapobject btn_Close
 wait 4
 screenshot SHOTS/1-free-offer.png
@@ -55,9 +55,9 @@ TEST(PromoSessionTest, ListedMessagesBecomeOffersThatCanBeTaken) {
   std::ofstream(dir.path() + "/offers.txt") << script;
 
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/offers.txt"},
-                                 env, dir.path() + "/err.txt");
+  ProcessResult run = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/offers.txt"},
+      env, dir.path() + "/err.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-free-offer", "2-gems-offer", "3-play-page-entry", "4-pay-offer", "5-paid"})

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../game/GameTestSupport.h"
 #include "core/TimerSystem.h"
@@ -31,8 +31,8 @@ TEST(LoadingPromotionTest, TheSdkTextReadsIntoOnePromotion) {
   const std::vector<LoadingCase> cases = {
       {R"({"icon_path":"https://x/a.gif","package_name":"com.a"})", true, true, 0, 0, 0.6f, 0.5f},
       {R"({"icon_path":"https://x/a.GIF","package_name":"com.a"})", true, false, 0, 0, 0.6f, 0.5f},
-      {R"({"icon_path":"https://x/a.png","width":300,"height":200,"anchor_y":0.2,"pivot_y":1,"x":5})", true, false,
-       300, 200, 0.2f, 1.0f},
+      {R"({"icon_path":"https://x/a.png","width":300,"height":200,"anchor_y":0.2,"pivot_y":1,"x":5})", true, false, 300,
+       200, 0.2f, 1.0f},
       {R"({"icon_path":"a.gif","width":"wide"})", false, false, 0, 0, 0, 0},
       {"null", false, false, 0, 0, 0, 0},
       {"not json", false, false, 0, 0, 0, 0},
@@ -159,7 +159,8 @@ TEST_F(ResumePromotionTest, TheGameNeverPromotesItself) {
 
 TEST_F(ResumePromotionTest, PicturesAndTextsFollowTheListAndTheDeviceLanguage) {
   auto& s = Sys();
-  EXPECT_EQ(s.GetCrossPromoteBannerUrl("com.brelvo.tilequest"), "https://promo.brelvo.example/textures/tilequest_banner.png");
+  EXPECT_EQ(s.GetCrossPromoteBannerUrl("com.brelvo.tilequest"),
+            "https://promo.brelvo.example/textures/tilequest_banner.png");
   EXPECT_EQ(s.GetCrossPromoteBgUrl("1650000002"), "https://promo.brelvo.example/textures/tilequest_bg.jpg");
   EXPECT_EQ(s.GetCrossPromoteBannerUrl("com.brelvo.skyfarm"), "") << "no more-games pictures";
   EXPECT_EQ(s.GetCrossPromoteIconUrl(""), "");
@@ -188,14 +189,10 @@ TEST(ResumeFlickTest, AFlickMovesOneCardAndWraps) {
     int target;
   };
   const std::vector<Case> cases = {
-      {0, 50, 5, 4},   // the first card dragged right: the last
-      {4, -50, 5, 0},  // the last dragged left: the first
-      {2, -1, 5, 3},
-      {2, 1, 5, 1},
-      {2, 0, 5, 2},  // a drag that ends where it began stays
-      {0, 0, 5, 0},
-      {0, 10, 1, 0},
-      {0, 10, 0, -1},
+      {0, 50, 5, 4},                                // the first card dragged right: the last
+      {4, -50, 5, 0},                               // the last dragged left: the first
+      {2, -1, 5, 3},  {2, 1, 5, 1},  {2, 0, 5, 2},  // a drag that ends where it began stays
+      {0, 0, 5, 0},   {0, 10, 1, 0}, {0, 10, 0, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(BottomFlickSnap::FlickTarget(c.current, c.dx, c.count), c.target)

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../game/GameTestSupport.h"
+#include "core/GameTerms.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/UI.h"
-#include "core/GameTerms.h"
 #include "game/Currencies.h"
 #include "native/RedemptionCodes.h"
 #include "native/StandIn.h"
@@ -31,17 +31,22 @@ struct ReplyCase {
 TEST(RewardCodeRepliesTest, RepliesReadIntoAResultAndGifts) {
   const std::vector<ReplyCase> cases = {
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":50,"target":""},{"name":"coins","num":"5",)"
-          R"("target":"t"}]}})",
-       R::Success, {"gems,50,CDKey", "coins,5,CDKey,t"}},
-      {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})", R::Success, {"gems,3,CDKey"}},
+       R"("target":"t"}]}})",
+       R::Success,
+       {"gems,50,CDKey", "coins,5,CDKey,t"}},
+      {R"({"result":"ok","data":"{\"gift\":\"[{\\\"name\\\":\\\"gems\\\",\\\"num\\\":3}]\"}"})",
+       R::Success,
+       {"gems,3,CDKey"}},
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2.5},{"name":"","num":1},{"num":4},{"name":"x",)"
-          R"("num":7}]}})",
-       R::Success, {"x,7,CDKey"}},
+       R"("num":7}]}})",
+       R::Success,
+       {"x,7,CDKey"}},
       // The server took the code but nothing in it is usable: a success that grants nothing.
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":0}]}})", R::Success, {}},
       // Counts from outside are bounded as mail is.
       {R"({"result":"ok","data":{"gift":[{"name":"gems","num":2147483647},{"name":"coins","num":"40"}]}})",
-       R::Success, {"gems,99999999,CDKey", "coins,40,CDKey"}},
+       R::Success,
+       {"gems,99999999,CDKey", "coins,40,CDKey"}},
       {R"({"result":"ok","data":{"gift":[]}})", R::Fail_Others, {}},
       {R"({"result":"ok","data":{}})", R::Fail_Others, {}},
       {R"({"result":"ok"})", R::Fail_Others, {}},
@@ -104,7 +109,9 @@ TEST_F(RewardCodePanelTest, ACodeGrantsOnceAndASecondTryIsRefused) {
   Play("tapobject btn_ok\nwait 0.5\n");  // nothing typed: nothing sent
   EXPECT_FALSE(panel->waiting);
   std::filesystem::create_directories("promo-shots");
-  Play("tapobject _inputField\ntype WELCOME\nscreenshot promo-shots/code-typed.png\ntapobject btn_ok\ntapobject btn_ok\nwait 2\n");
+  Play(
+      "tapobject _inputField\ntype WELCOME\nscreenshot promo-shots/code-typed.png\ntapobject btn_ok\ntapobject "
+      "btn_ok\nwait 2\n");
   EXPECT_EQ(Currencies::Gems(), gems + 50);
   EXPECT_EQ(Currencies::Coins(), coins + 500);
   EXPECT_EQ(SaveUtils::GetInt("Currency_Gems", 0), gems + 50) << "credited and saved when the answer came";
@@ -135,7 +142,8 @@ TEST_F(RewardCodePanelTest, ACodeWithoutAGrantableGiftClosesThePanelAndGrantsNot
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     std::string why;
-    ASSERT_TRUE(native::RedemptionCodes::Add(native::StandIn::Current()->cloud(), {c.code, c.gifts, 0, 0, 0, 1}, why)) << why;
+    ASSERT_TRUE(native::RedemptionCodes::Add(native::StandIn::Current()->cloud(), {c.code, c.gifts, 0, 0, 0, 1}, why))
+        << why;
     const int32_t gems = Currencies::Gems(), coins = Currencies::Coins();
     auto* panel = Open<UIPanel_RewardCode>(std::make_shared<UIPanelDataBase>("UIPanel_RewardCode", UIShowLayer::Popup));
     ASSERT_NE(panel, nullptr);

@@ -1,11 +1,10 @@
 // The shipped example in-app messages, read by a booted game over the shipped remote defaults:
 // each one is a message the game takes, and the cycle gift finds its chain's configuration.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "../game/GameTestSupport.h"

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "SdkTestSupport.h"
 #include "core/GameLog.h"
 #include "engine/Clock.h"
 #include "engine/Debug.h"
@@ -11,7 +12,6 @@
 #include "engine/Time.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/NuvaSdk_Android.h"
-#include "SdkTestSupport.h"
 
 namespace kastel::test {
 namespace {
@@ -49,8 +49,12 @@ TEST_F(BaseFacadeTest, ReadsGiveTheirFixedDefaults) {
 
 TEST_F(BaseFacadeTest, ProviderDisplayNames) {
   const std::pair<const char*, const char*> rows[] = {
-      {"playgames.google.com", "Google"}, {"facebook.com", "Facebook"}, {"apple.com", "Apple"},
-      {"gc.apple.com", "Game Center"},    {"password", "Email"},        {"twitter.com", ""},
+      {"playgames.google.com", "Google"},
+      {"facebook.com", "Facebook"},
+      {"apple.com", "Apple"},
+      {"gc.apple.com", "Game Center"},
+      {"password", "Email"},
+      {"twitter.com", ""},
       {"", ""},
   };
   for (auto& [id, name] : rows) EXPECT_EQ(sdk.GetProviderLinkedDisplayName(id), name) << id;
@@ -228,12 +232,16 @@ TEST_F(BridgeFacadeTest, OperationsReachTheirNativeMethods) {
       {"ShowRewardAd", [](auto& s) { s.ShowRewardAd("Coins", 1); }, "showRewardAd", {S("Coins"), 1}},
       {"ClubSendChat", [](auto& s) { s.ClubSendChat("42", "j", "u"); }, "sendChat", {S("u"), S("chats/42"), S("j")}},
       {"ClubListenChat", [](auto& s) { s.ClubListenChat("42", "u"); }, "listen", {S("u"), S("chats/42")}},
-      {"ClubUnlistenChat", [](auto& s) { s.ClubUnlistenChat("42", "u"); }, "unlistenFirebaseDatabase",
+      {"ClubUnlistenChat",
+       [](auto& s) { s.ClubUnlistenChat("42", "u"); },
+       "unlistenFirebaseDatabase",
        {S("u"), S("chats/42")}},
       {"ReadFirestore", [](auto& s) { s.ReadFirestore("c"); }, "readFirestore", {S("c")}},
       {"ReadFirestore doc", [](auto& s) { s.ReadFirestore("c", "d"); }, "readFirestore", {S("c"), S("d")}},
       {"SetFirestore", [](auto& s) { s.SetFirestore("c", "{}"); }, "setFirestore", {S("c"), S("{}")}},
-      {"UpdateFirestore", [](auto& s) { s.UpdateFirestore("c", "t", "{}"); }, "updateFirestore",
+      {"UpdateFirestore",
+       [](auto& s) { s.UpdateFirestore("c", "t", "{}"); },
+       "updateFirestore",
        {S("c"), S("t"), S("{}")}},
       {"SnapshotFirestore", [](auto& s) { s.SnapshotFirestore("messages"); }, "snapshotFirestore", {S("messages")}},
       {"SignOutFirestore", [](auto& s) { s.SignOutFirestore(); }, "signOutFirestore", {}},
@@ -243,16 +251,22 @@ TEST_F(BridgeFacadeTest, OperationsReachTheirNativeMethods) {
       {"MMKVWithId", [](auto& s) { s.MMKVWithId("c"); }, "mmkvWithId", {S("c")}},
       {"MMRemoveKey2", [](auto& s) { s.MMRemoveKey2("c", "k"); }, "mmRemoveKey2", {S("c"), S("k")}},
       {"MMContainsKey", [](auto& s) { s.MMContainsKey("k"); }, "mmContainsKey", {S("k")}},
-      {"MMSetStringValue2", [](auto& s) { s.MMSetStringValue2("c", "k", "v"); }, "mmSetStringValue2",
+      {"MMSetStringValue2",
+       [](auto& s) { s.MMSetStringValue2("c", "k", "v"); },
+       "mmSetStringValue2",
        {S("c"), S("k"), S("v")}},
       {"MMGetStringValue", [](auto& s) { s.MMGetStringValue("k", "d"); }, "mmGetStringValue", {S("k"), S("d")}},
       {"MMSetIntValue", [](auto& s) { s.MMSetIntValue("k", 5); }, "mmSetIntValue", {S("k"), 5}},
       {"MMGetIntValue2", [](auto& s) { s.MMGetIntValue2("c", "k", 5); }, "mmGetIntValue2", {S("c"), S("k"), 5}},
       {"MMSetLongValue", [](auto& s) { s.MMSetLongValue("k", 5); }, "mmSetLongValue", {S("k"), int64_t{5}}},
-      {"MMGetLongValue2", [](auto& s) { s.MMGetLongValue2("c", "k", 5); }, "mmGetLongValue2",
+      {"MMGetLongValue2",
+       [](auto& s) { s.MMGetLongValue2("c", "k", 5); },
+       "mmGetLongValue2",
        {S("c"), S("k"), int64_t{5}}},
       {"MMSetBoolValue", [](auto& s) { s.MMSetBoolValue("k", true); }, "mmSetBoolValue", {S("k"), true}},
-      {"MMGetBoolValue2", [](auto& s) { s.MMGetBoolValue2("c", "k", false); }, "mmGetBoolValue2",
+      {"MMGetBoolValue2",
+       [](auto& s) { s.MMGetBoolValue2("c", "k", false); },
+       "mmGetBoolValue2",
        {S("c"), S("k"), false}},
       {"SaveUserAttribute", [](auto& s) { s.SaveUserAttribute(""); }, "saveUserAttribute", {S("")}},
       {"LogError", [](auto& s) { s.LogError("m"); }, "logError", {S("m")}},
@@ -264,35 +278,48 @@ TEST_F(BridgeFacadeTest, OperationsReachTheirNativeMethods) {
       {"TrackEvent 4", [](auto& s) { s.TrackEvent("c", "a", "l", 2); }, "trackEvent", {S("c"), S("a"), S("l"), 2}},
       {"TrackEvent 2", [](auto& s) { s.TrackEvent("c", "k=v"); }, "trackEvent", {S("c"), S("k=v")}},
       {"TrackActivityStart", [](auto& s) { s.TrackActivityStart("l"); }, "trackActivityStart", {S("l"), S("")}},
-      {"TrackActivityEvent", [](auto& s) { s.TrackActivityEvent("l", "c", 1.5f, true); }, "trackActivityEvent",
+      {"TrackActivityEvent",
+       [](auto& s) { s.TrackActivityEvent("l", "c", 1.5f, true); },
+       "trackActivityEvent",
        {S("l"), S("c"), 1.5f, true}},
-      {"SpendVirtualCurrency", [](auto& s) { s.SpendVirtualCurrency("l", "gems", 5, 10); }, "spendVirtualCurrency",
+      {"SpendVirtualCurrency",
+       [](auto& s) { s.SpendVirtualCurrency("l", "gems", 5, 10); },
+       "spendVirtualCurrency",
        {S("l"), S("gems"), 5, 10, S("")}},
-      {"EarnVirtualCurrency", [](auto& s) { s.EarnVirtualCurrency("l", "gems", 5, 10); }, "earnVirtualCurrency",
+      {"EarnVirtualCurrency",
+       [](auto& s) { s.EarnVirtualCurrency("l", "gems", 5, 10); },
+       "earnVirtualCurrency",
        {S("l"), S("gems"), 5, 10}},
       {"GetPaymentData", [](auto& s) { s.GetPaymentData(4); }, "getPaymentData", {4}},
       {"GetPaymentDataAsyn", [](auto& s) { s.GetPaymentDataAsyn(4); }, "getPaymentDataAsyn", {4}},
       {"GetConfig", [](auto& s) { s.GetConfig(9); }, "getConfig", {9}},
       {"DisplayUrl", [](auto& s) { s.DisplayUrl("", "u"); }, "displayUrl", {S(""), S("u")}},
-      {"PushLocalNotification", [](auto& s) { s.PushLocalNotification("k", "t", "c", 60, 0, true, "snd", "{}"); },
-       "pushLocalMessage", {S("k"), S("t"), S("c"), 60, 0, true, S("snd"), S("{}")}},
+      {"PushLocalNotification",
+       [](auto& s) { s.PushLocalNotification("k", "t", "c", 60, 0, true, "snd", "{}"); },
+       "pushLocalMessage",
+       {S("k"), S("t"), S("c"), 60, 0, true, S("snd"), S("{}")}},
       {"CancelLocalNotification", [](auto& s) { s.CancelLocalNotification("k"); }, "cancelLocalMessage", {S("k")}},
       {"GetRemoteConfigInt", [](auto& s) { s.GetRemoteConfigInt("r"); }, "getRemoteConfigInt", {S("r")}},
       {"SetUserProperty", [](auto& s) { s.SetUserProperty("coins", "5"); }, "setUserProperty", {S("coins"), S("5")}},
       {"DisplayLeaderboards", [](auto& s) { s.DisplayLeaderboards(); }, "showGoogleLeaderBoards", {}},
       {"DisplayArchievements", [](auto& s) { s.DisplayArchievements(); }, "showGoogleAchievements", {}},
-      {"UpdateArchievement", [](auto& s) { s.UpdateArchievement("s1", 50); }, "updateGoogleAchievement",
-       {S("s1"), 50}},
-      {"UpdateLeaderboard", [](auto& s) { s.UpdateLeaderboard("world_rank", 12); }, "updateGoogleLeaderBoard",
+      {"UpdateArchievement", [](auto& s) { s.UpdateArchievement("s1", 50); }, "updateGoogleAchievement", {S("s1"), 50}},
+      {"UpdateLeaderboard",
+       [](auto& s) { s.UpdateLeaderboard("world_rank", 12); },
+       "updateGoogleLeaderBoard",
        {S("world_rank"), int64_t{12}}},
       {"TrackRetentionStep", [](auto& s) { s.TrackRetentionStep(2, "n"); }, "trackRetentionStep", {2, S("n")}},
       {"TrackEngagement", [](auto& s) { s.TrackEngagement(30); }, "trackEngagement", {int64_t{30}}},
       {"GetFirebaseUserId", [](auto& s) { s.GetFirebaseUserId(); }, "getFirebaseUserId", {}},
       {"IsProviderLinked", [](auto& s) { s.IsProviderLinked("password"); }, "isProviderLinked", {S("password")}},
-      {"SetSignInProvider", [](auto& s) { s.SetSignInProvider("password", "e", "p"); }, "setSignInProvider",
+      {"SetSignInProvider",
+       [](auto& s) { s.SetSignInProvider("password", "e", "p"); },
+       "setSignInProvider",
        {S("password"), S("e"), S("p")}},
-      {"SignInWithEmailAndPassword", [](auto& s) { s.SignInWithEmailAndPassword("e", "p"); },
-       "signInWithEmailAndPassword", {S("e"), S("p")}},
+      {"SignInWithEmailAndPassword",
+       [](auto& s) { s.SignInWithEmailAndPassword("e", "p"); },
+       "signInWithEmailAndPassword",
+       {S("e"), S("p")}},
       {"ConsumePurchase", [](auto& s) { s.ConsumePurchase("tok"); }, "consumePurchase", {S("tok")}},
       {"OpenPromoteUrl", [](auto& s) { s.OpenPromoteUrl("pkg", "u"); }, "openPromoteUrl", {S("pkg"), S("u")}},
       {"OpenUrl", [](auto& s) { s.OpenUrl("u"); }, "openUrl", {S("u")}},
@@ -321,8 +348,11 @@ TEST_F(BridgeFacadeTest, LocalOperationsMakeNoNativeCall) {
 
 TEST_F(BridgeFacadeTest, ReadsReturnTheNativeAnswer) {
   ASSERT_TRUE(StartSdk());
-  bridge.answers = {{"hasNotch", false},           {"getNotchHeight", 88},       {"getConfig", std::string("1.2.3")},
-                    {"mmGetLongValue", int64_t{1} << 40}, {"getFirebaseUserId", std::string("uid-1")},
+  bridge.answers = {{"hasNotch", false},
+                    {"getNotchHeight", 88},
+                    {"getConfig", std::string("1.2.3")},
+                    {"mmGetLongValue", int64_t{1} << 40},
+                    {"getFirebaseUserId", std::string("uid-1")},
                     {"isAnonymous", true}};
   EXPECT_FALSE(sdk().HasNotch());
   EXPECT_EQ(sdk().GetNotchHeight(), 88);

@@ -4,11 +4,12 @@
 //   held-back records - purchase records, in-app messages, deep links
 //   the object and the app lifecycle - the listener object and the app's states
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <type_traits>
 
+#include <gtest/gtest.h>
+
+#include "SdkTestSupport.h"
 #include "core/PlatformHooks.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -16,7 +17,6 @@
 #include "engine/Runtime.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/NuvaSdk_Android.h"
-#include "SdkTestSupport.h"
 
 namespace kastel::test {
 namespace {
@@ -30,16 +30,26 @@ using SnsT = NuvaSdk::SnsEventType;
 
 // --- raises --------------------------------------------------------------------------------------
 
-std::string Fmt(const std::string& s) { return "[" + s + "]"; }
-std::string Fmt(const std::optional<std::string>& s) { return s ? Fmt(*s) : std::string("null"); }
-std::string Fmt(bool b) { return b ? "true" : "false"; }
+std::string Fmt(const std::string& s) {
+  return "[" + s + "]";
+}
+std::string Fmt(const std::optional<std::string>& s) {
+  return s ? Fmt(*s) : std::string("null");
+}
+std::string Fmt(bool b) {
+  return b ? "true" : "false";
+}
 template <class T>
 std::string Fmt(T v) {
-  if constexpr (std::is_enum_v<T>) return std::to_string(static_cast<int64_t>(v));
-  else return std::to_string(v);
+  if constexpr (std::is_enum_v<T>)
+    return std::to_string(static_cast<int64_t>(v));
+  else
+    return std::to_string(v);
 }
 
-std::string Raise(const char* name) { return name; }
+std::string Raise(const char* name) {
+  return name;
+}
 template <class... A>
 std::string Raise(const char* name, const A&... a) {
   std::string s = name;
@@ -49,7 +59,9 @@ std::string Raise(const char* name, const A&... a) {
 std::string Ad(AdT t, int32_t placement, const std::string& tag, int32_t kind) {
   return Raise("OnAdEvent", t, placement, tag, kind);
 }
-std::string Pay(PayR r, int32_t id) { return Raise("OnPaymentEvent", r, id); }
+std::string Pay(PayR r, int32_t id) {
+  return Raise("OnPaymentEvent", r, id);
+}
 std::string PayLoad(PayR r, int32_t id, std::optional<std::string> p) {
   return Raise("OnPaymentWithPayloadEvent", r, id, p);
 }
@@ -202,12 +214,22 @@ TEST_F(ListenerTest, NativeTextsBecomeTypedEvents) {
       {"onLoadSuccess", "lb|d", {Raise("OnLeaderBoardEvent", false, true, std::string("lb"), std::string("d"))}},
       {"onLoadSuccess", "lb", {}},
       {"onLoadFailure", "lb", {Raise("OnLeaderBoardEvent", false, false, std::string("lb"), std::string(""))}},
-      {"onUpdateAchievement", "ach7|0", {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementSuccess, std::string("ach7"))}},
-      {"onUpdateAchievement", "ach7|1", {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("ach7"))}},
-      {"onUpdateAchievement", "ach7|", {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("ach7"))}},
-      {"onUpdateAchievement", "ach7", {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("-1"))}},
+      {"onUpdateAchievement",
+       "ach7|0",
+       {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementSuccess, std::string("ach7"))}},
+      {"onUpdateAchievement",
+       "ach7|1",
+       {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("ach7"))}},
+      {"onUpdateAchievement",
+       "ach7|",
+       {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("ach7"))}},
+      {"onUpdateAchievement",
+       "ach7",
+       {Raise("OnUpdateAchievementEvent", GT::UpdateAchievementFailed, std::string("-1"))}},
       {"onUpdateLeaderBoard", "", {Raise("OnUpdateLeaderBoardEvent", GT::UpdateLeaderBoardFailed, std::string("-1"))}},
-      {"onUpdateLeaderBoard", "lb|ok", {Raise("OnUpdateLeaderBoardEvent", GT::UpdateLeaderBoardSuccess, std::string("lb"))}},
+      {"onUpdateLeaderBoard",
+       "lb|ok",
+       {Raise("OnUpdateLeaderBoardEvent", GT::UpdateLeaderBoardSuccess, std::string("lb"))}},
       // start-up, configuration and promotion
       {"onInitialized", "anything", {Raise("OnInitialized")}},
       {"onRemoteConfigPrepared", "", {Raise("OnRemoteConfigPrepared")}},
@@ -243,24 +265,41 @@ TEST_F(ListenerTest, NativeTextsBecomeTypedEvents) {
 TEST_F(ListenerTest, PassThroughCallbacksKeepTheirTextWhole) {
   rec.SubscribeAll();
   const std::pair<const char*, const char*> rows[] = {
-      {"onFirestoreConnected", "OnFirestoreConnected"},         {"onFirestoreConnectError", "OnFirestoreConnectError"},
-      {"onFirestoreLinkError", "OnFirestoreLinkError"},         {"onFirestoreUnlinked", "OnFirestoreUnlinked"},
-      {"onFirestoreUnlinkedError", "OnFirestoreUnlinkedError"}, {"onFirestoreReadData", "OnFirestoreReadData"},
-      {"onFirestoreReadFail", "OnFirestoreReadFail"},           {"onFirestoreUpdateSuccess", "OnFirestoreUpdateSuccess"},
-      {"onFirestoreUpdateFail", "OnFirestoreUpdateFail"},       {"onFirestoreSetSuccess", "OnFirestoreSetSuccess"},
-      {"onFirestoreSetFail", "OnFirestoreSetFail"},             {"onFirestoreMergeSuccess", "OnFirestoreMergeSuccess"},
-      {"onFirestoreMergeFail", "OnFirestoreMergeFail"},         {"onFirestoreSnapshot", "OnFirestoreSnapshot"},
-      {"onCloudFunctionResult", "OnCloudFunctionResult"},       {"onCloudFunctionFailed", "OnCloudFunctionFailed"},
-      {"onChatMessage", "OnChatMessage"},                       {"onChatMessageChanged", "OnChatMessageChanged"},
-      {"onChatMessageRemoved", "OnChatMessageRemoved"},         {"onSignInSuccess", "OnSignInSuccess"},
-      {"onSignInFailed", "OnSignInFailed"},                     {"signInAppleSuccess", "SignInAppleSuccess"},
-      {"signInAppleFailure", "SignInAppleFailure"},             {"onLoginAppleSuccess", "OnLoginAppleSuccess"},
-      {"onLoginAppleFailed", "OnLoginAppleFailed"},             {"onShareSuccess", "OnShareSuccess"},
+      {"onFirestoreConnected", "OnFirestoreConnected"},
+      {"onFirestoreConnectError", "OnFirestoreConnectError"},
+      {"onFirestoreLinkError", "OnFirestoreLinkError"},
+      {"onFirestoreUnlinked", "OnFirestoreUnlinked"},
+      {"onFirestoreUnlinkedError", "OnFirestoreUnlinkedError"},
+      {"onFirestoreReadData", "OnFirestoreReadData"},
+      {"onFirestoreReadFail", "OnFirestoreReadFail"},
+      {"onFirestoreUpdateSuccess", "OnFirestoreUpdateSuccess"},
+      {"onFirestoreUpdateFail", "OnFirestoreUpdateFail"},
+      {"onFirestoreSetSuccess", "OnFirestoreSetSuccess"},
+      {"onFirestoreSetFail", "OnFirestoreSetFail"},
+      {"onFirestoreMergeSuccess", "OnFirestoreMergeSuccess"},
+      {"onFirestoreMergeFail", "OnFirestoreMergeFail"},
+      {"onFirestoreSnapshot", "OnFirestoreSnapshot"},
+      {"onCloudFunctionResult", "OnCloudFunctionResult"},
+      {"onCloudFunctionFailed", "OnCloudFunctionFailed"},
+      {"onChatMessage", "OnChatMessage"},
+      {"onChatMessageChanged", "OnChatMessageChanged"},
+      {"onChatMessageRemoved", "OnChatMessageRemoved"},
+      {"onSignInSuccess", "OnSignInSuccess"},
+      {"onSignInFailed", "OnSignInFailed"},
+      {"signInAppleSuccess", "SignInAppleSuccess"},
+      {"signInAppleFailure", "SignInAppleFailure"},
+      {"onLoginAppleSuccess", "OnLoginAppleSuccess"},
+      {"onLoginAppleFailed", "OnLoginAppleFailed"},
+      {"onShareSuccess", "OnShareSuccess"},
       {"onReceiveIdCardVerifiedResult", "OnReceiveIdCardVerifiedResult"},
-      {"onInAppMessageEvent", "OnInAppMessageEvent"},           {"onLoadingPromotion", "OnLoadingPromotion"},
-      {"onGetMoreGames", "OnGetMoreGames"},                     {"onInvitedPlayerData", "OnInvitedPlayerData"},
-      {"onReceiveServerExtra", "OnReceiveServerExtra"},         {"onReceiveNotificationData", "OnReceiveNotificationData"},
-      {"onSavedGameRead", "OnSavedGameRead"},                   {"onSaveGameSuccess", "OnSaveGameSuccess"},
+      {"onInAppMessageEvent", "OnInAppMessageEvent"},
+      {"onLoadingPromotion", "OnLoadingPromotion"},
+      {"onGetMoreGames", "OnGetMoreGames"},
+      {"onInvitedPlayerData", "OnInvitedPlayerData"},
+      {"onReceiveServerExtra", "OnReceiveServerExtra"},
+      {"onReceiveNotificationData", "OnReceiveNotificationData"},
+      {"onSavedGameRead", "OnSavedGameRead"},
+      {"onSaveGameSuccess", "OnSaveGameSuccess"},
   };
   for (const char* text : {"messages|doc|{\"a\":\"x|y\"}", ""}) {
     for (auto& [callback, event] : rows) {
@@ -389,7 +428,8 @@ TEST_F(HeldBackTest, StoresAreBoundedOldestFirstOutAndSaySo) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("billing id 1)"), std::string::npos) << errors[0];
   ASSERT_EQ(nativeErrors.size(), 1u);  // and the native error log hears of it
-  EXPECT_EQ(nativeErrors[0].rfind("msg:[NuvaSdkListener.HeldBack] LastPaySuccessData is full", 0), 0u) << nativeErrors[0];
+  EXPECT_EQ(nativeErrors[0].rfind("msg:[NuvaSdkListener.HeldBack] LastPaySuccessData is full", 0), 0u)
+      << nativeErrors[0];
 
   for (int i = 0; i < 105; ++i) listener->onPaymentSuccessWithPurchase(std::to_string(i) + "|ord|secret-token|p");
   EXPECT_EQ(NuvaSdkListener::OnPaymentSuccessWithPurchaseDelayQueue()->size(), NuvaSdkListener::kMaxHeldBack);

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "SdkTestSupport.h"
 #include "engine/PlayerPrefs.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk_Android.h"
 #include "sdk/SaveData/SaveUtils.h"
 #include "sdk/SaveUtils.h"
-#include "SdkTestSupport.h"
 
 namespace kastel::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "SdkTestSupport.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/SdkText.h"
-#include "SdkTestSupport.h"
 
 namespace kastel::test {
 namespace {

@@ -2,14 +2,14 @@
 // through the store: a chapter's last level ends on the jigsaw's chapter card, and its Continue button
 // (tapped by name or at its place on the screen) must lead back to the main menu; and a producer
 // tapped with no energy left must open the energy popup, from which energy can be bought.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -22,8 +22,9 @@ using nlohmann::json;
 // A fresh profile, started once so the store holds what a new player has.
 std::string FreshProfile(const TempDir& dir) {
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 dir.path() + "/err0.txt");
   EXPECT_EQ(first.status, 0) << first.err;
   return profile;
 }
@@ -31,8 +32,10 @@ std::string FreshProfile(const TempDir& dir) {
 // The player stands at `level` with one order left, whose items lie on the board.
 bool AtLastOrder(const std::string& profile, int level, const std::string& order, const std::string& item, int count) {
   const std::string db = profile + "/native.db";
-  json goals = {{"curLevelIndex", level},      {"finalTaskId", std::to_string(level) + "_final"},
-                {"YellowStarNum", 0},          {"IsCompleteAllChapter", false},
+  json goals = {{"curLevelIndex", level},
+                {"finalTaskId", std::to_string(level) + "_final"},
+                {"YellowStarNum", 0},
+                {"IsCompleteAllChapter", false},
                 {"leftTaskIdList", {order}}};
   json board = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"));
   for (int i = 0; i < count; ++i) board.push_back({{"name", item}, {"x", 2 + i}, {"y", 5}});
@@ -66,12 +69,13 @@ TEST_P(ChapterEndTest, ContinueOnTheChapterCardLeadsToTheMainMenu) {
   ASSERT_TRUE(AtLastOrder(profile, c.level, c.order, c.item, c.count));
   const std::string shots = std::filesystem::absolute("chapter-end-shots").string();
   std::filesystem::create_directories(shots);
-  const std::string tag = std::to_string(c.level) + (std::string(c.continueTap).rfind("tap ", 0) == 0 ? "-tap" : "-name");
+  const std::string tag =
+      std::to_string(c.level) + (std::string(c.continueTap).rfind("tap ", 0) == 0 ? "-tap" : "-name");
   // The last order, the level's completion, its reward, then the jigsaw with the chapter card over it.
   std::string script = std::string("wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\n") +
                        "tapobject btn_OpenTask\nwait 1.5\ntapobject singleCompleteBtn\nwait 2.5\n" +
-                       "tapobject btnClose\nwait 13\nscreenshot " + shots + "/" + tag + "-card.png\n" +
-                       c.continueTap + "\nwait 3\nscreenshot " + shots + "/" + tag + "-menu.png\n" +
+                       "tapobject btnClose\nwait 13\nscreenshot " + shots + "/" + tag + "-card.png\n" + c.continueTap +
+                       "\nwait 3\nscreenshot " + shots + "/" + tag + "-menu.png\n" +
                        // Only the main menu has the play page's start button.
                        "tapobject Btn_Start\nwait 3\n";
   ProcessResult run = Play(dir, profile, script);
@@ -92,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(LastLevels, ChapterEndTest,
                                            ChapterEnd{15, "15_3", "Desserts_7", 1, "tap 540 1760"}),
                          [](const ::testing::TestParamInfo<ChapterEnd>& i) {
                            return "Level" + std::to_string(i.param.level) +
-                                  (std::string(i.param.continueTap).rfind("tap ", 0) == 0 ? "TapAtButton" : "TapByName");
+                                  (std::string(i.param.continueTap).rfind("tap ", 0) == 0 ? "TapAtButton"
+                                                                                          : "TapByName");
                          });
 
 TEST(EnergySessionTest, AProducerTappedWithoutEnergyOpensTheEnergyPopup) {
@@ -105,7 +110,8 @@ TEST(EnergySessionTest, AProducerTappedWithoutEnergyOpensTheEnergyPopup) {
   std::filesystem::create_directories(shots);
   ProcessResult run = Play(dir, profile,
                            "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\nwait 1.5\n"
-                           "screenshot " + shots + "/energy-popup.png\ntapobject btn_CostGem\nwait 3\n");
+                           "screenshot " +
+                               shots + "/energy-popup.png\ntapobject btn_CostGem\nwait 3\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   const auto store = ReadStore(profile + "/native.db");

@@ -2,15 +2,15 @@
 // executable starts and the player accepts the copy the start-up check offers: counters out of
 // range arrive bounded, and a copy that can't be read, is too large or comes from a newer app
 // version changes nothing, locally or in the cloud.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -71,12 +71,17 @@ TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {"out of range", with({{"Experience", 50}, {"currencies", {{"Coins", -500}, {"Gems", 2147483647}, {"Energy", 2147483647}}}}),
+      {"out of range",
+       with({{"Experience", 50}, {"currencies", {{"Coins", -500}, {"Gems", 2147483647}, {"Energy", 2147483647}}}}),
        {{"PlayerData_Exp", "50"}, {"Currency_Coins", "0"}, {"Currency_Gems", "99999999"}, {"Currency_Energy", "99999"}},
        "currencies.Gems 2147483647 is outside 0..99999999; 99999999 is used"},
-      {"a newer app version", with({{"Experience", 50}, {"app_version", "9.0.0"}, {"currencies", {{"Coins", 777}}}}),
-       {{"Currency_Coins", "100"}}, "written by a newer app version (9.0.0)"},
-      {"too large", with({{"Experience", 50}, {"padding", std::string(2 << 20, 'x')}}), {{"Currency_Coins", "100"}},
+      {"a newer app version",
+       with({{"Experience", 50}, {"app_version", "9.0.0"}, {"currencies", {{"Coins", 777}}}}),
+       {{"Currency_Coins", "100"}},
+       "written by a newer app version (9.0.0)"},
+      {"too large",
+       with({{"Experience", 50}, {"padding", std::string(2 << 20, 'x')}}),
+       {{"Currency_Coins", "100"}},
        "more than the 1048576"},
       {"not JSON", "{\"Experience\": 50, \"currencies\": ", {{"Currency_Coins", "100"}}, "is not JSON"},
   };
@@ -90,8 +95,9 @@ TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
     SetCloudText(p + "/cloud.db", cases[i].cloud);
     pid_t pid = fork();
     if (pid == 0) {
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p, "--script", dir.path() + "/accept.txt"},
-                 env, p + ".err");
+      RunProcess(
+          {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p, "--script", dir.path() + "/accept.txt"},
+          env, p + ".err");
       _exit(0);
     }
     runs.push_back(pid);
@@ -105,7 +111,8 @@ TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
     for (const auto& [key, value] : c.local)
       EXPECT_EQ(store.count(key) ? store.at(key) : "-", value) << c.name << ": " << key;
     EXPECT_NE(err.find(c.logged), std::string::npos) << c.name << "\n" << err.substr(0, 20000);
-    if (c.local.size() == 1) EXPECT_EQ(CloudText(p + "/cloud.db"), c.cloud) << c.name << ": the cloud copy was written over";
+    if (c.local.size() == 1)
+      EXPECT_EQ(CloudText(p + "/cloud.db"), c.cloud) << c.name << ": the cloud copy was written over";
   }
 }
 

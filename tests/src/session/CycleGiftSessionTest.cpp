@@ -3,15 +3,15 @@
 // the chain position are on disk when the game quits, and the next start keeps the position. A
 // device clock set back and forth across two windows of the chain moves no card: the server's time,
 // which the cloud file keeps, never runs back.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -73,9 +73,10 @@ TEST(CycleGiftSessionTest, BothChainsAreTakenFromThePlayPageAndKeptAcrossAStart)
   std::ifstream log(profile + "/native_events.jsonl");
   for (std::string line; std::getline(log, line);)
     if (line.find("\"cyclegift") != std::string::npos) events.push_back(line.substr(0, line.find(",\"time\"")));
-  const std::vector<std::string> want = {
-      R"({"args":["cyclegift3",""],"method":"trackActivityStart")", R"({"args":["cyclegift3",1],"method":"trackActivityStep")",
-      R"({"args":["cyclegift3",2],"method":"trackActivityStep")", R"({"args":["cyclegift3",3],"method":"trackActivityStep")"};
+  const std::vector<std::string> want = {R"({"args":["cyclegift3",""],"method":"trackActivityStart")",
+                                         R"({"args":["cyclegift3",1],"method":"trackActivityStep")",
+                                         R"({"args":["cyclegift3",2],"method":"trackActivityStep")",
+                                         R"({"args":["cyclegift3",3],"method":"trackActivityStep")"};
   for (const std::string& w : want) EXPECT_NE(std::find(events.begin(), events.end(), w), events.end()) << w;
   bool bought = false;
   for (const std::string& e : events) bought |= e.find(R"("cyclegift3","cyclegift3",0.99)") != std::string::npos;
@@ -114,7 +115,7 @@ TEST(CycleGiftSessionTest, ADeviceClockSetBackAndForthMovesNoCard) {
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   auto run = [&](const std::string& date, std::vector<std::string> extra, const std::string& err) {
     std::vector<std::string> argv = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile,
-                                     "--date", date};
+                                     "--date",          date};
     argv.insert(argv.end(), extra.begin(), extra.end());
     ProcessResult r = RunProcess(argv, env, dir.path() + "/" + err);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,14 +1,14 @@
 // The energy popup's advert card, played by the real executable: a watched advert credits the
 // popup's energy and uses the advert quota; with no advert loaded the wait panel shows (its picture is
 // taken half a second after the tap) and gives up after 5 s, granting nothing.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -38,8 +38,9 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                     kEnv, dir.path() + "/err0.txt");
+    ProcessResult first =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                   dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(ZeroEnergy(profile + "/native.db"));
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
@@ -48,12 +49,14 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
     const std::string tag = shots + "/" + c.name;
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\nwait 1.5\n"
-           "tapobject btn_AD\nwait 0.5\nscreenshot " << tag << "-1.png\nwait 6\nscreenshot " << tag << "-2.png\n";
+           "tapobject btn_AD\nwait 0.5\nscreenshot "
+        << tag << "-1.png\nwait 6\nscreenshot " << tag << "-2.png\n";
     ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                                     dir.path() + "/session.txt"},
                                    kEnv, dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
+    EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
+                                                              << run.err;
     auto store = ReadStore(profile + "/native.db");
     auto value = [&](const char* key) { return store.count(key) ? store.at(key) : std::string("absent"); };
     if (c.granted) {

@@ -2,14 +2,14 @@
 // into the Christmas ladder, onto the festival board, one merge and the first festival order
 // delivered; back on the ladder, the first milestone claimed free, the luxury track bought and the
 // same milestone claimed on it. The store must then hold the score, both claims and their rewards.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -74,9 +74,9 @@ TEST(FestivalSessionTest, AChristmasPlayerDeliversAFestivalOrderAndClaimsOnBothT
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   const std::string christmas = "2023-12-25T12:00:00Z";
 
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames",
-                                    "300", "--date", christmas},
-                                   env, dir.path() + "/err0.txt");
+  ProcessResult first = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300", "--date", christmas},
+      env, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 

@@ -2,13 +2,13 @@
 // board, producing and merging, both orders of level 1, the level-complete popup and the jigsaw, the
 // main menu, Start again and level 2's first order. Only cell and object commands, never pixels.
 // The store is then read as a player's machine holds it, and a second start must find it as it was.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -19,8 +19,9 @@ namespace {
 
 using nlohmann::json;
 
-
-std::pair<int, int> Cell(int x, int y) { return {x, y}; }
+std::pair<int, int> Cell(int x, int y) {
+  return {x, y};
+}
 
 // The main board's saved items by cell.
 std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std::string>& store) {
@@ -112,9 +113,9 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   EXPECT_EQ(gains, 5);
 
   // A second start on the same profile finds everything as it was left.
-  ProcessResult again = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds",
-                                    "26"},
-                                   env, dir.path() + "/err2.txt");
+  ProcessResult again =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "26"}, env,
+                 dir.path() + "/err2.txt");
   ASSERT_EQ(again.status, 0) << again.err;
   // A healthy start logs no error, and no localisation term is defined twice.
   EXPECT_EQ(again.err.find("[error]"), std::string::npos) << again.err;

@@ -2,15 +2,15 @@
 // board, the main menu offers the gift at the next start, and its buy button pays through the
 // stand-in's store. The wallet, the gift queue and the store are then read as a player's machine
 // holds them, after a restart too; one run is killed right after the tap, before the store answered.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <signal.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -29,8 +29,11 @@ ProcessResult RunGame(const std::string& profile, const std::vector<std::string>
 // Level 3 (whose completion unlocks the starter gift) with its last order's item on the board.
 bool AtLevelThreesLastOrder(const std::string& profile) {
   const std::string db = profile + "/native.db";
-  json goals = {{"curLevelIndex", 3}, {"finalTaskId", "3_final"}, {"YellowStarNum", 0},
-                {"IsCompleteAllChapter", false}, {"leftTaskIdList", {"3_3"}}};
+  json goals = {{"curLevelIndex", 3},
+                {"finalTaskId", "3_final"},
+                {"YellowStarNum", 0},
+                {"IsCompleteAllChapter", false},
+                {"leftTaskIdList", {"3_3"}}};
   json board = json::parse(ReadStore(db).at("LevelData_MergeMapConfig"));
   board.push_back({{"name", "GardenTool_3"}, {"x", 2}, {"y", 5}});
   return Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'GoalsTask'", goals.dump()) &&
@@ -42,7 +45,9 @@ json Queue(const std::map<std::string, std::string>& store) {
   auto it = store.find("GiftPackage");
   return it == store.end() ? json() : json::parse(it->second)["GiftIndexList"];
 }
-int Number(const std::map<std::string, std::string>& store, const char* key) { return std::stoi(store.at(key)); }
+int Number(const std::map<std::string, std::string>& store, const char* key) {
+  return std::stoi(store.at(key));
+}
 
 TEST(GiftSessionTest, AStarterGiftIsOfferedAfterItsLevelAndBoughtOnce) {
   struct Case {
@@ -60,9 +65,10 @@ TEST(GiftSessionTest, AStarterGiftIsOfferedAfterItsLevelAndBoughtOnce) {
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
 
     // The last order handed in and the level's reward taken: the gift is queued with its window.
-    std::ofstream(dir.path() + "/level.txt") << "wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\n"
-                                                "tapobject btn_OpenTask\nwait 1.5\ntapobject singleCompleteBtn\nwait 2.5\n"
-                                                "tapobject btnClose\nwait 6\n";
+    std::ofstream(dir.path() + "/level.txt")
+        << "wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\n"
+           "tapobject btn_OpenTask\nwait 1.5\ntapobject singleCompleteBtn\nwait 2.5\n"
+           "tapobject btnClose\nwait 6\n";
     ProcessResult level = RunGame(profile, {"--script", dir.path() + "/level.txt"}, dir.path() + "/err1.txt");
     ASSERT_EQ(0, level.status) << level.err;
     EXPECT_EQ(level.err.find("script line"), std::string::npos) << level.err;
@@ -72,8 +78,10 @@ TEST(GiftSessionTest, AStarterGiftIsOfferedAfterItsLevelAndBoughtOnce) {
     // The next start: the main menu offers it; the player buys it.
     std::ofstream(profile + "/native.json", std::ios::trunc) << "{\"billing\": " << c.billing << "}\n";
     const std::string tag = shots + "/" + c.name;
-    std::ofstream(dir.path() + "/buy.txt") << "wait 20\nscreenshot " + tag + "-offer.png\ntapobject btn_Buy\nwait 4\n"
-                                              "screenshot " + tag + "-bought.png\n";
+    std::ofstream(dir.path() + "/buy.txt") << "wait 20\nscreenshot " + tag +
+                                                  "-offer.png\ntapobject btn_Buy\nwait 4\n"
+                                                  "screenshot " +
+                                                  tag + "-bought.png\n";
     ProcessResult buy = RunGame(profile, {"--script", dir.path() + "/buy.txt"}, dir.path() + "/err2.txt");
     bool killed = std::string(c.billing) != "{}";
     EXPECT_EQ(killed ? 128 + SIGKILL : 0, buy.status) << buy.err;
@@ -110,15 +118,19 @@ TEST(GiftSessionTest, TheAdvertRemovalOfferFollowsTheFirstEnergyAdvert) {
     ASSERT_EQ(0, RunGame(profile, {"--frames", "300"}, dir.path() + "/err0.txt").status);
     const std::string db = profile + "/native.db";
     ASSERT_TRUE(Exec(db, "UPDATE kv SET number = 0 WHERE key = 'Currency_Energy'"));
-    ASSERT_TRUE(Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'showADCount', 1, " +
-                             std::to_string(c.countBefore) + ", NULL)"));
+    ASSERT_TRUE(
+        Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'showADCount', 1, " +
+                     std::to_string(c.countBefore) + ", NULL)"));
     ASSERT_TRUE(MarkTutorialsSeen(db));
     // A producer tapped without energy opens the energy popup; its advert card is watched and the
     // advert's energy taken.
     const std::string tag = shots + "/" + c.name;
-    std::ofstream(dir.path() + "/ad.txt") << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\n"
-                                             "wait 1.5\ntapobject btn_AD\nwait 8\ntap 540 1500\nwait 3\nscreenshot " + tag + ".png\n"
-                                             "tapobject btn_buyAD\nwait 4\n";
+    std::ofstream(dir.path() + "/ad.txt")
+        << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\n"
+           "wait 1.5\ntapobject btn_AD\nwait 8\ntap 540 1500\nwait 3\nscreenshot " +
+               tag +
+               ".png\n"
+               "tapobject btn_buyAD\nwait 4\n";
     ProcessResult run = RunGame(profile, {"--script", dir.path() + "/ad.txt"}, dir.path() + "/err1.txt");
     ASSERT_EQ(0, run.status) << run.err;
     // Without the offer its buy button is nowhere to tap.

@@ -2,12 +2,12 @@
 // fixture profiles written through the store: the game around a running guide changes (a wait runs
 // out, the board is left, a popup is due), the guide ends or the popup waits, and the player's next
 // tap does what it should.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -20,16 +20,20 @@ using nlohmann::json;
 // A fresh profile, started once so the store holds what a new player has.
 std::string FreshProfile(const TempDir& dir) {
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 dir.path() + "/err0.txt");
   EXPECT_EQ(first.status, 0) << first.err;
   return profile;
 }
 
 bool AtLevel(const std::string& profile, int level, const json& leftOrders, int stars = 0) {
   const std::string db = profile + "/native.db";
-  json goals = {{"curLevelIndex", level}, {"finalTaskId", std::to_string(level) + "_final"}, {"YellowStarNum", stars},
-                {"IsCompleteAllChapter", false}, {"leftTaskIdList", leftOrders}};
+  json goals = {{"curLevelIndex", level},
+                {"finalTaskId", std::to_string(level) + "_final"},
+                {"YellowStarNum", stars},
+                {"IsCompleteAllChapter", false},
+                {"leftTaskIdList", leftOrders}};
   return Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'GoalsTask'", goals.dump()) &&
          Exec(db, "UPDATE kv SET number = " + std::to_string(level) + " WHERE key = 'SaveKey_curLV'");
 }
@@ -89,10 +93,13 @@ TEST(GuideLockSessionTest, TheGuideBackToTheOrdersWaitsForTheBoard) {
   const std::string shots = Shots();
   const std::string script =
       "wait 20\ntapobject Btn_Start\nwait 3\ndragcell 2 7 3 7 0.5\nwait 1.5\ntapobject btn_OpenTask\nwait 5\n"
-      "tapobject closeBtn\nwait 0.4\ntapobject btn_Close\nwait 3\nscreenshot " + shots + "/get-reward-menu.png\n"
+      "tapobject closeBtn\nwait 0.4\ntapobject btn_Close\nwait 3\nscreenshot " +
+      shots +
+      "/get-reward-menu.png\n"
       // The main menu takes taps: the board opens again.
       "tapobject Btn_Start\nwaitobject btn_OpenTask 5\nwait 2\ntapobject btn_OpenTask\nwait 2\ntapobject closeBtn\n"
-      "wait 2\nscreenshot " + shots + "/get-reward-guide.png\ntapobject btn_OpenTask\nwaitobject closeBtn 5\nwait 1\n";
+      "wait 2\nscreenshot " +
+      shots + "/get-reward-guide.png\ntapobject btn_OpenTask\nwaitobject closeBtn 5\nwait 1\n";
   ProcessResult run = Play(dir, profile, script);
   ExpectCleanRun(run);
   EXPECT_NE(run.err.find("[tutorial] KivGetReward not started"), std::string::npos) << run.err;
@@ -117,7 +124,8 @@ TEST(GuideLockSessionTest, TheFreeSkipGuideFollowsTheFirstChestsGuide) {
   const std::string shots = Shots();
   ProcessResult run = Play(dir, profile,
                            "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 4 7\nwait 2\ntapobject btn_OpenBox\nwait 2\n"
-                           "screenshot " + shots + "/free-skip-after-chest.png\ntapobject btn_ClearCDbyGem\nwait 2\n");
+                           "screenshot " +
+                               shots + "/free-skip-after-chest.png\ntapobject btn_ClearCDbyGem\nwait 2\n");
   ExpectCleanRun(run);
   for (const char* guide : {"MergeOpenBox", "KivFreeClearCd"})
     EXPECT_NE(run.err.find(std::string("[tutorial] ") + guide + " starts"), std::string::npos) << run.err;
@@ -128,7 +136,8 @@ TEST(GuideLockSessionTest, TheFreeSkipGuideFollowsTheFirstChestsGuide) {
   json saved = json::parse(Value(store, "LevelData_MergeMapConfig"));
   bool open = false;
   for (const json& item : saved)
-    if (item.value("x", 0) == 4 && item.value("y", 0) == 7) open = item.value("boxOpen", false) && !item.contains("boxDelay");
+    if (item.value("x", 0) == 4 && item.value("y", 0) == 7)
+      open = item.value("boxOpen", false) && !item.contains("boxDelay");
   EXPECT_TRUE(open) << "the chest opened without its wait: " << saved.dump();
 }
 
@@ -150,8 +159,12 @@ TEST(GuideLockSessionTest, TheRatingPromptWaitsForTheStarChestGuides) {
       // The last order, the level's completion and reward, the jigsaw's Continue back to the menu.
       "wait 20\ntapobject Btn_Start\nwait 3\ntapobject btn_Complete\nwait 4\ntapobject btn_OpenTask\nwait 1.5\n"
       "tapobject singleCompleteBtn\nwait 2.5\ntapobject btnClose\nwait 13\ntapobject btn_Continue\nwait 3\n"
-      "screenshot " + shots + "/star-chest-guide.png\ntapobject Btn_StarChest\nwait 2\ntapobject btnOpen\nwait 6\n"
-      "tapobject btnNoDouble\nwaitobject btn_Star0 6\nwait 1\nscreenshot " + shots + "/rating-prompt.png\n"
+      "screenshot " +
+      shots +
+      "/star-chest-guide.png\ntapobject Btn_StarChest\nwait 2\ntapobject btnOpen\nwait 6\n"
+      "tapobject btnNoDouble\nwaitobject btn_Star0 6\nwait 1\nscreenshot " +
+      shots +
+      "/rating-prompt.png\n"
       "tapobject btn_Close\nwait 2\ntapobject Btn_Start\nwaitobject btn_OpenTask 5\nwait 1\n";
   ProcessResult run = Play(dir, profile, script);
   ExpectCleanRun(run);

@@ -2,13 +2,13 @@
 // board's gift box (where order rewards land), is tapped out onto the board and then used by taps and
 // drags only. Where a gift lands is read from the saved board after the first run, and the next
 // run's script is written from it. A delivered order leaves a log without a warning.
-#include <gtest/gtest.h>
-
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -31,7 +31,9 @@ Board ReadBoard(const std::string& profile) {
   return cells;
 }
 
-bool Free(const json& rec) { return !rec.value("lock", false) && !rec.value("box", false) && !rec.value("bubble", false); }
+bool Free(const json& rec) {
+  return !rec.value("lock", false) && !rec.value("box", false) && !rec.value("bubble", false);
+}
 
 // The cells holding a free item of that name.
 std::vector<Cell> FreeCells(const Board& board, const std::string& name) {
@@ -71,8 +73,12 @@ Cell OpenCell(const Board& board, int room, const std::set<Cell>& taken = {}) {
   return {0, 0};
 }
 
-std::string At(Cell c) { return std::to_string(c.first) + " " + std::to_string(c.second); }
-std::string Drag(Cell from, Cell to) { return "dragcell " + At(from) + " " + At(to) + " 0.4\nwait 1.5\n"; }
+std::string At(Cell c) {
+  return std::to_string(c.first) + " " + std::to_string(c.second);
+}
+std::string Drag(Cell from, Cell to) {
+  return "dragcell " + At(from) + " " + At(to) + " 0.4\nwait 1.5\n";
+}
 std::string Taps(Cell c, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += "tapcell " + At(c) + "\nwait 1\n";
@@ -90,8 +96,9 @@ class ItemKindsSession : public ::testing::Test {
     const std::string db = profile() + "/native.db";
     ASSERT_TRUE(MarkTutorialsSeen(db));
     for (const char* key : {"SaveKey_Tutorial_ClearCD", "SaveKey_Tutorial_OpenBox"})
-      ASSERT_TRUE(Exec(db, std::string("INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', '") +
-                               key + "', 3, 1, NULL)"));
+      ASSERT_TRUE(
+          Exec(db, std::string("INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', '") + key +
+                       "', 3, 1, NULL)"));
     json items = json::parse(FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/config/MergeObjectConfig.json"));
     for (auto& [id, row] : items.begin()->items()) {
       const std::string name = row.value("PrefabName", "");
@@ -100,8 +107,9 @@ class ItemKindsSession : public ::testing::Test {
                            "', 4, 0, ?1)",
                        json{{"prefab", name}, {"state", "unlock"}}.dump()));
     }
-    ASSERT_TRUE(Exec(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'RewardBox_Reward', 4, 0, ?1)",
-                     json{{"mainLine", gifts}}.dump()));
+    ASSERT_TRUE(Exec(
+        db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'RewardBox_Reward', 4, 0, ?1)",
+        json{{"mainLine", gifts}}.dump()));
     std::string script;
     for (size_t i = 0; i < gifts.size(); ++i) script += "tapobject btn_spawn\nwait 1\n";
     ASSERT_EQ(Play(script, "2024-03-14T12:00:00Z"), 0);
@@ -119,9 +127,9 @@ class ItemKindsSession : public ::testing::Test {
   }
 
   int Run(const std::string& flag, const std::string& value, const std::string& date = "2024-03-14T12:00:00Z") {
-    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--date", date, "--profile",
-                                  profile(), flag, value},
-                                 kEnv, dir_.path() + "/err.txt");
+    ProcessResult r = RunProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--date", date, "--profile", profile(), flag, value}, kEnv,
+        dir_.path() + "/err.txt");
     err_ = r.err;
     return r.status;
   }
@@ -141,9 +149,9 @@ TEST_F(ItemKindsSession, ADusterFreesALockedItemScissorsSplitAndAWandLifts) {
   ASSERT_TRUE(placed_.at({1, 1}).value("lock", false)) << "the first board's top row starts locked";
   ASSERT_EQ(FreeCells(placed_, "Desserts_1").size(), 2u);
   std::string script = Drag(Placed("Duster_1"), {1, 1});  // onto the locked flower
-  script += Drag({2, 7}, {3, 7});                           // two cookies make a cupcake
-  script += Drag(Placed("Scissors_1"), {3, 7});             // cut back into two cookies
-  script += Drag(Placed("MagicWand_1"), {5, 7});            // the garden tool goes one level up
+  script += Drag({2, 7}, {3, 7});                         // two cookies make a cupcake
+  script += Drag(Placed("Scissors_1"), {3, 7});           // cut back into two cookies
+  script += Drag(Placed("MagicWand_1"), {5, 7});          // the garden tool goes one level up
   ASSERT_EQ(Play(script, "2024-03-14T12:01:00Z"), 0);
 
   const Board after = ReadBoard(profile());
@@ -162,7 +170,8 @@ TEST_F(ItemKindsSession, ATrunkASproutBedAndAnOrderCrateGiveTheirItemsAndAreUsed
   Start({"AtticTrunk_1", "SproutBed_1", "OrderCrate_1"});
   const Cell trunk = Placed("AtticTrunk_1"), bed = Placed("SproutBed_1"), crate = Placed("OrderCrate_1");
   // The trunk's three keepsakes come out locked; the bed still sleeps; the crate is opened.
-  std::string script = Taps(trunk, 4) + Taps(bed, 2) + "tapcell " + At(crate) + "\nwait 1\ntapobject btn_OpenBox\nwait 1\n";
+  std::string script =
+      Taps(trunk, 4) + Taps(bed, 2) + "tapcell " + At(crate) + "\nwait 1\ntapobject btn_OpenBox\nwait 1\n";
   ASSERT_EQ(Play(script, "2024-03-14T12:01:00Z"), 0);
   Board after = ReadBoard(profile());
   EXPECT_EQ(Count(after, "AtticTrunk_1"), 0) << "the trunk is empty after three taps";

@@ -143,8 +143,10 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   const std::string shots = std::filesystem::absolute("mail-bounds-shots").string();
   std::filesystem::create_directories(shots);
   std::ofstream(dir.path() + "/claim.txt") << "wait 26\ntapobject Btn_Email\nwaitobject btnClaim 30\nwait 2\n"
-                                              "screenshot " + shots + "/bounded-mail.png\n"
-                                              "tapobject btnClaim\nwaitobject UIPanel_ShowRewards 20\n";
+                                              "screenshot " +
+                                                  shots +
+                                                  "/bounded-mail.png\n"
+                                                  "tapobject btnClaim\nwaitobject UIPanel_ShowRewards 20\n";
   ProcessResult claim = RunProcess(
       {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/claim.txt"},
       kEnv, dir.path() + "/err1.txt");

@@ -5,12 +5,12 @@
 //   play page, once from the collection page.
 // - The experience counter opens the level's rewards; its Claim pays them once, at the level's
 //   need and not below it; with two levels reached the popup stays open for the second.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -31,19 +31,21 @@ TEST(MainMenuSessionTest, ACounterTapLandsOnItsShopSectionWhereverTheMenuIs) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                     kEnv, dir.path() + "/err0.txt");
+    ProcessResult first =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                   dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     // The menu opens on the play page; the collection tab is the second of the tab bar.
-    std::ofstream(dir.path() + "/session.txt") << "wait 20\ntap " << c.counter << "\nwait 2\ntap " << c.pack
-                                               << "\nwait 3\ntapobject Tab1\nwait 2\ntap " << c.counter
-                                               << "\nwait 2\ntap " << c.pack << "\nwait 3\n";
+    std::ofstream(dir.path() + "/session.txt")
+        << "wait 20\ntap " << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\ntapobject Tab1\nwait 2\ntap "
+        << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\n";
     ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                                     dir.path() + "/session.txt"},
                                    kEnv, dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
+    EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
+                                                              << run.err;
     auto store = ReadStore(profile + "/native.db");
     EXPECT_EQ(store.count(c.key) ? store.at(c.key) : "absent", c.after);
   }
@@ -76,8 +78,9 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                     kEnv, dir.path() + "/err0.txt");
+    ProcessResult first =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                   dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     ASSERT_TRUE(SetExperience(profile + "/native.db", c.exp));
@@ -89,7 +92,9 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
                                     dir.path() + "/session.txt"},
                                    kEnv, dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
-    auto skipped = [&](int line) { return run.err.find("script line " + std::to_string(line) + ":") != std::string::npos; };
+    auto skipped = [&](int line) {
+      return run.err.find("script line " + std::to_string(line) + ":") != std::string::npos;
+    };
     EXPECT_EQ(skipped(4), !c.claimable) << run.err;
     EXPECT_EQ(skipped(8), !c.claimableAgain) << run.err;
     auto store = ReadStore(profile + "/native.db");

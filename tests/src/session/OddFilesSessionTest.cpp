@@ -1,11 +1,6 @@
 // Odd files and odd input met at start, through the real executable: each case prepares a copy of
 // one played profile the way a player's machine could leave it, runs the game (or the operator's
 // command) and checks the one plain answer it must give, with nothing lost.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -76,7 +75,9 @@ bool IsList(const std::string& text) {
   return j.is_array() && !j.empty();
 }
 
-fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
+fs::perms Mode(const std::string& path) {
+  return fs::status(path).permissions();
+}
 
 const char* const kBom = "\xEF\xBB\xBF";
 
@@ -104,8 +105,9 @@ class OddFilesSessionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     base_ = new TempDir();
     const std::string profile = base_->path() + "/profile";
-    ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                     kEnv, base_->path() + "/err.txt");
+    ProcessResult first =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                   base_->path() + "/err.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   }
@@ -143,7 +145,9 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          kept = {{"Shop_Box", s["Shop_Box"]}, {"Shop_Discount", s["Shop_Discount"]}};
          r.script = "wait 6\ntapobject Tab0\nwaitobject UI_Shop_GemsOrCoins(Clone)/Cell0 5\nwait 1\n";
        },
-       0, {"the stored list Shop_Daily does not read; it is rebuilt as on a new day"}, {"script line"},
+       0,
+       {"the stored list Shop_Daily does not read; it is rebuilt as on a new day"},
+       {"script line"},
        [&](Trial& r) {
          auto s = ReadStore(r.store);
          EXPECT_TRUE(IsList(s["Shop_Daily"])) << s["Shop_Daily"];
@@ -153,7 +157,8 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
        [&](Trial& r) {
          // An older build's store, without checks: the next start gives every value one.
          ASSERT_TRUE(Sql(r.store, "DROP TRIGGER IF EXISTS kv_unchecked; ALTER TABLE kv DROP COLUMN sum;"));
-         ASSERT_TRUE(Exec(r.store, "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'Odd_Big', 4, NULL, ?1)",
+         ASSERT_TRUE(Exec(r.store,
+                          "INSERT INTO kv (collection, key, type, number, text) VALUES ('', 'Odd_Big', 4, NULL, ?1)",
                           bigValue));
          RunGame(r, "migrate.txt");
          ASSERT_EQ(r.result.status, 0) << r.result.err;
@@ -168,7 +173,9 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          std::ofstream(r.store, std::ios::binary | std::ios::trunc) << bytes;
          before = bytes;
        },
-       1, {"native.db", "no longer matches its check (Odd_Big)", "left as it is"}, {},
+       1,
+       {"native.db", "no longer matches its check (Odd_Big)", "left as it is"},
+       {},
        [&](Trial& r) { EXPECT_EQ(FileText(r.store), before) << "nothing is written to a damaged store"; }},
       {"a nearly full disk at start is called a full disk, not a damaged file",
        [&](Trial& r) {
@@ -176,14 +183,20 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          fs::create_directories(r.profile);
          r.fileLimit = 1500;
        },
-       1, {"the disk is full", "free some space"}, {"repair it"}, nullptr},
+       1,
+       {"the disk is full", "free some space"},
+       {"repair it"},
+       nullptr},
       {"an older build's open profile becomes this user's alone",
        [&](Trial& r) {
          fs::permissions(r.profile, fs::perms(0755));
          for (const auto& e : fs::directory_iterator(r.profile))
            if (e.is_regular_file()) fs::permissions(e.path(), fs::perms(0644));
        },
-       0, {}, {}, [&](Trial& r) {
+       0,
+       {},
+       {},
+       [&](Trial& r) {
          EXPECT_EQ(Mode(r.profile), fs::perms(0700));
          int files = 0;
          for (const auto& e : fs::directory_iterator(r.profile)) {
@@ -199,37 +212,54 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
          std::ofstream(r.profile + "/native.json")
              << nlohmann::json{{"cloud", {{"file", r.dir + "/nowhere/cloud.db"}}}}.dump();
        },
-       1, {"nowhere does not exist", "no new cloud was made"}, {},
+       1,
+       {"nowhere does not exist", "no new cloud was made"},
+       {},
        [&](Trial& r) {
          EXPECT_FALSE(fs::exists(r.dir + "/nowhere"));
-         ProcessResult op = RunProcess({KASTEL_CLOUD_EXE, r.dir + "/nowhere/cloud.db", "notice", R"({"id":7,"type":"system"})"},
-                                       kEnv, r.dir + "/op.txt");
+         ProcessResult op =
+             RunProcess({KASTEL_CLOUD_EXE, r.dir + "/nowhere/cloud.db", "notice", R"({"id":7,"type":"system"})"}, kEnv,
+                        r.dir + "/op.txt");
          EXPECT_EQ(op.status, 1);
          EXPECT_NE(op.err.find("the folder " + r.dir + "/nowhere does not exist"), std::string::npos) << op.err;
          EXPECT_FALSE(fs::exists(r.dir + "/nowhere")) << "kastel-cloud made no new cloud either";
        }},
       {"a script cell number out of range is a script line error",
-       [&](Trial& r) { r.script = "wait 1\ntapcell 2147483647 2147483647\n"; }, 2,
-       {"script line 2: expected 'tapcell C R' with whole cell numbers"}, {"runtime error"}, nullptr},
+       [&](Trial& r) { r.script = "wait 1\ntapcell 2147483647 2147483647\n"; },
+       2,
+       {"script line 2: expected 'tapcell C R' with whole cell numbers"},
+       {"runtime error"},
+       nullptr},
       {"an in-app message with a numeric id is refused alone",
        [&](Trial& r) {
          nlohmann::json settings = {
              {"promotion",
               {{"in_app_messages",
-                nlohmann::json::array(
-                    {{{"delay_ms", 1000}, {"message", {{"id", 7}, {"title", "A number"}, {"action", "game://inappmessage?type=free&lt=60&rewards=coins:5"}}}},
-                     {{"delay_ms", 1500},
-                      {"message", {{"id", "iam_text_id"}, {"title", "A text"}, {"action", "game://inappmessage?type=free&lt=60&rewards=coins:5"}}}}})}}}};
+                nlohmann::json::array({{{"delay_ms", 1000},
+                                        {"message",
+                                         {{"id", 7},
+                                          {"title", "A number"},
+                                          {"action", "game://inappmessage?type=free&lt=60&rewards=coins:5"}}}},
+                                       {{"delay_ms", 1500},
+                                        {"message",
+                                         {{"id", "iam_text_id"},
+                                          {"title", "A text"},
+                                          {"action", "game://inappmessage?type=free&lt=60&rewards=coins:5"}}}}})}}}};
          std::ofstream(r.profile + "/native.json") << settings.dump();
        },
-       0, {"the message with id 7 is not delivered"}, {"onCreate failed"},
+       0,
+       {"the message with id 7 is not delivered"},
+       {"onCreate failed"},
        [&](Trial& r) { EXPECT_EQ(Meta(r.store, "iam_delivered"), R"(["iam_text_id"])"); }},
       {"byte-order marks before native.json and remote_config.json are skipped",
        [&](Trial& r) {
          std::ofstream(r.profile + "/native.json") << kBom << R"({"device": {"push_token": "a-token"}})";
          std::ofstream(r.profile + "/remote_config.json") << kBom << R"({"reward_ads_times": 3})";
        },
-       0, {}, {"is not a JSON object", "native: setting"}, nullptr},
+       0,
+       {},
+       {"is not a JSON object", "native: setting"},
+       nullptr},
   };
 
   for (const Case& c : cases) {
@@ -245,8 +275,10 @@ TEST_F(OddFilesSessionTest, EachOddFileOrLineGetsOnePlainAnswerAndLosesNothing) 
     if (::testing::Test::HasFatalFailure()) return;
     RunGame(r, "err.txt");
     EXPECT_EQ(r.result.status, c.status) << r.result.err;
-    for (const auto& text : c.logged) EXPECT_NE(r.result.err.find(text), std::string::npos) << text << "\n" << r.result.err;
-    for (const auto& text : c.notLogged) EXPECT_EQ(r.result.err.find(text), std::string::npos) << text << "\n" << r.result.err;
+    for (const auto& text : c.logged)
+      EXPECT_NE(r.result.err.find(text), std::string::npos) << text << "\n" << r.result.err;
+    for (const auto& text : c.notLogged)
+      EXPECT_EQ(r.result.err.find(text), std::string::npos) << text << "\n" << r.result.err;
     if (c.check) c.check(r);
   }
 }

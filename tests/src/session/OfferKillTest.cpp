@@ -25,9 +25,8 @@ using Store = std::map<std::string, std::string>;
 
 // Moves a player's stored progress to level 12 past the guides.
 bool AtLevelTwelve(const std::string& db) {
-  const char* goals =
-      R"({"curLevelIndex":12,"finalTaskId":"12_final","YellowStarNum":0,"IsCompleteAllChapter":false,)"
-          R"("leftTaskIdList":["12_1","12_2","12_3"]})";
+  const char* goals = R"({"curLevelIndex":12,"finalTaskId":"12_final","YellowStarNum":0,"IsCompleteAllChapter":false,)"
+                      R"("leftTaskIdList":["12_1","12_2","12_3"]})";
   return Exec(db, "UPDATE kv SET text = ?1 WHERE key = 'GoalsTask'", goals) &&
          Exec(db, "UPDATE kv SET number = 12 WHERE key = 'SaveKey_curLV'") && MarkTutorialsSeen(db);
 }
@@ -164,7 +163,8 @@ TEST(OfferKillTest, AnOfferAnsweredLateOrKilledIsChargedAndGrantedOnce) {
       r.script = r.profile + ".script";
       std::ofstream(r.script) << "wait 20\n" << o.open << "tapobject " << o.buy << "\nwait 6\n";
       std::ofstream(r.profile + "-again.script")
-          << "wait 20\n" << (o.reopen ? o.reopen : o.open) << "tapobject " << o.buy << "\nwait 6\n";
+          << "wait 20\n"
+          << (o.reopen ? o.reopen : o.open) << "tapobject " << o.buy << "\nwait 6\n";
       if (a.tapAgain) std::ofstream(r.script, std::ios::app) << "tapobject " << o.buy << "\nwait 6\n";
       runs.push_back(r);
     }

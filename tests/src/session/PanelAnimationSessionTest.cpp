@@ -1,12 +1,12 @@
 // A popup animates by its authored sequences, seen through the real executable: 0.05 s after it
 // opens it is still on its way in, and after its close it stays on screen until its out sequence
 // has played, then the menu shows as before.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "SessionSupport.h"
 #include "engine/render/Texture.h"
@@ -33,16 +33,17 @@ double Changed(const engine::Texture2D& a, const engine::Texture2D& b) {
 TEST(PanelAnimationSession, APopupPopsInAndLeavesOnlyAfterItsOutSequence) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string shots = std::filesystem::absolute("panel-animation-shots").string();
   std::filesystem::create_directories(shots);
   auto shot = [&](const char* name) { return "screenshot " + shots + "/" + name + ".png\n"; };
   // The second start shows the main menu; its level chest popup: "pop in" is 0.25 s, "pop out" 0.18 s.
-  const std::string script = "wait 16\n" + shot("before") + "tapobject Btn_ChapterChect\nwait 0.05\n" + shot("opening") +
-                             "wait 0.6\n" + shot("open") + "tapobject btnClose\nwait 0.05\n" + shot("closing") +
-                             "wait 0.6\n" + shot("closed");
+  const std::string script = "wait 16\n" + shot("before") + "tapobject Btn_ChapterChect\nwait 0.05\n" +
+                             shot("opening") + "wait 0.6\n" + shot("open") + "tapobject btnClose\nwait 0.05\n" +
+                             shot("closing") + "wait 0.6\n" + shot("closed");
   std::ofstream(dir.path() + "/session.txt") << script;
   ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
                                   dir.path() + "/session.txt"},

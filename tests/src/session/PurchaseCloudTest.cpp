@@ -1,14 +1,14 @@
 // A gem pack bought for money by the real executable reaches the account's cloud copy with the
 // paid-order counters, with no save from the account panel: the processed purchase uploads. A run
 // killed before the store's answer delivers the purchase at the next start, and uploads it then.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -54,18 +54,20 @@ TEST(PurchaseCloudTest, AProcessedPurchaseIsUploadedWithThePaidOrderCounters) {
     std::filesystem::create_directories(profile);
     std::ofstream(profile + "/native.json") << c.firstRun;
     profiles.push_back(profile);
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                 dir.path() + "/buy.txt"},
-                                profile + "/err1.txt"));
+    pids.push_back(StartProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/buy.txt"},
+        profile + "/err1.txt"));
   }
   for (size_t i = 0; i < pids.size(); ++i)
-    EXPECT_EQ(cases[i].firstStatus, WaitProcess(pids[i])) << cases[i].name << ":\n" << FileText(profiles[i] + "/err1.txt");
+    EXPECT_EQ(cases[i].firstStatus, WaitProcess(pids[i])) << cases[i].name << ":\n"
+                                                          << FileText(profiles[i] + "/err1.txt");
   // The next start, left alone for half a minute (no periodic save falls in it).
   pids.clear();
   for (auto& profile : profiles) {
     std::ofstream(profile + "/native.json", std::ios::trunc) << "{}\n";
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
-                                profile + "/err2.txt"));
+    pids.push_back(
+        StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
+                     profile + "/err2.txt"));
   }
   for (size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(0, WaitProcess(pids[i])) << cases[i].name;
   for (size_t i = 0; i < profiles.size(); ++i) {

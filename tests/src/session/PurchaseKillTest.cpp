@@ -1,14 +1,14 @@
 // A gem pack bought by the real executable whose process is killed at a moment after the tap, then
 // started twice more: the pack is credited exactly once and the store owes nothing in the end.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -39,9 +39,9 @@ TEST(PurchaseKillTest, AKillAtAnyMomentAfterTheTapCreditsThePackOnce) {
     std::filesystem::create_directories(profile);
     std::ofstream(profile + "/native.json") << "{\"billing\": " << c.kill << "}\n";
     profiles.push_back(profile);
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                          dir.path() + "/buy.txt"},
-                         profile + "/err1.txt"));
+    pids.push_back(StartProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/buy.txt"},
+        profile + "/err1.txt"));
   }
   for (size_t i = 0; i < pids.size(); ++i)
     EXPECT_EQ(128 + SIGKILL, WaitProcess(pids[i])) << cases[i].name << ":\n" << FileText(profiles[i] + "/err1.txt");
@@ -50,8 +50,9 @@ TEST(PurchaseKillTest, AKillAtAnyMomentAfterTheTapCreditsThePackOnce) {
     pids.clear();
     for (auto& profile : profiles) {
       std::ofstream(profile + "/native.json", std::ios::trunc) << "{}\n";
-      pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
-                           profile + "/err" + std::to_string(run) + ".txt"));
+      pids.push_back(
+          StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "30"},
+                       profile + "/err" + std::to_string(run) + ".txt"));
     }
     for (size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(0, WaitProcess(pids[i])) << cases[i].name << " run " << run;
     for (size_t i = 0; i < profiles.size(); ++i) {

@@ -1,18 +1,18 @@
 // The end of a session, run by the real executable: whether the process frees its whole scene or
 // ends at once after its last save (the release build's way), what the player did in the last
 // seconds is on disk, the stores are closed and the log is complete. Both endings run on every case.
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -58,11 +58,17 @@ TEST(SessionEndTest, WhatThePlayerDidLastIsOnDiskHoweverTheProcessEnds) {
     std::map<std::string, std::string> expected;  // saved values; "board 3 7" is the board's item there
   };
   const Case cases[] = {
-      {"the guide's merge, the script's end", kGuide + "wait 0.5\n", false,
+      {"the guide's merge, the script's end",
+       kGuide + "wait 0.5\n",
+       false,
        {{"board 3 7", "Desserts_2"}, {"Currency_Energy", "99"}, {"Tutorial_KivGuide", "1"}}},
-      {"a gem pack bought in the last seconds", FirstGemPackScript(), false,
+      {"a gem pack bought in the last seconds",
+       FirstGemPackScript(),
+       false,
        {{"board 3 7", "Desserts_2"}, {"Currency_Gems", "200"}, {"unconsumed", "0"}}},
-      {"closed by the system on the board", kGuide + "wait 100000\n", true,
+      {"closed by the system on the board",
+       kGuide + "wait 100000\n",
+       true,
        {{"board 3 7", "Desserts_2"}, {"Currency_Energy", "99"}}},
   };
   const char* endings[] = {"quick", "teardown"};
@@ -82,8 +88,8 @@ TEST(SessionEndTest, WhatThePlayerDidLastIsOnDiskHoweverTheProcessEnds) {
       std::ofstream(script) << c.script;
       std::map<std::string, std::string> env = kEnv;
       env["KASTEL_EXIT"] = ending;
-      r.pid = StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", r.profile, "--script", script},
-                           r.err, env);
+      r.pid = StartProcess(
+          {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", r.profile, "--script", script}, r.err, env);
       ASSERT_GT(r.pid, 0);
       runs.push_back(r);
     }
@@ -114,9 +120,12 @@ TEST(SessionEndTest, WhatThePlayerDidLastIsOnDiskHoweverTheProcessEnds) {
 
     const auto store = ReadStore(r.profile + "/native.db");
     for (const auto& [key, want] : r.c->expected) {
-      if (key == "board 3 7") EXPECT_EQ(BoardItem(store, 3, 7), want) << key;
-      else if (key == "unconsumed") EXPECT_EQ(std::to_string(Unconsumed(r.profile + "/native.db")), want) << key;
-      else EXPECT_EQ(Value(store, key), want) << key;
+      if (key == "board 3 7")
+        EXPECT_EQ(BoardItem(store, 3, 7), want) << key;
+      else if (key == "unconsumed")
+        EXPECT_EQ(std::to_string(Unconsumed(r.profile + "/native.db")), want) << key;
+      else
+        EXPECT_EQ(Value(store, key), want) << key;
     }
   }
 }

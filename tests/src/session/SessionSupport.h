@@ -1,15 +1,15 @@
 #pragma once
 // Runs the real kastel executable as a player's machine would, and reads what it leaves behind.
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kastel::test {
 
@@ -29,7 +29,7 @@ inline std::string FileText(const std::string& path) {
 // /dev/null, stderr to errFile; headless drivers unless the environment says otherwise.
 inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& errFile,
                           const std::map<std::string, std::string>& env = {{"SDL_VIDEODRIVER", "dummy"},
-                                                                            {"SDL_AUDIODRIVER", "dummy"}}) {
+                                                                           {"SDL_AUDIODRIVER", "dummy"}}) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<std::string> copy = argv;
@@ -38,8 +38,10 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
     args.push_back(nullptr);
     if (!std::freopen(errFile.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(127);
     for (const auto& [k, v] : env) {
-      if (v.empty()) unsetenv(k.c_str());
-      else setenv(k.c_str(), v.c_str(), 1);
+      if (v.empty())
+        unsetenv(k.c_str());
+      else
+        setenv(k.c_str(), v.c_str(), 1);
     }
     execvp(args[0], args.data());
     _exit(127);
@@ -84,10 +86,10 @@ inline std::map<std::string, std::string> ReadStore(const std::string& dbPath) {
 // Marks the once-only tutorials as seen, as a player past them has it stored, for a session that
 // is about something else (the guides' own path is the first session's). `except` keeps some unseen.
 inline bool MarkTutorialsSeen(const std::string& dbPath, const std::vector<std::string>& except = {}) {
-  static const char* const keys[] = {"Tutorial_KivGuide", "Tutorial_KivTask", "Tutorial_KivGetReward",
-                                     "Tutorial_KivBackPack", "Tutorial_KivEndLevel", "Tutorial_KivEndLevel2",
-                                     "Tutorial_KivLevelReward1", "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1",
-                                     "Tutorial_GetEnergy", "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide",
+  static const char* const keys[] = {"Tutorial_KivGuide",         "Tutorial_KivTask",        "Tutorial_KivGetReward",
+                                     "Tutorial_KivBackPack",      "Tutorial_KivEndLevel",    "Tutorial_KivEndLevel2",
+                                     "Tutorial_KivLevelReward1",  "Tutorial_KivLevelChest1", "Tutorial_KivStarChest1",
+                                     "Tutorial_GetEnergy",        "Tutorial_KivAdventure1",  "Tutorial_KivLeagueGuide",
                                      "Tutorial_MergeOpenTopStore"};
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
@@ -97,8 +99,9 @@ inline bool MarkTutorialsSeen(const std::string& dbPath, const std::vector<std::
     for (const auto& e : except) skip = skip || e == key;
     if (skip) continue;
     sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
-                                  -1, &st, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(
+                   db, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', ?1, 3, 1, NULL)",
+                   -1, &st, nullptr) == SQLITE_OK;
     if (st) {
       sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
       ok = ok && sqlite3_step(st) == SQLITE_DONE;
@@ -108,7 +111,6 @@ inline bool MarkTutorialsSeen(const std::string& dbPath, const std::vector<std::
   sqlite3_close(db);
   return ok;
 }
-
 
 // The environment every headless run of the game gets.
 inline const std::map<std::string, std::string> kEnv = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};

@@ -1,12 +1,12 @@
 // The settings page and the back key through the real executable: a new player follows the first
-// board's guide, leaves the board, turns the sound effects off and renames on the settings page, then presses the back key
-// and quits from the exit popup. The app ends there, and the store it leaves holds both changes.
-#include <gtest/gtest.h>
-
+// board's guide, leaves the board, turns the sound effects off and renames on the settings page, then presses the back
+// key and quits from the exit popup. The app ends there, and the store it leaves holds both changes.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"

@@ -1,20 +1,20 @@
 // A shop purchase for coins or gems is one step: the real executable, fed its script down a pipe,
 // buys the daily energy battery on the shop page and is killed at a moment after the tap. The next
 // start finds the payment, the bought count and the battery in the reward box all saved, or none.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <string>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -68,10 +68,12 @@ TEST(ShopKillTest, AKillAfterTheTapLeavesTheWholePurchaseOrNone) {
     const std::string pipe = profile + "/play.pipe";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     profiles.push_back(profile);
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", pipe},
-                                profile + "/err1.txt"));
+    pids.push_back(
+        StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", pipe},
+                     profile + "/err1.txt"));
     pipes.push_back(std::make_unique<std::ofstream>(pipe));
-    *pipes.back() << kToDailyDeals << "tap 879 1460\n" << cases[i].afterTap << "screenshot " << profile << "/mark.png\n"
+    *pipes.back() << kToDailyDeals << "tap 879 1460\n"
+                  << cases[i].afterTap << "screenshot " << profile << "/mark.png\n"
                   << std::flush;
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -86,13 +88,15 @@ TEST(ShopKillTest, AKillAfterTheTapLeavesTheWholePurchaseOrNone) {
   pipes.clear();
   pids.clear();
   for (auto& profile : profiles)
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "5"},
-                                profile + "/err2.txt"));
+    pids.push_back(
+        StartProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "5"},
+                     profile + "/err2.txt"));
   for (size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(cases[i].name);
     ASSERT_EQ(0, WaitProcess(pids[i])) << FileText(profiles[i] + "/err2.txt");
     const auto store = ReadStore(profiles[i] + "/native.db");
-    nlohmann::json daily = nlohmann::json::parse(store.count("Shop_Daily") ? store.at("Shop_Daily") : "", nullptr, false);
+    nlohmann::json daily =
+        nlohmann::json::parse(store.count("Shop_Daily") ? store.at("Shop_Daily") : "", nullptr, false);
     nlohmann::json battery;
     if (daily.is_array())
       for (auto& p : daily)
@@ -100,13 +104,16 @@ TEST(ShopKillTest, AKillAfterTheTapLeavesTheWholePurchaseOrNone) {
     ASSERT_TRUE(battery.is_object()) << "no daily battery saved";
     const int bought = battery.value("todayBuyCount", -1);
     const bool forGems = battery.value("currencyID", 0) == static_cast<int>(CurrencyID::Gems);
-    nlohmann::json box = nlohmann::json::parse(store.count("RewardBox_Reward") ? store.at("RewardBox_Reward") : "{}", nullptr, false);
+    nlohmann::json box =
+        nlohmann::json::parse(store.count("RewardBox_Reward") ? store.at("RewardBox_Reward") : "{}", nullptr, false);
     const int inBox = box.is_object() && box.contains("mainLine") ? Count(box["mainLine"], "Energy_2") : 0;
     // Bought once or not at all; once the tap's frame has ended, bought.
     EXPECT_TRUE(bought == 1 || (bought == 0 && !cases[i].saved)) << bought;
     EXPECT_EQ(inBox, bought) << "the battery and the bought count disagree";
-    EXPECT_EQ(store.count("Currency_Coins") ? store.at("Currency_Coins") : "-", std::to_string(forGems ? 100 : 100 - 12 * bought));
-    EXPECT_EQ(store.count("Currency_Gems") ? store.at("Currency_Gems") : "-", std::to_string(forGems ? 100 - 12 * bought : 100));
+    EXPECT_EQ(store.count("Currency_Coins") ? store.at("Currency_Coins") : "-",
+              std::to_string(forGems ? 100 : 100 - 12 * bought));
+    EXPECT_EQ(store.count("Currency_Gems") ? store.at("Currency_Gems") : "-",
+              std::to_string(forGems ? 100 - 12 * bought : 100));
   }
 }
 

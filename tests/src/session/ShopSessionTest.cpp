@@ -2,12 +2,12 @@
 // then the shop page from the main menu, the advert removal bought, the top bar's gem counter
 // scrolling the page to the gem packs and the smallest one bought with the stand-in's simulated
 // money. The store is then read as a player's machine holds it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -18,7 +18,8 @@ namespace {
 
 const std::string kScript = R"(# the first board opens by itself, with its guide; its shop button opens the in-game shop
 wait 24
-)" + SessionScript("first-board-guide.script") + R"(tapobject btn_openShop
+)" + SessionScript("first-board-guide.script") +
+                            R"(tapobject btn_openShop
 wait 3
 screenshot SHOTS/1-in-game-shop.png
 tapobject btn_Close
@@ -51,9 +52,9 @@ TEST(ShopSessionTest, APlayerOpensTheShopAndBuysWithSimulatedMoney) {
   std::ofstream(dir.path() + "/shop.txt") << script;
 
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/shop.txt"},
-                                 env, dir.path() + "/err.txt");
+  ProcessResult run = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/shop.txt"},
+      env, dir.path() + "/err.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-in-game-shop", "2-shop-page", "3-adverts-removed", "4-gem-packs", "5-gems-bought"})

@@ -3,20 +3,20 @@
 // in the in-game shop or on the shop page, is sold once. Bought on the page it shows as sold there;
 // whenever the page comes into view again it is gone, and the tap on its place buys the offer shown
 // there now.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
 #include "SessionScripts.h"
-#include "game/CurrencyID.h"
 #include "SessionSupport.h"
+#include "game/CurrencyID.h"
 #include "harness/Harness.h"
 
 namespace kastel::test {
@@ -68,7 +68,8 @@ TEST(ShopStockSessionTest, ADailyDealIsSoldUpToItsLimitWhereverItIsAskedFor) {
   // The free 50 coins (limit 1) and the energy battery for 12 coins (limit 3): their buttons once
   // the list is dragged down to the daily deals, in the in-game shop over the first board and on
   // the shop page.
-  const std::string drags = "drag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\n";
+  const std::string drags =
+      "drag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\ndrag 540 1500 540 700 6\nwait 2\n";
   auto taps = [](int x, int y, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 2\n";
@@ -81,9 +82,9 @@ TEST(ShopStockSessionTest, ADailyDealIsSoldUpToItsLimitWhereverItIsAskedFor) {
     const char* name;
     std::string script;
   } cases[] = {
-      {"bought out in the in-game shop, asked for on the page",
-       inGameShop + taps(199, 1703, 1) + taps(879, 1703, 3) + leaveBoard + shopPage + taps(199, 1460, 1) +
-           taps(879, 1460, 1)},
+      {"bought out in the in-game shop, asked for on the page", inGameShop + taps(199, 1703, 1) + taps(879, 1703, 3) +
+                                                                    leaveBoard + shopPage + taps(199, 1460, 1) +
+                                                                    taps(879, 1460, 1)},
       {"bought out on the page, asked for again there",
        "tapobject btn_Close\nwait 4\n" + shopPage + taps(199, 1460, 2) + taps(879, 1460, 4)},
       {"bought out on the page, asked for in the in-game shop",
@@ -124,8 +125,8 @@ TEST(ShopStockSessionTest, TheFirstTimeOfferIsSoldOnceWhereverItIsBought) {
        inGameShop + "tapobject btn_Close\nwait 2\ntapobject btn_Close\nwait 4\n" + shopPage},
       // The rewards closed, the sold button tapped, the play page and back.
       {"on the page, then on the page again",
-       "tapobject btn_Close\nwait 4\n" + shopPage + "tap 540 1300\nwait 2\ntap 290 1225\nwait 4\ntapobject Tab2\nwait 3\n" +
-           shopPage},
+       "tapobject btn_Close\nwait 4\n" + shopPage +
+           "tap 540 1300\nwait 2\ntap 290 1225\nwait 4\ntapobject Tab2\nwait 3\n" + shopPage},
   };
   TempDir dir;
   std::vector<std::string> profiles;

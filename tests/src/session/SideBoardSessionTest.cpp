@@ -1,15 +1,15 @@
 // A level-9 player, played by the real executable: from the dungeon page into the daily event's
-// board, two merges of each aim (a first-found item's popup closed after each) and the row's complete button; then into the first dungeon, its
-// target merged, the goal popup's complete button, and back on the dungeon page as it finishes.
+// board, two merges of each aim (a first-found item's popup closed after each) and the row's complete button; then into
+// the first dungeon, its target merged, the goal popup's complete button, and back on the dungeon page as it finishes.
 // Only cell and object commands. The store must then hold both completions and their rewards once.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -91,8 +91,9 @@ TEST(SideBoardSessionTest, ALevelNinePlayerFinishesTheDailyEventAndTheFirstDunge
   std::ofstream(dir.path() + "/session.txt") << script;
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   env, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 

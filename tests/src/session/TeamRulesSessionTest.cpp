@@ -2,17 +2,17 @@
 // emoji, names and chat lines with tags in them, the members on the first look at a team, a help
 // claim killed right after the server took it, and the hour between help requests counted from
 // the server's record when the room has moved on. And a mailbox of 20 mails, scrolled and claimed.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
 #include "SessionSupport.h"
 #include "harness/Harness.h"
@@ -30,7 +30,8 @@ std::vector<json> Rows(const std::string& cloudPath, const std::string& sql) {
   if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
   sqlite3_finalize(st);
   sqlite3_close(db);
   return out;
@@ -56,8 +57,9 @@ void Prepare(const std::string& profile, const std::string& cloud, const std::st
   std::filesystem::create_directories(profile);
   json settings{{"cloud", {{"file", cloud}}}};
   std::ofstream(profile + "/native.json") << settings.dump();
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, profile + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 profile + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(ExecAll(profile + "/native.db",
                       "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
@@ -65,10 +67,11 @@ void Prepare(const std::string& profile, const std::string& cloud, const std::st
                       "'GoalsTask'; UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';"
                       "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
   ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
-  ASSERT_TRUE(Exec(profile + "/native.db",
-                   "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, ?1)",
-                   name));
-  if (!league.is_null()) std::ofstream(profile + "/native.json") << json{{"cloud", {{"file", cloud}}}, {"league", league}}.dump();
+  ASSERT_TRUE(Exec(
+      profile + "/native.db",
+      "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, ?1)", name));
+  if (!league.is_null())
+    std::ofstream(profile + "/native.json") << json{{"cloud", {{"file", cloud}}}, {"league", league}}.dump();
 }
 
 void Script(const std::string& profile, const std::string& file, std::string text, const std::string& shots) {
@@ -168,7 +171,8 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
   EXPECT_EQ(WaitProcess(a), 0) << FileText(leader + "/err1.txt");
   EXPECT_EQ(WaitProcess(b), 128 + SIGKILL) << "the drill kills the member's game\n" << FileText(member + "/err1.txt");
   for (const std::string& p : {leader, member})
-    EXPECT_EQ(FileText(p + "/err1.txt").find("script line"), std::string::npos) << p << ":\n" << FileText(p + "/err1.txt");
+    EXPECT_EQ(FileText(p + "/err1.txt").find("script line"), std::string::npos) << p << ":\n"
+                                                                                << FileText(p + "/err1.txt");
   EXPECT_EQ(FileText(leader + "/err1.txt").find("[error]"), std::string::npos) << FileText(leader + "/err1.txt");
 
   json team;
@@ -195,14 +199,18 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
 
   // The room moves on: 120 lines of the leader's after the request.
   const int64_t nowMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   {
     native::LocalCloud cloud;
     cloud.Open(shared);
     for (int i = 0; i < 120; ++i)
       cloud.PostChat("https://teams.kastel.local", path,
-                     {{"type", "text"}, {"uid", team.value("leader_uid", "")}, {"name", "<i>Ann</i>"},
-                      {"content", "line " + std::to_string(i)}, {"timestamp", std::to_string(nowMs + i)}});
+                     {{"type", "text"},
+                      {"uid", team.value("leader_uid", "")},
+                      {"name", "<i>Ann</i>"},
+                      {"content", "line " + std::to_string(i)},
+                      {"timestamp", std::to_string(nowMs + i)}});
     cloud.Close();
   }
   // Two more starts: the killed claim is taken in once, and the hour still holds though the request
@@ -211,11 +219,12 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     // On the machine's clock, as the first runs were: the hour is real time here.
-    ProcessResult again = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", member, "--script",
-                                      member + "/look.txt"},
-                                     kEnv, member + "/err2.txt");
+    ProcessResult again =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", member, "--script", member + "/look.txt"}, kEnv,
+                   member + "/err2.txt");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.err.find("script line"), std::string::npos) << "the request button waits out the hour\n" << again.err;
+    EXPECT_EQ(again.err.find("script line"), std::string::npos) << "the request button waits out the hour\n"
+                                                                << again.err;
     auto store = ReadStore(member + "/native.db");
     ASSERT_TRUE(store.count("chatMsgProfileCores"));
     json helps = json::parse(store["chatMsgProfileCores"]);
@@ -268,8 +277,9 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   const std::string profile = dir.path() + "/profile", store = profile + "/native.db", cloud = profile + "/cloud.db";
   const std::string shots = Shots("mailbox-shots");
   std::filesystem::create_directories(profile);
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, profile + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 profile + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(MarkTutorialsSeen(store));
   std::string uid;
@@ -280,21 +290,26 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
     c.Open(cloud);
     for (int i = 0; i < 20; ++i)
       native::mail::AddUserMail(c, uid,
-                                {{"id", 100 + i}, {"record_time", 1710000000000LL + i}, {"expired_time", 4102444800000LL},
-                                 {"title", "Gift"}, {"gift", {{{"name", "Coins"}, {"num", 5}}}}});
+                                {{"id", 100 + i},
+                                 {"record_time", 1710000000000LL + i},
+                                 {"expired_time", 4102444800000LL},
+                                 {"title", "Gift"},
+                                 {"gift", {{{"name", "Coins"}, {"num", 5}}}}});
     c.Close();
   }
   const int coins0 = std::stoi(ReadStore(store).at("Currency_Coins"));
   std::string claims;
   // Each claim shows the rewards popup; a tap on the mailbox's title closes it.
   for (int i = 0; i < 19; ++i)
-    claims += "waitobject Item_Mail_1/btnClaim 5\nwait 0.3\ntapobject Item_Mail_1/btnClaim\nwait 1.5\ntap 540 425\nwait 0.8\n";
+    claims +=
+        "waitobject Item_Mail_1/btnClaim 5\nwait 0.3\ntapobject Item_Mail_1/btnClaim\nwait 1.5\ntap 540 425\nwait "
+        "0.8\n";
   std::string script = kMailbox;
   script.replace(script.find("CLAIMS"), 6, claims);
   Script(profile, "mail.txt", script, shots);
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  profile + "/mail.txt"},
-                                 kEnv, profile + "/err1.txt");
+  ProcessResult run = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/mail.txt"},
+      kEnv, profile + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
   EXPECT_EQ(std::stoi(ReadStore(store).at("Currency_Coins")), coins0 + 20 * 5);

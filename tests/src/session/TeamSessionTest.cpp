@@ -1,20 +1,19 @@
 // Two players on one machine, each a level-7 profile of the real executable on one shared cloud
 // file, played at once: one creates a team, the other finds and joins it, each says something in
 // the team chat, the second asks for help, the first helps (5 coins) and the second collects the
-// help as 5 energy from the energy popup, which then shows its advert card. Wallets, the team and the help hold after a restart.
-// And a leader's day: a private team with a chosen flag, a join request accepted from the request
-// popup, the team edited, the leadership handed over from a member's tip, and the new leader
-// removing the old one.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
+// help as 5 energy from the energy popup, which then shows its advert card. Wallets, the team and the help hold after a
+// restart. And a leader's day: a private team with a chosen flag, a join request accepted from the request popup, the
+// team edited, the leadership handed over from a member's tip, and the new leader removing the old one.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionSupport.h"
 #include "engine/render/Texture.h"
@@ -39,7 +38,8 @@ std::vector<json> Rows(const std::string& cloudPath, const std::string& sql) {
   if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
   sqlite3_finalize(st);
   sqlite3_close(db);
   return out;
@@ -118,9 +118,9 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
     std::string s = p.script;
     for (size_t at; (at = s.find("SHOTS")) != std::string::npos;) s.replace(at, 5, shots);
     std::ofstream(p.profile + "/session.txt") << s;
-    ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile,
-                                      "--frames", "300"},
-                                     env, p.profile + "/err0.txt");
+    ProcessResult first =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile, "--frames", "300"}, env,
+                   p.profile + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     // A level-7 player past the tutorials, as the store keeps one; the joiner has energy to spare room for the gift.
     ASSERT_TRUE(Exec(p.profile + "/native.db",
@@ -130,21 +130,24 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
                      "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
     ASSERT_TRUE(MarkTutorialsSeen(p.profile + "/native.db"));
     // Both have chosen a name already, so the team page asks for none ("Player_..." names are asked).
-    ASSERT_TRUE(Exec(p.profile + "/native.db",
-                     "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
-                         std::string(p.name == "a" ? "Ann" : "Ben") + "');"));
+    ASSERT_TRUE(
+        Exec(p.profile + "/native.db",
+             "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
+                 std::string(p.name == "a" ? "Ann" : "Ben") + "');"));
     coins0[p.name] = std::stoi(ReadStore(p.profile + "/native.db").at("Currency_Coins"));
   }
 
   std::vector<pid_t> pids;
   for (auto& p : players)
-    pids.push_back(StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", p.profile, "--script", p.profile + "/session.txt"},
-                         p.profile + "/err1.txt"));
+    pids.push_back(
+        StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", p.profile, "--script", p.profile + "/session.txt"},
+                     p.profile + "/err1.txt"));
   for (size_t i = 0; i < pids.size(); ++i) {
     const std::string err = FileText(players[i].profile + "/err1.txt");
     EXPECT_EQ(WaitProcess(pids[i]), 0) << err;
     EXPECT_EQ(FileText(players[i].profile + "/err1.txt").find("script line"), std::string::npos)
-        << players[i].name << ":\n" << FileText(players[i].profile + "/err1.txt");
+        << players[i].name << ":\n"
+        << FileText(players[i].profile + "/err1.txt");
   }
 
   auto check = [&](const char* when) {
@@ -177,14 +180,13 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
   };
   check("after the session");
   for (auto& p : players) {
-    ProcessResult again = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile,
-                                      "--frames", "600"},
-                                     env, p.profile + "/err2.txt");
+    ProcessResult again =
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile, "--frames", "600"}, env,
+                   p.profile + "/err2.txt");
     ASSERT_EQ(again.status, 0) << again.err;
   }
   check("after a restart");
 }
-
 
 // A level-7 (or higher) player past the tutorials who has chosen a name, on the shared cloud file.
 void PrepareProfile(const std::string& profile, const std::string& cloud, const std::string& name, int level,
@@ -194,8 +196,9 @@ void PrepareProfile(const std::string& profile, const std::string& cloud, const 
   std::string s = script;
   for (size_t at; (at = s.find("SHOTS")) != std::string::npos;) s.replace(at, 5, shots);
   std::ofstream(profile + "/session.txt") << s;
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
+                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string l = std::to_string(level);
   ASSERT_TRUE(Exec(profile + "/native.db",
@@ -327,7 +330,8 @@ TEST(TeamSessionTest, ALeaderAcceptsEditsHandsOverAndIsRemoved) {
   for (size_t i = 0; i < pids.size(); ++i) {
     EXPECT_EQ(WaitProcess(pids[i]), 0) << FileText(profiles[i] + "/err1.txt");
     EXPECT_EQ(FileText(profiles[i] + "/err1.txt").find("script line"), std::string::npos)
-        << profiles[i] << ":\n" << FileText(profiles[i] + "/err1.txt");
+        << profiles[i] << ":\n"
+        << FileText(profiles[i] + "/err1.txt");
   }
 
   std::map<std::string, json> players;  // by name
@@ -396,18 +400,20 @@ TEST(TeamSessionTest, TheCreationFormFlashesARefusedNameWhenTypingEnds) {
     SCOPED_TRACE(c.tag);
     const std::string tag = shots + "/" + std::to_string(&c - cases.data());
     std::string script = "wait 26\ntapobject Tab3\nwait 3\ntapobject btnTabCreate\nwait 1\ntapobject inputName\ntype " +
-                         std::string(c.name) + "\nwait 0.5\nscreenshot " + tag + "-typed.png\ntapobject txtDescription\n";
+                         std::string(c.name) + "\nwait 0.5\nscreenshot " + tag +
+                         "-typed.png\ntapobject txtDescription\n";
     // Every 25 ms through 0.9 s: the two red peaks (0.2 s and 0.6 s) and the white between them.
     constexpr int kShots = 36;
     for (int i = 0; i < kShots; ++i) script += "wait 0.025\nscreenshot " + tag + "-" + std::to_string(i) + ".png\n";
     script += "wait 1\nscreenshot " + tag + "-after.png\n";
     const std::string profile = dir.path() + "/" + std::to_string(&c - cases.data());
     PrepareProfile(profile, profile + "-cloud.db", "Ann", 7, script, shots);
-    ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                    profile + "/session.txt"},
-                                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err1.txt");
+    ProcessResult run = RunProcess(
+        {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/session.txt"},
+        {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(FileText(profile + "/err1.txt").find("script line"), std::string::npos) << FileText(profile + "/err1.txt");
+    EXPECT_EQ(FileText(profile + "/err1.txt").find("script line"), std::string::npos)
+        << FileText(profile + "/err1.txt");
     const int typed = RedPixels(tag + "-typed.png");
     ASSERT_GE(typed, 0);
     int most = 0, reds = 0;

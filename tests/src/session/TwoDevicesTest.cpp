@@ -4,14 +4,14 @@
 // purchase on one at equal progress is asked about on the other, never written over; a purchase on a
 // new device before it signs in survives the restore of the account's copy, and the account's
 // purchase records keep every device's.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SessionScripts.h"
 #include "SessionSupport.h"
@@ -67,8 +67,8 @@ wait 3
 )";
 }
 
-// Device B, a new player: follows the first board's guide, leaves the board, ties the same Play Games player, which belongs to
-// A's account, and accepts the switch.
+// Device B, a new player: follows the first board's guide, leaves the board, ties the same Play Games player, which
+// belongs to A's account, and accepts the switch.
 const std::string kSwitchOnB = "wait 16\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
 wait 3
 tapobject Btn_Setting
@@ -160,9 +160,8 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   const std::string a = dir.path() + "/A", b = dir.path() + "/B";
   for (const std::string& p : {a, b}) {
     std::filesystem::create_directories(p);
-    std::ofstream(p + "/native.json") << nlohmann::json{{"cloud", {{"file", cloud}}},
-                                                         {"sign_in", {{"play_games_id", "gp-shared-1"}}}}
-                                             .dump();
+    std::ofstream(p + "/native.json")
+        << nlohmann::json{{"cloud", {{"file", cloud}}}, {"sign_in", {{"play_games_id", "gp-shared-1"}}}}.dump();
   }
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   auto play = [&](const std::string& profile, const std::string& script, const std::string& name) {
@@ -265,9 +264,8 @@ TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
   std::filesystem::create_directories(shots);
   for (const std::string& p : {a, b}) {
     std::filesystem::create_directories(p);
-    std::ofstream(p + "/native.json") << nlohmann::json{{"cloud", {{"file", cloud}}},
-                                                         {"sign_in", {{"play_games_id", "gp-shared-2"}}}}
-                                             .dump();
+    std::ofstream(p + "/native.json")
+        << nlohmann::json{{"cloud", {{"file", cloud}}}, {"sign_in", {{"play_games_id", "gp-shared-2"}}}}.dump();
   }
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   auto play = [&](const std::string& profile, std::string script, const std::string& name) {

@@ -1,12 +1,12 @@
 // The path ./run takes on a desktop: a real X11 window (under Xvfb), a few seconds of scripted
 // play, and a screenshot that shows the game.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "SessionSupport.h"
 #include "engine/render/Texture.h"
@@ -15,7 +15,9 @@
 namespace kastel::test {
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 TEST(WindowTest, TheGamePlaysInARealWindow) {
   if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
@@ -23,12 +25,13 @@ TEST(WindowTest, TheGamePlaysInARealWindow) {
   const std::string script = dir.path() + "/play.txt", shot = dir.path() + "/window.png";
   // Real time: the loading screen, then a merge on the first board.
   std::ofstream(script) << "wait 25\ndragcell 2 7 3 7 0.5\nwait 1.5\nscreenshot " << shot << "\n";
-  ProcessResult r = RunProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KASTEL_KASTEL_EXE, "--profile",
-                                dir.path() + "/profile", "--script", script},
-                               // The X11 and D-Bus libraries keep allocations past exit; the game's own
-                               // leaks are checked by the headless runs.
-                               {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-                               dir.path() + "/err.txt");
+  ProcessResult r =
+      RunProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KASTEL_KASTEL_EXE, "--profile",
+                  dir.path() + "/profile", "--script", script},
+                 // The X11 and D-Bus libraries keep allocations past exit; the game's own
+                 // leaks are checked by the headless runs.
+                 {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                 dir.path() + "/err.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("--headless"), std::string::npos) << "it ran without a window:\n" << r.err;
   EXPECT_EQ(r.err.find("script line"), std::string::npos) << r.err;
@@ -73,9 +76,8 @@ TEST(WindowTest, WithoutADisplayTheMessageNamesTheWayItWasStarted) {
     const char* launcher;
     const char* driver;
     const char* named;
-  } cases[] = {{"./run", "dummy", "./run --headless"},
-               {"", "dummy", "kastel --headless"},
-               {"./run", "", "./run --headless"}};
+  } cases[] = {
+      {"./run", "dummy", "./run --headless"}, {"", "dummy", "kastel --headless"}, {"./run", "", "./run --headless"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.named) + " with driver '" + c.driver + "'");
     ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--profile", dir.path() + "/profile", "--frames", "2"},

@@ -3,17 +3,17 @@
 #include <iterator>
 
 #include "ShellTestSupport.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "board/model/BoardServices.h"
 #include "core/StartupSteps.h"
 #include "engine/render/Texture.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "game/ShellHooks.h"
 #include "shell/Page_Play.h"
 #include "shell/TopResourceManager.h"
 #include "shell/UI_MainMenu.h"
-#include "game/ShellHooks.h"
-#include "ui/UI_Manager.h"
 #include "ui/HVPageView.h"
+#include "ui/UI_Manager.h"
 
 namespace kastel::test {
 namespace {
@@ -39,8 +39,8 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
   EXPECT_EQ(pv->CurrentPage(), UI_MainMenu::kPlay);
   EXPECT_EQ(menu->curPageIndex, UI_MainMenu::kPlay);
   engine::Transform* root = menu->transform();
-  for (const char* name : {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4", "IconPlayBg", "Btn_Start", "Btn_Setting", "Btn_Email",
-                           "UIPanel_TopBanner", "actityTrans", "boxTrans", "trans_Spine"})
+  for (const char* name : {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4", "IconPlayBg", "Btn_Start", "Btn_Setting",
+                           "Btn_Email", "UIPanel_TopBanner", "actityTrans", "boxTrans", "trans_Spine"})
     EXPECT_TRUE(Find(root, name)) << name;
   EXPECT_EQ(TextOf(root, "text_startGame"), "Level 1");
   EXPECT_EQ(TextOf(Find(root, "Tab2"), "Label"), "Play");
@@ -162,7 +162,8 @@ TEST_F(MainMenuTest, ReturnChecksRunTutorialsOnceAndOfferTheGiftPopupOnce) {
   menu->pagePlay->StarChestCanOpen = true;
   Advance(0.5);
   EXPECT_EQ(tutors, (std::vector<std::string>{"KivLevelChest1", "KivStarChest1"}));
-  for (const char* flag : {"Tutorial_KivLevelChest1", "Tutorial_KivLevelChest2", "Tutorial_KivStarChest1", "Tutorial_KivStarChest2"})
+  for (const char* flag :
+       {"Tutorial_KivLevelChest1", "Tutorial_KivLevelChest2", "Tutorial_KivStarChest1", "Tutorial_KivStarChest2"})
     EXPECT_TRUE(SaveUtils::GetBool(flag, false)) << flag;
   EXPECT_EQ(giftOpens, 0);  // a tutorial started: no activity check on that return
 
@@ -264,7 +265,8 @@ TEST_F(MainMenuTest, StartEntersTheBoardAndClosingItComesBackToThePlayPage) {
   ASSERT_TRUE(RunUntil([&] { return ui->TryGetUIOnlyOpen("UIPanel_Merge", board) && !board->IsShowing; }, 10));
   EXPECT_FALSE(ui->uiMainMenu()->activeSelf());
   ui->HideUI(board);
-  ASSERT_TRUE(RunUntil([&] { return ui->uiMainMenu()->activeSelf() && !ui->TryGetUIOnlyOpen("UIPanel_Merge", board); }, 10));
+  ASSERT_TRUE(
+      RunUntil([&] { return ui->uiMainMenu()->activeSelf() && !ui->TryGetUIOnlyOpen("UIPanel_Merge", board); }, 10));
   Advance(1.0);
   EXPECT_EQ(pv->CurrentPage(), UI_MainMenu::kPlay);
   auto* curtain = UIPanel_TransitionAnimation::Instance()->rectTransform();

@@ -17,7 +17,8 @@ class NoticeAndWaitingTest : public ShellTest {
     RunFrames(10);
   }
   void Shot(const char* name) {
-    if (const char* keep = std::getenv("KASTEL_SHELL_SHOTS")) engine::UI::SaveScreenshot(std::string(keep) + "/" + name);
+    if (const char* keep = std::getenv("KASTEL_SHELL_SHOTS"))
+      engine::UI::SaveScreenshot(std::string(keep) + "/" + name);
   }
 };
 
@@ -25,7 +26,8 @@ TEST_F(NoticeAndWaitingTest, AdReadyNoticeNamesTheRewardSlidesInAndClosesOnlyAft
   struct Case {
     int32_t tag;
     const char* text;
-  } cases[] = {{19, "A video is ready!\nWatch it to get Coins."}, {2, "A video is ready!\nWatch it to get Energy."},
+  } cases[] = {{19, "A video is ready!\nWatch it to get Coins."},
+               {2, "A video is ready!\nWatch it to get Energy."},
                {7, "A video is ready!\nWatch it to get ."}};
   for (auto& c : cases) {
     GameManager::Instance()->adTag = c.tag;
@@ -66,7 +68,9 @@ TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoa
     played.push_back(tag);
     done();
   };
-  ShellNeighbours::Get().shopRefreshDailyDataByReduceCount = [&](const std::vector<MergeRewardItem>& r) { reduced = r; };
+  ShellNeighbours::Get().shopRefreshDailyDataByReduceCount = [&](const std::vector<MergeRewardItem>& r) {
+    reduced = r;
+  };
   auto barOpen = [&] {
     RunFrames(3);
     return OpenPanel<UIPanel_TopNoticeBar>("UIPanel_TopNoticeBar");
@@ -116,7 +120,12 @@ TEST_F(NoticeAndWaitingTest, DownloadPromptCountsMegabytes) {
   EXPECT_EQ(UIPanel_Download::StartText(5242880), "0 / 5.00MB");
   EXPECT_EQ(UIPanel_Download::StartText(2147483648LL), "0 / 2,048.00MB");
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_Download>(5242880, "preload", nullptr, nullptr));
-  ASSERT_TRUE(RunUntil([&] { auto* p = OpenPanel<UIPanel_Download>("UIPanel_Download"); return p && !p->IsShowing; }, 3));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        auto* p = OpenPanel<UIPanel_Download>("UIPanel_Download");
+        return p && !p->IsShowing;
+      },
+      3));
   auto* p = OpenPanel<UIPanel_Download>("UIPanel_Download");
   EXPECT_EQ(p->tmp_DownloadProgress->text, "0 / 5.00MB");
   EXPECT_EQ(p->tmp_Title->text, "Download");

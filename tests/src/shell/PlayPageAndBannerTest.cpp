@@ -1,19 +1,19 @@
-#include <sqlite3.h>
-
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "ShellTestSupport.h"
-#include "ui/UI_Manager.h"
+#include "board/model/RewardBoxManager.h"
 #include "engine/Clock.h"
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
-#include "board/model/RewardBoxManager.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopSystem.h"
+#include "ui/UI_Manager.h"
 
 namespace kastel::test {
 namespace {
@@ -60,9 +60,9 @@ TEST_F(PlayPageTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
   struct Case {
     const char* entry;
     bool shown;
-  } at1[] = {{"Entry_Novice", true},     {"Entry_DressUp", false}, {"Entry_Gourmet", false},
-             {"btn_Christmas", true},    {"Btn_Halloween", false}, {"Entry_CycleGift", false},
-             {"Entry_CycleGift3", true}, {"Entry_SavingPot", true}, {"btn_Daily", true},
+  } at1[] = {{"Entry_Novice", true},        {"Entry_DressUp", false},       {"Entry_Gourmet", false},
+             {"btn_Christmas", true},       {"Btn_Halloween", false},       {"Entry_CycleGift", false},
+             {"Entry_CycleGift3", true},    {"Entry_SavingPot", true},      {"btn_Daily", true},
              {"Entry_InAppMessage", false}, {"Entry_CombinatieGift", false}};
   for (auto& c : at1) EXPECT_EQ(Shown(root(), c.entry), c.shown) << c.entry;
   EXPECT_EQ(TextOf(root(), "t_SavingPot"), "2m 5s");
@@ -190,7 +190,11 @@ TEST_F(PlayPageTest, FlyCopiesFollowTheRewardCount) {
 
 class BannerTest : public PlayPageTest {
  protected:
-  UIPanel_TopBanner* Strip() { return Find(UI_MainMenu::Instance()->transform(), "UIPanel_TopBanner")->gameObject()->GetComponent<UIPanel_TopBanner>(); }
+  UIPanel_TopBanner* Strip() {
+    return Find(UI_MainMenu::Instance()->transform(), "UIPanel_TopBanner")
+        ->gameObject()
+        ->GetComponent<UIPanel_TopBanner>();
+  }
   int32_t OnShow(UIPanel_TopBanner* s) {
     int32_t shown = -1;
     for (size_t i = 0; i < s->itemArray.size(); ++i)
@@ -306,8 +310,10 @@ TEST_F(BannerTest, ACoinBagSlotShowsTheBagAndBuysIt) {
 // rewards, prices and pictures.
 TEST_F(BannerTest, ACoinBagSlotFollowsTheBagAtItsPlaceEachTimeItComesRound) {
   const int64_t end = TimeManager::UtcNow().ToUnixTimeSeconds() + 10800;
-  auto a = PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end, "Energy");
-  auto b = PayPackDefinition::Create("12", "41", {{"Candy_3", 2}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end, "Candy");
+  auto a = PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end,
+                                     "Energy");
+  auto b = PayPackDefinition::Create("12", "41", {{"Candy_3", 2}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end,
+                                     "Candy");
   auto& bags = ShopSystem::Instance().CoinsRandomBagList;
   UIPanel_TopBanner* s = Strip();
   s->gameObject()->SetActive(false);  // stepped by hand
@@ -317,10 +323,8 @@ TEST_F(BannerTest, ACoinBagSlotFollowsTheBagAtItsPlaceEachTimeItComesRound) {
     std::string picture, first, gems, before, now;
     bool keepsPictures;
   } steps[] = {
-      {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", false},
-      {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", true},
-      {{b}, "Candy_3", "x2", "x90", "9.99", "4.99", false},
-      {{b, a}, "Candy_3", "x2", "x90", "9.99", "4.99", true},
+      {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", false},    {{a}, "Energy_2", "x1", "x40", "3.99", "1.99", true},
+      {{b}, "Candy_3", "x2", "x90", "9.99", "4.99", false},     {{b, a}, "Candy_3", "x2", "x90", "9.99", "4.99", true},
       {{a, b}, "Energy_2", "x1", "x40", "3.99", "1.99", false},
   };
   engine::Ref<engine::GameObject> picture;
@@ -357,13 +361,16 @@ TEST_F(BannerTest, EachBuyPaysForTheBagTheSlotShows) {
   native::StandIn::Current()->settings().billingOutcome = "success";
   const int64_t end = TimeManager::UtcNow().ToUnixTimeSeconds() + 10800;
   auto& bags = ShopSystem::Instance().CoinsRandomBagList;
-  bags = {PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end, "Energy"),
-          PayPackDefinition::Create("12", "41", {{"Candy_3", 1}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end, "Candy")};
+  bags = {PayPackDefinition::Create("11", "40", {{"Energy_2", 1}, {"gems", 40}, {"energy", 40}}, 1.99f, "3.99", end,
+                                    "Energy"),
+          PayPackDefinition::Create("12", "41", {{"Candy_3", 1}, {"gems", 90}, {"energy", 10}}, 4.99f, "9.99", end,
+                                    "Candy")};
   // The pay ids the store was asked for, in order, from the stand-in's purchase records.
   auto paidIds = [&] {
     std::vector<std::string> out;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+    if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return out;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK)
       while (sqlite3_step(st) == SQLITE_ROW) out.push_back(std::to_string(sqlite3_column_int64(st, 0)));
@@ -428,7 +435,11 @@ TEST_F(BannerTest, TheChestBannerLeavesOnceTheChestIsOpened) {
   RunFrames(3);
   TapOn(s->itemArray.at(8)->transform(), "btn_Goto");
   UIPanelBase* chest = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_LevelRewards", chest) && chest && !chest->IsShowing; }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_LevelRewards", chest) && chest && !chest->IsShowing;
+      },
+      5));
   TapOn(chest->transform(), "btnOpen");
   Advance(4.0);
   EXPECT_EQ(SaveUtils::GetInt("ChapterRewardLastGotId", 0), 1) << "the chest was not opened";

@@ -31,13 +31,14 @@ class RewardsPopupTest : public ShellTest {
 };
 
 TEST_F(RewardsPopupTest, MergesByNameGoodsFirstAndCountsOfOneShowNoLabel) {
-  GameManager::Instance()->GiveRewardItem({{"gems", 10}, {"Flower_1", 1}, {"gems", 5}, {"Flower_1", 2}, {"coins", 1}}, "test",
-                                          1, false, nullptr, false);
+  GameManager::Instance()->GiveRewardItem({{"gems", 10}, {"Flower_1", 1}, {"gems", 5}, {"Flower_1", 2}, {"coins", 1}},
+                                          "test", 1, false, nullptr, false);
   ASSERT_TRUE(RunUntil([&] { return Popup() && !Popup()->IsShowing; }, 5));
   EXPECT_EQ(Views(), (std::vector<std::string>{"Flower_1:3:x3", "gems:15:x15", "coins:1:"}));
   EXPECT_EQ(Popup()->textTitle->text, "Rewards");
   EXPECT_EQ(Popup()->textContinue->text, "Tap to continue");
-  if (const char* keep = std::getenv("KASTEL_SHELL_SHOTS")) engine::UI::SaveScreenshot(std::string(keep) + "/rewards.png");
+  if (const char* keep = std::getenv("KASTEL_SHELL_SHOTS"))
+    engine::UI::SaveScreenshot(std::string(keep) + "/rewards.png");
   ASSERT_EQ(Popup()->RewardsShowDics.size(), 2u);
   EXPECT_EQ(Popup()->RewardsShowDics[0].first, RewardType::Goods);
 
@@ -70,8 +71,14 @@ TEST_F(RewardsPopupTest, AnyCountOfRewardsFitsInRowsEachWithPictureNameAndCount)
   } const cases[] = {
       {"one", {{"gems", 5}}, 1, false},
       {"the first-time offer's six",
-       {{"EnergyChest", 2}, {"FancyChest_1", 1}, {"BrownChest_1", 1}, {"PiggyBank_1", 2}, {"RewardChest_1", 2}, {"gems", 140}},
-       2, false},
+       {{"EnergyChest", 2},
+        {"FancyChest_1", 1},
+        {"BrownChest_1", 1},
+        {"PiggyBank_1", 2},
+        {"RewardChest_1", 2},
+        {"gems", 140}},
+       2,
+       false},
       {"fourteen", many, 4, true},
   };
   for (const Case& c : cases) {
@@ -115,7 +122,8 @@ TEST_F(RewardsPopupTest, AnyCountOfRewardsFitsInRowsEachWithPictureNameAndCount)
 TEST_F(RewardsPopupTest, CreditsWhenItOpensAndContinueOnlyCloses) {
   int done = 0;
   int32_t coins = Currencies::Coins(), gems = Currencies::Gems();
-  GameManager::Instance()->GiveRewardItem({{"coins", 40}, {"gems", 3}}, "test", 1, false, [&] { ++done; }, false);
+  GameManager::Instance()->GiveRewardItem(
+      {{"coins", 40}, {"gems", 3}}, "test", 1, false, [&] { ++done; }, false);
   EXPECT_EQ(Currencies::Coins(), coins + 40);  // before any frame ran
   EXPECT_EQ(Currencies::Gems(), gems + 3);
   EXPECT_EQ(SaveUtils::GetInt(Currencies::kCoinsKey, 0), coins + 40);

@@ -1,15 +1,15 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/StartupSteps.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
@@ -17,18 +17,18 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
-#include "game/GameManager.h"
-#include "sdk/SaveUtils.h"
-#include "ui/UISystem.h"
-#include "startup/GameBoot.h"
 #include "game/GameLoader.h"
+#include "game/GameManager.h"
 #include "harness/BootedGame.h"
 #include "harness/Harness.h"
 #include "native/StandIn.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
+#include "sdk/SaveUtils.h"
 #include "shell/ShellNeighbours.h"
 #include "shell/ShellSetup.h"
+#include "startup/GameBoot.h"
+#include "ui/UISystem.h"
 
 namespace kastel::test {
 
@@ -60,7 +60,8 @@ class ShellTest : public BootedGame<> {
     return RunUntil(
         [ui] {
           UIPanelBase* b = nullptr;
-          return !ui->TryGetUIOnlyOpen("UIPanel_Merge", b) && ui->uiMainMenu()->activeInHierarchy() && !ui->HasUIInShow();
+          return !ui->TryGetUIOnlyOpen("UIPanel_Merge", b) && ui->uiMainMenu()->activeInHierarchy() &&
+                 !ui->HasUIInShow();
         },
         10, 1.0 / 30.0);
   }

@@ -1,16 +1,16 @@
 #include "ShellTestSupport.h"
-#include "ui/UI_Manager.h"
 #include "engine/Clock.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
+#include "native/Settings.h"
 #include "shell/TopPopup.h"
 #include "shell/TopResourceManager.h"
 #include "shell/UI_MainMenu.h"
-#include "native/Settings.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/page/Page_Shop.h"
 #include "shop/page/UI_ShopContainer.h"
 #include "ui/HVPageView.h"
+#include "ui/UI_Manager.h"
 
 namespace kastel::test {
 namespace {
@@ -145,8 +145,7 @@ TEST_F(TopBarTest, ACounterTapLandsOnItsShopSection) {
     EXPECT_EQ(HVPageView::current->CurrentPage(), UI_MainMenu::kShop);
   }
   // After all these page changes every tab still has its label.
-  for (const char* tab : {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4"})
-    EXPECT_TRUE(Shown(Find(tabs, tab), "Label")) << tab;
+  for (const char* tab : {"Tab0", "Tab1", "Tab2", "Tab3", "Tab4"}) EXPECT_TRUE(Shown(Find(tabs, tab), "Label")) << tab;
 }
 
 // The experience popup at a level's worth of experience shows that level's rewards: each picture in
@@ -160,7 +159,12 @@ TEST_F(TopBarTest, TheExperiencePopupShowsTheLevelsRewardsWithAmounts) {
   ASSERT_FALSE(rewards.empty());
   TapOn(bar->gO_Exp->transform());
   TopPopup* p = nullptr;
-  ASSERT_TRUE(RunUntil([&] { p = OpenPanel<TopPopup>("UIPanel_TopPopup"); return p && !p->IsShowing; }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        p = OpenPanel<TopPopup>("UIPanel_TopPopup");
+        return p && !p->IsShowing;
+      },
+      5));
   RunFrames(5);
   ASSERT_EQ(p->saveBg.size(), rewards.size());
   for (size_t i = 0; i < rewards.size(); ++i) {
@@ -179,7 +183,12 @@ class EnergyPopupTest : public TopBarTest {
  protected:
   TopPopup* OpenEnergy() {
     UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));
-    EXPECT_TRUE(RunUntil([&] { auto* p = OpenPanel<TopPopup>("UIPanel_TopPopup"); return p && !p->IsShowing; }, 5));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          auto* p = OpenPanel<TopPopup>("UIPanel_TopPopup");
+          return p && !p->IsShowing;
+        },
+        5));
     return OpenPanel<TopPopup>("UIPanel_TopPopup");
   }
   std::string Price(TopPopup* p) { return p->energyCostText->text; }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "ShopTestSupport.h"
 #include "engine/GameObject.h"
@@ -118,7 +118,8 @@ TEST_F(AdManagerTest, TheWaitPanelPlaysALateAdvertOrGivesUp) {
     int granted = 0, failed = 0;
     ASSERT_TRUE(Watch(Tag::None, &granted));  // the next one loads loadMs later
     granted = 0;
-    AdManager::PlayAd({}, Tag::None, [&] { ++granted; }, "", [&] { ++failed; });
+    AdManager::PlayAd(
+        {}, Tag::None, [&] { ++granted; }, "", [&] { ++failed; });
     RunFrames(5);
     EXPECT_TRUE(WaitPanelShown());
     engine::SendMessage("NuvaSdkListener", "onAdLoaded", "1");
@@ -143,8 +144,10 @@ TEST_F(AdManagerTest, InterstitialPacing) {
     m.remote_isOpen = open;
     m.remote_openLv = openLv;
     m.wait = wait;
-    m.TotalDefDict = {{T::backMainMenu, {true, -1}}, {T::activeExit, {true, -1}},
-                      {T::finishOrder, {true, 300}}, {T::finishLevel, {false, -1}}};
+    m.TotalDefDict = {{T::backMainMenu, {true, -1}},
+                      {T::activeExit, {true, -1}},
+                      {T::finishOrder, {true, 300}},
+                      {T::finishLevel, {false, -1}}};
     m.OpenTime = Torvel::Timer::TimerSystem::ServerUtcNow();
     m.TimeDict.clear();
     m.lastPlayTime = engine::DateTimeOffset::MinValue();

@@ -58,7 +58,8 @@ TEST_F(BillingServiceTest, TheBasePayloadCarriesThePackAndItsRewards) {
     bool read;
   } cases[] = {{"", false}, {"a&1&2", false}, {"a&1&2&0&x&y", false}, {"&31&x&y&", true}, {"a&99&1&0&", true}};
   for (auto& c : cases) EXPECT_EQ(c.read, System().ParsePayLoadData(31, c.payload, back)) << c.payload;
-  EXPECT_EQ("", System().GetPayLoadData(std::make_shared<BillingDataBase>(" ", 1, 0.f, BillingRewardGiveType::NormalGive)));
+  EXPECT_EQ("",
+            System().GetPayLoadData(std::make_shared<BillingDataBase>(" ", 1, 0.f, BillingRewardGiveType::NormalGive)));
 }
 
 // A pack that waits for its callback, paid while none is registered, is held (not recorded, not
@@ -67,7 +68,8 @@ TEST_F(BillingServiceTest, TheBasePayloadCarriesThePackAndItsRewards) {
 TEST_F(BillingServiceTest, HeldOrdersWaitForTheirCallback) {
   auto held = Pack("held", BillingRewardGiveType::CallBackGive);
   auto normal = Pack("normal", BillingRewardGiveType::NormalGive);
-  for (auto& p : {held, normal}) Torvel::NuvaSdk::Instance()->PayWithPayload2(p->PayID, p->SaveID, System().GetPayLoadData(p));
+  for (auto& p : {held, normal})
+    Torvel::NuvaSdk::Instance()->PayWithPayload2(p->PayID, p->SaveID, System().GetPayLoadData(p));
   Advance(1);
   EXPECT_EQ(std::vector<std::string>{"normal"}, System().granted);
   EXPECT_EQ(1u, Store().Unconsumed().size()) << "the held one is still owed";

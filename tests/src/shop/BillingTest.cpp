@@ -54,8 +54,8 @@ TEST_F(BillingTest, EachStoreOutcomeGrantsRecordsAndConsumesAsItShould) {
     const char* outcome;
     int32_t gems;
     bool recorded, owed, callback;
-  } cases[] = {{"success", 100, true, false, true},   {"failure", 0, false, false, false},
-               {"cancel", 0, false, false, false},    {"no_answer", 0, false, true, false},
+  } cases[] = {{"success", 100, true, false, true},      {"failure", 0, false, false, false},
+               {"cancel", 0, false, false, false},       {"no_answer", 0, false, true, false},
                {"consume_error", 100, true, true, true}, {"twice", 100, true, false, true}};
   auto pack = Pack("gems_1");
   ASSERT_TRUE(pack);
@@ -83,7 +83,8 @@ TEST_F(BillingTest, EachStoreOutcomeGrantsRecordsAndConsumesAsItShould) {
     EXPECT_EQ(c.owed, !standIn.billing().Unconsumed().empty());
     EXPECT_EQ(orders + (c.gems ? 1 : 0), GameManager::Instance()->playerData->Pay_Orders());
     for (auto& [token, record] : Billing::Instance().consumePurchaseOrderDict())
-      if (!record.IsConsumed()) EXPECT_EQ(0, record.consumeFail) << "an error for a token not yet confirmed is not counted";
+      if (!record.IsConsumed())
+        EXPECT_EQ(0, record.consumeFail) << "an error for a token not yet confirmed is not counted";
   }
 }
 
@@ -124,8 +125,9 @@ TEST_F(BillingTest, ARestartBetweenPaymentAndGrantGrantsOnce) {
 // asks the store to consume again.
 TEST_F(BillingTest, ARecordDeliveredTwiceGrantsOnce) {
   int32_t before = Currencies::Gems();
-  const std::string record = "21|GPA.0000-test|tok-1|{\"saveid\":\"gems_1\",\"payid\":\"21\",\"cost\":0.99,"
-                             "\"rewarditems\":[{\"name\":\"gems\",\"num\":100}]}";
+  const std::string record =
+      "21|GPA.0000-test|tok-1|{\"saveid\":\"gems_1\",\"payid\":\"21\",\"cost\":0.99,"
+      "\"rewarditems\":[{\"name\":\"gems\",\"num\":100}]}";
   Billing::Instance().OnPaymentSuccessWithPurchase(record);
   Billing::Instance().OnPaymentSuccessWithPurchase(record);
   EXPECT_EQ(before + 100, Currencies::Gems());
@@ -158,7 +160,8 @@ TEST_F(BillingTest, EachAdvertRemovalPackGrantsItsOwnRewards) {
 TEST_F(BillingTest, PricesComeFromTheStandInsDefaults) {
   std::vector<std::string> got;
   auto action = [&](const BillingPriceInfo& i) { got.push_back(i.Price); };
-  Billing::Instance().SearchPriceInfoAsync_List({{Pack("gems_3"), action}, {Pack("gems_3"), action}, {Pack("coins_1"), action}});
+  Billing::Instance().SearchPriceInfoAsync_List(
+      {{Pack("gems_3"), action}, {Pack("gems_3"), action}, {Pack("coins_1"), action}});
   ASSERT_TRUE(RunUntil([&] { return got.size() == 3; }, 5));
   EXPECT_EQ((std::vector<std::string>{"$9.99", "$9.99", "$1.99"}), got);
   EXPECT_EQ("$9.99", Billing::Instance().tryGetPriceText("23").value_or(""));
@@ -177,7 +180,8 @@ TEST_F(BillingTest, EveryRewardTheShopSellsIsACurrencyOrABoardItem) {
   for (auto& p : PayPackDefinition::Definitions()) add("pay " + p->SaveID, p->RewardItems);
   for (auto& p : ShopPackDefinition::Definitions())
     if (!p->PrefabName.empty()) named.emplace_back("shop " + p->SaveID, p->PrefabName);
-  for (auto& [id, bag] : RandomBagConfig::randomBagDict()) add("bag " + std::to_string(id), {bag.RandomReward2, bag.FixedReward});
+  for (auto& [id, bag] : RandomBagConfig::randomBagDict())
+    add("bag " + std::to_string(id), {bag.RandomReward2, bag.FixedReward});
   for (auto& [id, gift] : GiftPackageDefinition::GiftDefinitionsDict()) {
     add("gift " + std::to_string(id), gift.CoinOrGemRewardList);
     add("gift " + std::to_string(id), gift.ItemRewardList);
@@ -267,11 +271,15 @@ TEST_F(BillingTest, ThePayloadDecidesWhatAPurchaseGrants) {
     int32_t gems;
     bool consumed;
   } cases[] = {
-      {"as written", R"j({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100}]})j", 100, true},
-      {"numbers as text", R"j({"saveid":"gems_1","payid":21,"cost":"0.99","rewarditems":[{"name":"gems","num":"100"}]})j", 100, true},
+      {"as written", R"j({"saveid":"gems_1","payid":"21","cost":0.99,"rewarditems":[{"name":"gems","num":100}]})j", 100,
+       true},
+      {"numbers as text",
+       R"j({"saveid":"gems_1","payid":21,"cost":"0.99","rewarditems":[{"name":"gems","num":"100"}]})j", 100, true},
       {"no rewarditems: the pack's own", R"j({"saveid":"gems_1","payid":"21","cost":0.99})j", 100, true},
-      {"a reward without a count", R"j({"saveid":"gems_1","payid":"21","rewarditems":[{"name":"gems"},{"name":"gems","num":5}]})j", 5, true},
-      {"another pay id", R"j({"saveid":"gems_1","payid":"26","cost":99.99,"rewarditems":[{"name":"gems","num":14000}]})j", 0, false},
+      {"a reward without a count",
+       R"j({"saveid":"gems_1","payid":"21","rewarditems":[{"name":"gems"},{"name":"gems","num":5}]})j", 5, true},
+      {"another pay id",
+       R"j({"saveid":"gems_1","payid":"26","cost":99.99,"rewarditems":[{"name":"gems","num":14000}]})j", 0, false},
       {"no save id", R"j({"payid":"21","rewarditems":[{"name":"gems","num":100}]})j", 0, false},
       {"not JSON", "gems_1&21&0.99&0&", 0, false},
   };
@@ -286,7 +294,8 @@ TEST_F(BillingTest, ThePayloadDecidesWhatAPurchaseGrants) {
     EXPECT_EQ(before + c.gems, Currencies::Gems());
     EXPECT_EQ(c.consumed, standIn.billing().Unconsumed().empty());
   }
-  EXPECT_EQ((std::vector<MergeRewardItem>{{"gems", 100}}), Pack("gems_1")->RewardItems) << "the table's pack is as it was";
+  EXPECT_EQ((std::vector<MergeRewardItem>{{"gems", 100}}), Pack("gems_1")->RewardItems)
+      << "the table's pack is as it was";
 }
 
 // --- records -------------------------------------------------------------------------------------
@@ -299,8 +308,9 @@ TEST(BillingRecords, TheRecordFormLeavesOutWhatIsUnset) {
   r.orderID = "o";
   r.purchaseToken = "t";
   r.purchaseDate = engine::DateTimeOffset(engine::DateTime(2024, 3, 14, 17, 7, 9, engine::DateTimeKind::Utc));
-  EXPECT_EQ(R"j({"payID":12,"orderID":"o","purchaseToken":"t","payload":"","purchaseDate":"3/14/2024 5:07:09 PM +00:00"})j",
-            r.ToJson());
+  EXPECT_EQ(
+      R"j({"payID":12,"orderID":"o","purchaseToken":"t","payload":"","purchaseDate":"3/14/2024 5:07:09 PM +00:00"})j",
+      r.ToJson());
   struct Case {
     const char* text;
     int32_t payId;
@@ -318,14 +328,16 @@ TEST(BillingRecords, TheRecordFormLeavesOutWhatIsUnset) {
   }
   // The dates are written as the engine's "en" text of them, whatever the hour and offset.
   using engine::DateTime;
-  for (auto d : {engine::DateTimeOffset::MinValue(), engine::DateTimeOffset(DateTime(2024, 1, 2, 0, 0, 0, engine::DateTimeKind::Utc)),
+  for (auto d : {engine::DateTimeOffset::MinValue(),
+                 engine::DateTimeOffset(DateTime(2024, 1, 2, 0, 0, 0, engine::DateTimeKind::Utc)),
                  engine::DateTimeOffset(DateTime(2024, 12, 31, 12, 59, 59), engine::TimeSpan(-5, -30, 0)),
                  engine::DateTimeOffset(DateTime(987, 7, 4, 23, 1, 2), engine::TimeSpan(14, 0, 0))}) {
     BillingInfo dated;
     dated.purchaseDate = dated.consumeDate = d;
     dated.consumeDate = d.AddSeconds(1);
     EXPECT_NE(dated.ToJson().find("\"purchaseDate\":\"" + d.ToString() + "\""), std::string::npos) << dated.ToJson();
-    EXPECT_NE(dated.ToJson().find("\"consumeDate\":\"" + d.AddSeconds(1).ToString() + "\""), std::string::npos) << dated.ToJson();
+    EXPECT_NE(dated.ToJson().find("\"consumeDate\":\"" + d.AddSeconds(1).ToString() + "\""), std::string::npos)
+        << dated.ToJson();
   }
   Torvel::Purchase::ConsumeOrderStore store;
   store.Set("t", r);
@@ -341,8 +353,8 @@ TEST(BillingRecords, PurchaseTextsNeedFourFieldsAndANumericPayId) {
   struct Case {
     const char* text;
     bool ok;
-  } cases[] = {{"21|o|t|{}", true}, {"21|o|t|{}|x", false}, {"21|o|t", false},
-               {"x|o|t|{}", false}, {"", false},            {"{}", false}};
+  } cases[] = {{"21|o|t|{}", true}, {"21|o|t|{}|x", false}, {"21|o|t", false}, {"x|o|t|{}", false},
+               {"", false},         {"{}", false}};
   for (auto& c : cases) {
     BillingInfo out;
     std::string error;
@@ -415,9 +427,21 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
     const char* saveId;
     std::function<bool()> booked;
   } cases[] = {
-      {"monthlyCard", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue(); }},
-      {"card_Weekly", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue(); }},
-      {"MonthCard", [] { return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() && PlayerData::ReceiveRewardsTime() == DateTimeOffset::MinValue(); }},
+      {"monthlyCard",
+       [] {
+         return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() &&
+                PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue();
+       }},
+      {"card_Weekly",
+       [] {
+         return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() &&
+                PlayerData::ReceiveRewardsTime() != DateTimeOffset::MinValue();
+       }},
+      {"MonthCard",
+       [] {
+         return PlayerData::BuyMonthlyCardTime() != DateTimeOffset::MinValue() &&
+                PlayerData::ReceiveRewardsTime() == DateTimeOffset::MinValue();
+       }},
       {"CycleGift", [] { return SaveUtils::GetBool("CycleGift2_Buy", false); }},
       {"CycleGift3", [] { return SaveUtils::GetBool("CycleGift3_Buy", false); }},
       {"skipAd", [] { return PlayerData::buyADTime() != DateTimeOffset::MinValue(); }},
@@ -426,7 +450,8 @@ TEST_F(BillingTest, SaveIdRulesAndPaidTotals) {
   int32_t n = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.saveId);
-    PlayerData::BuyMonthlyCardTime() = PlayerData::ReceiveRewardsTime() = PlayerData::buyADTime() = DateTimeOffset::MinValue();
+    PlayerData::BuyMonthlyCardTime() = PlayerData::ReceiveRewardsTime() = PlayerData::buyADTime() =
+        DateTimeOffset::MinValue();
     auto pack = PayPackDefinition::Create(c.saveId, "19", {}, 0);
     bool done = false;
     Billing::Instance().TryMakePurchase(pack, {}, [&](auto&) { done = true; });
@@ -512,7 +537,8 @@ TEST_F(BillingTest, EveryBuyButtonShowsItsOwnPacksPrice) {
   std::map<std::string, std::string> got;
   std::vector<std::pair<std::shared_ptr<BillingDataBase>, Billing::PriceCB>> asks;
   for (auto& [id, names] : products) {
-    auto pack = std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
+    auto pack =
+        std::make_shared<PayPackDefinition>("price_probe_" + id, id, std::vector<MergeRewardItem>{}, 0.f, "", 0, "");
     asks.emplace_back(pack, [&got, id](const BillingPriceInfo& info) { got[id] = info.Price; });
   }
   Billing::Instance().SearchPriceInfoAsync_List(asks);

@@ -5,11 +5,9 @@
 //   saving pot - its rules and its panel
 //   month card - its rules and its panel
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
-#include "src/shell/ShellTestSupport.h"
+#include <sqlite3.h>
 
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/StoreManager.h"
@@ -30,6 +28,7 @@
 #include "shop/offers/UIPanel_BattlePass.h"
 #include "shop/offers/UIPanel_SavingPot.h"
 #include "shop/offers/UI_MonthCard.h"
+#include "src/shell/ShellTestSupport.h"
 
 namespace kastel::test {
 namespace {
@@ -45,12 +44,12 @@ DateTimeOffset Utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
 // Three stages: 100, 200 and 350 points; stage 2's paid side is empty.
 const char* kStages = R"({"MergeBattlepass": {
   "1": {"Stage": "1", "IntervalExp": "100", "CountExp": "100", "Reward_Free": "coins,10", "Reward_Unlock": "gems,5",)"
-      R"( "StageReward": "3"},
+                      R"( "StageReward": "3"},
   "2": {"Stage": "2", "IntervalExp": "100", "CountExp": "200", "Reward_Free": "coins,20", "Reward_Unlock": "",)"
-      R"( "StageReward": "3"},
+                      R"( "StageReward": "3"},
   "x": {"Stage": "x", "IntervalExp": "1", "CountExp": "1"},
   "3": {"Stage": "3", "IntervalExp": "150", "CountExp": "350", "Reward_Free": "coins,30", "Reward_Unlock": "gems,)"
-      R"(50", "StageReward": "3"}
+                      R"(50", "StageReward": "3"}
 }})";
 
 // The booted game with the menu showing, the server time known and following the test's clock.
@@ -97,11 +96,13 @@ class PassTest : public ShellTest {
     }
     // A purchase uploaded the progress: the cloud's prompt asks which to keep, and the player keeps it.
     UIPanelBase* prompt = nullptr;
-    if (UISystem::Instance()->TryGetUIOnlyOpen("UI_NewFiling", prompt) && prompt) TapOn(prompt->transform(), "btnCancel");
+    if (UISystem::Instance()->TryGetUIOnlyOpen("UI_NewFiling", prompt) && prompt)
+      TapOn(prompt->transform(), "btnCancel");
     bool calm = RunUntil([] { return !UISystem::Instance()->HasUIInShow(); }, 10);
     if (!calm)
       for (auto& u : UISystem::_uiList())
-        if (u) ADD_FAILURE() << "open: " << u->gameObject()->name() << " active " << u->gameObject()->activeInHierarchy();
+        if (u)
+          ADD_FAILURE() << "open: " << u->gameObject()->name() << " active " << u->gameObject()->activeInHierarchy();
     ASSERT_TRUE(calm);
   }
   template <class P>
@@ -135,7 +136,8 @@ class PassTest : public ShellTest {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((profileDir() + "/native.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, rowid", -1, &st, nullptr) == SQLITE_OK)
+      if (sqlite3_prepare_v2(db, "SELECT pay_id FROM purchases ORDER BY created_ms, rowid", -1, &st, nullptr) ==
+          SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st, 0));
       sqlite3_finalize(st);
     }
@@ -163,7 +165,11 @@ TEST_F(PassTest, TheDormantPassHasNoStagesAndTheDailyPanelReadsIt) {
   ASSERT_NE(daily, nullptr);
   TapOn(daily->transform(), "btn_View");
   UIPanel_BattlePass* bp = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return (bp = OpenPanel<UIPanel_BattlePass>("UIPanel_BattlePass")) && bp->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return (bp = OpenPanel<UIPanel_BattlePass>("UIPanel_BattlePass")) && bp->gameObject()->activeInHierarchy();
+      },
+      5));
   RunFrames(40);
   EXPECT_EQ(TextOf(bp->transform(), "t_NextRank"), "0");
   EXPECT_EQ(TextOf(bp->transform(), "t_CountDownTime"), "0");
@@ -256,7 +262,8 @@ TEST_F(PassTest, ThePanelShowsAndClaimsTheStagesOfATable) {
   EXPECT_EQ(TextOf(bp->transform(), "t_ExpNum"), "150/150") << "the last stage's bar is full";
   EXPECT_TRUE(rows[0]->centerIndexBg->activeSelf());
   EXPECT_TRUE(rows[2]->firstLockItem->activeSelf());
-  EXPECT_EQ(rows[2]->transform()->GetSiblingIndex(), static_cast<int32_t>(bp->layoutGroup->transform()->children().size()) - 1)
+  EXPECT_EQ(rows[2]->transform()->GetSiblingIndex(),
+            static_cast<int32_t>(bp->layoutGroup->transform()->children().size()) - 1)
       << "the next stage is drawn above its neighbours";
   EXPECT_TRUE(rows[0]->icon_Lock->activeSelf());
   EXPECT_FALSE(rows[0]->btn_VipClaim->gameObject()->activeSelf()) << "the paid side is locked";
@@ -272,7 +279,12 @@ TEST_F(PassTest, ThePanelShowsAndClaimsTheStagesOfATable) {
   // The speed bag (its opener has no caller in the game): it fills the season's points for nothing.
   bp->HintBuy();
   UIPanelBase* bag = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return (bag = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePassSpeedBag")) && bag->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return (bag = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePassSpeedBag")) &&
+               bag->gameObject()->activeInHierarchy();
+      },
+      5));
   RunFrames(40);
   EXPECT_EQ(TextOf(bag->transform(), "t_BuyBtn"), "购买");
   TapOn(bag->transform(), "btn_Buy");
@@ -304,7 +316,9 @@ TEST_F(PassTest, ABoughtPassChangesEnergyRechargeAndStorageAcrossARestart) {
   ASSERT_NE(bp, nullptr);
   TapOn(bp->transform(), "btn_Buy");
   UIPanelBase* buy = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return (buy = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePass")) && buy->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] { return (buy = OpenPanel<UIPanelBase>("UIPanel_BuyBattlePass")) && buy->gameObject()->activeInHierarchy(); },
+      5));
   RunFrames(30);
   EXPECT_EQ(TextOf(buy->transform(), "lbl_CD"), "0");
   TapOn(buy->transform(), "btn_Buy");
@@ -338,7 +352,9 @@ class SavingPotTest : public PassTest {
     UISystem::Instance()->HideUI(board);
     RunFrames(60);
   }
-  void Remote(const std::string& text) { Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["SavingPotGift"] = text; }
+  void Remote(const std::string& text) {
+    Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["SavingPotGift"] = text;
+  }
 };
 
 // Spending fills the pots at their rates up to the cap, only while the offer is open; the first
@@ -399,7 +415,7 @@ TEST_F(SavingPotTest, TheRemoteCycleOpensThreeDaysOfEveryWeek) {
   } days[] = {{0, true}, {2, true}, {3, false}, {5, false}, {7, true}, {9, true}, {10, false}};
   // Year back, on a Saturday; today (14 March 2026) is day 0 of a window.
   const std::string remote = R"({"startTime": "3/15/2025 12:00:00 AM +00:00",)"
-      R"( "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
+                             R"( "endTime": "3/18/2025 12:00:00 AM +00:00", "loopDay": "7"})";
   for (auto [day, open] : days) {
     clock().SetUtcNow(DateTime(2026, 3, 14 + day, 12, 0, 0, DateTimeKind::Utc));
     Remote(remote);
@@ -485,7 +501,8 @@ TEST(MonthCardRules, ActiveForThirtyDaysFromItsPurchase) {
   struct Case {
     DateTimeOffset bought;
     bool active;
-  } cases[] = {{now.AddDays(-30), true}, {now.AddDays(-30).AddSeconds(-1), false}, {now.AddSeconds(-1), true}, {now, true},
+  } cases[] = {{now.AddDays(-30), true},   {now.AddDays(-30).AddSeconds(-1), false},
+               {now.AddSeconds(-1), true}, {now, true},
                {now.AddSeconds(1), false}, {DateTimeOffset::MinValue(), false}};
   for (auto& c : cases) EXPECT_EQ(MonthCardManager::IsActiveAt(c.bought, now), c.active) << c.bought.ToString();
 }

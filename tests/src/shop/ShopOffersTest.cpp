@@ -19,9 +19,9 @@ class ShopOffersTest : public ShopTest {
     for (auto& item : items) {
       ++i;
       rows += std::string(i > 1 ? "," : "") + "\"" + std::to_string(i) + "\":{\"Save ID\":\"r" + std::to_string(i) +
-              "\",\"PrefabName\":\"" + item + "\",\"Currency Type\":\"gems\",\"Tag\":\"discount\",\"Purchase Limit\":\"2\"," +
-              "\"Order\":\"" + std::to_string(i) + "\",\"ShopType\":\"mainLine\"" + (item == closedItem ? ",\"Close\":\"0\"" : "") +
-              "}";
+              "\",\"PrefabName\":\"" + item +
+              "\",\"Currency Type\":\"gems\",\"Tag\":\"discount\",\"Purchase Limit\":\"2\"," + "\"Order\":\"" +
+              std::to_string(i) + "\",\"ShopType\":\"mainLine\"" + (item == closedItem ? ",\"Close\":\"0\"" : "") + "}";
     }
     ShopPackDefinition::Init(ShopJson("{\"MergeShopNormal\":{" + rows + "}}"));
   }
@@ -89,8 +89,10 @@ TEST_F(ShopOffersTest, LackingOrderNeedsComeFirstAndTheShortcutSeesOnlyTheFirstS
   shop().RefreshMainLineTaskPack();
   auto& list = shop().mainLineTaskPackDataList;
   ASSERT_EQ(6u, list.size());
-  EXPECT_EQ(MergeItemDefinition::Find("Desserts_2")->ChainObj, MergeItemDefinition::Find(list[0].rewardItem[0].name)->ChainObj);
-  EXPECT_EQ(MergeItemDefinition::Find("Candy_2")->ChainObj, MergeItemDefinition::Find(list[1].rewardItem[0].name)->ChainObj);
+  EXPECT_EQ(MergeItemDefinition::Find("Desserts_2")->ChainObj,
+            MergeItemDefinition::Find(list[0].rewardItem[0].name)->ChainObj);
+  EXPECT_EQ(MergeItemDefinition::Find("Candy_2")->ChainObj,
+            MergeItemDefinition::Find(list[1].rewardItem[0].name)->ChainObj);
   EXPECT_EQ("Candy_3", list[2].rewardItem[0].name);
 
   list.push_back(ShopPackData("MainLineTaskCoin_4", {{"Coin_4", 1}}, 1, 33, CurrencyID::Gems));
@@ -190,7 +192,8 @@ TEST_F(ShopOffersTest, PersonalBagsHoldThreeDistinctItemsAndExpire) {
 // Dungeon bags: one per dungeon gift package; a missing key rebuilds only its own list.
 TEST_F(ShopOffersTest, DungeonBagsAreNeverDoubledByAMissingKey) {
   auto sizes = [&] {
-    return std::vector<size_t>{shop().Dungeon1BagList.size(), shop().Dungeon2BagList.size(), shop().Dungeon3BagList.size()};
+    return std::vector<size_t>{shop().Dungeon1BagList.size(), shop().Dungeon2BagList.size(),
+                               shop().Dungeon3BagList.size()};
   };
   EXPECT_EQ((std::vector<size_t>{1, 1, 1}), sizes());
   EXPECT_EQ(TimeManager::TomorrowUtc().ToUnixTimeSeconds(), shop().Dungeon2BagList[0]->refreshTime);

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "shop/ShopPurchase.h"
 
@@ -44,8 +44,8 @@ TEST(ShopPurchaseTest, TheOutcomeOfOnePurchase) {
        CurrencyID::NONE, 0, 0, false, MergeLevelType::mainLine},
       {"sold out", ShopTag::daily, CurrencyID::Coins, 10, 1, 1, 500, MergeLevelType::none, Refusal::SoldOut,
        CurrencyID::NONE, 0, 0, false, MergeLevelType::mainLine},
-      {"sold out and free", ShopTag::mainLineTask, CurrencyID::Free, 0, 2, 2, 0, MergeLevelType::none,
-       Refusal::SoldOut, CurrencyID::NONE, 0, 0, false, MergeLevelType::mainLine},
+      {"sold out and free", ShopTag::mainLineTask, CurrencyID::Free, 0, 2, 2, 0, MergeLevelType::none, Refusal::SoldOut,
+       CurrencyID::NONE, 0, 0, false, MergeLevelType::mainLine},
       {"limit lowered under the count", ShopTag::daily, CurrencyID::AD, 0, 1, 2, std::nullopt, MergeLevelType::none,
        Refusal::SoldOut, CurrencyID::NONE, 0, 0, false, MergeLevelType::mainLine},
       {"sold out and short: sold out wins", ShopTag::daily, CurrencyID::Gems, 50, 1, 1, 0, MergeLevelType::none,

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <set>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "ShopTestSupport.h"
@@ -114,7 +113,8 @@ TEST_F(ShopStockTest, PurchasesSpendTheirCurrencyGrantOnceAndStopAtTheLimit) {
     shop().dailyPackDataList = {ShopPackData("case", {{"energy", 5}}, c.limit, c.cost, c.currency)};
     int32_t energy = Currencies::Energy();
     bool ok = false, failed = false;
-    shop().BuyShopItem(ShopTag::daily, shop().dailyPackDataList[0], {}, [&] { ok = true; }, [&] { failed = true; });
+    shop().BuyShopItem(
+        ShopTag::daily, shop().dailyPackDataList[0], {}, [&] { ok = true; }, [&] { failed = true; });
     EXPECT_EQ(c.paid, ok) << c.what;
     EXPECT_EQ(!c.paid, failed) << c.what;
     auto& pack = shop().dailyPackDataList[0];
@@ -144,13 +144,13 @@ TEST_F(ShopStockTest, AGemsOrCoinsDealTakesBothCurrenciesOverRegenerations) {
 TEST_F(ShopStockTest, BoxPacksComeOnePerOrderGroupAndAReplacementStaysInItsGroup) {
   ShopPackDefinition::Init(ShopJson(R"({"MergeShopNormal":{
     "1":{"Save ID":"a","PrefabName":"Chest_1","Currency Type":"gems","Cost":"10","Tag":"pack","Purchase Limit":"1",)"
-        R"("Order":"1","ShopType":"mainLine"},
+                                    R"("Order":"1","ShopType":"mainLine"},
     "2":{"Save ID":"b","PrefabName":"Chest_2","Currency Type":"gems","Cost":"20","Tag":"pack","Purchase Limit":"1",)"
-        R"("Order":"1","ShopType":"mainLine"},
+                                    R"("Order":"1","ShopType":"mainLine"},
     "3":{"Save ID":"c","PrefabName":"Chest_3","Currency Type":"gems","Cost":"30","Tag":"pack","Purchase Limit":"1",)"
-        R"("Order":"2","ShopType":"mainLine"},
+                                    R"("Order":"2","ShopType":"mainLine"},
     "4":{"Save ID":"d","PrefabName":"Chest_3","Currency Type":"gems","Cost":"30","Tag":"pack","Purchase Limit":"1",)"
-        R"("Order":"3","ShopType":"Dungeon2"}}})"));
+                                    R"("Order":"3","ShopType":"Dungeon2"}}})"));
   shop().RefreshTodayBoxPack();
   ASSERT_EQ(2u, shop().boxPackDataList.size());
   EXPECT_TRUE(shop().boxPackDataList[0].saveID == "a" || shop().boxPackDataList[0].saveID == "b");
@@ -199,9 +199,9 @@ TEST_F(ShopStockTest, TheCloudCopyCarriesRewardCountsAndOldCopiesStillRead) {
 
   // A copy written before counts travelled: names only, lists as texts; other lists keep theirs.
   shop().discountPackDataList = {ShopPackData("keep", {{"gems", 1}}, 1, 1, CurrencyID::Gems)};
-  shop().SetSaveDataFromFirestore(ShopJson(
-      R"({"boxPackDataList":"[{\"SaveID\":\"old\",\"prefabNames\":\"[\\\"coins\\\"]\",\"todayBuyCount\":0,)"
-          R"(\"purchaseLimit\":1,\"cost\":5,\"currency\":\"Coins\"}]"})"));
+  shop().SetSaveDataFromFirestore(
+      ShopJson(R"({"boxPackDataList":"[{\"SaveID\":\"old\",\"prefabNames\":\"[\\\"coins\\\"]\",\"todayBuyCount\":0,)"
+               R"(\"purchaseLimit\":1,\"cost\":5,\"currency\":\"Coins\"}]"})"));
   ASSERT_EQ(1u, shop().boxPackDataList.size());
   EXPECT_EQ((std::vector<MergeRewardItem>{{"coins", 1}}), shop().boxPackDataList[0].rewardItem);
   EXPECT_EQ(1u, shop().dailyPackDataList.size());

@@ -36,21 +36,22 @@ TEST_F(ShopTablesTest, ShopRowsReadEachCellByItsRule) {
     const char* logged;
   } cases[] = {
       {R"("Currency Type":"gems","Tag":"daily","Num":"3",)"
-          R"("Purchase Limit":"2")", CurrencyID::Gems, ShopTag::daily, 3, 2, -1,
-       99999, nullptr},
+       R"("Purchase Limit":"2")",
+       CurrencyID::Gems, ShopTag::daily, 3, 2, -1, 99999, nullptr},
       {R"("Currency Type":"","Tag":"pack")", CurrencyID::GemsOrCoins, ShopTag::boxpack, 1, 0, -1, 99999, nullptr},
       {R"("Currency Type":"Gems","Tag":"discount","Num":"x")", CurrencyID::NONE, ShopTag::discount, 1, 0, -1, 99999,
        "Currency Type"},
       {R"("Currency Type":"ad","Tag":"weekly","Unlock":"5",)"
-          R"("Close":"10")", CurrencyID::AD, ShopTag::personal, 1, 0, 5, 10,
-       "Tag"},
+       R"("Close":"10")",
+       CurrencyID::AD, ShopTag::personal, 1, 0, 5, 10, "Tag"},
       {R"("Currency Type":"free","Tag":"daily",)"
-          R"("Unlock":"z")", CurrencyID::Free, ShopTag::daily, 1, 0, -1, 99999, nullptr},
+       R"("Unlock":"z")",
+       CurrencyID::Free, ShopTag::daily, 1, 0, -1, 99999, nullptr},
   };
   for (auto& c : cases) {
     errors.clear();
-    ShopPackDefinition::Init(Table("MergeShopNormal", std::string(R"("1":{"Save ID":"a",)") + c.cells +
-                                                          R"(},"2":{"PrefabName":"no id"})"));
+    ShopPackDefinition::Init(
+        Table("MergeShopNormal", std::string(R"("1":{"Save ID":"a",)") + c.cells + R"(},"2":{"PrefabName":"no id"})"));
     ASSERT_EQ(1u, ShopPackDefinition::Definitions().size()) << c.cells;
     auto& d = *ShopPackDefinition::DefinitionMap().at("a");
     EXPECT_EQ(c.currency, d.currencyID) << c.cells;
@@ -109,7 +110,7 @@ TEST_F(ShopTablesTest, BagRowsReadTheirRewardsAndPickOneAlternative) {
 TEST_F(ShopTablesTest, PayPackRowsNeedAnAppleIdAndSkipMalformedRewards) {
   PayPackDefinition::Init(Table("MergeShopPayConfig", R"(
       "1":{"Save ID":"g","Unity ID":"21","Default Reward":"gems,100;coins,x;energy,5","AppleID":"","Cost":"0.99",)"
-          R"("Limite to One":"0"},
+                                                      R"("Limite to One":"0"},
       "2":{"Save ID":"n","Unity ID":"abc","Default Reward":"gems,1","AppleID":"n"},
       "3":{"Save ID":"x","Unity ID":"22","Default Reward":"gems,1"})"));
   ASSERT_EQ(2u, PayPackDefinition::Definitions().size());

@@ -1,7 +1,7 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeLevelManager.h"
 #include "core/CustomJSON.h"
@@ -34,7 +34,9 @@ class ShopTest : public GameTest {
   void InstallServerTime() {
     auto& st = TimeManager::serverTime();
     st.isGetServerUtcSuccess = [this] { return serverKnown; };
-    st.serverUtcNow = [this] { return serverKnown ? TimeManager::UtcNow().AddDays(serverAheadDays) : TimeManager::UtcNow(); };
+    st.serverUtcNow = [this] {
+      return serverKnown ? TimeManager::UtcNow().AddDays(serverAheadDays) : TimeManager::UtcNow();
+    };
     st.tryExcuteWithServerUtc = [this](std::function<void()> ok, std::function<void()> fail) {
       if (serverKnown) {
         if (ok) ok();

@@ -1,7 +1,7 @@
 // Teams, chat and mail on the game's side, against the real stand-in and its team server.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "native/MailDocuments.h"
 #include "progress/TaskGoalsManager.h"
@@ -31,34 +31,44 @@ TEST(TeamRecords, ATeamReadsOnlyWithItsIdAndMembers) {
   };
   const json member = {{"uid", "a"}, {"score", 3}};
   const std::vector<Case> cases = {
-      {"no league_id", {{"name", "X"}, {"members", {{"a", member}}}}, false,
+      {"no league_id",
+       {{"name", "X"}, {"members", {{"a", member}}}},
+       false,
        [](const LeagueData& t) { EXPECT_EQ(t.LeagueName, ""); }},
-      {"no members keeps what was read", {{"league_id", "L1"}, {"name", "X"}, {"count", 12}}, false,
+      {"no members keeps what was read",
+       {{"league_id", "L1"}, {"name", "X"}, {"count", 12}},
+       false,
        [](const LeagueData& t) {
          EXPECT_EQ(t.LeagueName, "X");
          EXPECT_EQ(t.MaxCount, 12);
          EXPECT_FALSE(t.Members.has_value());
        }},
       {"members not an object", {{"league_id", "L1"}, {"members", json::array()}}, false, [](const LeagueData&) {}},
-      {"count as text", {{"league_id", "L1"}, {"count", "12"}, {"members", json::object()}}, true,
+      {"count as text",
+       {{"league_id", "L1"}, {"count", "12"}, {"members", json::object()}},
+       true,
        [](const LeagueData& t) { EXPECT_EQ(t.MaxCount, 12); }},
-      {"count that is no number", {{"league_id", "L1"}, {"count", "twelve"}, {"members", json::object()}}, true,
+      {"count that is no number",
+       {{"league_id", "L1"}, {"count", "twelve"}, {"members", json::object()}},
+       true,
        [](const LeagueData& t) { EXPECT_EQ(t.MaxCount, 0); }},
-      {"dates in two units", {{"league_id", "L1"}, {"create", 864000000000}, {"banned_chat", 864000000000},
-                              {"members", json::object()}},
+      {"dates in two units",
+       {{"league_id", "L1"}, {"create", 864000000000}, {"banned_chat", 864000000000}, {"members", json::object()}},
        true,
        [](const LeagueData& t) {
          EXPECT_EQ(t.CreateDate.UtcTicks(), 864000000000);  // one day after year 1
          EXPECT_EQ(t.BannedDate_Chat.ToUnixTimeMilliseconds(), 864000000000);
        }},
       {"join as a text holding a list",
-       {{"league_id", "L1"}, {"join", R"([{"uid":"w","name":"Wes"}])"}, {"members", json::object()}}, true,
+       {{"league_id", "L1"}, {"join", R"([{"uid":"w","name":"Wes"}])"}, {"members", json::object()}},
+       true,
        [](const LeagueData& t) {
          ASSERT_EQ(t.WaitJoinList->size(), 1u);
          EXPECT_EQ(*(*t.WaitJoinList)[0]->PlayerName, "Wes");
        }},
       {"a uid listed twice is kept as first read",
-       {{"league_id", "L1"}, {"members", {{"k1", {{"uid", "a"}, {"name", "first"}}}, {"k2", {{"uid", "a"}, {"name", "second"}}}}}},
+       {{"league_id", "L1"},
+        {"members", {{"k1", {{"uid", "a"}, {"name", "first"}}}, {"k2", {{"uid", "a"}, {"name", "second"}}}}}},
        true,
        [](const LeagueData& t) {
          ASSERT_EQ(t.Members->size(), 1u);
@@ -105,7 +115,8 @@ TEST(TeamRecords, PlayerStandingFromJoinFields) {
   const std::vector<Case> cases = {
       {{{"join_result", "Accept"}}, AcceptResultState::None, LeaguePlayerState::NoLeague},
       {{{"join_result", "accept"}}, AcceptResultState::Accept, LeaguePlayerState::NoLeague},
-      {{{"league_id", "L"}, {"join_league_id", "M"}, {"join_result", "wait"}}, AcceptResultState::Wait,
+      {{{"league_id", "L"}, {"join_league_id", "M"}, {"join_result", "wait"}},
+       AcceptResultState::Wait,
        LeaguePlayerState::InLeague},
       {{{"join_league_id", "M"}, {"join_result", "wait"}}, AcceptResultState::Wait, LeaguePlayerState::WaitForJoin},
       {{{"join_league_id", "M"}, {"join_result", "reject"}}, AcceptResultState::Reject, LeaguePlayerState::NoLeague},
@@ -194,9 +205,11 @@ TEST_F(Social, TheRoomKeepsMessagesInTimeThenIdOrder) {
   ChatModuleBase::Dispatch(E::Added, json{{"type", "text"}, {"timestamp", "50"}, {"path", "chats/room1"}}.dump());
   ChatModuleBase::Dispatch(E::Added, text("n", ""));
   ChatModuleBase::Dispatch(E::Added, text("m", "x"));
-  ChatModuleBase::Dispatch(E::Added, json{{"type", "poll"}, {"_id", "p"}, {"timestamp", "1"}, {"path", "chats/room1"}}.dump());
+  ChatModuleBase::Dispatch(E::Added,
+                           json{{"type", "poll"}, {"_id", "p"}, {"timestamp", "1"}, {"path", "chats/room1"}}.dump());
   ChatModuleBase::Dispatch(E::Added, text("q", "1"));
-  ChatModuleBase::Dispatch(E::Added, json{{"type", "text"}, {"_id", "w"}, {"timestamp", "1"}, {"path", "chats/other"}}.dump());
+  ChatModuleBase::Dispatch(E::Added,
+                           json{{"type", "text"}, {"_id", "w"}, {"timestamp", "1"}, {"path", "chats/other"}}.dump());
   std::vector<std::string> ids;
   for (auto& m : *room.ChatMsg.ChatMessage_InOrder) ids.push_back(*m->messageID);
   EXPECT_EQ(ids, (std::vector<std::string>{"q", "z", "a", "b"}));
@@ -220,8 +233,8 @@ TEST_F(Social, TheRoomKeepsItsHistoryLengthAndAHeldListStaysAsItWas) {
     ChatMsgPtr msg;
     char id[16];
     std::snprintf(id, sizeof id, "m%05d", i);
-    parser.ParseOneChatMessage(json{{"type", "text"}, {"_id", id}, {"timestamp", std::to_string(1798000000000LL + i * 1000)}},
-                               msg);
+    parser.ParseOneChatMessage(
+        json{{"type", "text"}, {"_id", id}, {"timestamp", std::to_string(1798000000000LL + i * 1000)}}, msg);
     return msg;
   };
   ChatMsgData room;
@@ -264,7 +277,8 @@ TEST_F(Social, ACreatedTeamChatsHelpsAndCollectsThroughTheServer) {
   m->InitLeagueManager();
   ASSERT_TRUE(RunUntil([&] { return m->isInitSucess; }, 3.0));
   bool created = false;
-  m->CreateLeague({"Rovers", "flag_4", "", "public", "hi", 0, 0}, [&] { created = true; }, nullptr);
+  m->CreateLeague(
+      {"Rovers", "flag_4", "", "public", "hi", 0, 0}, [&] { created = true; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return created; }, 3.0));
   ASSERT_TRUE(m->leagueData);
   const std::string team = m->leagueData->LeagueID;
@@ -296,13 +310,15 @@ TEST_F(Social, ACreatedTeamChatsHelpsAndCollectsThroughTheServer) {
   ASSERT_EQ(mateSide.Call("helps_add", "mate", {{"add_helps", 1}, {"message_id", helpId}})["result"], "ok");
   ASSERT_TRUE(RunUntil([&] { return std::static_pointer_cast<ChatMsg_Helps>(find("helps"))->CanClaim(); }, 3.0));
   bool claimed = false;
-  m->ClaimHelpsAsync({helpId}, [&] { claimed = true; }, nullptr);
+  m->ClaimHelpsAsync(
+      {helpId}, [&] { claimed = true; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return claimed; }, 3.0));
   ASSERT_EQ(m->chatMsgProfileCores.size(), 1u);
   EXPECT_EQ(*m->chatMsgProfileCores[0].speakerUID, "mate");
   EXPECT_NE(SaveUtils::GetString(LeagueManager::kSaveKey), "");
   claimed = false;
-  m->ClaimHelpsAsync({helpId}, [&] { claimed = true; }, nullptr);
+  m->ClaimHelpsAsync(
+      {helpId}, [&] { claimed = true; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return claimed; }, 3.0));
   EXPECT_EQ(m->chatMsgProfileCores.size(), 1u) << "a help is collected once";
 }
@@ -360,13 +376,16 @@ TEST_F(Mailbox, AMailIsClaimedOnce) {
   auto mails = MailSystem::Instance().GetShowEmails();
   ASSERT_EQ(mails.size(), 1u);
   int ok = 0, failed = 0;
-  MailSystem::Instance().SetMailReceived(mails[0], [&] { ++ok; }, [&] { ++failed; });
-  MailSystem::Instance().SetMailReceived(mails[0], [&] { ++ok; }, [&] { ++failed; });
+  MailSystem::Instance().SetMailReceived(
+      mails[0], [&] { ++ok; }, [&] { ++failed; });
+  MailSystem::Instance().SetMailReceived(
+      mails[0], [&] { ++ok; }, [&] { ++failed; });
   EXPECT_EQ(failed, 1) << "a second claim while one is pending is refused";
   ASSERT_TRUE(RunUntil([&] { return ok == 1; }, 3.0));
   EXPECT_EQ(granted, 5);
   EXPECT_FALSE(standIn().progressShown());
-  MailSystem::Instance().SetMailReceived(mails[0], [&] { ++ok; }, [&] { ++failed; });
+  MailSystem::Instance().SetMailReceived(
+      mails[0], [&] { ++ok; }, [&] { ++failed; });
   EXPECT_EQ(failed, 2);
   EXPECT_TRUE(MailSystem::Instance().GetShowEmails().empty());
   EXPECT_EQ(standIn().cloud().Get("user_mails", uid)->data["users"][0]["received"], true);
@@ -382,8 +401,11 @@ TEST_F(Mailbox, AClaimCutByAKillIsGrantedOnlyWhenTheCloudTookIt) {
   for (auto c : {Case{"the cloud took it", true, 5}, Case{"the cloud never heard of it", false, 0}}) {
     SCOPED_TRACE(c.name);
     standIn().cloud().Set("user_mails", uid,
-                          {{"users", {{{"id", 9}, {"record_time", Now()}, {"received", c.receivedInCloud},
-                                       {"gift", {{{"name", "coin"}, {"num", 5}}}}}}}},
+                          {{"users",
+                            {{{"id", 9},
+                              {"record_time", Now()},
+                              {"received", c.receivedInCloud},
+                              {"gift", {{{"name", "coin"}, {"num", 5}}}}}}}},
                           "server");
     SaveUtils::SetString(MailSystem::kPendingClaimKey,
                          json{{"id", "9"}, {"system", false}, {"gift", {{{"name", "coin"}, {"num", 5}}}}}.dump());
@@ -396,8 +418,8 @@ TEST_F(Mailbox, AClaimCutByAKillIsGrantedOnlyWhenTheCloudTookIt) {
 }
 
 TEST_F(Mailbox, AFailedSystemReadWritesNothingBack) {
-  native::mail::AddNotice(standIn().cloud(), {{"id", 1}, {"type", "system"}, {"record_time", Now()},
-                                              {"expired_time", Now() + 86400000}});
+  native::mail::AddNotice(standIn().cloud(),
+                          {{"id", 1}, {"type", "system"}, {"record_time", Now()}, {"expired_time", Now() + 86400000}});
   standIn().cloud().Set("system_mails", uid, {{"systems", "not a list"}}, "server");
   Start();
   EXPECT_EQ(standIn().cloud().Get("system_mails", uid)->data["systems"], "not a list");

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -66,12 +66,18 @@ TEST_F(ActionSequenceTest, TreesBuildIntoOneTimeline) {
     std::vector<Sample> samples;
   };
   const Case cases[] = {
-      {"append", {{"type", "ActionSequence"}, {"tweenList_", {moveUp, grow}}}, 2, {{0.5, 50, 1}, {1.5, 100, 1.5f}, {2.5, 100, 2}}},
+      {"append",
+       {{"type", "ActionSequence"}, {"tweenList_", {moveUp, grow}}},
+       2,
+       {{0.5, 50, 1}, {1.5, 100, 1.5f}, {2.5, 100, 2}}},
       {"insert at a parallel time",
        {{"type", "ActionSequence"}, {"tweenList_", {moveUp, growParallel}}},
        1,
        {{0.5, 50, 1.5f}, {1.2, 100, 2}}},
-      {"loops restart", {{"type", "ActionSequence"}, {"loopTime_", 3}, {"tweenList_", {moveUp}}}, 1, {{1.5, 50, 1}, {2.5, 50, 1}, {3.5, 100, 1}}},
+      {"loops restart",
+       {{"type", "ActionSequence"}, {"loopTime_", 3}, {"tweenList_", {moveUp}}},
+       1,
+       {{1.5, 50, 1}, {2.5, 50, 1}, {3.5, 100, 1}}},
       {"nested delay", {{"type", "ActionSequence"}, {"tweenList_", {nestedDelayed}}}, 3, {{1.5, 0, 1}, {2.5, 50, 1}}},
       {"top-level delay is not applied",
        {{"type", "ActionSequence"}, {"delayTime_", 2}, {"tweenList_", {moveUp}}},
@@ -98,9 +104,10 @@ TEST_F(ActionSequenceTest, TreesBuildIntoOneTimeline) {
 }
 
 TEST_F(ActionSequenceTest, AppendedTweenStartsAfterTheLongestChild) {
-  json longParallel = {{"type", "ActionScale"}, {"scale_", {3, 3, 1}}, {"relative_", false}, {"duration_", 2},
-                       {"isParallel_", true}, {"parallelTime_", 0.5}};
-  auto seq = Seq({{"type", "ActionSequence"}, {"tweenList_", {{{"type", "Action_Common_DelayTime"}, {"delayTime_", 1}}, longParallel}}});
+  json longParallel = {{"type", "ActionScale"}, {"scale_", {3, 3, 1}}, {"relative_", false},
+                       {"duration_", 2},        {"isParallel_", true}, {"parallelTime_", 0.5}};
+  auto seq = Seq({{"type", "ActionSequence"},
+                  {"tweenList_", {{{"type", "Action_Common_DelayTime"}, {"delayTime_", 1}}, longParallel}}});
   bool fired = false;
   engine::tween::Sequence tail = engine::tween::NewSequence();
   tail.AppendCallback([&] { fired = true; });
@@ -115,7 +122,8 @@ TEST_F(ActionSequenceTest, AppendedTweenStartsAfterTheLongestChild) {
 TEST_F(ActionSequenceTest, ValueKindsFollowTheirDirectionRules) {
   // Rotate at its defaults (relative, from): turned 90 further at build, back when it plays.
   go->transform()->set_localEulerAngles({0, 0, 10});
-  auto rot = Seq({{"type", "ActionSequence"}, {"tweenList_", {{{"type", "Action_Transform_Rotate"}, {"rotation_", {0, 0, 90}}}}}});
+  auto rot = Seq(
+      {{"type", "ActionSequence"}, {"tweenList_", {{{"type", "Action_Transform_Rotate"}, {"rotation_", {0, 0, 90}}}}}});
   rot->Run(go, nullptr);
   EXPECT_NEAR(go->transform()->localEulerAngles().z, 100, 1e-3);
   Advance(1.1, 0.01);
@@ -125,8 +133,12 @@ TEST_F(ActionSequenceTest, ValueKindsFollowTheirDirectionRules) {
   go->transform()->set_localPosition({5, 6, 7});
   auto axis = Seq({{"type", "ActionSequence"},
                    {"tweenList_",
-                    {{{"type", "Action_Transform_Move"}, {"separateCoordinateAxis_", true}, {"axisType_", "Y"},
-                      {"separateAxisValue_", 10}, {"position_", {100, 100, 100}}, {"relative_", false}}}}});
+                    {{{"type", "Action_Transform_Move"},
+                      {"separateCoordinateAxis_", true},
+                      {"axisType_", "Y"},
+                      {"separateAxisValue_", 10},
+                      {"position_", {100, 100, 100}},
+                      {"relative_", false}}}}});
   axis->Run(go, nullptr);
   Advance(1.1, 0.01);
   EXPECT_NEAR(go->transform()->localPosition().x, 5, 1e-3);
@@ -136,8 +148,11 @@ TEST_F(ActionSequenceTest, ValueKindsFollowTheirDirectionRules) {
   // A fade needs a canvas group; one set to a curve still takes the preset easing.
   auto fadeTree = json{{"type", "ActionSequence"},
                        {"tweenList_",
-                        {{{"type", "Action_CanvasGroup_Fade"}, {"opacity_", 0}, {"relative_", false},
-                          {"actionEaseType_", "eAnimationCurve"}, {"easeAnimationCurve_", {{0, 1}, {1, 1}}},
+                        {{{"type", "Action_CanvasGroup_Fade"},
+                          {"opacity_", 0},
+                          {"relative_", false},
+                          {"actionEaseType_", "eAnimationCurve"},
+                          {"easeAnimationCurve_", {{0, 1}, {1, 1}}},
                           {"easeType_", "Linear"}}}}};
   auto fade = Seq(fadeTree);
   EXPECT_FALSE(fade->IsApplyToCreate(go));
@@ -152,8 +167,10 @@ TEST_F(ActionSequenceTest, ValueKindsFollowTheirDirectionRules) {
   go->transform()->set_localPosition({0, 0, 0});
   auto curved = Seq({{"type", "ActionSequence"},
                      {"tweenList_",
-                      {{{"type", "Action_Transform_Move"}, {"position_", {0, 100, 0}},
-                        {"actionEaseType_", "eAnimationCurve"}, {"easeAnimationCurve_", {{0, 0}, {0.5, 1}, {1, 1}}}}}}});
+                      {{{"type", "Action_Transform_Move"},
+                        {"position_", {0, 100, 0}},
+                        {"actionEaseType_", "eAnimationCurve"},
+                        {"easeAnimationCurve_", {{0, 0}, {0.5, 1}, {1, 1}}}}}}});
   curved->Run(go, nullptr);
   Advance(0.5, 0.01);
   EXPECT_NEAR(go->transform()->localPosition().y, 100, 2);
@@ -173,7 +190,8 @@ TEST_F(ActionSequenceTest, CallbackKindsAndDestroyedTargets) {
 
   // A pause marked parallel is still appended; the log line comes after it.
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   auto logged = Seq({{"type", "ActionSequence"},
                      {"tweenList_",
                       {{{"type", "Action_Common_DelayTime"}, {"delayTime_", 1}, {"isParallel_", true}},
@@ -234,14 +252,21 @@ TEST_F(ActionSequenceTest, ClonesKeepKindAndEveryField) {
       {{"type", "Action_Common_DelayTime"}, {"delayTime_", 0.7}},
       {{"type", "Action_Common_CustomLog"}, {"logInfo", "x"}, {"isParallel_", true}, {"parallelTime_", 0.3}},
       {{"type", "Action_GameObject_ActivateOrDeActivate"}, {"activate", false}, {"reverseSet", true}},
-      {{"type", "Action_Transform_Move"}, {"position_", {1, 2, 3}}, {"axisType_", "Z"}, {"from_", true}, {"easeType_", "OutBack"}},
+      {{"type", "Action_Transform_Move"},
+       {"position_", {1, 2, 3}},
+       {"axisType_", "Z"},
+       {"from_", true},
+       {"easeType_", "OutBack"}},
       {{"type", "Action_Transform_Rotate"}, {"rotation_", {0, 0, 45}}, {"relative_", false}},
       {{"type", "ActionScale"}, {"scale_", {2, 3, 1}}, {"duration_", 0.4}, {"easeAnimationCurve_", {{0, 0}, {1, 1}}}},
       {{"type", "Action_CanvasGroup_Fade"}, {"opacity_", 0.2}},
       {{"type", "Action_Common_RemoveWindow"}, {"layerName_", "L"}, {"windowName_", "W"}},
       {{"type", "Action_Common_NotifyWindowRunOutAction"}, {"windowName_", "W"}},
       {{"type", "Action_Common_ChangeScene"}, {"scenePath_", "S"}},
-      {{"type", "ActionSequence"}, {"loopTime_", 2}, {"loopType_", "Yoyo"}, {"tweenList_", {{{"type", "ActionScale"}}}}},
+      {{"type", "ActionSequence"},
+       {"loopTime_", 2},
+       {"loopType_", "Yoyo"},
+       {"tweenList_", {{{"type", "ActionScale"}}}}},
   };
   for (const json& k : kinds) {
     std::unique_ptr<ActionBase> a = GameActions::ActionFromJson(k);
@@ -289,11 +314,12 @@ class RegistryTest : public ActionSequenceTest {
 TEST_F(RegistryTest, RepeatedNamesAndDescriptionsKeepTheFirst) {
   Use(R"({"m_Actions": [
     {"m_Name": "A", "m_Description": "one", "m_Action": {"type": "ActionSequence", "tweenList_": [)"
-        R"({"type": "ActionScale"}]}},
+      R"({"type": "ActionScale"}]}},
     {"m_Name": "A", "m_Description": "two"},
     {"m_Name": "B", "m_Description": "one"}]})");
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   GameActionManager::InitWhenEngineStart();
   auto* m = GameActionManager::Instance();
   ASSERT_NE(m->GetActionByName("A"), nullptr);

@@ -1,11 +1,11 @@
 // Every step of every shipped guide that points at something, upset the three ways play upsets it:
 // its target hidden while the step waits, its panel closed before the guide starts, a popup opened
 // over it. Each time the guide ends (or does not start) and the player's next tap works.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "board/view/MergeController.h"
 #include "engine/Transform.h"
@@ -31,9 +31,12 @@ using engine::Vector2;
 enum class Upset { TargetHidden, PanelClosedBeforeStart, PopupOver };
 const char* Name(Upset u) {
   switch (u) {
-    case Upset::TargetHidden: return "target hidden mid-step";
-    case Upset::PanelClosedBeforeStart: return "panel closed before the start";
-    case Upset::PopupOver: return "popup opened over it";
+    case Upset::TargetHidden:
+      return "target hidden mid-step";
+    case Upset::PanelClosedBeforeStart:
+      return "panel closed before the start";
+    case Upset::PopupOver:
+      return "popup opened over it";
   }
   return "";
 }
@@ -89,7 +92,8 @@ class GuideGuardTest : public BootedGameTest {
   // (tapped until it does), a chest that can be opened.
   void ChooseItemFor(const std::string& control) {
     if (control == "btn_OpenBox") {
-      if (MergeController* board = MergeController::Current()) board->CreateItem_InGridDirectly("Chest_1", {4, 7}, false, 1);
+      if (MergeController* board = MergeController::Current())
+        board->CreateItem_InGridDirectly("Chest_1", {4, 7}, false, 1);
       RunFrames(10);
       Tap(Cell(4, 7));
     } else if (control == "btn_ClearCDbyGem") {
@@ -151,10 +155,10 @@ class GuideGuardTest : public BootedGameTest {
     if (!Runner()->RunTutorWithName(c.guide)) return false;
     return RunUntil(
         [&] {
-          UI_TutorAtomBaseData* now = Runner()->GetCurrentRunningTutorData()
-                                          ? Runner()->GetCurrentRunningTutorData()->GetDataByIndex(
-                                                Runner()->GetCurrentRunningDataIndex())
-                                          : nullptr;
+          UI_TutorAtomBaseData* now =
+              Runner()->GetCurrentRunningTutorData()
+                  ? Runner()->GetCurrentRunningTutorData()->GetDataByIndex(Runner()->GetCurrentRunningDataIndex())
+                  : nullptr;
           if (now && now->HasTarget() && Runner()->GetCurrentRunningDataIndex() < c.index) Runner()->GoNextTutor();
           return Runner()->IsTutoring() && Runner()->GetCurrentRunningDataIndex() == c.index &&
                  Layer()->Blocker()->enable;
@@ -215,7 +219,8 @@ TEST_F(GuideGuardTest, EveryTargetStepEndsAndFreesTheGameWhenPlayUpsetsIt) {
           ClosePanelOf(c);
           EXPECT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 5));
           if (c.index == 1)
-            for (const std::string& key : seen) EXPECT_FALSE(SaveUtils::HasKey(key)) << key << " kept for an unseen guide";
+            for (const std::string& key : seen)
+              EXPECT_FALSE(SaveUtils::HasKey(key)) << key << " kept for an unseen guide";
           break;
         }
         case Upset::PopupOver: {
@@ -247,7 +252,8 @@ TEST_F(GuideGuardTest, APanelClosingUnderAGuideLeavesTheMenusPagesStill) {
   RunFrames(60);
   HVPageView* pages = HVPageView::current.get();
   ASSERT_NE(pages, nullptr);
-  UIPanelBase* chest = Open<UIPanelBase>(std::make_shared<UIPanelDataBase>("UIPanel_LevelRewards", UIShowLayer::TopPopup));
+  UIPanelBase* chest =
+      Open<UIPanelBase>(std::make_shared<UIPanelDataBase>("UIPanel_LevelRewards", UIShowLayer::TopPopup));
   ASSERT_NE(chest, nullptr);
   Ui()->HideUI(chest);
   RunFrames(1);

@@ -1,10 +1,10 @@
 // The shipped tutorials: every one the game asks for exists and ends, and what each step points at is
 // there on a fresh profile: panels and their controls, board cells and their items, texts and pictures.
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
@@ -31,10 +31,10 @@ std::shared_ptr<UI_TutorData> Shipped() {
 
 TEST(TutorialDataFormatTest, EveryTutorialTheGameStartsIsThereAndEnds) {
   auto data = Shipped();
-  for (const char* name : {"KivGuide", "KivTask", "KivGetReward", "KivBackPack", "KivEndLevel", "KivEndLevel2",
-                           "KivLevelReward1", "KivLevelReward2", "KivLevelChest1", "KivLevelChest2", "KivStarChest1",
-                           "KivStarChest2", "KivUseEnergy", "KivAdventure1", "KivLeagueGuide", "KivFreeClearCd",
-                           "MergeOpenBox", "MergeTopStoreOpen"}) {
+  for (const char* name :
+       {"KivGuide", "KivTask", "KivGetReward", "KivBackPack", "KivEndLevel", "KivEndLevel2", "KivLevelReward1",
+        "KivLevelReward2", "KivLevelChest1", "KivLevelChest2", "KivStarChest1", "KivStarChest2", "KivUseEnergy",
+        "KivAdventure1", "KivLeagueGuide", "KivFreeClearCd", "MergeOpenBox", "MergeTopStoreOpen"}) {
     UI_TutorAtomData* t = data->GetTutorAtomData(name);
     ASSERT_NE(t, nullptr) << name;
     ASSERT_GT(t->GetDataCount(), 1) << name;
@@ -107,7 +107,8 @@ TEST_F(TutorialDataTest, EveryStepFindsWhatItPointsAt) {
   };
   auto action = [&](const std::string& description, const std::string& where) {
     if (description.empty()) return;
-    EXPECT_NE(GameActionManager::Instance()->GetActionByDescription(description), nullptr) << where << ": " << description;
+    EXPECT_NE(GameActionManager::Instance()->GetActionByDescription(description), nullptr)
+        << where << ": " << description;
   };
   for (const auto& t : data->dataList_) {
     for (int32_t i = 0; i < t->GetDataCount(); ++i) {

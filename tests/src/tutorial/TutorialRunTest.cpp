@@ -1,6 +1,5 @@
 // The tutorial runner, its layer and its steps in the booted game, driven by pointer events.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "board/model/MergeItemData.h"
@@ -169,13 +168,13 @@ TEST_F(TutorialRunTest, StartRequestsAndEnds) {
 // and a control the earlier run armed no longer moves the later one on.
 TEST_F(TutorialRunTest, WhatAnEarlierRunLeftDoesNothingToALaterOne) {
   ASSERT_TRUE(BootGame());
-  UseFixture(json::array({Tutor("Short", {Start(), Delay(1), Delay(30), End()}),
-                          Tutor("Touch", {Start(),
-                                          {{"type", "UI_TutorTouchUIObjet"},
-                                           {"WindowName_", "UIPanel_Merge"},
-                                           {"ControlName_", "btn_OpenTask"}},
-                                          End()}),
-                          Tutor("Later", {Start(), Delay(30), Delay(30), End()})}));
+  UseFixture(json::array(
+      {Tutor("Short", {Start(), Delay(1), Delay(30), End()}),
+       Tutor("Touch",
+             {Start(),
+              {{"type", "UI_TutorTouchUIObjet"}, {"WindowName_", "UIPanel_Merge"}, {"ControlName_", "btn_OpenTask"}},
+              End()}),
+       Tutor("Later", {Start(), Delay(30), Delay(30), End()})}));
   ASSERT_TRUE(Runner()->RunTutorWithName("Short"));
   Advance(0.5);
   ASSERT_EQ(Runner()->GetCurrentRunningDataIndex(), 1);
@@ -203,8 +202,8 @@ TEST_F(TutorialRunTest, WhatAnEarlierRunLeftDoesNothingToALaterOne) {
 // A tips step moves on once: a tap that ends it first also stops its automatic timer.
 TEST_F(TutorialRunTest, ATipsStepEndedByATapDoesNotAdvanceAgain) {
   ASSERT_TRUE(BootGame());
-  UseFixture(json::array({Tutor("Tips", {Start(), {{"type", "UI_TutorShowTips"}, {"AutoGoNextTutorTime", 1.0}},
-                                         Delay(30), Delay(30), End()})}));
+  UseFixture(json::array({Tutor(
+      "Tips", {Start(), {{"type", "UI_TutorShowTips"}, {"AutoGoNextTutorTime", 1.0}}, Delay(30), Delay(30), End()})}));
   ASSERT_TRUE(Runner()->RunTutorWithName("Tips"));
   ASSERT_TRUE(RunUntil([&] { return Runner()->GetCurrentRunningDataIndex() == 1; }, 2));
   Tap(Vector2(540, 300));
@@ -222,7 +221,8 @@ TEST_F(TutorialRunTest, TheTouchHoleAndTheTapRule) {
   blocker->CloseZone();
   EXPECT_TRUE(blocker->IsRaycastLocationValid({150, 150}));
   blocker->SetNotIgnoreScreenZone(100, 200, 300, 100, 0, nullptr);
-  for (Vector2 p : {Vector2(100, 100), Vector2(200, 300), Vector2(150, 200)}) EXPECT_FALSE(blocker->IsRaycastLocationValid(p));
+  for (Vector2 p : {Vector2(100, 100), Vector2(200, 300), Vector2(150, 200)})
+    EXPECT_FALSE(blocker->IsRaycastLocationValid(p));
   for (Vector2 p : {Vector2(99.9f, 150), Vector2(150, 300.1f)}) EXPECT_TRUE(blocker->IsRaycastLocationValid(p));
 
   blocker->CloseZone();
@@ -293,7 +293,8 @@ TEST_F(MergeHelpPopupTest, HelpButtonsOpenTheirPage) {
       TapObject(board->transform(), c.button);
     }
     UIPanel_Tutorial_Merge* help = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (help = Shown<UIPanel_Tutorial_Merge>("UIPanel_Tutorial_Merge")) != nullptr; }, 3));
+    ASSERT_TRUE(
+        RunUntil([&] { return (help = Shown<UIPanel_Tutorial_Merge>("UIPanel_Tutorial_Merge")) != nullptr; }, 3));
     RunFrames(10);
     ASSERT_EQ(help->tutorRoot.size(), 2u);
     EXPECT_EQ(help->tutorRoot[0]->activeSelf(), c.page == 0);

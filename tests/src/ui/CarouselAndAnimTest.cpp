@@ -2,9 +2,9 @@
 
 #include "UITestSupport.h"
 #include "engine/Time.h"
+#include "engine/ui/Selectable.h"
 #include "ui/AnimationWidgets.h"
 #include "ui/AutoScrollWindow.h"
-#include "engine/ui/Selectable.h"
 
 namespace kastel::test {
 namespace {
@@ -180,8 +180,10 @@ TEST_F(AnimWidgetTest, DisablingInMidPulseRestoresTheEnabledScale) {
     auto* go = Child(canvas, "Pulse");
     go->transform()->set_localScale({0.7f, 0.7f, 1});
     go->SetActive(false);
-    if (kind == 0) go->AddComponent<AutoTweenScale>();
-    else go->AddComponent<DelayAutoTweenScale>();
+    if (kind == 0)
+      go->AddComponent<AutoTweenScale>();
+    else
+      go->AddComponent<DelayAutoTweenScale>();
     go->SetActive(true);
     Advance(0.3);
     EXPECT_NE(go->transform()->localScale().x, 0.7f);

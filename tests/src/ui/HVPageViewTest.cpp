@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "UITestSupport.h"
 #include "engine/ui/ScrollRect.h"
@@ -49,8 +49,10 @@ class HVPageViewTest : public UITest {
       if (i < 4) pager->Bars.emplace_back(Child(tabbar, "Bar" + std::to_string(i), {4, 200}));
     }
     pager->DontDragPageArea.emplace_back(tabbar->rectTransform());
-    enterSub = pager->OnPageEnterEvent.Add([this](int32_t i, engine::GameObject*) { order.push_back("enter " + std::to_string(i)); });
-    exitSub = pager->OnPageExitEvent.Add([this](int32_t i, engine::GameObject*) { order.push_back("exit " + std::to_string(i)); });
+    enterSub = pager->OnPageEnterEvent.Add(
+        [this](int32_t i, engine::GameObject*) { order.push_back("enter " + std::to_string(i)); });
+    exitSub = pager->OnPageExitEvent.Add(
+        [this](int32_t i, engine::GameObject*) { order.push_back("exit " + std::to_string(i)); });
     Pointer({540, 1000}, false);  // Start: layout, start page
   }
   float ContentX() const { return pager->hContainer()->content->localPosition().x; }

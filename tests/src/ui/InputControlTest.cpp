@@ -26,7 +26,9 @@ class InputControlTest : public UITest {
     subs.clear();
     UITest::TearDown();
   }
-  static std::string Txt(Vector2 p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
+  static std::string Txt(Vector2 p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+  }
   InputControl* input = nullptr;
   std::vector<engine::Subscription> subs;
   std::vector<std::string> events;
@@ -44,11 +46,15 @@ TEST_F(InputControlTest, GesturesFollowFrameToFrameMovement) {
   } cases[] = {
       {"tap in place", {{{100, 100}, true}, {{100, 100}, false}}, {"down 100,100", "up 100,100", "click 100,100"}},
       // The frame that first moves more than 10 px only cancels the click; drags begin after it.
-      {"move 11 then release", {{{100, 100}, true}, {{111, 100}, true}, {{111, 100}, false}}, {"down 100,100", "up 111,100"}},
-      {"move 11 then 5", {{{100, 100}, true}, {{111, 100}, true}, {{116, 100}, true}, {{116, 100}, false}},
+      {"move 11 then release",
+       {{{100, 100}, true}, {{111, 100}, true}, {{111, 100}, false}},
+       {"down 100,100", "up 111,100"}},
+      {"move 11 then 5",
+       {{{100, 100}, true}, {{111, 100}, true}, {{116, 100}, true}, {{116, 100}, false}},
        {"down 100,100", "drag 5,0", "up 116,100"}},
       // A slow drift under 10 px a frame never cancels the click.
-      {"slow drift", {{{100, 100}, true}, {{108, 100}, true}, {{116, 100}, true}, {{116, 100}, false}},
+      {"slow drift",
+       {{{100, 100}, true}, {{108, 100}, true}, {{116, 100}, true}, {{116, 100}, false}},
        {"down 100,100", "up 116,100", "click 116,100"}},
   };
   for (auto& c : cases) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "UITestSupport.h"
 #include "engine/ui/Graphic.h"
@@ -57,8 +57,12 @@ TEST_F(InputTextTest, TypedTextEndsInTheFieldAsTheTypeAndLimitAllow) {
     std::string text, shown;
   };
   const std::vector<Case> cases = {
-      {"an address", Type::EmailAddress, 0, {"ann.lee+kastel-1_x@mail.example.org"},
-       "ann.lee+kastel-1_x@mail.example.org", "ann.lee+kastel-1_x@mail.example.org"},
+      {"an address",
+       Type::EmailAddress,
+       0,
+       {"ann.lee+kastel-1_x@mail.example.org"},
+       "ann.lee+kastel-1_x@mail.example.org",
+       "ann.lee+kastel-1_x@mail.example.org"},
       {"blanks and a second @ in an address", Type::EmailAddress, 0, {"a b@c", "@d "}, "ab@cd", "ab@cd"},
       {"UTF-8 in plain text", Type::Standard, 0, {"Grüße 日本 🙂"}, "Grüße 日本 🙂", "Grüße 日本 🙂"},
       {"the limit counts characters", Type::Standard, 3, {"ééé", "éx"}, "ééé", "ééé"},
@@ -66,8 +70,15 @@ TEST_F(InputTextTest, TypedTextEndsInTheFieldAsTheTypeAndLimitAllow) {
       {"backspace over multibyte characters", Type::Standard, 0, {"aé日🙂", "<BS>", "<BS>"}, "aé", "aé"},
       {"backspace on an empty field", Type::Standard, 0, {"<BS>", "x"}, "x", "x"},
       {"edits keep their typed order", Type::Standard, 0, {"ab", "<BS>", "c", "<BS>", "<BS>", "d"}, "d", "d"},
-      {"control characters and broken bytes", Type::Standard, 0,
-       {"a\tb\x01\x7f", "c\xC3", "\xFF\xC0\xAF" "d\xED\xA0\x80" "e\xC2\x85"}, "abcde", "abcde"},
+      {"control characters and broken bytes",
+       Type::Standard,
+       0,
+       {"a\tb\x01\x7f", "c\xC3",
+        "\xFF\xC0\xAF"
+        "d\xED\xA0\x80"
+        "e\xC2\x85"},
+       "abcde",
+       "abcde"},
       {"a password shows a star a character", Type::Password, 8, {"pä日 s3cret!"}, "pä日 s3cr", "********"},
   };
   for (const Case& c : cases) {
@@ -157,9 +168,21 @@ TEST_F(InputTextTest, TheEndOfTypingIsRaisedOnceWithTheText) {
   const std::vector<Case> cases = {
       {"return", key(KeyCode::Return), true},
       {"escape", key(KeyCode::Escape), true},
-      {"a press elsewhere", [this] { Tap({540, 1700}); }, true},
-      {"the other field taking the focus", [this] { Tap({540, 300}); }, true},
-      {"a press inside the field", [this] { Tap({540, 960}); }, false},
+      {"a press elsewhere",
+       [this] {
+         Tap({540, 1700});
+       },
+       true},
+      {"the other field taking the focus",
+       [this] {
+         Tap({540, 300});
+       },
+       true},
+      {"a press inside the field",
+       [this] {
+         Tap({540, 960});
+       },
+       false},
       {"more frames of typing", [this] { RunFrames(5); }, false},
       {"the field switched off", [this] { ended->gameObject()->SetActive(false); }, false},
   };

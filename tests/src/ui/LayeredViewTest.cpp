@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "UITestSupport.h"
 #include "ui/UI2.h"
@@ -41,7 +41,8 @@ class LayeredViewTest : public UITest {
     auto* go = engine::GameObject::Create("PopupLayer", true);
     layer = go->AddComponent<CodeLayer>();
   }
-  static DataPtr D(const std::string& asset, UIPriority p = UIPriority::Enqueue, UIVisibleType v = UIVisibleType::Exclude) {
+  static DataPtr D(const std::string& asset, UIPriority p = UIPriority::Enqueue,
+                   UIVisibleType v = UIVisibleType::Exclude) {
     auto d = std::make_shared<UIDataBase>();
     d->AssetId = asset;
     d->Prio = p;

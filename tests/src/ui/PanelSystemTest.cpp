@@ -1,22 +1,22 @@
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "UITestSupport.h"
 #include "engine/render/Texture.h"
+#include "engine/tween/Targets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
-#include "ui/InputControl.h"
-#include "ui/UIPanelBase.h"
-#include "ui/UINeighbours.h"
-#include "ui/UISystem.h"
-#include "ui/UI_Base.h"
-#include "engine/tween/Targets.h"
 #include "shell/ShellSetup.h"
 #include "startup/GameBoot.h"
+#include "ui/InputControl.h"
+#include "ui/UINeighbours.h"
+#include "ui/UIPanelBase.h"
+#include "ui/UISystem.h"
+#include "ui/UI_Base.h"
 
 namespace kastel::test {
 namespace {
@@ -370,7 +370,8 @@ TEST_F(PanelSystemTest, ScreenshotOfTheRootWithAPopupAndItsMask) {
   // The top resource bar's layer draws above the popup layer, so the mask leaves it bright.
   auto bar = at(20, 20);
   EXPECT_GT(bar[2], 0x58) << "the top bar's strip (#1F4A6E at its top) is dimmed";
-  if (const char* keep = std::getenv("KASTEL_UI_SHOT")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("KASTEL_UI_SHOT"))
+    std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

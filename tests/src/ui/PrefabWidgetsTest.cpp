@@ -1,9 +1,9 @@
 // Every widget of the UI framework is authored in a prefab with all its fields, and a clone of a
 // live instance keeps them, pointing into the clone.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "UITestSupport.h"
 #include "engine/prefab/Prefab.h"
@@ -55,7 +55,7 @@ constexpr const char* kWidgets = R"({
                       "m_CheckedSpineOptions": { "m_Color": [0, 1, 0, 1], "m_Freeze": true },
                       "m_UnCheckedSpineOptions": { "m_Loop": false, "m_TimeScale": 2, "m_UnScaleTime": true } },
           "bind": { "m_Group": "/Group", "targetGraphic": "CheckBoxSprite",)"
-              R"( "m_PrototypeObjectTransform": "CheckBoxSprite" } } ],
+                                 R"( "m_PrototypeObjectTransform": "CheckBoxSprite" } } ],
         "children": [ { "name": "CheckBoxSprite", "components": [ { "type": "Image" } ] } ] } ] },
     { "name": "Dots",
       "components": [ { "type": "ToggleGroup" },
@@ -79,7 +79,7 @@ constexpr const char* kWidgets = R"({
         "fields": { "img_sprites": ["coins", "gems"] } } ] },
     { "name": "Press", "components": [ { "script": "UIButtonScale",
         "fields": { "_manualTag": true, "saveScale": [1.5, 1.5, 1], "needBreath": true }, "bind": )"
-            R"({ "tweenTarget": "Face" } } ],
+                                 R"({ "tweenTarget": "Face" } } ],
       "children": [ { "name": "Face" } ] },
     { "name": "Bottom", "components": [ { "script": "UI_BottomAdapter",
         "bind": { "mRectTransform_": ["Content"], "BottomArea": "Area" } } ],
@@ -102,10 +102,10 @@ constexpr const char* kWidgets = R"({
       "children": [ { "name": "Bar", "components": [ { "type": "Scrollbar" } ] },
         { "name": "Pages", "children": [ { "name": "P0", "components": [ { "type": "Toggle", "isOn": false } ] },
                                          { "name": "P1", "components": [ { "type": "Toggle",)"
-                                             R"( "isOn": false } ] } ] } ] },
+                                 R"( "isOn": false } ] } ] } ] },
     { "name": "Fit", "rect": { "sizeDelta": [100, 50] },
       "components": [ { "script": "AutoRectScale", "fields": { "useBig": false }, "bind": )"
-          R"({ "adaptRectTrans": "Frame" } } ],
+                                 R"({ "adaptRectTrans": "Frame" } } ],
       "children": [ { "name": "Frame", "rect": { "sizeDelta": [200, 200] } } ] },
     { "name": "Menu", "components": [ { "type": "Dropdown", "options": ["Sort", "By name", "By level"] },
                                       { "script": "MenuDropDown" } ] },
@@ -140,13 +140,14 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
   engine::GameObject* first = engine::GameObject::Instantiate(*tpl, canvas->transform());
   // A clone of the live instance, as a panel pool or a list cell makes it.
   engine::GameObject* root = engine::GameObject::Instantiate(*first, canvas->transform());
-  using Check = std::function<void(engine::GameObject* root)>;
+  using Check = std::function<void(engine::GameObject * root)>;
   struct Case {
     const char* what;
     Check check;
     bool started = false;  // checked once both copies have run their first frame
   } const cases[] = {
-      {"pager", [](engine::GameObject* r) {
+      {"pager",
+       [](engine::GameObject* r) {
          auto* p = r->transform()->Find("Pager")->gameObject()->GetComponent<HVPageView>();
          ASSERT_TRUE(p);
          EXPECT_FLOAT_EQ(p->duration, 0.4f);
@@ -168,7 +169,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          ASSERT_EQ(p->DragScollVPageArea.size(), 1u);
          EXPECT_TRUE(Inside(p->DragScollVPageArea[0].get(), r, "Pager/Page1"));
        }},
-      {"check box", [](engine::GameObject* r) {
+      {"check box",
+       [](engine::GameObject* r) {
          auto* cb = r->transform()->Find("Group/Check")->gameObject()->GetComponent<UI_CheckBox>();
          ASSERT_TRUE(cb);
          EXPECT_FALSE(cb->m_IsChecked);
@@ -205,7 +207,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_EQ(img->sprite->name, "gems");
          EXPECT_TRUE(img->preserveAspect);
        }},
-      {"page dots", [](engine::GameObject* r) {
+      {"page dots",
+       [](engine::GameObject* r) {
          auto* v = r->transform()->Find("Dots")->gameObject()->GetComponent<ToggleView>();
          ASSERT_TRUE(v);
          EXPECT_EQ(v->pageCount, 2);
@@ -217,7 +220,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_TRUE(Inside(v->parent, r, "Dots"));
          EXPECT_FALSE(v->autoScrollWindow);  // left out of the asset: empty, not an error
        }},
-      {"pulse", [](engine::GameObject* r) {
+      {"pulse",
+       [](engine::GameObject* r) {
          auto* a = r->transform()->Find("Pulse")->gameObject()->GetComponent<AutoTweenScale>();
          ASSERT_TRUE(a);
          EXPECT_EQ(a->ease, static_cast<engine::tween::Ease>(3));
@@ -225,12 +229,14 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          auto* d = r->transform()->Find("Pulse2")->gameObject()->GetComponent<DelayAutoTweenScale>();
          ASSERT_TRUE(d);
        }},
-      {"light", [](engine::GameObject* r) {
+      {"light",
+       [](engine::GameObject* r) {
          auto* l = r->transform()->Find("Light")->gameObject()->GetComponent<LightingAnimation>();
          ASSERT_TRUE(l);
          EXPECT_TRUE(Inside(l->trans, r, "Light/Glow"));
        }},
-      {"red dot", [](engine::GameObject* r) {
+      {"red dot",
+       [](engine::GameObject* r) {
          auto* d = r->transform()->Find("Dot")->gameObject()->GetComponent<RedPointAnimation>();
          ASSERT_TRUE(d);
          // Its rest position is taken where it stands when it wakes, whatever the asset says.
@@ -238,35 +244,40 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_EQ(d->animPosition, engine::Vector2(5, 10));
          EXPECT_EQ(d->position, engine::Vector2(5, 6));
        }},
-      {"outline light", [](engine::GameObject* r) {
+      {"outline light",
+       [](engine::GameObject* r) {
          auto* f = r->transform()->Find("Shine")->gameObject()->GetComponent<BtnOutlineFX>();
          ASSERT_TRUE(f);
          EXPECT_FALSE(f->autoPlayFX);
          EXPECT_TRUE(Inside(f->outlineMat, r, "Shine/outlineMat"));
          EXPECT_EQ(f->starParticle, nullptr);
        }},
-      {"screen cover", [](engine::GameObject* r) {
+      {"screen cover",
+       [](engine::GameObject* r) {
          auto* s = r->transform()->Find("Cover")->gameObject()->GetComponent<AutoScreenScale>();
          ASSERT_TRUE(s);
          EXPECT_TRUE(s->useSelfSize);
          EXPECT_EQ(s->mWidth, 1080);
          EXPECT_EQ(s->mHeight, 2160);
        }},
-      {"sprite set", [](engine::GameObject* r) {
+      {"sprite set",
+       [](engine::GameObject* r) {
          auto* c = r->transform()->Find("Pictures")->gameObject()->GetComponent<ImageSpritesContainer>();
          ASSERT_TRUE(c);
          ASSERT_EQ(c->img_sprites.size(), 2u);
          ASSERT_TRUE(c->GetSprite("gems"));
          EXPECT_EQ(c->GetSprite("gems"), c->img_sprites[1]);
        }},
-      {"press scale", [](engine::GameObject* r) {
+      {"press scale",
+       [](engine::GameObject* r) {
          auto* b = r->transform()->Find("Press")->gameObject()->GetComponent<UIButtonScale>();
          ASSERT_TRUE(b);
          EXPECT_TRUE(b->_manualTag);
          EXPECT_EQ(b->saveScale, engine::Vector3(1.5f, 1.5f, 1));
          EXPECT_TRUE(Inside(b->tweenTarget.get(), r, "Press/Face"));
        }},
-      {"bottom adapter", [](engine::GameObject* r) {
+      {"bottom adapter",
+       [](engine::GameObject* r) {
          auto* a = r->transform()->Find("Bottom")->gameObject()->GetComponent<UI_BottomAdapter>();
          ASSERT_TRUE(a);
          ASSERT_EQ(a->mRectTransform_.size(), 1u);
@@ -274,7 +285,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_TRUE(Inside(a->BottomArea, r, "Bottom/Area"));
          EXPECT_EQ(a->BottomBG, nullptr);
        }},
-      {"notch adapter", [](engine::GameObject* r) {
+      {"notch adapter",
+       [](engine::GameObject* r) {
          using Type = UI_NotchAdapter::AdapterType;
          auto* a = r->transform()->Find("Notch")->gameObject()->GetComponent<UI_NotchAdapter>();
          ASSERT_TRUE(a);
@@ -286,7 +298,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_EQ(a->mAdaptDatas_[2].mRectTransform_, nullptr);  // a record without its rectangle
          EXPECT_EQ(a->mAdaptDatas_[2].mAdapterType_, Type::eSizeDeltaY_Set_AdaptY);
        }},
-      {"carousel", [](engine::GameObject* r) {
+      {"carousel",
+       [](engine::GameObject* r) {
          auto* w = r->transform()->Find("Carousel")->gameObject()->GetComponent<AutoScrollWindow>();
          ASSERT_TRUE(w);
          EXPECT_EQ(w->CellSize, engine::Vector2(200, 100));
@@ -300,7 +313,8 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_FALSE(w->Drag);
          EXPECT_TRUE(Inside(w->viewRectTran.get(), r, "Carousel"));
        }},
-      {"page scroller", [](engine::GameObject* r) {
+      {"page scroller",
+       [](engine::GameObject* r) {
          auto* v = r->transform()->Find("Slides")->gameObject()->GetComponent<AutoMoveScrollView>();
          ASSERT_TRUE(v);
          EXPECT_TRUE(Inside(v->m_Scrollbar, r, "Slides/Bar"));
@@ -324,23 +338,29 @@ TEST_F(PrefabWidgetsTest, EveryWidgetKeepsItsFieldsThroughAClone) {
          EXPECT_FLOAT_EQ(v->currentPage, 1);
          EXPECT_FLOAT_EQ(v->mTargetValue, 0);
          EXPECT_TRUE(v->mNeedMove);
-       }, true},
-      {"cover scale", [](engine::GameObject* r) {
+       },
+       true},
+      {"cover scale",
+       [](engine::GameObject* r) {
          auto* f = r->transform()->Find("Fit")->gameObject()->GetComponent<AutoRectScale>();
          ASSERT_TRUE(f);
          EXPECT_FALSE(f->useBig);
          EXPECT_TRUE(Inside(f->adaptRectTrans, r, "Fit/Frame"));
          EXPECT_EQ(f->transform()->localScale(), engine::Vector3(2, 2, 2));  // fits: the smaller ratio
-       }, true},
-      {"menu drop-down", [](engine::GameObject* r) {
+       },
+       true},
+      {"menu drop-down",
+       [](engine::GameObject* r) {
          auto* go = r->transform()->Find("Menu")->gameObject();
          ASSERT_TRUE(go->GetComponent<MenuDropDown>());
          auto* dd = go->GetComponent<engine::Dropdown>();
          ASSERT_TRUE(dd);
          dd->set_value(2);
          EXPECT_EQ(dd->value(), 0) << "every choice shows the first entry again";
-       }, true},
-      {"label reference", [](engine::GameObject* r) {
+       },
+       true},
+      {"label reference",
+       [](engine::GameObject* r) {
          auto* x = r->transform()->Find("Caption")->gameObject()->GetComponent<TextLabelExtend>();
          ASSERT_TRUE(x);
          EXPECT_TRUE(Inside(x->text, r, "Caption"));
@@ -373,7 +393,7 @@ TEST_F(PrefabWidgetsTest, BadWidgetFieldsAreNamedAtLoad) {
       {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": {"mAdapterType_": 1}}}]})",
        "list of records"},
       {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [)"
-          R"({"mRectTransform_": "Nowhere"}]}}]})",
+       R"({"mRectTransform_": "Nowhere"}]}}]})",
        "Nowhere"},
       {R"({"components": [{"script": "UI_NotchAdapter", "fields": {"mAdaptDatas_": [{"mRectTransfrom_": "."}]}}]})",
        "mRectTransfrom_"},

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 #include "UITestSupport.h"
-#include "engine/ui/ScrollRect.h"
 #include "core/EventManager.h"
+#include "engine/prefab/Prefab.h"
+#include "engine/ui/ScrollRect.h"
 #include "ui/ScreenAdapters.h"
 #include "ui/UIHooks.h"
 #include "ui/UIScripts.h"
-#include "engine/prefab/Prefab.h"
 
 namespace kastel::test {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(ScreenAdaptersTest, NotchAdapterAppliesItsRecordsBelowACutOut) {
                        {"mAdapterType_": 0}]}}],
     "children": [{"name": "Pos", "rect": {"sizeDelta": [100, 100]}}, {"name": "Max", "rect": {"sizeDelta": [100, 100]}},
                  {"name": "Set", "rect": {"sizeDelta": [100, 100]}}, {"name": "Less", "rect": {"sizeDelta": [100,)"
-                     R"( 100]}}]})";
+                                 R"( 100]}}]})";
   std::string error;
   auto tpl = engine::PrefabLoader::BuildFromJson(kNotch, "Top", error);
   ASSERT_TRUE(tpl) << error;

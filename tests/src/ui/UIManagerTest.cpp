@@ -27,7 +27,8 @@ TEST_F(RefreshBusTest, OwnersRunByOwnActiveFlagAndDestroyedOnesAreDropped) {
   auto* b = Owner("b", parent);
   auto* c = Owner("c");
   auto add = [&](engine::GameObject* o, const std::string& tag) {
-    UI_Manager::RegisterRefreshEvent(o, [this, tag](const std::string& p) { calls.push_back(tag + ":" + p); }, "G");
+    UI_Manager::RegisterRefreshEvent(
+        o, [this, tag](const std::string& p) { calls.push_back(tag + ":" + p); }, "G");
   };
   add(a, "a");
   add(a, "a");  // the same owner twice: one event, two listeners
@@ -47,8 +48,10 @@ TEST_F(RefreshBusTest, OwnersRunByOwnActiveFlagAndDestroyedOnesAreDropped) {
 
 TEST_F(RefreshBusTest, UnregisteringByOwnerKeepsTheGroupsAndUnknownGroupsAreSilent) {
   auto* a = Owner("a");
-  UI_Manager::RegisterRefreshEvent(a, [this](const std::string&) { calls.push_back("1"); }, "G1");
-  UI_Manager::RegisterRefreshEvent(a, [this](const std::string&) { calls.push_back("2"); }, "G2");
+  UI_Manager::RegisterRefreshEvent(
+      a, [this](const std::string&) { calls.push_back("1"); }, "G1");
+  UI_Manager::RegisterRefreshEvent(
+      a, [this](const std::string&) { calls.push_back("2"); }, "G2");
   UI_Manager::InvokeRefreshEvent("", "UnFoldControl");
   UI_Manager::UnRegisterRefreshEvent("NoSuchGroup");
   UI_Manager::UnRegisterRefreshEvent(a);
@@ -66,12 +69,16 @@ TEST_F(RefreshBusTest, ListenerThatRegistersDuringARaiseIsSafe) {
   auto* a = Owner("a");
   auto* b = Owner("b");
   engine::Ref<engine::GameObject> bRef(b);
-  UI_Manager::RegisterRefreshEvent(a, [&](const std::string&) {
-    calls.push_back("a");
-    if (!bRef) return;
-    UI_Manager::RegisterRefreshEvent(bRef.get(), [&](const std::string&) { calls.push_back("b"); }, "G");
-    engine::Object::DestroyImmediate(bRef.get());
-  }, "G");
+  UI_Manager::RegisterRefreshEvent(
+      a,
+      [&](const std::string&) {
+        calls.push_back("a");
+        if (!bRef) return;
+        UI_Manager::RegisterRefreshEvent(
+            bRef.get(), [&](const std::string&) { calls.push_back("b"); }, "G");
+        engine::Object::DestroyImmediate(bRef.get());
+      },
+      "G");
   UI_Manager::InvokeRefreshEvent("", "G");
   UI_Manager::InvokeRefreshEvent("", "G");
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "a"}));

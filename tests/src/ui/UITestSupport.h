@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Event.h"
-#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
@@ -33,7 +33,8 @@ class UITest : public ScreenUI<> {
     c->AddComponent<engine::GraphicRaycaster>();
     return c;
   }
-  static engine::GameObject* Child(engine::GameObject* parent, const std::string& name, engine::Vector2 size = {100, 100}) {
+  static engine::GameObject* Child(engine::GameObject* parent, const std::string& name,
+                                   engine::Vector2 size = {100, 100}) {
     auto* go = engine::GameObject::CreateChild(parent->transform(), name, true);
     go->rectTransform()->sizeDelta = size;
     return go;

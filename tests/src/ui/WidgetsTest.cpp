@@ -44,7 +44,8 @@ TEST_F(DragListTest, CollectionFramesLiveOnlyNearTheViewportCentre) {
   frames[1].localPos = {0, -2999, 0};
   frames[2].localPos = {0, -3001, 0};
   list->Init(
-      view, frames, [&](const std::string& name, engine::Transform* p) {
+      view, frames,
+      [&](const std::string& name, engine::Transform* p) {
         EXPECT_EQ(name, "UI_CollectionsFrame");
         return Create(p);
       },

@@ -9,18 +9,18 @@
 //   items - the item and loot tables and what a player can come to hold
 //   startup steps - the steps the code names and their owners
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "SourceScan.h"
 #include "core/StartupSteps.h"
@@ -35,7 +35,8 @@ namespace {
 // Panels the code opens by name: the name a request carries ("UIPanelDataBase(\"UIPanel_Store\"",
 // "UIPanelData_ItemTip(\"UIPanel_ShowRareTip\"") and the names handed to the show, hide and open doors.
 std::vector<Use> PanelsTheCodeOpens() {
-  std::vector<Use> out = ScanSources(std::regex(R"re((?:Data[A-Za-z_0-9]*|DataBase)>?\(\s*"(UI[A-Za-z_0-9]+)")re"), "\"UI");
+  std::vector<Use> out =
+      ScanSources(std::regex(R"re((?:Data[A-Za-z_0-9]*|DataBase)>?\(\s*"(UI[A-Za-z_0-9]+)")re"), "\"UI");
   const std::regex literal(R"re("(UI[A-Za-z_0-9]+)")re");
   for (auto& call : ScanSources(std::regex(R"re((?:openPanel|ShowUI|HideUI)\(([^;]*);)re"), "\"UI")) {
     for (std::sregex_iterator m(call.name.begin(), call.name.end(), literal), end; m != end; ++m)
@@ -129,13 +130,16 @@ TEST(ContentWalk, EveryTableTheCodeReadsShips) {
 
 // Remote values read by a literal key, a key constant, or a row of the activity list.
 std::vector<Use> RemoteKeysTheCodeReads() {
-  std::vector<Use> out = ScanSources(std::regex(
-      R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|)re"
-      R"re(GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
+  std::vector<Use> out = ScanSources(
+      std::regex(R"re((?:GetRemoteConfig_String|GetRemoteConfig_Int|)re"
+                 R"re(GetRemoteConfigString|GetRemoteConfigInt|RemoteConfigString|Remote)\(\s*"([A-Za-z_0-9]+)")re"),
       "Remote");
-  for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey")) out.push_back(u);
+  for (auto& u : ScanSources(std::regex(R"re((?:RemoteKey|k_RemoteKey)\s*=\s*"([A-Za-z_0-9]+)")re"), "RemoteKey"))
+    out.push_back(u);
   for (auto& u : ScanSources(std::regex(R"re(\{ActivityType::[A-Za-z0-9_]+,)re"
-      R"re(\s*"([A-Za-z_0-9]+)")re"), "{ActivityType::")) out.push_back(u);
+                                        R"re(\s*"([A-Za-z_0-9]+)")re"),
+                             "{ActivityType::"))
+    out.push_back(u);
   return out;
 }
 
@@ -166,12 +170,13 @@ TEST(ContentWalk, EveryRemoteValueTheCodeReadsHasADefaultOrMayBeAbsent) {
       EXPECT_FALSE(defaults.contains(u.name)) << u.name << " has a default now: take it off the list of absent keys";
       continue;
     }
-    EXPECT_TRUE(defaults.contains(u.name)) << "remote value " << u.name << " (" << u.where << ") has no default in "
-                                           << path;
+    EXPECT_TRUE(defaults.contains(u.name))
+        << "remote value " << u.name << " (" << u.where << ") has no default in " << path;
   }
   for (auto& [name, why] : mayBeAbsent) EXPECT_TRUE(seen.count(name)) << name << " is no longer read by the code";
   // A default nothing reads is a setting that does nothing.
-  for (auto& [key, value] : defaults.items()) EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
+  for (auto& [key, value] : defaults.items())
+    EXPECT_TRUE(seen.count(key)) << "default " << key << " is read by no code";
 }
 
 // Every text key the shipped layouts, tables and data name ("Obj/...", "UI/...", "Item/...",
@@ -195,12 +200,13 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
   };
   size_t seen = 0;
   std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
-                                                                           const std::string& file) {
+                                                                            const std::string& file) {
     if (v.is_object() || v.is_array()) {
       for (auto& x : v) walk(x, file);
     } else if (v.is_string() && std::regex_match(v.get<std::string>(), key)) {
       ++seen;
-      EXPECT_TRUE(known(v.get<std::string>())) << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
+      EXPECT_TRUE(known(v.get<std::string>()))
+          << "\"" << v.get<std::string>() << "\" in " << file << " has no English term";
     }
   };
   for (const char* folder : {"prefabs", "config", "data"})
@@ -215,9 +221,11 @@ TEST(ContentWalk, EveryTextKeyTheShippedFilesNameHasAnEnglishTerm) {
 // Every tutorial the code starts by name (the run doors, and the chest popups' names) is authored,
 // begins with its start step and ends with its end step.
 TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
-  std::vector<Use> names = ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
+  std::vector<Use> names =
+      ScanSources(std::regex(R"re((?:RunTutor|runTutorWithName)\(\s*"([A-Za-z0-9_]+)")re"), "Tutor");
   for (auto& u : ScanSources(std::regex(R"re(TutorialName\(\) const override \)re"
-      R"re({ return "([A-Za-z0-9_]+)")re"), "TutorialName"))
+                                        R"re({ return "([A-Za-z0-9_]+)")re"),
+                             "TutorialName"))
     names.push_back(u);
   ASSERT_FALSE(names.empty());
   std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
@@ -242,7 +250,8 @@ TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
 // The shipped item table, keyed by asset name.
 std::map<std::string, nlohmann::json> ShippedItems() {
   std::map<std::string, nlohmann::json> out;
-  const nlohmann::json j = nlohmann::json::parse(ReadText(AssetsDir() + "/config/MergeObjectConfig.json"), nullptr, false);
+  const nlohmann::json j =
+      nlohmann::json::parse(ReadText(AssetsDir() + "/config/MergeObjectConfig.json"), nullptr, false);
   if (!j.is_object() || j.empty()) return out;
   for (auto& [row, r] : j.begin()->items())
     if (r.contains("PrefabName")) out[r["PrefabName"].get<std::string>()] = r;
@@ -333,15 +342,14 @@ std::set<std::string> Reach(const std::map<std::string, nlohmann::json>& items,
 
 TEST(ContentWalk, EveryCategoryWithBoardRulesShipsAnItem) {
   // The categories the board acts on; "opened", "used" and "swallowT" have no rules of their own.
-  const std::vector<std::string> withRules = {
-      "simple",     "container", "consumable", "finiteContainer", "boxed",    "produced", "wake",
-      "dualSkills", "modelSwitch", "booster",  "timeBoster",      "taskBox",  "universal", "splitUp",
-      "clean",      "swallowC",  "swallowZ",   "swallowF"};
-  const std::vector<std::string> byNumber = {"simple",   "container", "consumable", "finiteContainer", "boxed",
-                                             "opened",   "produced",  "wake",       "dualSkills",      "modelSwitch",
-                                             "booster",  "timeBoster", "taskBox",   "universal",       "splitUp",
-                                             "used",     "clean",     "swallowC",   "swallowZ",        "swallowT",
-                                             "swallowF"};
+  const std::vector<std::string> withRules = {"simple",     "container", "consumable", "finiteContainer", "boxed",
+                                              "produced",   "wake",      "dualSkills", "modelSwitch",     "booster",
+                                              "timeBoster", "taskBox",   "universal",  "splitUp",         "clean",
+                                              "swallowC",   "swallowZ",  "swallowF"};
+  const std::vector<std::string> byNumber = {
+      "simple",  "container",  "consumable",  "finiteContainer", "boxed",      "opened",   "produced",
+      "wake",    "dualSkills", "modelSwitch", "booster",         "timeBoster", "taskBox",  "universal",
+      "splitUp", "used",       "clean",       "swallowC",        "swallowZ",   "swallowT", "swallowF"};
   std::map<std::string, std::vector<std::string>> shipped;
   for (auto& [name, row] : ShippedItems()) {
     std::string category = CellText(row, "Categories");
@@ -358,7 +366,8 @@ TEST(ContentWalk, EveryCategoryWithBoardRulesShipsAnItem) {
   const auto items = ShippedItems();
   const auto loot = ShippedLoot();
   auto read = [&](const std::string& table, const std::vector<std::string>& columns, auto accept) {
-    const nlohmann::json j = nlohmann::json::parse(ReadText(AssetsDir() + "/config/" + table + ".json"), nullptr, false);
+    const nlohmann::json j =
+        nlohmann::json::parse(ReadText(AssetsDir() + "/config/" + table + ".json"), nullptr, false);
     ASSERT_TRUE(j.is_object() && !j.empty()) << table;
     for (auto& [key, row] : j.begin()->items()) {
       if (!accept(row)) continue;
@@ -373,9 +382,8 @@ TEST(ContentWalk, EveryCategoryWithBoardRulesShipsAnItem) {
   };
   auto any = [](const nlohmann::json&) { return true; };
   read("MergeMapConfig", {"Prefab"}, any);
-  read("Goals_Main", {"Rewards_"}, [](const nlohmann::json& row) {
-    return std::atoi(CellText(row, "Goal_ID").c_str()) <= 15;
-  });
+  read("Goals_Main", {"Rewards_"},
+       [](const nlohmann::json& row) { return std::atoi(CellText(row, "Goal_ID").c_str()) <= 15; });
   for (const char* chests : {"LevelAndReward", "StarReward", "ChapterReward", "MergeShopNormal", "RandomItemPond"})
     read(chests, {}, any);
   std::set<std::string> met;
@@ -402,7 +410,7 @@ TEST(ContentWalk, EveryItemCanBeGivenToAPlayer) {
     if (e.path().extension() != ".json" || table == "MergeObjectConfig" || table == "LootTable") continue;
     const nlohmann::json j = nlohmann::json::parse(ReadText(e.path()), nullptr, false);
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
-                                                                             const std::string& column) {
+                                                                              const std::string& column) {
       if (v.is_object()) {
         for (auto& [k, x] : v.items()) walk(x, k);
       } else if (v.is_array()) {
@@ -457,9 +465,9 @@ const std::map<std::string, std::string> kOwnerFolder = {
     {"events/festival", "events/festival/"},
     {"social", "social/"},
 };
-const std::vector<std::string> kRankedSubFolders = {"shell/cloud/", "shell/settings/", "shop/ads/", "shop/offers/",
-                                                    "shop/page/", "events/festival/", "board/model/", "board/view/",
-                                                    "board/panels/"};
+const std::vector<std::string> kRankedSubFolders = {"shell/cloud/", "shell/settings/", "shop/ads/",
+                                                    "shop/offers/", "shop/page/",      "events/festival/",
+                                                    "board/model/", "board/view/",     "board/panels/"};
 
 std::string OwnerOf(const std::string& step) {
   std::string owner;
@@ -479,16 +487,19 @@ bool InOwnersFolder(const std::string& owner, const std::string& file) {
 }
 
 TEST(ContentWalk, EveryStartupStepTheCodeNamesIsListedAndRegisteredByItsOwner) {
-  std::vector<Use> run = ScanSources(std::regex(R"re(StartupSteps::(?:Step|RunRoutine)\(\s*"([^"]+)")re"), "StartupSteps::");
+  std::vector<Use> run =
+      ScanSources(std::regex(R"re(StartupSteps::(?:Step|RunRoutine)\(\s*"([^"]+)")re"), "StartupSteps::");
   for (auto& u : ScanSources(std::regex(R"re(ChainStep\(\s*"([^"]+)")re"), "ChainStep")) run.push_back(u);
   // The game manager's batches: `for (const char* s : {...}) core::StartupSteps::Step(s);`.
   const std::regex literal(R"re("([^"]+)")re");
   for (auto& list : ScanSources(std::regex(R"re(for \(const char\* s : \)re"
-      R"re({([^}]*)\}\)\s*core::StartupSteps::Step)re"), "StartupSteps::Step"))
+                                           R"re({([^}]*)\}\)\s*core::StartupSteps::Step)re"),
+                                "StartupSteps::Step"))
     for (std::sregex_iterator m(list.name.begin(), list.name.end(), literal), end; m != end; ++m)
       run.push_back({(*m)[1].str(), list.where});
   ASSERT_FALSE(run.empty());
-  for (auto& u : run) EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
+  for (auto& u : run)
+    EXPECT_TRUE(core::StartupSteps::Declared(u.name)) << u.name << " (" << u.where << ") is run but not listed";
 
   // Registered by another folder than the owner's: the rows say why the lead keeps them for now.
   const std::map<std::string, std::string> borrowed = {};

@@ -1,10 +1,10 @@
 // The idle rule of src/STYLE.md: a frame of an idle board or menu, headless, allocates nothing. The
 // allocations are counted at the allocator (every thread, every library), the way the benchmarks
 // count them; a count, not a time, so it holds on a loaded machine too.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstddef>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeLevelManager.h"
 #include "board/view/MergeController.h"

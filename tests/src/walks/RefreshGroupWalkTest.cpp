@@ -1,12 +1,12 @@
 // The refresh bus's groups are names in text: a raise nobody listens to, or a listener of a group
 // nobody raises, does nothing and says nothing. This walk reads every group name the sources use
 // and holds it against the one list in ui/RefreshGroups.h.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "SourceScan.h"
 #include "ui/RefreshGroups.h"
@@ -70,14 +70,21 @@ TEST(RefreshGroupWalk, EveryRaisedGroupIsListedAndHeardAndEveryListenerIsRaised)
     if (file.text.find("RefreshEvent") == std::string::npos) continue;
     for (std::sregex_iterator m(file.text.begin(), file.text.end(), quoted), end; m != end; ++m) {
       const std::string name = (*m)[1].str();
-      const bool looksLikeGroup = listed.count(name) || name.rfind("Refresh", 0) == 0 || name.rfind("page_Play_", 0) == 0;
+      const bool looksLikeGroup =
+          listed.count(name) || name.rfind("Refresh", 0) == 0 || name.rfind("page_Play_", 0) == 0;
       if (!looksLikeGroup) continue;
       const auto line = 1 + std::count(file.text.begin(), file.text.begin() + m->position(0), '\n');
       const std::string where = file.path + ":" + std::to_string(line);
       switch (UseAt(file, m->position(0))) {
-        case Use::raised: raisedAt[name].insert(where); break;
-        case Use::listened: listenedAt[name].insert(where); break;
-        case Use::unknown: ADD_FAILURE() << where << ": \"" << name << "\" is neither raised nor listened to"; break;
+        case Use::raised:
+          raisedAt[name].insert(where);
+          break;
+        case Use::listened:
+          listenedAt[name].insert(where);
+          break;
+        case Use::unknown:
+          ADD_FAILURE() << where << ": \"" << name << "\" is neither raised nor listened to";
+          break;
       }
     }
   }
@@ -88,7 +95,8 @@ TEST(RefreshGroupWalk, EveryRaisedGroupIsListedAndHeardAndEveryListenerIsRaised)
       continue;
     }
     if (row->second.listened)
-      EXPECT_TRUE(listenedAt.count(name)) << "\"" << name << "\" is raised at " << *where.begin() << " but nothing listens";
+      EXPECT_TRUE(listenedAt.count(name))
+          << "\"" << name << "\" is raised at " << *where.begin() << " but nothing listens";
   }
   for (const auto& [name, where] : listenedAt) {
     EXPECT_TRUE(listed.count(name)) << "\"" << name << "\" listened at " << *where.begin() << " is not in the list";
@@ -106,8 +114,11 @@ TEST(RefreshGroupWalk, TheListKnowsItsGroupsAndTheDefault) {
   struct Case {
     const char* group;
     bool listed;
-  } cases[] = {{"RefreshCurrency_Coins", true}, {"default", true}, {"UnFoldControl", true},
-               {"RefreshCurrency_coins", false}, {"", false}};
+  } cases[] = {{"RefreshCurrency_Coins", true},
+               {"default", true},
+               {"UnFoldControl", true},
+               {"RefreshCurrency_coins", false},
+               {"", false}};
   for (const auto& c : cases) EXPECT_EQ(TorvelCore::IsRefreshGroup(c.group), c.listed) << c.group;
 }
 

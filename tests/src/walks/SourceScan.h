@@ -59,10 +59,13 @@ std::vector<Use> ScanSourcesWhere(const std::regex& pattern, Accept only, const 
   return out;
 }
 inline std::vector<Use> ScanSources(const std::regex& pattern, const std::string& needle = "") {
-  return ScanSourcesWhere(pattern, [](const std::string&) { return true; }, needle);
+  return ScanSourcesWhere(
+      pattern, [](const std::string&) { return true; }, needle);
 }
 
-inline std::string AssetsDir() { return KASTEL_DEFAULT_ASSETS; }
+inline std::string AssetsDir() {
+  return KASTEL_DEFAULT_ASSETS;
+}
 
 // File names (without extension) of a shipped folder.
 inline std::set<std::string> ShippedNames(const std::string& folder, const std::string& ext = ".json") {

@@ -2,15 +2,15 @@
 // who is sent a link, copies the id, opens the leaderboards, the achievements and the terms of use,
 // rates the game highly and then quits finds each of those calls in the profile's
 // native_events.jsonl, and the game stays where it was (the settings page) with a clean log.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "harness/Harness.h"
 #include "src/session/SessionSupport.h"
@@ -31,15 +31,17 @@ std::vector<json> NativeEvents(const std::string& profile) {
 TEST(StandInLogsTest, AnalyticsStorePagesLinksLeaderboardsAchievementsNotificationsAndTheClipboardAreOnlyLogged) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                                   kEnv, dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   std::filesystem::remove(profile + "/native_events.jsonl");
   // The platform pushes a link to open, as an operator would list it in native.json.
   json settings = json::parse(FileText(profile + "/native.json"), nullptr, false);
   ASSERT_TRUE(settings.is_object());
-  settings["promotion"]["game_messages"] = json::parse(R"([{"delay_ms": 3000, "text": "promote|https://kastel.example/news"}])");
+  settings["promotion"]["game_messages"] =
+      json::parse(R"([{"delay_ms": 3000, "text": "promote|https://kastel.example/news"}])");
   std::ofstream(profile + "/native.json") << settings.dump(1);
 
   const std::string script = R"(waitobject Page2/Btn_Start 40
@@ -64,14 +66,15 @@ wait 1
 waitobject UIPanel_Setting/btn_Close 1
 )";
   std::ofstream(dir.path() + "/limits.txt") << script;
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/limits.txt"},
-                                 kEnv, dir.path() + "/err1.txt");
+  ProcessResult run = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/limits.txt"},
+      kEnv, dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* bad : {"[error]", "[warning]", "script line", "unknown method"})
     EXPECT_EQ(run.err.find(bad), std::string::npos) << bad << " in:\n" << run.err;
 
-  const json links = json::parse(FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/data/SettingsLinks.json"), nullptr, false);
+  const json links =
+      json::parse(FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/data/SettingsLinks.json"), nullptr, false);
   ASSERT_TRUE(links.is_object());
   const std::vector<json> events = NativeEvents(profile);
   struct Logged {
@@ -82,7 +85,8 @@ waitobject UIPanel_Setting/btn_Close 1
   const Logged cases[] = {
       {"the analytics report of an activity's start", "trackActivityStart",
        [](const json& a) { return !a.empty() && a[0].is_string(); }},
-      {"the copied player id", "copyText", [](const json& a) { return a.size() == 1 && !a[0].get<std::string>().empty(); }},
+      {"the copied player id", "copyText",
+       [](const json& a) { return a.size() == 1 && !a[0].get<std::string>().empty(); }},
       {"the leaderboards", "showGoogleLeaderBoards", [](const json& a) { return a.empty(); }},
       {"the achievements", "showGoogleAchievements", [](const json& a) { return a.empty(); }},
       {"the link a game message opens", "openUrl",

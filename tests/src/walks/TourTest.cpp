@@ -3,17 +3,17 @@
 // Xvfb; the screens that need a date or listed messages have their own short tours. Each screen's
 // named children must be there (the script waits for them), each screenshot must show a picture, and
 // the log must hold no error or warning, no unknown native method and no unfilled slot.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "OpenSlots.h"
 #include "engine/render/Texture.h"
@@ -55,7 +55,8 @@ bool OpenSlotLine(const std::string& line) {
 
 // Lines of the log that a healthy tour never writes.
 std::vector<std::string> BadLines(const std::string& log) {
-  static const char* const marks[] = {"[error]", "[warning]", "unknown method", "is not filled", "script line", "Data not exist"};
+  static const char* const marks[] = {"[error]",       "[warning]",   "unknown method",
+                                      "is not filled", "script line", "Data not exist"};
   std::vector<std::string> bad;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);)
@@ -87,13 +88,15 @@ struct TourRun {
   const char* gifts;   // the stored gift queue, or empty
 };
 
-void PrintTo(const TourRun& run, std::ostream* out) { *out << run.name; }
+void PrintTo(const TourRun& run, std::ostream* out) {
+  *out << run.name;
+}
 
 // Lists the shipped example in-app messages in the profile's native.json, as an operator would.
 bool ListExampleMessages(const std::string& profile) {
   nlohmann::json settings = nlohmann::json::parse(FileText(profile + "/native.json"), nullptr, false);
-  nlohmann::json listed =
-      nlohmann::json::parse(FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/data/in_app_messages.example.json"), nullptr, false);
+  nlohmann::json listed = nlohmann::json::parse(
+      FileText(std::string(KASTEL_DEFAULT_ASSETS) + "/data/in_app_messages.example.json"), nullptr, false);
   if (!settings.is_object() || !listed.is_array()) return false;
   settings["promotion"]["in_app_messages"] = listed;
   std::ofstream(profile + "/native.json") << settings.dump(1);
@@ -116,16 +119,18 @@ TEST_P(TourTest, EveryScreenShowsItsPartsAndTheLogStaysClean) {
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
   // On the tour's own date: the server's time never runs back to an earlier one.
-  std::vector<std::string> firstArgs = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"};
+  std::vector<std::string> firstArgs = {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile,
+                                        "--frames",        "300"};
   if (*run.date) firstArgs.insert(firstArgs.end(), {"--date", run.date});
   ProcessResult first = RunProcess(firstArgs, env, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelTwelve(profile + "/native.db"));
   if (run.messages) ASSERT_TRUE(ListExampleMessages(profile));
   if (*run.gifts)
-    ASSERT_TRUE(Exec(profile + "/native.db",
-                     "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'GiftPackage', 4, NULL, ?1)",
-                     run.gifts));
+    ASSERT_TRUE(
+        Exec(profile + "/native.db",
+             "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'GiftPackage', 4, NULL, ?1)",
+             run.gifts));
 
   std::vector<std::string> argv;
   std::map<std::string, std::string> runEnv = env;
@@ -163,13 +168,14 @@ constexpr const char* kQueuedPacks = R"({"GiftIndexList":[1002,1003],"PushGiftEn
 
 // The whole tour headless and in a window; the offers of a saving-pot week with in-app messages, a
 // festival, each on its date, and the timed packs a player's queue holds.
-INSTANTIATE_TEST_SUITE_P(Runs, TourTest,
-                         ::testing::Values(TourRun{"headless", false, "tour.script", "", false, ""},
-                                           TourRun{"window", true, "tour.script", "", false, ""},
-                                           TourRun{"offers", false, "tour-offers.script", "2026-01-04T12:00:00Z", true, ""},
-                                           TourRun{"festival", false, "tour-festival.script", "2023-12-25T12:00:00Z", false, ""},
-                                           TourRun{"gifts", false, "tour-gifts.script", "", false, kQueuedPacks}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TourTest,
+    ::testing::Values(TourRun{"headless", false, "tour.script", "", false, ""},
+                      TourRun{"window", true, "tour.script", "", false, ""},
+                      TourRun{"offers", false, "tour-offers.script", "2026-01-04T12:00:00Z", true, ""},
+                      TourRun{"festival", false, "tour-festival.script", "2023-12-25T12:00:00Z", false, ""},
+                      TourRun{"gifts", false, "tour-gifts.script", "", false, kQueuedPacks}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kastel::test

@@ -2,14 +2,14 @@
 // every interface is filled, every named step registered, every table loader given its reader. The
 // few that stay empty are listed with the reason, and a listed one that gets filled fails, so the
 // list stays exact.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "OpenSlots.h"
 #include "SourceScan.h"
@@ -43,7 +43,8 @@ TEST_F(WiringWalkTest, NoSlotStepOrTableLoaderIsLeftEmpty) {
 
   // A loader without its reader would keep its tables unread and say nothing.
   for (int b = 1; b <= 3; ++b)
-    for (auto& loader : GameConfig::Batch(b)) EXPECT_TRUE(loader.load) << "table loader " << loader.name << " has no reader";
+    for (auto& loader : GameConfig::Batch(b))
+      EXPECT_TRUE(loader.load) << "table loader " << loader.name << " has no reader";
   EXPECT_TRUE(errors_.empty()) << "a healthy start logs no error; first: " << (errors_.empty() ? "" : errors_.front());
 }
 
@@ -74,10 +75,14 @@ int RankOf(const std::vector<std::string>& order, const std::string& path) {
 }
 
 // Owners that are built pieces rather than folders, with the folder whose install fills them.
-const std::map<std::string, std::string> kOwnerFolders = {
-    {"board", "board/model"},           {"board/play", "board/view"},   {"shell/menu", "shell"},
-    {"shop/stock", "shop"},             {"shop/billing", "shop"},       {"tutorial/guide", "tutorial"},
-    {"collection book", "progress/collection"}, {"cloud save", "shell/cloud"}};
+const std::map<std::string, std::string> kOwnerFolders = {{"board", "board/model"},
+                                                          {"board/play", "board/view"},
+                                                          {"shell/menu", "shell"},
+                                                          {"shop/stock", "shop"},
+                                                          {"shop/billing", "shop"},
+                                                          {"tutorial/guide", "tutorial"},
+                                                          {"collection book", "progress/collection"},
+                                                          {"cloud save", "shell/cloud"}};
 
 // A slot is a call upward: its owner ranks above the folder that declares its interface. One filled
 // from below is a downward call dressed as a slot and should be a plain call.
@@ -86,7 +91,8 @@ TEST(SlotDirectionWalk, NoSlotIsOwnedBelowItsInterface) {
   ASSERT_FALSE(order.empty()) << "no folder order in scripts/check-layering";
   std::map<std::string, std::string> interfaceFolder;
   const std::regex decl(R"(KASTEL_(?:STATIC_)?SLOTS\(([A-Za-z_:]+),)");
-  for (const auto& use : ScanSourcesWhere(decl, [](const std::string& p) { return p != "core/Slots.h"; }, "_SLOTS("))
+  for (const auto& use : ScanSourcesWhere(
+           decl, [](const std::string& p) { return p != "core/Slots.h"; }, "_SLOTS("))
     interfaceFolder[use.name] = use.where.substr(0, use.where.find(':'));
   const auto& left = DownwardSlotsLeft();
   std::set<std::string> leftSeen;
@@ -106,7 +112,8 @@ TEST(SlotDirectionWalk, NoSlotIsOwnedBelowItsInterface) {
     ADD_FAILURE() << key << " is owned by " << s.owner << ", below " << declared->second
                   << ": call it plainly instead of through a slot";
   });
-  for (const auto& key : left) EXPECT_TRUE(leftSeen.count(key)) << key << " is no longer a downward slot: take it off the list";
+  for (const auto& key : left)
+    EXPECT_TRUE(leftSeen.count(key)) << key << " is no longer a downward slot: take it off the list";
 }
 
 }  // namespace

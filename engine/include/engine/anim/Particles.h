@@ -55,14 +55,17 @@ class Body2D : public MonoBehaviour {
  public:
   Vector2 velocity;
   float mass = 1;
-  float drag = 0;           // linear damping per second
+  float drag = 0;  // linear damping per second
   float gravityScale = 1;
   float bounciness = 0.5f;  // share of speed kept by a bounce
   bool simulated = true;
   static constexpr float kGravity = -9.81f * 100;  // UI units (pixels) per second squared
 
   // A rectangle in the parent's local space that the position stays inside.
-  void SetBounds(Rect r) { bounds_ = r; hasBounds_ = true; }
+  void SetBounds(Rect r) {
+    bounds_ = r;
+    hasBounds_ = true;
+  }
   void ClearBounds() { hasBounds_ = false; }
   bool hasBounds() const { return hasBounds_; }
   Rect bounds() const { return bounds_; }

@@ -38,7 +38,7 @@ struct TrackEntry {
   float trackTime = 0;  // seconds played, loops included
   float duration = 0;
   float timeScale = 1;
-  float delay = 0;      // queued entries wait this long after the previous one
+  float delay = 0;  // queued entries wait this long after the previous one
   bool IsComplete() const { return !loop && trackTime >= duration; }
   std::function<void(TrackEntry&)> onComplete;
 };

@@ -20,7 +20,10 @@ struct DownloadStatus {
   int64_t downloadedBytes = 0;
   int64_t totalBytes = 0;
   bool isDone = false;
-  float percent() const { return totalBytes > 0 ? static_cast<float>(downloadedBytes) / static_cast<float>(totalBytes) : (isDone ? 1.0f : 0.0f); }
+  float percent() const {
+    return totalBytes > 0 ? static_cast<float>(downloadedBytes) / static_cast<float>(totalBytes)
+                          : (isDone ? 1.0f : 0.0f);
+  }
 };
 
 namespace detail {
@@ -47,7 +50,7 @@ struct OpState : AsyncOperation {
   std::atomic<int64_t> bytesDone{0};
   std::atomic<int64_t> bytesTotal{0};
   std::atomic<bool> workerDone{false};
-  std::mutex mu;  // guards the worker's hand-over below
+  std::mutex mu;                 // guards the worker's hand-over below
   std::function<void()> finish;  // set by the worker; run on the main thread
 
   bool isDone() const override { return done; }

@@ -80,7 +80,7 @@ struct LoadContext {
   const CatalogEntry* entry = nullptr;
   std::string address;  // as asked, with a sub-name
   std::string subName;
-  std::string path;     // absolute
+  std::string path;  // absolute
   std::string* error = nullptr;
   bool ReadAll(std::string& out) const;
 };
@@ -103,18 +103,48 @@ struct AssetMaker {
     }
   }
 };
-template <> struct AssetMaker<GameObject> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<SpriteAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<TextAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<SpriteAtlas> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<DataAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<FontAsset> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<AudioClip> { static std::shared_ptr<void> Make(const LoadContext& c); };
-template <> struct AssetMaker<Texture2D> { static std::shared_ptr<void> Make(const LoadContext& c); };
+template <>
+struct AssetMaker<GameObject> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<SpriteAsset> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<TextAsset> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<SpriteAtlas> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<DataAsset> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<FontAsset> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<AudioClip> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
+template <>
+struct AssetMaker<Texture2D> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
 // The text engine's font from a font entry's faces.
-template <> struct AssetMaker<Font> { static std::shared_ptr<void> Make(const LoadContext& c); };
+template <>
+struct AssetMaker<Font> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
 // The renderer's sprite: the picture file, or the key's placeholder when there is none.
-template <> struct AssetMaker<Sprite> { static std::shared_ptr<void> Make(const LoadContext& c); };
+template <>
+struct AssetMaker<Sprite> {
+  static std::shared_ptr<void> Make(const LoadContext& c);
+};
 
 class Loader {
  public:
@@ -156,7 +186,9 @@ class Loader {
   // Gives a handle back: a load's reference on its key is dropped (the asset is unloaded when no
   // reference is left); an instantiation's object is released as by ReleaseInstance.
   template <class T>
-  static void Release(const AsyncOperationHandle<T>& h) { ReleaseState(h.state()); }
+  static void Release(const AsyncOperationHandle<T>& h) {
+    ReleaseState(h.state());
+  }
   // Gives back one reference on whichever key loaded this asset object; false when none did.
   static bool ReleaseAsset(const void* asset);
   // Destroys an instance made by InstantiateAsync and drops its reference; false for other objects.

@@ -15,13 +15,13 @@ const char* AssetTypeName(AssetType t);
 struct CatalogEntry {
   std::string key;
   AssetType type = AssetType::Unknown;
-  std::string path;                 // relative to the assets folder, or to the remote source
-  std::vector<std::string> labels;  // e.g. "preload"
-  std::string group = "local";      // "local" or "remote"
-  std::vector<std::string> deps;    // keys that must be downloaded with this one
-  int64_t size = -1;                // download size in bytes; -1: ask the source
-  std::vector<std::string> files;   // fonts: faces in fallback order (relative, or system fonts)
-  std::vector<std::string> sprites; // atlases (and picture folders): the sprite names held
+  std::string path;                  // relative to the assets folder, or to the remote source
+  std::vector<std::string> labels;   // e.g. "preload"
+  std::string group = "local";       // "local" or "remote"
+  std::vector<std::string> deps;     // keys that must be downloaded with this one
+  int64_t size = -1;                 // download size in bytes; -1: ask the source
+  std::vector<std::string> files;    // fonts: faces in fallback order (relative, or system fonts)
+  std::vector<std::string> sprites;  // atlases (and picture folders): the sprite names held
   bool remote() const { return group == "remote"; }
 };
 

@@ -24,7 +24,7 @@ enum class Result : int32_t {
 };
 
 struct FileField {
-  std::string name;         // form field name
+  std::string name;  // form field name
   std::string fileName;
   std::string contentType = "application/octet-stream";
   std::string bytes;

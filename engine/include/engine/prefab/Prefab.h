@@ -35,8 +35,8 @@ class ScriptRegistry {
     std::string field;
     std::string widgetType;  // for messages
     Binder bind;
-    bool optional = false;   // nothing named so: the field stays empty
-    ListBinder bindList;     // set for list fields, which are bound only from "bind" paths
+    bool optional = false;  // nothing named so: the field stays empty
+    ListBinder bindList;    // set for list fields, which are bound only from "bind" paths
   };
   // Resolves a path from the script's object (a leading '/' from the prefab root); null when absent.
   using PathResolver = std::function<GameObject*(const std::string& path)>;
@@ -68,20 +68,24 @@ class ScriptRegistry {
    public:
     template <class M>
     Record& Field(const std::string& name, M R::*member) {
-      members_.push_back({name, {}, [member](R& r, const nlohmann::json& v, const PathResolver&) {
-                            return AssignScalar(r.*member, v);
-                          }, nullptr});
+      members_.push_back(
+          {name,
+           {},
+           [member](R& r, const nlohmann::json& v, const PathResolver&) { return AssignScalar(r.*member, v); },
+           nullptr});
       return *this;
     }
     // A raw pointer to a component, GameObject, Transform or RectTransform; the value is a path.
     template <class W>
     Record& Widget(const std::string& name, W* R::*member) {
-      members_.push_back({name, WidgetName<W>(), [member](R& r, const nlohmann::json& v, const PathResolver& resolve) {
+      members_.push_back({name, WidgetName<W>(),
+                          [member](R& r, const nlohmann::json& v, const PathResolver& resolve) {
                             if (!v.is_string()) return false;
                             W* w = Resolve<W>(resolve(v.get<std::string>()));
                             r.*member = w;
                             return w != nullptr;
-                          }, [member](R& r, const ObjectRemap& m) { r.*member = m(r.*member); }});
+                          },
+                          [member](R& r, const ObjectRemap& m) { r.*member = m(r.*member); }});
       return *this;
     }
     // A list of objects; members left out keep their defaults.
@@ -108,8 +112,9 @@ class ScriptRegistry {
             return false;
           }
           if (!m->set(r, mv, resolve)) {
-            why = at + "." + k + (m->widgetType.empty() ? " has a bad value " + mv.dump()
-                                                         : " needs a " + m->widgetType + " at " + mv.dump());
+            why = at + "." + k +
+                  (m->widgetType.empty() ? " has a bad value " + mv.dump()
+                                         : " needs a " + m->widgetType + " at " + mv.dump());
             return false;
           }
         }
@@ -151,18 +156,21 @@ class ScriptRegistry {
     }
     // Only for classes with a copy constructor: a clone of any other could not carry the value.
     Entry& Setter(const std::string& name, std::function<bool(T&, const nlohmann::json&)> fn) {
-      info_->fields.emplace_back(name, [fn](Component& c, const nlohmann::json& v) { return fn(static_cast<T&>(c), v); });
+      info_->fields.emplace_back(name,
+                                 [fn](Component& c, const nlohmann::json& v) { return fn(static_cast<T&>(c), v); });
       info_->setOnly.push_back(name);
       return *this;
     }
     // Raw pointer or Ref to a component type, GameObject, Transform or RectTransform.
     template <class W>
     Entry& Bind(const std::string& name, W* T::*member) {
-      info_->binds.push_back({name, WidgetName<W>(), [member](Component& c, GameObject* target) {
+      info_->binds.push_back({name, WidgetName<W>(),
+                              [member](Component& c, GameObject* target) {
                                 W* w = Resolve<W>(target);
                                 static_cast<T&>(c).*member = w;
                                 return w != nullptr;
-                              }, false, nullptr});
+                              },
+                              false, nullptr});
       info_->copies.push_back([member](const Component& from, Component& to) {
         static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
       });
@@ -174,11 +182,13 @@ class ScriptRegistry {
     }
     template <class W>
     Entry& Bind(const std::string& name, Ref<W> T::*member) {
-      info_->binds.push_back({name, WidgetName<W>(), [member](Component& c, GameObject* target) {
+      info_->binds.push_back({name, WidgetName<W>(),
+                              [member](Component& c, GameObject* target) {
                                 W* w = Resolve<W>(target);
                                 static_cast<T&>(c).*member = Ref<W>(w);
                                 return w != nullptr;
-                              }, false, nullptr});
+                              },
+                              false, nullptr});
       info_->copies.push_back([member](const Component& from, Component& to) {
         static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
       });
@@ -247,10 +257,10 @@ class ScriptRegistry {
     template <class R>
     Entry& Records(const std::string& name, std::vector<R> T::*member, Record<R> record) {
       auto rec = std::make_shared<const Record<R>>(std::move(record));
-      info_->records.emplace_back(name, [member, rec](Component& c, const nlohmann::json& v, const PathResolver& resolve,
-                                                      std::string& why) {
-        return rec->Parse(v, resolve, static_cast<T&>(c).*member, why);
-      });
+      info_->records.emplace_back(
+          name, [member, rec](Component& c, const nlohmann::json& v, const PathResolver& resolve, std::string& why) {
+            return rec->Parse(v, resolve, static_cast<T&>(c).*member, why);
+          });
       info_->copies.push_back([member](const Component& from, Component& to) {
         static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
       });
@@ -269,7 +279,8 @@ class ScriptRegistry {
     static_assert(std::is_base_of_v<Component, T>);
     static_assert(std::is_copy_constructible_v<T> || std::is_default_constructible_v<T>,
                   "a script is cloned by its copy constructor, or default-constructed and then given its fields");
-    ClassInfo* info = Add(name, std::type_index(typeid(T)), [](GameObject& go) -> Component* { return go.AddComponent<T>(); });
+    ClassInfo* info =
+        Add(name, std::type_index(typeid(T)), [](GameObject& go) -> Component* { return go.AddComponent<T>(); });
     info->copyable = std::is_copy_constructible_v<T>;
     return Entry<T>(info);
   }
@@ -311,8 +322,10 @@ class ScriptRegistry {
         if (!v[i].is_number()) return false;
         f[i] = v[i].get<float>();
       }
-      if constexpr (n == 2) out = Vector2{f[0], f[1]};
-      else out = Vector3{f[0], f[1], f[2]};
+      if constexpr (n == 2)
+        out = Vector2{f[0], f[1]};
+      else
+        out = Vector3{f[0], f[1], f[2]};
     } else if constexpr (std::is_same_v<M, Color>) {
       if (v.is_string()) return Color::TryParseHtmlString(v.get<std::string>().c_str(), out);
       if (!v.is_array() || v.size() != 4) return false;
@@ -337,7 +350,8 @@ class ScriptRegistry {
       }
       out = std::move(list);
     } else {
-      static_assert(sizeof(M) == 0, "only scalars, vectors, colours, sprites and lists of them can be set from a prefab");
+      static_assert(sizeof(M) == 0,
+                    "only scalars, vectors, colours, sprites and lists of them can be set from a prefab");
     }
     return true;
   }
@@ -352,17 +366,25 @@ class ScriptRegistry {
   template <class W>
   static W* Resolve(GameObject* go) {
     if (!go) return nullptr;
-    if constexpr (std::is_same_v<W, GameObject>) return go;
-    else if constexpr (std::is_same_v<W, Transform>) return go->transform();
-    else if constexpr (std::is_same_v<W, RectTransform>) return go->rectTransform();
-    else return go->GetComponent<W>();
+    if constexpr (std::is_same_v<W, GameObject>)
+      return go;
+    else if constexpr (std::is_same_v<W, Transform>)
+      return go->transform();
+    else if constexpr (std::is_same_v<W, RectTransform>)
+      return go->rectTransform();
+    else
+      return go->GetComponent<W>();
   }
   template <class W>
   static std::string WidgetName() {
-    if constexpr (std::is_same_v<W, GameObject>) return "GameObject";
-    else if constexpr (std::is_same_v<W, Transform>) return "Transform";
-    else if constexpr (std::is_same_v<W, RectTransform>) return "RectTransform";
-    else return TypeName(typeid(W));
+    if constexpr (std::is_same_v<W, GameObject>)
+      return "GameObject";
+    else if constexpr (std::is_same_v<W, Transform>)
+      return "Transform";
+    else if constexpr (std::is_same_v<W, RectTransform>)
+      return "RectTransform";
+    else
+      return TypeName(typeid(W));
   }
   static std::string TypeName(const std::type_info& t);
 };

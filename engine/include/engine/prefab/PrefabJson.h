@@ -13,7 +13,9 @@ bool ReadJson(std::string_view text, nlohmann::ordered_json& out);
 bool ReadJson(std::string_view text, nlohmann::json& out);
 
 // The prefab files' reader (the same one).
-inline bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out) { return ReadJson(text, out); }
+inline bool ReadPrefabJson(std::string_view text, nlohmann::ordered_json& out) {
+  return ReadJson(text, out);
+}
 
 // nlohmann's parse(text, nullptr, false): the document, or a discarded value when the text is not
 // JSON; read by the one-pass reader when it can.

@@ -26,8 +26,10 @@ class Adler32Sum {
     // Each zero adds nothing to s1 and s1 to s2; s1 times the prime adds nothing at all.
     const size_t k = n < kPrime ? n : n % kPrime;
     s2_ += s1_ * k;
-    if (k >= left_) Reduce();
-    else left_ -= k;
+    if (k >= left_)
+      Reduce();
+    else
+      left_ -= k;
   }
   void Span(const uint8_t* p, size_t n);
   uint32_t Value();

@@ -34,16 +34,22 @@ class Font {
 };
 
 enum class TextAnchor : int32_t {
-  UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-  LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+  UpperLeft = 0,
+  UpperCenter = 1,
+  UpperRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  LowerLeft = 6,
+  LowerCenter = 7,
+  LowerRight = 8
 };
 
 struct PlacedGlyph {
   std::shared_ptr<Texture2D> texture;  // white glyph with coverage in alpha
   float x = 0, y = 0, w = 0, h = 0;    // from the layout box's top-left, y down
   Color color = Color::white();
-  bool tinted = false;                 // colour from a rich-text tag instead of the text's colour
+  bool tinted = false;  // colour from a rich-text tag instead of the text's colour
   int32_t line = 0;
 };
 

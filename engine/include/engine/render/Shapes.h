@@ -14,10 +14,10 @@ struct ShapeStyle {
   Color top = Color::white(), bottom = Color::white();  // vertical gradient of the fill
   Color outline = Color::clear();
   float outlineWidth = 0;
-  float radius = 16;                         // corner radius; >= half the height gives a pill or disc
-  float shadow = 0;                          // soft shadow reach below and around, in pixels
+  float radius = 16;  // corner radius; >= half the height gives a pill or disc
+  float shadow = 0;   // soft shadow reach below and around, in pixels
   Color shadowColor{0, 0, 0, 0.35f};
-  bool gloss = false;                        // light band over the upper half, as on a raised button
+  bool gloss = false;  // light band over the upper half, as on a raised button
 };
 
 // Anti-aliased shapes painted straight into texture pixels, from signed distances (negative inside),

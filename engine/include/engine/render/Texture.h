@@ -76,7 +76,7 @@ class Texture2D {
   std::function<void(Texture2D&)> make_;  // set for deferred pictures
   mutable bool pending_ = false;          // pixels to be made on use
   mutable bool making_ = false;
-  mutable bool held_ = false;             // counted in the store, may be let go
+  mutable bool held_ = false;  // counted in the store, may be let go
   mutable uint32_t lastUse_ = 0;
   uint64_t id_;
   uint32_t version_ = 1;
@@ -88,8 +88,8 @@ class Sprite {
  public:
   std::string name;
   std::shared_ptr<Texture2D> texture;
-  Rect rect;                 // in texture pixels, origin bottom-left
-  Vector4 border;            // left, bottom, right, top in pixels
+  Rect rect;       // in texture pixels, origin bottom-left
+  Vector4 border;  // left, bottom, right, top in pixels
   float pixelsPerUnit = 100;
   bool placeholder = false;  // drawn from the key because no picture file exists
 

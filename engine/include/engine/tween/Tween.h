@@ -54,8 +54,8 @@ class Tween {
   Tween& OnKill(std::function<void()> fn);
 
   // State.
-  bool IsActive() const;    // not killed
-  bool IsPlaying() const;   // active, not paused and not complete
+  bool IsActive() const;   // not killed
+  bool IsPlaying() const;  // active, not paused and not complete
   bool IsComplete() const;
   // One loop, or every loop (-1 loops: infinity), delay excluded.
   float Duration(bool includeLoops = true) const;

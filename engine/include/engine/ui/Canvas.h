@@ -97,7 +97,10 @@ class CanvasGroup : public Behaviour {
  public:
   CanvasGroup() { Touch(); }
   CanvasGroup(const CanvasGroup& o)
-      : Behaviour(o), blocksRaycasts(o.blocksRaycasts), alpha_(o.alpha_), interactable_(o.interactable_),
+      : Behaviour(o),
+        blocksRaycasts(o.blocksRaycasts),
+        alpha_(o.alpha_),
+        interactable_(o.interactable_),
         ignoreParentGroups_(o.ignoreParentGroups_) {
     Touch();
   }

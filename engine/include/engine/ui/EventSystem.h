@@ -135,8 +135,10 @@ class ExecuteEvents {
       if (!h) continue;
       if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
       Target t{h, c.get(), c->lifetime()};
-      if (n < kInline) inlineHs[n] = std::move(t);
-      else moreHs.push_back(std::move(t));
+      if (n < kInline)
+        inlineHs[n] = std::move(t);
+      else
+        moreHs.push_back(std::move(t));
       ++n;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -207,7 +209,7 @@ class EventSystem {
   PointerEventData pointer_;
   Ref<GameObject> selected_;
   Ref<GameObject> press_, rawPress_, drag_, enter_;
-  Ref<GameObject> hit_;  // this frame's raycast object, watched while handlers run
+  Ref<GameObject> hit_;                               // this frame's raycast object, watched while handlers run
   std::vector<Ref<GameObject>> oldChain_, newChain_;  // ProcessMove's storage
   bool hasPointer_ = false;
   Vector2 lastPos_;

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "engine/Object.h"
 
 namespace engine {
 
@@ -61,8 +61,14 @@ class ScrollRect : public MonoBehaviour,
 
   // Content bounds in the viewport's space (for lists that place rows themselves).
   void UpdateBounds() const;
-  Rect contentBounds() const { UpdateBounds(); return contentBounds_; }
-  Rect viewBounds() const { UpdateBounds(); return viewBounds_; }
+  Rect contentBounds() const {
+    UpdateBounds();
+    return contentBounds_;
+  }
+  Rect viewBounds() const {
+    UpdateBounds();
+    return viewBounds_;
+  }
 
  private:
   void SetNormalizedPosition(float value, int axis);

@@ -147,7 +147,8 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   UIEvent<bool> onValueChanged;
 
   Toggle() = default;
-  Toggle(const Toggle& o) : Selectable(o), toggleTransition(o.toggleTransition), graphic(o.graphic), group_(o.group_), isOn_(o.isOn_) {}
+  Toggle(const Toggle& o)
+      : Selectable(o), toggleTransition(o.toggleTransition), graphic(o.graphic), group_(o.group_), isOn_(o.isOn_) {}
   ~Toggle() override;
 
   bool isOn() const { return isOn_; }
@@ -204,8 +205,14 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
 
   Slider() = default;
   Slider(const Slider& o)
-      : Selectable(o), direction(o.direction), fillRect(o.fillRect), handleRect(o.handleRect), minValue(o.minValue),
-        maxValue(o.maxValue), wholeNumbers(o.wholeNumbers), value_(o.value_) {}
+      : Selectable(o),
+        direction(o.direction),
+        fillRect(o.fillRect),
+        handleRect(o.handleRect),
+        minValue(o.minValue),
+        maxValue(o.maxValue),
+        wholeNumbers(o.wholeNumbers),
+        value_(o.value_) {}
 
   float value() const;
   void set_value(float v) { Set(v, true); }
@@ -226,7 +233,10 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   float value_ = 0;
 };
 
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Selectable,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IInitializePotentialDragHandler {
  public:
   enum class Direction : int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
   Direction direction = Direction::LeftToRight;
@@ -236,14 +246,21 @@ class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandl
 
   Scrollbar() = default;
   Scrollbar(const Scrollbar& o)
-      : Selectable(o), direction(o.direction), handleRect(o.handleRect), numberOfSteps(o.numberOfSteps),
-        value_(o.value_), size_(o.size_) {}
+      : Selectable(o),
+        direction(o.direction),
+        handleRect(o.handleRect),
+        numberOfSteps(o.numberOfSteps),
+        value_(o.value_),
+        size_(o.size_) {}
 
   float value() const;
   void set_value(float v) { Set(v, true); }
   void SetValueWithoutNotify(float v) { Set(v, false); }
   float size() const { return size_; }
-  void set_size(float s) { size_ = Mathf::Clamp01(s); UpdateVisuals(); }
+  void set_size(float s) {
+    size_ = Mathf::Clamp01(s);
+    UpdateVisuals();
+  }
 
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
@@ -274,8 +291,13 @@ class Dropdown : public Selectable, public IPointerClickHandler {
 
   Dropdown() = default;
   Dropdown(const Dropdown& o)
-      : Selectable(o), options(o.options), captionText(o.captionText), captionImage(o.captionImage),
-        templateRect(o.templateRect), itemText(o.itemText), value_(o.value_) {}
+      : Selectable(o),
+        options(o.options),
+        captionText(o.captionText),
+        captionImage(o.captionImage),
+        templateRect(o.templateRect),
+        itemText(o.itemText),
+        value_(o.value_) {}
 
   int32_t value() const { return value_; }
   void set_value(int32_t v) { Set(v, true); }

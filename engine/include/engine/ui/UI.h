@@ -12,7 +12,7 @@ class EventSystem;
 class ScriptPlayer;
 
 struct UIOptions {
-  bool window = false;          // draw into a window (else offscreen, only when a frame is asked for)
+  bool window = false;  // draw into a window (else offscreen, only when a frame is asked for)
   int32_t windowWidth = 540, windowHeight = 960;
   int32_t logicalWidth = 1080, logicalHeight = 1920;
   Color clearColor{0.12f, 0.12f, 0.14f, 1};

@@ -23,8 +23,11 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
   ASSERT_TRUE(p);
   auto now = Now();
   const BarCase cases[] = {
-      {"simple", [](ItemBarTest& t) { return t.Put("Desserts_1", {1, 1}); }, true, false, false, true, false, false,
-       false, false},
+      {"simple",
+       [](ItemBarTest& t) {
+         return t.Put("Desserts_1", {1, 1});
+       },
+       true, false, false, true, false, false, false, false},
       {"bubble",
        [now](ItemBarTest& t) {
          auto r = t.Put("Desserts_2", {2, 1});
@@ -40,8 +43,11 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
          return r;
        },
        true, true, false, false, false, false, false, false},
-      {"time booster", [](ItemBarTest& t) { return t.Put("TimeBooster_1", {4, 1}); }, true, false, false, true, true,
-       false, false, false},
+      {"time booster",
+       [](ItemBarTest& t) {
+         return t.Put("TimeBooster_1", {4, 1});
+       },
+       true, false, false, true, true, false, false, false},
       {"producer cooling down",
        [now](ItemBarTest& t) {
          auto r = t.Put("Blender_4", {5, 1});
@@ -51,8 +57,11 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
          return r;
        },
        true, false, false, true, false, true, false, true},
-      {"closed chest", [](ItemBarTest& t) { return t.Put("Chest_1", {6, 1}); }, true, false, false, true, false, false,
-       true, false},
+      {"closed chest",
+       [](ItemBarTest& t) {
+         return t.Put("Chest_1", {6, 1});
+       },
+       true, false, false, true, false, false, true, false},
       {"swallowing item",
        [](ItemBarTest& t) {
          auto r = t.Put("Desserts_4", {7, 1});
@@ -203,7 +212,8 @@ TEST_F(ItemBarTest, UndoNeverOverwritesAnItemThatTookTheCell) {
     EXPECT_EQ(back, !full) << full;
     if (!full) EXPECT_NE(r->GridPos, was) << "back in the nearest free cell";
     std::string boxed;
-    EXPECT_EQ(RewardBoxManager::Instance().TrySpawnItem(MergeLevelType::mainLine, boxed) && boxed == "Desserts_2", full);
+    EXPECT_EQ(RewardBoxManager::Instance().TrySpawnItem(MergeLevelType::mainLine, boxed) && boxed == "Desserts_2",
+              full);
     EXPECT_FALSE(p->lastSellItemData) << "one undo per sale";
   }
 }

@@ -1,11 +1,11 @@
 #include "PanelTestSupport.h"
-#include "game/BoardHooks.h"
 #include "board/model/LootTable.h"
 #include "board/panels/ItemTipData.h"
 #include "board/panels/ItemTipPanels.h"
 #include "board/panels/PanelAssets.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/BoardHooks.h"
 
 namespace kastel::test {
 namespace {
@@ -61,8 +61,7 @@ TEST_F(ItemTipTest, ChainCellsArrowsNumbersAndMasks) {
     ASSERT_TRUE(cells.back());
     cells.back()->SetupItemPosition(i, 10);
   }
-  for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(cells[i]->m_ArrowGO->activeSelf(), i != 3 && i != 7 && i != 9) << i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(cells[i]->m_ArrowGO->activeSelf(), i != 3 && i != 7 && i != 9) << i;
   BoardHooks::Get().discoveryState = [](const std::string& n) { return n == "Desserts_1" ? 3 : 1; };
   cells[0]->RefreshChain(*Def("Desserts_1"), 0, true, false, false);
   cells[1]->RefreshChain(*Def("Desserts_2"), 1, false, false, false);
@@ -88,7 +87,9 @@ TEST_F(ItemTipTest, TheOutputTipsChainGridTakesTheRowsItsChainNeeds) {
   ASSERT_TRUE(t);
   ASSERT_EQ(t->allCollectionItemList.size(), 9u);
   ASSERT_FALSE(t->ItemsInContainList.empty());
-  auto bounds = [](engine::Component* c) { return engine::RectTransformUtility::ScreenBounds(c->rectTransform(), nullptr); };
+  auto bounds = [](engine::Component* c) {
+    return engine::RectTransformUtility::ScreenBounds(c->rectTransform(), nullptr);
+  };
   float lowestChain = 1e9f, highestGive = -1e9f;
   for (auto& c : t->allCollectionItemList) lowestChain = std::min(lowestChain, bounds(c.get()).y);
   for (auto& c : t->ItemsInContainList) {

@@ -1,12 +1,12 @@
 #include <filesystem>
 
 #include "PanelTestSupport.h"
-#include "game/BoardHooks.h"
-#include "board/panels/UIPanel_Store.h"
 #include "board/panels/ItemTipData.h"
 #include "board/panels/PanelAssets.h"
+#include "board/panels/UIPanel_Store.h"
 #include "core/GameTerms.h"
 #include "engine/render/Texture.h"
+#include "game/BoardHooks.h"
 
 namespace kastel::test {
 namespace {
@@ -25,7 +25,8 @@ class MergePanelRenderTest : public MergePanelTest {
         go->rectTransform()->anchoredPosition = {(x - 4) * cell, -(y - 0.5f) * cell - 20};
         go->AddComponent<engine::Image>()->SetSpriteKey((x + y) % 2 ? "UI[Tile_Dark]" : "UI[Tile_Light]");
         auto it = map->itemDataDict.find({x, y});
-        if (it != map->itemDataDict.end() && it->second) PanelAssets::ItemIcon(it->second->PrefabName, go->transform(), cell - 20);
+        if (it != map->itemDataDict.end() && it->second)
+          PanelAssets::ItemIcon(it->second->PrefabName, go->transform(), cell - 20);
       }
   }
   static bool Named(const engine::Transform* t, const std::string& name) {
@@ -42,9 +43,13 @@ class MergePanelRenderTest : public MergePanelTest {
 };
 
 TEST_F(MergePanelRenderTest, BoardPanelOverAFixtureBoardHasItsNamedPartsAndDraws) {
-  for (auto [name, pos] : std::vector<std::pair<const char*, Vector2Int>>{
-           {"Desserts_3", {1, 1}}, {"Desserts_3", {2, 1}}, {"Candy_2", {4, 2}}, {"Blender_4", {3, 4}},
-           {"Chest_1", {6, 6}}, {"Flower_5", {5, 8}}, {"Fruit_2", {1, 7}}})
+  for (auto [name, pos] : std::vector<std::pair<const char*, Vector2Int>>{{"Desserts_3", {1, 1}},
+                                                                          {"Desserts_3", {2, 1}},
+                                                                          {"Candy_2", {4, 2}},
+                                                                          {"Blender_4", {3, 4}},
+                                                                          {"Chest_1", {6, 6}},
+                                                                          {"Flower_5", {5, 8}},
+                                                                          {"Fruit_2", {1, 7}}})
     Put(name, pos);
   map->AddToStorePackList(Item("Coin_2", {0, 0}));
   map->AddToStorePackList(Item("Energy_1", {0, 0}));
@@ -56,10 +61,10 @@ TEST_F(MergePanelRenderTest, BoardPanelOverAFixtureBoardHasItsNamedPartsAndDraws
   DrawFloor(p);
   Advance(1);
 
-  for (const char* part : {"TopTaskRoot", "TableBgs", "vertical_layout", "grid_Task", "t_LeftTaskNum", "selectBox",
-                           "showTip_ItemName", "showTip_ItemDescribe", "btnLayout", "btn_Sell", "trans_ShowClearCD",
-                           "trans_ShowCompleteTask", "grid_Store", "btn_spawn", "btn_OpenStore", "btn_Close",
-                           "bubbleZoneTop", "bubbleZoneBottom"})
+  for (const char* part :
+       {"TopTaskRoot", "TableBgs", "vertical_layout", "grid_Task", "t_LeftTaskNum", "selectBox", "showTip_ItemName",
+        "showTip_ItemDescribe", "btnLayout", "btn_Sell", "trans_ShowClearCD", "trans_ShowCompleteTask", "grid_Store",
+        "btn_spawn", "btn_OpenStore", "btn_Close", "bubbleZoneTop", "bubbleZoneBottom"})
     EXPECT_TRUE(Named(p->transform(), part)) << part;
   EXPECT_EQ(p->saveStoreItemList.size(), 3u);
   EXPECT_EQ(p->RewardBoxName, "Desserts_5");

@@ -107,7 +107,9 @@ TEST_F(OrderStripTest, TheStripStopsBeforeTheButtonsAndScrolls) {
   auto* scroll = p->taskViewRoot->GetComponent<engine::ScrollRect>();
   ASSERT_TRUE(scroll);
   EXPECT_EQ(scroll->content, p->grid_Task->gameObject()->rectTransform());
-  auto bounds = [](engine::GameObject* g) { return engine::RectTransformUtility::ScreenBounds(g->rectTransform(), nullptr); };
+  auto bounds = [](engine::GameObject* g) {
+    return engine::RectTransformUtility::ScreenBounds(g->rectTransform(), nullptr);
+  };
   engine::Rect frame = bounds(p->taskViewRoot.get());
   engine::Rect orders = bounds(p->btn_OpenTask->gameObject());
   EXPECT_LE(frame.x + frame.width, orders.x) << "the strip's frame ends before the Orders button";

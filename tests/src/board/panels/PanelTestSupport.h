@@ -1,10 +1,9 @@
 #pragma once
-#include "shop/ads/AdsSetup.h"
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../BoardTestSupport.h"
 #include "board/model/MergeActionSystem.h"
@@ -19,8 +18,9 @@
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
 #include "harness/ScreenUI.h"
-#include "startup/GameBoot.h"
 #include "sdk/SaveUtils.h"
+#include "shop/ads/AdsSetup.h"
+#include "startup/GameBoot.h"
 #include "ui/UISystem.h"
 
 namespace kastel::test {
@@ -130,8 +130,8 @@ class MergePanelTest : public ScreenUI<BoardTest> {
   UIPanel_Merge* OpenPanel() {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Merge", UIShowLayer::Normal));
     UIPanel_Merge* p = nullptr;
-    EXPECT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing; },
-                         5.0));
+    EXPECT_TRUE(
+        RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Merge", p) && !p->IsShowing; }, 5.0));
     RunFrames(2);
     return p;
   }
@@ -146,6 +146,7 @@ class MergePanelTest : public ScreenUI<BoardTest> {
     ctrl.selected = r;
     p->RefreshSelectItemInfo();
   }
+
  protected:
   static bool On(const engine::Component* c) { return c && c->gameObject()->activeSelf(); }
   static bool On(const engine::GameObject* g) { return g && g->activeSelf(); }

@@ -10,8 +10,8 @@ class StoragePanelTest : public MergePanelTest {
   UIPanel_Store* OpenStore() {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_Store", UIShowLayer::Popup));
     UIPanel_Store* s = nullptr;
-    EXPECT_TRUE(RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Store", s) && !s->IsShowing; },
-                         5.0));
+    EXPECT_TRUE(
+        RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_Store", s) && !s->IsShowing; }, 5.0));
     Advance(0.5);
     return s;
   }
@@ -123,7 +123,9 @@ TEST_F(StoragePanelTest, TopStorageCellsFollowUnlockLevelAndStoredKinds) {
   ASSERT_EQ(s->topStoreItemList.size(), 2u);
   EXPECT_TRUE(s->toggleGroup->activeSelf());
   s->RefreshTopStore();
-  auto lock = [](const Item_TopStorage& t) { return t.go->transform()->Find("trans_lock")->gameObject()->activeSelf(); };
+  auto lock = [](const Item_TopStorage& t) {
+    return t.go->transform()->Find("trans_lock")->gameObject()->activeSelf();
+  };
   auto alpha = [](const Item_TopStorage& t) { return t.go->GetComponent<engine::CanvasGroup>()->alpha(); };
   EXPECT_FALSE(lock(s->topStoreItemList[0]));
   EXPECT_FLOAT_EQ(alpha(s->topStoreItemList[0]), 1.0f);

@@ -43,42 +43,43 @@ class BoardViewTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     GameBoot::RegisterScripts();
-    LoadCatalogue(R"({
+    LoadCatalogue(
+        R"({
       "1001":{"ItemID":1001,"PrefabName":"A_1","Level":1,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A","SellValue":1},
+        R"("Can Move":"x","Can Merge":"x","Default Output":"A_2","Key - Chain":"C/A","SellValue":1},
       "1002":{"ItemID":1002,"PrefabName":"A_2","Level":2,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
+        R"("Can Move":"x","Can Merge":"x","Default Output":"A_3","Key - Chain":"C/A"},
       "1003":{"ItemID":1003,"PrefabName":"A_3","Level":3,"Categories":"simple","Hierarchy":2,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Key - Chain":"C/A"},
+        R"("Can Move":"x","Can Merge":"x","Key - Chain":"C/A"},
       "1004":{"ItemID":1004,"PrefabName":"X_1","Level":1,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Default Output":"Nope"},
+        R"("Can Move":"x","Can Merge":"x","Default Output":"Nope"},
       "1005":{"ItemID":1005,"PrefabName":"P_1","Level":1,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Default Output":"P_2","Bubble_equl":100,"BubbleBreakTime":30,)"
-              R"("Key - Chain":"C/P"},
+        R"("Can Move":"x","Can Merge":"x","Default Output":"P_2","Bubble_equl":100,"BubbleBreakTime":30,)"
+        R"("Key - Chain":"C/P"},
       "1006":{"ItemID":1006,"PrefabName":"P_2","Level":2,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","BubbleDieCoin":"Coin","Key - Chain":"C/P"},
+        R"("Can Move":"x","Can Merge":"x","BubbleDieCoin":"Coin","Key - Chain":"C/P"},
       "1010":{"ItemID":1010,"PrefabName":"Gen_1","Level":1,"Categories":"container","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","NeedEnergy":"x","Pond":"A_1","CreateCount":2,"LoopTime":2,"LoopCD":100,)"
-              R"("Default Output":"Gen_2","Key - Chain":"C/Gen"},
+        R"("Can Move":"x","Can Merge":"x","NeedEnergy":"x","Pond":"A_1","CreateCount":2,"LoopTime":2,"LoopCD":100,)"
+        R"("Default Output":"Gen_2","Key - Chain":"C/Gen"},
       "1011":{"ItemID":1011,"PrefabName":"Gen_2","Level":2,"Categories":"container","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x","Pond":"A_1","CreateCount":3,"LoopTime":2,"LoopCD":100,)"
-              R"("Key - Chain":"C/Gen"},
+        R"("Can Move":"x","Can Merge":"x","Pond":"A_1","CreateCount":3,"LoopTime":2,"LoopCD":100,)"
+        R"("Key - Chain":"C/Gen"},
       "1020":{"ItemID":1020,"PrefabName":"Broom","Level":1,"Categories":"clean","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x"},
+        R"("Can Move":"x"},
       "1021":{"ItemID":1021,"PrefabName":"Star","Level":1,"Categories":"universal","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x"},
+        R"("Can Move":"x"},
       "1022":{"ItemID":1022,"PrefabName":"Saw","Level":1,"Categories":"splitUp","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x"},
+        R"("Can Move":"x"},
       "1030":{"ItemID":1030,"PrefabName":"Eater","Level":1,"Categories":"swallowC","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1},
+        R"("Can Move":"x","EatenProps":"A_1,2","Pond":"A_2","CreateCount":1,"LoopTime":1},
       "1040":{"ItemID":1040,"PrefabName":"Tree","Level":1,"Categories":"produced","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","AutomaticOutput":"A_1","CreateCount":2,"LoopTime":1,"LoopCD":100},
+        R"("Can Move":"x","AutomaticOutput":"A_1","CreateCount":2,"LoopTime":1,"LoopCD":100},
       "1050":{"ItemID":1050,"PrefabName":"Coin","Level":1,"Categories":"consumable","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Strength":"coins,5"},
+        R"("Can Move":"x","Strength":"coins,5"},
       "1060":{"ItemID":1060,"PrefabName":"Fin","Level":1,"Categories":"finiteContainer","Hierarchy":1,)"
-          R"("Can Select":"x","Can Move":"x","Pond":"A_1","CreateCount":1,"LoopTime":1,"DieCreate":"A_2"},
+        R"("Can Select":"x","Can Move":"x","Pond":"A_1","CreateCount":1,"LoopTime":1,"DieCreate":"A_2"},
       "4001":{"ItemID":4001,"PrefabName":"Hidden","Level":1,"Categories":"simple","Hierarchy":1,"Can Select":"x",)"
-          R"("Can Move":"x","Can Merge":"x"}
+        R"("Can Move":"x","Can Merge":"x"}
     })");
     map = PlayBoard();
     canvasGo = engine::GameObject::Create("BoardCanvas", true);
@@ -98,7 +99,8 @@ class BoardViewTest : public BoardTest {
     BoardTest::TearDown();
   }
   // Places an item on a cell before the board opens.
-  std::shared_ptr<MergeItemData> Put(const std::string& name, Vector2Int cell, bool locked = false, bool boxed = false) {
+  std::shared_ptr<MergeItemData> Put(const std::string& name, Vector2Int cell, bool locked = false,
+                                     bool boxed = false) {
     auto r = Item(name, cell);
     r->IsLocked = locked;
     r->IsInBox = boxed;

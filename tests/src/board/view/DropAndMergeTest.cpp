@@ -9,8 +9,8 @@ class DropAndMergeTest : public BoardViewTest {
   engine::Vector2 ScreenOf(Vector2Int cell) {
     engine::GameObject* floor = ctrl->FloorOf(cell);
     EXPECT_NE(floor, nullptr) << cell.ToString();
-    return engine::RectTransformUtility::WorldToScreenPoint(nullptr, floor ? floor->transform()->position()
-                                                                           : engine::Vector3::zero());
+    return engine::RectTransformUtility::WorldToScreenPoint(
+        nullptr, floor ? floor->transform()->position() : engine::Vector3::zero());
   }
   // A drag of the view on `from` released over `to`, through the view's own handlers.
   void DropOn(Vector2Int from, Vector2Int to) {
@@ -58,22 +58,36 @@ TEST_F(DropAndMergeTest, DropResolutionTable) {
       {"move to an empty cell", {{O, "A_1"}}, O, {5, 5}, {{O, ""}, {{5, 5}, "A_1"}}, 0},
       {"swallow", {{O, "A_1"}, {E, "Eater"}}, O, E, {{O, ""}, {E, "Eater"}}, 0},
       {"clean a locked item", {{O, "Broom"}, {E, "A_2", true}}, O, E, {{O, ""}, {E, "A_2", false}}, 0},
-      {"clean needs a box-free target", {{O, "Broom"}, {E, "A_2", true, true}}, O, E, {{O, "Broom"}, {E, "A_2", true}}, 0, false},
+      {"clean needs a box-free target",
+       {{O, "Broom"}, {E, "A_2", true, true}},
+       O,
+       E,
+       {{O, "Broom"}, {E, "A_2", true}},
+       0,
+       false},
       {"universal upgrades", {{O, "Star"}, {E, "A_1"}}, O, E, {{O, ""}, {E, "A_2"}}, 0},
       {"split makes two of the level below", {{O, "Saw"}, {E, "A_2"}}, O, E, {{O, ""}, {E, "A_1"}, {{3, 1}, "A_1"}}, 0},
       {"split on a first level pushes", {{O, "Saw"}, {E, "A_1"}}, O, E, {{O, ""}, {E, "Saw"}, {{3, 2}, "A_1"}}, 0},
       {"push to the first free side cell", {{O, "A_1"}, {E, "A_2"}}, O, E, {{O, ""}, {E, "A_1"}, {{3, 2}, "A_2"}}, 0},
-      {"swap when no side cell is free", [&] {
+      {"swap when no side cell is free",
+       [&] {
          auto s = walled;
          s.push_back({O, "A_1"});
          s.push_back({E, "A_2"});
          return s;
        }(),
-       O, E, {{O, "A_2"}, {E, "A_1"}}, 0},
+       O,
+       E,
+       {{O, "A_2"}, {E, "A_1"}},
+       0},
       {"locked item of another kind", {{O, "A_1"}, {E, "A_2", true}}, O, E, {{O, "A_1"}, {E, "A_2", true}}, 0, false},
       {"boxed twin", {{O, "A_1"}, {E, "A_1", false, true}}, O, E, {{O, "A_1"}, {E, "A_1"}}, 0, false},
-      {"bubbled twin is pushed, not merged", {{O, "A_1"}, {E, "A_1", false, false, true}}, O, E,
-       {{O, ""}, {E, "A_1"}, {{3, 2}, "A_1"}}, 0},
+      {"bubbled twin is pushed, not merged",
+       {{O, "A_1"}, {E, "A_1", false, false, true}},
+       O,
+       E,
+       {{O, ""}, {E, "A_1"}, {{3, 2}, "A_1"}},
+       0},
       // A merge whose output can't be made leaves both items where they were.
       {"failed merge loses nothing", {{O, "X_1"}, {E, "X_1"}}, O, E, {{O, "X_1"}, {E, "X_1"}}, 0, false},
       // An item the main board shows no view for is never dropped silently.
@@ -219,9 +233,9 @@ TEST_F(DropAndMergeTest, WorldToCellEdges) {
   };
   const float W = 150;
   // A point on a border between cells belongs to the cell on its left or above it.
-  const Case cases[] = {{3.5f * W - 1, -1, true, {7, 5}},  {3.5f * W + 1, -1, false, {0, 0}},
-                        {-3.5f * W, -1, false, {0, 0}},    {-3.5f * W + 1, 4 * W - 1, true, {1, 1}},
-                        {0, -4 * W + 1, true, {4, 8}},     {-2.5f * W, 0, true, {1, 4}}};
+  const Case cases[] = {{3.5f * W - 1, -1, true, {7, 5}}, {3.5f * W + 1, -1, false, {0, 0}},
+                        {-3.5f * W, -1, false, {0, 0}},   {-3.5f * W + 1, 4 * W - 1, true, {1, 1}},
+                        {0, -4 * W + 1, true, {4, 8}},    {-2.5f * W, 0, true, {1, 4}}};
   for (auto& c : cases) {
     Vector2Int cell;
     engine::Vector3 world = ctrl->mapRoot->TransformPoint(engine::Vector3{c.x, c.y, 0});

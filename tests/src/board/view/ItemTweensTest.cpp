@@ -41,8 +41,8 @@ class ItemTweensTest : public BoardViewTest {
 TEST_F(ItemTweensTest, EveryBoxJumpPlaysTheSameStepsAndAKillLeavesTheArtAtRest) {
   // Each step is 0.1875 s: four frames of this length end exactly on a step.
   const double frame = 0.1875 / 4;
-  const Pose steps[] = {{1.15f, 0, 0},  {1, 30, 0}, {1, 30, 15},   {1, 30, 0},
-                        {1, 30, 15},    {1, 30, 0}, {1.15f, 0, 0}, {1, 0, 0}};
+  const Pose steps[] = {{1.15f, 0, 0}, {1, 30, 0}, {1, 30, 15},   {1, 30, 0},
+                        {1, 30, 15},   {1, 30, 0}, {1.15f, 0, 0}, {1, 0, 0}};
   auto jump = [&](const std::string& which) {
     view->PlayTween_BoxJump();
     ASSERT_TRUE(view->IsBoxJump);
@@ -61,7 +61,7 @@ TEST_F(ItemTweensTest, EveryBoxJumpPlaysTheSameStepsAndAKillLeavesTheArtAtRest) 
   jump("second jump");
 
   view->PlayTween_BoxJump();
-  RunFrames(10, frame);  // tilted and raised
+  RunFrames(10, frame);       // tilted and raised
   view->PlayTween_BoxJump();  // a running jump is not restarted
   RunFrames(2, frame);
   ExpectPose(PoseOf(art), {1, 30, 15}, "jump asked again while running");

@@ -184,8 +184,10 @@ TEST_F(PlayAndTicksTest, HintRanking) {
     const char* hinted;  // "" for no hint
   };
   const std::vector<C> cases = {
-      {"a locked twin beats a plain pair", {{{1, 1}, "A_2", false}, {{2, 1}, "A_2", false}, {{5, 5}, "A_1", false},
-                                            {{6, 6}, "A_1", true}}, "", "A_1"},
+      {"a locked twin beats a plain pair",
+       {{{1, 1}, "A_2", false}, {{2, 1}, "A_2", false}, {{5, 5}, "A_1", false}, {{6, 6}, "A_1", true}},
+       "",
+       "A_1"},
       {"a plain pair", {{{1, 1}, "A_2", false}, {{2, 1}, "A_2", false}}, "", "A_2"},
       {"two locked twins are never hinted", {{{1, 1}, "A_2", true}, {{2, 1}, "A_2", true}}, "", ""},
       {"a free pair wanted by an order is left alone", {{{1, 1}, "A_2", false}, {{2, 1}, "A_2", false}}, "A_2", ""},

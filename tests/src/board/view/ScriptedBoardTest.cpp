@@ -1,8 +1,8 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "../../session/SessionSupport.h"
@@ -52,7 +52,6 @@ TEST_F(ScriptedBoardTest, TapcellAndDragcellPlayTheMainBoard) {
   EXPECT_EQ(cells[Vector2Int(2, 7)], "Desserts_1") << text;
 }
 
-
 // Each way a drop resolves, dragged by the game itself over a prepared main board: the saved board
 // afterwards shows every outcome. The shipped catalogue has no tools, so the profile's remote item
 // overrides make a coin a cleaner, a bigger coin a splitter and an energy a universal tool.
@@ -82,22 +81,22 @@ TEST(ScriptedDropTest, EveryDropOutcomePlaysOnAPreparedBoard) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult first = RunProcess(
-      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-      dir.path() + "/err0.txt");
+  ProcessResult first =
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
+                 dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
 
   // name, x, y, locked
   const std::vector<std::tuple<const char*, int, int, bool>> board = {
-      {"Desserts_1", 1, 1, false}, {"Desserts_1", 2, 1, false},                                // merge
-      {"Fruit_1", 4, 1, false},                                                                 // move
-      {"Desserts_3", 7, 1, false}, {"Candy_2", 7, 3, false},                                    // swap ...
-      {"Flower_4", 6, 3, false},   {"Flower_4", 7, 2, false},   {"Flower_4", 7, 4, false},      // ... walled in
-      {"Coin_1", 1, 3, false},     {"Flower_2", 2, 3, true},                                    // clean
-      {"Energy_1", 4, 3, false},   {"Candy_1", 5, 3, false},                                    // universal
-      {"Coin_2", 1, 5, false},     {"Fruit_3", 2, 5, false},                                    // split
-      {"Flower_1", 7, 7, false},   {"Candy_3", 5, 5, false},                                    // push
-      {"Desserts_1", 1, 7, false}, {"Flower_3", 2, 7, true},                                    // fly back
+      {"Desserts_1", 1, 1, false}, {"Desserts_1", 2, 1, false},                             // merge
+      {"Fruit_1", 4, 1, false},                                                             // move
+      {"Desserts_3", 7, 1, false}, {"Candy_2", 7, 3, false},                                // swap ...
+      {"Flower_4", 6, 3, false},   {"Flower_4", 7, 2, false},   {"Flower_4", 7, 4, false},  // ... walled in
+      {"Coin_1", 1, 3, false},     {"Flower_2", 2, 3, true},                                // clean
+      {"Energy_1", 4, 3, false},   {"Candy_1", 5, 3, false},                                // universal
+      {"Coin_2", 1, 5, false},     {"Fruit_3", 2, 5, false},                                // split
+      {"Flower_1", 7, 7, false},   {"Candy_3", 5, 5, false},                                // push
+      {"Desserts_1", 1, 7, false}, {"Flower_3", 2, 7, true},                                // fly back
   };
   const std::vector<PlayedDrop> drops = {
       {"merge", {1, 1}, {2, 1}, {{{1, 1}, ""}, {{2, 1}, "Desserts_2"}}},
@@ -135,9 +134,9 @@ TEST(ScriptedDropTest, EveryDropOutcomePlaysOnAPreparedBoard) {
               " " + std::to_string(d.to.y) + " 0.5\nwait 1.5\n";
   script += "screenshot " + shots + "/after.png\n";
   std::ofstream(dir.path() + "/drops.txt") << script;
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/drops.txt"},
-                                 env, dir.path() + "/err1.txt");
+  ProcessResult run = RunProcess(
+      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/drops.txt"},
+      env, dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
 

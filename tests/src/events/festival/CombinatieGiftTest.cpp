@@ -18,7 +18,8 @@ class CombinatieGiftTest : public ProgressTest {
   }
   static CombinatieGiftManager& m() { return CombinatieGiftManager::Instance(); }
   static engine::DateTimeOffset Day(int d, int h = 0) {
-    return engine::DateTimeOffset(engine::DateTime(2024, 3, d, h, 0, 0, engine::DateTimeKind::Unspecified), engine::TimeSpan::Zero());
+    return engine::DateTimeOffset(engine::DateTime(2024, 3, d, h, 0, 0, engine::DateTimeKind::Unspecified),
+                                  engine::TimeSpan::Zero());
   }
 };
 
@@ -32,19 +33,30 @@ TEST_F(CombinatieGiftTest, TheWindowAndTheSwitch) {
     engine::DateTimeOffset start, end;
   } cases[] = {
       {"no dates: today to three days on", R"({"isOpen":true,)" + gifts + "}", true, true, Day(14), Day(17)},
-      {"moved twice by the loop", R"({"isOpen":"true","startTime":"3/4/2024 12:00:00 AM +00:00",)"
-          R"("endTime":"3/6/2024 12:00:00 AM +00:00","loopDay":7,)" + gifts + "}",
+      {"moved twice by the loop",
+       R"({"isOpen":"true","startTime":"3/4/2024 12:00:00 AM +00:00",)"
+       R"("endTime":"3/6/2024 12:00:00 AM +00:00","loopDay":7,)" +
+           gifts + "}",
        true, false, Day(18), Day(20)},
-      {"a zero loop stays in the past", R"({"isOpen":true,"startTime":"3/4/2024 12:00:00 AM +00:00",)"
-          R"("endTime":"3/6/2024 12:00:00 AM +00:00","loopDay":0})",
+      {"a zero loop stays in the past",
+       R"({"isOpen":true,"startTime":"3/4/2024 12:00:00 AM +00:00",)"
+       R"("endTime":"3/6/2024 12:00:00 AM +00:00","loopDay":0})",
        true, false, Day(4), Day(6)},
       {"switch absent", R"({"startTime":"3/14/2024 12:00:00 AM +00:00"})", true, false, Day(14), Day(17)},
       {"level too low for its openLv", R"({"isOpen":true,"openLv":10})", true, false, Day(14), Day(17)},
-      {"a count that is not whole", R"({"isOpen":true,"gift1List":[{"name":"gems",)"
-          R"("number":"6x"}]})", false, false, {}, {}},
-      {"not an object", R"([1,)"
-          R"(2])", false, false, engine::DateTimeOffset::MinValue(), engine::DateTimeOffset::MinValue()},
-      {"not JSON", R"({"isOpen":)", false, false, engine::DateTimeOffset::MinValue(), engine::DateTimeOffset::MinValue()},
+      {"a count that is not whole",
+       R"({"isOpen":true,"gift1List":[{"name":"gems",)"
+       R"("number":"6x"}]})",
+       false,
+       false,
+       {},
+       {}},
+      {"not an object",
+       R"([1,)"
+       R"(2])",
+       false, false, engine::DateTimeOffset::MinValue(), engine::DateTimeOffset::MinValue()},
+      {"not JSON", R"({"isOpen":)", false, false, engine::DateTimeOffset::MinValue(),
+       engine::DateTimeOffset::MinValue()},
       {"empty", "", false, false, engine::DateTimeOffset::MinValue(), engine::DateTimeOffset::MinValue()},
   };
   for (const Case& c : cases) {
@@ -62,7 +74,7 @@ TEST_F(CombinatieGiftTest, TheWindowAndTheSwitch) {
 TEST_F(CombinatieGiftTest, PacksAreBuiltFromTheListsAndABuyClosesOnlyItsWindow) {
   m().InitFrom(R"({"isOpen":true,"payID1":61,"gift1List":[{"name":"gems","number":60},{"number":3},{}],
                   "payID2":62,"gift2List":"[{\"name\":\"coins\",\"number\":\"500\"}]","payID3":63,"gift3List":[],)"
-                      R"("payIDAll":64})");
+               R"("payIDAll":64})");
   ASSERT_TRUE(m().isInit);
   EXPECT_EQ(m().GiftList1(), (std::vector<MergeRewardItem>{{"gems", 60}}));
   EXPECT_EQ(m().GiftList2(), (std::vector<MergeRewardItem>{{"coins", 500}}));

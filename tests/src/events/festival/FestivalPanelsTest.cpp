@@ -32,9 +32,8 @@ class FestivalPanelsTest : public ShellTest {
   // the profile, the stored progress is set as such a player has it, then the game starts again.
   bool Player(engine::DateTime when, const std::string& festivalData = "") {
     if (!Load()) return false;
-    SaveUtils::SetString("GoalsTask",
-                         R"({"curLevelIndex":9,"finalTaskId":"9_final","YellowStarNum":0,)"
-                             R"("IsCompleteAllChapter":false,"leftTaskIdList":["9_1","9_2","9_3"]})");
+    SaveUtils::SetString("GoalsTask", R"({"curLevelIndex":9,"finalTaskId":"9_final","YellowStarNum":0,)"
+                                      R"("IsCompleteAllChapter":false,"leftTaskIdList":["9_1","9_2","9_3"]})");
     SaveUtils::SetInt("SaveKey_curLV", 9);
     SaveUtils::SetInt(Currencies::kGemsKey, 500);
     if (!festivalData.empty()) SaveUtils::SetString(FestivalSystem::kSaveKey, festivalData);
@@ -58,7 +57,12 @@ class FestivalPanelsTest : public ShellTest {
   UIPanel_FestivalRedeem* OpenChristmas() {
     TapOn(Ui(), "btn_Christmas");
     UIPanel_FestivalRedeem* p = nullptr;
-    RunUntil([&] { return (p = OpenPanel<UIPanel_FestivalRedeem>("UIPanel_FestivalRedeem")) && p->gameObject()->activeInHierarchy(); }, 5);
+    RunUntil(
+        [&] {
+          return (p = OpenPanel<UIPanel_FestivalRedeem>("UIPanel_FestivalRedeem")) &&
+                 p->gameObject()->activeInHierarchy();
+        },
+        5);
     RunFrames(30);
     return p;
   }
@@ -79,7 +83,7 @@ const engine::DateTime kChristmasDay{2023, 12, 25, 12, 0, 0, engine::DateTimeKin
 
 TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTheSkin) {
   ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":300,"gemBuy":false,"taskIds":["2006"],"claimIndexs":[],)"
-      R"("gemClaimIndexs":[]}})"));
+                                    R"("gemClaimIndexs":[]}})"));
   ASSERT_FALSE(SkinHooks::Get().hasFestivalSkin(static_cast<int32_t>(T::christmas)));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
@@ -126,14 +130,16 @@ TEST_F(FestivalPanelsTest, APlayerClaimsOnBothTracksBuysTheLuxuryTrackAndEarnsTh
 
 TEST_F(FestivalPanelsTest, RowsShowTheirStateAndBreatheOncePerClaimableButton) {
   ASSERT_TRUE(Player(kChristmasDay, R"({"christmas":{"score":45,"gemBuy":false,"taskIds":["2003"],)"
-      R"("claimIndexs":[20],"gemClaimIndexs":[]}})"));
+                                    R"("claimIndexs":[20],"gemClaimIndexs":[]}})"));
   UIPanel_FestivalRedeem* p = OpenChristmas();
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->playedFirstEffect);
   struct Case {
     int32_t goal;
     bool freeClaimButton, freeGot, vipClaimButton, firstLocked;
-  } cases[] = {{20, false, true, true, false}, {40, true, false, true, false}, {60, false, false, false, true},
+  } cases[] = {{20, false, true, true, false},
+               {40, true, false, true, false},
+               {60, false, false, false, true},
                {80, false, false, false, false}};
   for (const Case& c : cases) {
     FestivalRewardItem* r = Row(p, c.goal);
@@ -193,7 +199,11 @@ TEST_F(FestivalPanelsTest, EachFestivalButtonOpensItsLadderInItsWindow) {
     // A returning player may be greeted by a rewards popup first: closed, then the button again.
     for (int attempt = 0; attempt < 3 && !p; ++attempt) {
       TapOn(Ui(), c.button);
-      if (!RunUntil([&] { return UISystem::Instance()->TryGetUIOnlyOpen(c.panel, p) && p->gameObject()->activeInHierarchy(); }, 3)) {
+      if (!RunUntil(
+              [&] {
+                return UISystem::Instance()->TryGetUIOnlyOpen(c.panel, p) && p->gameObject()->activeInHierarchy();
+              },
+              3)) {
         p = nullptr;
         UISystem::Instance()->HideAllUI();
         RunFrames(90);
@@ -310,7 +320,12 @@ TEST_F(FestivalPanelsTest, ThePlayerBuysTheCombinationBundleOncePerWindow) {
   ASSERT_TRUE(RunUntil([&] { return Shown(Ui(), "Btn_CombinatieGift"); }, 10));
   TapOn(Ui(), "Btn_CombinatieGift");
   UIPanel_CombinatieGift* p = nullptr;
-  ASSERT_TRUE(RunUntil([&] { return (p = OpenPanel<UIPanel_CombinatieGift>("UIPanel_CombinatieGift")) && p->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return (p = OpenPanel<UIPanel_CombinatieGift>("UIPanel_CombinatieGift")) &&
+               p->gameObject()->activeInHierarchy();
+      },
+      5));
   RunFrames(30);
   EXPECT_EQ(p->ItemList[0].size(), 2u);
   EXPECT_EQ(p->ItemList[2].size(), 3u);
@@ -339,7 +354,8 @@ TEST_F(FestivalPanelsTest, ABadCombinationValueClosesTheOfferAndTheStartUpChainG
   std::ofstream(profileDir() + "/remote_config.json") << R"({"CombiatieGift": "{\"isOpen\": true, "})";
   ASSERT_TRUE(Player(engine::DateTime(2024, 3, 14, 12, 0, 0, engine::DateTimeKind::Utc)));
   auto& snap = Torvel::Firebase::SnapMessageSystem::Instance();
-  ASSERT_TRUE(RunUntil([&] { return snap.SnapMessageListenerDict && snap.SnapMessageListenerDict->count("force_download"); }, 10));
+  ASSERT_TRUE(RunUntil(
+      [&] { return snap.SnapMessageListenerDict && snap.SnapMessageListenerDict->count("force_download"); }, 10));
   EXPECT_TRUE(Logged("CombiatieGift is not valid JSON"));
   EXPECT_FALSE(CombinatieGiftManager::Instance().isInit);
   EXPECT_FALSE(Shown(Ui(), "Btn_CombinatieGift"));

@@ -1,12 +1,11 @@
 // The festival system on the shipped tables at fixed dates: windows, records (fresh and stored),
 // task chains, the score ladder, claims on both tracks and the luxury-track purchase.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
-#include "events/festival/FestivalSystem.h"
 #include "board/model/MergeItemDefinition.h"
 #include "core/Consts.h"
+#include "events/festival/FestivalSystem.h"
 #include "game/Currencies.h"
 #include "progress/branch/BranchDefinitions.h"
 #include "sdk/SaveUtils.h"
@@ -40,7 +39,9 @@ class FestivalSystemTest : public ProgressTest {
     LoadTables();
     f().InitSystem();
   }
-  void At(int y, int mo, int d, int h = 12) { clock().SetUtcNow(engine::DateTime(y, mo, d, h, 0, 0, engine::DateTimeKind::Utc)); }
+  void At(int y, int mo, int d, int h = 12) {
+    clock().SetUtcNow(engine::DateTime(y, mo, d, h, 0, 0, engine::DateTimeKind::Utc));
+  }
   static FestivalSystem& f() { return FestivalSystem::Instance(); }
   static json Stored() { return json::parse(SaveUtils::GetString(FestivalSystem::kSaveKey, "{}"), nullptr, false); }
   // Adds the task's points the way a delivered order does.
@@ -76,25 +77,30 @@ TEST_F(FestivalSystemTest, EveryFestivalBoardStartsWithItsFirstTaskWhateverWasSt
   struct Case {
     const char* name;
     const char* stored;  // null: nothing stored
-  } cases[] = {{"fresh", nullptr}, {"empty text", ""}, {"empty object", "{}"}, {"a list", "[1,2]"},
-               {"a number", "42"}, {"not JSON", "{\"halloween\":"}};
+  } cases[] = {{"fresh", nullptr},  {"empty text", ""}, {"empty object", "{}"},
+               {"a list", "[1,2]"}, {"a number", "42"}, {"not JSON", "{\"halloween\":"}};
   for (const Case& c : cases) {
     RestartAll();
     if (c.stored) SaveUtils::SetString(FestivalSystem::kSaveKey, c.stored);
     LoadTables();
     f().InitSystem();
-    std::map<T, std::string> first = {{T::halloween, "1001"}, {T::christmas, "2001"}, {T::lover, "3001"},
-                                      {T::thanksgiving, "4001"}, {T::newYear, "5001"}};
+    std::map<T, std::string> first = {{T::halloween, "1001"},
+                                      {T::christmas, "2001"},
+                                      {T::lover, "3001"},
+                                      {T::thanksgiving, "4001"},
+                                      {T::newYear, "5001"}};
     for (auto& [type, task] : first) {
-      EXPECT_EQ(f().ReturnCurTaskListByType(type), std::vector<std::string>{task}) << c.name << " " << MergeLevelTypeName(type);
+      EXPECT_EQ(f().ReturnCurTaskListByType(type), std::vector<std::string>{task})
+          << c.name << " " << MergeLevelTypeName(type);
       EXPECT_EQ(f().ReturnCurScore(type), 0) << c.name;
     }
   }
 }
 
 TEST_F(FestivalSystemTest, StoredRecordsComeBackAndUnreadableFieldsKeepTheirDefaults) {
-  SaveUtils::SetString(FestivalSystem::kSaveKey,
-                       R"({"christmas":{"score":"45","gemBuy":"true","taskIds":["2003"],"claimIndexs":"[20]","gemClaimIndexs":"nope"},
+  SaveUtils::SetString(
+      FestivalSystem::kSaveKey,
+      R"({"christmas":{"score":"45","gemBuy":"true","taskIds":["2003"],"claimIndexs":"[20]","gemClaimIndexs":"nope"},
                            "branch1":{"score":5},"unknownBoard":{"score":7}})");
   f().InitSystem();
   EXPECT_EQ(f().ReturnCurScore(T::christmas), 45);
@@ -137,14 +143,15 @@ TEST_F(FestivalSystemTest, TheLadderReadsTheScore) {
     int32_t nextGoal;  // the goal IsNextRewardPoint holds for; 0: none
     std::pair<int32_t, int32_t> progress;
     int32_t claimable;
-  } cases[] = {{0, 20, 20, {0, 20}, 0},     {25, 40, 40, {5, 20}, 1},   {40, 60, 60, {0, 20}, 2},
+  } cases[] = {{0, 20, 20, {0, 20}, 0},       {25, 40, 40, {5, 20}, 1},    {40, 60, 60, {0, 20}, 2},
                {299, 300, 300, {19, 20}, 14}, {300, 300, 0, {20, 20}, 15}, {340, 300, 0, {60, 20}, 15}};
   int32_t have = 0;
   for (const Case& c : cases) {
     Score(T::christmas, c.score - have);
     have = c.score;
     EXPECT_EQ(f().ReturnNextScore(T::christmas), c.next) << c.score;
-    for (int32_t g = 20; g <= 300; g += 20) EXPECT_EQ(f().IsNextRewardPoint(T::christmas, g), g == c.nextGoal) << c.score << " " << g;
+    for (int32_t g = 20; g <= 300; g += 20)
+      EXPECT_EQ(f().IsNextRewardPoint(T::christmas, g), g == c.nextGoal) << c.score << " " << g;
     EXPECT_EQ(f().GetPointProgress(T::christmas, c.score), c.progress) << c.score;
     EXPECT_EQ(f().GetCanClaimRewardCount(T::christmas), c.claimable) << c.score;
   }
@@ -160,14 +167,15 @@ TEST_F(FestivalSystemTest, ClaimsAreRecordedOnlyWhenDue) {
     bool luxury;
     bool buyFirst;
     bool recorded;
-  } steps[] = {{60, false, false, false},  // above the score
-               {25, false, false, false},  // not a milestone
+  } steps[] = {{60, false, false, false},                             // above the score
+               {25, false, false, false},                             // not a milestone
                {20, false, false, true},  {20, false, false, false},  // twice on one track
-               {40, true, false, false},  // luxury without the track
-               {40, true, true, true},    {40, false, false, true}, {40, true, false, false}};
+               {40, true, false, false},                              // luxury without the track
+               {40, true, true, true},    {40, false, false, true},  {40, true, false, false}};
   for (const Step& s : steps) {
     if (s.buyFirst) ASSERT_TRUE(f().BuyGemReward(T::christmas));
-    EXPECT_EQ(f().ClaimReward(T::christmas, s.goal, s.luxury), s.recorded) << s.goal << (s.luxury ? " luxury" : " free");
+    EXPECT_EQ(f().ClaimReward(T::christmas, s.goal, s.luxury), s.recorded)
+        << s.goal << (s.luxury ? " luxury" : " free");
   }
   EXPECT_EQ(Stored()["christmas"]["claimIndexs"], json::array({20, 40}));
   EXPECT_EQ(Stored()["christmas"]["gemClaimIndexs"], json::array({40}));
@@ -219,7 +227,8 @@ TEST_F(FestivalSystemTest, TheCloudCopyRoundTripsAndAMalformedEntryFails) {
 TEST_F(FestivalSystemTest, TheRewardBoxIsACatalogueBoxFixedForItsWindow) {
   f().InitSystem();
   std::string box = FestivalSystem::GetCurrentRewardBox(T::christmas);
-  EXPECT_NE(std::find(Consts::RewardBoxStr.begin(), Consts::RewardBoxStr.end(), box), Consts::RewardBoxStr.end()) << box;
+  EXPECT_NE(std::find(Consts::RewardBoxStr.begin(), Consts::RewardBoxStr.end(), box), Consts::RewardBoxStr.end())
+      << box;
   EXPECT_TRUE(MergeItemDefinition::Find(box)) << box;
   EXPECT_EQ(FestivalSystem::ShownReward({"RewardBox", 1}, T::christmas), (MergeRewardItem{box, 1}));
   EXPECT_EQ(FestivalSystem::ShownReward({"coins", 5}, T::christmas), (MergeRewardItem{"coins", 5}));
@@ -230,7 +239,8 @@ TEST_F(FestivalSystemTest, TheRewardBoxIsACatalogueBoxFixedForItsWindow) {
   Relaunch();
   std::string other = FestivalSystem::GetCurrentRewardBox(T::halloween);
   EXPECT_TRUE(MergeItemDefinition::Find(other)) << other;
-  EXPECT_EQ(SaveUtils::GetString(FestivalSystem::kRewardBoxDateKey, ""), f().GetFestivalEndTime(T::halloween).ToString());
+  EXPECT_EQ(SaveUtils::GetString(FestivalSystem::kRewardBoxDateKey, ""),
+            f().GetFestivalEndTime(T::halloween).ToString());
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 #include "engine/ui/UI.h"
 #include "game/Currencies.h"
 #include "game/GameLoader.h"
-#include "progress/orders/Item_Task.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchRedeemCell.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/UIPanel_ActiveReward.h"
 #include "progress/branch/UIPanel_BranchRedeem.h"
-#include "progress/orders/UIPanel_BranchTask.h"
 #include "progress/branch/UI_PagePlay_Slider.h"
+#include "progress/orders/Item_Task.h"
+#include "progress/orders/UIPanel_BranchTask.h"
 #include "sdk/SaveUtils.h"
 #include "src/board/BoardTestSupport.h"
 #include "src/game/GameTestSupport.h"
@@ -116,7 +116,8 @@ TEST_F(BranchPanelsTest, TheLadderShowsEachMilestoneAndClaimsOnce) {
   ASSERT_EQ(goals, (std::vector<int32_t>{10, 25, 45}));
   branch().AddBranchPoint(30);
   ASSERT_TRUE(branch().ClaimReward(10));
-  auto* panel = Open<UIPanel_BranchRedeem>(std::make_shared<UIPanelData_BranchRedeem>(MergeLevelType::branch_SpurLine4));
+  auto* panel =
+      Open<UIPanel_BranchRedeem>(std::make_shared<UIPanelData_BranchRedeem>(MergeLevelType::branch_SpurLine4));
   ASSERT_TRUE(panel);
   auto& cells = panel->scrollController->cells;
   ASSERT_EQ(cells.size(), 3u);
@@ -154,7 +155,8 @@ TEST_F(BranchPanelsTest, TheEnterButtonOpensTheSeasonBoard) {
   auto* panel = Open<UIPanel_BranchRedeem>(std::make_shared<UIPanelData_BranchRedeem>(MergeLevelType::branch1));
   ASSERT_TRUE(panel);
   Click(panel->btn_Enter);
-  ASSERT_TRUE(RunUntil([] { return MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::branch_SpurLine4; }, 10));
+  ASSERT_TRUE(
+      RunUntil([] { return MergeLevelManager::Instance().CurrentLevelType == MergeLevelType::branch_SpurLine4; }, 10));
 }
 
 // A task of a branch board: paid and closed at the tap, its points counted at once while their icons
@@ -162,7 +164,7 @@ TEST_F(BranchPanelsTest, TheEnterButtonOpensTheSeasonBoard) {
 TEST_F(BranchPanelsTest, ATaskIsPaidAtTheTapAndItsPointsFlyIntoTheBar) {
   BranchDefinition::Init({Json(R"({"S":{"1":{"ID":"b1","ActivityType":"SpurLine1","Aim1":"Flower_1,1",
       "Reward1":"points,3","Reward2":"coins,7","Next":"b2"},"2":{"ID":"b2","ActivityType":"SpurLine1",)"
-          R"("Aim1":"Fruit_2,1"}}})")});
+                               R"("Aim1":"Fruit_2,1"}}})")});
   branch().SetSaveDataFromFirestore(Json(R"({"currentVerson":1})"));
   ASSERT_EQ(branch().SeasonBoard(), MergeLevelType::branch1);
   branch().CurTaskList = {"b1"};
@@ -199,7 +201,8 @@ TEST_F(BranchPanelsTest, TheGoalPanelClaimsTheNextMilestoneOnce) {
   UISystem::Instance()->HideUI(none);
   RunFrames(30);
 
-  auto* panel = Open<UIPanel_ActiveReward>(std::make_shared<UIPanel_ActiveRewardData>(MergeLevelType::branch_SpurLine4));
+  auto* panel =
+      Open<UIPanel_ActiveReward>(std::make_shared<UIPanel_ActiveRewardData>(MergeLevelType::branch_SpurLine4));
   ASSERT_TRUE(panel);
   EXPECT_FALSE(panel->canReward);
   EXPECT_TRUE(On(panel->btn_Enter));

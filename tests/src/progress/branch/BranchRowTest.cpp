@@ -2,26 +2,26 @@
 // needs on the board, shows its complete button once they are met, and a press of that button (a
 // pointer press on the screen) closes the task, takes its items and pays its rewards in that same
 // step; the row leaves the strip when the sequence ends.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
 #include "board/panels/UIPanel_Merge.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Selectable.h"
 #include "game/Currencies.h"
 #include "progress/TaskGoalsManager.h"
-#include "progress/orders/UI_TaskItem.h"
 #include "progress/branch/BranchDefinitions.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"
+#include "progress/orders/UI_TaskItem.h"
 #include "src/board/BoardTestSupport.h"
 #include "src/game/GameTestSupport.h"
 #include "ui/UISystem.h"

@@ -122,7 +122,8 @@ TEST_F(BranchSeasonTest, AClaimNeedsTheGoalReachedAndRecordsOnce) {
 
 TEST_F(BranchSeasonTest, PointProgressFillsPerSegment) {
   BranchRewardDefinition::BranchRewardDict().clear();
-  BranchRewardDefinition::LoadDefinition({Json(R"({"S":{"1":{"ActivityType":"SpurLine4","CountPoints":10,"Reward1":"coins,1,"},
+  BranchRewardDefinition::LoadDefinition(
+      {Json(R"({"S":{"1":{"ActivityType":"SpurLine4","CountPoints":10,"Reward1":"coins,1,"},
       "2":{"ActivityType":"SpurLine4","CountPoints":30,"Reward1":"coins,1,"},
       "3":{"ActivityType":"SpurLine4","CountPoints":60,"Reward1":"coins,1,"}}})")});
   const std::pair<int32_t, std::pair<int32_t, int32_t>> cases[] = {

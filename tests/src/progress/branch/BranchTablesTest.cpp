@@ -1,8 +1,7 @@
 #include <set>
 
-#include "core/BoardText.h"
-
 #include "BranchTestSupport.h"
+#include "core/BoardText.h"
 
 namespace kastel::test {
 namespace {
@@ -27,10 +26,10 @@ TEST_F(BranchTablesTest, SheetCellsReadAsTheirFormsSay) {
   BranchDefinition::allBranchdefDic().clear();
   BranchDefinition::Init({Json(R"({"MergeSpurLine":{
       "1":{"ID":"a","ActivityType":"spurline4","Aim1":"Flower_3,2","Aim2":"bad","Reward1":"points,5",)"
-          R"("Reward2":"coins,x","Next":"b;c;"},
+                               R"("Reward2":"coins,x","Next":"b;c;"},
       "2":{"ID":"b","ActivityType":"Nowhere","Aim1":"Fruit_1,1"},
       "3":{"ID":"a","ActivityType":"SpurLine4","Aim1":"Fruit_2,1","Picture Name":"Chef","CharacterPic":"Chef",)"
-          R"("Text":"t"}}})"),
+                               R"("Text":"t"}}})"),
                           Json(R"({"A":{},"B":{}})")});
   auto& board = BranchDefinition::allBranchdefDic()[MergeLevelType::branch_SpurLine4];
   ASSERT_EQ(board.size(), 1u);  // the second "a" replaced the first in place
@@ -83,7 +82,8 @@ TEST_F(BranchTablesTest, TheShippedRotationBoardsArePlayable) {
     auto goals = Goals(board);
     EXPECT_GE(goals.size(), 3u);
     EXPECT_LE(goals.size(), 5u);
-    EXPECT_TRUE(std::is_sorted(goals.begin(), goals.end()) && std::adjacent_find(goals.begin(), goals.end()) == goals.end());
+    EXPECT_TRUE(std::is_sorted(goals.begin(), goals.end()) &&
+                std::adjacent_find(goals.begin(), goals.end()) == goals.end());
     for (auto& m : *BranchRewardDefinition::Ladder(board)) {
       EXPECT_FALSE(m.rewardDataList.empty());
       for (auto& r : m.rewardDataList) EXPECT_TRUE(known(r)) << r.name;

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeItemChain.h"
 #include "board/model/MergeItemDefinition.h"
+#include "board/panels/UIPanel_Merge.h"
 #include "core/AssetSystem.h"
+#include "core/GameTerms.h"
 #include "engine/render/Texture.h"
 #include "game/Currencies.h"
-#include "board/panels/UIPanel_Merge.h"
-#include "core/GameTerms.h"
 #include "progress/collection/BookSaveSystem.h"
 #include "progress/collection/CollectionItems.h"
 #include "progress/collection/CollectionsFrame.h"
@@ -122,7 +122,8 @@ TEST_F(CollectionPageTest, ThePageListsEveryBookChainAsStackedFramesWithPictures
   CollectionsFrame* first = FrameOf(records[0]._frameTile);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->frameTitle->text, "? ? ?");
-  EXPECT_NE(first->discoveredProgress->text.find(": 0/" + std::to_string(records[0].itemTotalCount)), std::string::npos);
+  EXPECT_NE(first->discoveredProgress->text.find(": 0/" + std::to_string(records[0].itemTotalCount)),
+            std::string::npos);
   EXPECT_EQ(first->collectionItemList.size(), static_cast<size_t>(records[0].itemTotalCount));
   for (auto& e : RealErrors()) ADD_FAILURE() << e;
 
@@ -154,7 +155,8 @@ TEST_F(CollectionPageTest, AClaimPaysOnceSavesAtOnceAndClearsTheRedPoint) {
   Enter();
   EXPECT_FALSE(RedPoint(menu));
   // Entering scrolls to the first claimable frame; the list builds the frames near the view.
-  int32_t index = UIPanel_Collection::claimedItemDict().Find(title) ? *UIPanel_Collection::claimedItemDict().Find(title) : -1;
+  int32_t index =
+      UIPanel_Collection::claimedItemDict().Find(title) ? *UIPanel_Collection::claimedItemDict().Find(title) : -1;
   ASSERT_GE(index, 0);
   EXPECT_EQ(page->FirstClaimableFrame() <= index, true);
   page->wrapContent->SpringToItem(index, false);
@@ -200,11 +202,11 @@ TEST_F(CollectionPageTest, AChainWithAGapDrawsTheItemsItHasAndRewardlessItemsCou
   MergeItemChain::TotalChainsDict().Clear();
   MergeItemDefinition::LoadDefinition(Json(R"({"MergeObjectConfig":{
     "1":{"ItemID":1,"PrefabName":"Gap_1","Level":1,"Categories":"simple","IllustrationJoin":"true",)"
-        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+                                           R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
     "2":{"ItemID":2,"PrefabName":"Gap_2","Level":2,"Categories":"simple","IllustrationJoin":"true",)"
-        R"("Key - Chain":"Item/Chain/Gap"},
+                                           R"("Key - Chain":"Item/Chain/Gap"},
     "4":{"ItemID":4,"PrefabName":"Gap_4","Level":4,"Categories":"simple","IllustrationJoin":"true",)"
-        R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
+                                           R"("Key - Chain":"Item/Chain/Gap","PrefabUnlockReward":"coins,1"},
     "9":{"ItemID":9,"PrefabName":"Off_1","Level":1,"Categories":"simple","Key - Chain":"Item/Chain/Off"}
   }})"));
   auto* go = AssetSystem::Instance()->Instantiate("UIPanel_Collection", menu->transform());

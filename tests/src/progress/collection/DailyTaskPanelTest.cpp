@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
@@ -103,7 +103,8 @@ TEST_F(DailyTaskPanelTest, ACollectTaskHandsInAllItsPiecesAndPaysOnce) {
   MergeMapData* map = MainBoard();
   ASSERT_NE(map, nullptr);
   int32_t had = Count("Desserts_2");
-  for (int x = 1; x <= 4; ++x) map->ChangeItemData({x, 5}, MergeItemData::Create("Desserts_2", {x, 5}, MergeItemDefinition::Find("Desserts_2")));
+  for (int x = 1; x <= 4; ++x)
+    map->ChangeItemData({x, 5}, MergeItemData::Create("Desserts_2", {x, 5}, MergeItemDefinition::Find("Desserts_2")));
   ASSERT_EQ(Count("Desserts_2"), had + 4);
   StartDailyTasks();
   UIPanel_DailyTask* panel = Open();

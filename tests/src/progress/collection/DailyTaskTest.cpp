@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "progress/collection/DailyTaskDefinition.h"
@@ -16,13 +15,13 @@ using T = DailyTaskType;
 // one of random tasks only.
 const char* kTable = R"({"DailyTask":{
   "1":{"ID":"f1","LocationID":"A","LocationType":"","Type":"TaskComplete","Rate":"3","Reward1":"coins,10",)"
-      R"("Reward2":"exp_BP,20"},
+                     R"("Reward2":"exp_BP,20"},
   "2":{"ID":"c1","LocationID":"B","LocationType":"common","Type":"SpendEnergy","Rate":"5","ContinueTask":"10",)"
-      R"("Reward1":"gems,1"},
+                     R"("Reward1":"gems,1"},
   "3":{"ID":"r1","LocationID":"B","LocationType":"random","Type":"AddEnergy","Rate":"2","Reward1":"gems,2"},
   "4":{"ID":"r2","LocationID":"B","LocationType":"random","Type":"ShopBuy","Rate":"1","Reward1":"gems,3"},
   "5":{"ID":"k1","LocationID":"C","LocationType":"random","Type":"Collect","Rate":"3","Aim":"Desserts_2",)"
-      R"("Reward1":"coins,5"}
+                     R"("Reward1":"coins,5"}
 }})";
 
 class DailyTaskTest : public ProgressTest {
@@ -54,7 +53,7 @@ TEST_F(DailyTaskTest, TheTableReadsEachColumnAndSkipsBadCells) {
   ErrorLog errors;
   DailyTaskDefinition::Init(Json(R"({"DailyTask":{
     "1":{"ID":"a","LocationID":"X","LocationType":"weekly","Type":"Collect","Rate":"4","Aim":"Fruit_2",)"
-        R"("ContinueTask":"",
+                                 R"("ContinueTask":"",
          "Reward1":"coins,5","Reward2":"coins","Reward3":"exp_BP,20"},
     "2":{"ID":"b","LocationID":"X","LocationType":"common","Type":"Dance","ContinueTask":"7","Reward1":"gems,x"},
     "3":{"ID":"c","LocationID":"Y","LocationType":"random","Type":"ShopBuy","Rate":"n","ContinueTask":"soon"}
@@ -201,11 +200,13 @@ TEST_F(DailyTaskTest, AClaimIsTakenOnceAndReportsTheDaysSteps) {
   std::vector<std::string> calls;
   for (const char* m : {"trackActivityStart", "trackActivityStep", "trackActivityEnd"})
     for (auto& c : NativeLog(m)) calls.push_back(std::string(m) + " " + c.args.dump());
-  EXPECT_EQ(calls, (std::vector<std::string>{R"(trackActivityStart ["dailyTask",)"
-      R"(""])", R"(trackActivityStep ["dailyTask",1])",
-                                             R"(trackActivityStep ["dailyTask",)"
-                                                 R"(2])", R"(trackActivityStep ["dailyTask",3])",
-                                             R"(trackActivityEnd ["dailyTask"])"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{R"(trackActivityStart ["dailyTask",)"
+                                      R"(""])",
+                                      R"(trackActivityStep ["dailyTask",1])",
+                                      R"(trackActivityStep ["dailyTask",)"
+                                      R"(2])",
+                                      R"(trackActivityStep ["dailyTask",3])", R"(trackActivityEnd ["dailyTask"])"}));
   RestartOn(engine::DateTime(2024, 3, 14, 18, 0, 0, engine::DateTimeKind::Utc));
   Start();
   EXPECT_FALSE(sys().TryCompleteDailyTask("B"));  // the claim was saved

@@ -1,9 +1,9 @@
 // A cloud copy is outside input: its counters are brought into the ranges play reaches, a copy of a
 // newer app version is left alone, and an apply that fails leaves the store exactly as it was.
-#include <sqlite3.h>
-
 #include <map>
 #include <tuple>
+
+#include <sqlite3.h>
 
 #include "CloudTestSupport.h"
 #include "game/PlayerData.h"
@@ -41,7 +41,7 @@ TEST_F(CloudBoundsTest, CountersComeIntoTheRangesPlayReachesAndTheLogSaysWhich) 
   ASSERT_GT(maxLevel, 2);
   struct Case {
     const char* doc;
-    const char* field;  // in the read record: "Experience", "user_level", "CurrentExpLevel" or "currencies.X"
+    const char* field;      // in the read record: "Experience", "user_level", "CurrentExpLevel" or "currencies.X"
     ordered_json expected;  // null: taken out, the local value stays
     const char* logged;
   };
@@ -75,13 +75,16 @@ TEST_F(CloudBoundsTest, CountersComeIntoTheRangesPlayReachesAndTheLogSaysWhich) 
       holder = &r->fields["currencies"];
       field = field.substr(11);
     }
-    if (c.expected.is_null()) EXPECT_FALSE(holder->contains(field)) << c.doc;
-    else EXPECT_EQ(holder->value(field, ordered_json()), c.expected) << c.doc;
+    if (c.expected.is_null())
+      EXPECT_FALSE(holder->contains(field)) << c.doc;
+    else
+      EXPECT_EQ(holder->value(field, ordered_json()), c.expected) << c.doc;
     EXPECT_EQ(logged, 1) << c.doc << " should log \"" << c.logged << "\" once";
   }
   // The bounded order level no longer looks ahead of the local state it leads to.
   std::string error;
-  auto r = PlayerFirestoreData::Parse(R"({"Experience": 0, "user_level": 2147483647, "mainLineTask": {"level": 1}})", error);
+  auto r =
+      PlayerFirestoreData::Parse(R"({"Experience": 0, "user_level": 2147483647, "mainLineTask": {"level": 1}})", error);
   ASSERT_TRUE(r);
   EXPECT_EQ(CloudSystem::Decide(r.get(), {0, 1}, false, false), D::AllowUpload);
 }
@@ -106,7 +109,8 @@ TEST_F(CloudBoundsTest, AFailedApplyPutsTheStoreBackExactly) {
   // A first play date with sub-second ticks, as a real clock writes it.
   PlayerData& p = *GameManager::Instance()->playerData;
   p.AddExperience(3);
-  p.firstPlayDate = engine::DateTimeOffset(p.firstPlayDate.Ticks() / 10000000 * 10000000 + 1234567, engine::TimeSpan(0));
+  p.firstPlayDate =
+      engine::DateTimeOffset(p.firstPlayDate.Ticks() / 10000000 * 10000000 + 1234567, engine::TimeSpan(0));
   SaveUtils::SetString("firstPlayDate", std::to_string(p.firstPlayDate.Ticks()));
   RunFrames(30);
   CloudSystem::downloadActivityData() = nullptr;
@@ -115,13 +119,12 @@ TEST_F(CloudBoundsTest, AFailedApplyPutsTheStoreBackExactly) {
   const auto before = Rows(db);
   // The wallet is applied before the boards; the broken board takes all of it back.
   std::string error;
-  auto record = PlayerFirestoreData::Parse(
-      Planted({{"Experience", 500},
-               {"first_session", "1/2/2020 3:04:05 AM +00:00"},
-               {"currencies", {{"Coins", 999}}},
-               {"totalMapDataDict", {{"MergeMapConfig", {{"mapData", 5}}}}}})
-          .dump(),
-      error);
+  auto record = PlayerFirestoreData::Parse(Planted({{"Experience", 500},
+                                                    {"first_session", "1/2/2020 3:04:05 AM +00:00"},
+                                                    {"currencies", {{"Coins", 999}}},
+                                                    {"totalMapDataDict", {{"MergeMapConfig", {{"mapData", 5}}}}}})
+                                               .dump(),
+                                           error);
   ASSERT_TRUE(record) << error;
   Torvel::Firebase::FirebaseSystem::Instance().SetDownloadCloudDataFinish(false);
   CloudSystem::Instance()->TryChangeLocalDataFromFirestore(record);
@@ -131,8 +134,10 @@ TEST_F(CloudBoundsTest, AFailedApplyPutsTheStoreBackExactly) {
   const auto after = Rows(db);
   for (const auto& [key, row] : before) {
     auto it = after.find(key);
-    if (it == after.end()) ADD_FAILURE() << key.first << "/" << key.second << " was removed";
-    else EXPECT_EQ(it->second, row) << key.first << "/" << key.second;
+    if (it == after.end())
+      ADD_FAILURE() << key.first << "/" << key.second << " was removed";
+    else
+      EXPECT_EQ(it->second, row) << key.first << "/" << key.second;
   }
   for (const auto& [key, row] : after)
     EXPECT_TRUE(before.count(key)) << key.first << "/" << key.second << " was written although it did not exist";

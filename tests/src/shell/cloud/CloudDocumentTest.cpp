@@ -1,8 +1,8 @@
 // The player document: its keys and their order, its dates, the round trip through the cloud, and
 // reading that changes all or nothing.
 #include "CloudTestSupport.h"
-#include "game/PlayerData.h"
 #include "board/model/RewardBoxManager.h"
+#include "game/PlayerData.h"
 #include "progress/collection/BookSaveSystem.h"
 
 namespace kastel::test {
@@ -15,15 +15,15 @@ const std::vector<std::string> kDocumentKeys = {
     "dataDate", "needDownload", "localid", "playerName", "profile", "app_version", "firebaseID", "push_token",
     "language", "first_session", "last_session", "total_active_days", "user_level", "total_full_ads",
     "total_rewards_ads", "total_app_open", "pay_orders", "pay_total", "currentPlayLevel", "currencies",
-    "lastShopRefreshData", "Experience", "CurrentExpLevel", "IsEffectOn", "IsMusicOn", "IsHapticOn",
-    "totalMapDataDict", "totalMapDataDict2", "rewardItemDic", "bookUnlockState", "storeDic", "Tutorial_KivGuide",
-    "Tutorial_OpenBox", "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack", "Tutorial_KivEndLevel",
+    "lastShopRefreshData", "Experience", "CurrentExpLevel", "IsEffectOn", "IsMusicOn", "IsHapticOn", "totalMapDataDict",
+    "totalMapDataDict2", "rewardItemDic", "bookUnlockState", "storeDic", "Tutorial_KivGuide", "Tutorial_OpenBox",
+    "Tutorial_KivTask", "Tutorial_KivGetReward", "Tutorial_KivBackPack", "Tutorial_KivEndLevel",
     "Tutorial_KivLevelReward1", "Tutorial_KivLevelReward2", "Tutorial_KivLevelChest1", "Tutorial_KivLevelChest2",
     "Tutorial_KivStarChest1", "Tutorial_GetEnergy", "Tutorial_KivStarChest2", "Tutorial_OpenDungeon",
-    "Tutorial_OpenLeague", "mainLineTask", "branchTask", "dungeonSystem", "giftPackage", "SpinTime",
-    "SpinWheelItemDic", "BuyEnergyCost", "BuyEnergyTime", "BuyDailyEnergyTime", "BuyMonthlyTime",
-    "ReceiveMonthlyTime", "BuyADTime", "BuyLimitGift", "levelReward", "starReward", "battlePass", "shopSystem",
-    "dailyTask", "festivalDic", "chooseSkinDic", "achievementDic", "cycleGift3",
+    "Tutorial_OpenLeague", "mainLineTask", "branchTask", "dungeonSystem", "giftPackage", "SpinTime", "SpinWheelItemDic",
+    "BuyEnergyCost", "BuyEnergyTime", "BuyDailyEnergyTime", "BuyMonthlyTime", "ReceiveMonthlyTime", "BuyADTime",
+    "BuyLimitGift", "levelReward", "starReward", "battlePass", "shopSystem", "dailyTask", "festivalDic",
+    "chooseSkinDic", "achievementDic", "cycleGift3",
     // later additions
     "totalMapDataDict3", "totalMapDataDict4", "Tutorial_KivEndLevel2", "SaveKey_Tutorial_ClearCD",
     "Tutorial_MergeOpenTopStore", "purchase_tokens"};
@@ -79,7 +79,8 @@ TEST_F(CloudDocumentTest, ARoundTripRestoresWhatWasSavedAndAMissingKeyKeepsTheLo
   EXPECT_EQ(gm->playerData->Experience, 40);
   EXPECT_EQ(Currencies::Coins(), 100);
   EXPECT_TRUE(SaveUtils::GetBool("Tutorial_KivEndLevel2", false));
-  EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine], std::vector<std::string>{"Desserts_1"});
+  EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine],
+            std::vector<std::string>{"Desserts_1"});
   EXPECT_EQ(BookSaveSystem::Instance()->StateOf("Desserts_3"), MergeItemDiscoveryState::Discovered);
   EXPECT_EQ(PlayerFirestoreData::DateText(PlayerData::BuyMonthlyCardTime()), PlayerFirestoreData::DateText(monthly))
       << "\"\" keeps the local date";
@@ -105,7 +106,8 @@ TEST_F(CloudDocumentTest, ARoundTripRestoresWhatWasSavedAndAMissingKeyKeepsTheLo
   Restart();
   ASSERT_TRUE(Boot());
   EXPECT_EQ(GameManager::Instance()->playerData->Experience, 47);
-  EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine], std::vector<std::string>{"Desserts_1"});
+  EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine],
+            std::vector<std::string>{"Desserts_1"});
 }
 
 // Reading is all or nothing: a document with one value of the wrong kind is no document at all;

@@ -12,7 +12,9 @@ namespace {
 
 using nlohmann::ordered_json;
 using D = CloudSystem::Decision;
-Torvel::Firebase::FirebaseSystem& FB() { return Torvel::Firebase::FirebaseSystem::Instance(); }
+Torvel::Firebase::FirebaseSystem& FB() {
+  return Torvel::Firebase::FirebaseSystem::Instance();
+}
 
 TEST(CloudDecisionTest, TheCheckDecidesByProgressVersionAndStartUp) {
   struct Case {
@@ -58,9 +60,15 @@ TEST_F(CloudVersionTest, ALongerOrHigherCloudVersionIsNewer) {
     const char* cloud;
     bool newer;
   };
-  for (const Case& c : std::vector<Case>{{"0.1.0", false}, {"0.1.0.0", true}, {"0.1", false}, {"0.2", true},
-                                          {"0.0.9", false}, {"0.1.x", false}, {"1.x", true}, {"0.10.0", true},
-                                          {"", false}})
+  for (const Case& c : std::vector<Case>{{"0.1.0", false},
+                                         {"0.1.0.0", true},
+                                         {"0.1", false},
+                                         {"0.2", true},
+                                         {"0.0.9", false},
+                                         {"0.1.x", false},
+                                         {"1.x", true},
+                                         {"0.10.0", true},
+                                         {"", false}})
     EXPECT_EQ(CloudSystem::CloudIsLargerThanLocalVersion(c.cloud), c.newer) << c.cloud;
   EXPECT_EQ(CloudSystem::GetAppVersion("1.x.10"), (std::vector<int32_t>{1, 0, 10}));
 }
@@ -143,7 +151,8 @@ TEST_F(CloudSaveTest, AFirstStartTakesARicherCloudCopyAtOnce) {
   Torvel::SaveData::SaveUtils::DeleteKey(Torvel::Firebase::FirebaseSystem::kSaveFirebaseId);
   Restart();
   std::vector<std::string> lines;
-  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+  auto sub =
+      engine::Debug::logMessageReceived().Add([&](engine::LogType, const std::string& m) { lines.push_back(m); });
   GameBoot::Start();
   ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
   EXPECT_EQ(GameManager::Instance()->playerData->Experience, 50);
@@ -206,7 +215,8 @@ TEST_F(CloudSaveTest, AFailedRestoreEndsWithAMessageAndChangesNothing) {
   const Case cases[] = {
       {"the activities' data does not download", true, {{"Experience", 500}}},
       // The wallet is applied before the boards; the broken board must take it back with it.
-      {"a part does not apply", false,
+      {"a part does not apply",
+       false,
        {{"Experience", 500},
         {"currencies", {{"Coins", 999}}},
         {"totalMapDataDict", {{"MergeMapConfig", {{"mapData", 5}}}}}}},
@@ -246,9 +256,13 @@ TEST_F(CloudSaveTest, AReplaceRefreshesTheDungeonsActivitiesAndFestivalsOnTheNew
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a first start's takeover", true, MergeLevelType::dungeon1,
+      {"a first start's takeover",
+       true,
+       MergeLevelType::dungeon1,
        {"complete: done", "activities", "festivals", "open: done"}},
-      {"a forced download", false, MergeLevelType::dungeon2,
+      {"a forced download",
+       false,
+       MergeLevelType::dungeon2,
        {"complete: done, loading", "open: done, loading", "activities", "festivals: no loading"}},
   };
   ASSERT_TRUE(Boot());
@@ -334,8 +348,8 @@ TEST_F(CloudSaveTest, AKillAtAnyFrameOfAReplaceLeavesOneWholeState) {
   const auto after = seen.back();
   ASSERT_EQ(after, (std::vector<std::string>{"500", "999", "1", "3"}));
   for (size_t i = 0; i < seen.size(); ++i)
-    EXPECT_TRUE(seen[i] == before || seen[i] == after) << "frame " << i << ": " << seen[i][0] << " " << seen[i][1]
-                                                       << " " << seen[i][2] << " " << seen[i][3];
+    EXPECT_TRUE(seen[i] == before || seen[i] == after)
+        << "frame " << i << ": " << seen[i][0] << " " << seen[i][1] << " " << seen[i][2] << " " << seen[i][3];
 }
 
 TEST_F(CloudSaveTest, TheBlockIsLiftedOnlyByADocumentThatSaysSo) {
@@ -345,16 +359,22 @@ TEST_F(CloudSaveTest, TheBlockIsLiftedOnlyByADocumentThatSaysSo) {
     bool all, local;
   };
   const Case cases[] = {
-      {R"({"block": 1})", true, false},       {nullptr, true, false},
-      {"not json", true, false},              {"[1]", true, false},
+      {R"({"block": 1})", true, false},
+      {nullptr, true, false},
+      {"not json", true, false},
+      {"[1]", true, false},
       {R"({"block": 0, "block_local": 1})", false, false},
-      {R"({"block_local": 1})", false, true}, {nullptr, false, true},
-      {R"({"block": "1"})", true, false},     {"", false, false},
+      {R"({"block_local": 1})", false, true},
+      {nullptr, false, true},
+      {R"({"block": "1"})", true, false},
+      {"", false, false},
   };
   auto& bb = Black_Board::Instance();
   for (const Case& c : cases) {
-    if (c.answer) bb.OnReadFirestoreSuccess(c.answer);
-    else bb.OnReadFirestoreFail("unavailable");
+    if (c.answer)
+      bb.OnReadFirestoreSuccess(c.answer);
+    else
+      bb.OnReadFirestoreFail("unavailable");
     EXPECT_EQ(Black_Board::IsBlockAccount_All, c.all) << (c.answer ? c.answer : "failed read");
     EXPECT_EQ(Black_Board::IsBlockAccount_CanPlayLocal, c.local) << (c.answer ? c.answer : "failed read");
     RunFrames(20);

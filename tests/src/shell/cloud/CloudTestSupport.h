@@ -1,10 +1,9 @@
 #pragma once
-#include <sqlite3.h>
-
 #include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "../ShellTestSupport.h"
 #include "native/LocalCloud.h"

@@ -9,7 +9,9 @@
 namespace kastel::test {
 namespace {
 
-Torvel::Firebase::FirebaseSystem& FB() { return Torvel::Firebase::FirebaseSystem::Instance(); }
+Torvel::Firebase::FirebaseSystem& FB() {
+  return Torvel::Firebase::FirebaseSystem::Instance();
+}
 
 class EmailSignInTest : public CloudTest {
  protected:
@@ -31,9 +33,10 @@ TEST_F(EmailSignInTest, ATypedAddressAndPasswordSignIn) {
   ASSERT_TRUE(RunUntil([] { return PanelOpen("UIPanel_AccountLogin") && !UISystem::Instance()->HasInShowingUI(); }, 5));
 
   // A typo mended with backspace; the address has every mark an address may carry.
-  Play("wait 1\ntapobject btn_Email\nwait 1\n"
-       "tapobject input_Email\ntype ann.lee+kastel_1-x@mail.example.orh\nkey backspace\ntype g\n"
-       "tapobject input_Password\ntype pässwörd 1\nkey return\n");
+  Play(
+      "wait 1\ntapobject btn_Email\nwait 1\n"
+      "tapobject input_Email\ntype ann.lee+kastel_1-x@mail.example.orh\nkey backspace\ntype g\n"
+      "tapobject input_Password\ntype pässwörd 1\nkey return\n");
   auto* panel = OpenPanel<UIPanel_EmailLogin>("UIPanel_EmailLogin");
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->input_Email->text(), "ann.lee+kastel_1-x@mail.example.org");

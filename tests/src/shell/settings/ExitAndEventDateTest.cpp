@@ -61,7 +61,9 @@ TEST_F(ExitGameTest, TheDormantCommunityPopupsButtonsDoNothing) {
   auto* community = OpenPanel<UIPanel_Community>("UIPanel_Community");
   ASSERT_TRUE(community);
   EXPECT_EQ(community->tmp_title->text, "");
-  Play("tapobject btn_facebook\ntapobject btn_Instagram\ntapobject btn_Youtube\ntapobject btn_TikTok\ntapobject btn_Twitter\n");
+  Play(
+      "tapobject btn_facebook\ntapobject btn_Instagram\ntapobject btn_Youtube\ntapobject btn_TikTok\ntapobject "
+      "btn_Twitter\n");
   EXPECT_TRUE(Open("UIPanel_Community"));
   EXPECT_TRUE(RealErrors().empty()) << RealErrors().front();
 }
@@ -72,7 +74,8 @@ TEST(ExitBannerIndex, WrapsPastTheLastApp) {
     size_t count;
     int32_t next;
   } cases[] = {{-1, 3, 0}, {0, 3, 1}, {2, 3, 0}, {0, 1, 0}, {5, 1, 0}, {-7, 2, 0}, {INT32_MAX, 4, 0}};
-  for (const Case& c : cases) EXPECT_EQ(UIPanel_ExitGame::NextIndex(c.last, c.count), c.next) << c.last << "/" << c.count;
+  for (const Case& c : cases)
+    EXPECT_EQ(UIPanel_ExitGame::NextIndex(c.last, c.count), c.next) << c.last << "/" << c.count;
 }
 
 // The event-date parser, dormant in play, reached here.
@@ -90,7 +93,9 @@ class EventDateTest : public ::testing::Test {
 TEST_F(EventDateTest, WindowsMoveByWholeCyclesAndEndedOnesArePassedOver) {
   const auto now = At("3/20/2026 12:00:00 PM +00:00");
   using W = FirstoreEventDateConfig;
-  auto win = [](const char* s, const char* e, int cycle) { return W{At(s), At(e), engine::DateTimeOffset::MinValue(), cycle}; };
+  auto win = [](const char* s, const char* e, int cycle) {
+    return W{At(s), At(e), engine::DateTimeOffset::MinValue(), cycle};
+  };
   struct Case {
     const char* name;
     std::vector<W> list;
@@ -98,18 +103,25 @@ TEST_F(EventDateTest, WindowsMoveByWholeCyclesAndEndedOnesArePassedOver) {
     const char* end;
   } cases[] = {
       // Ended ten days ago, a seven-day cycle: moved twice.
-      {"cycle 7", {win("3/1/2026 12:00:00 PM +00:00", "3/10/2026 12:00:00 PM +00:00", 7)},
-       "3/15/2026 12:00:00 PM +00:00", "3/24/2026 12:00:00 PM +00:00"},
+      {"cycle 7",
+       {win("3/1/2026 12:00:00 PM +00:00", "3/10/2026 12:00:00 PM +00:00", 7)},
+       "3/15/2026 12:00:00 PM +00:00",
+       "3/24/2026 12:00:00 PM +00:00"},
       {"ended, no cycle, next record",
        {win("3/1/2026 12:00:00 PM +00:00", "3/10/2026 12:00:00 PM +00:00", 0),
         win("4/1/2026 12:00:00 PM +00:00", "4/3/2026 12:00:00 PM +00:00", 0)},
-       "4/1/2026 12:00:00 PM +00:00", "4/3/2026 12:00:00 PM +00:00"},
+       "4/1/2026 12:00:00 PM +00:00",
+       "4/3/2026 12:00:00 PM +00:00"},
       // Ending exactly now: over, so it moves on to its next cycle.
-      {"end is now", {win("3/19/2026 12:00:00 PM +00:00", "3/20/2026 12:00:00 PM +00:00", 2)},
-       "3/21/2026 12:00:00 PM +00:00", "3/22/2026 12:00:00 PM +00:00"},
+      {"end is now",
+       {win("3/19/2026 12:00:00 PM +00:00", "3/20/2026 12:00:00 PM +00:00", 2)},
+       "3/21/2026 12:00:00 PM +00:00",
+       "3/22/2026 12:00:00 PM +00:00"},
       {"end is now, no cycle", {win("3/19/2026 12:00:00 PM +00:00", "3/20/2026 12:00:00 PM +00:00", 0)}, "", ""},
-      {"running", {win("3/19/2026 12:00:00 PM +00:00", "3/21/2026 12:00:00 PM +00:00", 5)},
-       "3/19/2026 12:00:00 PM +00:00", "3/21/2026 12:00:00 PM +00:00"},
+      {"running",
+       {win("3/19/2026 12:00:00 PM +00:00", "3/21/2026 12:00:00 PM +00:00", 5)},
+       "3/19/2026 12:00:00 PM +00:00",
+       "3/21/2026 12:00:00 PM +00:00"},
   };
   for (const Case& c : cases) {
     W got = FirstoreConfigData_EventDate::GetCurrentOrNextOpenDataAt(c.list, now);
@@ -155,7 +167,8 @@ TEST_F(EventDateTest, TheParserSkipsBadWindowsAndAppends) {
   EXPECT_EQ(E::eventDateConfig_Rank[2].cycleDays, 0);
   EXPECT_EQ(E::rank_CurrentOrNextOpenDate.startDate, At("1/5/2099 10:00:00 AM +00:00"));
   // A second text adds to the first.
-  E::ParseConfigData_EventDate(R"({"rank":[{"start":"4/1/2099 10:00:00 AM +00:00","end":"4/2/2099 10:00:00 AM +00:00"}]})");
+  E::ParseConfigData_EventDate(
+      R"({"rank":[{"start":"4/1/2099 10:00:00 AM +00:00","end":"4/2/2099 10:00:00 AM +00:00"}]})");
   EXPECT_EQ(E::eventDateConfig_Rank.size(), 4u);
   // A "rank" that is no list fails the parse.
   E::ParseConfigData_EventDate(R"({"rank":5})");

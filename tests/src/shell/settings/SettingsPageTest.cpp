@@ -6,22 +6,22 @@
 #include "SettingsTestSupport.h"
 #include "core/AudioManager.h"
 #include "core/GameTerms.h"
+#include "core/LanguageManager.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
-#include "core/LanguageManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
-#include "sdk/FirebaseSystem.h"
-#include "social/MailSystem.h"
 #include "native/CloudFunctions.h"
 #include "native/RateFeedback.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/dungeon/Page_Dungeon.h"
+#include "sdk/FirebaseSystem.h"
 #include "shell/UI_MainMenu.h"
 #include "shell/cloud/PlayerFirestoreData.h"
 #include "shell/settings/NamePanels.h"
 #include "shell/settings/RatePanels.h"
+#include "social/MailSystem.h"
 #include "ui/UI_InputText.h"
 #include "ui/UI_Manager.h"
 
@@ -123,8 +123,9 @@ TEST(SettingsTables, AvatarFramesAndScrollPositions) {
     const char* avatar;
     int32_t frame;
     float scroll;
-  } cases[] = {{"Avatar6", 0, 1},   {"Avatar10", 2, 1}, {"Avatar3", 3, 0.6f}, {"Avatar7", 5, 0.6f},
-               {"Avatar8", 6, 0.2f}, {"Avatar5", 8, 0.2f}, {"Avatar1", 9, 0},   {"Avatar11", 0, 0}, {"", 0, 0}};
+  } cases[] = {{"Avatar6", 0, 1},    {"Avatar10", 2, 1},   {"Avatar3", 3, 0.6f},
+               {"Avatar7", 5, 0.6f}, {"Avatar8", 6, 0.2f}, {"Avatar5", 8, 0.2f},
+               {"Avatar1", 9, 0},    {"Avatar11", 0, 0},   {"", 0, 0}};
   for (const Case& c : cases) {
     auto place = Page_Setting::PlaceOf(c.avatar);
     EXPECT_EQ(place.frame, c.frame) << c.avatar;
@@ -136,7 +137,9 @@ TEST_F(SettingsPageTest, TheSignInLineShowsTheAgeOfTheLastCloudSave) {
   ASSERT_TRUE(Boot());
   const DateTimeOffset now = TimeManager::ServerUtcNow();
   const std::string signedIn = GameTerms::Get("Obj/Chain/SignSuccessDescribe");
-  auto with = [&](const char* term, int n) { return signedIn + " (" + GameTerms::Format(term, std::to_string(n)) + ")"; };
+  auto with = [&](const char* term, int n) {
+    return signedIn + " (" + GameTerms::Format(term, std::to_string(n)) + ")";
+  };
   struct Case {
     DateTimeOffset saved;
     std::string line;
@@ -205,8 +208,10 @@ class FunctionSpy {
     });
   }
   ~FunctionSpy() {
-    if (original_) native::CloudFunctions::Register(name_, original_);
-    else native::CloudFunctions::Unregister(name_);
+    if (original_)
+      native::CloudFunctions::Register(name_, original_);
+    else
+      native::CloudFunctions::Unregister(name_);
   }
   std::vector<nlohmann::json> calls;
 
@@ -239,7 +244,9 @@ TEST_F(SettingsPageTest, RenameKeepsBlanksAndReachesTheTeamsOnlyWhileTeamsAreOpe
   EXPECT_FALSE(Open("UIPanel_ChangeName"));
 
   TaskGoalsManager::Instance()->curLevelIndex = 7;
-  Play("tapobject button_ChangeName\nwait 1\ntapobject intputPlayerName\ntype Bo\nkey return\ntapobject btn_Fix\nwait 2\n");
+  Play(
+      "tapobject button_ChangeName\nwait 1\ntapobject intputPlayerName\ntype Bo\nkey return\ntapobject btn_Fix\nwait "
+      "2\n");
   EXPECT_EQ(raised, 1);
   ASSERT_EQ(league.calls.size(), 1u);
   EXPECT_EQ(league.calls[0].value("name", ""), "Bo");
@@ -268,7 +275,8 @@ TEST_F(SettingsPageTest, LanguageChooserMarksTheCurrentOneAndEveryChoiceRewrites
   // chooser) writes its captions again.
   int refreshes = 0;
   engine::GameObject* listener = engine::GameObject::Create("listener");
-  UI_Manager::RegisterRefreshEvent(listener, [&refreshes](const std::string&) { ++refreshes; }, "RefreshEvent_LanguageChanged");
+  UI_Manager::RegisterRefreshEvent(
+      listener, [&refreshes](const std::string&) { ++refreshes; }, "RefreshEvent_LanguageChanged");
   page->tmp_RateUs->text = "stale";
   Play("tapobject btn_Language5\nwait 0.2\n");
   EXPECT_EQ(LanguageManager::CurrentLangaugeCode(), "pt-BR");

@@ -34,7 +34,8 @@ class WallpaperSkinTest : public SettingsTest {
   }
   int CountRefreshes(const char* group) {
     engine::GameObject* listener = engine::GameObject::Create(std::string("listener-") + group);
-    UI_Manager::RegisterRefreshEvent(listener, [this](const std::string&) { ++refreshes; }, group);
+    UI_Manager::RegisterRefreshEvent(
+        listener, [this](const std::string&) { ++refreshes; }, group);
     return 0;
   }
   int refreshes = 0;
@@ -62,7 +63,10 @@ TEST_F(WallpaperSkinTest, UnlockFollowsTheLevelIndexAndEarnedFestivalSkins) {
       {30, false, {}, {"cj00_SkeletonData", "Chapter1_Castle"}},
       {30, true, {}, {"cj00_SkeletonData", "Chapter1_Castle", "Chapter2_Castle"}},
       // Earned festival skins count in table order, whatever order they were earned in.
-      {1, false, {"gejdc_SkeletonData", "halloween_Spine"}, {"cj00_SkeletonData", "halloween_Spine", "gejdc_SkeletonData"}},
+      {1,
+       false,
+       {"gejdc_SkeletonData", "halloween_Spine"},
+       {"cj00_SkeletonData", "halloween_Spine", "gejdc_SkeletonData"}},
   };
   for (const Case& c : cases) {
     goals->curLevelIndex = c.level;
@@ -158,12 +162,18 @@ TEST_F(WallpaperSkinTest, TheCloudPairReadsWholeOrNotAtAll) {
   } cases[] = {
       // An empty list in the cloud keeps the local one.
       {R"({"curName":"cj00_SkeletonData","festivalSkin":"[]"})", false, "cj00_SkeletonData", {"gejdc_SkeletonData"}},
-      {R"({"festivalSkin":"[\"halloween_Spine\",\"christmas_Spine\"]"})", false, "cj00_SkeletonData",
+      {R"({"festivalSkin":"[\"halloween_Spine\",\"christmas_Spine\"]"})",
+       false,
+       "cj00_SkeletonData",
        {"halloween_Spine", "christmas_Spine"}},
       // Unreadable lists change nothing, the current skin included.
-      {R"({"curName":"Chapter1_Castle","festivalSkin":"not a list"})", true, "cj00_SkeletonData",
+      {R"({"curName":"Chapter1_Castle","festivalSkin":"not a list"})",
+       true,
+       "cj00_SkeletonData",
        {"halloween_Spine", "christmas_Spine"}},
-      {R"({"curName":"Chapter1_Castle","festivalSkin":"[1,2]"})", true, "cj00_SkeletonData",
+      {R"({"curName":"Chapter1_Castle","festivalSkin":"[1,2]"})",
+       true,
+       "cj00_SkeletonData",
        {"halloween_Spine", "christmas_Spine"}},
       {R"({})", false, "cj00_SkeletonData", {"halloween_Spine", "christmas_Spine"}},
   };
@@ -180,7 +190,8 @@ TEST_F(WallpaperSkinTest, TheCloudPairReadsWholeOrNotAtAll) {
   }
   // A whole document whose list does not read is refused before anything local changes.
   std::string error;
-  EXPECT_FALSE(PlayerFirestoreData::Parse(R"({"Experience":5,"chooseSkinDic":{"curName":"x","festivalSkin":"{"}})", error));
+  EXPECT_FALSE(
+      PlayerFirestoreData::Parse(R"({"Experience":5,"chooseSkinDic":{"curName":"x","festivalSkin":"{"}})", error));
   EXPECT_NE(error.find("festivalSkin"), std::string::npos) << error;
   EXPECT_TRUE(PlayerFirestoreData::Parse(R"({"chooseSkinDic":{"curName":"x","festivalSkin":"[]"}})", error)) << error;
 }

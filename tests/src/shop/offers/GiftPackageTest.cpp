@@ -106,8 +106,12 @@ class GiftPackageTest : public ShellTest {
     return p;
   }
   bool WaitClosed(const std::string& name, double seconds) {
-    return RunUntil([&] { return OpenPanel<UIPanelBase>(name) == nullptr || !OpenPanel<UIPanelBase>(name)->gameObject()->activeInHierarchy(); },
-                    seconds);
+    return RunUntil(
+        [&] {
+          return OpenPanel<UIPanelBase>(name) == nullptr ||
+                 !OpenPanel<UIPanelBase>(name)->gameObject()->activeInHierarchy();
+        },
+        seconds);
   }
   int32_t Gems() { return Currencies::Gems(); }
   // The level-completion step's call.
@@ -136,24 +140,24 @@ class GiftPackageTest : public ShellTest {
 // The queue through level completions, the menu's question and the moves on, step by step.
 TEST_F(GiftPackageTest, GiftsQueueByLevelAndEachGetsItsOwnWindow) {
   struct Step {
-    double advance;   // seconds before the step
-    const char* op;   // "complete N", "pop", "next"
+    double advance;  // seconds before the step
+    const char* op;  // "complete N", "pop", "next"
     int32_t level;
-    bool pop;         // the answer of "pop"
+    bool pop;  // the answer of "pop"
     std::vector<int32_t> queue;
-    int endIn;        // the window's end in seconds from now; -1: no window
-    bool saved;       // a value is in the store after the step
+    int endIn;   // the window's end in seconds from now; -1: no window
+    bool saved;  // a value is in the store after the step
   } steps[] = {
-      {0, "complete", 1, false, {}, -1, false},               // unlocks nothing, writes nothing
-      {0, "complete", 2, false, {1001, 2001}, 60, true},      // two gifts of one level, in sheet order
-      {10, "complete", 2, false, {1001, 2001}, 50, true},     // queued once; the running window stays
-      {100, "complete", 9, false, {1001, 2001}, 60, true},    // an ended window is renewed by a level
-      {100, "pop", 0, true, {2001}, 120, true},               // drops the head only; the next gets all its time
+      {0, "complete", 1, false, {}, -1, false},             // unlocks nothing, writes nothing
+      {0, "complete", 2, false, {1001, 2001}, 60, true},    // two gifts of one level, in sheet order
+      {10, "complete", 2, false, {1001, 2001}, 50, true},   // queued once; the running window stays
+      {100, "complete", 9, false, {1001, 2001}, 60, true},  // an ended window is renewed by a level
+      {100, "pop", 0, true, {2001}, 120, true},             // drops the head only; the next gets all its time
       {1000, "pop", 0, false, {}, -1, true},
-      {0, "complete", 3, false, {2002}, 0, true},             // a window of 0 s ends as it starts
+      {0, "complete", 3, false, {2002}, 0, true},  // a window of 0 s ends as it starts
       {0, "pop", 0, true, {2002}, 0, true},
       {0.001, "pop", 0, false, {}, -1, true},
-      {0, "complete", 4, false, {2003}, 30, true},            // a kind without a popup is still offered
+      {0, "complete", 4, false, {2003}, 30, true},  // a kind without a popup is still offered
       {0, "pop", 0, true, {2003}, 30, true},
       {0, "next", 0, false, {}, -1, true},
   };
@@ -165,8 +169,10 @@ TEST_F(GiftPackageTest, GiftsQueueByLevelAndEachGetsItsOwnWindow) {
     if (op == "pop") EXPECT_EQ(s.pop, ShellNeighbours::Get().giftGetIsPop());
     if (op == "next") Queue().PushNextGiftPackage();
     EXPECT_EQ(s.queue, Queue().GiftIndexList);
-    if (s.endIn < 0) EXPECT_EQ(DateTimeOffset::MinValue(), Queue().PushGiftEndTime);
-    else EXPECT_EQ(Now().AddSeconds(s.endIn), Queue().PushGiftEndTime);
+    if (s.endIn < 0)
+      EXPECT_EQ(DateTimeOffset::MinValue(), Queue().PushGiftEndTime);
+    else
+      EXPECT_EQ(Now().AddSeconds(s.endIn), Queue().PushGiftEndTime);
     nlohmann::json saved = Saved();
     ASSERT_EQ(s.saved, !saved.is_null());
     if (!saved.is_null()) {
@@ -387,13 +393,37 @@ TEST_F(GiftPackageTest, TheStarterValueReplacesPayIdAndRewards) {
     const char* logged;
   } cases[] = {
       {R"({"items":[]})", "13", 0, {}, "", nullptr},  // first: the gem text is the layout's own
-      {R"({"payid":77})", "77", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50", nullptr},
+      {R"({"payid":77})",
+       "77",
+       3,
+       {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}},
+       "+50",
+       nullptr},
       {R"({"payid":"78","items":["gems,300","Candy_3,2","bad","x,)"
-          R"(y"]})", "78", 1, {{"gems", 300}, {"Candy_3", 2}}, "+300", nullptr},
+       R"(y"]})",
+       "78",
+       1,
+       {{"gems", 300}, {"Candy_3", 2}},
+       "+300",
+       nullptr},
       {R"({"items":["Desserts_1,1","Desserts_2,1","Desserts_3,1","Candy_1,1","Candy_2,1","Candy_3,1","Flower_1,)"
-          R"(1"]})", "13", 6,
-       {{"Desserts_1", 1}, {"Desserts_2", 1}, {"Desserts_3", 1}, {"Candy_1", 1}, {"Candy_2", 1}, {"Candy_3", 1}, {"Flower_1", 1}}, nullptr, nullptr},
-      {R"(["payid", 5])", "13", 3, {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}}, "+50",
+       R"(1"]})",
+       "13",
+       6,
+       {{"Desserts_1", 1},
+        {"Desserts_2", 1},
+        {"Desserts_3", 1},
+        {"Candy_1", 1},
+        {"Candy_2", 1},
+        {"Candy_3", 1},
+        {"Flower_1", 1}},
+       nullptr,
+       nullptr},
+      {R"(["payid", 5])",
+       "13",
+       3,
+       {{"gems", 50}, {"coins", 100}, {"Desserts_2", 1}, {"Candy_2", 1}, {"Flower_2", 1}},
+       "+50",
        "the remote value is not a JSON object"},
   };
   for (auto& c : cases) {
@@ -448,7 +478,11 @@ TEST_F(GiftPackageTest, ThePushedGiftFillsItsSlotsAndSellsEveryReward) {
     def->ItemRewardList.assign(items, MergeRewardItem("Desserts_2", 1));
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_push1Package", UIShowLayer::Popup));
     UIPanel_push1Package* p = nullptr;
-    RunUntil([&] { return (p = OpenPanel<UIPanel_push1Package>("UIPanel_push1Package")) && p->gameObject()->activeInHierarchy(); }, 5);
+    RunUntil(
+        [&] {
+          return (p = OpenPanel<UIPanel_push1Package>("UIPanel_push1Package")) && p->gameObject()->activeInHierarchy();
+        },
+        5);
     ASSERT_NE(p, nullptr);
     RunFrames(10);
     ASSERT_EQ(6u, p->itemLists.size());
@@ -477,11 +511,13 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   } cases[] = {{29, false}, {29.999, false}, {30, true}, {-1, true}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.daysAgo);
-    SaveUtils::SetString("BuyADTime", c.daysAgo < 0 ? DateTimeOffset::MinValue().ToString() : Now().AddDays(-c.daysAgo).ToString());
+    SaveUtils::SetString("BuyADTime",
+                         c.daysAgo < 0 ? DateTimeOffset::MinValue().ToString() : Now().AddDays(-c.daysAgo).ToString());
     if (c.daysAgo < 0) PlayerData::buyADTime() = DateTimeOffset::MinValue();
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ADGift", UIShowLayer::Popup));
     UIPanel_ADGift* p = nullptr;
-    RunUntil([&] { return (p = OpenPanel<UIPanel_ADGift>("UIPanel_ADGift")) && p->gameObject()->activeInHierarchy(); }, 5);
+    RunUntil([&] { return (p = OpenPanel<UIPanel_ADGift>("UIPanel_ADGift")) && p->gameObject()->activeInHierarchy(); },
+             5);
     ASSERT_NE(p, nullptr);
     RunFrames(30);
     EXPECT_EQ(c.buyShown, Shown(p->transform(), "btn_buyAD"));
@@ -496,7 +532,8 @@ TEST_F(GiftPackageTest, TheAdvertRemovalPopupFollowsTheThirtyDays) {
   Outcome("success");
   UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>("UIPanel_ADGift", UIShowLayer::Popup));
   UIPanel_ADGift* p = nullptr;
-  RunUntil([&] { return (p = OpenPanel<UIPanel_ADGift>("UIPanel_ADGift")) && p->gameObject()->activeInHierarchy(); }, 5);
+  RunUntil([&] { return (p = OpenPanel<UIPanel_ADGift>("UIPanel_ADGift")) && p->gameObject()->activeInHierarchy(); },
+           5);
   ASSERT_NE(p, nullptr);
   RunFrames(30);
   TapOn(p->transform(), "btn_buyAD");
@@ -519,12 +556,14 @@ TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
   // Set at the last once-a-second tick: the time left now, or a second more.
   engine::TimeSpan left = Queue().PushGiftEndTime - Now();
   EXPECT_TRUE(play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left) ||
-              play->t_NoviceTime->text == MyTimer::ReturnTextUntilSecond_MaxShowTwo(left + engine::TimeSpan::FromSeconds(1)))
+              play->t_NoviceTime->text ==
+                  MyTimer::ReturnTextUntilSecond_MaxShowTwo(left + engine::TimeSpan::FromSeconds(1)))
       << play->t_NoviceTime->text;
   UI_MainMenu::Instance()->isCheck = true;  // the menu already offered one this time
   TapOn(play->Btn_Novice->transform());
   UIPanel_NovicePackage2* p = nullptr;
-  EXPECT_TRUE(RunUntil([&] { return (p = OpenPanel<UIPanel_NovicePackage2>("UIPanel_NovicePackage2")) != nullptr; }, 3));
+  EXPECT_TRUE(
+      RunUntil([&] { return (p = OpenPanel<UIPanel_NovicePackage2>("UIPanel_NovicePackage2")) != nullptr; }, 3));
   if (p) {
     RunFrames(30);
     p->HideUI();
@@ -541,7 +580,7 @@ TEST_F(GiftPackageTest, ThePlayPageEntryShowsTheHeadGiftAndOpensIt) {
 TEST_F(GiftPackageTest, APayPackRewardCellThatCannotBeReadIsNamed) {
   PayPackDefinition::Init(Sorvex::Utils::CustomJSON::Deserialize(R"({"MergeShopPayConfig":{
     "1":{"Save ID":"t_pack","Unity ID":"60","AppleID":"a","Default Reward":"gems,10;coins,abc;energy;;stars,)"
-        R"(0;Desserts_2,1;"}}})",
+                                                                 R"(0;Desserts_2,1;"}}})",
                                                                  false));
   auto pack = PayPackDefinition::Find("t_pack");
   ASSERT_NE(pack, nullptr);

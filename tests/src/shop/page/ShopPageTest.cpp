@@ -3,8 +3,6 @@
 //   before shown - the page before the player turns to it
 //   rules - the weekly card, advert removal, page height and daily selection
 
-#include "src/shell/ShellTestSupport.h"
-
 #include "board/model/MergeLevelManager.h"
 #include "engine/Clock.h"
 #include "engine/ui/ScrollRect.h"
@@ -23,6 +21,7 @@
 #include "shop/page/UI_Shop_NormalItem.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
+#include "src/shell/ShellTestSupport.h"
 #include "ui/HVPageView.h"
 
 namespace kastel::test {
@@ -32,7 +31,9 @@ using engine::DateTime;
 using engine::DateTimeKind;
 using engine::DateTimeOffset;
 
-DateTimeOffset Utc(int y, int mo, int d, int h = 12) { return DateTimeOffset(DateTime(y, mo, d, h, 0, 0, DateTimeKind::Utc)); }
+DateTimeOffset Utc(int y, int mo, int d, int h = 12) {
+  return DateTimeOffset(DateTime(y, mo, d, h, 0, 0, DateTimeKind::Utc));
+}
 
 // --- the page ------------------------------------------------------------------------------------
 
@@ -443,7 +444,8 @@ TEST_F(ShopPageTest, TheShopTabBadgeShowsWhileAFreeOrAdvertDealIsLeft) {
 // What the page draws stays inside its frames: each daily badge in its cell's top right corner,
 // clear of the cell's info button, and the re-roll buttons within the cells' width of their section.
 TEST_F(ShopPageTest, BadgesAndRerollButtonsSitInsideTheirFrames) {
-  Stock({ShopPackData("free", {{"coins", 50}}, 1, 0, CurrencyID::Free), ShopPackData("advert", {{"Energy_2", 1}}, 2, 0, CurrencyID::AD),
+  Stock({ShopPackData("free", {{"coins", 50}}, 1, 0, CurrencyID::Free),
+         ShopPackData("advert", {{"Energy_2", 1}}, 2, 0, CurrencyID::AD),
          ShopPackData("coins", {{"Energy_2", 1}}, 1, 30, CurrencyID::Coins)});
   HVPageView::SkipToPage(UI_MainMenu::kShop);
   Rebuild();
@@ -635,11 +637,11 @@ TEST(ShopWeeklyCard, ActiveForSevenDaysFromThePurchase) {
     bool active;
   };
   const Row rows[] = {
-      {saturday, Utc(2026, 3, 15), true},                         // bought on a Saturday, still on Sunday
-      {saturday, Utc(2026, 3, 21, 11), true},                     // six days and 23 hours on
-      {saturday, Utc(2026, 3, 21, 12), false},                    // seven days on
-      {DateTimeOffset::MinValue(), Utc(2026, 3, 15), false},      // never bought
-      {Utc(2026, 3, 16), Utc(2026, 3, 15), false},                // a purchase time after now
+      {saturday, Utc(2026, 3, 15), true},                     // bought on a Saturday, still on Sunday
+      {saturday, Utc(2026, 3, 21, 11), true},                 // six days and 23 hours on
+      {saturday, Utc(2026, 3, 21, 12), false},                // seven days on
+      {DateTimeOffset::MinValue(), Utc(2026, 3, 15), false},  // never bought
+      {Utc(2026, 3, 16), Utc(2026, 3, 15), false},            // a purchase time after now
   };
   for (const Row& r : rows) EXPECT_EQ(UI_Shop_MonthlyCard::IsCardActive(r.bought, r.now), r.active) << r.now.ToString();
 }
@@ -653,9 +655,9 @@ TEST(ShopAdRemoval, ViewByTheTimeSinceThePurchase) {
     V view;
   };
   const Row rows[] = {
-      {Utc(2026, 3, 4), V::Bought},        // 10 days ago
-      {Utc(2026, 2, 11), V::Repurchase},   // 31 days ago
-      {Utc(2026, 2, 8), V::NotBought},     // 34 days ago
+      {Utc(2026, 3, 4), V::Bought},       // 10 days ago
+      {Utc(2026, 2, 11), V::Repurchase},  // 31 days ago
+      {Utc(2026, 2, 8), V::NotBought},    // 34 days ago
       {DateTimeOffset::MinValue(), V::NotBought},
   };
   for (const Row& r : rows) EXPECT_EQ(UI_Shop_AD::ViewFor(r.bought, now), r.view) << r.bought.ToString();
