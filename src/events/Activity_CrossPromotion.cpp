@@ -196,6 +196,30 @@ void Activity_CrossPromotion::GetMoreGameApp(const std::string& package, const s
   NuvaSdk::Instance()->GetApp(app->Android_ID);
 }
 
+std::string Activity_CrossPromotion::PromotedPackageID() const {
+  return InitState() == ActivityModuleState::Success && ActivityData ? ActivityData->PackageID : std::string();
+}
+
+bool Activity_CrossPromotion::PromotionClaimed() const {
+  return InitState() == ActivityModuleState::Success && ActivityData && ActivityData->Claimed;
+}
+
+DateTimeOffset Activity_CrossPromotion::PromotionEndDate() const {
+  return InitState() == ActivityModuleState::Success && ActivityData ? ActivityData->EndDate
+                                                                     : DateTimeOffset::MinValue();
+}
+
+std::shared_ptr<RewardPackContainer> Activity_CrossPromotion::PromotionRewards() const {
+  return InitState() == ActivityModuleState::Success && ActivityConfig ? ActivityConfig->InstalledRewards : nullptr;
+}
+
+std::vector<std::string> Activity_CrossPromotion::ConfiguredAppIDs() const {
+  std::vector<std::string> ids;
+  if (InitState() == ActivityModuleState::Success && ActivityConfig)
+    for (const auto& app : ActivityConfig->CrossPromotionInfos) ids.push_back(app.Android_ID);
+  return ids;
+}
+
 void Activity_CrossPromotion::RefreshTimer() {
   if (!HasPromotion()) return;
   ArmEndTimer(ActivityData->EndDate);

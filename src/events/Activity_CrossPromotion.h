@@ -56,6 +56,14 @@ class Activity_CrossPromotion : public ActivityBase, public Singleton<Activity_C
   void OpenCrossPromoteUrl();
   void OpenCrossPromoteUrl(const std::string& package);
   void GetMoreGameApp(const std::string& package, const std::string* trackLabel);
+  // The running promotion as the panels and the play page show it: each answers none (empty, false,
+  // the minimum date) unless the activity reads Success.
+  std::string PromotedPackageID() const;
+  bool PromotionClaimed() const;
+  engine::DateTimeOffset PromotionEndDate() const;
+  std::shared_ptr<RewardPackContainer> PromotionRewards() const;
+  // The configured apps' Android ids, in configuration order.
+  std::vector<std::string> ConfiguredAppIDs() const;
 
   std::unique_ptr<ActivityConfig_CrossPromotion> ActivityConfig;
   std::unique_ptr<ActivityData_CrossPromotion> ActivityData;

@@ -7,7 +7,8 @@
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
-#include "promo/PromoLinks.h"
+#include "events/Activity_CrossPromotion.h"
+#include "events/Activity_CycleGift.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/RemoteConfigSystem.h"
@@ -17,6 +18,8 @@ namespace {
 
 using Torvel::Timer::TimerSystem;
 using Kind = InAppMessagePackType;
+using Torvel::Activity::Activity_CrossPromotion;
+using Torvel::Activity::Activity_CycleGift;
 
 bool StartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -351,8 +354,7 @@ bool InAppMessageSystemBase::TryAddToPackDataList(const InAppMessagePackPtr& pac
   if (pack->packType == Kind::CrossPromotion && pack->crossPromotion_packageID.empty()) return false;
   if (pack->packType == Kind::CycleGift) {
     if (pack->cycleGift_RemoteConfig.empty()) return false;
-    auto& f = PromoLinks::Get().cycleGiftConfigState;
-    ActivityModuleState s = f ? f(pack->cycleGift_RemoteConfig) : ActivityModuleState::None;
+    ActivityModuleState s = Torvel::Activity::ActivityConfig_CycleGift(pack->cycleGift_RemoteConfig).LoadState;
     if (s == ActivityModuleState::None || s == ActivityModuleState::Error || s == ActivityModuleState::Closed)
       return false;
   }
@@ -389,10 +391,8 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
   }
   if (!CurrentPackData_ || CurrentPackData_->HasShow() || CurrentPackData_->_hasAutoShowExecute) return;
 
-  auto& links = PromoLinks::Get();
-  auto stateOf = [](const std::function<ActivityModuleState()>& f) { return f ? f() : ActivityModuleState::None; };
   if (CurrentPackData_->packType == Kind::CycleGift) {
-    ActivityModuleState s = stateOf(links.cycleGiftState);
+    ActivityModuleState s = Activity_CycleGift::Instance()->InitState();
     if (s != ActivityModuleState::Success) {
       if (s == ActivityModuleState::None) {
         // No cycle-gift activity answers for this pack: waiting would hold back every pack behind it.
@@ -405,12 +405,13 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
       }
       return;
     }
-    if (links.cycleGiftHasGift()) {
+    if (Activity_CycleGift::Instance()->HasCycleGift()) {
       ClearCurrentPack();
       return;
     }
   } else if (CurrentPackData_->packType == Kind::CrossPromotion) {
-    ActivityModuleState s = stateOf(links.crossPromotionState);
+    auto* promotion = Activity_CrossPromotion::Instance();
+    ActivityModuleState s = promotion->InitState();
     if (s != ActivityModuleState::Success) {
       if (s == ActivityModuleState::None) {
         engine::Debug::LogWarning("[InAppMessage] cross-promotion pack " + CurrentPackData_->id +
@@ -421,9 +422,8 @@ void InAppMessageSystemBase::TryRefreshCurrentPackData() {
       }
       return;
     }
-    bool running = links.crossPromotionHasPromotion();
-    bool promoted = links.crossPromotionIsPromotionAppID &&
-                    links.crossPromotionIsPromotionAppID(CurrentPackData_->crossPromotion_packageID);
+    bool running = promotion->HasPromotion();
+    bool promoted = promotion->IsPromotionAppID(CurrentPackData_->crossPromotion_packageID);
     if (running || !promoted) {
       ClearCurrentPack();
       return;
@@ -440,10 +440,10 @@ void InAppMessageSystemBase::SetPackShow(const std::string& id) {
   pack->_hasShow = true;
   if (pack->lifeTime > 0) pack->ShowEndDate = TimerSystem::ServerUtcNow().AddSeconds(pack->lifeTime);
   SaveCurrentPack();
-  auto& links = PromoLinks::Get();
-  if (pack->packType == Kind::CycleGift && links.cycleGiftSaveNewPack) links.cycleGiftSaveNewPack(*pack);
-  if (pack->packType == Kind::CrossPromotion && links.crossPromotionSaveNewPromotion)
-    links.crossPromotionSaveNewPromotion(*pack);
+  if (pack->packType == Kind::CycleGift)
+    Activity_CycleGift::Instance()->SaveNewCycleGiftPack(pack->cycleGift_RemoteConfig, pack->cycleGift_RemoteConfigKey);
+  if (pack->packType == Kind::CrossPromotion)
+    Activity_CrossPromotion::Instance()->SaveNewPromotion(pack->crossPromotion_packageID);
   TryRefreshCurrentPackData();
 }
 

@@ -15,22 +15,19 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
+#include "events/Activity_CrossPromotion.h"
 #include "game/GameManager.h"
 #include "promo/InAppMessageSystemBase.h"
-#include "promo/PromoLinks.h"
 #include "promo/UIPanel_InAppMessage.h"
 #include "ui/UISystem.h"
 
 namespace {
 
+using Torvel::Activity::Activity_CrossPromotion;
 using Torvel::Common::RemoteTextureSystem;
 
 void SetTerm(engine::Text* t, const std::string& term) {
   if (t) t->text = GameTerms::Get(term);
-}
-template <class R, class F>
-R Ask(const F& f, R neutral) {
-  return f ? f() : neutral;
 }
 
 }  // namespace
@@ -39,9 +36,9 @@ R Ask(const F& f, R neutral) {
 
 void UIPanel_CrossPromotion::PrepareImages(const InAppMessagePackPtr& pack) {
   if (!pack) return;
-  auto& l = PromoLinks::Get();
-  std::string icon = l.crossPromotionIconUrl ? l.crossPromotionIconUrl(pack->crossPromotion_packageID) : "";
-  std::string bg = l.crossPromotionBgUrl ? l.crossPromotionBgUrl(pack->crossPromotion_packageID) : "";
+  auto* promotion = Activity_CrossPromotion::Instance();
+  std::string icon = promotion->GetCrossPromoteIconUrl(pack->crossPromotion_packageID);
+  std::string bg = promotion->GetCrossPromoteBgUrl(pack->crossPromotion_packageID);
   RemoteTextureSystem::DownloadTextureAsync(icon, nullptr, nullptr);
   std::weak_ptr<InAppMessagePackData> weak = pack;
   RemoteTextureSystem::DownloadTextureAsync(
@@ -83,13 +80,13 @@ engine::Routine UIPanel_CrossPromotion::OnShowUI() {
   inAppMessagePackID = data && data->inAppMessagePackID ? *data->inAppMessagePackID : "";
   if (!inAppMessagePackID.empty()) InAppMessageSystem::Instance().SetPackShow(inAppMessagePackID);
   StopSpinner();
-  auto& l = PromoLinks::Get();
+  auto* promotion = Activity_CrossPromotion::Instance();
   SetTerm(txt_desc, "Obj/Recommend/Games");
-  if (Ask(l.crossPromotionCheckInstalled, false))
-    SetTerm(txt_ok, Ask(l.crossPromotionClaimed, false) ? "Obj/SpurLine/Reward/Btn2" : "Obj/SpurLine/Reward/Btn1");
+  if (promotion->CheckInstalled())
+    SetTerm(txt_ok, promotion->PromotionClaimed() ? "Obj/SpurLine/Reward/Btn2" : "Obj/SpurLine/Reward/Btn1");
   else
     SetTerm(txt_ok, "Obj/Dungeon/ButtonText2");
-  auto rewards = Ask(l.crossPromotionInstalledRewards, std::shared_ptr<RewardPackContainer>());
+  auto rewards = promotion->PromotionRewards();
   if (rewards && rewards->Count() > 0) {
     const auto& first = rewards->Rewards().front();
     MergeRewardItem item(first->Name(), first->Num);
@@ -97,8 +94,7 @@ engine::Routine UIPanel_CrossPromotion::OnShowUI() {
     if (targetTran && !key.empty()) PanelAssets::ItemIcon(key, targetTran, 150);
     if (txt_num) txt_num->text = std::to_string(first->Num);
   }
-  if (txt_title)
-    txt_title->text = GameTerms::Get("Obj/Dungeon/ButtonText2") + " " + Ask(l.crossPromotionPackageName, std::string());
+  if (txt_title) txt_title->text = GameTerms::Get("Obj/Dungeon/ButtonText2") + " " + promotion->GetPackageName();
   if (bgGO && bgGO->sprite) {
     bgGO->gameObject()->SetActive(true);
   } else {
@@ -107,7 +103,7 @@ engine::Routine UIPanel_CrossPromotion::OnShowUI() {
       engine::tween::RotateZ(loadingIcon, loadingIcon->localEulerAngles().z - 360, 3)
           .SetEase(engine::tween::Ease::Linear)
           .SetLoops(-1, engine::tween::LoopType::Incremental);
-    std::string url = l.crossPromotionBgUrl ? l.crossPromotionBgUrl(Ask(l.crossPromotionPackageID, std::string())) : "";
+    std::string url = promotion->GetCrossPromoteBgUrl(promotion->PromotedPackageID());
     engine::Ref<UIPanel_CrossPromotion> self(this);
     RemoteTextureSystem::LoadTextureAsync(
         url,
@@ -131,13 +127,13 @@ engine::Routine UIPanel_CrossPromotion::OnHideUI() {
 }
 
 void UIPanel_CrossPromotion::ClaimOrOpen() {
-  auto& l = PromoLinks::Get();
-  if (!Ask(l.crossPromotionHasPromotion, false)) return;
-  if (!Ask(l.crossPromotionCheckInstalled, false) || !Ask(l.crossPromotionTryClaimRewards, false)) {
-    if (l.crossPromotionOpenUrl) l.crossPromotionOpenUrl();
+  auto* promotion = Activity_CrossPromotion::Instance();
+  if (!promotion->HasPromotion()) return;
+  if (!promotion->CheckInstalled() || !promotion->TryClaimRewards()) {
+    promotion->OpenCrossPromoteUrl();
     return;
   }
-  auto rewards = Ask(l.crossPromotionInstalledRewards, std::shared_ptr<RewardPackContainer>());
+  auto rewards = promotion->PromotionRewards();
   std::vector<MergeRewardItem> list;
   if (rewards)
     for (const auto& p : rewards->Rewards()) list.emplace_back(p->Name(), p->Num);
@@ -154,7 +150,7 @@ void UI_MoreGame_Banner::Awake() {
   if (btn)
     btn->onClick.AddListener([self] {
       if (!self) return;
-      PromoLinks::Get().crossPromotionGetMoreGameApp(self->packID, self->trackLabel);
+      Activity_CrossPromotion::Instance()->GetMoreGameApp(self->packID, &self->trackLabel);
     });
   SetTerm(btnText, "Obj/Chain/QuitGameDescribe1");
 }
@@ -167,10 +163,9 @@ void UI_MoreGame_Banner::SetPack(const std::string& id, const std::string& label
   if (btn) btn->gameObject()->SetActive(true);
   packID = id;
   trackLabel = label;
-  auto& f = PromoLinks::Get().crossPromotionBannerUrl;
   engine::Ref<UI_MoreGame_Banner> self(this);
   RemoteTextureSystem::LoadTextureAsync(
-      f ? f(id) : "",
+      Activity_CrossPromotion::Instance()->GetCrossPromoteBannerUrl(id),
       [self](std::shared_ptr<engine::Texture2D> tex) {
         if (!self || !tex || !self->banner) return;
         self->banner->sprite = RemoteTextureSystem::Texture2DToSprite(tex);
@@ -199,11 +194,10 @@ engine::Routine UIPanel_MoreGame::OnShowUI() {
   SetTerm(txt_title, "Obj/Other/Text3");
   DestroyBanners();
   cacheList.reset();
-  auto& l = PromoLinks::Get();
-  if (moreGameBannerTemplete && layoutGroup &&
-      (l.crossPromotionState ? l.crossPromotionState() : ActivityModuleState::None) == ActivityModuleState::Success) {
+  auto* promotion = Activity_CrossPromotion::Instance();
+  if (moreGameBannerTemplete && layoutGroup && promotion->InitState() == ActivityModuleState::Success) {
     cacheList.emplace();
-    auto apps = l.crossPromotionConfiguredApps ? l.crossPromotionConfiguredApps() : std::vector<std::string>{};
+    auto apps = promotion->ConfiguredAppIDs();
     for (const auto& app : apps) {
       auto* go = engine::GameObject::Instantiate(*moreGameBannerTemplete->gameObject(), layoutGroup->transform());
       go->SetActive(true);

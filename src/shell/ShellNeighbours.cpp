@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "core/Resettable.h"
+#include "events/Activity_CrossPromotion.h"
 #include "events/festival/CombinatieGiftManager.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/UI_PagePlay_Slider.h"
 #include "progress/collection/UIPanel_Collection.h"
 #include "promo/InAppMessagePackData.h"
-#include "promo/PromoLinks.h"
 #include "promo/UIPanel_InAppMessage.h"
 #include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
@@ -45,13 +45,11 @@ bool ShellNeighbours::inAppMessage(std::string& title, engine::DateTimeOffset& s
 }
 
 bool ShellNeighbours::crossPromotion(engine::DateTimeOffset& end, bool& claimed, std::string& iconUrl) {
-  auto& l = PromoLinks::Get();
-  if (!(l.crossPromotionState && l.crossPromotionState() == ActivityModuleState::Success)) return false;
-  if (!(l.crossPromotionHasPromotion())) return false;
-  end = l.crossPromotionEndDate ? l.crossPromotionEndDate() : engine::DateTimeOffset::MinValue();
-  claimed = l.crossPromotionClaimed();
-  std::string pkg = l.crossPromotionPackageID ? l.crossPromotionPackageID() : "";
-  iconUrl = l.crossPromotionIconUrl ? l.crossPromotionIconUrl(pkg) : "";
+  auto* promotion = Torvel::Activity::Activity_CrossPromotion::Instance();
+  if (promotion->InitState() != ActivityModuleState::Success || !promotion->HasPromotion()) return false;
+  end = promotion->PromotionEndDate();
+  claimed = promotion->PromotionClaimed();
+  iconUrl = promotion->GetCrossPromoteIconUrl(promotion->PromotedPackageID());
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Joins the promotions to the play page's timed entries (owner promo) and to the small message
-// box of the cloud-save panels (owner cloud save), which sit above them.
+// Joins the promotions to the small message box of the cloud-save panels (owner cloud save), which
+// sit above them.
 struct PromoWiring {
   static void Install();
 };

@@ -6,8 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "events/Activity_CrossPromotion.h"
 #include "game/Currencies.h"
-#include "promo/PromoLinks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "sdk/NuvaSdk.h"
 #include "sdk/NuvaSdkBase.h"
@@ -154,9 +154,9 @@ engine::Routine UIPanel_ExitGame::OnShowUI() {
   if (text_content) text_content->text = Replaced(GameTerms::Get("Obj/Chain/QuitGameDescribe"), "\\n", "");
   SetTerm(text_confirm, "Obj/Chain/QuitGameButton");
   SetTerm(text_cancel, "Obj/Chain/CodeButton1");
-  auto& links = PromoLinks::Get();
+  auto* promotion = Torvel::Activity::Activity_CrossPromotion::Instance();
   std::vector<std::string> apps;
-  if (links.crossPromotionState() == ActivityModuleState::Success) apps = links.crossPromotionConfiguredApps();
+  if (promotion->InitState() == ActivityModuleState::Success) apps = promotion->ConfiguredAppIDs();
   if (moreGameBanner) {
     if (!apps.empty()) {
       moreGameIndex = NextIndex(SaveUtils::GetInt(kIndexKey, -1), apps.size());

@@ -1,8 +1,10 @@
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../game/GameTestSupport.h"
 #include "core/GameTerms.h"
@@ -10,57 +12,42 @@
 #include "engine/ui/ScriptPlayer.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UI.h"
+#include "events/Activity_CrossPromotion.h"
 #include "game/Currencies.h"
-#include "promo/PromoLinks.h"
 #include "promo/UIPanel_CrossPromotion.h"
 
 namespace kastel::test {
 namespace {
 
-// The cross-promotion activity as the events subsystem will answer it: one promoted app, its
-// install reward, and what the player did.
-struct Activity {
-  bool running = true, installed = false, claimed = false;
-  int opened = 0;
-  std::vector<std::pair<std::string, std::string>> moreGames;
-  void Fill() {
-    auto& l = PromoLinks::Get();
-    l.crossPromotionState = [] { return ActivityModuleState::Success; };
-    l.crossPromotionHasPromotion = [this] { return running; };
-    l.crossPromotionCheckInstalled = [this] { return installed; };
-    l.crossPromotionClaimed = [this] { return claimed; };
-    l.crossPromotionTryClaimRewards = [this] {
-      if (!installed || claimed || !running) return false;
-      claimed = true;
-      return true;
-    };
-    l.crossPromotionOpenUrl = [this] { ++opened; };
-    l.crossPromotionPackageID = [] { return std::string("com.brelvo.tilequest"); };
-    l.crossPromotionPackageName = [] { return std::string("Tile Quest"); };
-    l.crossPromotionInstalledRewards = [] {
-      auto c = std::make_shared<RewardPackContainer>("CrossPromotion", "");
-      c->AddReward(std::make_shared<RewardPack>("gems", 30));
-      c->AddReward(std::make_shared<RewardPack>("coins", 200));
-      return c;
-    };
-    l.crossPromotionConfiguredApps = [] {
-      return std::vector<std::string>{"com.brelvo.tilequest", "com.brelvo.gardenrush", "com.brelvo.skyfarm"};
-    };
-    l.crossPromotionGetMoreGameApp = [this](const std::string& id, const std::string& label) {
-      moreGames.emplace_back(id, label);
-    };
-  }
-};
+using nlohmann::json;
+using Torvel::Activity::Activity_CrossPromotion;
 
+// The panels over the cross-promotion activity as the game starts it: three promoted apps from the
+// remote configuration (a two-minute promotion with an install reward of two kinds), the first of
+// them installed on the stand-in's device.
 class CrossPromotionPanelsTest : public BootedGameTest {
  protected:
+  void OnRuntimeCreated() override {
+    json apps = json::array();
+    for (const char* id : {"tilequest", "gardenrush", "skyfarm"})
+      apps.push_back({{"android", std::string("com.brelvo.") + id},
+                      {"name", id == std::string("tilequest") ? "Tile Quest" : id},
+                      {"promotion_url", std::string("https://promo.brelvo.example/go/") + id}});
+    json config = {{"duration", 120},
+                   {"rewards", {{{"name", "gems"}, {"num", 30}}, {{"name", "coins"}, {"num", 200}}}},
+                   {"app_info", apps}};
+    std::ofstream(profileDir() + "/remote_config.json") << json{{"activity_cross_promotion", config}}.dump();
+    std::ofstream(profileDir() + "/native.json") << json{{"device", {{"installed_apps", {"com.brelvo.tilequest"}}}}};
+    BootedGameTest::OnRuntimeCreated();
+  }
   void SetUp() override {
     BootedGameTest::SetUp();
     ASSERT_TRUE(BootGame());
     UISystem::Instance()->HideAllUI();
     ASSERT_TRUE(RunUntil([] { return !UISystem::Instance()->HasUI(); }, 20));
-    activity.Fill();
+    ASSERT_TRUE(RunUntil([] { return promotion()->InitState() == ActivityModuleState::Success; }, 20));
   }
+  static Activity_CrossPromotion* promotion() { return Activity_CrossPromotion::Instance(); }
   void Play(const std::string& script) {
     auto player = std::make_unique<engine::ScriptPlayer>();
     std::string error;
@@ -69,11 +56,20 @@ class CrossPromotionPanelsTest : public BootedGameTest {
     ASSERT_TRUE(RunUntil([] { return !engine::UI::script() || engine::UI::script()->done(); }, 30));
     ASSERT_TRUE(engine::UI::script()->errors().empty()) << engine::UI::script()->errors().front();
   }
-  Activity activity;
+  // The argument lists of the native calls of one method, in order.
+  std::vector<json> NativeCalls(const std::string& method) const {
+    std::vector<json> calls;
+    std::ifstream in(profileDir() + "/native_events.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      json entry = json::parse(line, nullptr, false);
+      if (entry.is_object() && entry.value("method", "") == method) calls.push_back(entry["args"]);
+    }
+    return calls;
+  }
 };
 
 TEST_F(CrossPromotionPanelsTest, AnInstalledAppIsRewardedOnceThenTheButtonOpensTheLink) {
-  activity.installed = true;
+  promotion()->SaveNewPromotion("com.brelvo.tilequest");
   auto* p =
       Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
   ASSERT_NE(p, nullptr);
@@ -86,27 +82,35 @@ TEST_F(CrossPromotionPanelsTest, AnInstalledAppIsRewardedOnceThenTheButtonOpensT
   RunFrames(60);
   EXPECT_EQ(Currencies::Gems(), gems + 30);
   EXPECT_EQ(Currencies::Coins(), coins + 200);
+  EXPECT_TRUE(promotion()->PromotionClaimed());
   EXPECT_EQ(p->txt_ok->text, GameTerms::Get("Obj/SpurLine/Reward/Btn2"));
-  EXPECT_EQ(activity.opened, 0);
+  EXPECT_TRUE(NativeCalls("openPromoteUrl").empty());
 
   p = Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->txt_ok->text, GameTerms::Get("Obj/SpurLine/Reward/Btn2"));
   Play("tapobject btn_ok\nwait 1\n");
-  EXPECT_EQ(activity.opened, 1) << "claimed: the button opens the promotion instead";
+  EXPECT_EQ(NativeCalls("openPromoteUrl"),
+            std::vector<json>{json::array({"com.brelvo.tilequest", "https://promo.brelvo.example/go/tilequest"})})
+      << "claimed: the button opens the promotion instead";
   EXPECT_EQ(Currencies::Gems(), gems + 30);
 }
 
 TEST_F(CrossPromotionPanelsTest, NotInstalledOpensTheLinkAndAnEndedPromotionDoesNothing) {
+  promotion()->SaveNewPromotion("com.brelvo.gardenrush");
   auto* p =
       Open<UIPanel_CrossPromotion>(std::make_shared<UIPanelData_CrossPromotion>(std::nullopt, UIShowLayer::Popup));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->txt_ok->text, GameTerms::Get("Obj/Dungeon/ButtonText2"));
+  int32_t gems = Currencies::Gems();
   Play("tapobject btn_ok\nwait 1\n");
-  EXPECT_EQ(activity.opened, 1);
-  activity.running = false;
+  EXPECT_EQ(NativeCalls("openPromoteUrl"),
+            std::vector<json>{json::array({"com.brelvo.gardenrush", "https://promo.brelvo.example/go/gardenrush"})});
+  Advance(125, 0.5);
+  ASSERT_FALSE(promotion()->HasPromotion());
   Play("tapobject btn_ok\nwait 1\n");
-  EXPECT_EQ(activity.opened, 1);
+  EXPECT_EQ(NativeCalls("openPromoteUrl").size(), 1u);
+  EXPECT_EQ(Currencies::Gems(), gems);
 }
 
 TEST_F(CrossPromotionPanelsTest, MoreGamesListsEveryConfiguredAppAndForgetsThemOnHide) {
@@ -123,8 +127,12 @@ TEST_F(CrossPromotionPanelsTest, MoreGamesListsEveryConfiguredAppAndForgetsThemO
   EXPECT_EQ(p->txt_title->text, "More Games");
 
   Play("tap 540 850\nwait 1\n");  // the second banner
-  ASSERT_EQ(activity.moreGames.size(), 1u);
-  EXPECT_EQ(activity.moreGames[0], (std::pair<std::string, std::string>{"com.brelvo.gardenrush", "moregame"}));
+  EXPECT_EQ(NativeCalls("getApp"), std::vector<json>{json::array({"com.brelvo.gardenrush"})});
+  bool tracked = false;
+  for (const json& args : NativeCalls("trackEvent"))
+    tracked |= args.dump().find("click_promote_link") != std::string::npos &&
+               args.dump().find("moregame") != std::string::npos;
+  EXPECT_TRUE(tracked) << "the click is reported with the banner's label";
 
   UISystem::Instance()->HideUI(p);
   RunFrames(60);

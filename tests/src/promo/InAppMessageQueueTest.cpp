@@ -7,14 +7,19 @@
 #include "../game/GameTestSupport.h"
 #include "core/TimerSystem.h"
 #include "engine/NativeBridge.h"
+#include "events/ActivitySystem.h"
+#include "events/Activity_CrossPromotion.h"
+#include "events/Activity_CycleGift.h"
 #include "promo/InAppMessageSystemBase.h"
-#include "promo/PromoLinks.h"
 #include "sdk/NuvaSdkListener.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
 
 namespace kastel::test {
 namespace {
+
+using Torvel::Activity::Activity_CrossPromotion;
+using Torvel::Activity::Activity_CycleGift;
 
 // A queue that opens nothing itself but counts its chances to.
 struct Queue : InAppMessageSystemBase {
@@ -183,53 +188,76 @@ TEST_F(InAppMessageQueueTest, TheStandInDeliversEachListedMessageOnce) {
 }
 
 TEST_F(InAppMessageQueueTest, ActivityPacksWaitForTheirActivity) {
-  auto& links = PromoLinks::Get();
-  ActivityModuleState state = ActivityModuleState::Initializing;
-  links.cycleGiftConfigState = [](const std::string&) { return ActivityModuleState::Success; };
-  links.cycleGiftState = [&] { return state; };
-  links.cycleGiftHasGift = [] { return false; };
-  Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict()["cycle_cfg"] = std::string("{\"duration\":1}");
+  using Torvel::Activity::ActivitySystem;
+  auto* framework = ActivitySystem::Instance();
+  auto* chain = Activity_CycleGift::Instance();
+  framework->InitState = ActivityModuleState::Initializing;
+  chain->InitActivity("");
+  auto& remote = Torvel::RemoteConfig::RemoteConfigSystem::remoteConfigCacheDict();
+  remote["cycle_cfg"] = std::string(R"({"duration":600,"packages":[{"type":"free"}]})");
+  remote["cycle_closed"] = std::string(R"({"duration":0})");
+  auto gift = [](const std::string& id, const std::string& key) {
+    return nlohmann::json{{"id", id}, {"action", "game://cyclegift?remote_key=" + key}}.dump();
+  };
   auto q = StartQueue();
-  q->ParsePackData(nlohmann::json{{"id", "gift"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
+  q->ParsePackData(gift("gift", "cycle_cfg"));
   q->ParsePackData(Offer("behind"));
   Tick();
   Tick();
   EXPECT_EQ(q->Current(), "gift") << "an activity still starting is asked again a second later";
   EXPECT_EQ(q->asked, 0);
-  state = ActivityModuleState::Success;
+  framework->InitState = ActivityModuleState::Success;
   Tick();
   EXPECT_EQ(q->asked, 1);
 
-  // An activity nobody registered would hold the pack for ever: it is dropped and logged.
-  links.cycleGiftState = nullptr;
-  q->ParsePackData(nlohmann::json{{"id", "gift2"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
-  q->CleanCurrentPack();  // "gift" ends; "behind" is current and asked about
+  // Shown, the message starts its chain; a second chain message is dropped while that one runs.
+  q->ParsePackData(gift("gift2", "cycle_cfg"));
+  q->SetPackShow("gift");
+  EXPECT_TRUE(chain->HasCycleGift());
+  EXPECT_EQ(chain->ActivityData->remoteConfigKey, "cycle_cfg");
   EXPECT_EQ(q->Current(), "behind");
-  q->CleanCurrentPack();  // "gift2" comes up and goes at once: nothing answers for it
-  EXPECT_EQ(q->Current(), "");
+  q->CleanCurrentPack();
+  EXPECT_EQ(q->Current(), "") << "gift2 comes up and goes at once";
   EXPECT_TRUE(q->Waiting().empty());
 
-  // A cycle-gift message whose configuration does not load is not queued at all.
-  links.cycleGiftConfigState = [](const std::string&) { return ActivityModuleState::Closed; };
-  q->ParsePackData(nlohmann::json{{"id", "gift3"}, {"action", "game://cyclegift?remote_key=cycle_cfg"}}.dump());
+  // The game's own list registers no chain: its state reads None, and a waiting message would hold
+  // back every message behind it, so it is dropped.
+  chain->SetInitState(ActivityModuleState::None);
+  q->ParsePackData(gift("gift3", "cycle_cfg"));
+  q->ParsePackData(Offer("after"));
+  Tick();
+  EXPECT_EQ(q->Current(), "");
+  Tick();
+  EXPECT_EQ(q->Current(), "after");
+  EXPECT_TRUE(q->Waiting().empty());
+
+  // A chain message whose configuration does not load is not queued at all.
+  q->ParsePackData(gift("gift4", "cycle_closed"));
   EXPECT_TRUE(q->Waiting().empty());
 }
 
 TEST_F(InAppMessageQueueTest, CrossPromotionPacksNeedAPromotedAppAndNoRunningPromotion) {
-  auto& links = PromoLinks::Get();
-  bool running = false;
-  links.crossPromotionState = [] { return ActivityModuleState::Success; };
-  links.crossPromotionHasPromotion = [&] { return running; };
-  links.crossPromotionIsPromotionAppID = [](const std::string& id) { return id == "com.known"; };
+  Torvel::Activity::ActivitySystem::Instance()->InitState = ActivityModuleState::Success;
+  auto* promotion = Activity_CrossPromotion::Instance();
+  promotion->InitActivity(R"({"duration":600,"app_info":[{"android":"com.known","ios":"42"}]})");
+  ASSERT_EQ(promotion->InitState(), ActivityModuleState::Success);
   auto q = StartQueue();
   q->ParsePackData(nlohmann::json{{"id", "nopkg"}, {"action", "game://crosspromotion"}}.dump());
   EXPECT_TRUE(q->Waiting().empty());
   q->ParsePackData(nlohmann::json{{"id", "unknown"}, {"action", "game://crosspromotion?pkg=com.unknown"}}.dump());
   q->ParsePackData(nlohmann::json{{"id", "known"}, {"action", "game://crosspromotion?pkg=com.known"}}.dump());
+  q->ParsePackData(nlohmann::json{{"id", "again"}, {"action", "game://crosspromotion?pkg=42"}}.dump());
   Tick();
   EXPECT_EQ(q->Current(), "");  // an app the activity does not promote is dropped
   Tick();
   EXPECT_EQ(q->Current(), "known");
+  EXPECT_EQ(q->asked, 1);
+
+  // Shown, the message starts the promotion; another one for the same app goes while it runs.
+  q->SetPackShow("known");
+  EXPECT_TRUE(promotion->HasPromotion());
+  EXPECT_EQ(promotion->PromotedPackageID(), "com.known");
+  EXPECT_EQ(q->Current(), "") << "again comes up and goes at once";
   EXPECT_EQ(q->asked, 1);
 }
 

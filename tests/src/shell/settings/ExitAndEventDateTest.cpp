@@ -1,7 +1,7 @@
 // The back key's exit popup with its rotating banner, and the ranked event's date windows.
 #include "SettingsTestSupport.h"
 #include "core/GameTerms.h"
-#include "promo/PromoLinks.h"
+#include "events/Activity_CrossPromotion.h"
 #include "promo/UIPanel_CrossPromotion.h"
 #include "shell/settings/FirstoreConfigData_EventDate.h"
 #include "shell/settings/RatePanels.h"
@@ -13,10 +13,14 @@ class ExitGameTest : public SettingsTest {};
 
 TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
   ASSERT_TRUE(Boot());
-  // No cross-promotion running: the popup shows without its banner.
-  auto& links = PromoLinks::Get();
-  links.crossPromotionState = [] { return ActivityModuleState::Closed; };
-  Play("wait 3\nkey Escape\nwait 1\n");
+  // No cross-promotion configured: the popup shows without its banner. The activity first starts
+  // from the shipped configuration; each text below replaces it.
+  auto* promotion = Torvel::Activity::Activity_CrossPromotion::Instance();
+  ASSERT_TRUE(RunUntil([&] { return promotion->InitState() == ActivityModuleState::Success; }, 20));
+  Play("wait 3\n");
+  promotion->InitActivity("");
+  ASSERT_EQ(promotion->InitState(), ActivityModuleState::Closed);
+  Play("key Escape\nwait 1\n");
   auto* exit = OpenPanel<UIPanel_ExitGame>("UIPanel_ExitGame");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->text_title->text, GameTerms::Get("Obj/Chain/QuitGameTitle"));
@@ -28,8 +32,8 @@ TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
   EXPECT_FALSE(runtime().quitRequested());
 
   // Three promoted apps and the last shown at index 2: the next showing starts over at 0.
-  links.crossPromotionState = [] { return ActivityModuleState::Success; };
-  links.crossPromotionConfiguredApps = [] { return std::vector<std::string>{"app.a", "app.b", "app.c"}; };
+  promotion->InitActivity(R"({"app_info":[{"android":"app.a"},{"android":"app.b","ios":"2"},{"android":"app.c"}]})");
+  ASSERT_EQ(promotion->InitState(), ActivityModuleState::Success);
   SaveUtils::SetInt("moregame_index", 2);
   const char* expected[] = {"app.a", "app.b", "app.c", "app.a"};
   for (int i = 0; i < 4; ++i) {
@@ -43,9 +47,6 @@ TEST_F(ExitGameTest, TheBackKeyAsksToQuitAndTheBannerShowsTheNextApp) {
     Play("tapobject btn_close\nwait 1\n");
     EXPECT_FALSE(Open("UIPanel_ExitGame")) << i;
   }
-  links.crossPromotionState = nullptr;
-  links.crossPromotionConfiguredApps = nullptr;
-
   // Confirm ends the app through the native side.
   Play("key Escape\nwait 1\ntapobject btn_confirm\n");
   EXPECT_TRUE(runtime().quitRequested());
