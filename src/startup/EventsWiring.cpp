@@ -3,11 +3,9 @@
 #include "events/ActivitySystem.h"
 #include "events/Activity_CrossPromotion.h"
 #include "events/Activity_CycleGift.h"
-#include "events/CycleGiftChain.h"
 #include "events/EventsSetup.h"
 #include "promo/InAppMessagePackData.h"
 #include "promo/PromoLinks.h"
-#include "shell/ShellNeighbours.h"
 #include "shell/cloud/CloudSystem.h"
 
 void EventsWiring::Install() {
@@ -61,15 +59,6 @@ void EventsWiring::Install() {
   };
   l.crossPromotionGetMoreGameApp = [cp](const std::string& id, const std::string& label) {
     cp()->GetMoreGameApp(id, &label);
-  };
-
-  // The play page's two chain entries: open while the chain reads Success and its window runs.
-  ShellNeighbours::Get().cycleGift = [](int32_t which, engine::DateTimeOffset& end) {
-    CycleGiftChain* chain = which == 3 ? static_cast<CycleGiftChain*>(Activity_CycleGift3::Instance())
-                                       : static_cast<CycleGiftChain*>(Activity_CycleGift2::Instance());
-    if (!chain->HasCycleGift()) return false;
-    end = chain->ActivityData->EndDate;
-    return true;
   };
 
   // The cloud restore downloads the activities' documents first and initialises the framework after.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Joins the activities to the promotions' links, the play page's chain entries and the cloud save's
-// activity download, which all sit above them.
+// Joins the activities to the promotions' links and the cloud save's activity download, which both
+// sit above them.
 struct EventsWiring {
   static void Install();
 };
