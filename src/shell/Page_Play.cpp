@@ -83,8 +83,7 @@ void OpenBranchRedeem(int32_t levelType) {
   UISystem::Instance()->ShowUI(data);
 }
 bool FestivalOpen(int32_t t) {
-  auto& f = ShellNeighbours::Get().isFestivalOpen;
-  return f && f(t);
+  return ShellNeighbours::isFestivalOpen(t);
 }
 }  // namespace
 
@@ -253,9 +252,7 @@ void Page_Play::BindButtons() {
   on(Btn_Start, false, [this] { OnStartClick(); });
   on(Btn_ChapterChect, true, [] { Open("UIPanel_LevelRewards", UIShowLayer::TopPopup); });
   on(Btn_StarChest, true, [] { Open("UIPanel_StarRewards", UIShowLayer::TopPopup); });
-  on(Btn_Novice, false, [&n] {
-    if (n.openGiftPackageView) n.openGiftPackageView();
-  });
+  on(Btn_Novice, false, [] { ShellNeighbours::openGiftPackageView(); });
   ApplyGiftEntries();
   on(Btn_DressUp, true, [] { Open("UIPanel_DressUpPackage", UIShowLayer::TopResouce); });
   on(Btn_Gourmet, true, [] { Open("UIPanel_GourmetPackage", UIShowLayer::Popup); });
@@ -304,9 +301,7 @@ void Page_Play::BindButtons() {
     if (FestivalOpen(24)) OpenBranchRedeem(24);
   });
   on(btn_NewYear, true, [this] { OpenFestivalRedeem(26); });
-  on(btn_Daily, true, [&n] {
-    if (n.openDailyPanel) n.openDailyPanel(0);
-  });
+  on(btn_Daily, true, [] { ShellNeighbours::openDailyPanel(0); });
   on(Btn_Setting, true, [] { Open("UIPanel_Setting", UIShowLayer::Popup); });
   on(Btn_Email, true, [] { Open("UIPanel_Mail", UIShowLayer::Popup); });
   on(Btn_SavingPot, true, [] { Open("UIPanel_SavingPot", UIShowLayer::Popup); });

@@ -70,9 +70,8 @@ void Page_Play::Tick(float deltaTime) {
 }
 
 void Page_Play::ApplyGiftEntries() {
-  auto& n = ShellNeighbours::Get();
-  std::vector<int32_t> queue = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
-  engine::DateTimeOffset end = n.pushGiftEndTime ? n.pushGiftEndTime() : engine::DateTimeOffset::MinValue();
+  const std::vector<int32_t>& queue = ShellNeighbours::giftIndexList();
+  engine::DateTimeOffset end = ShellNeighbours::pushGiftEndTime();
   if (queue.empty() || (end - TimeManager::UtcNow()).TotalSeconds() <= 0) return;
   int32_t g = FirstGiftType(queue);
   Show(ParentOf(Btn_Novice), g == static_cast<int32_t>(GiftPackageType::NovicePackage));
@@ -81,8 +80,7 @@ void Page_Play::ApplyGiftEntries() {
 }
 
 void Page_Play::UpdateGiftPackages() {
-  auto& n = ShellNeighbours::Get();
-  engine::DateTimeOffset end = n.pushGiftEndTime ? n.pushGiftEndTime() : engine::DateTimeOffset::MinValue();
+  engine::DateTimeOffset end = ShellNeighbours::pushGiftEndTime();
   engine::TimeSpan remaining = end - TimeManager::UtcNow();
   if (remaining.Ticks() < 0) {
     for (engine::Button* b : {Btn_Novice, Btn_DressUp, Btn_Gourmet}) Show(ParentOf(b), false);
@@ -91,7 +89,7 @@ void Page_Play::UpdateGiftPackages() {
   }
   std::string text = Countdown(remaining);
   for (engine::Text* t : {t_NoviceTime, t_DressUpTime, t_GourmetTime}) SetText(t, text);
-  std::vector<int32_t> queue = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
+  const std::vector<int32_t>& queue = ShellNeighbours::giftIndexList();
   if (queue.empty()) return;
   int32_t g = FirstGiftType(queue);
   if (isEnable && giftPackageType == g) return;
@@ -149,14 +147,13 @@ void Page_Play::UpdateCrossPromotion() {
 }
 
 void Page_Play::UpdateCycleGifts() {
-  auto& f = ShellNeighbours::Get().cycleGift;
   const std::pair<engine::Button*, engine::Text*> entries[] = {{Btn_CycleGift, t_CycleGiftTime},
                                                                {Btn_CycleGift3, t_CycleGiftTime3}};
   int32_t which = 2;
   for (auto& [btn, text] : entries) {
     engine::DateTimeOffset end;
     engine::GameObject* entry = ParentOf(btn);
-    if (f && f(which, end)) {
+    if (ShellNeighbours::cycleGift(which, end)) {
       Show(entry, true);
       SetText(text, Countdown(end - TimeManager::UtcNow()));
     } else if (Shown(entry)) {
@@ -167,7 +164,6 @@ void Page_Play::UpdateCycleGifts() {
 }
 
 void Page_Play::UpdateFestivals() {
-  auto& n = ShellNeighbours::Get();
   struct Festival {
     int32_t type;
     engine::Button* btn;
@@ -187,11 +183,11 @@ void Page_Play::UpdateFestivals() {
   };
   for (auto& f : festivals) {
     engine::GameObject* entry = Own(f.btn);
-    if (!n.isFestivalOpen(f.type)) {
+    if (!ShellNeighbours::isFestivalOpen(f.type)) {
       if (Shown(entry)) Show(entry, false);
       continue;
     }
-    engine::DateTimeOffset end = n.festivalEndTime ? n.festivalEndTime(f.type) : engine::DateTimeOffset::MinValue();
+    engine::DateTimeOffset end = ShellNeighbours::festivalEndTime(f.type);
     auto s = static_cast<int32_t>(std::trunc((end - TimeManager::UtcNow()).TotalSeconds()));
     if (s <= 0) {
       Show(entry, false);
@@ -204,9 +200,8 @@ void Page_Play::UpdateFestivals() {
 }
 
 void Page_Play::UpdateDaily() {
-  auto& n = ShellNeighbours::Get();
   engine::GameObject* entry = Own(btn_Daily);
-  if (!n.dailyNoComplete()) {
+  if (!ShellNeighbours::dailyNoComplete()) {
     if (Shown(entry)) Show(entry, false);
     return;
   }
@@ -216,7 +211,7 @@ void Page_Play::UpdateDaily() {
     Show(entry, false);
     return;
   }
-  int32_t type = n.dailyType ? n.dailyType() : 0;
+  int32_t type = ShellNeighbours::dailyType();
   const char* icon = nullptr;
   switch (type) {
     case 13:
@@ -251,10 +246,9 @@ void Page_Play::UpdateDaily() {
 }
 
 void Page_Play::UpdateSavingPot() {
-  auto& n = ShellNeighbours::Get();
-  bool open = n.savingPotOpen();
+  bool open = ShellNeighbours::savingPotOpen();
   Show(ParentOf(Btn_SavingPot), open);
-  if (open) SetText(t_SavingPot, Countdown(n.savingPotLeftTime ? n.savingPotLeftTime() : 0));
+  if (open) SetText(t_SavingPot, Countdown(ShellNeighbours::savingPotLeftTime()));
 }
 
 void Page_Play::UpdateCombinatieGift() {

@@ -4,19 +4,26 @@
 
 #include "core/Resettable.h"
 #include "events/Activity_CrossPromotion.h"
+#include "events/CycleGiftChain.h"
 #include "events/festival/CombinatieGiftManager.h"
+#include "events/festival/FestivalSystem.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/UI_PagePlay_Slider.h"
 #include "progress/collection/UIPanel_Collection.h"
+#include "progress/daily/DailyActiveSystem.h"
+#include "progress/daily/UI_Panel_Daily.h"
 #include "promo/InAppMessagePackData.h"
 #include "promo/UIPanel_InAppMessage.h"
 #include "shop/Billing.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopSystem.h"
 #include "shop/ads/AdManager.h"
+#include "shop/offers/GiftPackageManager.h"
 #include "shop/offers/MonthCardManager.h"
 #include "shop/offers/SavingPotManager.h"
 #include "social/LeagueManager.h"
+#include "social/MailSystem.h"
+#include "ui/UISystem.h"
 
 namespace {
 struct Holder {
@@ -141,4 +148,89 @@ void ShellNeighbours::removeCoinsRandomBag(const CoinBag& bag) {
       ShopSystem::Instance().RemoveCoinsRandomBagList(keep);
       return;
     }
+}
+
+const std::vector<int32_t>& ShellNeighbours::giftIndexList() {
+  return GiftPackageManager::Instance().GiftIndexList;
+}
+engine::DateTimeOffset ShellNeighbours::pushGiftEndTime() {
+  return GiftPackageManager::Instance().PushGiftEndTime;
+}
+bool ShellNeighbours::giftGetIsPop() {
+  return GiftPackageManager::Instance().GetIsPop();
+}
+void ShellNeighbours::openGiftPackageView() {
+  GiftPackageManager::Instance().OpenGiftPackageView();
+}
+
+// The play page's two chain entries: open while the chain reads Success and its window runs.
+bool ShellNeighbours::cycleGift(int32_t which, engine::DateTimeOffset& end) {
+  using namespace Torvel::Activity;
+  CycleGiftChain* chain = which == 3 ? static_cast<CycleGiftChain*>(Activity_CycleGift3::Instance())
+                                     : static_cast<CycleGiftChain*>(Activity_CycleGift2::Instance());
+  if (!chain->HasCycleGift()) return false;
+  end = chain->ActivityData->EndDate;
+  return true;
+}
+
+bool ShellNeighbours::isFestivalOpen(int32_t levelType) {
+  return FestivalSystem::Instance().IsFestivalOpen(static_cast<MergeLevelType>(levelType));
+}
+engine::DateTimeOffset ShellNeighbours::festivalEndTime(int32_t levelType) {
+  return FestivalSystem::Instance().GetFestivalEndTime(static_cast<MergeLevelType>(levelType));
+}
+
+bool ShellNeighbours::dailyNoComplete() {
+  return DailyActiveSystem::Instance()->GetNoComplete();
+}
+int32_t ShellNeighbours::dailyType() {
+  return static_cast<int32_t>(DailyActiveSystem::Instance()->Daily_Type);
+}
+
+bool ShellNeighbours::savingPotOpen() {
+  return SavingPotManager::Instance().IsOpenSavingPot();
+}
+int32_t ShellNeighbours::savingPotLeftTime() {
+  return SavingPotManager::Instance().GetLeftTime();
+}
+
+size_t ShellNeighbours::branchLastRewardCount() {
+  return BranchSystem::Instance()->LastRewardList.size();
+}
+size_t ShellNeighbours::dailyLastRewardCount() {
+  return DailyActiveSystem::Instance()->LastRewardList.size();
+}
+void ShellNeighbours::openDailyPanel(int32_t mode) {
+  if (mode < 0 || mode > 2) return;
+  UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_Daily>(static_cast<DailyOpenType>(mode)));
+}
+
+bool ShellNeighbours::leagueIsShowRedPoint() {
+  return LeagueManager::Instance()->IsShowRedPoint();
+}
+size_t ShellNeighbours::leagueEnergyGiftCount() {
+  return LeagueManager::Instance()->chatMsgProfileCores.size();
+}
+void ShellNeighbours::leagueSetCurrentPage(int32_t page) {
+  LeagueManager::Instance()->currentPage = page;
+}
+
+size_t ShellNeighbours::collectionClaimableCount() {
+  return UIPanel_Collection::claimedItemDict().size();
+}
+
+size_t ShellNeighbours::showEmailCount() {
+  return Torvel::Mail::MailSystem::Instance().GetShowEmails().size();
+}
+
+bool ShellNeighbours::canShowADNormal(int32_t adTag) {
+  return AdManager::CanShowAD_Normal(static_cast<AdManager::ADTag>(adTag));
+}
+void ShellNeighbours::playAd(engine::Vector3 pos, int32_t adTag, std::function<void()> done,
+                             std::function<void()> fail) {
+  AdManager::PlayAd(pos, static_cast<AdManager::ADTag>(adTag), std::move(done), "", std::move(fail));
+}
+
+void ShellNeighbours::shopRefreshDailyDataByReduceCount(const std::vector<MergeRewardItem>& rewards) {
+  ShopSystem::Instance().RefreshDailyDataByReduceCount(rewards);
 }

@@ -29,6 +29,8 @@
 #include "shop/page/Page_Shop.h"
 #include "shop/page/UI_Shop_PurchaseSections.h"
 #include "shop/page/UI_Shop_StockSections.h"
+#include "social/ChatSystem.h"
+#include "social/LeagueSystem.h"
 #include "ui/HVPageView.h"
 #include "ui/UISystem.h"
 
@@ -118,6 +120,11 @@ void ShellSetup::Install() {
     return true;
   }();
   (void)redPointLinked;
+  // A message of the team room lights the team tab's dot.
+  static engine::Subscription roomMessages;
+  if (auto room = Torvel::League::LeagueSystem::Instance()._ChatSystem)
+    roomMessages = room->MessageCallBackEvent.Add(
+        [](const Torvel::Chat::ChatMsgPtr&) { ShellNeighbours::Get().leagueMessageEvent.Invoke(); });
   h.isShopPageShown = [] { return HVPageView::current && HVPageView::current->CurrentPage() == UI_MainMenu::kShop; };
   h.showTopNoticeBarADReady = [] {
     UISystem::Instance()->ShowUI(std::make_shared<UIPanelData_TopNoticeBar>(TopNoticeType::ADReady));

@@ -204,8 +204,7 @@ engine::Routine TopPopup::OnHideUI() {
 }
 
 void TopPopup::ADGiftShowAni() {
-  auto& f = ShellNeighbours::Get().leagueEnergyGiftCount;
-  bool noGifts = !(f && f() > 0);
+  bool noGifts = ShellNeighbours::leagueEnergyGiftCount() == 0;
   if (openType == TopResourceType::Energy) {
     engine::GameObject* shown = noGifts ? AD_bg : leagueEnergy;
     Show(AD_bg, noGifts);
@@ -289,16 +288,14 @@ void TopPopup::ClickBuyEnergy() {
 void TopPopup::ClickWatchAD() {
   VibrateSystem::Haptic(HapticTypes::Selection);
   engine::Ref<TopPopup> self(this);
-  auto& play = ShellNeighbours::Get().playAd;
   auto fail = [] {
     if (GameManager::Exists())
       GameManager::Instance()->PlayAdFail({MergeRewardItem("energy", AdEnergy())}, kEnergyAdTag);
   };
-  if (!play) return fail();
   // The world origin of the original camera is the screen's centre: the advert's tips ("no video")
   // are placed there, whole on the screen.
   const Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
-  play(
+  ShellNeighbours::playAd(
       centre, kEnergyAdTag,
       [self] {
         if (!self) return;
@@ -330,7 +327,7 @@ void TopPopup::GetEnergy() {
 
 void TopPopup::RefreshAdCountDown() {
   auto& n = ShellNeighbours::Get();
-  bool can = TimeManager::IsGetServerUtcSuccess() && n.canShowADNormal(kEnergyAdTag);
+  bool can = TimeManager::IsGetServerUtcSuccess() && ShellNeighbours::canShowADNormal(kEnergyAdTag);
   if (btn_AD) btn_AD->set_interactable(can);
   Show(Go(btn_AD), can);
   Show(Go(btn_noAD), !can);

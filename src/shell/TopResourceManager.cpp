@@ -204,7 +204,7 @@ void UI_Currency_Item::RefreshPiont() {
     engine::DateTime a = seen.UtcDateTime(), b = TimeManager::UtcNow().UtcDateTime();
     seenToday = a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day();
   }
-  bool gifts = n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0;
+  bool gifts = ShellNeighbours::leagueEnergyGiftCount() > 0;
   red_Point->SetActive(seenToday ? month : (month || gifts));
 }
 
@@ -327,8 +327,7 @@ void TopResourceBar::ShowEnergyPopup() {
   UISystem* ui = UISystem::Instance();
   UIPanelBase* open = nullptr;
   if (ui->TryGetUIOnlyOpen("UIPanel_TopPopup", open)) return;
-  auto& n = ShellNeighbours::Get();
-  if (n.leagueEnergyGiftCount && n.leagueEnergyGiftCount() > 0)
+  if (ShellNeighbours::leagueEnergyGiftCount() > 0)
     SaveUtils::SetString(kLeagueEnergyKey, TimeManager::UtcNow().ToString());
   if (auto& f = RefreshEnergyRedPoint()) f();
   ui->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy));

@@ -75,11 +75,11 @@ bool UIPanel_TopBanner::SlotListed(int32_t slot) {
   auto& n = ShellNeighbours::Get();
   switch (slot) {
     case 0:
-      return n.showEmailCount && n.showEmailCount() > 0;
+      return ShellNeighbours::showEmailCount() > 0;
     case 1:
       return false;
     case 2: {
-      std::vector<int32_t> q = n.giftIndexList ? n.giftIndexList() : std::vector<int32_t>{};
+      const std::vector<int32_t>& q = ShellNeighbours::giftIndexList();
       return std::find(q.begin(), q.end(), 1001) != q.end();
     }
     case 3:

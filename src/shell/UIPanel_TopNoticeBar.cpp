@@ -142,21 +142,19 @@ void UIPanel_TopNoticeBar::GotoBtnClick(int32_t index) {
   };
   switch (index) {
     case 0: {
-      auto& play = ShellNeighbours::Get().playAd;
       int32_t tag = GameManager::Exists() ? GameManager::Instance()->adTag : 0;
-      if (play)
-        play(
-            {0, 0, 0}, tag,
-            [] {
-              if (!GameManager::Exists()) return;
-              GameManager* gm = GameManager::Instance();
-              std::vector<MergeRewardItem> rewards = gm->rewardList;
-              int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
-              gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
-              ShellNeighbours::Get().shopRefreshDailyDataByReduceCount(rewards);
-              gm->RemovePlayAdFailEvent();
-            },
-            nullptr);
+      ShellNeighbours::playAd(
+          {0, 0, 0}, tag,
+          [] {
+            if (!GameManager::Exists()) return;
+            GameManager* gm = GameManager::Instance();
+            std::vector<MergeRewardItem> rewards = gm->rewardList;
+            int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
+            gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
+            ShellNeighbours::shopRefreshDailyDataByReduceCount(rewards);
+            gm->RemovePlayAdFailEvent();
+          },
+          nullptr);
       break;
     }
     case 1:

@@ -221,7 +221,7 @@ void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
   } else if (pageIndex == kShop) {
     if (redPoint[kShop]) redPoint[kShop]->SetActive(false);
   }
-  if (n.leagueSetCurrentPage) n.leagueSetCurrentPage(pageIndex);
+  ShellNeighbours::leagueSetCurrentPage(pageIndex);
 }
 
 void UI_MainMenu::OnPageExit(int32_t pageIndex, engine::GameObject*) {
@@ -247,18 +247,14 @@ void UI_MainMenu::RefreshCollectionRedPoint() {
     engine::Debug::LogError("null");
     return;
   }
-  auto& f = ShellNeighbours::Get().collectionClaimableCount;
-  bool show = f && f() > 0;
+  bool show = ShellNeighbours::collectionClaimableCount() > 0;
   if (redPoint[kCollection]->activeSelf() != show) redPoint[kCollection]->SetActive(show);
 }
 
 void UI_MainMenu::RefreshLeagueRedPoint() {
   if (redPoint.size() <= kLeague || !redPoint[kLeague]) return;
   bool show = false;
-  if (curPageIndex != kLeague) {
-    auto& f = ShellNeighbours::Get().leagueIsShowRedPoint;
-    show = f && f();
-  }
+  if (curPageIndex != kLeague) show = ShellNeighbours::leagueIsShowRedPoint();
   if (redPoint[kLeague]->activeSelf() != show) redPoint[kLeague]->SetActive(show);
 }
 
@@ -324,27 +320,23 @@ engine::Routine UI_MainMenu::TodoAfterReturnMainmenu() {
 }
 
 void UI_MainMenu::CheckActivityOpen() {
-  auto& n = ShellNeighbours::Get();
-  auto openDaily = [&n](int32_t mode) {
-    if (n.openDailyPanel) n.openDailyPanel(mode);
-  };
   if (SaveUtils::HasKey("Save_Key_BranchGuaranteeRewardsPop") &&
       SaveUtils::GetBool("Save_Key_BranchGuaranteeRewardsPop", false)) {
-    if (n.branchLastRewardCount && n.branchLastRewardCount() > 0) {
+    if (ShellNeighbours::branchLastRewardCount() > 0) {
       SaveUtils::SetBool("Save_Key_BranchGuaranteeRewardsPop", false);
-      openDaily(2);  // BRANCHEND
+      ShellNeighbours::openDailyPanel(2);  // BRANCHEND
     }
     return;
   }
   if (SaveUtils::GetBool("Save_Key_DailyGuaranteeRewardsPop", false)) {
-    if (n.dailyLastRewardCount && n.dailyLastRewardCount() > 0) {
+    if (ShellNeighbours::dailyLastRewardCount() > 0) {
       SaveUtils::SetBool("Save_Key_DailyGuaranteeRewardsPop", false);
-      openDaily(1);  // DAILYEND
+      ShellNeighbours::openDailyPanel(1);  // DAILYEND
     }
     return;
   }
-  if (n.giftGetIsPop() && !isCheck) {
-    if (n.openGiftPackageView) n.openGiftPackageView();
+  if (ShellNeighbours::giftGetIsPop() && !isCheck) {
+    ShellNeighbours::openGiftPackageView();
     isCheck = true;
   }
 }

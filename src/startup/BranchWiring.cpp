@@ -1,14 +1,10 @@
 #include "startup/BranchWiring.h"
 
 #include "core/Resettable.h"
-#include "progress/branch/BranchSystem.h"
 #include "progress/branch/UI_PagePlay_Slider.h"
 #include "shell/Page_Play.h"
-#include "shell/ShellNeighbours.h"
 
 void BranchWiring::Install() {
-  auto& n = ShellNeighbours::Get();
-  n.branchLastRewardCount = [] { return BranchSystem::Instance()->LastRewardList.size(); };
   // The strip tells the play page when it shows or hides.
   static engine::Subscription relay;
   static bool registered = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Joins the branch quest to the main menu and the play page: the branch entry's state, the play
-// page's points strip and the end-of-season consolation count.
+// Joins the branch quest's points strip to the play page, which sits above it: the strip tells the
+// page when it shows or hides.
 struct BranchWiring {
   static void Install();
 };

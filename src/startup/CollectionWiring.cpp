@@ -9,8 +9,6 @@
 #include "ui/UISystem.h"
 
 void CollectionWiring::Install() {
-  auto& n = ShellNeighbours::Get();
-  n.collectionClaimableCount = [] { return UIPanel_Collection::claimedItemDict().size(); };
   auto& d = DailyTaskLinks::Get();
   d.openEnergyPopup = [] { UISystem::Instance()->ShowUI(std::make_shared<TopPopupData>(TopResourceType::Energy)); };
   d.refreshDailyTaskRedPoint = [] { Page_Play::refreshDailyTaskRedPoint().Invoke(); };

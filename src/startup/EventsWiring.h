@@ -1,7 +1,6 @@
 #pragma once
 
-// Joins the activities to the play page's chain entries and the cloud save's activity download, which
-// sit above them.
+// Joins the activities to the cloud save's activity download, which sits above them.
 struct EventsWiring {
   static void Install();
 };

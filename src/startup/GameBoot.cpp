@@ -37,12 +37,10 @@
 #include "startup/BranchWiring.h"
 #include "startup/CollectionWiring.h"
 #include "startup/EventsWiring.h"
-#include "startup/FestivalShellWiring.h"
 #include "startup/OffersShellWiring.h"
 #include "startup/PromoWiring.h"
 #include "startup/ShopShellWiring.h"
 #include "startup/SideBoardsWiring.h"
-#include "startup/SocialShellWiring.h"
 #include "tutorial/TutorialSetup.h"
 #include "ui/UISystem.h"
 
@@ -99,7 +97,6 @@ void GameBoot::InstallSubsystems() {
   ShopShellWiring::Install();
   OffersShellWiring::InstallGift();
   OffersShellWiring::InstallPass();
-  SocialShellWiring::Install();
   CollectionWiring::Install();
   CloudSetup::Install();
   SocialSetup::Install();
@@ -109,7 +106,6 @@ void GameBoot::InstallSubsystems() {
   SideBoardsWiring::Install();
   PromoWiring::Install();
   EventsWiring::Install();
-  FestivalShellWiring::Install();
 }
 
 void GameBoot::LinkProgressToShell() {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The shell's questions to the offers (gift queue, banner, remote gift window), one install per area.
+// The offers' calls up to the shell (banner refresh, remote gift window, battle pass mark), one install
+// per area.
 struct OffersShellWiring {
   static void InstallGift();
   static void InstallPass();

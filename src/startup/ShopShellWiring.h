@@ -1,6 +1,7 @@
 #pragma once
 
-// Joins the shop's data to the main menu's banner and top notice bar, which sit above the shop.
+// Joins the shop's coin bags to the main menu's banner, which sits above the shop: a change of the
+// bags refreshes it.
 struct ShopShellWiring {
   static void Install();
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// Joins the daily event and the dungeon page to the main menu: the play page's daily entry, the
-// daily popup, the consolation check and the page the menu returns to after a side board.
+// Joins the dungeon page to the main menu, which sits above it: the page the menu returns to after a
+// side board.
 struct SideBoardsWiring {
   static void Install();
 };

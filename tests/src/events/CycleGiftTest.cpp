@@ -73,7 +73,7 @@ class CycleGiftTest : public ActivityGameTest {
 TEST_F(CycleGiftTest, CardsAreTakenInOrderAndTheChainWraps) {
   ASSERT_TRUE(Boot());
   engine::DateTimeOffset end;
-  ASSERT_TRUE(ShellNeighbours::Get().cycleGift(3, end));
+  ASSERT_TRUE(ShellNeighbours::cycleGift(3, end));
   EXPECT_EQ(end.ToString(), "3/15/2024 12:00:00 AM +00:00");
   UIPanel_CycleGift3* p = OpenPanel();
   ASSERT_TRUE(p);
@@ -103,7 +103,7 @@ TEST_F(CycleGiftTest, CardsAreTakenInOrderAndTheChainWraps) {
   EXPECT_EQ(Currencies::Energy(), energy + 5);
   CloseRewardsAndSettle();
   EXPECT_EQ(Shown(p), (std::vector<int32_t>{0, 1, 2, 0, 1, 2, 0}));
-  EXPECT_TRUE(ShellNeighbours::Get().cycleGift(3, end));
+  EXPECT_TRUE(ShellNeighbours::cycleGift(3, end));
 }
 
 // A purchase billing delivered without reaching its success step (the app stopped) leaves the flag:
@@ -153,7 +153,7 @@ TEST_F(CycleGiftTest, WindowsAndFewerCardsDecideTheCurrentCard) {
     RunFrames(10);
     EXPECT_EQ(Activity_CycleGift3::Instance()->HasCycleGift(), c.open);
     engine::DateTimeOffset end;
-    EXPECT_EQ(ShellNeighbours::Get().cycleGift(3, end), c.open);
+    EXPECT_EQ(ShellNeighbours::cycleGift(3, end), c.open);
     if (c.open) EXPECT_EQ(Index(), c.index);
     if (c.open && c.index == 0) ASSERT_TRUE(Activity_CycleGift3::Instance()->ClaimReward(0));
     if (c.open && c.index == 0) ASSERT_TRUE(Activity_CycleGift3::Instance()->ClaimReward(1));
@@ -195,8 +195,8 @@ TEST_F(CycleGiftTest, AChainWithoutCardsIsClosed) {
     EXPECT_EQ(Activity_CycleGift3::Instance()->OwnState(), ActivityModuleState::Closed);
     EXPECT_EQ(Activity_CycleGift2::Instance()->OwnState(), ActivityModuleState::Closed);
     engine::DateTimeOffset end;
-    EXPECT_FALSE(ShellNeighbours::Get().cycleGift(2, end));
-    EXPECT_FALSE(ShellNeighbours::Get().cycleGift(3, end));
+    EXPECT_FALSE(ShellNeighbours::cycleGift(2, end));
+    EXPECT_FALSE(ShellNeighbours::cycleGift(3, end));
     EXPECT_FALSE(Activity_CycleGift3::Instance()->ClaimReward(0));
   }
 }

@@ -9,9 +9,18 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/ShellHooks.h"
+#include "game/TimeManager.h"
+#include "progress/branch/BranchSystem.h"
+#include "progress/collection/UIPanel_Collection.h"
+#include "progress/daily/DailyActiveSystem.h"
+#include "progress/daily/UI_Panel_Daily.h"
 #include "shell/Page_Play.h"
 #include "shell/TopResourceManager.h"
 #include "shell/UI_MainMenu.h"
+#include "shop/offers/GiftPackageManager.h"
+#include "social/ChatSystem.h"
+#include "social/LeagueManager.h"
+#include "social/LeagueSystem.h"
 #include "ui/HVPageView.h"
 #include "ui/UI_Manager.h"
 
@@ -28,6 +37,19 @@ class MainMenuTest : public ShellTest {
     ASSERT_NE(menu, nullptr);
     pv = menu->PageView();
     ASSERT_NE(pv, nullptr);
+  }
+  // The starter gift waits in the gift queue with time to run.
+  static void QueueStarterGift() {
+    GiftPackageManager::Instance().GiftIndexList = {1001};
+    GiftPackageManager::Instance().PushGiftEndTime = TimeManager::UtcNow().AddSeconds(3600);
+  }
+  // Whether the gift queue's popup is open; closes it, as the player would.
+  bool TakeGiftPopup() {
+    auto* popup = OpenPanel<UIPanelBase>("UIPanel_NovicePackage2");
+    if (!popup) return false;
+    UISystem::Instance()->HideUI(popup);
+    RunFrames(30);
+    return true;
   }
   UI_MainMenu* menu = nullptr;
   HVPageView* pv = nullptr;
@@ -85,12 +107,19 @@ TEST_F(MainMenuTest, RendersThePlayPageWithItsTabsBarAndStart) {
 
 TEST_F(MainMenuTest, PageEventsMoveRedPointsAndAreSilentForTheCurrentPage) {
   auto& n = ShellNeighbours::Get();
-  size_t claimable = 1;
-  bool helpWaiting = true;
+  // A frame of the collection to claim, and a team-mate's fresh help request in the team room.
+  UIPanel_Collection::claimedItemDict().Set("frame", 1);
+  auto help = std::make_shared<Torvel::Chat::ChatMsg_Helps>();
+  help->speakerUID = "mate";
+  help->need_helps = 5;
+  help->sendDate = TimeManager::UtcNow();
+  Torvel::League::LeagueSystem::Instance()._ChatSystem->ChatMsg.ChatMessage_InOrder->push_back(help);
+  ASSERT_TRUE(LeagueManager::Instance()->IsShowRedPoint());
   std::vector<int32_t> leaguePages;
-  n.collectionClaimableCount = [&] { return claimable; };
-  n.leagueIsShowRedPoint = [&] { return helpWaiting; };
-  n.leagueSetCurrentPage = [&](int32_t p) { leaguePages.push_back(p); };
+  auto turnTo = [&](int32_t page) {
+    HVPageView::SkipToPage(page);
+    leaguePages.push_back(LeagueManager::Instance()->currentPage);
+  };
   auto red = [&](int i) { return menu->redPoint[i]->activeSelf(); };
 
   n.shopDailyRedPoint.Invoke(true);
@@ -100,25 +129,25 @@ TEST_F(MainMenuTest, PageEventsMoveRedPointsAndAreSilentForTheCurrentPage) {
   n.leagueMessageEvent.Invoke();
   EXPECT_TRUE(red(3));
 
-  HVPageView::SkipToPage(UI_MainMenu::kShop);
+  turnTo(UI_MainMenu::kShop);
   EXPECT_EQ(menu->curPageIndex, 0);
   EXPECT_FALSE(red(0));
   n.shopDailyRedPoint.Invoke(true);  // the shop is current: its point stays down
   EXPECT_FALSE(red(0));
-  HVPageView::SkipToPage(UI_MainMenu::kLeague);
+  turnTo(UI_MainMenu::kLeague);
   EXPECT_TRUE(red(0));  // leaving the shop shows what the deals said last
   n.leagueMessageEvent.Invoke();
   EXPECT_FALSE(red(3));
-  HVPageView::SkipToPage(UI_MainMenu::kCollection);
+  turnTo(UI_MainMenu::kCollection);
   EXPECT_FALSE(red(1));
   EXPECT_TRUE(red(3));
-  claimable = 0;
-  HVPageView::SkipToPage(UI_MainMenu::kPlay);
+  UIPanel_Collection::claimedItemDict().Clear();
+  turnTo(UI_MainMenu::kPlay);
   EXPECT_FALSE(red(1));
   EXPECT_EQ(leaguePages, (std::vector<int32_t>{0, 3, 1, 2}));
-  leaguePages.clear();
+  LeagueManager::Instance()->currentPage = -1;
   HVPageView::SkipToPage(UI_MainMenu::kPlay);  // already current: no events
-  EXPECT_TRUE(leaguePages.empty());
+  EXPECT_EQ(LeagueManager::Instance()->currentPage, -1);
 }
 
 TEST_F(MainMenuTest, ReturnFromABoardShowsTheRememberedPageOnce) {
@@ -153,14 +182,14 @@ TEST_F(MainMenuTest, ReturnChecksRunTutorialsOnceAndOfferTheGiftPopupOnce) {
     tutors.push_back(t);
     return true;
   };
-  n.giftGetIsPop = [] { return true; };
-  n.openGiftPackageView = [&] { ++giftOpens; };
+  QueueStarterGift();
   menu->pagePlay->ChestCanOpen = true;
   menu->pagePlay->StarChestCanOpen = true;
   menu->MergeUIReturnMainmenu();
   menu->pagePlay->ChestCanOpen = true;  // the refresh of the return has its own say; the check reads the flags
   menu->pagePlay->StarChestCanOpen = true;
   Advance(0.5);
+  giftOpens += TakeGiftPopup();
   EXPECT_EQ(tutors, (std::vector<std::string>{"KivLevelChest1", "KivStarChest1"}));
   for (const char* flag :
        {"Tutorial_KivLevelChest1", "Tutorial_KivLevelChest2", "Tutorial_KivStarChest1", "Tutorial_KivStarChest2"})
@@ -173,12 +202,14 @@ TEST_F(MainMenuTest, ReturnChecksRunTutorialsOnceAndOfferTheGiftPopupOnce) {
     menu->MergeUIReturnMainmenu();
     menu->pagePlay->ChestCanOpen = menu->pagePlay->StarChestCanOpen = false;
     Advance(0.5);
+    giftOpens += TakeGiftPopup();
   }
   EXPECT_EQ(giftOpens, 1);  // once until a purchase resets the check
   UI_Manager::InvokeRefreshEvent("", "RefreshEvent_ResetCheckActivity");
   menu->MergeUIReturnMainmenu();
   menu->pagePlay->ChestCanOpen = menu->pagePlay->StarChestCanOpen = false;
   Advance(0.5);
+  giftOpens += TakeGiftPopup();
   EXPECT_EQ(giftOpens, 2);
 }
 
@@ -231,25 +262,33 @@ TEST_F(MainMenuTest, StartOpensTheMainBoardAndReportsTheLevelOnce) {
 }
 
 TEST_F(MainMenuTest, EndOfEventRewardsOpenOnlyWithRewardsAndBeforeTheGiftOffer) {
-  auto& n = ShellNeighbours::Get();
-  size_t branchRewards = 0, dailyRewards = 2;
+  // The season's end left the daily event two rewards and the branch quest none yet.
+  BranchSystem::Instance()->LastRewardList.clear();
+  DailyActiveSystem::Instance()->LastRewardList = {{"coins", 20}, {"gems", 2}};
+  QueueStarterGift();
   std::vector<int32_t> modes;
   int gifts = 0;
-  n.branchLastRewardCount = [&] { return branchRewards; };
-  n.dailyLastRewardCount = [&] { return dailyRewards; };
-  n.openDailyPanel = [&](int32_t m) { modes.push_back(m); };
-  n.giftGetIsPop = [] { return true; };
-  n.openGiftPackageView = [&] { ++gifts; };
+  // What one check opened: the daily popup's mode, or the gift popup; each closed as the player would.
+  auto check = [&] {
+    menu->CheckActivityOpen();
+    RunFrames(30);
+    if (auto* daily = OpenPanel<UI_Panel_Daily>("UI_Panel_Daily")) {
+      modes.push_back(static_cast<int32_t>(daily->dailyOpen));
+      UISystem::Instance()->HideUI(daily);
+      RunFrames(30);
+    }
+    gifts += TakeGiftPopup();
+  };
   SaveUtils::SetBool("Save_Key_BranchGuaranteeRewardsPop", true);
   SaveUtils::SetBool("Save_Key_DailyGuaranteeRewardsPop", true);
-  menu->CheckActivityOpen();  // branch flag set but nothing to give: nothing at all, the flag stays
+  check();  // branch flag set but nothing to give: nothing at all, the flag stays
   EXPECT_TRUE(modes.empty());
   EXPECT_EQ(gifts, 0);
   EXPECT_TRUE(SaveUtils::GetBool("Save_Key_BranchGuaranteeRewardsPop", false));
-  branchRewards = 1;
-  menu->CheckActivityOpen();
-  menu->CheckActivityOpen();
-  menu->CheckActivityOpen();
+  BranchSystem::Instance()->LastRewardList = {{"coins", 10}};
+  check();
+  check();
+  check();
   EXPECT_EQ(modes, (std::vector<int32_t>{2, 1}));  // BRANCHEND, then DAILYEND, each once
   EXPECT_EQ(gifts, 1);
 }

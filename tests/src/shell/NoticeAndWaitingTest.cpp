@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "ShellTestSupport.h"
@@ -5,6 +6,7 @@
 #include "sdk/NuvaSdkListener.h"
 #include "shell/DownloadPanels.h"
 #include "shell/UIPanel_TopNoticeBar.h"
+#include "shop/ShopSystem.h"
 
 namespace kastel::test {
 namespace {
@@ -62,21 +64,19 @@ TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoa
   GameManager* gm = GameManager::Instance();
   bool canShow = false;
   ShopHooks::Get().canShowEnergyAd = [&] { return canShow; };
-  std::vector<int32_t> played;
-  std::vector<MergeRewardItem> reduced;
-  ShellNeighbours::Get().playAd = [&](engine::Vector3, int32_t tag, std::function<void()> done, std::function<void()>) {
-    played.push_back(tag);
-    done();
-  };
-  ShellNeighbours::Get().shopRefreshDailyDataByReduceCount = [&](const std::vector<MergeRewardItem>& r) {
-    reduced = r;
-  };
+  // The shop's daily deals: the failed advert's rewards lead with the first deal's kind, whose
+  // count the watched advert then lowers.
+  auto& deals = ShopSystem::Instance().dailyPackDataList;
+  auto firstDeal = std::find_if(deals.begin(), deals.end(), [](auto& d) { return !d.rewardItem.empty(); });
+  ASSERT_NE(firstDeal, deals.end());
+  const std::string dealKind = firstDeal->rewardItem.front().name;
+  const int32_t dealCount = firstDeal->countLimit;
   auto barOpen = [&] {
     RunFrames(3);
     return OpenPanel<UIPanel_TopNoticeBar>("UIPanel_TopNoticeBar");
   };
   gm->PlayAdFail({{"gems", 2}}, 20);
-  gm->PlayAdFail({{"coins", 40}, {"gems", 3}}, 19);  // the later failure replaces the earlier
+  gm->PlayAdFail({{dealKind, 1}, {"coins", 40}, {"gems", 3}}, 19);  // the later failure replaces the earlier
   EXPECT_EQ(gm->adTag, 19);
   canShow = true;
   Torvel::NuvaSdkListener::OnAdLoaded().Invoke("1");  // another kind of advert loaded
@@ -90,10 +90,10 @@ TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoa
   ASSERT_NE(bar, nullptr);
   const int32_t coins = Currencies::Coins(), gems = Currencies::Gems();
   bar->GotoBtnClick(0);
-  EXPECT_EQ(played, std::vector<int32_t>{19});
-  EXPECT_EQ(Currencies::Coins(), coins + 40);
+  // The stand-in's advert plays to its end, then the remembered rewards are granted.
+  ASSERT_TRUE(RunUntil([&] { return Currencies::Coins() == coins + 40; }, 10));
   EXPECT_EQ(Currencies::Gems(), gems + 3);
-  ASSERT_EQ(reduced.size(), 2u);
+  EXPECT_EQ(firstDeal->countLimit, dealCount - 1);
   Advance(2.0);
   EXPECT_EQ(barOpen(), nullptr);
   // Taken: a later loaded advert offers nothing more.

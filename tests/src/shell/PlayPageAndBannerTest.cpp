@@ -1,18 +1,26 @@
 #include <algorithm>
+#include <fstream>
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include "ShellTestSupport.h"
 #include "board/model/RewardBoxManager.h"
 #include "engine/Clock.h"
+#include "events/CycleGiftChain.h"
+#include "events/festival/FestivalSystem.h"
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
+#include "progress/daily/DailyActiveSystem.h"
 #include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
 #include "shop/GiftPackageDefinition.h"
 #include "shop/PayPackDefinition.h"
 #include "shop/ShopSystem.h"
+#include "shop/offers/GiftPackageManager.h"
+#include "shop/offers/SavingPotManager.h"
+#include "social/MailSystem.h"
 #include "ui/UI_Manager.h"
 
 namespace kastel::test {
@@ -28,34 +36,50 @@ class PlayPageTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     clock().SetUtcNow(DateTime(2026, 3, 14, 12, 0, 0, DateTimeKind::Utc));
+    BeforeBoot();
     ASSERT_TRUE(Boot());
     RunFrames(20);
     page = UI_MainMenu::Instance()->pagePlay.get();
     ASSERT_NE(page, nullptr);
   }
+  // The profile as the stand-in reads it when the game starts.
+  virtual void BeforeBoot() {}
   DateTimeOffset In(double seconds) { return TimeManager::UtcNow().AddSeconds(seconds); }
   engine::Transform* root() { return page->transform(); }
   Page_Play* page = nullptr;
 };
 
+// The third gift-card chain runs in the remote texts until an hour after the clock's start.
+class TimedEntriesTest : public PlayPageTest {
+ protected:
+  void BeforeBoot() override {
+    nlohmann::json chain = {{"notice", "3/12/2026 12:00:00 AM +00:00"},
+                            {"start", "3/13/2026 12:00:00 AM +00:00"},
+                            {"end", "3/14/2026 1:00:00 PM +00:00"},
+                            {"cycle", 7},
+                            {"title", "Activity/CycleGift/Title"},
+                            {"packages", {{{"type", "free"}, {"rewards", {{{"name", "coins"}, {"num", 100}}}}}}}};
+    std::ofstream(profileDir() + "/remote_config.json") << nlohmann::json{{"activity_cyclegift3", chain.dump()}}.dump();
+  }
+};
+
 // Each entry shows while its feature says so and hides when its time is up, on the device clock.
-TEST_F(PlayPageTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
-  auto& n = ShellNeighbours::Get();
-  DateTimeOffset giftEnd = In(90), festivalEnd = In(30), cycleEnd = In(3600);
-  std::vector<int32_t> queue{1001};  // the starter gift, a novice pack
-  n.giftIndexList = [&] { return queue; };
-  n.pushGiftEndTime = [&] { return giftEnd; };
-  n.isFestivalOpen = [&](int32_t t) { return t == 9; };  // open throughout: only the seconds left decide
-  n.festivalEndTime = [&](int32_t) { return festivalEnd; };
-  n.cycleGift = [&](int32_t which, DateTimeOffset& end) {
-    end = cycleEnd;
-    return which == 3;
-  };
-  bool potOpen = true;
-  n.savingPotOpen = [&] { return potOpen; };
-  n.savingPotLeftTime = [] { return 125; };
-  n.dailyNoComplete = [] { return true; };
-  n.dailyType = [] { return 99; };  // not one of the seven daily kinds
+TEST_F(TimedEntriesTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
+  ASSERT_TRUE(RunUntil([] { return Torvel::Activity::Activity_CycleGift3::Instance()->HasCycleGift(); }, 20));
+  // A player at level 10: the daily event and the saving pot are open to them.
+  TaskGoalsManager::Instance()->curLevelIndex = 10;
+  auto& gifts = GiftPackageManager::Instance();
+  gifts.GiftIndexList = {1001};  // the starter gift, a novice pack
+  gifts.PushGiftEndTime = In(90);
+  FestivalSystem::Instance().totalFestivalDataDic[MergeLevelType(9)] = {In(-3600), In(30)};
+  SavingPotManager& pot = SavingPotManager::Instance();
+  pot.loadRemoteData = true;
+  pot.gemsBuy = pot.energyBuy = false;
+  pot.m_startTime = TimeManager::ServerUtcNow().AddSeconds(-3600);
+  pot.m_endTime = TimeManager::ServerUtcNow().AddSeconds(126);
+  DailyActiveSystem* daily = DailyActiveSystem::Instance();
+  daily->IsComplete = false;
+  daily->Daily_Type = static_cast<MergeLevelType>(99);  // not one of the seven daily kinds
   Advance(1.1);
   struct Case {
     const char* entry;
@@ -65,11 +89,11 @@ TEST_F(PlayPageTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
              {"Entry_CycleGift3", true},    {"Entry_SavingPot", true},      {"btn_Daily", true},
              {"Entry_InAppMessage", false}, {"Entry_CombinatieGift", false}};
   for (auto& c : at1) EXPECT_EQ(Shown(root(), c.entry), c.shown) << c.entry;
-  EXPECT_EQ(TextOf(root(), "t_SavingPot"), "2m 5s");
+  EXPECT_EQ(TextOf(root(), "t_SavingPot").rfind("2m ", 0), 0u) << TextOf(root(), "t_SavingPot");
   EXPECT_EQ(TextOf(root(), "t_CycleGiftTime3").rfind("59m ", 0), 0u) << TextOf(root(), "t_CycleGiftTime3");
   std::string dailyText = TextOf(root(), "t_DailyCountDown");  // kind outside the seven: not written
 
-  // The festival's last second hides it although it is still open; the gift runs out later.
+  // The festival's window ends and its entry hides; the gift runs out later.
   Advance(30);
   EXPECT_FALSE(Shown(root(), "btn_Christmas"));
   EXPECT_TRUE(Shown(root(), "Entry_Novice"));
@@ -81,14 +105,15 @@ TEST_F(PlayPageTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
   EXPECT_EQ(TextOf(root(), "t_NoviceTime"), frozen);  // an expired gift's countdown stops
 
   // A new gift with a later end shows at the next tick; a general pack shows none of the three.
-  giftEnd = In(600);
+  gifts.PushGiftEndTime = In(600);
   Advance(1.1);
   EXPECT_TRUE(Shown(root(), "Entry_Novice"));
   GiftPackageDefinition::GiftDefinitionsDict()[9001].GiftType = GiftPackageType::General1Package;
-  queue = {9001};
+  gifts.GiftIndexList = {9001};
   Advance(1.1);
   for (const char* e : {"Entry_Novice", "Entry_DressUp", "Entry_Gourmet"}) EXPECT_FALSE(Shown(root(), e)) << e;
-  potOpen = false;
+  // Both pots bought: the pot's entry goes.
+  pot.gemsBuy = pot.energyBuy = true;
   Advance(1.1);
   EXPECT_FALSE(Shown(root(), "Entry_SavingPot"));
 }
@@ -207,12 +232,16 @@ class BannerTest : public PlayPageTest {
 };
 
 TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
-  auto& n = ShellNeighbours::Get();
   ShopSystem::Instance().CoinsRandomBagList.clear();  // the coin-bag slots have a test of their own
-  size_t mails = 1;
-  n.showEmailCount = [&] { return mails; };
-  std::vector<int32_t> queue{1001};
-  n.giftIndexList = [&] { return queue; };
+  // An unread system mail with a year to run, and the starter gift in the gift queue.
+  auto mail = std::make_shared<Torvel::Mail::MailData>();
+  mail->id = 7;
+  mail->type = "system";
+  mail->record_time = TimeManager::UtcNow().ToUnixTimeMilliseconds();
+  mail->expired_time = TimeManager::UtcNow().AddDays(365).ToUnixTimeMilliseconds();
+  Torvel::Mail::MailSystem::Instance().systems.AllSystemEmails.emplace_back("7", mail);
+  ASSERT_EQ(Torvel::Mail::MailSystem::Instance().GetShowEmails().size(), 1u);
+  GiftPackageManager::Instance().GiftIndexList = {1001};
   struct Case {
     int32_t slot;
     bool listed;
@@ -248,8 +277,8 @@ TEST_F(BannerTest, SlotsFollowTheirConditionsAndRotateEveryFifteenSeconds) {
   for (int32_t slot : ring) EXPECT_FALSE(TextOf(s->itemArray[slot]->transform(), "t_Desc").empty()) << slot;
   EXPECT_EQ(TextOf(s->itemArray[2]->transform(), "t_Desc"), "Starter Pack");
   // Mail read, starter gift gone: only the two promotions are left.
-  mails = 0;
-  queue.clear();
+  mail->SetReceive();
+  GiftPackageManager::Instance().GiftIndexList.clear();
   UIPanel_TopBanner::RaiseRefreshBanner();
   for (int i = 0; i < 3; ++i) {
     s->Tick(15.0f);

@@ -9,6 +9,7 @@
 #include "shop/GiftPackageDefinition.h"
 #include "shop/page/Page_Shop.h"
 #include "shop/page/UI_ShopContainer.h"
+#include "social/LeagueManager.h"
 #include "ui/HVPageView.h"
 #include "ui/UI_Manager.h"
 
@@ -64,8 +65,8 @@ TEST_F(TopBarTest, ANegativeAmountShowsAsItIsAndTheTweenChangesItLate) {
 }
 
 TEST_F(TopBarTest, TheTeamGiftMarkIsSilencedForTheWholeUtcDate) {
-  auto& n = ShellNeighbours::Get();
-  n.leagueEnergyGiftCount = [] { return size_t{2}; };
+  // Two team-mates sent energy.
+  LeagueManager::Instance()->chatMsgProfileCores.resize(2);
   auto* energy = bar->gO_Energy->GetComponent<UI_Currency_Item>();
   auto mark = [&] {
     energy->RefreshPiont();
@@ -252,18 +253,17 @@ TEST_F(EnergyPopupTest, WithNoEnergyTheTutorialGivesOneFreePurchase) {
 }
 
 TEST_F(EnergyPopupTest, AnAdvertGivesFiftyEnergyThroughTheRewardsPopup) {
-  auto& n = ShellNeighbours::Get();
-  n.canShowADNormal = [](int32_t tag) { return tag == 2; };
-  n.playAd = [](engine::Vector3, int32_t, std::function<void()> done, std::function<void()>) { done(); };
   TopPopup* p = OpenEnergy();
   EXPECT_EQ(p->txtRewardCount->text, "50");
   int32_t energy = Currencies::Energy();
   Click(p->transform(), "btn_AD");
-  EXPECT_EQ(Currencies::Energy(), energy + 50);  // credited as the popup opens
+  // The stand-in's advert plays to its end; the energy is credited as the rewards popup opens.
+  ASSERT_TRUE(RunUntil([&] { return Currencies::Energy() == energy + 50; }, 10));
   EXPECT_TRUE(RunUntil([&] { return OpenPanel<UIPanelBase>("UIPanel_ShowRewards") != nullptr; }, 3));
-  // A failed advert parks the reward for later.
-  n.playAd = [](engine::Vector3, int32_t, std::function<void()>, std::function<void()> fail) { fail(); };
+  // No advert to be had: the reward is parked for later.
+  native::StandIn::Current()->settings().rewardedFill = false;
   p->ClickWatchAD();
+  ASSERT_TRUE(RunUntil([] { return !GameManager::Instance()->rewardList.empty(); }, 30));
   ASSERT_EQ(GameManager::Instance()->rewardList.size(), 1u);
   EXPECT_EQ(GameManager::Instance()->rewardList[0].num, 50);
   EXPECT_EQ(GameManager::Instance()->adTag, 2);

@@ -166,7 +166,7 @@ TEST_F(GiftPackageTest, GiftsQueueByLevelAndEachGetsItsOwnWindow) {
     clock().Advance(s.advance);
     std::string op = s.op;
     if (op == "complete") ProgressLinksComplete(s.level);
-    if (op == "pop") EXPECT_EQ(s.pop, ShellNeighbours::Get().giftGetIsPop());
+    if (op == "pop") EXPECT_EQ(s.pop, ShellNeighbours::giftGetIsPop());
     if (op == "next") Queue().PushNextGiftPackage();
     EXPECT_EQ(s.queue, Queue().GiftIndexList);
     if (s.endIn < 0)
@@ -182,7 +182,7 @@ TEST_F(GiftPackageTest, GiftsQueueByLevelAndEachGetsItsOwnWindow) {
   }
   // The weekly card heads nothing now; with it queued again the menu's opener shows no panel.
   ProgressLinksComplete(4);
-  ShellNeighbours::Get().openGiftPackageView();
+  ShellNeighbours::openGiftPackageView();
   RunFrames(5);
   EXPECT_FALSE(AnyGiftPopup());
 }
