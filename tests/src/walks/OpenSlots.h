@@ -17,15 +17,6 @@ inline const std::map<std::string, std::string>& OpenSlots() {
 // calls. The walk fails on any other such slot, and on one listed here that no longer is one.
 inline const std::set<std::string>& DownwardSlotsLeft() {
   static const std::set<std::string> left = {
-      "BoardPanelLinks.controller",
-      "BoardPanelLinks.bindStoreCell",
-      "BoardPanelLinks.bindSwallowCell",
-      "ProgressLinks.tryTweenTaskBack",
-      "ProgressLinks.destroyTaskItemById",
-      "ProgressLinks.refreshMergeItemByCompleteTask",
-      "ProgressLinks.resetTipCountDown",
-      "ProgressLinks.hideMergeUI",
-      "ProgressLinks.bindItemInfo",
       "ShellNeighbours.giftIndexList",
       "ShellNeighbours.pushGiftEndTime",
       "ShellNeighbours.giftGetIsPop",
