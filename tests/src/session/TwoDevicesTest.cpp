@@ -95,13 +95,7 @@ tapobject btnOpen
 wait 3
 tapobject btnNoDouble
 wait 2
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 // Device B again: the start-up check finds the cloud copy ahead and asks; the player takes it.
 const char* kCheckOnB = R"(wait 8
@@ -114,26 +108,14 @@ wait 8
 const std::string kPurchaseOnA = "wait 8\n" + SessionScript("smallest-gem-pack.script") + R"(wait 3
 tapobject Tab2
 wait 3
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 // Device B again, at the same experience and level: the cloud copy holds a purchase B has not seen,
 // so the start-up check asks before anything is written; the player takes it and saves.
-const char* kPurchaseCheckOnB = R"(wait 8
+const std::string kPurchaseCheckOnB = R"(wait 8
 tapobject btnOK
 wait 8
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   TempDir dir;
@@ -226,13 +208,7 @@ wait 1
 screenshot SHOTS/purchases-kept.png
 tapobject UIPanel_LoginTip/btn_Close
 wait 2
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
   TempDir dir;
