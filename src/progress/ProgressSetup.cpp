@@ -2,7 +2,6 @@
 
 #include "board/model/BoardServices.h"
 #include "board/panels/BoardPanelLinks.h"
-#include "board/view/MergeController.h"
 #include "core/StartupSteps.h"
 #include "game/GameConfig.h"
 #include "game/ProgressHooks.h"
@@ -10,7 +9,6 @@
 #include "progress/AchievementManager.h"
 #include "progress/Item_GiftBag.h"
 #include "progress/MergeChapterRewardDefinition.h"
-#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/UIPanel_CompleteLevel.h"
@@ -60,29 +58,6 @@ void ProgressSetup::Install() {
   if (!bp.openPanel)
     bp.openPanel = [](const std::string& name) {
       UISystem::Instance()->ShowUI(std::make_shared<UIPanelDataBase>(name, UIShowLayer::Popup));
-    };
-
-  // The board controller's order hooks (the controller in play, when there is one).
-  auto& links = ProgressLinks::Get();
-  if (!links.destroyTaskItemById)
-    links.destroyTaskItemById = [](const std::string& id) {
-      if (auto* c = MergeController::Current()) c->DestroyTaskItemById(id);
-    };
-  if (!links.refreshMergeItemByCompleteTask)
-    links.refreshMergeItemByCompleteTask = [] {
-      if (auto* c = MergeController::Current()) c->RefreshMergeItemByCompleteTask();
-    };
-  if (!links.hideMergeUI)
-    links.hideMergeUI = [] {
-      if (auto* c = MergeController::Current()) c->HideMergeUI();
-    };
-  if (!links.tryTweenTaskBack)
-    links.tryTweenTaskBack = [] {
-      if (auto* c = MergeController::Current()) c->TryTweenTaskBack();
-    };
-  if (!links.resetTipCountDown)
-    links.resetTipCountDown = [] {
-      if (auto* c = MergeController::Current()) c->ResetTipCountDown();
     };
 }
 

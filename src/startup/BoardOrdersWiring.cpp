@@ -1,16 +1,11 @@
 #include "startup/BoardOrdersWiring.h"
 
 #include "board/panels/BoardPanelLinks.h"
-#include "board/panels/ShowItemInfo.h"
-#include "board/panels/UIPanel_Merge.h"
 #include "board/panels/UI_TaskItemBase.h"
 #include "engine/GameObject.h"
-#include "engine/ui/Selectable.h"
-#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/orders/UI_TaskItem.h"
-#include "ui/UISystem.h"
 
 namespace {
 // The strip's view of an order card: forwards to the card and mirrors its completeness flags.
@@ -49,11 +44,6 @@ class TaskRowAdapter : public UI_TaskItemBase {
     return row ? row->ReturnRewardItem() : std::vector<MergeRewardItem>{};
   }
 };
-
-UIPanel_Merge* OpenMergePanel() {
-  UIPanel_Merge* p = nullptr;
-  return UISystem::Instance()->TryGetUI("UIPanel_Merge", p) ? p : nullptr;
-}
 }  // namespace
 
 void BoardOrdersWiring::Install() {
@@ -85,28 +75,5 @@ void BoardOrdersWiring::Install() {
         for (const MergeRewardItem& need : d->taskDefinition->needItemList)
           if (need.ShowRewardPrefabName() == name) return true;
     return false;
-  };
-
-  ProgressLinks& p = ProgressLinks::Get();
-  p.destroyTaskItemById = [](const std::string& id) {
-    if (auto* c = BoardPanelLinks::Controller())
-      c->DestroyTaskItemById(id);
-    else if (UIPanel_Merge* panel = OpenMergePanel())
-      panel->DestroyTaskItemById(id);
-  };
-  p.tryTweenTaskBack = [] {
-    if (UIPanel_Merge* panel = OpenMergePanel()) panel->TryTweenTaskBack();
-  };
-  p.refreshMergeItemByCompleteTask = [] {
-    if (auto* c = BoardPanelLinks::Controller()) c->RefreshMergeItemByCompleteTask();
-  };
-  p.hideMergeUI = [] {
-    if (auto* c = BoardPanelLinks::Controller()) c->HideMergeUI();
-  };
-  p.bindItemInfo = [](engine::Button* button, const std::string& itemName, bool canBuy) {
-    if (!button) return;
-    auto* info = button->gameObject()->GetComponent<ShowItemInfo>();
-    if (!info) info = button->gameObject()->AddComponent<ShowItemInfo>();
-    info->RefreshPrefabName(itemName, nullptr, canBuy);
   };
 }

@@ -32,7 +32,6 @@
 #include "shop/offers/OffersSetup.h"
 #include "shop/page/ShopPageSetup.h"
 #include "social/SocialSetup.h"
-#include "startup/BoardControllerAdapter.h"
 #include "startup/BoardOrdersWiring.h"
 #include "startup/BranchWiring.h"
 #include "startup/CollectionWiring.h"
@@ -80,7 +79,6 @@ void GameBoot::InstallSubsystems() {
   BoardModelSetup::Install();
   BoardPanels::Install();
   BoardViewSetup::Install();
-  BoardControllerAdapter::Install();
   ProgressSetup::Install();
   BranchSetup::Install();
   SideBoardSetup::Install();

@@ -6,8 +6,13 @@
 #include <thread>
 
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "engine/NativeBridge.h"
 #include "engine/Singletons.h"
+#include "engine/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace kastel::test {
 
@@ -89,6 +94,20 @@ bool EngineTest::RunRealtimeUntil(const std::function<bool()>& pred, double real
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   }
   return true;
+}
+
+void EngineTest::TapOn(engine::Component* target) {
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(target->gameObject()->activeInHierarchy()) << target->gameObject()->name();
+  auto* canvas = target->gameObject()->GetComponentInParent<engine::Canvas>();
+  const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
+  engine::Rect r = engine::RectTransformUtility::ScreenBounds(target->gameObject()->rectTransform(), cam);
+  engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
+  RunFrames(1);
+  engine::Input::QueueMouseButton(0, true);
+  RunFrames(1);
+  engine::Input::QueueMouseButton(0, false);
+  RunFrames(2);
 }
 
 bool WaitRealtime(const std::function<bool()>& pred, double realSeconds, int pauseMs) {

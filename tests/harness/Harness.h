@@ -8,6 +8,10 @@
 #include "engine/Clock.h"
 #include "engine/Runtime.h"
 
+namespace engine {
+class Component;
+}
+
 namespace kastel::test {
 
 // A fresh engine per test: virtual clock, empty temporary profile, singletons reset.
@@ -26,6 +30,10 @@ class EngineTest : public ::testing::Test {
   // for work on other threads (HTTP, downloads, loads) the virtual clock would race past; false when
   // `realSeconds` ran out first.
   bool RunRealtimeUntil(const std::function<bool()>& pred, double realSeconds = 10.0, int pauseMs = 2);
+  // A player's tap at the middle of a widget as it is on screen: the pointer moves there, presses
+  // and releases through the engine's input queue, so the event system and anything in between
+  // (a pager, a guide's mask) see it as a finger.
+  void TapOn(engine::Component* target);
 
   engine::Runtime& runtime() { return *runtime_; }
   engine::VirtualClock& clock() { return *runtime_->virtualClock(); }

@@ -1,5 +1,6 @@
 #include "board/panels/BoardPanelLinks.h"
 
+#include "board/panels/BoardControllerAdapter.h"
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 
@@ -15,8 +16,8 @@ BoardPanelLinks& BoardPanelLinks::Get() {
 }
 
 MergePanelControllerOps* BoardPanelLinks::Controller() {
-  auto& l = Get();
-  return l.controller ? l.controller() : nullptr;
+  MergePanelControllerOps* fixture = Get().fixtureController;
+  return fixture ? fixture : &BoardControllerAdapter::Ops();
 }
 
 bool BoardPanelLinks::CanShowAD(int32_t tag) {

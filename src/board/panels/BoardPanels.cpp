@@ -2,11 +2,13 @@
 
 #include "board/model/BoardServices.h"
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "board/panels/ItemTipPanels.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UIPanel_FixSell.h"
 #include "board/panels/UIPanel_Merge.h"
 #include "board/panels/UIPanel_Store.h"
+#include "board/view/BoardViewServices.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -78,4 +80,14 @@ void BoardPanels::Install() {
       if (UIPanel_Merge* p = ActiveMergePanel()) p->RefreshTaskItem();
     };
   if (auto& f = ShellHooks::Get().refreshTopAction; !f) f = [] { UIPanel_Merge::refreshTopAction().Invoke(); };
+  // The item views' order marks ask what the panels' order links know.
+  auto& view = BoardViewServices::Get();
+  view.isOrderItem = [](const std::string& name) {
+    auto& f = BoardPanelLinks::Get().isOrderItem;
+    return f && f(name);
+  };
+  view.isDailyTaskItem = [](const std::string& name) {
+    auto& f = BoardPanelLinks::Get().isDailyTaskItem;
+    return f && f(name);
+  };
 }

@@ -39,6 +39,13 @@ bool Open(const MergeItemDefinition& def, bool showBuy, bool freshId) {
 
 }  // namespace ItemTips
 
+void ShowItemInfo::Bind(engine::Button* button, const std::string& itemName, bool canBuy) {
+  if (!button) return;
+  auto* info = button->gameObject()->GetComponent<ShowItemInfo>();
+  if (!info) info = button->gameObject()->AddComponent<ShowItemInfo>();
+  info->RefreshPrefabName(itemName, nullptr, canBuy);
+}
+
 void ShowItemInfo::RefreshPrefabName(const std::string& prefabName, UIPanelBase* hostPanel, bool buy) {
   curPanel = hostPanel;
   showBuy = buy;

@@ -6,8 +6,9 @@
 #include "engine/Object.h"
 
 namespace engine {
+class Button;
 class GameObject;
-}
+}  // namespace engine
 class UIPanelBase;
 class MergeItemDefinition;
 
@@ -20,6 +21,9 @@ class ShowItemInfo : public engine::MonoBehaviour {
 
   void RefreshPrefabName(const std::string& prefabName, UIPanelBase* hostPanel, bool buy);
   void ShowTipBtnClick(const std::shared_ptr<MergeItemDefinition>& def);
+
+  // Makes an item-icon button open that item's tip, adding the component when the button has none.
+  static void Bind(engine::Button* button, const std::string& itemName, bool canBuy);
 
   static void Register();
 };

@@ -24,6 +24,7 @@
 #include "board/panels/PanelAssets.h"
 #include "board/panels/ShowItemInfo.h"
 #include "board/panels/UI_TaskItemBase.h"
+#include "board/view/StoreItem.h"
 #include "core/AudioHooks.h"
 #include "core/LogUtils.h"
 #include "core/StartupSteps.h"
@@ -533,13 +534,14 @@ void UIPanel_Merge::RefreshSelectItemInfo() {
           else
             swallowItemList.emplace_back(cell);
         }
-        auto& bind = BoardPanelLinks::Get().bindSwallowCell;
-        if (bind && !bind(cell, r, wanted, count)) {
+        auto* swallow = cell->GetComponent<SwallowItem>();
+        if (!swallow) {
           Torvel::LogUtils::LogErrorToSDK("SwallowItem_Instantiate_Error!");
           engine::Object::Destroy(cell);
           swallowItemList[i].reset();
           continue;
         }
+        swallow->InitWithData(r, wanted);
         ++i;
       }
       PanelAssets::DestroyChildren(showItemRoot.get());
@@ -1315,7 +1317,10 @@ void UIPanel_Merge::RefreshBottomStore(int32_t index, bool ani) {
   }
   for (size_t i = 0; i < V.size() && i < L.size(); ++i) {
     V[i].record = L[i];
-    BoardPanelLinks::Get().bindStoreCell(V[i].go.get(), static_cast<int32_t>(i), L[i]);
+    if (!V[i].go) continue;
+    auto* cell = V[i].go->GetComponent<StoreItem>();
+    if (!cell) cell = V[i].go->AddComponent<StoreItem>();
+    cell->InitItem(static_cast<int32_t>(i), L[i]);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/model/MergeItemDefinition.h"
+#include "board/panels/ShowItemInfo.h"
 #include "core/GameTerms.h"
 #include "core/TimerSystem.h"
 #include "engine/GameObject.h"
@@ -22,7 +23,6 @@
 #include "game/SkinHooks.h"
 #include "game/TimeManager.h"
 #include "progress/ProgressArt.h"
-#include "progress/ProgressLinks.h"
 #include "progress/branch/FestivalLinks.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveUtils.h"
@@ -114,7 +114,7 @@ void FestivalRewardItem::setData(const FestivalRewardDefinition& row, MergeLevel
       t->btn_Info->onClick.RemoveAllListeners();
       t->btn_Info->onClick.AddListener([type] { SkinHooks::Get().showPreviewSkin(static_cast<int32_t>(type)); });
     } else {
-      ProgressLinks::Get().bindItemInfo(t->btn_Info, shown.name, false);
+      ShowItemInfo::Bind(t->btn_Info, shown.name, false);
     }
   }
   RefreshItemState();

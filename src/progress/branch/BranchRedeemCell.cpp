@@ -1,6 +1,7 @@
 #include "progress/branch/BranchRedeemCell.h"
 
 #include "board/model/MergeItemDefinition.h"
+#include "board/panels/ShowItemInfo.h"
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -12,7 +13,6 @@
 #include "game/GameManager.h"
 #include "game/ProgressHooks.h"
 #include "progress/ProgressArt.h"
-#include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"
 #include "ui/UI_Manager.h"
@@ -66,7 +66,7 @@ void BranchRedeemRewardItem::SetData(const MergeRewardItem& reward, int32_t rare
   if (t_Count) t_Count->text = "x" + std::to_string(reward.num);
   hasItem = MergeItemDefinition::Find(reward.name) != nullptr;
   Show(btn_Info, hasItem);
-  if (hasItem && btn_Info) ProgressLinks::Get().bindItemInfo(btn_Info, reward.name, false);
+  if (hasItem && btn_Info) ShowItemInfo::Bind(btn_Info, reward.name, false);
 }
 
 // --- one milestone ---------------------------------------------------------------------------

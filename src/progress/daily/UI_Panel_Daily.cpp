@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "board/panels/ShowItemInfo.h"
 #include "core/GameTerms.h"
 #include "core/Resettable.h"
 #include "engine/GameObject.h"
@@ -15,7 +16,6 @@
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "progress/ProgressArt.h"
-#include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
@@ -281,7 +281,7 @@ void DailyGoItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
     if (!shadow) continue;
     ClearChildren(shadow);
     if (auto* info = item->gameObject()->GetComponent<engine::Button>())
-      ProgressLinks::Get().bindItemInfo(info, list[i].ShowRewardPrefabName(), false);
+      ShowItemInfo::Bind(info, list[i].ShowRewardPrefabName(), false);
     ProgressArt::Picture(list[i].ShowRewardPrefabName(), shadow, 110);
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "board/panels/ShowItemInfo.h"
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
@@ -29,7 +30,6 @@
 #include "game/MyTimer.h"
 #include "game/TimeManager.h"
 #include "progress/ProgressArt.h"
-#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/daily/DailyActiveSystem.h"
@@ -275,7 +275,7 @@ void DungeonItem::CreatRewardItems(const std::vector<MergeRewardItem>& list) {
     if (!shadow) continue;
     ClearChildren(shadow);
     if (auto* info = item->gameObject()->GetComponent<engine::Button>())
-      ProgressLinks::Get().bindItemInfo(info, list[i].ShowRewardPrefabName(), false);
+      ShowItemInfo::Bind(info, list[i].ShowRewardPrefabName(), false);
     ProgressArt::Picture(list[i].ShowRewardPrefabName(), shadow, 100);
     if (Transform* num = item->Find("num"))
       if (auto* t = num->gameObject()->GetComponent<engine::Text>())

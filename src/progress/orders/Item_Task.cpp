@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/ShowItemInfo.h"
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
 #include "core/GameTerms.h"
@@ -167,7 +168,7 @@ void Item_Task::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool bra
       s.t_CompleteNum->text = count;
       s.t_CompleteNum->gameObject()->SetActive(met);
     }
-    if (s.showItemInfos) ProgressLinks::Get().bindItemInfo(s.showItemInfos, name, false);
+    if (s.showItemInfos) ShowItemInfo::Bind(s.showItemInfos, name, false);
   }
   for (size_t i = needs.size(); i < slots.size(); ++i)
     if (slots[i].NeedItemBg) slots[i].NeedItemBg->gameObject()->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/view/MergeController.h"
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/GameManager.h"
-#include "progress/ProgressLinks.h"
 #include "progress/branch/BranchSystem.h"
 #include "progress/branch/FestivalLinks.h"
 #include "progress/branch/PointsFlight.h"
@@ -159,8 +159,10 @@ void UIPanel_BranchTask::RefreshTaskView(MergeLevelType board, const std::string
   saveTaskDic.erase(std::remove_if(saveTaskDic.begin(), saveTaskDic.end(), [&](auto& e) { return e.first == taskId; }),
                     saveTaskDic.end());
   MergeLevelManager::Instance().RemoveDateFromMap(curLevelType, &d.needItemList, true);
-  ProgressLinks::Get().destroyTaskItemById(taskId);
-  ProgressLinks::Get().refreshMergeItemByCompleteTask();
+  if (auto* controller = MergeController::Current()) {
+    controller->DestroyTaskItemById(taskId);
+    controller->RefreshMergeItemByCompleteTask();
+  }
   int32_t p = d.PointsReward();
   if (p > 0) FlyPoints(p, startPos);
   RefreshTaskItem();

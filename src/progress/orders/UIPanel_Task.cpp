@@ -5,6 +5,7 @@
 
 #include "board/model/MergeLevelManager.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "board/view/MergeController.h"
 #include "core/AssetSystem.h"
 #include "core/GameTerms.h"
 #include "engine/GameObject.h"
@@ -231,12 +232,15 @@ void UIPanel_Task::RefreshTaskView(const std::string& id, Vector3 startPos) {
   saveTaskDic.Remove(id);
   if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::StarRewardReady);
   auto& links = ProgressLinks::Get();
-  if (links.tryTweenTaskBack) links.tryTweenTaskBack();
+  MergeController* controller = MergeController::Current();
+  if (controller) controller->TryTweenTaskBack();
   auto& reg = MergeLevelManager::Instance();
   reg.RemoveDateFromMap(reg.CurrentLevelType, &def->needItemList, true);
   BoardHooks::Get().saveCurrentMap();
-  if (links.destroyTaskItemById) links.destroyTaskItemById(id);
-  if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
+  if (controller) {
+    controller->DestroyTaskItemById(id);
+    controller->RefreshMergeItemByCompleteTask();
+  }
   Vector3 handle = slider && slider->handleRect ? slider->handleRect->position() : transform()->position();
   PlayTweenYellowStarFly("Icon_Reward_Stars", startPos, handle);
   RefreshTaskItem();

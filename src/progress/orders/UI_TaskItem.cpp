@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "board/model/MergeLevelManager.h"
+#include "board/panels/ShowItemInfo.h"
+#include "board/view/MergeController.h"
 #include "core/AddressableSystem.h"
 #include "core/AssetSystem.h"
 #include "core/AudioHooks.h"
@@ -266,7 +268,7 @@ void UI_TaskItem::RefreshNeeds(const std::vector<MergeRewardItem>& needs, bool m
       isComplete = false;
     if (s.btn_ShowItemInfo) {
       SetActive(s.btn_ShowItemInfo, true);
-      ProgressLinks::Get().bindItemInfo(s.btn_ShowItemInfo, name, mainLine);
+      ShowItemInfo::Bind(s.btn_ShowItemInfo, name, mainLine);
       if (met && mainLineRow) s.btn_ShowItemInfo->set_interactable(!Tutoring());
     }
     if (!mainLineRow) {
@@ -467,8 +469,6 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   auto def = TaskGoalsDefinition::Find(id);
   auto& goals = *TaskGoalsManager::Instance();
   if (!def || !goals.IsTaskOpen(id)) co_return;  // a closed order pays nothing again
-  auto& links = ProgressLinks::Get();
-
   // One step closes the order, takes its items, credits its rewards and saves all of it; what
   // follows only shows it.
   std::vector<MergeRewardItem> rewards = def->GetMyReward();
@@ -484,7 +484,7 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
   if (GameManager::Exists())
     GameManager::Instance()->GiveRewardItem(rewards, "CompleteTask:" + id, startPos, GameManager::kMainLine);
   if (GameManager::Exists()) GameManager::Instance()->TryShowTopTopNoticeBar(TopNoticeType::StarRewardReady);
-  if (links.tryTweenTaskBack) links.tryTweenTaskBack();
+  if (auto* controller = MergeController::Current()) controller->TryTweenTaskBack();
 
   if (!removed.empty()) {
     FlyRemovedItems(removed);
@@ -492,16 +492,18 @@ engine::Task<void> UI_TaskItem::FinishTask_Mainline(std::string id, Vector3 star
     Burst();
   }
   co_await engine::Delay{400};
-  if (links.resetTipCountDown) links.resetTipCountDown();
+  if (auto* controller = MergeController::Current()) controller->ResetTipCountDown();
   co_await engine::Delay{800};
   tw::Scale(transform(), 0.0f, 0.4f).SetEase(tw::Ease::InBack);
   co_await engine::Delay{400};
   isShowCompletedTween() = false;
   *ownsSequence_ = false;
-  if (links.destroyTaskItemById) links.destroyTaskItemById(id);
-  if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
+  if (auto* controller = MergeController::Current()) {
+    controller->DestroyTaskItemById(id);
+    controller->RefreshMergeItemByCompleteTask();
+  }
   GameManager::RefreshCurrency_Exp();
-  if (links.refreshBanner) links.refreshBanner();
+  if (auto& refreshBanner = ProgressLinks::Get().refreshBanner) refreshBanner();
   if (goals.curLevelIndex == 1) {
     if (!SaveUtils::GetBool("Tutorial_KivEndLevel2", false) && goals.GetLeftTaskCount() == 0) {
       if (TutorialHooks::Get().runTutorWithName("KivEndLevel2")) SaveUtils::SetBool("Tutorial_KivEndLevel2", true);
@@ -546,7 +548,8 @@ engine::Task<void> UI_TaskItem::FinishTask_Branch(MergeLevelType levelType, std:
   co_await engine::Delay{800};
   isShowCompletedTween() = false;
   *ownsSequence_ = false;
-  auto& links = ProgressLinks::Get();
-  if (links.destroyTaskItemById) links.destroyTaskItemById(id);
-  if (links.refreshMergeItemByCompleteTask) links.refreshMergeItemByCompleteTask();
+  if (auto* controller = MergeController::Current()) {
+    controller->DestroyTaskItemById(id);
+    controller->RefreshMergeItemByCompleteTask();
+  }
 }

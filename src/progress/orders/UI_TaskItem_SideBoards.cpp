@@ -1,4 +1,5 @@
 // The daily event and dungeon forms of the board's order row, and the daily finishing sequence.
+#include "board/panels/ShowItemInfo.h"
 #include "board/view/MergeController.h"
 #include "core/AudioHooks.h"
 #include "core/LogUtils.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/Selectable.h"
 #include "game/BoardHooks.h"
 #include "progress/ProgressArt.h"
-#include "progress/ProgressLinks.h"
 #include "progress/daily/DailyActiveSystem.h"
 #include "progress/daily/DailyDefinition.h"
 #include "progress/dungeon/DungeonSystem.h"
@@ -175,7 +175,7 @@ void UI_TaskItem::RefreshCommonDailyItem() {
     Show(s.trans_itemCanbuy, false);
     if (s.btn_ShowItemInfo) {
       Show(s.btn_ShowItemInfo, true);
-      ProgressLinks::Get().bindItemInfo(s.btn_ShowItemInfo, dailyAims[i].ShowRewardPrefabName(), false);
+      ShowItemInfo::Bind(s.btn_ShowItemInfo, dailyAims[i].ShowRewardPrefabName(), false);
     }
   }
   isCompletePart = someMet && !isComplete;

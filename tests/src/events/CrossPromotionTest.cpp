@@ -61,7 +61,7 @@ TEST_F(CrossPromotionTest, AMessageStartsAPromotionWhoseRewardIsTakenOnce) {
   ASSERT_TRUE(RunUntil([&] { return (p = Shown<UIPanel_CrossPromotion>("UIPanel_CrossPromotion")) != nullptr; }, 30));
   RunFrames(30);
   const int32_t gems = Currencies::Gems();
-  Press(p->btn_ok);
+  TapOn(p->btn_ok);
   EXPECT_EQ(Currencies::Gems(), gems + 50) << "granted in the frame of the tap";
   EXPECT_TRUE(Torvel::SaveData::SaveUtils::GetBool("IAMA_CrossPromotion_Claimed", false));
   RunFrames(60);

@@ -81,24 +81,24 @@ TEST_F(CycleGiftTest, CardsAreTakenInOrderAndTheChainWraps) {
   for (size_t s = 0; s < 7; ++s) EXPECT_EQ(p->cardItems[s]->icon_Lock->activeSelf(), s != 0) << s;
 
   const int32_t coins = Currencies::Coins(), gems = Currencies::Gems(), energy = Currencies::Energy();
-  Press(p->cardItems[1]->btn_buy);  // locked
+  TapOn(p->cardItems[1]->btn_buy);  // locked
   EXPECT_EQ(Index(), 0);
   EXPECT_EQ(Currencies::Gems(), gems);
 
-  Press(p->cardItems[0]->btn_buy);
+  TapOn(p->cardItems[0]->btn_buy);
   EXPECT_EQ(Currencies::Coins(), coins + 100) << "credited in the frame of the tap";
   EXPECT_EQ(Index(), 1) << "saved in the frame of the tap";
   CloseRewardsAndSettle();
   EXPECT_EQ(Shown(p), (std::vector<int32_t>{1, 2, 0, 1, 2, 0, 1}));
   EXPECT_FALSE(p->CurrentItemList[0]->icon_Lock->activeSelf());
 
-  Press(p->CurrentItemList[0]->btn_buy);  // paid through the store
+  TapOn(p->CurrentItemList[0]->btn_buy);  // paid through the store
   ASSERT_TRUE(RunUntil([&] { return Index() == 2; }, 10));
   EXPECT_EQ(Currencies::Gems(), gems + 60);
   EXPECT_FALSE(SaveUtils::GetBool("CycleGift3_Buy", true));
   CloseRewardsAndSettle();
 
-  Press(p->CurrentItemList[0]->btn_buy);  // an advert
+  TapOn(p->CurrentItemList[0]->btn_buy);  // an advert
   ASSERT_TRUE(RunUntil([&] { return Index() == 0; }, 30)) << "the last card wraps to the first";
   EXPECT_EQ(Currencies::Energy(), energy + 5);
   CloseRewardsAndSettle();
@@ -115,7 +115,7 @@ TEST_F(CycleGiftTest, ADeliveredPurchaseAdvancesThePaidCardWithoutANewCharge) {
   UIPanel_CycleGift3* p = OpenPanel();
   ASSERT_TRUE(p);
   const int32_t gems = Currencies::Gems();
-  Press(p->cardItems[0]->btn_buy);
+  TapOn(p->cardItems[0]->btn_buy);
   EXPECT_EQ(Index(), 2);
   EXPECT_FALSE(SaveUtils::GetBool("CycleGift3_Buy", true));
   RunFrames(120);

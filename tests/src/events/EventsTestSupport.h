@@ -32,18 +32,6 @@ class ActivityGameTest : public BootedGameTest {
                             "Tutorial_KivAdventure1", "Tutorial_KivLeagueGuide", "Tutorial_MergeOpenTopStore"})
       SaveUtils::SetBool(key, true);
   }
-  // A press and release at the centre of the object on the screen, as a player's finger.
-  void Press(engine::Component* c) {
-    ASSERT_TRUE(c && c->gameObject()->activeInHierarchy());
-    auto* canvas = c->gameObject()->GetComponentInParent<engine::Canvas>();
-    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
-    engine::Rect r = engine::RectTransformUtility::ScreenBounds(c->rectTransform(), cam);
-    engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
-    engine::Input::QueueMouseButton(0, true);
-    RunFrames(1);
-    engine::Input::QueueMouseButton(0, false);
-    RunFrames(1);
-  }
   static engine::DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return engine::DateTime(y, mo, d, h, mi, s, engine::DateTimeKind::Utc);
   }

@@ -18,9 +18,7 @@ TEST(GoalMarksSessionTest, TheDailyEventsGoalItemCarriesTheOrderMark) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   // Line 6 must find no mark (nothing the board wants lies on it yet); line 19 must find one.

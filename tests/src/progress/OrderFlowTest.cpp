@@ -8,6 +8,7 @@
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
 #include "board/panels/BoardPanelLinks.h"
+#include "board/panels/UIPanel_Merge.h"
 #include "core/AssetSystem.h"
 #include "engine/assets/Assets.h"
 #include "engine/ui/Canvas.h"
@@ -18,7 +19,6 @@
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "progress/Item_GiftBag.h"
-#include "progress/ProgressLinks.h"
 #include "progress/TaskGoalsDefinition.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/UIPanel_CompleteLevel.h"
@@ -146,13 +146,19 @@ TEST_F(OrderFlowTest, EveryEarlyExitClearsTheRunningFlag) {
   EXPECT_EQ(Currencies::Coins(), coins);
   EXPECT_EQ(goals().YellowStarNum, 1);
 
-  // Then another order completes in full.
-  std::vector<std::string> removed;
-  ProgressLinks::Get().destroyTaskItemById = [&](const std::string& id) { removed.push_back(id); };
+  // Then another order completes in full, and its card leaves the open board's order strip.
+  UIPanel_Merge* board = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (board = Shown<UIPanel_Merge>("UIPanel_Merge")) != nullptr; }, 10));
+  auto onStrip = [&](const std::string& id) {
+    for (auto& [taskId, card] : board->saveTaskItemDic)
+      if (taskId == id) return true;
+    return false;
+  };
+  ASSERT_TRUE(onStrip("1_2"));
   Click(second->btn_Complete);
   ASSERT_TRUE(RunUntil([&] { return !Running(); }, 5));
   EXPECT_TRUE(goals().leftTaskIdList.empty());
-  EXPECT_EQ(removed, (std::vector<std::string>{"1_2"}));
+  EXPECT_FALSE(onStrip("1_2"));
   EXPECT_EQ(goals().YellowStarNum, 2);
   EXPECT_TRUE(SaveUtils::GetBool("Tutorial_KivEndLevel2"));
 }

@@ -19,16 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-// A fresh profile, started once so the store holds what a new player has.
-std::string FreshProfile(const TempDir& dir) {
-  const std::string profile = dir.path() + "/profile";
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 dir.path() + "/err0.txt");
-  EXPECT_EQ(first.status, 0) << first.err;
-  return profile;
-}
-
 // The player stands at `level` with one order left, whose items lie on the board.
 bool AtLastOrder(const std::string& profile, int level, const std::string& order, const std::string& item, int count) {
   const std::string db = profile + "/native.db";
@@ -47,9 +37,7 @@ bool AtLastOrder(const std::string& profile, int level, const std::string& order
 
 ProcessResult Play(const TempDir& dir, const std::string& profile, const std::string& script) {
   std::ofstream(dir.path() + "/session.txt") << script;
-  return RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                     dir.path() + "/session.txt"},
-                    kEnv, dir.path() + "/err1.txt");
+  return PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
 }
 
 struct ChapterEnd {

@@ -48,11 +48,10 @@ void SetCloudText(const std::string& cloudFile, const std::string& text) {
 
 TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
   TempDir dir;
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   // A first start signs in and uploads the new player's document.
   const std::string base = dir.path() + "/base";
   ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", base, "--seconds", "4"}, env,
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", base, "--seconds", "4"}, kEnv,
                  dir.path() + "/base.err");
   ASSERT_EQ(first.status, 0) << first.err;
   const json doc = json::parse(CloudText(base + "/cloud.db"));
@@ -95,9 +94,7 @@ TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
     SetCloudText(p + "/cloud.db", cases[i].cloud);
     pid_t pid = fork();
     if (pid == 0) {
-      RunProcess(
-          {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p, "--script", dir.path() + "/accept.txt"},
-          env, p + ".err");
+      PlayScript(p, dir.path() + "/accept.txt", p + ".err");
       _exit(0);
     }
     runs.push_back(pid);

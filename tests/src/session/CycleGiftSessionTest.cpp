@@ -20,18 +20,6 @@
 namespace kastel::test {
 namespace {
 
-bool AtLevelSeven(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  const char* sql =
-      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
-      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = 'GoalsTask';"
-      "UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';";
-  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-  sqlite3_close(db);
-  return ok;
-}
-
 int Number(const std::map<std::string, std::string>& store, const std::string& key) {
   auto it = store.find(key);
   return it == store.end() ? -1 : std::stoi(it->second);
@@ -53,7 +41,7 @@ TEST(CycleGiftSessionTest, BothChainsAreTakenFromThePlayPageAndKeptAcrossAStart)
   };
   ProcessResult first = run({"--frames", "300"}, "err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
-  ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(AtLevelWithItsOrders(store, 7));
   ASSERT_TRUE(MarkTutorialsSeen(store));
   auto before = ReadStore(store);
 
@@ -125,7 +113,7 @@ TEST(CycleGiftSessionTest, ADeviceClockSetBackAndForthMovesNoCard) {
   // The shipped chain's windows run from 3/9 to 3/15 and from 3/16 to 3/22 of 2024.
   const std::string inSecond = "2024-03-16T12:00:00Z", inFirst = "2024-03-12T12:00:00Z";
   run(inSecond, {"--frames", "300"}, "err0.txt");
-  ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(AtLevelWithItsOrders(store, 7));
   ASSERT_TRUE(MarkTutorialsSeen(store));
   const auto start = ReadStore(store);
 

@@ -38,9 +38,7 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                   dir.path() + "/err0.txt");
+    ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(ZeroEnergy(profile + "/native.db"));
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
@@ -51,9 +49,7 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
         << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\nwait 1.5\n"
            "tapobject btn_AD\nwait 0.5\nscreenshot "
         << tag << "-1.png\nwait 6\nscreenshot " << tag << "-2.png\n";
-    ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                    dir.path() + "/session.txt"},
-                                   kEnv, dir.path() + "/err1.txt");
+    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
                                                               << run.err;

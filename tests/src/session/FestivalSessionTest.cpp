@@ -71,18 +71,15 @@ TEST(FestivalSessionTest, AChristmasPlayerDeliversAFestivalOrderAndClaimsOnBothT
   std::string script = kScript;
   for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
   std::ofstream(dir.path() + "/session.txt") << script;
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   const std::string christmas = "2023-12-25T12:00:00Z";
 
   ProcessResult first = RunProcess(
       {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300", "--date", christmas},
-      env, dir.path() + "/err0.txt");
+      kEnv, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/session.txt", "--date", christmas},
-                                 env, dir.path() + "/err1.txt");
+  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", "--date", christmas, dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;

@@ -39,19 +39,8 @@ std::map<std::pair<int, int>, std::string> Board(const std::map<std::string, std
 std::string Script(const std::string& shots) {
   return "wait 1\nscreenshot " + shots + "/1-loading.png\nwait 13\nscreenshot " + shots + "/2-first-board.png\n" +
          SessionScript("level-one.script", shots) + "screenshot " + shots + R"(/5-main-menu.png
-tapobject Btn_Start
-wait 3
-tapobject btn_OpenStore
-wait 1.5
-tapobject Btn_Close
-wait 1.5
-tapcell 5 8
-wait 0.5
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-tapcell 5 8
+)" + SessionScript("level-two-start.script") +
+         R"(tapcell 5 8
 wait 1
 dragcell 4 6 6 7 0.5
 wait 1.5
@@ -68,10 +57,7 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   std::filesystem::create_directories(shots);
   std::ofstream(dir.path() + "/session.txt") << Script(shots);
 
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/session.txt"},
-                                 env, dir.path() + "/err1.txt");
+  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-loading", "2-first-board", "3-merge", "4-level-complete", "5-main-menu"})
@@ -114,7 +100,7 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
 
   // A second start on the same profile finds everything as it was left.
   ProcessResult again =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "26"}, env,
+      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--seconds", "26"}, kEnv,
                  dir.path() + "/err2.txt");
   ASSERT_EQ(again.status, 0) << again.err;
   // A healthy start logs no error, and no localisation term is defined twice.

@@ -17,16 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-// A fresh profile, started once so the store holds what a new player has.
-std::string FreshProfile(const TempDir& dir) {
-  const std::string profile = dir.path() + "/profile";
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 dir.path() + "/err0.txt");
-  EXPECT_EQ(first.status, 0) << first.err;
-  return profile;
-}
-
 bool AtLevel(const std::string& profile, int level, const json& leftOrders, int stars = 0) {
   const std::string db = profile + "/native.db";
   json goals = {{"curLevelIndex", level},
@@ -40,9 +30,7 @@ bool AtLevel(const std::string& profile, int level, const json& leftOrders, int 
 
 ProcessResult Play(const TempDir& dir, const std::string& profile, const std::string& script) {
   std::ofstream(dir.path() + "/session.txt") << script;
-  return RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                     dir.path() + "/session.txt"},
-                    kEnv, dir.path() + "/err1.txt");
+  return PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
 }
 
 std::string Shots() {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "core/RewardBounds.h"
 #include "harness/Harness.h"
@@ -23,31 +24,6 @@ namespace kastel::test {
 namespace {
 
 using nlohmann::json;
-
-bool AtLevelSeven(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  const char* sql =
-      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
-      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = 'GoalsTask';"
-      "UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';";
-  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-  sqlite3_close(db);
-  return ok;
-}
-
-std::string OneUid(const std::string& cloudPath) {
-  sqlite3* db = nullptr;
-  std::string uid;
-  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return uid;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    uid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return uid;
-}
 
 // Every document of the mail and code collections, as text: what a refused command must not change.
 std::string MailAndCodeDocuments(const std::string& cloudPath) {
@@ -75,11 +51,9 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::string store = profile + "/native.db", cloud = profile + "/cloud.db";
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
-  ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(AtLevelWithItsOrders(store, 7));
   const std::string uid = OneUid(cloud);
   ASSERT_FALSE(uid.empty());
 
@@ -142,14 +116,9 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   const auto before = ReadStore(store);
   const std::string shots = std::filesystem::absolute("mail-bounds-shots").string();
   std::filesystem::create_directories(shots);
-  std::ofstream(dir.path() + "/claim.txt") << "wait 26\ntapobject Btn_Email\nwaitobject btnClaim 30\nwait 2\n"
-                                              "screenshot " +
-                                                  shots +
-                                                  "/bounded-mail.png\n"
-                                                  "tapobject btnClaim\nwaitobject UIPanel_ShowRewards 20\n";
-  ProcessResult claim = RunProcess(
-      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", dir.path() + "/claim.txt"},
-      kEnv, dir.path() + "/err1.txt");
+  std::ofstream(dir.path() + "/claim.txt")
+      << SessionScript("mail-claim.script", shots) << "waitobject UIPanel_ShowRewards 20\n";
+  ProcessResult claim = PlayScript(profile, dir.path() + "/claim.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(claim.status, 0) << claim.err;
   EXPECT_EQ(claim.err.find("script line"), std::string::npos) << claim.err;
   const auto after = ReadStore(store);

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 
@@ -20,31 +21,6 @@ namespace kastel::test {
 namespace {
 
 using nlohmann::json;
-
-bool AtLevelSeven(const std::string& dbPath) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  const char* sql =
-      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
-      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = 'GoalsTask';"
-      "UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';";
-  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-  sqlite3_close(db);
-  return ok;
-}
-
-std::string OneUid(const std::string& cloudPath) {
-  sqlite3* db = nullptr;
-  std::string uid;
-  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return uid;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    uid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return uid;
-}
 
 json UserMails(const std::string& cloudPath, const std::string& uid) {
   sqlite3* db = nullptr;
@@ -70,41 +46,23 @@ int Coins(const std::string& dbPath) {
   return std::stoi(ReadStore(dbPath).at("Currency_Coins"));
 }
 
-// The panel reads the mails when it opens: the claim waits for the mail's row (a loaded machine
-// can take longer than a fixed pause), then for the panel's pop-in to end, since a button still
-// scaling in takes no tap. The later starts only look, so they pause.
-const char* kClaimScript = R"(# the main menu once loading is done; the mail arrives meanwhile
-wait 26
-tapobject Btn_Email
-PANEL
-screenshot SHOTS/mail-panel.png
-tapobject btnClaim
-wait 3
-screenshot SHOTS/mail-claimed.png
-wait 1
-)";
-
 TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::string store = profile + "/native.db", cloud = profile + "/cloud.db";
   const std::string shots = std::filesystem::absolute("mail-shots").string();
   std::filesystem::create_directories(shots);
-  auto writeScript = [&](const std::string& file, const std::string& panel) {
-    std::string script = kClaimScript;
-    for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
-    script.replace(script.find("PANEL"), 5, panel);
-    std::ofstream(dir.path() + "/" + file) << script;
-  };
-  writeScript("claim.txt", "waitobject btnClaim 30\nwait 2");
-  writeScript("look.txt", "wait 2");
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  // The later starts only look, so they pause instead of waiting for a row.
+  const std::string claim =
+      SessionScript("mail-claim.script", shots) + "wait 3\nscreenshot " + shots + "/mail-claimed.png\nwait 1\n";
+  std::string look = claim;
+  look.erase(look.find("waitobject btnClaim 30\n"), std::string("waitobject btnClaim 30\n").size());
+  std::ofstream(dir.path() + "/claim.txt") << claim;
+  std::ofstream(dir.path() + "/look.txt") << look;
 
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
-  ASSERT_TRUE(AtLevelSeven(store));
+  ASSERT_TRUE(AtLevelWithItsOrders(store, 7));
   const std::string uid = OneUid(cloud);
   ASSERT_FALSE(uid.empty());
   const int coins0 = Coins(store);
@@ -119,7 +77,7 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
 
   // A player id the file has no account of is refused, and nothing is written for it.
   ProcessResult nobody =
-      RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", "nobody42", mail(9, 5)}, env, dir.path() + "/op0.txt");
+      RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", "nobody42", mail(9, 5)}, kEnv, dir.path() + "/op0.txt");
   EXPECT_EQ(nobody.status, 1);
   EXPECT_NE(nobody.err.find("no player"), std::string::npos) << nobody.err;
   EXPECT_TRUE(UserMails(cloud, "nobody42").is_null()) << "no mail document for nobody";
@@ -129,7 +87,7 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
       StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
                    dir.path() + "/err1.txt");
   ASSERT_TRUE(WaitForKey(store, "Snap_Mail_Message2", 60.0)) << FileText(dir.path() + "/err1.txt");
-  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(1, 50)}, env, dir.path() + "/op1.txt").status, 0);
+  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(1, 50)}, kEnv, dir.path() + "/op1.txt").status, 0);
   ASSERT_EQ(WaitProcess(game), 0) << FileText(dir.path() + "/err1.txt");
   EXPECT_EQ(FileText(dir.path() + "/err1.txt").find("script line"), std::string::npos)
       << FileText(dir.path() + "/err1.txt");
@@ -137,7 +95,7 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   EXPECT_EQ(UserMails(cloud, uid)["users"][0]["received"], true);
 
   // The next claim is killed as soon as it is recorded; then the game starts twice more.
-  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(2, 30)}, env, dir.path() + "/op2.txt").status, 0);
+  ASSERT_EQ(RunProcess({KASTEL_CLOUD_EXE, cloud, "mail", uid, mail(2, 30)}, kEnv, dir.path() + "/op2.txt").status, 0);
   game = StartProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/claim.txt"},
                       dir.path() + "/err2.txt");
   ASSERT_TRUE(WaitForKey(store, "Mail_PendingClaim", 90.0)) << FileText(dir.path() + "/err2.txt");
@@ -145,7 +103,7 @@ TEST(MailSessionTest, AMailAddedToARunningGameIsClaimedOnceAlsoAcrossAKill) {
   WaitProcess(game);
   for (int run = 3; run <= 4; ++run) {
     ProcessResult r =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/look.txt"}, env,
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--profile", profile, "--script", dir.path() + "/look.txt"}, kEnv,
                    dir.path() + "/err" + std::to_string(run) + ".txt");
     ASSERT_EQ(r.status, 0) << r.err;
   }

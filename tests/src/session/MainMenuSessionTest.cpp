@@ -31,18 +31,14 @@ TEST(MainMenuSessionTest, ACounterTapLandsOnItsShopSectionWhereverTheMenuIs) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                   dir.path() + "/err0.txt");
+    ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     // The menu opens on the play page; the collection tab is the second of the tab bar.
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntap " << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\ntapobject Tab1\nwait 2\ntap "
         << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\n";
-    ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                    dir.path() + "/session.txt"},
-                                   kEnv, dir.path() + "/err1.txt");
+    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
                                                               << run.err;
@@ -78,9 +74,7 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string profile = dir.path() + "/profile";
-    ProcessResult first =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                   dir.path() + "/err0.txt");
+    ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
     ASSERT_TRUE(SetExperience(profile + "/native.db", c.exp));
@@ -88,9 +82,7 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntapobject gO_Exp\nwait 2\ntapobject btn_ClaimExpReward\nwait 3\ntapobject gO_Exp\nwait 2\n"
            "tapobject btn_ClaimExpReward\nwait 3\n";
-    ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                    dir.path() + "/session.txt"},
-                                   kEnv, dir.path() + "/err1.txt");
+    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     auto skipped = [&](int line) {
       return run.err.find("script line " + std::to_string(line) + ":") != std::string::npos;

@@ -105,9 +105,7 @@ class OddFilesSessionTest : public ::testing::Test {
   static void SetUpTestSuite() {
     base_ = new TempDir();
     const std::string profile = base_->path() + "/profile";
-    ProcessResult first =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                   base_->path() + "/err.txt");
+    ProcessResult first = FirstStart(profile, base_->path() + "/err.txt");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   }

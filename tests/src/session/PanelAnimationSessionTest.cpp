@@ -33,9 +33,7 @@ double Changed(const engine::Texture2D& a, const engine::Texture2D& b) {
 TEST(PanelAnimationSession, APopupPopsInAndLeavesOnlyAfterItsOutSequence) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string shots = std::filesystem::absolute("panel-animation-shots").string();
   std::filesystem::create_directories(shots);
@@ -45,9 +43,7 @@ TEST(PanelAnimationSession, APopupPopsInAndLeavesOnlyAfterItsOutSequence) {
                              shot("opening") + "wait 0.6\n" + shot("open") + "tapobject btnClose\nwait 0.05\n" +
                              shot("closing") + "wait 0.6\n" + shot("closed");
   std::ofstream(dir.path() + "/session.txt") << script;
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/session.txt"},
-                                 kEnv, dir.path() + "/err1.txt");
+  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
   std::map<std::string, std::shared_ptr<engine::Texture2D>> png;

@@ -1,15 +1,20 @@
 #pragma once
 // Runs the real kastel executable as a player's machine would, and reads what it leaves behind.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "harness/Harness.h"
 
 namespace kastel::test {
 
@@ -143,17 +148,99 @@ inline int64_t Unconsumed(const std::string& dbPath) {
   return n;
 }
 
-// Moves a fresh profile's player to level 9, as a player who got there has it stored.
-inline bool AtLevelNine(const std::string& dbPath) {
+// Runs statements without bound values on a profile's store; true when they all ran.
+inline bool ExecAll(const std::string& dbPath, const std::string& sql) {
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  const char* sql =
-      "UPDATE kv SET text = '{\"curLevelIndex\":9,\"finalTaskId\":\"9_final\",\"YellowStarNum\":0,"
-      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"9_1\",\"9_2\",\"9_3\"]}' WHERE key = 'GoalsTask';"
-      "UPDATE kv SET number = 9 WHERE key = 'SaveKey_curLV';";
-  bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+  bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
-  return ok && MarkTutorialsSeen(dbPath);
+  return ok;
+}
+
+// The first column of every row a query gives, each a JSON text (a cloud file's documents or chat).
+inline std::vector<nlohmann::json> JsonRows(const std::string& dbPath, const std::string& sql) {
+  std::vector<nlohmann::json> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out.push_back(nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// The player id of the one account a cloud file holds; empty when it holds none.
+inline std::string OneUid(const std::string& cloudPath) {
+  sqlite3* db = nullptr;
+  std::string uid;
+  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return uid;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT uid FROM accounts", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    uid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return uid;
+}
+
+// Moves a fresh profile's player to `level` with its three orders open, as a player who got there
+// has it stored.
+inline bool AtLevelWithItsOrders(const std::string& dbPath, int level) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+  const std::string l = std::to_string(level);
+  const std::string sql = "UPDATE kv SET text = '{\"curLevelIndex\":" + l + ",\"finalTaskId\":\"" + l +
+                          "_final\",\"YellowStarNum\":0,\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"" + l +
+                          "_1\",\"" + l + "_2\",\"" + l +
+                          "_3\"]}' WHERE key = 'GoalsTask';"
+                          "UPDATE kv SET number = " +
+                          l + " WHERE key = 'SaveKey_curLV';";
+  bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+  sqlite3_close(db);
+  return ok;
+}
+
+// Moves a fresh profile's player to level 9, past the tutorials.
+inline bool AtLevelNine(const std::string& dbPath) {
+  return AtLevelWithItsOrders(dbPath, 9) && MarkTutorialsSeen(dbPath);
+}
+
+// The game started once on a new profile, headless for 300 frames, so its store holds what a new
+// player has.
+inline ProcessResult FirstStart(const std::string& profile, const std::string& errFile) {
+  return RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
+                    errFile);
+}
+
+// The game on `profile`, headless on the virtual clock, playing the script file to its end.
+inline ProcessResult PlayScript(const std::string& profile, const std::string& scriptFile, const std::string& errFile) {
+  return RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", scriptFile},
+                    kEnv, errFile);
+}
+
+// A fresh profile in `dir`, started once so the store holds what a new player has.
+inline std::string FreshProfile(const TempDir& dir) {
+  const std::string profile = dir.path() + "/profile";
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
+  EXPECT_EQ(first.status, 0) << first.err;
+  return profile;
+}
+
+// A team player on a shared cloud file: a level-`level` player past the tutorials who has chosen
+// `name`, so the team page asks for none. Call it in ASSERT_NO_FATAL_FAILURE.
+inline void TeamPlayer(const std::string& profile, const std::string& cloud, const std::string& name, int level) {
+  std::filesystem::create_directories(profile);
+  std::ofstream(profile + "/native.json") << nlohmann::json{{"cloud", {{"file", cloud}}}}.dump();
+  ProcessResult first = FirstStart(profile, profile + "/err0.txt");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string store = profile + "/native.db";
+  ASSERT_TRUE(AtLevelWithItsOrders(store, level));
+  ASSERT_TRUE(MarkTutorialsSeen(store));
+  ASSERT_TRUE(
+      Exec(store, "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, ?1)",
+           name));
 }
 
 }  // namespace kastel::test

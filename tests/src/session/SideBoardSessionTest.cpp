@@ -89,17 +89,12 @@ TEST(SideBoardSessionTest, ALevelNinePlayerFinishesTheDailyEventAndTheFirstDunge
   std::string script = kScript;
   for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
   std::ofstream(dir.path() + "/session.txt") << script;
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 
-  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/session.txt"},
-                                 env, dir.path() + "/err1.txt");
+  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-dungeon-page", "2-daily-goal-met", "3-dungeon-goal", "4-dungeon-finished"})

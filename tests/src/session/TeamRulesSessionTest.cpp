@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "harness/Harness.h"
 #include "native/LocalCloud.h"
@@ -24,27 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> Rows(const std::string& cloudPath, const std::string& sql) {
-  std::vector<json> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW)
-      out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
-
-bool ExecAll(const std::string& dbPath, const std::string& sql) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
-}
-
 std::string Shots(const char* folder) {
   const std::string shots = std::filesystem::absolute(folder).string();
   std::filesystem::create_directories(shots);
@@ -54,29 +34,14 @@ std::string Shots(const char* folder) {
 // A level-7 player past the tutorials with a chosen name, on `cloud`; `league` is native.json's
 // team section (a crash drill).
 void Prepare(const std::string& profile, const std::string& cloud, const std::string& name, const json& league = {}) {
-  std::filesystem::create_directories(profile);
-  json settings{{"cloud", {{"file", cloud}}}};
-  std::ofstream(profile + "/native.json") << settings.dump();
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 profile + "/err0.txt");
-  ASSERT_EQ(first.status, 0) << first.err;
-  ASSERT_TRUE(ExecAll(profile + "/native.db",
-                      "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
-                      "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = "
-                      "'GoalsTask'; UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';"
-                      "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
-  ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
-  ASSERT_TRUE(Exec(
-      profile + "/native.db",
-      "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, ?1)", name));
+  ASSERT_NO_FATAL_FAILURE(TeamPlayer(profile, cloud, name, 7));
+  ASSERT_TRUE(ExecAll(profile + "/native.db", "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
   if (!league.is_null())
     std::ofstream(profile + "/native.json") << json{{"cloud", {{"file", cloud}}}, {"league", league}}.dump();
 }
 
-void Script(const std::string& profile, const std::string& file, std::string text, const std::string& shots) {
-  for (size_t at; (at = text.find("SHOTS")) != std::string::npos;) text.replace(at, 5, shots);
-  std::ofstream(profile + "/" + file) << text;
+void Script(const std::string& profile, const std::string& file, const std::string& text, const std::string& shots) {
+  std::ofstream(profile + "/" + file) << WithShots(text, shots);
 }
 
 // 78 characters of letters and emoji (234 bytes, so byte 200 falls inside an emoji) and "ok": the
@@ -87,13 +52,7 @@ std::string EmojiDescription() {
   return d + "ok";
 }
 
-const char* kLeader = R"(wait 26
-tapobject Tab3
-wait 3
-tapobject btnTabCreate
-wait 1
-tapobject inputName
-type Sunny
+const std::string kLeader = SessionScript("team-create.script") + R"(type Sunny
 tapobject inputDescription
 type DESC
 tapobject btnCreate
@@ -120,12 +79,7 @@ wait 5
 // Looks at the team (its members listed on the first look), joins, asks for help; the leader
 // helps, the request is claimed by itself, and the crash drill kills the game right after the
 // server took the claim.
-const char* kMember = R"(wait 45
-tapobject Tab3
-wait 3
-tapobject btnTabSearch
-wait 1
-tapobject inputSearch
+const std::string kMember = "wait 45\n" + SessionScript("team-search.script") + R"(tapobject inputSearch
 type Sunny
 tapobject btnSearch
 wait 3
@@ -176,14 +130,14 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
   EXPECT_EQ(FileText(leader + "/err1.txt").find("[error]"), std::string::npos) << FileText(leader + "/err1.txt");
 
   json team;
-  for (auto& t : Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'"))
+  for (auto& t : JsonRows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'"))
     if (t.value("name", "") == "Sunny") team = t;
   ASSERT_FALSE(team.is_null()) << "a description of letters and emoji makes the team";
   EXPECT_EQ(team.value("desc", ""), EmojiDescription()) << "kept whole";
   const std::string path = "chats/" + team.value("league_id", "");
   std::vector<std::string> lines;
   json help;
-  for (auto& r : Rows(shared, "SELECT json FROM chat WHERE path = '" + path + "' AND removed = 0 ORDER BY seq")) {
+  for (auto& r : JsonRows(shared, "SELECT json FROM chat WHERE path = '" + path + "' AND removed = 0 ORDER BY seq")) {
     if (r["type"] == "text") lines.push_back(r.value("name", "") + ": " + r.value("content", ""));
     if (r["type"] == "helps") help = r;
   }
@@ -233,7 +187,7 @@ TEST(TeamRulesSessionTest, TextsAsTypedMembersOnFirstViewAndAHelpClaimKilledAfte
     EXPECT_FALSE(store.count("leagueHelpClaims")) << "nothing left pending";
   }
   int requests = 0;
-  for (auto& r : Rows(shared, "SELECT json FROM chat WHERE path = '" + path + "' AND removed = 0"))
+  for (auto& r : JsonRows(shared, "SELECT json FROM chat WHERE path = '" + path + "' AND removed = 0"))
     requests += r["type"] == "helps";
   EXPECT_EQ(requests, 1) << "one request in the hour";
 }
@@ -277,13 +231,10 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   const std::string profile = dir.path() + "/profile", store = profile + "/native.db", cloud = profile + "/cloud.db";
   const std::string shots = Shots("mailbox-shots");
   std::filesystem::create_directories(profile);
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 profile + "/err0.txt");
+  ProcessResult first = FirstStart(profile, profile + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(MarkTutorialsSeen(store));
-  std::string uid;
-  for (auto& row : Rows(cloud, "SELECT json_object('uid', uid) FROM accounts")) uid = row.value("uid", "");
+  const std::string uid = OneUid(cloud);
   ASSERT_FALSE(uid.empty());
   {
     native::LocalCloud c;
@@ -307,13 +258,11 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   std::string script = kMailbox;
   script.replace(script.find("CLAIMS"), 6, claims);
   Script(profile, "mail.txt", script, shots);
-  ProcessResult run = RunProcess(
-      {KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", profile + "/mail.txt"},
-      kEnv, profile + "/err1.txt");
+  ProcessResult run = PlayScript(profile, profile + "/mail.txt", profile + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
   EXPECT_EQ(std::stoi(ReadStore(store).at("Currency_Coins")), coins0 + 20 * 5);
-  auto mails = Rows(cloud, "SELECT json FROM documents WHERE collection = 'user_mails' AND id = '" + uid + "'");
+  auto mails = JsonRows(cloud, "SELECT json FROM documents WHERE collection = 'user_mails' AND id = '" + uid + "'");
   ASSERT_EQ(mails.size(), 1u);
   int received = 0;
   for (auto& m : mails[0]["users"]) received += m.value("received", false);

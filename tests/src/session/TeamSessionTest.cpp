@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "SessionScripts.h"
 #include "SessionSupport.h"
 #include "engine/render/Texture.h"
 #include "harness/Harness.h"
@@ -24,35 +25,7 @@ namespace {
 
 using nlohmann::json;
 
-bool Exec(const std::string& dbPath, const std::string& sql) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
-  bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
-}
-
-std::vector<json> Rows(const std::string& cloudPath, const std::string& sql) {
-  std::vector<json> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(cloudPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW)
-      out.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
-
-const char* kCreator = R"(# the main menu, then the team page
-wait 26
-tapobject Tab3
-wait 3
-tapobject btnTabCreate
-wait 1
-tapobject inputName
-type Rovers
+const std::string kCreator = SessionScript("team-create.script") + R"(type Rovers
 tapobject btnCreate
 wait 3
 tapobject inputMessage
@@ -68,13 +41,7 @@ screenshot SHOTS/a-helped.png
 wait 20
 )";
 
-const char* kJoiner = R"(# the team exists by now
-wait 50
-tapobject Tab3
-wait 3
-tapobject btnTabSearch
-wait 1
-tapobject inputSearch
+const std::string kJoiner = "wait 50\n" + SessionScript("team-search.script") + R"(tapobject inputSearch
 type Rovers
 tapobject btnSearch
 wait 3
@@ -106,34 +73,17 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
   const std::string shared = dir.path() + "/shared-cloud.db";
   const std::string shots = std::filesystem::absolute("team-shots").string();
   std::filesystem::create_directories(shots);
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   struct Player {
     std::string name, profile, script;
   };
   std::vector<Player> players = {{"a", dir.path() + "/a", kCreator}, {"b", dir.path() + "/b", kJoiner}};
   std::map<std::string, int> coins0;
   for (auto& p : players) {
-    std::filesystem::create_directories(p.profile);
-    std::ofstream(p.profile + "/native.json") << json{{"cloud", {{"file", shared}}}}.dump();
-    std::string s = p.script;
-    for (size_t at; (at = s.find("SHOTS")) != std::string::npos;) s.replace(at, 5, shots);
-    std::ofstream(p.profile + "/session.txt") << s;
-    ProcessResult first =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile, "--frames", "300"}, env,
-                   p.profile + "/err0.txt");
-    ASSERT_EQ(first.status, 0) << first.err;
-    // A level-7 player past the tutorials, as the store keeps one; the joiner has energy to spare room for the gift.
-    ASSERT_TRUE(Exec(p.profile + "/native.db",
-                     "UPDATE kv SET text = '{\"curLevelIndex\":7,\"finalTaskId\":\"7_final\",\"YellowStarNum\":0,"
-                     "\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"7_1\",\"7_2\",\"7_3\"]}' WHERE key = "
-                     "'GoalsTask'; UPDATE kv SET number = 7 WHERE key = 'SaveKey_curLV';"
-                     "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
-    ASSERT_TRUE(MarkTutorialsSeen(p.profile + "/native.db"));
-    // Both have chosen a name already, so the team page asks for none ("Player_..." names are asked).
-    ASSERT_TRUE(
-        Exec(p.profile + "/native.db",
-             "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
-                 std::string(p.name == "a" ? "Ann" : "Ben") + "');"));
+    // Both have chosen a name already ("Player_..." names are asked).
+    ASSERT_NO_FATAL_FAILURE(TeamPlayer(p.profile, shared, p.name == "a" ? "Ann" : "Ben", 7));
+    // The joiner has energy to spare room for the gift.
+    ASSERT_TRUE(ExecAll(p.profile + "/native.db", "UPDATE kv SET number = 50 WHERE key = 'Currency_Energy';"));
+    std::ofstream(p.profile + "/session.txt") << WithShots(p.script, shots);
     coins0[p.name] = std::stoi(ReadStore(p.profile + "/native.db").at("Currency_Coins"));
   }
 
@@ -159,14 +109,14 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
     EXPECT_TRUE(energy >= 55 && energy <= 56) << "five energy for the help, " << energy;
     EXPECT_EQ(b.count("chatMsgProfileCores") ? b.at("chatMsgProfileCores") : "[]", "[]") << "the help was collected";
 
-    auto teams = Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'");
+    auto teams = JsonRows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'");
     json rovers;
     for (auto& t : teams)
       if (t.value("name", "") == "Rovers") rovers = t;
     ASSERT_FALSE(rovers.is_null());
     EXPECT_EQ(rovers["members"].size(), 2u);
-    auto rows = Rows(shared, "SELECT json FROM chat WHERE path = 'chats/" + rovers.value("league_id", "") +
-                                 "' AND removed = 0 ORDER BY seq");
+    auto rows = JsonRows(shared, "SELECT json FROM chat WHERE path = 'chats/" + rovers.value("league_id", "") +
+                                     "' AND removed = 0 ORDER BY seq");
     std::vector<std::string> texts;
     json help;
     for (auto& r : rows) {
@@ -181,7 +131,7 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
   check("after the session");
   for (auto& p : players) {
     ProcessResult again =
-        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile, "--frames", "600"}, env,
+        RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", p.profile, "--frames", "600"}, kEnv,
                    p.profile + "/err2.txt");
     ASSERT_EQ(again.status, 0) << again.err;
   }
@@ -191,36 +141,13 @@ TEST(TeamSessionTest, TwoPlayersOnOneCloudCreateJoinChatAndHelp) {
 // A level-7 (or higher) player past the tutorials who has chosen a name, on the shared cloud file.
 void PrepareProfile(const std::string& profile, const std::string& cloud, const std::string& name, int level,
                     const std::string& script, const std::string& shots) {
-  std::filesystem::create_directories(profile);
-  std::ofstream(profile + "/native.json") << json{{"cloud", {{"file", cloud}}}}.dump();
-  std::string s = script;
-  for (size_t at; (at = s.find("SHOTS")) != std::string::npos;) s.replace(at, 5, shots);
-  std::ofstream(profile + "/session.txt") << s;
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"},
-                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, profile + "/err0.txt");
-  ASSERT_EQ(first.status, 0) << first.err;
-  const std::string l = std::to_string(level);
-  ASSERT_TRUE(Exec(profile + "/native.db",
-                   "UPDATE kv SET text = '{\"curLevelIndex\":" + l + ",\"finalTaskId\":\"" + l +
-                       "_final\",\"YellowStarNum\":0,\"IsCompleteAllChapter\":false,\"leftTaskIdList\":[\"" + l +
-                       "_1\",\"" + l + "_2\",\"" + l + "_3\"]}' WHERE key = 'GoalsTask'; UPDATE kv SET number = " + l +
-                       " WHERE key = 'SaveKey_curLV';"));
-  ASSERT_TRUE(MarkTutorialsSeen(profile + "/native.db"));
-  ASSERT_TRUE(Exec(profile + "/native.db",
-                   "INSERT OR REPLACE INTO kv (collection, key, type, number, text) VALUES ('', 'playerName', 4, 0, '" +
-                       name + "');"));
+  ASSERT_NO_FATAL_FAILURE(TeamPlayer(profile, cloud, name, level));
+  std::ofstream(profile + "/session.txt") << WithShots(script, shots);
 }
 
 // The leader: a private team with the third flag, the request accepted, the team made open with a
 // description, then the joiner (the higher level, so the first member row) made leader.
-const char* kLeader = R"(wait 26
-tapobject Tab3
-wait 3
-tapobject btnTabCreate
-wait 1
-tapobject inputName
-type Keepers
+const std::string kLeader = SessionScript("team-create.script") + R"(type Keepers
 tapobject btnTypeRight
 tapobject btnChoose
 wait 2
@@ -270,12 +197,8 @@ screenshot SHOTS/leader-removed.png
 
 // The joiner: asks to join, sees the team once let in, waits to be made leader (the edit button
 // appears on the team's info) and removes the old leader (the second member row).
-const char* kMember = R"(wait 45
-tapobject Tab3
-wait 3
-tapobject btnTabSearch
-wait 1
-# the other tabs stay in reach from the search tab
+const std::string kMember =
+    "wait 45\n" + SessionScript("team-search.script") + R"(# the other tabs stay in reach from the search tab
 tapobject btnTabJoin
 waitobject goJoin 3
 tapobject btnTabSearch
@@ -335,12 +258,12 @@ TEST(TeamSessionTest, ALeaderAcceptsEditsHandsOverAndIsRemoved) {
   }
 
   std::map<std::string, json> players;  // by name
-  for (auto& p : Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-league_players'"))
+  for (auto& p : JsonRows(shared, "SELECT json FROM documents WHERE collection = 'srv-league_players'"))
     players[p.value("name", "")] = p;
   ASSERT_TRUE(players.count("Ann") && players.count("Ben"));
   const std::string ann = players["Ann"].value("uid", ""), ben = players["Ben"].value("uid", "");
   json keepers;
-  for (auto& t : Rows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'"))
+  for (auto& t : JsonRows(shared, "SELECT json FROM documents WHERE collection = 'srv-leagues'"))
     if (t.value("name", "") == "Keepers") keepers = t;
   ASSERT_FALSE(keepers.is_null()) << "the team was made";
 
@@ -361,8 +284,8 @@ TEST(TeamSessionTest, ALeaderAcceptsEditsHandsOverAndIsRemoved) {
 
   // The team room says who came and went: the joiner let in, the old leader removed.
   std::vector<std::string> events;
-  for (auto& r : Rows(shared, "SELECT json FROM chat WHERE path = 'chats/" + keepers.value("league_id", "") +
-                                  "' AND removed = 0 ORDER BY seq"))
+  for (auto& r : JsonRows(shared, "SELECT json FROM chat WHERE path = 'chats/" + keepers.value("league_id", "") +
+                                      "' AND removed = 0 ORDER BY seq"))
     if (r["type"] == "join" || r["type"] == "leave") events.push_back(r.value("type", "") + " " + r.value("name", ""));
   EXPECT_EQ(events, (std::vector<std::string>{"join Ann", "join Ben", "leave Ann"}));
 }

@@ -83,20 +83,7 @@ wait 8
 
 // Device A again: level 2's first order (after the guide to the grown storage), the star chest the
 // guide then points at on the main menu, and a save from the account panel.
-const char* kMoreOnA = R"(wait 8
-tapobject Btn_Start
-wait 3
-tapobject btn_OpenStore
-wait 1.5
-tapobject Btn_Close
-wait 1.5
-tapcell 5 8
-wait 0.5
-tapcell 5 8
-wait 1
-tapcell 5 8
-wait 1
-dragcell 5 7 6 7 0.5
+const std::string kMoreOnA = "wait 8\n" + SessionScript("level-two-start.script") + R"(dragcell 5 7 6 7 0.5
 wait 1.5
 tapobject btn_Complete
 wait 4
@@ -108,13 +95,7 @@ tapobject btnOpen
 wait 3
 tapobject btnNoDouble
 wait 2
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 // Device B again: the start-up check finds the cloud copy ahead and asks; the player takes it.
 const char* kCheckOnB = R"(wait 8
@@ -124,35 +105,17 @@ wait 8
 
 // Device A again, now at B's progress: the smallest gem pack bought with simulated money on the
 // shop page, then saved from the account panel.
-const char* kPurchaseOnA = R"(wait 8
-tapobject Tab0
-wait 3
-tap 969 72
-wait 2
-tap 199 1104
-wait 3
+const std::string kPurchaseOnA = "wait 8\n" + SessionScript("smallest-gem-pack.script") + R"(wait 3
 tapobject Tab2
 wait 3
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 // Device B again, at the same experience and level: the cloud copy holds a purchase B has not seen,
 // so the start-up check asks before anything is written; the player takes it and saves.
-const char* kPurchaseCheckOnB = R"(wait 8
+const std::string kPurchaseCheckOnB = R"(wait 8
 tapobject btnOK
 wait 8
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   TempDir dir;
@@ -163,12 +126,9 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
     std::ofstream(p + "/native.json")
         << nlohmann::json{{"cloud", {{"file", cloud}}}, {"sign_in", {{"play_games_id", "gp-shared-1"}}}}.dump();
   }
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   auto play = [&](const std::string& profile, const std::string& script, const std::string& name) {
     std::ofstream(dir.path() + "/" + name + ".txt") << script;
-    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/" + name + ".txt"},
-                                 env, dir.path() + "/" + name + ".err");
+    ProcessResult r = PlayScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
   };
@@ -248,13 +208,7 @@ wait 1
 screenshot SHOTS/purchases-kept.png
 tapobject UIPanel_LoginTip/btn_Close
 wait 2
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Save
-wait 3
-)";
+)" + SessionScript("account-save.script");
 
 TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
   TempDir dir;
@@ -267,13 +221,10 @@ TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
     std::ofstream(p + "/native.json")
         << nlohmann::json{{"cloud", {{"file", cloud}}}, {"sign_in", {{"play_games_id", "gp-shared-2"}}}}.dump();
   }
-  const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
   auto play = [&](const std::string& profile, std::string script, const std::string& name) {
     for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
     std::ofstream(dir.path() + "/" + name + ".txt") << script;
-    ProcessResult r = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
-                                  dir.path() + "/" + name + ".txt"},
-                                 env, dir.path() + "/" + name + ".err");
+    ProcessResult r = PlayScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
     return r.err;

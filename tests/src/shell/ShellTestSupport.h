@@ -85,22 +85,13 @@ class ShellTest : public BootedGame<> {
     ASSERT_TRUE(b) << name;
     b->onClick.Invoke();
   }
-  // A player's tap at the middle of a widget as it is on screen: press and release through the
-  // engine's input queue, so the event system and any pager in between see it.
-  void TapOn(engine::Transform* t) {
-    ASSERT_TRUE(t);
-    ASSERT_TRUE(t->gameObject()->activeInHierarchy()) << t->name();
-    auto* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>();
-    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
-    engine::Rect r = engine::RectTransformUtility::ScreenBounds(t->gameObject()->rectTransform(), cam);
-    engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
-    RunFrames(1);
-    engine::Input::QueueMouseButton(0, true);
-    RunFrames(1);
-    engine::Input::QueueMouseButton(0, false);
-    RunFrames(2);
+  using EngineTest::TapOn;
+  // A tap on the widget of that name below the root.
+  void TapOn(engine::Transform* root, const std::string& name) {
+    engine::Transform* t = Find(root, name);
+    ASSERT_TRUE(t) << name;
+    TapOn(t);
   }
-  void TapOn(engine::Transform* root, const std::string& name) { TapOn(Find(root, name)); }
   static bool Shown(engine::Transform* root, const std::string& name) {
     engine::Transform* t = Find(root, name);
     return t && t->gameObject()->activeInHierarchy();

@@ -264,9 +264,7 @@ class MergeHelpPopupTest : public TutorialRunTest {
   void TapObject(engine::Transform* root, const std::string& name) {
     engine::Transform* t = TutorGeometry::FindDeep(root, name);
     ASSERT_NE(t, nullptr) << name;
-    ASSERT_TRUE(t->gameObject()->activeInHierarchy()) << name;
-    engine::Rect r = engine::RectTransformUtility::ScreenBounds(t->gameObject()->rectTransform(), nullptr);
-    Tap(r.center());
+    TapOn(t);
   }
 };
 

@@ -31,9 +31,7 @@ std::vector<json> NativeEvents(const std::string& profile) {
 TEST(StandInLogsTest, AnalyticsStorePagesLinksLeaderboardsAchievementsNotificationsAndTheClipboardAreOnlyLogged) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, kEnv,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
   std::filesystem::remove(profile + "/native_events.jsonl");

@@ -94,8 +94,6 @@ TEST(SlotDirectionWalk, NoSlotIsOwnedBelowItsInterface) {
   for (const auto& use : ScanSourcesWhere(
            decl, [](const std::string& p) { return p != "core/Slots.h"; }, "_SLOTS("))
     interfaceFolder[use.name] = use.where.substr(0, use.where.find(':'));
-  const auto& left = DownwardSlotsLeft();
-  std::set<std::string> leftSeen;
   SlotCatalogue::ForEachSlot([&](const core::SlotView& s) {
     const std::string key = std::string(s.interfaceName) + "." + s.name;
     const auto declared = interfaceFolder.find(s.interfaceName);
@@ -105,15 +103,9 @@ TEST(SlotDirectionWalk, NoSlotIsOwnedBelowItsInterface) {
     const int interfaceRank = RankOf(order, declared->second);
     ASSERT_GE(ownerRank, 0) << key << ": owner \"" << s.owner << "\" is no folder of src/ nor a known piece";
     if (ownerRank >= interfaceRank) return;
-    if (left.count(key)) {
-      leftSeen.insert(key);
-      return;
-    }
     ADD_FAILURE() << key << " is owned by " << s.owner << ", below " << declared->second
                   << ": call it plainly instead of through a slot";
   });
-  for (const auto& key : left)
-    EXPECT_TRUE(leftSeen.count(key)) << key << " is no longer a downward slot: take it off the list";
 }
 
 }  // namespace

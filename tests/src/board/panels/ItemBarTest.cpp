@@ -2,7 +2,6 @@
 #include "board/model/RewardBoxManager.h"
 #include "board/view/StoreItem.h"
 #include "engine/Debug.h"
-#include "startup/BoardControllerAdapter.h"
 
 namespace kastel::test {
 namespace {
@@ -95,9 +94,6 @@ TEST_F(ItemBarTest, ActionsShownPerItemState) {
 // A selected swallowing item shows one cell per wanted item: its count while some are missing, the
 // done mark once all were swallowed.
 TEST_F(ItemBarTest, SwallowCellsShowWhatIsStillWanted) {
-  // The game's own binding of a cell to its item (the fixture keeps its controller).
-  BoardControllerAdapter::Install();
-  BoardPanelLinks::Get().controller = [this] { return &ctrl; };
   UIPanel_Merge* p = OpenPanel();
   ASSERT_TRUE(p);
   auto r = Put("Desserts_4", {7, 1});
@@ -358,7 +354,7 @@ TEST_F(ItemBarAdTest, AdvertWithoutFillChangesNothing) {
   GameBoot::RegisterScripts();
   BoardPanels::Install();
   AdsSetup::Install();
-  BoardPanelLinks::Get().controller = [this] { return &ctrl; };
+  BoardPanelLinks::Get().fixtureController = &ctrl;
   Currencies::Init();
   map = PlayBoard();
   UISystem::Instance()->InitSystem();

@@ -120,7 +120,7 @@ class MergePanelTest : public ScreenUI<BoardTest> {
     GameBoot::RegisterScripts();
     BoardPanels::Install();
     AdsSetup::Install();  // the board's advert doors go through the advert manager
-    BoardPanelLinks::Get().controller = [this] { return &ctrl; };
+    BoardPanelLinks::Get().fixtureController = &ctrl;
     Currencies::Init();
     map = PlayBoard();
     UISystem::Instance()->InitSystem();

@@ -81,9 +81,7 @@ TEST(ScriptedDropTest, EveryDropOutcomePlaysOnAPreparedBoard) {
   TempDir dir;
   const std::string profile = dir.path() + "/profile";
   const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  ProcessResult first =
-      RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--frames", "300"}, env,
-                 dir.path() + "/err0.txt");
+  ProcessResult first = FirstStart(profile, dir.path() + "/err0.txt");
   ASSERT_EQ(first.status, 0) << first.err;
 
   // name, x, y, locked

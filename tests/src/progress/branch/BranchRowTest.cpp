@@ -84,18 +84,6 @@ class BranchRowTest : public BootedGameTest {
       if (taskId == id) return dynamic_cast<UI_TaskItem*>(card.get());
     return nullptr;
   }
-  // A press and release at the centre of the object on the screen, as a player's finger.
-  void Press(engine::Component* c) {
-    ASSERT_TRUE(c && c->gameObject()->activeInHierarchy());
-    auto* canvas = c->gameObject()->GetComponentInParent<engine::Canvas>();
-    const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
-    engine::Rect r = engine::RectTransformUtility::ScreenBounds(c->rectTransform(), cam);
-    engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
-    engine::Input::QueueMouseButton(0, true);
-    RunFrames(1);
-    engine::Input::QueueMouseButton(0, false);
-    RunFrames(1);
-  }
   int32_t Count(T kind, const std::string& name) {
     return MergeLevelManager::Instance().ReturnItemNumByPrefabName(name, kind);
   }
@@ -137,7 +125,7 @@ TEST_P(BranchRowBoardTest, ATaskIsClosedAndPaidAtThePressAndItsRowLeaves) {
   EXPECT_FALSE(row->slots[0].trans_itemCanbuy && row->slots[0].trans_itemCanbuy->activeSelf());
 
   int32_t coins = Currencies::Coins();
-  Press(row->btn_Complete);
+  TapOn(row->btn_Complete);
   EXPECT_TRUE(UI_TaskItem::isShowCompletedTween());
   Advance(0.2);
   // Closed, emptied and paid in the step after the 100 ms wait; the flight only shows it.
@@ -150,7 +138,7 @@ TEST_P(BranchRowBoardTest, ATaskIsClosedAndPaidAtThePressAndItsRowLeaves) {
     EXPECT_EQ(festivalCompleted, std::vector<std::string>{"8:f1"});
   }
   // A second press while the sequence runs pays nothing again.
-  if (row->btn_Complete->gameObject()->activeInHierarchy()) Press(row->btn_Complete);
+  if (row->btn_Complete->gameObject()->activeInHierarchy()) TapOn(row->btn_Complete);
   Advance(2);
   EXPECT_FALSE(UI_TaskItem::isShowCompletedTween());
   EXPECT_EQ(Currencies::Coins(), coins + b.coins);

@@ -1,13 +1,11 @@
-#include "startup/BoardControllerAdapter.h"
+#include "board/panels/BoardControllerAdapter.h"
 
 #include "board/model/MergeItemData.h"
 #include "board/panels/BoardPanelLinks.h"
 #include "board/panels/UIPanel_Merge.h"
-#include "board/view/BoardViewServices.h"
 #include "board/view/BubbleItem.h"
 #include "board/view/MergeController.h"
 #include "board/view/MergeItem.h"
-#include "board/view/StoreItem.h"
 #include "core/LogUtils.h"
 #include "engine/GameObject.h"
 
@@ -103,32 +101,8 @@ class ControllerOps : public MergePanelControllerOps {
 
 }  // namespace
 
-void BoardControllerAdapter::Install() {
-  static ControllerOps ops;
-  auto& links = BoardPanelLinks::Get();
+MergePanelControllerOps& BoardControllerAdapter::Ops() {
   // Always answered: the panel's show sequence sets up the board scene it holds through it.
-  links.controller = []() -> MergePanelControllerOps* { return &ops; };
-  links.bindStoreCell = [](engine::GameObject* cell, int32_t slot, const std::shared_ptr<MergeItemData>& record) {
-    if (!cell) return;
-    auto* s = cell->GetComponent<StoreItem>();
-    if (!s) s = cell->AddComponent<StoreItem>();
-    s->InitItem(slot, record);
-  };
-  links.bindSwallowCell = [](engine::GameObject* cell, const std::shared_ptr<MergeItemData>& record,
-                             const std::string& wanted, int32_t) {
-    auto* s = cell ? cell->GetComponent<SwallowItem>() : nullptr;
-    if (!s) return false;
-    s->InitWithData(record, wanted);
-    return true;
-  };
-  // The item views' order marks ask what the panels' order links know.
-  auto& view = BoardViewServices::Get();
-  view.isOrderItem = [](const std::string& name) {
-    auto& f = BoardPanelLinks::Get().isOrderItem;
-    return f && f(name);
-  };
-  view.isDailyTaskItem = [](const std::string& name) {
-    auto& f = BoardPanelLinks::Get().isDailyTaskItem;
-    return f && f(name);
-  };
+  static ControllerOps ops;
+  return ops;
 }
