@@ -132,6 +132,12 @@ ActionType Type(ActionFields<A> fields = {}) {
           }};
 }
 
+// The length and direction every value tween reads after its target value.
+template <class A>
+ActionFields<A> ValueTween() {
+  return {{"duration_", &A::duration_}, {"relative_", &A::relative_}, {"from_", &A::from_}};
+}
+
 template <class A>
 ActionFields<A> Window() {
   return {{"layerName_", &A::layerName_}, {"windowName_", &A::windowName_}};
@@ -150,35 +156,21 @@ const std::vector<ActionType>& ActionTypes() {
       Type<Action_Common_DelayTime>(),
       Type<Log>({{"logInfo", &Log::logInfo}}),
       Type<Activate>({{"activate", &Activate::activate}, {"reverseSet", &Activate::reverseSet}}),
-      Type<Move>({
-          {"useWorldCoordinate", &Move::useWorldCoordinate},
-          {"position_", &Move::position_},
-          {"separateAxisValue_", &Move::separateAxisValue_},
-          {"duration_", &Move::duration_},
-          {"relative_", &Move::relative_},
-          {"from_", &Move::from_},
-          {"separateCoordinateAxis_", &Move::separateCoordinateAxis_},
-          {"axisType_", &Move::axisType_},
-      }),
-      Type<Rotate>({
-          {"useWorldCoordinate", &Rotate::useWorldCoordinate},
-          {"rotation_", &Rotate::rotation_},
-          {"duration_", &Rotate::duration_},
-          {"relative_", &Rotate::relative_},
-          {"from_", &Rotate::from_},
-      }),
-      Type<Scale>({
-          {"scale_", &Scale::scale_},
-          {"duration_", &Scale::duration_},
-          {"relative_", &Scale::relative_},
-          {"from_", &Scale::from_},
-      }),
-      Type<Fade>({
-          {"opacity_", &Fade::opacity_},
-          {"duration_", &Fade::duration_},
-          {"relative_", &Fade::relative_},
-          {"from_", &Fade::from_},
-      }),
+      Type<Move>(ActionFields<Move>{
+                     {"useWorldCoordinate", &Move::useWorldCoordinate},
+                     {"position_", &Move::position_},
+                     {"separateAxisValue_", &Move::separateAxisValue_},
+                 } +
+                 ValueTween<Move>() +
+                 ActionFields<Move>{
+                     {"separateCoordinateAxis_", &Move::separateCoordinateAxis_},
+                     {"axisType_", &Move::axisType_},
+                 }),
+      Type<Rotate>(
+          ActionFields<Rotate>{{"useWorldCoordinate", &Rotate::useWorldCoordinate}, {"rotation_", &Rotate::rotation_}} +
+          ValueTween<Rotate>()),
+      Type<Scale>(ActionFields<Scale>{{"scale_", &Scale::scale_}} + ValueTween<Scale>()),
+      Type<Fade>(ActionFields<Fade>{{"opacity_", &Fade::opacity_}} + ValueTween<Fade>()),
       Type<Action_Common_RemoveWindow>(Window<Action_Common_RemoveWindow>()),
       Type<Action_Common_NotifyWindowRunOutAction>(Window<Action_Common_NotifyWindowRunOutAction>()),
       Type<Scene>({{"scenePath_", &Scene::scenePath_}}),
