@@ -2,6 +2,7 @@
 
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "events/ActivityCloudCopy.h"
 #include "events/ActivityUtils.h"
 #include "sdk/AnalyticsUtils.h"
 #include "sdk/NuvaSdk.h"
@@ -13,6 +14,7 @@ namespace Torvel::Activity {
 namespace {
 using engine::DateTimeOffset;
 using nlohmann::json;
+using Kind = ActivityCloudKey::Kind;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
 
@@ -20,6 +22,9 @@ constexpr const char* kVersion = "IAMA_CrossPromotion_Version";
 constexpr const char* kEndDate = "IAMA_CrossPromotion_EndDate";
 constexpr const char* kPackageID = "IAMA_CrossPromotion_PackageID";
 constexpr const char* kClaimed = "IAMA_CrossPromotion_Claimed";
+// The cloud record's members, in its order.
+constexpr ActivityCloudCopy::Keys kCloudKeys = {
+    {kVersion, Kind::Int}, {kEndDate, Kind::Text}, {kPackageID, Kind::Text}, {kClaimed, Kind::Flag}};
 
 std::string Text(const json& o, const char* name) {
   auto it = o.find(name);
@@ -80,24 +85,11 @@ void ActivityData_CrossPromotion::SaveToLocal() {
 }
 
 nlohmann::ordered_json ActivityData_CrossPromotion::GetLocalDataForCloudData() {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  if (!SaveUtils::HasKey(kVersion)) return o;
-  o[kVersion] = SaveUtils::GetInt(kVersion);
-  o[kEndDate] = SaveUtils::GetString(kEndDate);
-  o[kPackageID] = SaveUtils::GetString(kPackageID);
-  o[kClaimed] = SaveUtils::GetBool(kClaimed);
-  return o;
+  return ActivityCloudCopy::Record(kCloudKeys);
 }
 
 void ActivityData_CrossPromotion::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
-  if (!o.is_object() || o.empty()) return;
-  try {
-    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*it));
-    if (auto it = o.find(kEndDate); it != o.end()) SaveUtils::SetString(kEndDate, it->get<std::string>());
-    if (auto it = o.find(kPackageID); it != o.end()) SaveUtils::SetString(kPackageID, it->get<std::string>());
-    if (auto it = o.find(kClaimed); it != o.end()) SaveUtils::SetBool(kClaimed, it->get<bool>());
-  } catch (const std::exception&) {
-  }
+  ActivityCloudCopy::WriteInOrder(o, kCloudKeys);
 }
 
 void Activity_CrossPromotion::InitActivity(const std::string& config) {

@@ -2,6 +2,7 @@
 
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "events/ActivityCloudCopy.h"
 #include "events/ActivityUtils.h"
 #include "sdk/RemoteConfigSystem.h"
 #include "sdk/SaveData/SaveUtils.h"
@@ -11,6 +12,7 @@ namespace Torvel::Activity {
 namespace {
 using engine::DateTimeOffset;
 using nlohmann::json;
+using Kind = ActivityCloudKey::Kind;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
 
@@ -21,6 +23,9 @@ constexpr const char* kIndex = "IAMA_CycleGift_Index";
 constexpr const char* kConfigKey = "IAMA_CycleGift_RemoteConfigKey";
 constexpr const char* kConfig = "IAMA_CycleGift_RemoteConfig";
 constexpr const char* kDisplayName = "IAMA_CycleGift_DisplayName";
+// The cloud record's members, in its order: these, the remote key or the stored text, then the last.
+constexpr ActivityCloudCopy::Keys kCloudKeys = {{kVersion, Kind::Int}, {kEndDate, Kind::Text}, {kIndex, Kind::Int}};
+constexpr ActivityCloudCopy::Keys kLastCloudKeys = {{kDisplayName, Kind::Text}};
 
 std::string Remote(const std::string& key) {
   return Torvel::RemoteConfig::RemoteConfigSystem::GetRemoteConfig_String(key);
@@ -122,25 +127,20 @@ void ActivityData_CycleGift::SaveToLocal() {
 }
 
 nlohmann::ordered_json ActivityData_CycleGift::GetLocalDataForCloudData() {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  if (!SaveUtils::HasKey(kVersion)) return o;
-  o[kVersion] = SaveUtils::GetInt(kVersion);
-  o[kEndDate] = SaveUtils::GetString(kEndDate);
-  o[kIndex] = SaveUtils::GetInt(kIndex);
+  nlohmann::ordered_json o = ActivityCloudCopy::Record(kCloudKeys);
+  if (o.empty()) return o;
+  // A gift read from a remote key is copied as that key, any other as its stored text.
   if (SaveUtils::HasKey(kConfigKey))
     o[kConfigKey] = SaveUtils::GetString(kConfigKey);
   else
     o[kConfig] = SaveUtils::GetString(kConfig);
-  o[kDisplayName] = SaveUtils::GetString(kDisplayName);
+  ActivityCloudCopy::Append(o, kLastCloudKeys);
   return o;
 }
 
 void ActivityData_CycleGift::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
-  if (!o.is_object() || o.empty()) return;
+  if (!ActivityCloudCopy::WriteInOrder(o, kCloudKeys)) return;
   try {
-    if (auto it = o.find(kVersion); it != o.end()) SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*it));
-    if (auto it = o.find(kEndDate); it != o.end()) SaveUtils::SetString(kEndDate, it->get<std::string>());
-    if (auto it = o.find(kIndex); it != o.end()) SaveUtils::SetInt(kIndex, ActivityUtils::Int32(*it));
     if (auto it = o.find(kConfigKey); it != o.end()) {
       SaveUtils::SetString(kConfigKey, it->get<std::string>());
       SaveUtils::DeleteKey(kConfig);
@@ -148,9 +148,10 @@ void ActivityData_CycleGift::SetCloudDataToLocalData(const nlohmann::ordered_jso
       SaveUtils::DeleteKey(kConfigKey);
       SaveUtils::SetString(kConfig, c->get<std::string>());
     }
-    if (auto it = o.find(kDisplayName); it != o.end()) SaveUtils::SetString(kDisplayName, it->get<std::string>());
   } catch (const std::exception&) {
+    return;
   }
+  ActivityCloudCopy::WriteInOrder(o, kLastCloudKeys);
 }
 
 void Activity_CycleGift::InitActivity(const std::string&) {

@@ -2,6 +2,7 @@
 
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "events/ActivityCloudCopy.h"
 #include "events/ActivitySystem.h"
 #include "events/ActivityUtils.h"
 #include "events/DormantActivities.h"
@@ -12,6 +13,7 @@ namespace Torvel::Activity {
 namespace {
 using engine::DateTimeOffset;
 using nlohmann::json;
+using Kind = ActivityCloudKey::Kind;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
 
@@ -20,6 +22,9 @@ constexpr const char* kEndDate = "JIGSAW_EndDate";
 constexpr const char* kCount = "JIGSAW_Count";
 constexpr const char* kUnlock = "JIGSAW_UnlockPos";
 constexpr const char* kClaimed = "JIGSAW_Claimed";
+// The cloud record's members, in its order.
+constexpr ActivityCloudCopy::Keys kCloudKeys = {
+    {kVersion, Kind::Int}, {kEndDate, Kind::Text}, {kCount, Kind::Int}, {kUnlock, Kind::Text}, {kClaimed, Kind::Text}};
 
 // A text with a part that is not an integer counts as empty.
 std::set<int32_t> ReadSet(const std::string& text) {
@@ -96,30 +101,11 @@ void ActivityData_Jigsaw::SaveToLocal() {
 }
 
 nlohmann::ordered_json ActivityData_Jigsaw::GetLocalDataForCloudData() {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  if (!SaveUtils::HasKey(kVersion)) return o;
-  o[kVersion] = SaveUtils::GetInt(kVersion);
-  o[kEndDate] = SaveUtils::GetString(kEndDate);
-  o[kCount] = SaveUtils::GetInt(kCount);
-  o[kUnlock] = SaveUtils::GetString(kUnlock);
-  o[kClaimed] = SaveUtils::GetString(kClaimed);
-  return o;
+  return ActivityCloudCopy::Record(kCloudKeys);
 }
 
 void ActivityData_Jigsaw::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
-  if (!o.is_object() || o.empty()) {
-    SaveUtils::DeleteKey(kVersion);
-    return;
-  }
-  auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer())
-    SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
-  else
-    SaveUtils::DeleteKey(kVersion);
-  if (auto it = o.find(kCount); it != o.end() && it->is_number_integer())
-    SaveUtils::SetInt(kCount, ActivityUtils::Int32(*it));
-  for (const char* k : {kEndDate, kUnlock, kClaimed})
-    if (auto it = o.find(k); it != o.end() && it->is_string()) SaveUtils::SetString(k, it->get<std::string>());
+  ActivityCloudCopy::WriteReadable(o, kCloudKeys);
 }
 
 void Activity_Jigsaw::InitActivity(const std::string& config) {

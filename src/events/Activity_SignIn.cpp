@@ -2,6 +2,7 @@
 
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "events/ActivityCloudCopy.h"
 #include "events/ActivitySystem.h"
 #include "events/ActivityUtils.h"
 #include "events/DormantActivities.h"
@@ -12,6 +13,7 @@ namespace Torvel::Activity {
 namespace {
 using engine::DateTimeOffset;
 using nlohmann::json;
+using Kind = ActivityCloudKey::Kind;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
 
@@ -22,6 +24,10 @@ constexpr const char* kLast = "SIGNIN_LastSignIn";
 constexpr const char* kDates = "SIGNIN_SignInDates";
 constexpr const char* kCumulative = "SIGNIN_CumulativeDays";
 constexpr const char* kCollected = "SIGNIN_CollectedCumulative";
+// The cloud record's members, in its order.
+constexpr ActivityCloudCopy::Keys kCloudKeys = {
+    {kVersion, Kind::Int}, {kDailyCycle, Kind::Int}, {kReset, Kind::Text},    {kLast, Kind::Text},
+    {kDates, Kind::Text},  {kCumulative, Kind::Int}, {kCollected, Kind::Text}};
 
 bool IsSet(const DateTimeOffset& d) {
   return !(d == DateTimeOffset::MinValue());
@@ -154,29 +160,11 @@ void ActivityData_SignIn::SaveToLocal() {
 }
 
 nlohmann::ordered_json ActivityData_SignIn::GetLocalDataForCloudData() {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  if (!SaveUtils::HasKey(kVersion)) return o;
-  for (const char* k : {kVersion, kDailyCycle}) o[k] = SaveUtils::GetInt(k);
-  for (const char* k : {kReset, kLast, kDates}) o[k] = SaveUtils::GetString(k);
-  o[kCumulative] = SaveUtils::GetInt(kCumulative);
-  o[kCollected] = SaveUtils::GetString(kCollected);
-  return o;
+  return ActivityCloudCopy::Record(kCloudKeys);
 }
 
 void ActivityData_SignIn::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
-  if (!o.is_object() || o.empty()) {
-    SaveUtils::DeleteKey(kVersion);
-    return;
-  }
-  auto v = o.find(kVersion);
-  if (v != o.end() && v->is_number_integer())
-    SaveUtils::SetInt(kVersion, ActivityUtils::Int32(*v));
-  else
-    SaveUtils::DeleteKey(kVersion);
-  for (const char* k : {kDailyCycle, kCumulative})
-    if (auto it = o.find(k); it != o.end() && it->is_number_integer()) SaveUtils::SetInt(k, ActivityUtils::Int32(*it));
-  for (const char* k : {kReset, kLast, kDates, kCollected})
-    if (auto it = o.find(k); it != o.end() && it->is_string()) SaveUtils::SetString(k, it->get<std::string>());
+  ActivityCloudCopy::WriteReadable(o, kCloudKeys);
 }
 
 bool Activity_SignIn::Ready() const {

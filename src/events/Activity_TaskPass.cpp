@@ -1,5 +1,6 @@
 #include "core/TimerSystem.h"
 #include "engine/Debug.h"
+#include "events/ActivityCloudCopy.h"
 #include "events/ActivityUtils.h"
 #include "events/DormantActivities.h"
 #include "sdk/SaveData/SaveUtils.h"
@@ -9,6 +10,7 @@ namespace Torvel::Activity {
 namespace {
 using engine::DateTimeOffset;
 using nlohmann::json;
+using Kind = ActivityCloudKey::Kind;
 using Torvel::SaveData::SaveUtils;
 using Torvel::Timer::TimerSystem;
 
@@ -19,6 +21,10 @@ constexpr const char* kIsPay = "A_TaskPass_IsPay";
 constexpr const char* kPoints = "A_TaskPass_Points";
 constexpr const char* kTasks = "A_TaskPass_TaskDatas";
 constexpr const char* kCollected = "A_TaskPass_CollectedPass";
+// The cloud record's members, in its order.
+constexpr ActivityCloudCopy::Keys kCloudKeys = {{kVersion, Kind::Int},   {kEndDate, Kind::Text}, {kTotalPay, Kind::Int},
+                                                {kIsPay, Kind::Flag},    {kPoints, Kind::Int},   {kTasks, Kind::Text},
+                                                {kCollected, Kind::Text}};
 
 DateTimeOffset DateOr(const json& o, const char* name) {
   DateTimeOffset d = DateTimeOffset::MinValue();
@@ -166,28 +172,11 @@ void ActivityData_TaskPass::SavePayPass() {
 }
 
 nlohmann::ordered_json ActivityData_TaskPass::GetLocalDataForCloudData() {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  if (!SaveUtils::HasKey(kVersion)) return o;
-  o[kVersion] = SaveUtils::GetInt(kVersion);
-  o[kEndDate] = SaveUtils::GetString(kEndDate);
-  o[kTotalPay] = SaveUtils::GetInt(kTotalPay);
-  o[kIsPay] = SaveUtils::GetBool(kIsPay);
-  o[kPoints] = SaveUtils::GetInt(kPoints);
-  o[kTasks] = SaveUtils::GetString(kTasks);
-  o[kCollected] = SaveUtils::GetString(kCollected);
-  return o;
+  return ActivityCloudCopy::Record(kCloudKeys);
 }
 
 void ActivityData_TaskPass::SetCloudDataToLocalData(const nlohmann::ordered_json& o) {
-  if (!o.is_object() || o.empty()) return;
-  try {
-    for (const char* k : {kVersion, kTotalPay, kPoints})
-      if (auto it = o.find(k); it != o.end()) SaveUtils::SetInt(k, ActivityUtils::Int32(*it));
-    if (auto it = o.find(kIsPay); it != o.end()) SaveUtils::SetBool(kIsPay, it->get<bool>());
-    for (const char* k : {kEndDate, kTasks, kCollected})
-      if (auto it = o.find(k); it != o.end()) SaveUtils::SetString(k, it->get<std::string>());
-  } catch (const std::exception&) {
-  }
+  ActivityCloudCopy::WriteInOrder(o, kCloudKeys);
 }
 
 void Activity_TaskPass::InitActivity(const std::string& config) {

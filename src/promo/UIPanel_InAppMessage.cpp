@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "board/model/MergeItemDefinition.h"
-#include "board/panels/PanelAssets.h"
-#include "board/panels/ShowItemInfo.h"
 #include "core/AudioClipSO.h"
 #include "core/GameTerms.h"
 #include "core/TimerSystem.h"
@@ -76,52 +73,6 @@ bool InAppMessageSystem::TryShowPackUIAuto() {
   if (ui->HasUI()) return false;
   ui->AddToWaitShowList(std::make_shared<UIPanelDataBase>("UIPanel_InAppMessage", UIShowLayer::Popup));
   return true;
-}
-
-// --- reward cell -------------------------------------------------------------------------------------
-
-void UI_InAppMessageReward::SetData(const MergeRewardItem& reward) {
-  auto def = MergeItemDefinition::Find(reward.name);
-  if (def) {
-    SetText(text_kind, GameTerms::Get(def->ItemName()));
-    Show(btn_InfoTips, def->CategoryType != MergeItemCategoryType::used);
-  } else if (reward.name == "coins") {
-    SetText(text_kind, GameTerms::Get("Obj/Chain/Coins"));
-    Show(btn_InfoTips, false);
-  } else {
-    // A reused cell would otherwise keep the caption of the reward it showed before.
-    SetText(text_kind, "");
-    Show(btn_InfoTips, false);
-  }
-  if (hasReward && rewardItem.name == reward.name && rewardItem.num == reward.num) return;
-  if (ItemContainer) {
-    while (ItemContainer->childCount() > 0) engine::Object::DestroyImmediate(ItemContainer->GetChild(0)->gameObject());
-    if (auto* icon = PanelAssets::ItemIcon(reward.ShowRewardPrefabName(), ItemContainer, 150)) {
-      auto* r = icon->rectTransform();
-      r->pivot = {0.5f, 0.5f};
-      r->sizeDelta = {150, 150};
-      r->anchoredPosition = {0, 0};
-    }
-  }
-  bool boardItem = !reward.IsCurrency() && !reward.IsRewardExp() && !reward.IsRewardLove() &&
-                   !reward.IsRewardBranchPoint() && !reward.IsNeedle() && !reward.IsRewardEnergy();
-  if (boardItem) {
-    if (def) {
-      SetText(text_count, GameTerms::Format("Obj/Item/Info/Level", std::to_string(def->Level)));
-    } else {
-      engine::Debug::LogError("MergeObjectConfig表中没找到prefabName！" + reward.name);
-      SetText(text_count, "");
-    }
-  } else {
-    SetText(text_count, "x" + std::to_string(reward.num));
-  }
-  rewardItem = reward;
-  hasReward = true;
-  if (btn_InfoTips) {
-    auto* info = btn_InfoTips->gameObject()->GetComponent<ShowItemInfo>();
-    if (!info) info = btn_InfoTips->gameObject()->AddComponent<ShowItemInfo>();
-    info->RefreshPrefabName(reward.name, GetComponentInParent<UIPanelBase>(), false);
-  }
 }
 
 // --- panel -------------------------------------------------------------------------------------------
@@ -333,11 +284,8 @@ void UIPanel_InAppMessage::OnBuy() {
 void UIPanel_InAppMessage::Register() {
   using engine::ScriptRegistry;
   if (ScriptRegistry::Find("UIPanel_InAppMessage")) return;
-  ScriptRegistry::Register<UI_InAppMessageReward>("UI_InAppMessageReward")
-      .Bind("text_kind", &UI_InAppMessageReward::text_kind)
-      .Bind("ItemContainer", &UI_InAppMessageReward::ItemContainer)
-      .Bind("text_count", &UI_InAppMessageReward::text_count)
-      .Bind("btn_InfoTips", &UI_InAppMessageReward::btn_InfoTips);
+  auto cell = ScriptRegistry::Register<UI_InAppMessageReward>("UI_InAppMessageReward");
+  RewardCell::BindWidgets(cell);
   ScriptRegistry::Register<UIPanel_InAppMessage>("UIPanel_InAppMessage")
       .Bind("text_title", &UIPanel_InAppMessage::text_title)
       .Bind("text_des", &UIPanel_InAppMessage::text_des)

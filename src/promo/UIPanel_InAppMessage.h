@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/panels/RewardCell.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
@@ -29,18 +30,8 @@ class InAppMessageSystem : public InAppMessageSystemBase {
   bool TryShowPackUIAuto() override;
 };
 
-// One reward of an offer: the kind caption, the item picture and the count.
-class UI_InAppMessageReward : public engine::MonoBehaviour {
- public:
-  engine::Text* text_kind = nullptr;
-  engine::Transform* ItemContainer = nullptr;
-  engine::Text* text_count = nullptr;
-  engine::Button* btn_InfoTips = nullptr;
-  MergeRewardItem rewardItem;
-  bool hasReward = false;
-
-  void SetData(const MergeRewardItem& reward);
-};
+// One reward of an offer's grid.
+class UI_InAppMessageReward : public RewardCell {};
 
 // The offer of the current in-app message pack: rewards, price by kind, countdown, and the purchase.
 class UIPanel_InAppMessage : public UIPanelBase {

@@ -235,6 +235,43 @@ const Billing::AfterPurchaseStep* StepFor(const std::string& saveId) {
     if (step && !prefix.empty() && saveId.size() > prefix.size() && saveId.rfind(prefix, 0) == 0) return &step;
   return nullptr;
 }
+
+// The purchases whose state billing keeps itself, saved in the frame of the grant.
+struct OwnStep {
+  const char* saveId;
+  void (*apply)();
+};
+
+void CardBought() {
+  engine::DateTimeOffset now = TimeManager::ServerUtcNow();
+  PlayerData::BuyMonthlyCardTime() = now;
+  PlayerData::ReceiveRewardsTime() = now;
+  GameManager::SavePlayerData_BuyMonthlyCardTime();
+  GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime();
+}
+
+const OwnStep kOwnSteps[] = {
+    {"monthlyCard", &CardBought},
+    {"card_Weekly", &CardBought},
+    {"MonthCard",
+     [] {
+       PlayerData::BuyMonthlyCardTime() = TimeManager::ServerUtcNow();
+       GameManager::SavePlayerData_BuyMonthlyCardTime();
+     }},
+    {"CycleGift", [] { SaveUtils::SetBool("CycleGift2_Buy", true); }},
+    {"CycleGift3", [] { SaveUtils::SetBool("CycleGift3_Buy", true); }},
+    {"skipAd",
+     [] {
+       PlayerData::buyADTime() = TimeManager::ServerUtcNow();
+       GameManager::SavePlayerData_ReceivebuyADTime();
+     }},
+};
+
+const OwnStep* OwnStepFor(const std::string& saveId) {
+  for (const OwnStep& step : kOwnSteps)
+    if (saveId == step.saveId) return &step;
+  return nullptr;
+}
 }  // namespace
 
 void Billing::SetAfterPurchase(const std::string& saveId, AfterPurchaseStep step) {
@@ -287,33 +324,14 @@ size_t Billing::KeepNotedPurchases() {
 }
 
 bool Billing::HasGrantStep(const std::string& saveId) {
-  static const char* const own[] = {"monthlyCard", "card_Weekly", "MonthCard", "CycleGift", "CycleGift3", "skipAd"};
-  for (const char* id : own)
-    if (saveId == id) return true;
-  return StepFor(saveId) != nullptr;
+  return OwnStepFor(saveId) != nullptr || StepFor(saveId) != nullptr;
 }
 
 void Billing::AfterPurchase(const PayPackDefinition& pack, bool upload) {
   try {
     const std::string& id = pack.SaveID;
     if (const AfterPurchaseStep* step = StepFor(id)) (*step)(pack);
-    if (id == "monthlyCard" || id == "card_Weekly") {
-      engine::DateTimeOffset now = TimeManager::ServerUtcNow();
-      PlayerData::BuyMonthlyCardTime() = now;
-      PlayerData::ReceiveRewardsTime() = now;
-      GameManager::SavePlayerData_BuyMonthlyCardTime();
-      GameManager::SavePlayerData_ReceiveMonthlyCardRewardTime();
-    } else if (id == "MonthCard") {
-      PlayerData::BuyMonthlyCardTime() = TimeManager::ServerUtcNow();
-      GameManager::SavePlayerData_BuyMonthlyCardTime();
-    } else if (id == "CycleGift") {
-      SaveUtils::SetBool("CycleGift2_Buy", true);
-    } else if (id == "CycleGift3") {
-      SaveUtils::SetBool("CycleGift3_Buy", true);
-    } else if (id == "skipAd") {
-      PlayerData::buyADTime() = TimeManager::ServerUtcNow();
-      GameManager::SavePlayerData_ReceivebuyADTime();
-    }
+    if (const OwnStep* own = OwnStepFor(id)) own->apply();
     auto* gm = GameManager::Instance();
     PlayerData* data = gm ? gm->playerData.get() : nullptr;
     if (!data) return;

@@ -1,6 +1,7 @@
 #include "tutorial/UI_TutorData.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "core/AddressableSystem.h"
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
+#include "tutorial/actions/DataFields.h"
 
 namespace TorvelCore {
 
@@ -15,259 +17,290 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Bad(const std::string& what) {
-  throw std::runtime_error(what);
-}
-
-// Reads the members a kind declares; any other member is an authoring mistake.
-class Reader {
+// Reads a step's members by the type of the field they go into.
+class StepReader : public DataReader {
  public:
-  explicit Reader(const json& j) : j_(j) {}
-  template <class T>
-  void Get(const char* key, T& out) {
-    seen_.push_back(key);
-    if (auto it = j_.find(key); it != j_.end()) {
-      try {
-        out = it->template get<T>();
-      } catch (const json::exception&) {
-        Bad(std::string("\"") + key + "\" has the wrong type");
-      }
+  explicit StepReader(const json& j) : DataReader(j, WrongType::Named) {}
+  using DataReader::Read;
+
+  // A board cell [x, y].
+  void Read(const char* key, Vector2Int& out) {
+    if (const json* v = Find(key)) {
+      if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number_integer() || !(*v)[1].is_number_integer())
+        BadData(std::string("\"") + key + "\" is a cell [x, y]");
+      out = Vector2Int{(*v)[0].get<int32_t>(), (*v)[1].get<int32_t>()};
     }
   }
-  void Cell(const char* key, Vector2Int& out) {
-    seen_.push_back(key);
-    if (auto it = j_.find(key); it != j_.end()) {
-      if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
-        Bad(std::string("\"") + key + "\" is a cell [x, y]");
-      out = Vector2Int{(*it)[0].get<int32_t>(), (*it)[1].get<int32_t>()};
+  // A size [w, h].
+  void Read(const char* key, engine::Vector2& out) {
+    if (const json* v = Find(key)) {
+      if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
+        BadData(std::string("\"") + key + "\" is a size [w, h]");
+      out = engine::Vector2((*v)[0].get<float>(), (*v)[1].get<float>());
     }
   }
-  void Size(const char* key, engine::Vector2& out) {
-    seen_.push_back(key);
-    if (auto it = j_.find(key); it != j_.end()) {
-      if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-        Bad(std::string("\"") + key + "\" is a size [w, h]");
-      out = engine::Vector2((*it)[0].get<float>(), (*it)[1].get<float>());
-    }
-  }
-  void ImageType(const char* key, engine::Image::Type& out) {
-    seen_.push_back(key);
-    auto it = j_.find(key);
-    if (it == j_.end()) return;
+  void Read(const char* key, engine::Image::Type& out) {
+    const json* v = Find(key);
+    if (!v) return;
     static const char* const names[] = {"Simple", "Sliced", "Tiled", "Filled"};
     for (int32_t i = 0; i < 4; ++i)
-      if (it->is_string() && it->get<std::string>() == names[i]) {
+      if (v->is_string() && v->get<std::string>() == names[i]) {
         out = static_cast<engine::Image::Type>(i);
         return;
       }
-    Bad(std::string("\"") + key + "\" is one of Simple, Sliced, Tiled, Filled");
+    BadData(std::string("\"") + key + "\" is one of Simple, Sliced, Tiled, Filled");
   }
-  void Dialog(const char* key, std::shared_ptr<UI_TutorDialog>& out) {
-    seen_.push_back(key);
-    auto it = j_.find(key);
-    if (it == j_.end() || it->is_null()) return;
-    if (!it->is_object()) Bad(std::string("\"") + key + "\" is a dialog object");
-    auto d = std::make_shared<UI_TutorDialog>();
-    Reader r(*it);
-    r.Get("UseTranslate", d->UseTranslate);
-    r.Get("StrContent", d->StrContent);
-    r.Get("StrLanguageKey", d->StrLanguageKey);
-    r.Get("ShowPosYRatio", d->ShowPosYRatio);
-    r.Done();
-    out = d;
+  void Read(const char* key, ControlFindType& out) {
+    std::string find = "eName";
+    Read(key, find);
+    if (find == "ePath")
+      out = ControlFindType::ePath;
+    else if (find != "eName")
+      BadData(std::string("\"") + key + "\" is eName or ePath");
   }
-  void Skip(const char* key) { seen_.push_back(key); }
-  void Done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (std::find(seen_.begin(), seen_.end(), it.key()) == seen_.end()) Bad("unknown member \"" + it.key() + "\"");
-  }
-
- private:
-  const json& j_;
-  std::vector<std::string> seen_;
+  void Read(const char* key, std::shared_ptr<UI_TutorDialog>& out);
 };
 
 template <class S>
-void ReadHole(Reader& r, S& s) {
-  r.Get("MaskImage_", s.MaskImage_);
-  r.ImageType("MaskImageType_", s.MaskImageType_);
-  r.Get("mDelayTouchVaildTime_", s.mDelayTouchVaildTime_);
-  r.Get("prefabShowObject_", s.prefabShowObject_);
-  r.Dialog("DialogInfo", s.DialogInfo);
+using StepFields = DataFields<S, StepReader>;
+
+void StepReader::Read(const char* key, std::shared_ptr<UI_TutorDialog>& out) {
+  using D = UI_TutorDialog;
+  static const StepFields<D> fields = {
+      {"UseTranslate", &D::UseTranslate},
+      {"StrContent", &D::StrContent},
+      {"StrLanguageKey", &D::StrLanguageKey},
+      {"ShowPosYRatio", &D::ShowPosYRatio},
+  };
+  const json* v = Find(key);
+  if (!v || v->is_null()) return;
+  if (!v->is_object()) BadData(std::string("\"") + key + "\" is a dialog object");
+  auto d = std::make_shared<D>();
+  StepReader r(*v);
+  fields.ReadAll(r, *d);
+  r.Done();
+  out = d;
+}
+
+// The members of a step that covers its target with a hole.
+template <class S>
+StepFields<S> Hole() {
+  return {
+      {"MaskImage_", &S::MaskImage_},
+      {"MaskImageType_", &S::MaskImageType_},
+      {"mDelayTouchVaildTime_", &S::mDelayTouchVaildTime_},
+      {"prefabShowObject_", &S::prefabShowObject_},
+      {"DialogInfo", &S::DialogInfo},
+  };
+}
+
+// How far a board step's hole reaches past its cell, and the hole's actions.
+template <class S>
+StepFields<S> Extensions() {
+  return {
+      {"MaskAddUp", &S::MaskAddUp},
+      {"MaskAddDown", &S::MaskAddDown},
+      {"MaskAddLeft", &S::MaskAddLeft},
+      {"MaskAddRight", &S::MaskAddRight},
+      {"MaskImageEnterAction_", &S::MaskImageEnterAction_},
+      {"MaskImageOutAction_", &S::MaskImageOutAction_},
+  };
+}
+
+// The hole that follows a control, and its pointer, as the two touch steps read them.
+template <class S>
+StepFields<S> TouchHole() {
+  return Hole<S>() + StepFields<S>{
+                         {"CustomizeSize", &S::CustomizeSize},
+                         {"MaskImageSize_", &S::MaskImageSize_},
+                         {"MaskImageEnterAction_", &S::MaskImageEnterAction_},
+                         {"MaskImageOutAction_", &S::MaskImageOutAction_},
+                         {"FlipprefabShowX", &S::FlipprefabShowX},
+                         {"FlipprefabShowY", &S::FlipprefabShowY},
+                         {"prefabShowObjectAutoDestory_", &S::prefabShowObjectAutoDestory_},
+                         {"mEnableMaskObjectAlwaysFollowControl_", &S::mEnableMaskObjectAlwaysFollowControl_},
+                     };
 }
 
 template <class S>
-void ReadExtensions(Reader& r, S& s) {
-  r.Get("MaskAddUp", s.MaskAddUp);
-  r.Get("MaskAddDown", s.MaskAddDown);
-  r.Get("MaskAddLeft", s.MaskAddLeft);
-  r.Get("MaskAddRight", s.MaskAddRight);
-  r.Get("MaskImageEnterAction_", s.MaskImageEnterAction_);
-  r.Get("MaskImageOutAction_", s.MaskImageOutAction_);
+bool AnyNegativeExtension(const S& s) {
+  return std::min({s.MaskAddUp, s.MaskAddDown, s.MaskAddLeft, s.MaskAddRight}) < 0;
+}
+
+// One step type of the data file: its name, and how a step of it is made and read.
+struct StepType {
+  std::string name;
+  std::function<std::shared_ptr<UI_TutorAtomBaseData>(StepReader&)> read;
+};
+
+// A type named by its class, whose steps read `fields` in order, then pass `check` (its own rules).
+template <class S>
+StepType Type(StepFields<S> fields, std::function<void(const S&)> check = nullptr) {
+  return {S().Kind(), [fields = std::move(fields), check = std::move(check)](StepReader& r) {
+            auto s = std::make_shared<S>();
+            fields.ReadAll(r, *s);
+            if (check) check(*s);
+            return std::shared_ptr<UI_TutorAtomBaseData>(s);
+          }};
+}
+
+const std::vector<StepType>& StepTypes() {
+  using Start = UI_TutorStart;
+  using End = UI_TutorEnd;
+  using Delay = UI_TutorDelayTime;
+  using Tips = UI_TutorShowTips;
+  using Touch = UI_TutorTouchUIObjet;
+  using Menu = UI_TutorTouchMenuBtnObjet;
+  using Area = UI_TutorClickAreaUI;
+  using Click = UI_TutorMergeClick;
+  using Drag = UI_TutorMergeDrag;
+  static const std::vector<StepType> types = {
+      Type<Start>({
+          {"FadeInTime_", &Start::FadeInTime_},
+          {"KeepStartAlpha_", &Start::KeepStartAlpha_},
+          {"StartAlpha_", &Start::StartAlpha_},
+          {"EndAlpha_", &Start::EndAlpha_},
+          {"GoNextTutorTime_", &Start::GoNextTutorTime_},
+      }),
+      Type<End>({
+          {"FadeInTime_", &End::FadeInTime_},
+          {"EndAlpha_", &End::EndAlpha_},
+      }),
+      Type<Delay>({
+          {"DelayTime_", &Delay::DelayTime_},
+          {"DialogInfo", &Delay::DialogInfo},
+      }),
+      Type<Tips>({
+          {"AutoGoNextTutorTime", &Tips::AutoGoNextTutorTime},
+          {"CanTouchGoNextTutor", &Tips::CanTouchGoNextTutor},
+          {"TouchGoNextTutorDelayTime", &Tips::TouchGoNextTutorDelayTime},
+          {"PrefabShowObject_", &Tips::PrefabShowObject_},
+          {"prefabShowObjectAutoDestory_", &Tips::prefabShowObjectAutoDestory_},
+      }),
+      Type<Touch>(
+          StepFields<Touch>{
+              {"WindowName_", &Touch::WindowName_},
+              {"mControlFindType_", &Touch::mControlFindType_},
+              {"ControlName_", &Touch::ControlName_},
+              {"ControlPath_", &Touch::ControlPath_},
+          } + TouchHole<Touch>() +
+              StepFields<Touch>{
+                  {"FocusMergeSelectedItem", &Touch::FocusMergeSelectedItem},
+                  {"FocusMaskImage_", &Touch::FocusMaskImage_},
+                  {"FocusMaskImageType_", &Touch::FocusMaskImageType_},
+                  {"FocusMaskImageSize_", &Touch::FocusMaskImageSize_},
+                  {"FocusMaskImageEnterAction_", &Touch::FocusMaskImageEnterAction_},
+                  {"FocusMaskImageOutAction_", &Touch::FocusMaskImageOutAction_},
+              },
+          [](const Touch& s) {
+            if (s.WindowName_.empty()) BadData("窗体名称非法");
+            if (s.mControlFindType_ == ControlFindType::eName && s.ControlName_.empty()) BadData("控件名称非法");
+            if (s.mControlFindType_ == ControlFindType::ePath && s.ControlPath_.empty()) BadData("控件路径非法");
+          }),
+      Type<Menu>(
+          StepFields<Menu>{
+              {"ControlPath_", &Menu::ControlPath_},
+              {"MenuIndex_", &Menu::MenuIndex_},
+          } + TouchHole<Menu>(),
+          [](const Menu& s) {
+            if (s.ControlPath_.empty()) BadData("控件路径非法");
+          }),
+      Type<Area>(StepFields<Area>{{"ControlPath_", &Area::ControlPath_}} + Hole<Area>() +
+                 StepFields<Area>{
+                     {"MaskImageSize_", &Area::MaskImageSize_},
+                     {"MaskImageEnterAction_", &Area::MaskImageEnterAction_},
+                     {"FlipprefabShowX", &Area::FlipprefabShowX},
+                     {"FlipprefabShowY", &Area::FlipprefabShowY},
+                 }),
+      Type<Click>(
+          StepFields<Click>{
+              {"ClickMapPos", &Click::ClickMapPos},
+              {"ClickTimes", &Click::ClickTimes},
+          } + Hole<Click>() +
+              Extensions<Click>() +
+              StepFields<Click>{
+                  {"FlipprefabShowX", &Click::FlipprefabShowX},
+                  {"FlipprefabShowY", &Click::FlipprefabShowY},
+              },
+          [](const Click& s) {
+            if (s.ClickMapPos.x <= 0 || s.ClickMapPos.y <= 0) BadData("点击位置非法");
+            if (s.ClickTimes <= 0) BadData("点击次数非法");
+            if (AnyNegativeExtension(s)) BadData("遮罩区域扩展非法");
+          }),
+      Type<Drag>(
+          StepFields<Drag>{
+              {"DragToBag", &Drag::DragToBag},
+              {"DragStartPos", &Drag::DragStartPos},
+              {"DragEndPos", &Drag::DragEndPos},
+              {"BagControlName", &Drag::BagControlName},
+          } + Hole<Drag>() +
+              Extensions<Drag>() +
+              StepFields<Drag>{
+                  {"BagMaskImage_", &Drag::BagMaskImage_},
+                  {"BagMaskImageType_", &Drag::BagMaskImageType_},
+                  {"BagMaskSacle_", &Drag::BagMaskSacle_},
+                  {"BagMaskImageEnterAction_", &Drag::BagMaskImageEnterAction_},
+              },
+          [](const Drag& s) {
+            if (s.DragStartPos.x <= 0 || s.DragStartPos.y <= 0) BadData("拖拽起点位置非法");
+            if (s.DragToBag && s.BagControlName.empty()) BadData("背包UI控件名称非法");
+            if (!s.DragToBag && (s.DragEndPos.x <= 0 || s.DragEndPos.y <= 0)) BadData("拖拽终点位置非法");
+            if (AnyNegativeExtension(s)) BadData("遮罩区域扩展非法");
+          }),
+  };
+  return types;
 }
 
 }  // namespace
 
 std::shared_ptr<UI_TutorAtomBaseData> UI_TutorData::StepFromJson(const json& j) {
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) Bad("a step needs its \"type\"");
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) BadData("a step needs its \"type\"");
   const std::string type = j["type"].get<std::string>();
-  Reader r(j);
+  const auto& types = StepTypes();
+  auto kind = std::find_if(types.begin(), types.end(), [&](const StepType& t) { return t.name == type; });
+  if (kind == types.end()) BadData("unknown step type \"" + type + "\"");
+  StepReader r(j);
   r.Skip("type");
   r.Skip("note");  // an authoring remark, never read
-  std::shared_ptr<UI_TutorAtomBaseData> out;
-  if (type == "UI_TutorStart") {
-    auto s = std::make_shared<UI_TutorStart>();
-    r.Get("FadeInTime_", s->FadeInTime_);
-    r.Get("KeepStartAlpha_", s->KeepStartAlpha_);
-    r.Get("StartAlpha_", s->StartAlpha_);
-    r.Get("EndAlpha_", s->EndAlpha_);
-    r.Get("GoNextTutorTime_", s->GoNextTutorTime_);
-    out = s;
-  } else if (type == "UI_TutorEnd") {
-    auto s = std::make_shared<UI_TutorEnd>();
-    r.Get("FadeInTime_", s->FadeInTime_);
-    r.Get("EndAlpha_", s->EndAlpha_);
-    out = s;
-  } else if (type == "UI_TutorDelayTime") {
-    auto s = std::make_shared<UI_TutorDelayTime>();
-    r.Get("DelayTime_", s->DelayTime_);
-    r.Dialog("DialogInfo", s->DialogInfo);
-    out = s;
-  } else if (type == "UI_TutorShowTips") {
-    auto s = std::make_shared<UI_TutorShowTips>();
-    r.Get("AutoGoNextTutorTime", s->AutoGoNextTutorTime);
-    r.Get("CanTouchGoNextTutor", s->CanTouchGoNextTutor);
-    r.Get("TouchGoNextTutorDelayTime", s->TouchGoNextTutorDelayTime);
-    r.Get("PrefabShowObject_", s->PrefabShowObject_);
-    r.Get("prefabShowObjectAutoDestory_", s->prefabShowObjectAutoDestory_);
-    out = s;
-  } else if (type == "UI_TutorTouchUIObjet") {
-    auto s = std::make_shared<UI_TutorTouchUIObjet>();
-    r.Get("WindowName_", s->WindowName_);
-    std::string find = "eName";
-    r.Get("mControlFindType_", find);
-    if (find == "ePath")
-      s->mControlFindType_ = ControlFindType::ePath;
-    else if (find != "eName")
-      Bad("\"mControlFindType_\" is eName or ePath");
-    r.Get("ControlName_", s->ControlName_);
-    r.Get("ControlPath_", s->ControlPath_);
-    ReadHole(r, *s);
-    r.Get("CustomizeSize", s->CustomizeSize);
-    r.Size("MaskImageSize_", s->MaskImageSize_);
-    r.Get("MaskImageEnterAction_", s->MaskImageEnterAction_);
-    r.Get("MaskImageOutAction_", s->MaskImageOutAction_);
-    r.Get("FlipprefabShowX", s->FlipprefabShowX);
-    r.Get("FlipprefabShowY", s->FlipprefabShowY);
-    r.Get("prefabShowObjectAutoDestory_", s->prefabShowObjectAutoDestory_);
-    r.Get("mEnableMaskObjectAlwaysFollowControl_", s->mEnableMaskObjectAlwaysFollowControl_);
-    r.Get("FocusMergeSelectedItem", s->FocusMergeSelectedItem);
-    r.Get("FocusMaskImage_", s->FocusMaskImage_);
-    r.ImageType("FocusMaskImageType_", s->FocusMaskImageType_);
-    r.Size("FocusMaskImageSize_", s->FocusMaskImageSize_);
-    r.Get("FocusMaskImageEnterAction_", s->FocusMaskImageEnterAction_);
-    r.Get("FocusMaskImageOutAction_", s->FocusMaskImageOutAction_);
-    if (s->WindowName_.empty()) Bad("窗体名称非法");
-    if (s->mControlFindType_ == ControlFindType::eName && s->ControlName_.empty()) Bad("控件名称非法");
-    if (s->mControlFindType_ == ControlFindType::ePath && s->ControlPath_.empty()) Bad("控件路径非法");
-    out = s;
-  } else if (type == "UI_TutorTouchMenuBtnObjet") {
-    auto s = std::make_shared<UI_TutorTouchMenuBtnObjet>();
-    r.Get("ControlPath_", s->ControlPath_);
-    r.Get("MenuIndex_", s->MenuIndex_);
-    ReadHole(r, *s);
-    r.Get("CustomizeSize", s->CustomizeSize);
-    r.Size("MaskImageSize_", s->MaskImageSize_);
-    r.Get("MaskImageEnterAction_", s->MaskImageEnterAction_);
-    r.Get("MaskImageOutAction_", s->MaskImageOutAction_);
-    r.Get("FlipprefabShowX", s->FlipprefabShowX);
-    r.Get("FlipprefabShowY", s->FlipprefabShowY);
-    r.Get("prefabShowObjectAutoDestory_", s->prefabShowObjectAutoDestory_);
-    r.Get("mEnableMaskObjectAlwaysFollowControl_", s->mEnableMaskObjectAlwaysFollowControl_);
-    if (s->ControlPath_.empty()) Bad("控件路径非法");
-    out = s;
-  } else if (type == "UI_TutorClickAreaUI") {
-    auto s = std::make_shared<UI_TutorClickAreaUI>();
-    r.Get("ControlPath_", s->ControlPath_);
-    ReadHole(r, *s);
-    r.Size("MaskImageSize_", s->MaskImageSize_);
-    r.Get("MaskImageEnterAction_", s->MaskImageEnterAction_);
-    r.Get("FlipprefabShowX", s->FlipprefabShowX);
-    r.Get("FlipprefabShowY", s->FlipprefabShowY);
-    out = s;
-  } else if (type == "UI_TutorMergeClick") {
-    auto s = std::make_shared<UI_TutorMergeClick>();
-    r.Cell("ClickMapPos", s->ClickMapPos);
-    r.Get("ClickTimes", s->ClickTimes);
-    ReadHole(r, *s);
-    ReadExtensions(r, *s);
-    r.Get("FlipprefabShowX", s->FlipprefabShowX);
-    r.Get("FlipprefabShowY", s->FlipprefabShowY);
-    if (s->ClickMapPos.x <= 0 || s->ClickMapPos.y <= 0) Bad("点击位置非法");
-    if (s->ClickTimes <= 0) Bad("点击次数非法");
-    if (std::min({s->MaskAddUp, s->MaskAddDown, s->MaskAddLeft, s->MaskAddRight}) < 0) Bad("遮罩区域扩展非法");
-    out = s;
-  } else if (type == "UI_TutorMergeDrag") {
-    auto s = std::make_shared<UI_TutorMergeDrag>();
-    r.Get("DragToBag", s->DragToBag);
-    r.Cell("DragStartPos", s->DragStartPos);
-    r.Cell("DragEndPos", s->DragEndPos);
-    r.Get("BagControlName", s->BagControlName);
-    ReadHole(r, *s);
-    ReadExtensions(r, *s);
-    r.Get("BagMaskImage_", s->BagMaskImage_);
-    r.ImageType("BagMaskImageType_", s->BagMaskImageType_);
-    r.Get("BagMaskSacle_", s->BagMaskSacle_);
-    r.Get("BagMaskImageEnterAction_", s->BagMaskImageEnterAction_);
-    if (s->DragStartPos.x <= 0 || s->DragStartPos.y <= 0) Bad("拖拽起点位置非法");
-    if (s->DragToBag && s->BagControlName.empty()) Bad("背包UI控件名称非法");
-    if (!s->DragToBag && (s->DragEndPos.x <= 0 || s->DragEndPos.y <= 0)) Bad("拖拽终点位置非法");
-    if (std::min({s->MaskAddUp, s->MaskAddDown, s->MaskAddLeft, s->MaskAddRight}) < 0) Bad("遮罩区域扩展非法");
-    out = s;
-  } else {
-    Bad("unknown step type \"" + type + "\"");
-  }
+  std::shared_ptr<UI_TutorAtomBaseData> out = kind->read(r);
   r.Done();
   return out;
 }
 
 std::string UI_TutorData::AssetKey() {
-  std::string path = DataFilePath;
-  const std::string moved = "Resources_moved/";
-  for (size_t p; (p = path.find(moved)) != std::string::npos;) path.erase(p, moved.size());
-  return path + "/" + DataFileName;
+  return DataAssetKey(DataFilePath, DataFileName);
 }
 
 std::shared_ptr<UI_TutorData> UI_TutorData::FromJson(const json& j) {
   if (!j.is_object() || !j.contains("dataList_") || !j["dataList_"].is_array())
-    Bad("the tutorial data is an object with the list \"dataList_\"");
+    BadData("the tutorial data is an object with the list \"dataList_\"");
   auto out = std::make_shared<UI_TutorData>();
   for (const json& t : j["dataList_"]) {
     if (!t.is_object() || !t.contains("Name") || !t["Name"].is_string())
-      Bad("a tutorial is an object with its \"Name\"");
+      BadData("a tutorial is an object with its \"Name\"");
     auto tutor = std::make_shared<UI_TutorAtomData>();
     tutor->Name = t["Name"].get<std::string>();
     try {
-      Reader r(t);
+      DataReader r(t, DataReader::WrongType::Named);
       r.Skip("Name");
-      r.Get("Description", tutor->Description);
+      r.Read("Description", tutor->Description);
       r.Skip("dataList_");
       r.Done();
-      if (out->IsDataNameExist(tutor->Name)) Bad("the name is used twice");
+      if (out->IsDataNameExist(tutor->Name)) BadData("the name is used twice");
       if (auto steps = t.find("dataList_"); steps != t.end()) {
-        if (!steps->is_array()) Bad("\"dataList_\" is a list of steps");
+        if (!steps->is_array()) BadData("\"dataList_\" is a list of steps");
         size_t index = 0;
         for (const json& s : *steps) {
           try {
             tutor->dataList_.push_back(StepFromJson(s));
           } catch (const std::exception& e) {
-            Bad("step " + std::to_string(index) + ": " + e.what());
+            BadData("step " + std::to_string(index) + ": " + e.what());
           }
           ++index;
         }
       }
     } catch (const std::exception& e) {
-      Bad("tutorial \"" + tutor->Name + "\": " + e.what());
+      BadData("tutorial \"" + tutor->Name + "\": " + e.what());
     }
     out->dataList_.push_back(tutor);
     out->dataDic_[tutor->Name] = tutor;

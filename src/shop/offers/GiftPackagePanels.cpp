@@ -5,9 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/model/MergeItemDefinition.h"
 #include "board/panels/PanelAssets.h"
-#include "board/panels/ShowItemInfo.h"
 #include "core/AudioClipSO.h"
 #include "core/BoardText.h"
 #include "core/GameTerms.h"
@@ -106,41 +104,6 @@ void GiftOfferRules::ApplyStarterRemote(GiftPackageDefinition& gift, const std::
     if (!BoardText::TryInt(s.substr(comma + 1), count)) continue;
     MergeRewardItem r(s.substr(0, comma), count);
     (IsGems(r.name) ? gift.CoinOrGemRewardList : gift.ItemRewardList).push_back(r);
-  }
-}
-
-// --- reward cell -----------------------------------------------------------------------------------
-
-void UINovicePackageItem::SetData(const MergeRewardItem& reward) {
-  auto def = MergeItemDefinition::Find(reward.name);
-  if (def) {
-    SetText(text_kind, GameTerms::Get(def->ItemName()));
-    Show(btn_InfoTips, def->CategoryType != MergeItemCategoryType::used);
-  } else if (reward.name == "coins") {
-    SetText(text_kind, GameTerms::Get("Obj/Chain/Coins"));
-    Show(btn_InfoTips, false);
-  }
-  if (hasReward && rewardItem.name == reward.name && rewardItem.num == reward.num) return;
-  ClearChildren(ItemContainer);
-  if (ItemContainer) PlaceIcon(reward, ItemContainer);
-  bool boardItem = !reward.IsCurrency() && !reward.IsRewardExp() && !reward.IsRewardLove() &&
-                   !reward.IsRewardBranchPoint() && !reward.IsRewardEnergy();
-  if (boardItem) {
-    if (def) {
-      SetText(text_count, GameTerms::Format("Obj/Item/Info/Level", std::to_string(def->Level)));
-    } else {
-      engine::Debug::LogError("MergeObjectConfig表中没找到prefabName！" + reward.name);
-      SetText(text_count, "");
-    }
-  } else {
-    SetText(text_count, "x" + std::to_string(reward.num));
-  }
-  rewardItem = reward;
-  hasReward = true;
-  if (btn_InfoTips) {
-    auto* info = btn_InfoTips->gameObject()->GetComponent<ShowItemInfo>();
-    if (!info) info = btn_InfoTips->gameObject()->AddComponent<ShowItemInfo>();
-    info->RefreshPrefabName(reward.name, GetComponentInParent<UIPanelBase>(), false);
   }
 }
 
@@ -385,11 +348,8 @@ void UIPanel_GiftPackageBase::Register() {
   using B = UIPanel_GiftPackageBase;
   using engine::Text;
   if (ScriptRegistry::Find("UIPanel_General1Package")) return;
-  ScriptRegistry::Register<UINovicePackageItem>("UINovicePackageItem")
-      .Bind("text_kind", &UINovicePackageItem::text_kind)
-      .Bind("ItemContainer", &UINovicePackageItem::ItemContainer)
-      .Bind("text_count", &UINovicePackageItem::text_count)
-      .Bind("btn_InfoTips", &UINovicePackageItem::btn_InfoTips);
+  auto cell = ScriptRegistry::Register<UINovicePackageItem>("UINovicePackageItem");
+  RewardCell::BindWidgets(cell);
   auto timed = [](auto e) {
     e.template Bind<Text>("text_gemNum", &B::text_gemNum)
         .template Bind<Text>("text_discount_suffix", &B::text_discount_suffix);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/panels/RewardCell.h"
 #include "core/MergeRewardItem.h"
 #include "engine/Component.h"
 #include "engine/DateTime.h"
@@ -21,18 +22,8 @@ class Transform;
 class PayPackDefinition;
 struct BillingPriceInfo;
 
-// One reward of a gift popup: its kind name, icon, amount (an item's level) and item tip.
-class UINovicePackageItem : public engine::MonoBehaviour {
- public:
-  engine::Text* text_kind = nullptr;
-  engine::Transform* ItemContainer = nullptr;
-  engine::Text* text_count = nullptr;
-  engine::Button* btn_InfoTips = nullptr;
-  MergeRewardItem rewardItem;
-  bool hasReward = false;
-
-  void SetData(const MergeRewardItem& reward);
-};
+// One reward of a gift popup.
+class UINovicePackageItem : public RewardCell {};
 
 // The design every gift popup shares: it sells the head gift of the queue while its window runs,
 // counts down once a second, and moves the queue on once when the gift is bought or its time is up.

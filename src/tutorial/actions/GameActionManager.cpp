@@ -1,6 +1,7 @@
 #include "tutorial/actions/GameActionManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/assets/Assets.h"
 #include "tutorial/actions/ActionKinds.h"
+#include "tutorial/actions/DataFields.h"
 
 namespace TorvelCore {
 
@@ -24,200 +26,191 @@ const char* const kEaseNames[] = {
     "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce",
 };
 
-[[noreturn]] void Bad(const std::string& what) {
-  throw std::runtime_error(what);
-}
-
 engine::tween::Ease EaseOf(const json& v) {
   std::string name = v.get<std::string>();
   for (size_t i = 0; i < std::size(kEaseNames); ++i)
     if (name == kEaseNames[i]) return static_cast<engine::tween::Ease>(i);
-  Bad("unknown ease \"" + name + "\"");
+  BadData("unknown ease \"" + name + "\"");
 }
 
 engine::Vector3 Vec3Of(const json& v) {
-  if (!v.is_array() || v.size() != 3) Bad("a vector is three numbers");
+  if (!v.is_array() || v.size() != 3) BadData("a vector is three numbers");
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
-// Reads the members a kind declares; any other member is an authoring mistake.
-class Reader {
+// One of the names of an enum's values, in the order of the values.
+template <class E, size_t N>
+void ReadNamed(const json* v, const char* key, const char* const (&names)[N], E& out) {
+  if (!v) return;
+  std::string name = v->get<std::string>();
+  for (size_t i = 0; i < N; ++i)
+    if (name == names[i]) {
+      out = static_cast<E>(i);
+      return;
+    }
+  BadData(std::string("unknown ") + key + " \"" + name + "\"");
+}
+
+// Reads an action's members by the type of the field they go into.
+class ActionReader : public DataReader {
  public:
-  explicit Reader(const json& j) : j_(j) {
-    if (!j.is_object()) Bad("an action is an object");
+  explicit ActionReader(const json& j) : DataReader(j, WrongType::Library) {
+    if (!j.is_object()) BadData("an action is an object");
+    Skip("type");
   }
-  template <class T>
-  void Get(const char* key, T& out) {
-    seen_.push_back(key);
-    if (auto it = j_.find(key); it != j_.end()) out = it->template get<T>();
-  }
-  void Vec(const char* key, engine::Vector3& out) {
-    seen_.push_back(key);
-    if (auto it = j_.find(key); it != j_.end()) out = Vec3Of(*it);
-  }
-  const json* Find(const char* key) {
-    seen_.push_back(key);
-    auto it = j_.find(key);
-    return it == j_.end() ? nullptr : &*it;
-  }
-  void Done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (std::find(seen_.begin(), seen_.end(), it.key()) == seen_.end()) Bad("unknown member \"" + it.key() + "\"");
-  }
+  using DataReader::Read;
 
- private:
-  const json& j_;
-  std::vector<std::string> seen_;
-};
-
-void ReadCommon(Reader& r, ActionBase& a) {
-  r.Find("type");
-  r.Get("splitStr_", a.splitStr_);
-  r.Get("isParallel_", a.isParallel_);
-  r.Get("parallelTime_", a.parallelTime_);
-  r.Get("delayTime_", a.delayTime_);
-  if (const json* e = r.Find("actionEaseType_")) {
-    std::string v = e->get<std::string>();
-    if (v == "eDefault")
-      a.actionEaseType_ = ActionBase::ActionEaseType::eDefault;
-    else if (v == "eAnimationCurve")
-      a.actionEaseType_ = ActionBase::ActionEaseType::eAnimationCurve;
-    else
-      Bad("unknown actionEaseType_ \"" + v + "\"");
+  void Read(const char* key, engine::Vector3& out) {
+    if (const json* v = Find(key)) out = Vec3Of(*v);
   }
-  if (const json* e = r.Find("easeType_")) a.easeType_ = EaseOf(*e);
-  if (const json* c = r.Find("easeAnimationCurve_")) {
+  void Read(const char* key, AxisType& out) {
+    static const char* const names[] = {"X", "Y", "Z"};
+    ReadNamed(Find(key), key, names, out);
+  }
+  void Read(const char* key, ActionBase::ActionEaseType& out) {
+    static const char* const names[] = {"eDefault", "eAnimationCurve"};
+    ReadNamed(Find(key), key, names, out);
+  }
+  void Read(const char* key, engine::tween::LoopType& out) {
+    static const char* const names[] = {"Restart", "Yoyo", "Incremental"};
+    ReadNamed(Find(key), key, names, out);
+  }
+  void Read(const char* key, std::optional<engine::tween::Ease>& out) {
+    if (const json* v = Find(key)) out = EaseOf(*v);
+  }
+  void Read(const char* key, std::shared_ptr<AnimationCurve>& out) {
+    const json* c = Find(key);
+    if (!c) return;
     auto curve = std::make_shared<AnimationCurve>();
     for (const json& k : *c) {
-      if (!k.is_array() || k.size() != 2) Bad("a curve key is [time, value]");
+      if (!k.is_array() || k.size() != 2) BadData("a curve key is [time, value]");
       curve->keys.emplace_back(k[0].get<float>(), k[1].get<float>());
     }
     std::sort(curve->keys.begin(), curve->keys.end());
-    a.easeAnimationCurve_ = curve;
+    out = curve;
   }
+  void Read(const char* key, std::vector<std::unique_ptr<ActionBase>>& out) {
+    const json* list = Find(key);
+    if (!list) return;
+    if (!list->is_array()) BadData(std::string(key) + " is a list");
+    for (const json& child : *list) out.push_back(GameActions::ActionFromJson(child));
+  }
+};
+
+template <class A>
+using ActionFields = DataFields<A, ActionReader>;
+
+// What every action reads after its own members (a sequence, before them).
+const ActionFields<ActionBase>& CommonFields() {
+  using A = ActionBase;
+  static const ActionFields<A> fields = {
+      {"splitStr_", &A::splitStr_},
+      {"isParallel_", &A::isParallel_},
+      {"parallelTime_", &A::parallelTime_},
+      {"delayTime_", &A::delayTime_},
+      {"actionEaseType_", &A::actionEaseType_},
+      {"easeType_", &A::easeType_},
+      {"easeAnimationCurve_", &A::easeAnimationCurve_},
+  };
+  return fields;
+}
+
+// One action type of the data file: its name, and how an action of it is made and read.
+struct ActionType {
+  std::string name;
+  std::function<std::unique_ptr<ActionBase>(ActionReader&)> read;
+};
+
+// A type named by its class, whose actions read `fields` in order.
+template <class A>
+ActionType Type(ActionFields<A> fields = {}) {
+  return {A().ClassName().substr(std::string("TorvelCore.").size()),
+          [fields = std::move(fields)](ActionReader& r) -> std::unique_ptr<ActionBase> {
+            auto a = std::make_unique<A>();
+            fields.ReadAll(r, *a);
+            return a;
+          }};
+}
+
+// The length and direction every value tween reads after its target value.
+template <class A>
+ActionFields<A> ValueTween() {
+  return {{"duration_", &A::duration_}, {"relative_", &A::relative_}, {"from_", &A::from_}};
 }
 
 template <class A>
-void ReadWindow(Reader& r, A& a) {
-  r.Get("layerName_", a.layerName_);
-  r.Get("windowName_", a.windowName_);
+ActionFields<A> Window() {
+  return {{"layerName_", &A::layerName_}, {"windowName_", &A::windowName_}};
 }
 
-std::unique_ptr<ActionSequence> SequenceFromJson(const json& j, bool root);
+const std::vector<ActionType>& ActionTypes() {
+  using Log = Action_Common_CustomLog;
+  using Activate = Action_GameObject_ActivateOrDeActivate;
+  using Move = Action_Transform_Move;
+  using Rotate = Action_Transform_Rotate;
+  using Scale = ActionScale;
+  using Fade = Action_CanvasGroup_Fade;
+  using Scene = Action_Common_ChangeScene;
+  static const std::vector<ActionType> types = {
+      Type<ActionBase>(),
+      Type<Action_Common_DelayTime>(),
+      Type<Log>({{"logInfo", &Log::logInfo}}),
+      Type<Activate>({{"activate", &Activate::activate}, {"reverseSet", &Activate::reverseSet}}),
+      Type<Move>(ActionFields<Move>{
+                     {"useWorldCoordinate", &Move::useWorldCoordinate},
+                     {"position_", &Move::position_},
+                     {"separateAxisValue_", &Move::separateAxisValue_},
+                 } +
+                 ValueTween<Move>() +
+                 ActionFields<Move>{
+                     {"separateCoordinateAxis_", &Move::separateCoordinateAxis_},
+                     {"axisType_", &Move::axisType_},
+                 }),
+      Type<Rotate>(
+          ActionFields<Rotate>{{"useWorldCoordinate", &Rotate::useWorldCoordinate}, {"rotation_", &Rotate::rotation_}} +
+          ValueTween<Rotate>()),
+      Type<Scale>(ActionFields<Scale>{{"scale_", &Scale::scale_}} + ValueTween<Scale>()),
+      Type<Fade>(ActionFields<Fade>{{"opacity_", &Fade::opacity_}} + ValueTween<Fade>()),
+      Type<Action_Common_RemoveWindow>(Window<Action_Common_RemoveWindow>()),
+      Type<Action_Common_NotifyWindowRunOutAction>(Window<Action_Common_NotifyWindowRunOutAction>()),
+      Type<Scene>({{"scenePath_", &Scene::scenePath_}}),
+      // The object reference is set by whoever builds the step; a data file cannot name one.
+      Type<Action_GameObject_Destory>(),
+  };
+  return types;
+}
+
+std::unique_ptr<ActionSequence> SequenceFromJson(const json& j, bool root) {
+  using S = ActionSequence;
+  static const ActionFields<S> fields = {
+      {"loopTime_", &S::loopTime_},
+      {"loopType_", &S::loopType_},
+      {"tweenList_", &S::tweenList_},
+  };
+  auto s = root ? std::make_unique<S>(false) : std::make_unique<S>();
+  ActionReader r(j);
+  if (j.contains("type") && j["type"] != "ActionSequence") BadData("a record's action is an ActionSequence");
+  CommonFields().ReadAll(r, *s);
+  fields.ReadAll(r, *s);
+  r.Done();
+  return s;
+}
 
 }  // namespace
 
 std::unique_ptr<ActionBase> GameActions::ActionFromJson(const json& j) {
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) Bad("an action needs its \"type\"");
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) BadData("an action needs its \"type\"");
   const std::string type = j["type"].get<std::string>();
-  Reader r(j);
-  std::unique_ptr<ActionBase> out;
   if (type == "ActionSequence") return SequenceFromJson(j, false);
-  if (type == "ActionBase") {
-    out = std::make_unique<ActionBase>();
-  } else if (type == "Action_Common_DelayTime") {
-    out = std::make_unique<Action_Common_DelayTime>();
-  } else if (type == "Action_Common_CustomLog") {
-    auto a = std::make_unique<Action_Common_CustomLog>();
-    r.Get("logInfo", a->logInfo);
-    out = std::move(a);
-  } else if (type == "Action_GameObject_ActivateOrDeActivate") {
-    auto a = std::make_unique<Action_GameObject_ActivateOrDeActivate>();
-    r.Get("activate", a->activate);
-    r.Get("reverseSet", a->reverseSet);
-    out = std::move(a);
-  } else if (type == "Action_Transform_Move") {
-    auto a = std::make_unique<Action_Transform_Move>();
-    r.Get("useWorldCoordinate", a->useWorldCoordinate);
-    r.Vec("position_", a->position_);
-    r.Get("separateAxisValue_", a->separateAxisValue_);
-    r.Get("duration_", a->duration_);
-    r.Get("relative_", a->relative_);
-    r.Get("from_", a->from_);
-    r.Get("separateCoordinateAxis_", a->separateCoordinateAxis_);
-    if (const json* ax = r.Find("axisType_")) {
-      std::string v = ax->get<std::string>();
-      if (v == "X")
-        a->axisType_ = AxisType::X;
-      else if (v == "Y")
-        a->axisType_ = AxisType::Y;
-      else if (v == "Z")
-        a->axisType_ = AxisType::Z;
-      else
-        Bad("unknown axisType_ \"" + v + "\"");
-    }
-    out = std::move(a);
-  } else if (type == "Action_Transform_Rotate") {
-    auto a = std::make_unique<Action_Transform_Rotate>();
-    r.Get("useWorldCoordinate", a->useWorldCoordinate);
-    r.Vec("rotation_", a->rotation_);
-    r.Get("duration_", a->duration_);
-    r.Get("relative_", a->relative_);
-    r.Get("from_", a->from_);
-    out = std::move(a);
-  } else if (type == "ActionScale") {
-    auto a = std::make_unique<ActionScale>();
-    r.Vec("scale_", a->scale_);
-    r.Get("duration_", a->duration_);
-    r.Get("relative_", a->relative_);
-    r.Get("from_", a->from_);
-    out = std::move(a);
-  } else if (type == "Action_CanvasGroup_Fade") {
-    auto a = std::make_unique<Action_CanvasGroup_Fade>();
-    r.Get("opacity_", a->opacity_);
-    r.Get("duration_", a->duration_);
-    r.Get("relative_", a->relative_);
-    r.Get("from_", a->from_);
-    out = std::move(a);
-  } else if (type == "Action_Common_RemoveWindow") {
-    auto a = std::make_unique<Action_Common_RemoveWindow>();
-    ReadWindow(r, *a);
-    out = std::move(a);
-  } else if (type == "Action_Common_NotifyWindowRunOutAction") {
-    auto a = std::make_unique<Action_Common_NotifyWindowRunOutAction>();
-    ReadWindow(r, *a);
-    out = std::move(a);
-  } else if (type == "Action_Common_ChangeScene") {
-    auto a = std::make_unique<Action_Common_ChangeScene>();
-    r.Get("scenePath_", a->scenePath_);
-    out = std::move(a);
-  } else if (type == "Action_GameObject_Destory") {
-    // The object reference is set by whoever builds the step; a data file cannot name one.
-    out = std::make_unique<Action_GameObject_Destory>();
-  } else {
-    Bad("unknown action type \"" + type + "\"");
-  }
-  ReadCommon(r, *out);
+  const auto& types = ActionTypes();
+  auto kind = std::find_if(types.begin(), types.end(), [&](const ActionType& t) { return t.name == type; });
+  if (kind == types.end()) BadData("unknown action type \"" + type + "\"");
+  ActionReader r(j);
+  std::unique_ptr<ActionBase> out = kind->read(r);
+  CommonFields().ReadAll(r, *out);
   r.Done();
   return out;
 }
-
-namespace {
-std::unique_ptr<ActionSequence> SequenceFromJson(const json& j, bool root) {
-  auto s = root ? std::make_unique<ActionSequence>(false) : std::make_unique<ActionSequence>();
-  Reader r(j);
-  if (j.contains("type") && j["type"] != "ActionSequence") Bad("a record's action is an ActionSequence");
-  ReadCommon(r, *s);
-  r.Get("loopTime_", s->loopTime_);
-  if (const json* lt = r.Find("loopType_")) {
-    std::string v = lt->get<std::string>();
-    if (v == "Restart")
-      s->loopType_ = engine::tween::LoopType::Restart;
-    else if (v == "Yoyo")
-      s->loopType_ = engine::tween::LoopType::Yoyo;
-    else if (v == "Incremental")
-      s->loopType_ = engine::tween::LoopType::Incremental;
-    else
-      Bad("unknown loopType_ \"" + v + "\"");
-  }
-  if (const json* list = r.Find("tweenList_")) {
-    if (!list->is_array()) Bad("tweenList_ is a list");
-    for (const json& child : *list) s->tweenList_.push_back(GameActions::ActionFromJson(child));
-  }
-  r.Done();
-  return s;
-}
-}  // namespace
 
 GameAction::GameAction(std::string name, std::string description, const ActionSequence& templ)
     : m_Name(std::move(name)), m_Description(std::move(description)) {
@@ -229,27 +222,24 @@ GameAction::GameAction(std::string name, std::string description, const ActionSe
 }
 
 std::string GameActions::AssetKey() {
-  std::string path = DataFilePath;
-  const std::string moved = "Resources_moved/";
-  for (size_t p; (p = path.find(moved)) != std::string::npos;) path.erase(p, moved.size());
-  return path + "/" + DataFileName;
+  return DataAssetKey(DataFilePath, DataFileName);
 }
 
 std::shared_ptr<GameActions> GameActions::FromJson(const json& j) {
   if (!j.is_object() || !j.contains("m_Actions") || !j["m_Actions"].is_array())
-    Bad("the action list is an object with the list \"m_Actions\"");
+    BadData("the action list is an object with the list \"m_Actions\"");
   auto out = std::make_shared<GameActions>();
   size_t index = 0;
   for (const json& rec : j["m_Actions"]) {
     try {
-      if (!rec.is_object()) Bad("a record is an object");
+      if (!rec.is_object()) BadData("a record is an object");
       auto a = std::make_shared<GameAction>();
       a->m_Name = rec.value("m_Name", std::string());
       a->m_Description = rec.value("m_Description", std::string());
       if (rec.contains("m_Action")) a->m_Action = SequenceFromJson(rec["m_Action"], true);
       out->m_Actions.push_back(std::move(a));
     } catch (const std::exception& e) {
-      Bad("record " + std::to_string(index) + ": " + e.what());
+      BadData("record " + std::to_string(index) + ": " + e.what());
     }
     ++index;
   }

@@ -18,6 +18,7 @@ namespace {
 
 using namespace Torvel::Activity;
 using nlohmann::json;
+using nlohmann::ordered_json;
 using Torvel::Firebase::FirebaseSystem;
 using SdkStore = Torvel::SaveData::SaveUtils;
 
@@ -153,6 +154,86 @@ TEST_F(ActivityCloudTest, AnEmptyListSucceedsWithoutTouchingTheCloud) {
   RunFrames(5);
   EXPECT_EQ(ok, 2);
   EXPECT_EQ(ReadActivities(), (json{{"Weekend", {{"score", 1}}}}));
+}
+
+// Each activity's record goes to its save keys and back member for member, in its order and with
+// its types; a record that does not read is copied as each kind's rules say.
+TEST_F(ActivityCloudTest, EachActivitysRecordRoundTripsThroughItsKeys) {
+  ASSERT_TRUE(BootGame());
+  const ordered_json date = "3/15/2024 12:00:00 AM +00:00";
+  struct Case {
+    ActivityType type;
+    ordered_json record;
+  } cases[] = {
+      {ActivityType::SignIn,
+       {{"SIGNIN_DataVersion", 1},
+        {"SIGNIN_DailyCycle", 3},
+        {"SIGNIN_ResetSignIn", date},
+        {"SIGNIN_LastSignIn", date},
+        {"SIGNIN_SignInDates", "a,b"},
+        {"SIGNIN_CumulativeDays", 4},
+        {"SIGNIN_CollectedCumulative", "1,2"}}},
+      {ActivityType::CrossPromotion,
+       {{"IAMA_CrossPromotion_Version", 1},
+        {"IAMA_CrossPromotion_EndDate", date},
+        {"IAMA_CrossPromotion_PackageID", "com.brelvo.tilequest"},
+        {"IAMA_CrossPromotion_Claimed", true}}},
+      {ActivityType::TaskPass,
+       {{"A_TaskPass_Version", 1},
+        {"A_TaskPass_EndDate", date},
+        {"A_TaskPass_TotalPayCount", 2},
+        {"A_TaskPass_IsPay", true},
+        {"A_TaskPass_Points", 40},
+        {"A_TaskPass_TaskDatas", "[]"},
+        {"A_TaskPass_CollectedPass", "0,1"}}},
+      {ActivityType::Jigsaw,
+       {{"JIGSAW_Version", 2},
+        {"JIGSAW_EndDate", date},
+        {"JIGSAW_Count", 5},
+        {"JIGSAW_UnlockPos", "1,2"},
+        {"JIGSAW_Claimed", "0"}}},
+      {ActivityType::CycleGift,
+       {{"IAMA_CycleGift_Version", 4},
+        {"IAMA_CycleGift_EndDate", date},
+        {"IAMA_CycleGift_Index", 1},
+        {"IAMA_CycleGift_RemoteConfigKey", "activity_cycle_gift"},
+        {"IAMA_CycleGift_DisplayName", "Gift"}}},
+  };
+  for (const Case& c : cases) {
+    const ActivityDispatch* d = DispatchOf(c.type);
+    ASSERT_TRUE(d && d->setCloudDataToLocalData && d->getLocalDataForCloudData);
+    for (auto it = c.record.begin(); it != c.record.end(); ++it) SdkStore::DeleteKey(it.key());
+    EXPECT_EQ(d->getLocalDataForCloudData(), ordered_json::object()) << "nothing saved, nothing exported";
+    d->setCloudDataToLocalData(c.record);
+    EXPECT_EQ(d->getLocalDataForCloudData().dump(), c.record.dump());
+  }
+
+  // A text where a number goes: the lenient kinds pass over the member (and drop a version that does
+  // not read); the others stop at it and keep what came before.
+  SdkStore::SetInt("JIGSAW_Count", 5);
+  DispatchOf(ActivityType::Jigsaw)
+      ->setCloudDataToLocalData({{"JIGSAW_Version", "2"}, {"JIGSAW_Count", "9"}, {"JIGSAW_Claimed", "3"}});
+  EXPECT_FALSE(SdkStore::HasKey("JIGSAW_Version"));
+  EXPECT_EQ(SdkStore::GetInt("JIGSAW_Count"), 5);
+  EXPECT_EQ(SdkStore::GetString("JIGSAW_Claimed"), "3");
+  DispatchOf(ActivityType::Jigsaw)->setCloudDataToLocalData(ordered_json::object());
+  EXPECT_FALSE(SdkStore::HasKey("JIGSAW_Version"));
+
+  SdkStore::SetString("IAMA_CrossPromotion_PackageID", "old");
+  DispatchOf(ActivityType::CrossPromotion)
+      ->setCloudDataToLocalData({{"IAMA_CrossPromotion_Version", 3},
+                                 {"IAMA_CrossPromotion_EndDate", 7},
+                                 {"IAMA_CrossPromotion_PackageID", "new"}});
+  EXPECT_EQ(SdkStore::GetInt("IAMA_CrossPromotion_Version"), 3);
+  EXPECT_EQ(SdkStore::GetString("IAMA_CrossPromotion_PackageID"), "old");
+
+  // The cycle gift's text stands in for its remote key, and replaces it.
+  DispatchOf(ActivityType::CycleGift)
+      ->setCloudDataToLocalData({{"IAMA_CycleGift_Version", 4}, {"IAMA_CycleGift_RemoteConfig", "{}"}});
+  EXPECT_FALSE(SdkStore::HasKey("IAMA_CycleGift_RemoteConfigKey"));
+  ordered_json back = DispatchOf(ActivityType::CycleGift)->getLocalDataForCloudData();
+  EXPECT_EQ(back["IAMA_CycleGift_RemoteConfig"], "{}");
+  EXPECT_FALSE(back.contains("IAMA_CycleGift_RemoteConfigKey"));
 }
 
 }  // namespace

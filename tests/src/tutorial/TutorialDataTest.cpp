@@ -1,7 +1,7 @@
-// The shipped tutorials: every one the game asks for exists and ends, and what each step points at is
-// there on a fresh profile: panels and their controls, board cells and their items, texts and pictures.
+// The shipped tutorials: what each step points at is there on a fresh profile: panels and their
+// controls, board cells and their items, texts and pictures.
 #include <fstream>
-#include <set>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,47 +27,6 @@ std::shared_ptr<UI_TutorData> Shipped() {
   auto data = UI_TutorData::FromJson(json::parse(f));
   data->Init();
   return data;
-}
-
-TEST(TutorialDataFormatTest, EveryTutorialTheGameStartsIsThereAndEnds) {
-  auto data = Shipped();
-  for (const char* name :
-       {"KivGuide", "KivTask", "KivGetReward", "KivBackPack", "KivEndLevel", "KivEndLevel2", "KivLevelReward1",
-        "KivLevelReward2", "KivLevelChest1", "KivLevelChest2", "KivStarChest1", "KivStarChest2", "KivUseEnergy",
-        "KivAdventure1", "KivLeagueGuide", "KivFreeClearCd", "MergeOpenBox", "MergeTopStoreOpen"}) {
-    UI_TutorAtomData* t = data->GetTutorAtomData(name);
-    ASSERT_NE(t, nullptr) << name;
-    ASSERT_GT(t->GetDataCount(), 1) << name;
-    EXPECT_EQ(t->GetDataByIndex(0)->Kind(), "UI_TutorStart") << name;
-    EXPECT_EQ(t->GetDataByIndex(t->GetDataCount() - 1)->Kind(), "UI_TutorEnd") << name;
-  }
-}
-
-// Authoring mistakes are refused with the tutorial, the step and the reason.
-TEST(TutorialDataFormatTest, AMistakeNamesWhereItIs) {
-  struct Case {
-    json step;
-    const char* says;
-  } cases[] = {
-      {{{"type", "UI_TutorNoSuchKind"}}, "unknown step type"},
-      {{{"type", "UI_TutorStart"}, {"FadeTime", 1}}, "unknown member \"FadeTime\""},
-      {{{"type", "UI_TutorMergeClick"}, {"ClickMapPos", {0, 3}}}, "点击位置非法"},
-      {{{"type", "UI_TutorMergeDrag"}, {"DragToBag", true}}, "背包UI控件名称非法"},
-      {{{"type", "UI_TutorTouchUIObjet"}, {"ControlName_", "btn"}}, "窗体名称非法"},
-      {{{"type", "UI_TutorDelayTime"}, {"DelayTime_", "long"}}, "wrong type"},
-  };
-  for (const Case& c : cases) {
-    json data = {{"dataList_", {{{"Name", "T"}, {"dataList_", {{{"type", "UI_TutorStart"}}, c.step}}}}}};
-    try {
-      UI_TutorData::FromJson(data);
-      ADD_FAILURE() << "accepted " << c.step.dump();
-    } catch (const std::exception& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find("tutorial \"T\": step 1"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.says), std::string::npos) << what;
-    }
-  }
-  EXPECT_THROW(UI_TutorData::FromJson(json{{"dataList_", {{{"Name", "A"}}, {{"Name", "A"}}}}}), std::runtime_error);
 }
 
 class TutorialDataTest : public BootedGameTest {

@@ -245,6 +245,65 @@ TEST(ContentWalk, EveryTutorialTheCodeStartsIsAuthoredAndEnds) {
   EXPECT_TRUE(seen.count("KivGuide") && seen.count("KivLevelChest2")) << "the scan found the code's tutorials";
 }
 
+// Each member of each shipped step is one the step's type reads, by its type: a value of the wrong
+// kind is refused naming the tutorial, the step and that member (a member the type forgot would read
+// as unknown), and a stray member is refused as unknown. The types' own rules name their fault.
+TEST(ContentWalk, EveryShippedStepMemberIsReadByItsType) {
+  std::ifstream f(AssetsDir() + "/data/UI_TutorData.json");
+  const nlohmann::json shipped = nlohmann::json::parse(f);
+  auto refusal = [](const nlohmann::json& step) -> std::string {
+    try {
+      TorvelCore::UI_TutorData::FromJson({{"dataList_", {{{"Name", "T"}, {"dataList_", {step}}}}}});
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "accepted";
+  };
+  std::set<std::string> types;
+  size_t members = 0;
+  for (const auto& tutor : shipped["dataList_"])
+    for (const auto& step : tutor["dataList_"]) {
+      SCOPED_TRACE(tutor["Name"].get<std::string>() + ": " + step.dump());
+      types.insert(step["type"].get<std::string>());
+      nlohmann::json stray = step;
+      stray["Stray_"] = 1;
+      EXPECT_EQ(refusal(stray), "tutorial \"T\": step 0: unknown member \"Stray_\"");
+      for (auto member = step.begin(); member != step.end(); ++member) {
+        if (member.key() == "type" || member.key() == "note") continue;
+        nlohmann::json wrong = step;
+        wrong[member.key()] = nlohmann::json::array({true});
+        const std::string said = refusal(wrong);
+        EXPECT_EQ(said.rfind("tutorial \"T\": step 0: \"" + member.key() + "\" ", 0), 0u) << said;
+        ++members;
+      }
+    }
+  EXPECT_GE(types.size(), 6u) << "the walk saw the shipped step types";
+  EXPECT_GT(members, 50u);
+
+  struct Case {
+    nlohmann::json step;
+    const char* says;
+  } rules[] = {
+      {{{"type", "UI_TutorNoSuchKind"}}, "unknown step type \"UI_TutorNoSuchKind\""},
+      {{{"type", "UI_TutorMergeClick"}, {"ClickMapPos", {0, 3}}}, "点击位置非法"},
+      {{{"type", "UI_TutorMergeClick"}, {"ClickTimes", 0}}, "点击次数非法"},
+      {{{"type", "UI_TutorMergeClick"}, {"MaskAddLeft", -1}}, "遮罩区域扩展非法"},
+      {{{"type", "UI_TutorMergeDrag"}, {"DragToBag", true}}, "背包UI控件名称非法"},
+      {{{"type", "UI_TutorMergeDrag"}, {"DragEndPos", {0, 1}}}, "拖拽终点位置非法"},
+      {{{"type", "UI_TutorTouchUIObjet"}, {"ControlName_", "btn"}}, "窗体名称非法"},
+      {{{"type", "UI_TutorTouchUIObjet"}, {"WindowName_", "W"}, {"mControlFindType_", "ePath"}}, "控件路径非法"},
+      {{{"type", "UI_TutorTouchUIObjet"}, {"WindowName_", "W"}, {"mControlFindType_", "eTag"}},
+       "\"mControlFindType_\" is eName or ePath"},
+      {{{"type", "UI_TutorTouchMenuBtnObjet"}}, "控件路径非法"},
+      {{{"type", "UI_TutorDelayTime"}, {"DialogInfo", {{"StrContnet", "x"}}}}, "unknown member \"StrContnet\""},
+      {{{"type", "UI_TutorStart"}, {"FadeTime", 1}}, "unknown member \"FadeTime\""},
+  };
+  for (const Case& c : rules) EXPECT_EQ(refusal(c.step), std::string("tutorial \"T\": step 0: ") + c.says);
+  EXPECT_THROW(TorvelCore::UI_TutorData::FromJson({{"dataList_", {{{"Name", "A"}}, {{"Name", "A"}}}}}),
+               std::runtime_error)
+      << "a name used twice";
+}
+
 // --- items ---------------------------------------------------------------------------------------
 
 // The shipped item table, keyed by asset name.

@@ -14,6 +14,8 @@
 #include "core/GameTerms.h"
 #include "core/StartupSteps.h"
 #include "engine/Clock.h"
+#include "engine/Debug.h"
+#include "engine/ui/Selectable.h"
 #include "game/MyTimer.h"
 #include "game/PlayerData.h"
 #include "game/TimeManager.h"
@@ -256,16 +258,31 @@ TEST_F(GiftPackageTest, APopupShowsItsGiftAndItsCellsFollowTheRewards) {
   EXPECT_EQ("t_general4", p->m_PayDefinition->SaveID);
   EXPECT_EQ(6u, p->m_PayDefinition->RewardItems.size());
 
-  // The same popup object showing a gift of three items keeps two cells hidden.
+  // The same popup object showing a gift of three rewards keeps two cells hidden; the cells that
+  // showed items before show a currency's count, with no caption or item tip left from the item.
   p->HideUI();
   ASSERT_TRUE(WaitClosed("UIPanel_General4Package", 3));
   auto* def = GiftPackageDefinition::Find(2001);
   def->ItemRewardList.resize(3);
+  def->ItemRewardList[0] = MergeRewardItem("energy", 5);
+  def->ItemRewardList[1] = MergeRewardItem("needle", 3);
+  std::vector<std::string> errors;
+  auto sub = engine::Debug::logMessageReceived().Add([&](engine::LogType type, const std::string& line) {
+    if (type == engine::LogType::Error) errors.push_back(line);
+  });
   auto* again = OpenHead<UIPanel_General4Package>("UIPanel_General4Package");
   ASSERT_NE(again, nullptr);
   size_t shown = 0;
   for (auto* cell : again->uINovicePackageItems) shown += cell->gameObject()->activeSelf() ? 1 : 0;
   EXPECT_EQ(3u, shown);
+  for (size_t i = 0; i < 2; ++i) {
+    auto* cell = again->uINovicePackageItems[i];
+    EXPECT_EQ(i == 0 ? "x5" : "x3", cell->text_count->text);
+    EXPECT_EQ("", cell->text_kind->text);
+    EXPECT_FALSE(cell->btn_InfoTips->gameObject()->activeSelf()) << "no item tip for a currency";
+  }
+  EXPECT_EQ(GameTerms::Format("Obj/Item/Info/Level", "2"), again->uINovicePackageItems[2]->text_count->text);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 
   // A popup without an original price has none in its layout.
   again->HideUI();
