@@ -16,8 +16,8 @@
 // the shell plainly. The slots are answered by the shell's own menu and settings, filled from their
 // installs at start-up; an unset one reads as "that feature is not there".
 struct ShellNeighbours {
-  // Raised by their owners: the collection's claimable frames changed, a league chat message came,
-  // the shop's daily deals say whether a deal is left.
+  // Relayed from the systems below at start-up: the collection's claimable frames changed, a league
+  // chat message came, the shop's daily deals say whether a deal is left.
   engine::Event<> collectionRedPointChanged;
   engine::Event<> leagueMessageEvent;
   engine::Event<bool> shopDailyRedPoint;

@@ -153,6 +153,10 @@ void UIPanel_TopNoticeBar::GotoBtnClick(int32_t index) {
             gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
             ShellNeighbours::shopRefreshDailyDataByReduceCount(rewards);
             gm->RemovePlayAdFailEvent();
+            // The next advert may have loaded while this one played and offered these rewards again.
+            UIPanelBase* offeredAgain = nullptr;
+            if (UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_TopNoticeBar", offeredAgain))
+              UISystem::Instance()->HideUI(offeredAgain);
           },
           nullptr);
       break;

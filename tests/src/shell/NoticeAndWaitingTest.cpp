@@ -64,19 +64,18 @@ TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoa
   GameManager* gm = GameManager::Instance();
   bool canShow = false;
   ShopHooks::Get().canShowEnergyAd = [&] { return canShow; };
-  // The shop's daily deals: the failed advert's rewards lead with the first deal's kind, whose
-  // count the watched advert then lowers.
+  // The shop's daily coins deal: the watched advert's rewards lead with coins, so its count goes down.
   auto& deals = ShopSystem::Instance().dailyPackDataList;
-  auto firstDeal = std::find_if(deals.begin(), deals.end(), [](auto& d) { return !d.rewardItem.empty(); });
-  ASSERT_NE(firstDeal, deals.end());
-  const std::string dealKind = firstDeal->rewardItem.front().name;
-  const int32_t dealCount = firstDeal->countLimit;
+  auto coinsDeal = std::find_if(deals.begin(), deals.end(),
+                                [](auto& d) { return !d.rewardItem.empty() && d.rewardItem.front().name == "coins"; });
+  ASSERT_NE(coinsDeal, deals.end());
+  const int32_t dealCount = coinsDeal->countLimit;
   auto barOpen = [&] {
     RunFrames(3);
     return OpenPanel<UIPanel_TopNoticeBar>("UIPanel_TopNoticeBar");
   };
   gm->PlayAdFail({{"gems", 2}}, 20);
-  gm->PlayAdFail({{dealKind, 1}, {"coins", 40}, {"gems", 3}}, 19);  // the later failure replaces the earlier
+  gm->PlayAdFail({{"coins", 40}, {"gems", 3}}, 19);  // the later failure replaces the earlier
   EXPECT_EQ(gm->adTag, 19);
   canShow = true;
   Torvel::NuvaSdkListener::OnAdLoaded().Invoke("1");  // another kind of advert loaded
@@ -93,7 +92,7 @@ TEST_F(NoticeAndWaitingTest, AFailedAdvertsRewardsAreOfferedAgainOnceAnAdvertLoa
   // The stand-in's advert plays to its end, then the remembered rewards are granted.
   ASSERT_TRUE(RunUntil([&] { return Currencies::Coins() == coins + 40; }, 10));
   EXPECT_EQ(Currencies::Gems(), gems + 3);
-  EXPECT_EQ(firstDeal->countLimit, dealCount - 1);
+  EXPECT_EQ(coinsDeal->countLimit, dealCount - 1);
   Advance(2.0);
   EXPECT_EQ(barOpen(), nullptr);
   // Taken: a later loaded advert offers nothing more.

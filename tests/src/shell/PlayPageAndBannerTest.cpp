@@ -1,3 +1,7 @@
+// The play page's entries and chests, and the banner strip above it.
+// Sections:
+//   play page - timed entries, the daily entry, the level and star chests
+//   banner - the strip's slots, coin bags and the chest banner
 #include <algorithm>
 #include <fstream>
 
@@ -12,6 +16,7 @@
 #include "game/TimeManager.h"
 #include "progress/TaskGoalsManager.h"
 #include "progress/daily/DailyActiveSystem.h"
+#include "progress/daily/UI_Panel_Daily.h"
 #include "shell/Page_Play.h"
 #include "shell/UIPanel_TopBanner.h"
 #include "shell/UI_MainMenu.h"
@@ -30,6 +35,8 @@ using engine::DateTime;
 using engine::DateTimeKind;
 using engine::DateTimeOffset;
 using engine::TimeSpan;
+
+// --- play page ---------------------------------------------------------------------------------
 
 class PlayPageTest : public ShellTest {
  protected:
@@ -59,7 +66,9 @@ class TimedEntriesTest : public PlayPageTest {
                             {"cycle", 7},
                             {"title", "Activity/CycleGift/Title"},
                             {"packages", {{{"type", "free"}, {"rewards", {{{"name", "coins"}, {"num", 100}}}}}}}};
-    std::ofstream(profileDir() + "/remote_config.json") << nlohmann::json{{"activity_cyclegift3", chain.dump()}}.dump();
+    // The shipped second chain would run too: here it is switched off.
+    std::ofstream(profileDir() + "/remote_config.json")
+        << nlohmann::json{{"activity_cyclegift3", chain.dump()}, {"activity_cyclegift2", ""}}.dump();
   }
 };
 
@@ -84,10 +93,10 @@ TEST_F(TimedEntriesTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
   struct Case {
     const char* entry;
     bool shown;
-  } at1[] = {{"Entry_Novice", true},        {"Entry_DressUp", false},       {"Entry_Gourmet", false},
-             {"btn_Christmas", true},       {"Btn_Halloween", false},       {"Entry_CycleGift", false},
-             {"Entry_CycleGift3", true},    {"Entry_SavingPot", true},      {"btn_Daily", true},
-             {"Entry_InAppMessage", false}, {"Entry_CombinatieGift", false}};
+  } at1[] = {{"Entry_Novice", true},        {"Entry_DressUp", false},      {"Entry_Gourmet", false},
+             {"btn_Christmas", true},       {"Btn_Halloween", false},      {"Entry_CycleGift", false},
+             {"Entry_CycleGift3", true},    {"Entry_SavingPot", true},     {"btn_Daily", true},
+             {"Entry_InAppMessage", false}, {"Entry_CombinatieGift", true}};  // the combination gift opens by level 10
   for (auto& c : at1) EXPECT_EQ(Shown(root(), c.entry), c.shown) << c.entry;
   EXPECT_EQ(TextOf(root(), "t_SavingPot").rfind("2m ", 0), 0u) << TextOf(root(), "t_SavingPot");
   EXPECT_EQ(TextOf(root(), "t_CycleGiftTime3").rfind("59m ", 0), 0u) << TextOf(root(), "t_CycleGiftTime3");
@@ -116,6 +125,23 @@ TEST_F(TimedEntriesTest, TimedEntriesShowWhileTheirFeatureRunsAndHideOnTime) {
   pot.gemsBuy = pot.energyBuy = true;
   Advance(1.1);
   EXPECT_FALSE(Shown(root(), "Entry_SavingPot"));
+}
+
+// A running daily event of a known kind: its entry counts down to tomorrow's refresh, and a tap on it
+// opens the daily popup on the running event.
+TEST_F(PlayPageTest, TheDailyEntryCountsDownAndATapOpensTheDailyPopup) {
+  TaskGoalsManager::Instance()->curLevelIndex = 10;
+  DailyActiveSystem* daily = DailyActiveSystem::Instance();
+  daily->IsComplete = false;
+  daily->Daily_Type = static_cast<MergeLevelType>(13);
+  const std::string before = TextOf(root(), "t_DailyCountDown");
+  Advance(1.1);
+  ASSERT_TRUE(Shown(root(), "btn_Daily"));
+  EXPECT_NE(TextOf(root(), "t_DailyCountDown"), before);
+  TapOn(root(), "btn_Daily");
+  UI_Panel_Daily* popup = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (popup = OpenPanel<UI_Panel_Daily>("UI_Panel_Daily")) != nullptr; }, 3));
+  EXPECT_EQ(popup->dailyOpen, DailyOpenType::NORMAL);
 }
 
 TEST_F(PlayPageTest, ChapterChestCountsAndTheStarChestComesBackWithANewRow) {
@@ -212,6 +238,8 @@ TEST_F(PlayPageTest, FlyCopiesFollowTheRewardCount) {
   } cases[] = {{0, 0}, {4, 4}, {5, 5}, {299, 5}, {300, 10}, {4999, 10}, {5000, 15}, {9999, 15}, {10000, 20}};
   for (auto& c : cases) EXPECT_EQ(Page_Play::FlyCopies(c.count), c.copies) << c.count;
 }
+
+// --- banner ------------------------------------------------------------------------------------
 
 class BannerTest : public PlayPageTest {
  protected:

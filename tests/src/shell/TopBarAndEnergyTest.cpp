@@ -267,6 +267,7 @@ TEST_F(EnergyPopupTest, AnAdvertGivesFiftyEnergyThroughTheRewardsPopup) {
   ASSERT_EQ(GameManager::Instance()->rewardList.size(), 1u);
   EXPECT_EQ(GameManager::Instance()->rewardList[0].num, 50);
   EXPECT_EQ(GameManager::Instance()->adTag, 2);
+  Advance(5);  // the "no video" tip goes
 }
 
 TEST_F(EnergyPopupTest, TheDailyPackShowsGiftPackOneThousandFour) {
