@@ -37,7 +37,7 @@ bool AtLastOrder(const std::string& profile, int level, const std::string& order
 
 ProcessResult Play(const TempDir& dir, const std::string& profile, const std::string& script) {
   std::ofstream(dir.path() + "/session.txt") << script;
-  return PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+  return RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
 }
 
 struct ChapterEnd {

@@ -94,7 +94,7 @@ TEST(CloudCopySessionTest, ACloudCopyArrivesBoundedOrNotAtAll) {
     SetCloudText(p + "/cloud.db", cases[i].cloud);
     pid_t pid = fork();
     if (pid == 0) {
-      PlayScript(p, dir.path() + "/accept.txt", p + ".err");
+      RunWithScript(p, dir.path() + "/accept.txt", p + ".err");
       _exit(0);
     }
     runs.push_back(pid);

@@ -49,7 +49,7 @@ TEST(EnergyAdvertTest, TheAdvertCardGrantsEnergyOrWaitsAndGivesUp) {
         << "wait 20\ntapobject Btn_Start\nwait 3\ntapcell 5 8\nwait 0.5\ntapcell 5 8\nwait 1.5\n"
            "tapobject btn_AD\nwait 0.5\nscreenshot "
         << tag << "-1.png\nwait 6\nscreenshot " << tag << "-2.png\n";
-    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+    ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
                                                               << run.err;

@@ -79,7 +79,9 @@ TEST(FestivalSessionTest, AChristmasPlayerDeliversAFestivalOrderAndClaimsOnBothT
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 
-  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", "--date", christmas, dir.path() + "/err1.txt");
+  ProcessResult run = RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script",
+                                  dir.path() + "/session.txt", "--date", christmas},
+                                 kEnv, dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;

@@ -57,7 +57,7 @@ TEST(FirstSessionTest, ANewPlayerFinishesLevelOneAndStartsLevelTwo) {
   std::filesystem::create_directories(shots);
   std::ofstream(dir.path() + "/session.txt") << Script(shots);
 
-  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+  ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-loading", "2-first-board", "3-merge", "4-level-complete", "5-main-menu"})

@@ -30,7 +30,7 @@ bool AtLevel(const std::string& profile, int level, const json& leftOrders, int 
 
 ProcessResult Play(const TempDir& dir, const std::string& profile, const std::string& script) {
   std::ofstream(dir.path() + "/session.txt") << script;
-  return PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+  return RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
 }
 
 std::string Shots() {

@@ -118,7 +118,7 @@ TEST(MailGiftBoundsTest, TheOperatorRefusesUnboundedGiftsAndTheGameBoundsWhatGot
   std::filesystem::create_directories(shots);
   std::ofstream(dir.path() + "/claim.txt")
       << SessionScript("mail-claim.script", shots) << "waitobject UIPanel_ShowRewards 20\n";
-  ProcessResult claim = PlayScript(profile, dir.path() + "/claim.txt", dir.path() + "/err1.txt");
+  ProcessResult claim = RunWithScript(profile, dir.path() + "/claim.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(claim.status, 0) << claim.err;
   EXPECT_EQ(claim.err.find("script line"), std::string::npos) << claim.err;
   const auto after = ReadStore(store);

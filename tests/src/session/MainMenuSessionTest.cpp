@@ -38,7 +38,7 @@ TEST(MainMenuSessionTest, ACounterTapLandsOnItsShopSectionWhereverTheMenuIs) {
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntap " << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\ntapobject Tab1\nwait 2\ntap "
         << c.counter << "\nwait 2\ntap " << c.pack << "\nwait 3\n";
-    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+    ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n"
                                                               << run.err;
@@ -82,7 +82,7 @@ TEST(MainMenuSessionTest, TheExperiencePopupPaysTheLevelsRewardsOnceAtItsNeed) {
     std::ofstream(dir.path() + "/session.txt")
         << "wait 20\ntapobject gO_Exp\nwait 2\ntapobject btn_ClaimExpReward\nwait 3\ntapobject gO_Exp\nwait 2\n"
            "tapobject btn_ClaimExpReward\nwait 3\n";
-    ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+    ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     auto skipped = [&](int line) {
       return run.err.find("script line " + std::to_string(line) + ":") != std::string::npos;

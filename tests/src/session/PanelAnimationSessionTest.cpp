@@ -43,7 +43,7 @@ TEST(PanelAnimationSession, APopupPopsInAndLeavesOnlyAfterItsOutSequence) {
                              shot("opening") + "wait 0.6\n" + shot("open") + "tapobject btnClose\nwait 0.05\n" +
                              shot("closing") + "wait 0.6\n" + shot("closed");
   std::ofstream(dir.path() + "/session.txt") << script;
-  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+  ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
   std::map<std::string, std::shared_ptr<engine::Texture2D>> png;

@@ -215,7 +215,8 @@ inline ProcessResult FirstStart(const std::string& profile, const std::string& e
 }
 
 // The game on `profile`, headless on the virtual clock, playing the script file to its end.
-inline ProcessResult PlayScript(const std::string& profile, const std::string& scriptFile, const std::string& errFile) {
+inline ProcessResult RunWithScript(const std::string& profile, const std::string& scriptFile,
+                                   const std::string& errFile) {
   return RunProcess({KASTEL_KASTEL_EXE, "--headless", "--virtual-time", "--profile", profile, "--script", scriptFile},
                     kEnv, errFile);
 }

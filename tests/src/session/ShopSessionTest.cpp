@@ -51,7 +51,7 @@ TEST(ShopSessionTest, APlayerOpensTheShopAndBuysWithSimulatedMoney) {
   for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
   std::ofstream(dir.path() + "/shop.txt") << script;
 
-  ProcessResult run = PlayScript(profile, dir.path() + "/shop.txt", dir.path() + "/err.txt");
+  ProcessResult run = RunWithScript(profile, dir.path() + "/shop.txt", dir.path() + "/err.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-in-game-shop", "2-shop-page", "3-adverts-removed", "4-gem-packs", "5-gems-bought"})

@@ -94,7 +94,7 @@ TEST(SideBoardSessionTest, ALevelNinePlayerFinishesTheDailyEventAndTheFirstDunge
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_TRUE(AtLevelNine(profile + "/native.db"));
 
-  ProcessResult run = PlayScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
+  ProcessResult run = RunWithScript(profile, dir.path() + "/session.txt", dir.path() + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << "a scripted step found nothing to act on:\n" << run.err;
   for (const char* shot : {"1-dungeon-page", "2-daily-goal-met", "3-dungeon-goal", "4-dungeon-finished"})

@@ -258,7 +258,7 @@ TEST(TeamRulesSessionTest, TwentyMailsScrollInsideTheMailboxAndAreAllClaimed) {
   std::string script = kMailbox;
   script.replace(script.find("CLAIMS"), 6, claims);
   Script(profile, "mail.txt", script, shots);
-  ProcessResult run = PlayScript(profile, profile + "/mail.txt", profile + "/err1.txt");
+  ProcessResult run = RunWithScript(profile, profile + "/mail.txt", profile + "/err1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("script line"), std::string::npos) << run.err;
   EXPECT_EQ(std::stoi(ReadStore(store).at("Currency_Coins")), coins0 + 20 * 5);

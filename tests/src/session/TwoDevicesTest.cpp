@@ -128,7 +128,7 @@ TEST(TwoDevicesTest, ProgressOnOneDeviceOfAnAccountReachesTheOther) {
   }
   auto play = [&](const std::string& profile, const std::string& script, const std::string& name) {
     std::ofstream(dir.path() + "/" + name + ".txt") << script;
-    ProcessResult r = PlayScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
+    ProcessResult r = RunWithScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
   };
@@ -224,7 +224,7 @@ TEST(TwoDevicesTest, APurchaseOnANewDeviceSurvivesTheRestoreOfTheAccountsCopy) {
   auto play = [&](const std::string& profile, std::string script, const std::string& name) {
     for (size_t p; (p = script.find("SHOTS")) != std::string::npos;) script.replace(p, 5, shots);
     std::ofstream(dir.path() + "/" + name + ".txt") << script;
-    ProcessResult r = PlayScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
+    ProcessResult r = RunWithScript(profile, dir.path() + "/" + name + ".txt", dir.path() + "/" + name + ".err");
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_EQ(r.err.find("script line"), std::string::npos) << name << ": a step found nothing to act on\n" << r.err;
     return r.err;
