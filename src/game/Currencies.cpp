@@ -223,22 +223,42 @@ void Currencies::NotEnoughCoinsOrGems(CurrencyID currencyID) {
   }
 }
 
+const char* SpendRefusalName(SpendRefusal refusal) {
+  switch (refusal) {
+    case SpendRefusal::None:
+      return "paid";
+    case SpendRefusal::NothingToPay:
+      return "nothing to pay";
+    case SpendRefusal::BadAmount:
+      return "bad amount";
+    case SpendRefusal::UnknownCurrency:
+      return "unknown currency";
+    case SpendRefusal::NotEnough:
+      return "not enough";
+  }
+  return "?";
+}
+
 bool Currencies::Spend(CurrencyID currencyID, int32_t cost, const std::string& reason) {
-  if (cost == 0) return false;
+  return Pay(currencyID, cost, reason) == SpendRefusal::None;
+}
+
+SpendRefusal Currencies::Pay(CurrencyID currencyID, int32_t cost, const std::string& reason) {
+  if (cost == 0) return SpendRefusal::NothingToPay;
   if (cost < 0) {
     Torvel::LogUtils::LogErrorToSDK("Charge error ,delta <0 ,delta:" + std::to_string(cost) +
                                     " CurrencyID:" + CurrencyName(currencyID));
-    return false;
+    return SpendRefusal::BadAmount;
   }
   auto& m = St().amounts;
   auto it = m.find(currencyID);
   if (it == m.end()) {
     Torvel::LogUtils::LogErrorToSDK("spend error ,not Found CurrencyID:" + CurrencyName(currencyID));
-    return false;
+    return SpendRefusal::UnknownCurrency;
   }
   if (it->second <= 0 || it->second < cost) {
     NotEnoughCoinsOrGems(currencyID);
-    return false;
+    return SpendRefusal::NotEnough;
   }
   it->second -= cost;
   int32_t after = it->second;
@@ -279,7 +299,7 @@ bool Currencies::Spend(CurrencyID currencyID, int32_t cost, const std::string& r
     default:
       break;
   }
-  return true;
+  return SpendRefusal::None;
 }
 
 bool Currencies::Add(CurrencyID currencyID, int32_t amount, const std::string& reason, bool refreshUI) {

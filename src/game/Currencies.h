@@ -9,6 +9,10 @@
 #include "engine/Event.h"
 #include "game/CurrencyID.h"
 
+// Why a payment was refused; `None` means it was paid and saved.
+enum class SpendRefusal : uint8_t { None, NothingToPay, BadAmount, UnknownCurrency, NotEnough };
+const char* SpendRefusalName(SpendRefusal refusal);
+
 // The player's wallet: coins, gems, energy and needles, saved at once on every change, with energy
 // regenerating one unit every 120 s up to the cap while the game runs.
 class Currencies {
@@ -46,6 +50,9 @@ class Currencies {
   static bool CanAfford(CurrencyID currencyID, int32_t cost);
   static bool CanAffordOrTip(CurrencyID currencyID, int32_t cost);
   static void NotEnoughCoinsOrGems(CurrencyID currencyID);
+  // The one way money leaves the wallet: takes and saves `cost`, or says why not. A shortage of
+  // coins or gems opens the shop on them.
+  static SpendRefusal Pay(CurrencyID currencyID, int32_t cost, const std::string& reason);
   static bool Spend(CurrencyID currencyID, int32_t cost, const std::string& reason);
   static bool Add(CurrencyID currencyID, int32_t amount, const std::string& reason, bool refreshUI);
   static void SetCurrencyAmount(CurrencyID currencyID, int32_t amount, const std::string& reason);

@@ -1,6 +1,7 @@
 // Production, recharge and cool-down rules of an item record.
 #include <cmath>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
@@ -22,11 +23,7 @@ bool HasAuto(const MergeItemData& d) {
 }  // namespace
 
 void MergeItemData::SaveBoardInPlay() {
-  if (MergeMapData* map = MergeLevelManager::Instance().CurrentMapData) {
-    map->SaveLevelData();
-    map->SaveLevelStorePackData();
-    map->SaveLevelTopStorePackData();
-  }
+  SaveCurrentBoard();
 }
 
 void MergeItemData::RefreshView() {

@@ -24,6 +24,7 @@ class Transform;
 }  // namespace engine
 
 class MergeItemData;
+class MergeItemDefinition;
 class MergePanelControllerOps;
 class ShowItemInfo;
 class UI_TaskItemBase;
@@ -89,13 +90,13 @@ class UIPanel_Merge : public UIMergeBase {
   engine::Ref<engine::Button> btn_spawn;
   engine::Ref<engine::GameObject> spawnTipAnim;
 
-  // ---- state (6.140)
+  // ---- state of the panel
   MergeLevelType lastShowLevelType = MergeLevelType::none;
   engine::Ref<engine::GameObject> tableBgInst, taskBgInst, mapBgInst;
   float timer_countdown = 1;
   float moveDistance = 1600;
 
-  // ---- state (6.141)
+  // ---- state of the selected-item bar
   NeedleState needleState = NeedleState::none;
   std::shared_ptr<MergeItemData> lastSellItemData;
   int32_t adReduceTime = 900;
@@ -110,7 +111,7 @@ class UIPanel_Merge : public UIMergeBase {
   std::vector<engine::Ref<engine::GameObject>> saveTaskRewardDic;
   std::vector<engine::Ref<engine::GameObject>> swallowItemList;
 
-  // ---- state (6.142)
+  // ---- state of the order strip
   // Cards keyed by order or task id, in the order they were added.
   std::vector<std::pair<std::string, engine::Ref<UI_TaskItemBase>>> saveTaskItemDic;
   engine::Ref<UI_TaskItemBase> saveDungeonItem, uI_TaskItemDaily, uI_PointBranch;
@@ -118,7 +119,7 @@ class UIPanel_Merge : public UIMergeBase {
   engine::Transform* DungeonLoveTrans() const { return DungeonLoveTrans_.get(); }
   engine::Transform* BranchPointTrans() const { return BranchPointTrans_.get(); }
 
-  // ---- state (6.145)
+  // ---- state of the bottom store and reward box
   struct StoreCell {
     engine::Ref<engine::GameObject> go;
     std::shared_ptr<MergeItemData> record;
@@ -150,7 +151,7 @@ class UIPanel_Merge : public UIMergeBase {
   void SetNeedleNum() override;
   void TryTweenTaskBack() override {}
 
-  // ---- 6.140
+  // ---- layout and lifecycle
   void CreationLayout();
   void SetMergeBg();
   void RefreshUI();
@@ -166,7 +167,7 @@ class UIPanel_Merge : public UIMergeBase {
   // Closes the board of a festival whose window has ended.
   void CloseEndedFestival();
 
-  // ---- 6.141
+  // ---- selected-item bar, its banners and actions
   void RefreshItemQuality(int32_t starCount);
   void TryShowNeedleBtn(bool show);
   void RefreshShowCD(const std::string& unused, bool show);
@@ -187,14 +188,14 @@ class UIPanel_Merge : public UIMergeBase {
   static int32_t NeedlePrice(int32_t bubbleUnlockCost);
   int32_t ReadAdReduceTime();
 
-  // ---- 6.142
+  // ---- order strip
   void InitCreateTaskItem();
   void RefreshTaskItem();
   void RefreshTopTaskUI();
   void PointToOrdersButton(bool claimable);
   void DestroyAllTaskItem();
 
-  // ---- 6.145
+  // ---- bottom store and reward box
   void ClearBottomStore();
   void TryMoveItemToMapByClick();
   void DoTutorKivBackPack();
@@ -219,6 +220,16 @@ class UIPanel_Merge : public UIMergeBase {
   void StoreRootTween();
   void BindButtons();
   void BindArrays();
+  // The steps of the selected-item bar: nothing selected, the header, and the block that fits the
+  // item (what a feeder still wants, its unlock, or its actions; true when the clear banner shows).
+  void ShowNoSelection();
+  void ShowSelectedHeader(const MergeItemDefinition& d);
+  void ShowSwallowBlock(const std::shared_ptr<MergeItemData>& r, const MergeItemDefinition& d);
+  size_t FillSwallowCells(const std::shared_ptr<MergeItemData>& r);
+  void ShowUnlockActions(const MergeItemData& r, const MergeItemDefinition& d);
+  bool ShowItemActions(MergeItemData& r, const MergeItemDefinition& d);
+  bool ShowClearCdOffer(MergeItemData& r, const MergeItemDefinition& d);
+  void ShowOpenBoxOffer(const MergeItemData& r, const MergeItemDefinition& d);
 
   engine::Ref<engine::Transform> DungeonLoveTrans_, BranchPointTrans_;
   // Shared so the panel stays copyable: the prefab loader clones components by copy.

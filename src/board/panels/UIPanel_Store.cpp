@@ -289,7 +289,7 @@ void UIPanel_Store::RefreshGemBtnActive() {
 
 void UIPanel_Store::BuyGridByGemClick() {
   // Spend and grant in one step; the new cells are saved by the storage manager at once.
-  if (!Currencies::Spend(CurrencyID::Gems, costGem, "unlockStore")) return;
+  if (Currencies::Pay(CurrencyID::Gems, costGem, "unlockStore") != SpendRefusal::None) return;
   StoreManager::Instance().UnlockStoreGridByGem();
   InitGridBg(false);
   RefreshGemBtnActive();
@@ -302,7 +302,7 @@ void UIPanel_Store::UnlockBtnClick() {
   }
   int32_t price = CoinPrice();
   // A missing price makes the cell free; the wallet refuses a spend of 0, so only a price is spent.
-  if (price > 0 && !Currencies::Spend(CurrencyID::Coins, price, "unlockStore")) return;
+  if (price > 0 && Currencies::Pay(CurrencyID::Coins, price, "unlockStore") != SpendRefusal::None) return;
   UnlockNewGrid();
 }
 

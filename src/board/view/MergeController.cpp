@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/MapDefinition.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
@@ -140,12 +141,7 @@ float MergeController::WorldUnit() const {
 }
 
 void MergeController::SaveBoard() {
-  if (MergeMapData* map = Map()) {
-    map->SaveLevelData();
-    map->SaveLevelStorePackData();
-    map->SaveLevelTopStorePackData();
-    map->SaveBubbleData();
-  }
+  SaveCurrentBoard();
 }
 
 void MergeController::Unspawn(MergeItem* view) {

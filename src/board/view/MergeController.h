@@ -25,6 +25,8 @@ class ParticleSystem;
 }  // namespace engine
 
 struct DropOutcome;
+struct StoreDropDecision;
+struct TapDecision;
 class MergeItemData;
 class MergeMapData;
 class MergeGridData;
@@ -198,6 +200,9 @@ class MergeController : public engine::MonoBehaviour, public MergeControllerLink
  private:
   // Carries out a decided drop and plays it; true when the board changed and must be saved.
   bool ApplyDrop(MergeItem* dragged, const DropOutcome& drop);
+  // The same for a drop from the bottom storage, and for a tap on the selected item.
+  bool ApplyStoreDrop(StoreItem* store, const StoreDropDecision& drop);
+  void ApplyTap(MergeItem* view, const std::shared_ptr<MergeItemData>& tapped, const TapDecision& tap);
   // The "no room" tip over a cell, when nothing can be placed around it.
   void ShowNoRoomTip(Vector2Int cell);
   void EndUsedItem(const std::shared_ptr<MergeItemData>& d);

@@ -1,6 +1,7 @@
 // Drops on the board and from the bottom store, the merge itself and the merge-above effect.
 #include <string>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/DropOutcome.h"
 #include "board/model/MergeActionSystem.h"
 #include "board/model/MergeItemChain.h"
@@ -258,43 +259,53 @@ void MergeController::OpenNearBox(Vector2Int c) {
 void MergeController::TryMergeItemFromStore(StoreItem* S, Vector2Int E) {
   MergeMapData* map = Map();
   if (!S || !map) return;
+  if (!S->mergeItemData || !FloorOf(E)) return S->ReturnStartPos();
+  const StoreDropDecision drop = DecideStoreDrop(*map, *S->mergeItemData, E);
+  if (ApplyStoreDrop(S, drop)) SaveBoard();
+}
+
+bool MergeController::ApplyStoreDrop(StoreItem* S, const StoreDropDecision& drop) {
+  MergeMapData* map = Map();
   std::shared_ptr<MergeItemData> s = S->mergeItemData;
+  const Vector2Int E = drop.to;
   GameObject* floor = FloorOf(E);
-  if (!s || !map->gridDataDict.count(E) || !floor) return S->ReturnStartPos();
   auto it = map->itemDataDict.find(E);
-  if (it == map->itemDataDict.end() || !it->second) {
-    CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
-    RemoveItemFromStore(s);
-    SaveBoard();
-    return;
-  }
-  std::shared_ptr<MergeItemData> t = it->second;
-  if (t->IsInBox) return S->ReturnStartPos();
-  MergeItem* T = ViewOf(t);
-  if (s->PrefabName == t->PrefabName && s->CanMerge() && t->CanMerge()) {
-    const bool wasLocked = t->IsLocked;
-    if (!MergeTwoItem(s, E, floor->transform()->position())) {
-      auto now = map->itemDataDict.find(E);
-      if (now != map->itemDataDict.end() && now->second == t) return S->ReturnStartPos();
+  std::shared_ptr<MergeItemData> t = it == map->itemDataDict.end() ? nullptr : it->second;
+  switch (drop.kind) {
+    case StoreDropKind::Place:
+      CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
+      RemoveItemFromStore(s);
+      return true;
+    case StoreDropKind::Merge: {
+      MergeItem* T = ViewOf(t);
+      if (!MergeTwoItem(s, E, floor->transform()->position())) {
+        auto now = map->itemDataDict.find(E);
+        if (now != map->itemDataDict.end() && now->second == t) {
+          S->ReturnStartPos();
+          return false;
+        }
+      }
+      RemoveItemFromStore(s);
+      PoolTarget(T, drop.targetLocked);
+      MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(t->PrefabName)});
+      RefreshMergeAboveEffectClear();
+      return true;
     }
-    RemoveItemFromStore(s);
-    PoolTarget(T, wasLocked);
-    MergeActionSystem::OnMergeActionEvent(MergeActionType::Merge, {std::any(t->PrefabName)});
-    RefreshMergeAboveEffectClear();
-    SaveBoard();
-    return;
-  }
-  if (!t->IsLocked) {
-    CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
-    if (T) Unspawn(T);
-    int32_t index = -1;
-    RemoveItemFromStore(s, index);
-    map->AddToStorePackList(t, index);
-    RefreshBottomStore();
-    SaveBoard();
-    return;
+    case StoreDropKind::Swap: {
+      MergeItem* T = ViewOf(t);
+      CreateItem_ByClickStoreItem(s, floor->transform()->position(), E, false);
+      if (T) Unspawn(T);
+      int32_t index = -1;
+      RemoveItemFromStore(s, index);
+      map->AddToStorePackList(t, index);
+      RefreshBottomStore();
+      return true;
+    }
+    case StoreDropKind::ReturnToSlot:
+      break;
   }
   S->ReturnStartPos();
+  return false;
 }
 
 void MergeController::RemoveItemFromStore(const std::shared_ptr<MergeItemData>& record) {

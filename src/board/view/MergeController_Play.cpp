@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/LootTable.h"
 #include "board/model/MergeActionSystem.h"
 #include "board/model/MergeItemData.h"
@@ -185,29 +186,28 @@ void MergeController::EndUsedItem(const std::shared_ptr<MergeItemData>& d) {
 
 void MergeController::OnClickSelectItem(const std::shared_ptr<MergeItemData>& d) {
   MergeItem* V = ViewOf(d);
-  if (!d || !d->Definition || !V) return;
-  if (!d->IsFree()) {
-    Play(&AudioClipSO::Tap_Eliminate);
-    return;
-  }
+  const TapDecision tap = DecideTap(d.get(), V != nullptr);
+  if (tap.kind == TapKind::Ignore) return;
+  ApplyTap(V, d, tap);
+  // A tap on a held item changes nothing to save.
+  if (d->IsFree()) SaveBoard();
+}
+
+void MergeController::ApplyTap(MergeItem* V, const std::shared_ptr<MergeItemData>& d, const TapDecision& tap) {
   MergeMapData* map = Map();
-  auto consume = [](std::shared_ptr<MergeItemData> r, void (MergeItemData::*step)()) {
-    return std::function<void()>([r, step] { ((*r).*step)(); });
-  };
-  auto produceWith = [&](void (MergeItemData::*step)(), bool locked = false) {
-    Play(&AudioClipSO::Produce);
-    SpawnRandomItem_ByContainer(V, consume(d, step), locked);
-  };
-  switch (d->Category()) {
-    case C::container:
-      if (d->CanSpawnItem_ByContainer()) {
-        produceWith(&MergeItemData::SpawnOneItem_ByInfiniteContainer);
-        RefreshSelectItemInfo();
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
+  switch (tap.kind) {
+    case TapKind::Produce: {
+      static constexpr void (MergeItemData::*steps[])() = {
+          &MergeItemData::SpawnOneItem_ByInfiniteContainer, &MergeItemData::SpawnOneItem_ByFiniteContainer,
+          &MergeItemData::SpawnOneItem_ByBoxed, &MergeItemData::SpawnOneItem_ByModelSwitch,
+          &MergeItemData::SpawnOneItem_BySwallowC};
+      void (MergeItemData::*step)() = steps[static_cast<size_t>(tap.step)];
+      Play(&AudioClipSO::Produce);
+      SpawnRandomItem_ByContainer(
+          V, [d, step] { ((*d).*step)(); }, tap.lockedOutput);
       break;
-    case C::consumable: {
+    }
+    case TapKind::Collect:
       Play(&AudioClipSO::Use_Coins);
       RemoveCell(d);
       try {
@@ -222,97 +222,53 @@ void MergeController::OnClickSelectItem(const std::shared_ptr<MergeItemData>& d)
       Unspawn(V);
       HideWithTween_BoxSelected();
       SetCurrentSelectData(nullptr);
-      break;
-    }
-    case C::finiteContainer:
-    case C::wake:
-    case C::taskBox: {
-      if (d->CanSpawnItem_ByContainer())
-        produceWith(&MergeItemData::SpawnOneItem_ByFiniteContainer);
-      else
-        Play(&AudioClipSO::Tap_Eliminate);
-      if (d->IsSpawnFinish_ByFiniteContainer()) {
-        RemoveCell(d);
-        if (map) map->AddOrRemoveItemData();
-        if (d->Category() == C::wake) {
-          Unspawn(V);
-        } else {
-          V->ShowItemDeadEffect();
-          Play(&AudioClipSO::Break_Initial);
-        }
-        EndUsedItem(d);
-      }
-      break;
-    }
-    case C::boxed:
-      if (d->CanSpawnItem_ByContainer()) {
-        produceWith(&MergeItemData::SpawnOneItem_ByBoxed, true);
-        if (d->IsSpawnFinish_ByBoxed()) {
-          RemoveCell(d);
-          if (map) map->AddOrRemoveItemData();
-          Unspawn(V);
-          EndUsedItem(d);
-        } else {
-          RefreshSelectItemInfo();
-        }
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
-      break;
-    case C::dualSkills:
-      if (d->chargeRemainUseTimes > 0 || d->totalChargedCount >= 1) {
-        produceWith(&MergeItemData::SpawnOneItem_ByInfiniteContainer);
-        RefreshSelectItemInfo();
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
-      break;
-    case C::modelSwitch:
-      if (d->CanSpawnItem_ByContainer()) {
-        produceWith(&MergeItemData::SpawnOneItem_ByModelSwitch);
-        if (d->IsSpawnFinish_ByModelSwitch()) {
-          RemoveCell(d);
-          if (map) map->AddOrRemoveItemData();
-          Unspawn(V);
-          EndUsedItem(d);
-        }
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
-      break;
-    case C::booster:
+      return;
+    case TapKind::StartBooster:
       Play(&AudioClipSO::Tap_Eliminate);
       d->StartUpBooster();
-      break;
-    case C::timeBoster:
+      return;
+    case TapKind::UseTimeBooster:
       Play(&AudioClipSO::Tap_Eliminate);
       UseTimeBooster();
-      break;
-    case C::swallowC:
-      if (d->CanSpawnItem_ByContainer()) {
-        produceWith(&MergeItemData::SpawnOneItem_BySwallowC);
-        RefreshSelectItemInfo();
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
-      break;
-    case C::swallowF:
-      if (d->CanSpawnItem_ByContainer()) {
-        produceWith(&MergeItemData::SpawnOneItem_ByFiniteContainer);
-        if (d->IsSpawnFinish_BySwallowF()) {
-          RemoveCell(d);
-          Unspawn(V);
-          EndUsedItem(d);
-        }
-      } else {
-        Play(&AudioClipSO::Tap_Eliminate);
-      }
-      break;
-    default:
+      return;
+    case TapKind::Eliminate:
       Play(&AudioClipSO::Tap_Eliminate);
       break;
+    case TapKind::Ignore:
+      return;
   }
-  SaveBoard();
+  bool usedUp = false;
+  switch (tap.usedUp) {
+    case UsedUpRule::None:
+      break;
+    case UsedUpRule::Finite:
+      usedUp = d->IsSpawnFinish_ByFiniteContainer();
+      break;
+    case UsedUpRule::Boxed:
+      usedUp = d->IsSpawnFinish_ByBoxed();
+      break;
+    case UsedUpRule::ModelSwitch:
+      usedUp = d->IsSpawnFinish_ByModelSwitch();
+      break;
+    case UsedUpRule::SwallowF:
+      usedUp = d->IsSpawnFinish_BySwallowF();
+      break;
+  }
+  if (!usedUp) {
+    if (tap.kind == TapKind::Produce && tap.refreshBar) RefreshSelectItemInfo();
+    return;
+  }
+  RemoveCell(d);
+  // A fed producer leaves without the board's item event.
+  if (map && tap.usedUp != UsedUpRule::SwallowF) map->AddOrRemoveItemData();
+  const C category = d->Category();
+  if (tap.usedUp == UsedUpRule::Finite && category != C::wake) {
+    V->ShowItemDeadEffect();
+    Play(&AudioClipSO::Break_Initial);
+  } else {
+    Unspawn(V);
+  }
+  EndUsedItem(d);
 }
 
 bool MergeController::SpawnRandomItem_ByContainer(MergeItem* V, const std::function<void()>& consume, bool locked) {
@@ -352,7 +308,6 @@ bool MergeController::SpawnRandomItem_ByContainer(MergeItem* V, const std::funct
   if (consume) consume();
   if (def.NeedEnergy) SpendEnergy(1);
   ++produceNum;
-  SaveBoard();
   return true;
 }
 
@@ -368,7 +323,7 @@ void MergeController::SpendEnergy(int32_t count) {
   std::string reason = reg.CurrentLevelType == MergeLevelType::mainLine
                            ? "Lv" + std::to_string(BoardServices::CurLevelIndex())
                            : std::string(MergeLevelTypeName(reg.CurrentLevelType));
-  Currencies::Spend(CurrencyID::Energy, count, reason);
+  Currencies::Pay(CurrencyID::Energy, count, reason);
 }
 
 void MergeController::UseTimeBooster() {

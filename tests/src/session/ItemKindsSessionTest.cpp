@@ -271,6 +271,59 @@ TEST_F(ItemKindsSession, FeedersEatWhatTheyAskForAndThenProduce) {
   EXPECT_EQ(after.size(), placed_.size() - 7 - 2 + 3 + 4 + 4);
 }
 
+// The centre of a board cell in the 1080x1920 frame of the main board, and a point of the bottom
+// store's strip and of its first cell, for the drags that leave the board or start from the strip.
+std::string Pixel(Cell c) {
+  return std::to_string(144 + 132 * (c.first - 1)) + " " + std::to_string(520 + 132 * (c.second - 1));
+}
+const char* const kStoreStrip = "590 1825";
+const char* const kFirstStoreCell = "336 1824";
+
+int Stored(const std::map<std::string, std::string>& store, const std::string& key) {
+  return store.count(key) ? std::stoi(store.at(key)) : -1;
+}
+
+// Selling, unlocking, a producer's tap and a drop from the bottom storage, each played by taps and
+// drags, are in the saved profile when the game ends: the board and the wallet together.
+TEST_F(ItemKindsSession, ASaleAnUnlockAProducerTapAndAStorageDropAreSavedAsPlayed) {
+  Start({"Blender_4"});
+  const auto before = ReadStore(profile() + "/native.db");
+  const std::vector<Cell> cookies = FreeCells(placed_, "Desserts_1");
+  ASSERT_EQ(cookies.size(), 2u);
+  const Cell kept = cookies[0], stored = cookies[1], blender = Placed("Blender_4");
+  ASSERT_TRUE(placed_.at({1, 1}).value("lock", false));
+  ASSERT_TRUE(placed_.at({1, 2}).value("box", false));
+  std::string script;
+  // A cookie goes into the storage and comes back onto its twin: a cupcake.
+  script += "drag " + Pixel(stored) + " " + kStoreStrip + " 0.6\nwait 1.5\n";
+  script += "drag " + std::string(kFirstStoreCell) + " " + Pixel(kept) + " 0.6\nwait 1.5\n";
+  // The cupcake is wanted by an order: the sale asks, and is confirmed.
+  script += Taps(kept, 1) + "tapobject btn_Sell\nwait 1\ntapobject Btn_FixSell\nwait 1\n";
+  // The locked flower is bought free; the box beside it opens.
+  script += Taps({1, 1}, 1) + "tapobject btn_Unlock\nwait 1\n";
+  // The blender's first tap selects it, the second makes one item for one energy.
+  script += Taps(blender, 2);
+  ASSERT_EQ(Play(script, "2024-03-14T12:01:00Z"), 0);
+
+  const auto after = ReadStore(profile() + "/native.db");
+  const Board board = ReadBoard(profile());
+  EXPECT_EQ(after.count("LevelStoreData_MergeMapConfig"), 0u) << "the storage is empty again";
+  EXPECT_EQ(board.count(stored), 0u);
+  EXPECT_EQ(board.count(kept), 0u) << "the cupcake made from the storage was sold";
+  EXPECT_EQ(Stored(after, "Currency_Coins"), Stored(before, "Currency_Coins") + 2) << "a cupcake sells for 2";
+  EXPECT_FALSE(board.at({1, 1}).value("lock", false));
+  EXPECT_FALSE(board.at({1, 2}).value("box", false)) << "the box beside the unlocked flower opened";
+  EXPECT_EQ(Stored(after, "Currency_Gems"), Stored(before, "Currency_Gems") - 9) << "the flower's unlock price";
+  EXPECT_EQ(Stored(after, "Currency_Energy"), Stored(before, "Currency_Energy") - 1);
+  // The board lost two cookies and the cupcake's cell and gained the blender's output.
+  EXPECT_EQ(board.size(), placed_.size() - 2 + 1);
+  auto charges = [](const json& rec) {
+    return std::to_string(rec.value("remainUse", 0)) + "/" + std::to_string(rec.value("remainTotal", 0));
+  };
+  ASSERT_EQ(board.count(blender), 1u);
+  EXPECT_NE(charges(board.at(blender)), charges(placed_.at(blender))) << "the output was counted on the blender";
+}
+
 // A player hands in the first order: the banner shows the order's character, and the log stays clean.
 TEST_F(ItemKindsSession, DeliveringAnOrderLogsNoWarning) {
   Start({});

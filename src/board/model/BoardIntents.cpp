@@ -1,0 +1,300 @@
+// The rules of selling, unlocking, a tap on the selected item and a drop from the storage, and the
+// one place each is applied and saved.
+#include "board/model/BoardIntents.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/model/BoardServices.h"
+#include "board/model/MergeItemData.h"
+#include "board/model/MergeItemDefinition.h"
+#include "board/model/MergeMapData.h"
+#include "board/model/RewardBoxManager.h"
+#include "core/MergeRewardItem.h"
+
+using C = MergeItemCategoryType;
+
+namespace {
+bool StandsOn(const MergeMapData& map, const std::shared_ptr<MergeItemData>& record) {
+  auto it = map.itemDataDict.find(record->GridPos);
+  return it != map.itemDataDict.end() && it->second == record;
+}
+}  // namespace
+
+// --- selling -------------------------------------------------------------------------------------
+
+SellDecision DecideSell(const MergeItemData* selected, bool orderMarked, bool confirmed) {
+  SellDecision out;
+  if (!selected) return out;
+  out.cell = selected->GridPos;
+  if (!selected->Definition) {
+    // The confirmation sells only what it showed; a stale record is cleared from the bar alone.
+    if (!confirmed) out.kind = SellKind::ClearStale;
+    return out;
+  }
+  out.coins = selected->Definition->SellValue;
+  const bool rare = selected->Definition->RarityType > ItemRarityType::Simple;
+  out.kind = !confirmed && (orderMarked || rare) ? SellKind::Confirm : SellKind::Sell;
+  return out;
+}
+
+UndoSaleDecision DecideUndoSale(const MergeMapData& map, const MergeItemData* sold, int32_t coinsHeld,
+                                const std::function<std::optional<Vector2Int>(Vector2Int)>& nearestFree) {
+  UndoSaleDecision out;
+  if (!sold) return out;
+  out.kind = UndoSaleKind::Forget;
+  if (!sold->Definition) return out;
+  out.coins = sold->Definition->SellValue;
+  if (coinsHeld < out.coins) {
+    out.kind = UndoSaleKind::NotEnoughCoins;
+    return out;
+  }
+  // The sold item's cell may have been filled since: that item stays, and the sold one comes back to
+  // the nearest free cell, or to the reward box when the board is full.
+  auto it = map.itemDataDict.find(sold->GridPos);
+  const bool filled = it != map.itemDataDict.end() && it->second;
+  std::optional<Vector2Int> cell = sold->GridPos;
+  if (filled) cell = nearestFree ? nearestFree(sold->GridPos) : std::nullopt;
+  out.kind = cell ? UndoSaleKind::ToCell : UndoSaleKind::ToRewardBox;
+  if (cell) out.cell = *cell;
+  return out;
+}
+
+// --- unlocking -----------------------------------------------------------------------------------
+
+int32_t NeedlePrice(int32_t bubbleUnlockCost) {
+  int32_t p = static_cast<int32_t>(std::ceil(bubbleUnlockCost / 5.0));
+  return std::max(p, 1);
+}
+
+UnlockDecision DecideUnlock(const MergeItemData* selected, UnlockPay pay, int32_t held, bool adOffered,
+                            MergeLevelType board, int32_t levelIndex) {
+  UnlockDecision out;
+  if (!selected || !selected->Definition) return out;
+  const MergeItemDefinition& def = *selected->Definition;
+  if (pay == UnlockPay::Gems) {
+    if (selected->IsInBubble)
+      out.price = def.BubbleUnlockCost;
+    else if (selected->IsLocked)
+      out.price = def.UnLockCost;
+    else
+      return out;
+    out.currency = CurrencyID::Gems;
+    out.reason = "unlock";
+    if (selected->IsInBubble && !selected->BubbleGO)
+      out.kind = UnlockKind::NoBubbleView;
+    else if (out.price > 0 && held < out.price)
+      out.kind = UnlockKind::NotEnough;
+    else
+      out.kind = selected->IsInBubble ? UnlockKind::PopBubble : UnlockKind::OpenPack;
+    return out;
+  }
+  if (!selected->IsInBubble) return out;
+  out.currency = CurrencyID::Needle;
+  out.price = NeedlePrice(def.BubbleUnlockCost);
+  out.reason = board == MergeLevelType::mainLine ? "Lv" + std::to_string(levelIndex) : MergeLevelTypeName(board);
+  if (held >= out.price)
+    out.kind = selected->BubbleGO ? UnlockKind::PopBubble : UnlockKind::NoBubbleView;
+  else
+    out.kind = adOffered ? UnlockKind::WatchAd : UnlockKind::NoAd;
+  return out;
+}
+
+ClearCooldownDecision DecideClearCooldown(const MergeItemData* selected, int32_t price, int32_t gemsHeld) {
+  ClearCooldownDecision out;
+  if (!selected) return out;
+  out.price = price;
+  out.kind = gemsHeld < price ? ClearCooldownKind::NotEnough : ClearCooldownKind::Clear;
+  return out;
+}
+
+// --- a tap on the selected item ------------------------------------------------------------------
+
+TapDecision DecideTap(const MergeItemData* tapped, bool hasView) {
+  TapDecision out;
+  if (!tapped || !tapped->Definition || !hasView) return out;
+  out.kind = TapKind::Eliminate;
+  if (!tapped->IsFree()) return out;
+  const bool canProduce = tapped->CanSpawnItem_ByContainer();
+  auto produce = [&](ProduceStep step, UsedUpRule usedUp, bool refresh) {
+    out.kind = TapKind::Produce;
+    out.step = step;
+    out.usedUp = usedUp;
+    out.refreshBar = refresh;
+  };
+  switch (tapped->Category()) {
+    case C::container:
+      if (canProduce) produce(ProduceStep::Infinite, UsedUpRule::None, true);
+      break;
+    case C::consumable:
+      out.kind = TapKind::Collect;
+      break;
+    case C::finiteContainer:
+    case C::wake:
+    case C::taskBox:
+      if (canProduce) produce(ProduceStep::Finite, UsedUpRule::Finite, false);
+      // Used up or not, a spent one leaves even when this tap made nothing.
+      out.usedUp = UsedUpRule::Finite;
+      break;
+    case C::boxed:
+      if (canProduce) produce(ProduceStep::Boxed, UsedUpRule::Boxed, true);
+      out.lockedOutput = canProduce;
+      break;
+    case C::dualSkills:
+      if (tapped->chargeRemainUseTimes > 0 || tapped->totalChargedCount >= 1)
+        produce(ProduceStep::Infinite, UsedUpRule::None, true);
+      break;
+    case C::modelSwitch:
+      if (canProduce) produce(ProduceStep::ModelSwitch, UsedUpRule::ModelSwitch, false);
+      break;
+    case C::booster:
+      out.kind = TapKind::StartBooster;
+      break;
+    case C::timeBoster:
+      out.kind = TapKind::UseTimeBooster;
+      break;
+    case C::swallowC:
+      if (canProduce) produce(ProduceStep::SwallowC, UsedUpRule::None, true);
+      break;
+    case C::swallowF:
+      if (canProduce) produce(ProduceStep::Finite, UsedUpRule::SwallowF, false);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+// --- a drop from the bottom storage --------------------------------------------------------------
+
+StoreDropDecision DecideStoreDrop(const MergeMapData& map, const MergeItemData& stored, Vector2Int to) {
+  StoreDropDecision out;
+  out.to = to;
+  if (!map.gridDataDict.count(to)) return out;
+  auto it = map.itemDataDict.find(to);
+  if (it == map.itemDataDict.end() || !it->second) {
+    out.kind = StoreDropKind::Place;
+    return out;
+  }
+  const MergeItemData& target = *it->second;
+  out.targetLocked = target.IsLocked;
+  if (target.IsInBox) return out;
+  if (stored.PrefabName == target.PrefabName && stored.CanMerge() && target.CanMerge())
+    out.kind = StoreDropKind::Merge;
+  else if (!target.IsLocked)
+    out.kind = StoreDropKind::Swap;
+  return out;
+}
+
+// --- names ---------------------------------------------------------------------------------------
+
+const char* SellKindName(SellKind kind) {
+  static const char* const names[] = {"ignore", "clear stale", "confirm", "sell"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* UndoSaleKindName(UndoSaleKind kind) {
+  static const char* const names[] = {"ignore", "forget", "not enough coins", "to cell", "to reward box"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* UnlockKindName(UnlockKind kind) {
+  static const char* const names[] = {"ignore", "no bubble view", "not enough", "watch ad",
+                                      "no ad",  "pop bubble",     "open pack"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* TapKindName(TapKind kind) {
+  static const char* const names[] = {"ignore", "eliminate", "produce", "collect", "start booster", "time booster"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* StoreDropKindName(StoreDropKind kind) {
+  static const char* const names[] = {"return to slot", "place", "merge", "swap"};
+  return names[static_cast<size_t>(kind)];
+}
+
+// --- applying ------------------------------------------------------------------------------------
+
+void SaveCurrentBoard() {
+  if (MergeMapData* map = MergeLevelManager::Instance().CurrentMapData) {
+    map->SaveLevelData();
+    map->SaveLevelStorePackData();
+    map->SaveLevelTopStorePackData();
+    map->SaveBubbleData();
+  }
+}
+
+bool BoardIntents::ApplySale(MergeMapData& map, const std::shared_ptr<MergeItemData>& sold, const SellDecision& sale,
+                             const std::function<void()>& takeOffView) {
+  if (!sold || (sale.kind != SellKind::Sell && sale.kind != SellKind::ClearStale)) return false;
+  if (sale.kind == SellKind::Sell && takeOffView) {
+    takeOffView();
+  } else {
+    // Only the record standing on that cell is taken off; a stale selection removes nothing else.
+    if (StandsOn(map, sold)) map.ChangeItemData(sold->GridPos, nullptr);
+    map.AddOrRemoveItemData();
+  }
+  if (sale.kind == SellKind::Sell) Currencies::Add(CurrencyID::Coins, sale.coins, "sell", true);
+  SaveCurrentBoard();
+  return true;
+}
+
+SpendRefusal BoardIntents::ApplyUndoSale(MergeMapData& map, const std::shared_ptr<MergeItemData>& sold,
+                                         const UndoSaleDecision& undo, const std::function<void()>& showBack) {
+  if (!sold) return SpendRefusal::NothingToPay;
+  if (undo.kind == UndoSaleKind::NotEnoughCoins) {
+    Currencies::NotEnoughCoinsOrGems(CurrencyID::Coins);
+    return SpendRefusal::NotEnough;
+  }
+  if (undo.kind != UndoSaleKind::ToCell && undo.kind != UndoSaleKind::ToRewardBox) return SpendRefusal::NothingToPay;
+  // The sale is undone only when the coins come back; a refused payment leaves it as it was.
+  if (SpendRefusal refused = Currencies::Pay(CurrencyID::Coins, undo.coins, "revoke"); refused != SpendRefusal::None)
+    return refused;
+  if (undo.kind == UndoSaleKind::ToRewardBox) {
+    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
+                                               MergeRewardItem(sold->PrefabName, 1), true);
+    SaveCurrentBoard();
+    return SpendRefusal::None;
+  }
+  sold->SetData_GridPos(undo.cell);
+  if (showBack) showBack();
+  map.ChangeItemData(undo.cell, sold);
+  SaveCurrentBoard();
+  map.AddOrRemoveItemData();
+  return SpendRefusal::None;
+}
+
+SpendRefusal BoardIntents::ApplyUnlock(MergeMapData& map, MergeItemData& record, const UnlockDecision& unlock,
+                                       const std::function<void()>& openAround) {
+  if (unlock.kind == UnlockKind::NotEnough) {
+    Currencies::NotEnoughCoinsOrGems(unlock.currency);
+    return SpendRefusal::NotEnough;
+  }
+  if (unlock.kind != UnlockKind::PopBubble && unlock.kind != UnlockKind::OpenPack) return SpendRefusal::NothingToPay;
+  if (unlock.price > 0)
+    if (SpendRefusal refused = Currencies::Pay(unlock.currency, unlock.price, unlock.reason);
+        refused != SpendRefusal::None)
+      return refused;
+  if (unlock.kind == UnlockKind::PopBubble) {
+    record.SetData_OpenBubble();
+    BoardServices::UpdateAchievement(7, 1);
+  } else {
+    record.SetData_OpenPack();
+    if (openAround) openAround();
+  }
+  SaveCurrentBoard();
+  map.AddOrRemoveItemData();
+  return SpendRefusal::None;
+}
+
+SpendRefusal BoardIntents::ApplyClearCooldown(MergeItemData& record, const ClearCooldownDecision& clear) {
+  if (clear.kind == ClearCooldownKind::NotEnough) {
+    Currencies::NotEnoughCoinsOrGems(CurrencyID::Gems);
+    return SpendRefusal::NotEnough;
+  }
+  if (clear.kind != ClearCooldownKind::Clear) return SpendRefusal::NothingToPay;
+  if (clear.price > 0)
+    if (SpendRefusal refused = Currencies::Pay(CurrencyID::Gems, clear.price, "unlock"); refused != SpendRefusal::None)
+      return refused;
+  record.ClearCD();
+  BoardServices::UpdateAchievement(8, 1);
+  SaveCurrentBoard();
+  return SpendRefusal::None;
+}

@@ -1,0 +1,171 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/model/DropOutcome.h"
+#include "board/model/MergeLevelManager.h"
+#include "core/GridPos.h"
+#include "game/Currencies.h"
+#include "game/CurrencyID.h"
+
+class MergeItemData;
+class MergeMapData;
+
+// What the player's other board actions do: selling and its undo, unlocking, clearing a cool-down,
+// a tap on the selected item and a drop from the bottom storage. Each is decided from the board
+// data and the wallet alone, changing nothing, so the rules read as tables; one apply moves the
+// money through `Currencies::Pay`, changes the records and saves the board in the same frame, and
+// the views only show what was applied.
+
+// --- selling -------------------------------------------------------------------------------------
+
+enum class SellKind : uint8_t {
+  Ignore,      // nothing selected
+  ClearStale,  // the item is gone from the catalogue: its cell is cleared, nothing is paid
+  Confirm,     // needed by an order or rarer than plain: the confirmation asks first
+  Sell,        // sold now for `coins`
+};
+
+struct SellDecision {
+  SellKind kind = SellKind::Ignore;
+  Vector2Int cell;
+  int32_t coins = 0;
+};
+
+// `orderMarked`: the item's view shows an order or daily-task mark; `confirmed`: the confirmation
+// already asked.
+SellDecision DecideSell(const MergeItemData* selected, bool orderMarked, bool confirmed);
+
+enum class UndoSaleKind : uint8_t {
+  Ignore,          // no sale to undo
+  Forget,          // the sold item is gone from the catalogue: the undo is dropped
+  NotEnoughCoins,  // the coins were spent since: the sale stays
+  ToCell,          // back on `cell`: its own when still free, else the nearest free one
+  ToRewardBox,     // the board is full: into the reward box
+};
+
+struct UndoSaleDecision {
+  UndoSaleKind kind = UndoSaleKind::Ignore;
+  Vector2Int cell;
+  int32_t coins = 0;
+};
+
+// `nearestFree` finds the free cell nearest to a cell, or none on a full board.
+UndoSaleDecision DecideUndoSale(const MergeMapData& map, const MergeItemData* sold, int32_t coinsHeld,
+                                const std::function<std::optional<Vector2Int>(Vector2Int)>& nearestFree);
+
+// --- unlocking -----------------------------------------------------------------------------------
+
+enum class UnlockPay : uint8_t { Gems, Needles };
+
+enum class UnlockKind : uint8_t {
+  Ignore,        // nothing to unlock with this currency
+  NoBubbleView,  // a bubble pops through its view; without one nothing would be given for the price
+  NotEnough,     // the wallet does not cover the price
+  WatchAd,       // too few needles, and an advert gives one
+  NoAd,          // too few needles and no advert
+  PopBubble,
+  OpenPack,  // a locked item opens
+};
+
+struct UnlockDecision {
+  UnlockKind kind = UnlockKind::Ignore;
+  CurrencyID currency = CurrencyID::NONE;
+  int32_t price = 0;
+  std::string reason;
+};
+
+// A bubble costs a fifth of its gem price in needles, rounded up, at least one.
+int32_t NeedlePrice(int32_t bubbleUnlockCost);
+
+// `held` is what the wallet holds of the paying currency; `adOffered` that the needle advert is on
+// offer; `board` and `levelIndex` name the spend.
+UnlockDecision DecideUnlock(const MergeItemData* selected, UnlockPay pay, int32_t held, bool adOffered,
+                            MergeLevelType board, int32_t levelIndex);
+
+enum class ClearCooldownKind : uint8_t { Ignore, NotEnough, Clear };
+
+struct ClearCooldownDecision {
+  ClearCooldownKind kind = ClearCooldownKind::Ignore;
+  int32_t price = 0;
+};
+
+ClearCooldownDecision DecideClearCooldown(const MergeItemData* selected, int32_t price, int32_t gemsHeld);
+
+// --- a tap on the selected item ------------------------------------------------------------------
+
+enum class TapKind : uint8_t {
+  Ignore,          // no record, definition or view
+  Eliminate,       // a tap that does nothing but its sound
+  Produce,         // one output, by `step`
+  Collect,         // a pickup: its reward, and it leaves
+  StartBooster,    // a booster starts
+  UseTimeBooster,  // every free item's cool-down is shortened and the booster leaves
+};
+
+// Which count of the producer one output takes.
+enum class ProduceStep : uint8_t { Infinite, Finite, Boxed, ModelSwitch, SwallowC };
+
+// How the tap finds the producer used up afterwards (`None`: it never is).
+enum class UsedUpRule : uint8_t { None, Finite, Boxed, ModelSwitch, SwallowF };
+
+struct TapDecision {
+  TapKind kind = TapKind::Ignore;
+  ProduceStep step = ProduceStep::Infinite;
+  bool lockedOutput = false;
+  UsedUpRule usedUp = UsedUpRule::None;
+  // The item bar is redrawn after the output while the producer stays.
+  bool refreshBar = false;
+};
+
+TapDecision DecideTap(const MergeItemData* tapped, bool hasView);
+
+// --- a drop from the bottom storage --------------------------------------------------------------
+
+enum class StoreDropKind : uint8_t {
+  ReturnToSlot,  // off the board, onto a boxed item, or onto a locked item of another kind
+  Place,         // onto an empty cell
+  Merge,         // onto its twin, locked or not
+  Swap,          // onto another free item: that one goes into the storage in its place
+};
+
+struct StoreDropDecision {
+  StoreDropKind kind = StoreDropKind::ReturnToSlot;
+  Vector2Int to;
+  bool targetLocked = false;
+};
+
+StoreDropDecision DecideStoreDrop(const MergeMapData& map, const MergeItemData& stored, Vector2Int to);
+
+const char* SellKindName(SellKind kind);
+const char* UndoSaleKindName(UndoSaleKind kind);
+const char* UnlockKindName(UnlockKind kind);
+const char* TapKindName(TapKind kind);
+const char* StoreDropKindName(StoreDropKind kind);
+
+// --- applying ------------------------------------------------------------------------------------
+
+// The board in play's cells, storage, top storage and bubbles, saved in this frame: the one save
+// every board action ends with.
+void SaveCurrentBoard();
+
+// Each apply returns why the money was refused (`None` when applied), moves nothing on a refusal and
+// saves the board before it returns. `map` is the board in play.
+struct BoardIntents {
+  // The record leaves its cell (through `takeOffView`, which also returns its view, when given) and the
+  // coins are credited.
+  static bool ApplySale(MergeMapData& map, const std::shared_ptr<MergeItemData>& sold, const SellDecision& sale,
+                        const std::function<void()>& takeOffView);
+  // The coins are paid back; the record returns to the decided cell (`showBack` gives it a view
+  // first) or to the reward box.
+  static SpendRefusal ApplyUndoSale(MergeMapData& map, const std::shared_ptr<MergeItemData>& sold,
+                                    const UndoSaleDecision& undo, const std::function<void()>& showBack);
+  // The price is paid and the bubble pops or the lock opens; `openAround` opens the boxes next to an
+  // opened lock before the save.
+  static SpendRefusal ApplyUnlock(MergeMapData& map, MergeItemData& record, const UnlockDecision& unlock,
+                                  const std::function<void()>& openAround);
+  static SpendRefusal ApplyClearCooldown(MergeItemData& record, const ClearCooldownDecision& clear);
+};

@@ -1,0 +1,381 @@
+// The board's other intents on the board data and the wallet alone: what selling, undoing a sale,
+// unlocking, a tap on the selected item and a drop from the storage would do; that asking changes
+// nothing; and that an apply either pays, changes and saves in one step or, refused, moves nothing.
+#include <optional>
+
+#include "BoardTestSupport.h"
+#include "board/model/BoardIntents.h"
+#include "board/model/RewardBoxManager.h"
+#include "game/Currencies.h"
+#include "sdk/SaveUtils.h"
+
+namespace kastel::test {
+namespace {
+
+class BoardIntentsTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    LoadCatalogue(R"({
+      "1":{"PrefabName":"A_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x","Can Merge":"x",)"
+                  R"("Default Output":"A_2","Key - Chain":"C/A"},
+      "2":{"PrefabName":"A_2","Level":2,"Categories":"simple","Can Select":"x","Can Move":"x","Key - Chain":"C/A"},
+      "3":{"PrefabName":"B_1","Level":1,"Categories":"simple","Can Select":"x","Can Move":"x"},
+      "10":{"PrefabName":"Pot","Categories":"container","CreateCount":3,"LoopTime":2,"LoopCD":100},
+      "11":{"PrefabName":"Chest","Categories":"finiteContainer","CreateCount":2,"LoopTime":1},
+      "12":{"PrefabName":"Shut","Categories":"finiteContainer","BoxOpenTime":60,"CreateCount":2,"LoopTime":1},
+      "13":{"PrefabName":"Sleepy","Categories":"wake","CreateCount":2,"LoopTime":1,"LoopCD":30},
+      "14":{"PrefabName":"Crate","Categories":"boxed","CreateCount":2,"LoopTime":1,"LoopCD":30},
+      "15":{"PrefabName":"Switch","Categories":"modelSwitch","Pond":"A;B","CreateCount":"2;3","Parameters":50},
+      "16":{"PrefabName":"Dual","Categories":"dualSkills","CreateCount":2,"LoopTime":1,"LoopCD":30},
+      "17":{"PrefabName":"Coin","Categories":"consumable"},
+      "18":{"PrefabName":"Boost","Categories":"booster"},
+      "19":{"PrefabName":"Clock","Categories":"timeBoster"},
+      "20":{"PrefabName":"EatC","Categories":"swallowC","EatenProps":"A_1,1","Pond":"A_2","CreateCount":1,)"
+                  R"("LoopTime":1},
+      "21":{"PrefabName":"EatF","Categories":"swallowF","EatenProps":"A_1,1","Pond":"A_2","CreateCount":1,)"
+                  R"("LoopTime":1},
+      "22":{"PrefabName":"Star","Categories":"universal","Can Select":"x","Can Move":"x"}
+    })");
+    map = PlayBoard();
+    Currencies::Init();
+  }
+
+  std::shared_ptr<MergeItemData> Put(const std::string& name, Vector2Int cell) {
+    auto r = Item(name, cell);
+    if (!r->Definition) r->PrefabName = name;  // a record the catalogue no longer knows
+    map->itemDataDict[cell] = r;
+    return r;
+  }
+  // A producer as a layout would place it: full of charges.
+  std::shared_ptr<MergeItemData> Full(const std::string& name, Vector2Int cell) {
+    auto r = Put(name, cell);
+    r->totalChargedCount = Def(name)->TotalChargeCount;
+    return r;
+  }
+  std::string Snapshot() const {
+    std::string out;
+    for (auto& [cell, r] : map->itemDataDict) {
+      out += cell.ToString() + "=";
+      MergeItemData::AppendJson(r.get(), out);
+      out += "\n";
+    }
+    return out;
+  }
+  std::string SavedBoard() const { return SaveUtils::GetString(MergeMapData::LevelDataKey(map->LevelName), ""); }
+
+  MergeMapData* map = nullptr;
+};
+
+TEST_F(BoardIntentsTest, SellAsATable) {
+  struct Case {
+    const char* what;
+    const char* item;  // none: nothing selected
+    int32_t rarity;
+    bool marked, confirmed;
+    SellKind kind;
+    int32_t coins;
+  };
+  const Case cases[] = {
+      {"nothing selected", nullptr, 0, false, false, SellKind::Ignore, 0},
+      {"a plain item sells at once", "A_1", 0, false, false, SellKind::Sell, 3},
+      {"an order's item asks first", "A_1", 0, true, false, SellKind::Confirm, 3},
+      {"a rare item asks first", "A_1", 2, false, false, SellKind::Confirm, 3},
+      {"confirmed, a rare one sells", "A_1", 2, true, true, SellKind::Sell, 3},
+      {"a stale record is cleared", "Gone", 0, false, false, SellKind::ClearStale, 0},
+      {"a stale record the popup showed is not", "Gone", 0, false, true, SellKind::Ignore, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    std::shared_ptr<MergeItemData> r;
+    if (c.item) {
+      r = Put(c.item, {2, 2});
+      if (r->Definition) {
+        r->Definition->SellValue = 3;
+        r->Definition->RarityType = static_cast<ItemRarityType>(c.rarity);
+      }
+    }
+    const std::string before = Snapshot();
+    const SellDecision sale = DecideSell(r.get(), c.marked, c.confirmed);
+    EXPECT_STREQ(SellKindName(sale.kind), SellKindName(c.kind));
+    EXPECT_EQ(sale.coins, c.coins);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  Def("A_1")->RarityType = ItemRarityType::Simple;
+}
+
+TEST_F(BoardIntentsTest, UndoSaleAsATable) {
+  struct Case {
+    const char* what;
+    bool stale, cellTaken, boardFull;
+    int32_t coins;
+    UndoSaleKind kind;
+    Vector2Int cell;
+  };
+  const Vector2Int own{3, 3}, near{2, 2};
+  const Case cases[] = {
+      {"back to its own cell", false, false, false, 10, UndoSaleKind::ToCell, own},
+      {"its cell taken: the nearest free one", false, true, false, 10, UndoSaleKind::ToCell, near},
+      {"its cell taken, board full: the reward box", false, true, true, 10, UndoSaleKind::ToRewardBox, {}},
+      {"the coins were spent", false, false, false, 2, UndoSaleKind::NotEnoughCoins, {}},
+      {"a stale record is forgotten", true, false, false, 10, UndoSaleKind::Forget, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    auto sold = Item(c.stale ? "Gone" : "A_1", own);
+    if (sold->Definition) sold->Definition->SellValue = 3;
+    if (c.cellTaken) Put("B_1", own);
+    auto nearest = [&](Vector2Int) -> std::optional<Vector2Int> {
+      if (c.boardFull) return std::nullopt;
+      return near;
+    };
+    const std::string before = Snapshot();
+    const UndoSaleDecision undo = DecideUndoSale(*map, sold.get(), c.coins, nearest);
+    EXPECT_STREQ(UndoSaleKindName(undo.kind), UndoSaleKindName(c.kind));
+    if (c.kind == UndoSaleKind::ToCell) EXPECT_EQ(undo.cell.ToString(), c.cell.ToString());
+    EXPECT_EQ(Snapshot(), before);
+  }
+  EXPECT_EQ(DecideUndoSale(*map, nullptr, 10, nullptr).kind, UndoSaleKind::Ignore);
+}
+
+TEST_F(BoardIntentsTest, UnlockAsATable) {
+  enum State : uint8_t { free, locked, bubble, bubbleNoView };
+  struct Case {
+    const char* what;
+    State state;
+    UnlockPay pay;
+    int32_t held;
+    bool ad;
+    MergeLevelType board;
+    UnlockKind kind;
+    int32_t price;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a free item has nothing to unlock", free, UnlockPay::Gems, 100, false, MergeLevelType::mainLine,
+       UnlockKind::Ignore, 0, ""},
+      {"a lock for gems", locked, UnlockPay::Gems, 30, false, MergeLevelType::mainLine, UnlockKind::OpenPack, 30,
+       "unlock"},
+      {"a lock without the gems", locked, UnlockPay::Gems, 29, false, MergeLevelType::mainLine, UnlockKind::NotEnough,
+       30, "unlock"},
+      {"a bubble for gems", bubble, UnlockPay::Gems, 12, false, MergeLevelType::mainLine, UnlockKind::PopBubble, 12,
+       "unlock"},
+      {"a bubble without its view", bubbleNoView, UnlockPay::Gems, 100, false, MergeLevelType::mainLine,
+       UnlockKind::NoBubbleView, 12, "unlock"},
+      {"a bubble for needles on the main board", bubble, UnlockPay::Needles, 3, false, MergeLevelType::mainLine,
+       UnlockKind::PopBubble, 3, "Lv4"},
+      {"a bubble for needles on a side board", bubble, UnlockPay::Needles, 3, false, MergeLevelType::halloween,
+       UnlockKind::PopBubble, 3, "halloween"},
+      {"too few needles, an advert", bubble, UnlockPay::Needles, 2, true, MergeLevelType::mainLine, UnlockKind::WatchAd,
+       3, "Lv4"},
+      {"too few needles, no advert", bubble, UnlockPay::Needles, 2, false, MergeLevelType::mainLine, UnlockKind::NoAd,
+       3, "Lv4"},
+      {"needles open no lock", locked, UnlockPay::Needles, 100, false, MergeLevelType::mainLine, UnlockKind::Ignore, 0,
+       ""},
+      {"needles, a bubble without its view", bubbleNoView, UnlockPay::Needles, 3, false, MergeLevelType::mainLine,
+       UnlockKind::NoBubbleView, 3, "Lv4"},
+  };
+  Def("A_2")->UnLockCost = 30;
+  Def("A_2")->BubbleUnlockCost = 12;
+  // A stand-in bubble view: the decision only asks whether one exists.
+  auto* view = engine::GameObject::Create("bubble")->AddComponent<BubbleItemBase>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    auto r = Put("A_2", {4, 4});
+    r->IsLocked = c.state == locked;
+    r->IsInBubble = c.state == bubble || c.state == bubbleNoView;
+    if (c.state == bubble) r->SetData_BubbleGO(view);
+    const std::string before = Snapshot();
+    const UnlockDecision unlock = DecideUnlock(r.get(), c.pay, c.held, c.ad, c.board, 4);
+    EXPECT_STREQ(UnlockKindName(unlock.kind), UnlockKindName(c.kind));
+    EXPECT_EQ(unlock.price, c.price);
+    EXPECT_EQ(unlock.reason, c.reason);
+    if (c.kind != UnlockKind::Ignore)
+      EXPECT_EQ(unlock.currency, c.pay == UnlockPay::Gems ? CurrencyID::Gems : CurrencyID::Needle);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // A free bubble (no gem price) still costs a needle.
+  Def("A_2")->BubbleUnlockCost = 0;
+  auto r = Put("A_2", {4, 4});
+  r->IsInBubble = true;
+  EXPECT_EQ(DecideUnlock(r.get(), UnlockPay::Needles, 0, false, MergeLevelType::mainLine, 1).price, 1);
+}
+
+TEST_F(BoardIntentsTest, TapOnTheSelectedItemAsATable) {
+  struct Case {
+    const char* item;
+    const char* state;  // "", "locked", "spent" (no charge left), "shut" (box not opened), "asleep"
+    TapKind kind;
+    ProduceStep step;
+    UsedUpRule usedUp;
+    bool locked, refresh;
+  };
+  using K = TapKind;
+  using S = ProduceStep;
+  using U = UsedUpRule;
+  const Case cases[] = {
+      {"Pot", "", K::Produce, S::Infinite, U::None, false, true},
+      {"Pot", "spent", K::Eliminate, S::Infinite, U::None, false, false},
+      {"Pot", "locked", K::Eliminate, S::Infinite, U::None, false, false},
+      {"Chest", "", K::Produce, S::Finite, U::Finite, false, false},
+      {"Chest", "spent", K::Eliminate, S::Infinite, U::Finite, false, false},
+      {"Shut", "shut", K::Eliminate, S::Infinite, U::Finite, false, false},
+      {"Sleepy", "", K::Produce, S::Finite, U::Finite, false, false},
+      {"Sleepy", "asleep", K::Eliminate, S::Infinite, U::Finite, false, false},
+      {"Crate", "", K::Produce, S::Boxed, U::Boxed, true, true},
+      {"Crate", "spent", K::Eliminate, S::Infinite, U::None, false, false},
+      {"Switch", "", K::Produce, S::ModelSwitch, U::ModelSwitch, false, false},
+      {"Dual", "", K::Produce, S::Infinite, U::None, false, true},
+      {"Dual", "spent", K::Eliminate, S::Infinite, U::None, false, false},
+      {"Coin", "", K::Collect, S::Infinite, U::None, false, false},
+      {"Boost", "", K::StartBooster, S::Infinite, U::None, false, false},
+      {"Clock", "", K::UseTimeBooster, S::Infinite, U::None, false, false},
+      {"EatC", "", K::Produce, S::SwallowC, U::None, false, true},
+      {"EatC", "hungry", K::Eliminate, S::Infinite, U::None, false, false},
+      {"EatF", "", K::Produce, S::Finite, U::SwallowF, false, false},
+      {"A_1", "", K::Eliminate, S::Infinite, U::None, false, false},
+      {"Star", "", K::Eliminate, S::Infinite, U::None, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string state = c.state;
+    SCOPED_TRACE(std::string(c.item) + " " + state);
+    map->itemDataDict.clear();
+    auto r = Full(c.item, {3, 3});
+    r->IsLocked = state == "locked";
+    r->canSwallow = state == "hungry";
+    r->ChargeFinishDate = state == "asleep" ? Now().AddSeconds(30) : Now().AddSeconds(-1);
+    if (state == "spent") {
+      r->totalChargedCount = 0;
+      r->chargeRemainUseTimes = 0;
+      r->spawnCount = 99;
+    }
+    const std::string before = Snapshot();
+    const TapDecision tap = DecideTap(r.get(), true);
+    EXPECT_STREQ(TapKindName(tap.kind), TapKindName(c.kind));
+    EXPECT_EQ(tap.step, c.step);
+    EXPECT_EQ(tap.usedUp, c.usedUp);
+    EXPECT_EQ(tap.lockedOutput, c.locked);
+    EXPECT_EQ(tap.refreshBar, c.refresh);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  auto pot = Full("Pot", {3, 3});
+  EXPECT_EQ(DecideTap(pot.get(), false).kind, TapKind::Ignore) << "an item without a view";
+  EXPECT_EQ(DecideTap(nullptr, true).kind, TapKind::Ignore);
+}
+
+TEST_F(BoardIntentsTest, DropFromTheStorageAsATable) {
+  enum Mark : uint8_t { plain, locked, boxed };
+  struct Case {
+    const char* what;
+    const char* target;  // none: an empty cell
+    Mark mark;
+    Vector2Int to;
+    StoreDropKind kind;
+  };
+  const Vector2Int E{4, 4};
+  const Case cases[] = {
+      {"an empty cell", nullptr, plain, E, StoreDropKind::Place},
+      {"off the board", nullptr, plain, {9, 9}, StoreDropKind::ReturnToSlot},
+      {"onto its twin", "A_1", plain, E, StoreDropKind::Merge},
+      {"onto its locked twin", "A_1", locked, E, StoreDropKind::Merge},
+      {"onto its boxed twin", "A_1", boxed, E, StoreDropKind::ReturnToSlot},
+      {"onto another item: they swap", "B_1", plain, E, StoreDropKind::Swap},
+      {"onto another locked item", "B_1", locked, E, StoreDropKind::ReturnToSlot},
+      {"onto another boxed item", "B_1", boxed, E, StoreDropKind::ReturnToSlot},
+      {"onto a twin that does not merge", "A_2", plain, E, StoreDropKind::Swap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    auto stored = Item(c.target && std::string(c.target) == "A_2" ? "A_2" : "A_1", {0, 0});
+    if (c.target) {
+      auto t = Put(c.target, E);
+      t->IsLocked = c.mark == locked;
+      t->IsInBox = c.mark == boxed;
+    }
+    const std::string before = Snapshot();
+    const StoreDropDecision drop = DecideStoreDrop(*map, *stored, c.to);
+    EXPECT_STREQ(StoreDropKindName(drop.kind), StoreDropKindName(c.kind));
+    EXPECT_EQ(drop.targetLocked, c.mark == locked);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// One way money leaves the wallet, and it says why it would not.
+TEST_F(BoardIntentsTest, PayRefusesWithItsReasonAndMovesNothing) {
+  Currencies::SetCurrencyAmount(CurrencyID::Gems, 10, "test");
+  struct Case {
+    CurrencyID currency;
+    int32_t cost;
+    SpendRefusal refusal;
+    int32_t left;
+  };
+  const Case cases[] = {{CurrencyID::Gems, 11, SpendRefusal::NotEnough, 10},
+                        {CurrencyID::Gems, 0, SpendRefusal::NothingToPay, 10},
+                        {CurrencyID::Gems, -5, SpendRefusal::BadAmount, 10},
+                        {CurrencyID::NONE, 1, SpendRefusal::UnknownCurrency, 10},
+                        {CurrencyID::Gems, 10, SpendRefusal::None, 0}};
+  const int32_t saved = SaveUtils::GetInt(Currencies::kGemsKey);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    EXPECT_STREQ(SpendRefusalName(Currencies::Pay(c.currency, c.cost, "test")), SpendRefusalName(c.refusal));
+    EXPECT_EQ(Currencies::Gems(), c.left);
+    const bool paid = c.refusal == SpendRefusal::None;
+    EXPECT_EQ(SaveUtils::GetInt(Currencies::kGemsKey), paid ? c.left : saved) << "saved with the payment only";
+  }
+}
+
+// An apply pays, changes the record and saves the board in one step; refused, it changes nothing.
+TEST_F(BoardIntentsTest, AppliesSaveWithThePaymentOrChangeNothing) {
+  auto lockedItem = Put("A_2", {4, 4});
+  lockedItem->IsLocked = true;
+  Def("A_2")->UnLockCost = 30;
+  SaveCurrentBoard();
+  Currencies::SetCurrencyAmount(CurrencyID::Gems, 20, "test");
+  const std::string lockedSave = SavedBoard();
+  ASSERT_NE(lockedSave.find("lock"), std::string::npos) << lockedSave;
+  bool opened = false;
+  UnlockDecision unlock = DecideUnlock(lockedItem.get(), UnlockPay::Gems, 20, false, MergeLevelType::mainLine, 1);
+  EXPECT_EQ(BoardIntents::ApplyUnlock(*map, *lockedItem, unlock, [&] { opened = true; }), SpendRefusal::NotEnough);
+  EXPECT_TRUE(lockedItem->IsLocked);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(Currencies::Gems(), 20);
+  EXPECT_EQ(SavedBoard(), lockedSave);
+
+  Currencies::SetCurrencyAmount(CurrencyID::Gems, 50, "test");
+  unlock = DecideUnlock(lockedItem.get(), UnlockPay::Gems, 50, false, MergeLevelType::mainLine, 1);
+  EXPECT_EQ(BoardIntents::ApplyUnlock(*map, *lockedItem, unlock, [&] { opened = true; }), SpendRefusal::None);
+  EXPECT_FALSE(lockedItem->IsLocked);
+  EXPECT_TRUE(opened) << "the boxes around open before the save";
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kGemsKey), 20);
+  EXPECT_EQ(SavedBoard().find("lock"), std::string::npos) << "saved as free: " << SavedBoard();
+
+  // A sale credits and saves; its undo pays back and puts the record on its cell again.
+  auto sold = Put("A_1", {2, 2});
+  Def("A_1")->SellValue = 3;
+  const int32_t coins = Currencies::Coins();
+  EXPECT_TRUE(BoardIntents::ApplySale(*map, sold, DecideSell(sold.get(), false, false), nullptr));
+  EXPECT_FALSE(map->itemDataDict.count({2, 2}));
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kCoinsKey), coins + 3);
+  EXPECT_EQ(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+  const UndoSaleDecision undo = DecideUndoSale(*map, sold.get(), Currencies::Coins(), nullptr);
+  ASSERT_EQ(undo.kind, UndoSaleKind::ToCell);
+  EXPECT_EQ(BoardIntents::ApplyUndoSale(*map, sold, undo, nullptr), SpendRefusal::None);
+  EXPECT_EQ(map->itemDataDict[Vector2Int(2, 2)], sold);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kCoinsKey), coins);
+  EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+
+  // An undo the wallet can no longer pay leaves the sale as it was.
+  EXPECT_TRUE(BoardIntents::ApplySale(*map, sold, DecideSell(sold.get(), false, false), nullptr));
+  Currencies::SetCurrencyAmount(CurrencyID::Coins, 0, "test");
+  const UndoSaleDecision broke = DecideUndoSale(*map, sold.get(), 0, nullptr);
+  EXPECT_EQ(BoardIntents::ApplyUndoSale(*map, sold, broke, nullptr), SpendRefusal::NotEnough);
+  EXPECT_FALSE(map->itemDataDict.count({2, 2}));
+  EXPECT_EQ(Currencies::Coins(), 0);
+}
+
+}  // namespace
+}  // namespace kastel::test
