@@ -10,10 +10,13 @@ void SdlRenderer::BeginStencilSkip() {
   skipCount_ = 0;
 }
 
+// What waits in the blitter's queue is not laid first: the dim around the hole joins it, so the
+// draws under the dim and the dim are laid together, a band of rows at a time.
 void SdlRenderer::EndStencilSkip() {
   mode_ = Mode::Normal;
-  Flush();
+  dimming_ = true;
   ComposeSkip();
+  dimming_ = false;
 }
 
 // Slots are reused from frame to frame, so a steady hole allocates nothing once warm.
