@@ -51,8 +51,7 @@ class TutorialRunTest : public BootedGameTest {
     RunFrames(frames);
   }
   void Tap(Vector2 p) {
-    Pointer(p, true, 2);
-    Pointer(p, false, 2);
+    TapOn(p);
     RunFrames(10);
   }
   void Drag(Vector2 a, Vector2 b) {
