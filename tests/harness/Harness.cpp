@@ -114,6 +114,12 @@ void EngineTest::TapOn(engine::Vector2 point) {
   RunFrames(2);
 }
 
+void EngineTest::Pointer(engine::Vector2 point, bool down, int frames) {
+  engine::Input::QueueMouseMove(point);
+  engine::Input::QueueMouseButton(0, down);
+  RunFrames(frames);
+}
+
 bool WaitRealtime(const std::function<bool()>& pred, double realSeconds, int pauseMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
   while (!pred()) {

@@ -37,6 +37,8 @@ class EngineTest : public ::testing::Test {
   void TapOn(engine::Component* target);
   // The same finger at a screen point (origin bottom-left).
   void TapOn(engine::Vector2 point);
+  // The finger at a screen point, pressed or not, for `frames` frames: the steps of a drag.
+  void Pointer(engine::Vector2 point, bool down, int frames = 1);
 
   engine::Runtime& runtime() { return *runtime_; }
   engine::VirtualClock& clock() { return *runtime_->virtualClock(); }

@@ -71,11 +71,6 @@ class GuideGuardTest : public BootedGameTest {
     return out;
   }
 
-  void Pointer(Vector2 p, bool down, int frames = 1) {
-    engine::Input::QueueMouseMove(p);
-    engine::Input::QueueMouseButton(0, down);
-    RunFrames(frames);
-  }
   void Tap(Vector2 p) {
     TapOn(p);
     RunFrames(5);

@@ -45,11 +45,6 @@ class TutorialRunTest : public BootedGameTest {
     auto it = map->itemDataDict.find(Vector2Int{x, y});
     return it == map->itemDataDict.end() || !it->second ? "" : it->second->PrefabName;
   }
-  void Pointer(Vector2 p, bool down, int frames = 1) {
-    engine::Input::QueueMouseMove(p);
-    engine::Input::QueueMouseButton(0, down);
-    RunFrames(frames);
-  }
   void Tap(Vector2 p) {
     TapOn(p);
     RunFrames(10);
