@@ -102,12 +102,22 @@ void EngineTest::TapOn(engine::Component* target) {
   auto* canvas = target->gameObject()->GetComponentInParent<engine::Canvas>();
   const engine::Camera* cam = canvas && canvas->rootCanvas() ? canvas->rootCanvas()->eventCamera() : nullptr;
   engine::Rect r = engine::RectTransformUtility::ScreenBounds(target->gameObject()->rectTransform(), cam);
-  engine::Input::QueueMouseMove({r.x + r.width / 2, r.y + r.height / 2});
+  TapOn(engine::Vector2{r.x + r.width / 2, r.y + r.height / 2});
+}
+
+void EngineTest::TapOn(engine::Vector2 point) {
+  engine::Input::QueueMouseMove(point);
   RunFrames(1);
   engine::Input::QueueMouseButton(0, true);
   RunFrames(1);
   engine::Input::QueueMouseButton(0, false);
   RunFrames(2);
+}
+
+void EngineTest::Pointer(engine::Vector2 point, bool down, int frames) {
+  engine::Input::QueueMouseMove(point);
+  engine::Input::QueueMouseButton(0, down);
+  RunFrames(frames);
 }
 
 bool WaitRealtime(const std::function<bool()>& pred, double realSeconds, int pauseMs) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Clock.h"
+#include "engine/Math.h"
 #include "engine/Runtime.h"
 
 namespace engine {
@@ -34,6 +35,10 @@ class EngineTest : public ::testing::Test {
   // and releases through the engine's input queue, so the event system and anything in between
   // (a pager, a guide's mask) see it as a finger.
   void TapOn(engine::Component* target);
+  // The same finger at a screen point (origin bottom-left).
+  void TapOn(engine::Vector2 point);
+  // The finger at a screen point, pressed or not, for `frames` frames: the steps of a drag.
+  void Pointer(engine::Vector2 point, bool down, int frames = 1);
 
   engine::Runtime& runtime() { return *runtime_; }
   engine::VirtualClock& clock() { return *runtime_->virtualClock(); }

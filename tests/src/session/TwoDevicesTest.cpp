@@ -56,30 +56,15 @@ nlohmann::json CloudCopy(const std::string& cloudFile) {
 
 // Device A: level 1 played, then the account panel from the settings button: tie Play Games, save.
 std::string FirstOnA() {
-  return "wait 14\n" + SessionScript("level-one.script") + R"(tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Google
-wait 3
-tapobject btn_Save
-wait 3
-)";
+  return "wait 14\n" + SessionScript("level-one.script") + SessionScript("account-tie-play-games.script") +
+         "tapobject btn_Save\nwait 3\n";
 }
 
 // Device B, a new player: follows the first board's guide, leaves the board, ties the same Play Games player, which
 // belongs to A's account, and accepts the switch.
-const std::string kSwitchOnB = "wait 16\n" + SessionScript("first-board-guide.script") + R"(tapobject btn_Close
-wait 3
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Google
-wait 3
-tapobject btn_OK
-wait 8
-)";
+const std::string kSwitchOnB = "wait 16\n" + SessionScript("first-board-guide.script") +
+                               "tapobject btn_Close\nwait 3\n" + SessionScript("account-tie-play-games.script") +
+                               "tapobject btn_OK\nwait 8\n";
 
 // Device A again: level 2's first order (after the guide to the grown storage), the star chest the
 // guide then points at on the main menu, and a save from the account panel.
@@ -193,15 +178,8 @@ nlohmann::json PurchaseRecords(const std::string& cloudFile) {
 // Device B, a new player: buys the smallest gem pack before it signs in, then ties the Play Games
 // player of A's account and accepts the switch; the restore says that B's purchase was kept (with
 // its offer to bring back B's own start, which the player closes), and B saves.
-const std::string kBuyThenSwitchOnB = FirstGemPackScript() + R"(tapobject Tab2
-wait 3
-tapobject Btn_Setting
-wait 1.5
-tapobject btn_Login
-wait 1.5
-tapobject btn_Google
-wait 3
-tapobject btn_OK
+const std::string kBuyThenSwitchOnB = FirstGemPackScript() + "tapobject Tab2\nwait 3\n" +
+                                      SessionScript("account-tie-play-games.script") + R"(tapobject btn_OK
 wait 8
 waitobject UIPanel_LoginTip/btn_Close 20
 wait 1

@@ -71,14 +71,8 @@ class GuideGuardTest : public BootedGameTest {
     return out;
   }
 
-  void Pointer(Vector2 p, bool down, int frames = 1) {
-    engine::Input::QueueMouseMove(p);
-    engine::Input::QueueMouseButton(0, down);
-    RunFrames(frames);
-  }
   void Tap(Vector2 p) {
-    Pointer(p, true, 2);
-    Pointer(p, false, 2);
+    TapOn(p);
     RunFrames(5);
   }
 
@@ -176,7 +170,8 @@ class GuideGuardTest : public BootedGameTest {
     int taps = 0;
     probe->AddComponent<engine::Button>()->onClick.AddListener([&] { ++taps; });
     RunFrames(2);
-    Tap(engine::RectTransformUtility::ScreenBounds(rt, nullptr).center());
+    TapOn(rt);
+    RunFrames(5);
     engine::Object::Destroy(probe);
     RunFrames(2);
     return taps == 1;
@@ -269,12 +264,14 @@ TEST_F(GuideGuardTest, APanelClosingUnderAGuideLeavesTheMenusPagesStill) {
   ASSERT_TRUE(Ui()->TryGetUI("UI_MainMenu", menu));
   engine::Transform* shopTab = TutorGeometry::FindPath(menu->transform(), "PageView/Tabbar/Tab0");
   ASSERT_NE(shopTab, nullptr);
-  Tap(engine::RectTransformUtility::ScreenBounds(shopTab->gameObject()->rectTransform(), nullptr).center());
+  TapOn(shopTab);
+  RunFrames(5);
   RunFrames(60);
   EXPECT_EQ(pages->CurrentPage(), 2) << "the pages moved under the dim";
   TutorTarget tab = Runner()->GetCurrentRunningTutorData()->GetDataByIndex(1)->FindTarget();
   ASSERT_TRUE(tab.object);
-  Tap(engine::RectTransformUtility::ScreenBounds(tab.object->rectTransform(), nullptr).center());
+  TapOn(tab.object->rectTransform());
+  RunFrames(5);
   ASSERT_TRUE(RunUntil([&] { return !Runner()->IsTutoring(); }, 3));
   RunFrames(60);
   EXPECT_EQ(pages->CurrentPage(), 4);

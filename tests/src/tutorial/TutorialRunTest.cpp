@@ -45,14 +45,8 @@ class TutorialRunTest : public BootedGameTest {
     auto it = map->itemDataDict.find(Vector2Int{x, y});
     return it == map->itemDataDict.end() || !it->second ? "" : it->second->PrefabName;
   }
-  void Pointer(Vector2 p, bool down, int frames = 1) {
-    engine::Input::QueueMouseMove(p);
-    engine::Input::QueueMouseButton(0, down);
-    RunFrames(frames);
-  }
   void Tap(Vector2 p) {
-    Pointer(p, true, 2);
-    Pointer(p, false, 2);
+    TapOn(p);
     RunFrames(10);
   }
   void Drag(Vector2 a, Vector2 b) {
