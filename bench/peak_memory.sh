@@ -5,6 +5,8 @@
 #   tour     a level-12 player visiting every screen (tests/scripts/tour.script without its
 #            screenshots): every page, popup and board, so all the art is drawn at least once
 #   tourshots  the same with the screenshots (each holds a copy of the frame while it is saved)
+#   tourmail  the tour with 1000 mails in the player's mailbox, sent by the operator's command
+#             (kastel-cloud beside KASTEL) before the start
 # Usage: bench/peak_memory.sh [KASTEL ...]   (default build/bench/app/kastel; several binaries are run
 # in turn, case by case, so a before and an after see the same load). RUNS=N, CASES="board60 tour".
 set -euo pipefail
@@ -31,16 +33,29 @@ level12() {
   sqlite3 "$dir/native.db" "$sql"
 }
 
+# 1000 mails for the one player of the profile's cloud file, through the operator's command.
+mails() {
+  local bin="$1" dir="$2" cloud uid
+  cloud="$(dirname "$bin")/kastel-cloud"
+  [ -x "$cloud" ] || { echo "no $cloud (build the kastel-cloud target)" >&2; return 1; }
+  uid="$(sqlite3 "$dir/cloud.db" "SELECT uid FROM accounts LIMIT 1")"
+  local gift='"expired_time":4102444800000,"title":"Gift","gift":[{"name":"coins","num":5}]'
+  for ((m = 0; m < 1000; ++m)); do
+    "$cloud" "$dir/cloud.db" mail "$uid" "{\"id\":$((5000 + m)),\"record_time\":$((1700000000000 + m)),$gift}" >/dev/null
+  done
+}
+
 # Peak RSS in MB of one run of a case.
 peak() {
   local bin="$1" case="$2" dir="$work/p$RANDOM$RANDOM"
   local args=()
   case "$case" in
     board60) args=(--seconds 60) ;;
-    tour | tourshots)
+    tour | tourshots | tourmail)
       level12 "$bin" "$dir"
+      [ "$case" = tourmail ] && mails "$bin" "$dir"
       mkdir -p "$work/shots"
-      if [ "$case" = tour ]; then
+      if [ "$case" != tourshots ]; then
         grep -v '^screenshot ' "$ROOT/tests/scripts/tour.script" >"$work/tour.script"
       else
         sed "s#SHOTS#$work/shots#" "$ROOT/tests/scripts/tour.script" >"$work/tour.script"

@@ -6,10 +6,10 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/Adler32.h"
 
@@ -38,9 +38,10 @@ constexpr Bits FixedSymbol(uint32_t s) {
   return {Reversed(0xC0 + (s - 280), 8), 8};
 }
 
-constexpr std::array<Bits, 256> kLiterals = [] {
-  std::array<Bits, 256> t{};
-  for (uint32_t b = 0; b < 256; ++b) t[b] = FixedSymbol(b);
+// A literal's code in the low 16 bits and its length above them: one load a byte.
+constexpr std::array<uint32_t, 256> kLiterals = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b) t[b] = FixedSymbol(b).code | FixedSymbol(b).n << 16;
   return t;
 }();
 
@@ -63,112 +64,119 @@ constexpr std::array<Bits, 259> kCopies = [] {
   return t;
 }();
 
-// A zlib stream of filtered rows, written with deflate's fixed codes: bytes as literals, and a
-// run of zeros (what the "sub" filter leaves of flat fills and gradients, most of a screen) as
-// copies of the byte before it.
-class ZeroRunDeflate {
+// A zlib stream of filtered rows in one block of deflate's fixed codes: bytes as literals, and a
+// run of zeros (what the "sub" filter leaves of flat fills, most of a screen) as copies of the byte
+// before it. Bits gather in a word that is stored whole and moved on by the bytes it completed, so
+// no code waits on a test of how full the word is.
+class FixedDeflate {
  public:
-  // `expect`: bytes of input to come; the stream is mostly far smaller.
-  explicit ZeroRunDeflate(size_t expect) {
-    Room(expect / 16 + 64);
+  // `input`: bytes to come. A literal takes at most 9 bits and a run never more than 8 a byte, so
+  // the stream fits 9/8 of them, with room for the word stored past its end.
+  explicit FixedDeflate(size_t input) : out_(new uint8_t[input / 8 * 9 + 64]) {
     out_[used_++] = 0x78;  // deflate, 32 KB window
     out_[used_++] = 0x01;  // fastest, no dictionary: (0x78 * 256 + 0x01) % 31 == 0
-    Put(1, 1);             // the only block, and the last
-    Put(1, 2);             // fixed codes
+    acc_ = 1 | 1 << 1;     // the only block, and the last; fixed codes
+    bits_ = 3;
   }
-  // Room for `n` more bytes of input: at most 9 bits each (a literal; a copy of 3 or more takes
-  // at most 18 bits).
-  void Room(size_t n) {
-    n += n / 8 + 16;
-    if (out_.size() < used_ + n) out_.resize(std::max(out_.size() * 2, used_ + n));
+  // Bytes as literals, whatever they are.
+  void Literals(const uint8_t* p, size_t n) {
+    Coder c(*this);
+    // Six codes of 9 bits fit the word beside the 7 bits a store can leave in it.
+    for (; n >= 6; n -= 6, p += 6) {
+      for (int k = 0; k < 6; ++k) c.Literal(p[k]);
+      c.Store();
+    }
+    for (size_t k = 0; k < n; ++k) c.Literal(p[k]);
+    c.Store();
   }
-  // A byte that is not zero.
-  [[gnu::always_inline]] void Byte(uint8_t b) {
-    sum_.Byte(b);
-    Literal(b);
-  }
-  // A run of `run` zeros (at least one), each after a byte that is not zero.
-  [[gnu::always_inline]] void Zeros(size_t run) {
-    sum_.Zeros(run);
+  // A run of `run` zeros (at least one).
+  void Zeros(size_t run) {
+    Coder c(*this);
     // A copy needs the byte before it to be a zero.
-    Literal(0);
+    c.Literal(0);
     --run;
     while (run >= 3) {
       const size_t len = run < 258 ? run : 258;
       // Leave no tail of one or two zeros after a full copy when another copy can take it.
       const size_t take = (run - len == 1 || run - len == 2) && len == 258 ? 255 : len;
-      Put(kCopies[take].code, kCopies[take].n);
+      c.Put(kCopies[take].code, kCopies[take].n);
+      c.Store();
       run -= take;
     }
-    while (run-- > 0) Literal(0);
+    while (run-- > 0) c.Literal(0);
+    c.Store();
   }
-  // The stream's bytes, closed.
-  std::vector<uint8_t>& Finish() {
-    Room(16);
-    Put(FixedSymbol(256).code, FixedSymbol(256).n);
-    while (bits_ > 0) {
-      out_[used_++] = static_cast<uint8_t>(acc_);
-      acc_ >>= 8;
-      bits_ = bits_ > 8 ? bits_ - 8 : 0;
+  // The stream closed with `adler`: its bytes and their number.
+  const uint8_t* Finish(uint32_t adler, size_t& size) {
+    {
+      Coder c(*this);
+      c.Put(FixedSymbol(256).code, FixedSymbol(256).n);
+      c.Store();
     }
-    const uint32_t adler = sum_.Value();
+    if (bits_ > 0) out_[used_++] = static_cast<uint8_t>(acc_);
     for (int s = 24; s >= 0; s -= 8) out_[used_++] = static_cast<uint8_t>(adler >> s);
-    out_.resize(used_);
-    return out_;
+    size = used_;
+    return out_.get();
   }
 
  private:
-  // Whole bytes leave the accumulator four at a time; Room() was made for them.
-  [[gnu::always_inline]] void Put(uint32_t code, uint32_t n) {
-    acc_ |= uint64_t(code) << bits_;
-    bits_ += n;
-    if (bits_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(acc_);
-      if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        std::memcpy(out_.data() + used_, &word, 4);
-      } else {
-        for (int k = 0; k < 4; ++k) out_[used_ + size_t(k)] = static_cast<uint8_t>(word >> (8 * k));
-      }
-      used_ += 4;
-      acc_ >>= 32;
-      bits_ -= 32;
+  // The stream's state in locals while codes go out (the stores could touch members as far as the
+  // compiler knows), written back when done.
+  struct Coder {
+    FixedDeflate& z;
+    uint8_t* out;
+    size_t used;
+    uint64_t acc;
+    uint32_t bits;
+    explicit Coder(FixedDeflate& d) : z(d), out(d.out_.get()), used(d.used_), acc(d.acc_), bits(d.bits_) {}
+    ~Coder() {
+      z.used_ = used;
+      z.acc_ = acc;
+      z.bits_ = bits;
     }
-  }
-  [[gnu::always_inline]] void Literal(uint8_t b) { Put(kLiterals[b].code, kLiterals[b].n); }
+    [[gnu::always_inline]] void Put(uint32_t code, uint32_t n) {
+      acc |= uint64_t(code) << bits;
+      bits += n;
+    }
+    [[gnu::always_inline]] void Literal(uint8_t b) { Put(kLiterals[b] & 0xFFFF, kLiterals[b] >> 16); }
+    // The word's whole bytes go out; at most 7 bits stay.
+    [[gnu::always_inline]] void Store() {
+      uint64_t word = acc;
+      if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) word = SDL_Swap64(word);
+      std::memcpy(out + used, &word, 8);
+      used += bits >> 3;
+      acc >>= bits & ~7u;
+      bits &= 7;
+    }
+  };
 
-  std::vector<uint8_t> out_;
+  std::unique_ptr<uint8_t[]> out_;  // left unfilled: only the pages written are ever taken
   size_t used_ = 0;
   uint64_t acc_ = 0;
   uint32_t bits_ = 0;
-  Adler32Sum sum_;
 };
 
-// Where red, green, blue and alpha sit in a pixel's four bytes.
-struct Order {
-  int r, g, b, a;
-};
-
-// One row, filtered with "sub" (each byte less the same byte a pixel to its left) and packed
-// without the filtered bytes ever being stored: a pixel equal to the one on its left is four
-// zeros, and four such pixels are found with one compare.
+// Rows filtered with "sub" (each byte less the same byte a pixel to its left), four pixels a step:
+// a step of pixels equal to their left neighbours is sixteen zeros that only lengthen the run
+// under way; a step with something else ends the run at its first byte that is not zero, gives
+// its bytes up to its last such byte as literals and starts the next run after it.
 class RowPacker {
  public:
-  RowPacker(ZeroRunDeflate& z, Order order) : z_(z) {
-    // Where each byte sits in the pixel's word as memory holds it.
-    const int at[4] = {order.r, order.g, order.b, order.a};
-    for (int k = 0; k < 4; ++k) shift_[k] = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * at[k] : 24 - 8 * at[k];
-  }
+  // `bgra`: the pixels hold blue, green, red and alpha in memory, in place of red first.
+  RowPacker(FixedDeflate& z, bool bgra) : z_(z), bgra_(bgra) {}
 
   void Row(const uint8_t* row, int w) {
-    z_.Room(size_t(w) * 4 + 1);
-    z_.Byte(1);  // the row's filter: sub
-    run_ = 0;
+    Byte(1);  // the row's filter: sub
     int x = 0;
 #if defined(__SSE2__)
-    __m128i prev = _mm_setzero_si128();
-    for (; x + 8 <= w; x += 8) {
-      // Sixteen pixels a step while each equals its left neighbour (most of a screen).
-      while (x + 16 <= w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i greenAlpha = _mm_set1_epi32(int32_t(0xFF00FF00u));
+    __m128i prev = zero;
+    for (int stop = 0; x + 4 <= w; x += 4) {
+      // Sixteen pixels a step while each equals its left neighbour (most of a screen): which byte
+      // is which does not matter to that. After a step that finds something else, its four steps
+      // of four go one by one before the next try.
+      while (x >= stop && x + 16 <= w) {
         const __m128i* at = reinterpret_cast<const __m128i*>(row + size_t(x) * 4);
         const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1), v2 = _mm_loadu_si128(at + 2),
                       v3 = _mm_loadu_si128(at + 3);
@@ -176,82 +184,110 @@ class RowPacker {
         const __m128i e1 = _mm_cmpeq_epi32(v1, _mm_or_si128(_mm_slli_si128(v1, 4), _mm_srli_si128(v0, 12)));
         const __m128i e2 = _mm_cmpeq_epi32(v2, _mm_or_si128(_mm_slli_si128(v2, 4), _mm_srli_si128(v1, 12)));
         const __m128i e3 = _mm_cmpeq_epi32(v3, _mm_or_si128(_mm_slli_si128(v3, 4), _mm_srli_si128(v2, 12)));
-        if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) != 0xFFFF) break;
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) != 0xFFFF) {
+          stop = x + 16;
+          break;
+        }
         prev = v3;
         run_ += 64;
+        sumZeros_ += 64;
         x += 16;
       }
-      if (x + 8 > w) break;
-      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
-      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4 + 16));
-      const __m128i l0 = _mm_or_si128(_mm_slli_si128(v0, 4), _mm_srli_si128(prev, 12));
-      const __m128i l1 = _mm_or_si128(_mm_slli_si128(v1, 4), _mm_srli_si128(v0, 12));
-      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v0, l0))) |
-                       _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v1, l1))) << 4;
-      prev = v1;
-      if (same == 0xFF) {
-        run_ += 32;
-        continue;
-      }
-      for (int k = 0; k < 8; ++k) {
-        if (same >> k & 1)
-          run_ += 4;
-        else
-          Pixel(row, x + k);
-      }
-    }
-    for (; x + 4 <= w; x += 4) {
+      if (x + 4 > w) break;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
-      const __m128i left = _mm_or_si128(_mm_slli_si128(v, 4), _mm_srli_si128(prev, 12));
-      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, left)));
+      __m128i d = _mm_sub_epi8(v, _mm_or_si128(_mm_slli_si128(v, 4), _mm_srli_si128(prev, 12)));
       prev = v;
-      if (same == 0xF) {
+      uint32_t nonZero = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero))) & 0xFFFF;
+      if (nonZero == 0) {
         run_ += 16;
+        sumZeros_ += 16;
         continue;
       }
-      for (int k = 0; k < 4; ++k) {
-        if (same >> k & 1)
-          run_ += 4;
-        else
-          Pixel(row, x + k);
+      if (bgra_) {
+        const __m128i rb = _mm_andnot_si128(greenAlpha, d);
+        d = _mm_or_si128(_mm_and_si128(d, greenAlpha), _mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1));
+        nonZero = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero))) & 0xFFFF;
       }
+      // The checksum's step: the bytes' sum, and each byte weighted by 16 less its place.
+      const __m128i sums = _mm_sad_epu8(d, zero);
+      __m128i weighted = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), kWeightsLo()),
+                                       _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), kWeightsHi()));
+      weighted = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
+      weighted = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0xB1));
+      const uint32_t sum = uint32_t(_mm_cvtsi128_si32(sums)) + uint32_t(_mm_extract_epi16(sums, 4));
+      if (sumZeros_) sum_.Zeros(sumZeros_);
+      sumZeros_ = 0;
+      sum_.Sums(sum, uint32_t(_mm_cvtsi128_si32(weighted)), 16);
+      alignas(16) uint8_t bytes[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), d);
+      Step(bytes, 16, nonZero);
     }
 #endif
-    for (; x < w; ++x) Pixel(row, x);
+    // The pixels left over, one step of fewer than four (or every pixel without vector steps).
+    for (; x < w; x += 4) {
+      const int pixels = w - x < 4 ? w - x : 4;
+      uint8_t bytes[16];
+      uint32_t nonZero = 0;
+      for (int k = 0; k < pixels * 4; ++k) {
+        const int channel = bgra_ && (k & 3) != 1 && (k & 3) != 3 ? 2 - (k & 3) : (k & 3);
+        const size_t at = size_t(x) * 4 + size_t(k - (k & 3) + channel);
+        const uint8_t left = x * 4 + k >= 4 ? row[at - 4] : 0;
+        bytes[k] = uint8_t(row[at] - left);
+        if (bytes[k]) nonZero |= 1u << k;
+      }
+      if (nonZero == 0) {
+        run_ += size_t(pixels) * 4;
+        sumZeros_ += size_t(pixels) * 4;
+        continue;
+      }
+      if (sumZeros_) sum_.Zeros(sumZeros_);
+      sumZeros_ = 0;
+      for (int k = 0; k < pixels * 4; ++k) sum_.Byte(bytes[k]);
+      Step(bytes, pixels * 4, nonZero);
+    }
     if (run_) z_.Zeros(run_);
+    run_ = 0;
+  }
+
+  uint32_t Checksum() {
+    if (sumZeros_) sum_.Zeros(sumZeros_);
+    sumZeros_ = 0;
+    return sum_.Value();
   }
 
  private:
-  void Pixel(const uint8_t* row, int x) {
-    uint32_t p, l = 0;
-    std::memcpy(&p, row + size_t(x) * 4, 4);
-    if (x > 0) std::memcpy(&l, row + size_t(x) * 4 - 4, 4);
-    // Each byte less the byte to its left, the four at once with no borrow between them.
-    constexpr uint32_t kHigh = 0x80808080u;
-    const uint32_t diff = ((p | kHigh) - (l & ~kHigh)) ^ ((p ^ ~l) & kHigh);
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t d = static_cast<uint8_t>(diff >> shift_[k]);
-      if (d == 0) {
-        ++run_;
-        continue;
-      }
-      if (run_) z_.Zeros(run_);
-      run_ = 0;
-      z_.Byte(d);
-    }
+#if defined(__SSE2__)
+  static __m128i kWeightsLo() { return _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9); }
+  static __m128i kWeightsHi() { return _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1); }
+#endif
+  void Byte(uint8_t b) {
+    if (sumZeros_) sum_.Zeros(sumZeros_);
+    sumZeros_ = 0;
+    sum_.Byte(b);
+    z_.Literals(&b, 1);
   }
-  ZeroRunDeflate& z_;
-  int shift_[4];  // of red, green, blue and alpha, the order the file holds them in
-  size_t run_ = 0;
+  // `n` filtered bytes, those that are not zero marked in `nonZero` (never none).
+  void Step(const uint8_t* bytes, int n, uint32_t nonZero) {
+    const int first = __builtin_ctz(nonZero), last = 31 - __builtin_clz(nonZero);
+    run_ += size_t(first);
+    if (run_) z_.Zeros(run_);
+    z_.Literals(bytes + first, size_t(last - first + 1));
+    run_ = size_t(n - 1 - last);
+  }
+
+  FixedDeflate& z_;
+  bool bgra_;
+  size_t run_ = 0;       // zeros given to no code yet
+  size_t sumZeros_ = 0;  // zeros not counted in the checksum yet
+  Adler32Sum sum_;
 };
 
 }  // namespace
 
-// Rows are stored with the "sub" filter: screens of flat fills and gradients are then mostly zeros.
 int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   const int w = shot->w, h = shot->h;
   if (w <= 0 || h <= 0) return -1;
-  ZeroRunDeflate z((size_t(w) * 4 + 1) * size_t(h));
+  FixedDeflate z((size_t(w) * 4 + 1) * size_t(h));
   // A row at a time, straight from the frame; only other formats are converted, a row at a time.
   std::vector<uint8_t> rgba;
   bool ok = SDL_LockSurface(shot) == 0;
@@ -259,7 +295,7 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   const bool argb = SDL_BYTEORDER == SDL_LIL_ENDIAN && shot->format->format == SDL_PIXELFORMAT_ARGB8888;
   const bool asIs = argb || shot->format->format == SDL_PIXELFORMAT_RGBA32;
   if (!asIs) rgba.resize(size_t(w) * 4);
-  RowPacker rows(z, argb ? Order{2, 1, 0, 3} : Order{0, 1, 2, 3});
+  RowPacker rows(z, argb);
   for (int y = 0; ok && y < h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch);
     if (!asIs) {
@@ -271,8 +307,8 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   }
   if (shot->pixels) SDL_UnlockSurface(shot);
   if (!ok) return -1;
-  std::vector<uint8_t>& packed = z.Finish();
-  const size_t packedSize = packed.size();
+  size_t packedSize = 0;
+  const uint8_t* packed = z.Finish(rows.Checksum(), packedSize);
   out.clear();
   out.reserve(packedSize + 64);
   const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -296,7 +332,7 @@ int EncodePng(SDL_Surface* shot, std::vector<unsigned char>& out) {
   ihdr[9] = 6;  // RGBA
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   chunk("IHDR", ihdr, sizeof ihdr);
-  chunk("IDAT", packed.data(), packedSize);
+  chunk("IDAT", packed, packedSize);
   chunk("IEND", nullptr, 0);
   return 0;
 }

@@ -55,6 +55,10 @@ TEST(Screenshot, AFileReadsBackAsTheFrameItWasTakenOf) {
        [](int x, int y, uint8_t* p) { y % 2 ? Set(p, 0, 0, 0) : Set(p, uint8_t(x), 3, 0); }},
       {"one pixel unlike its row, at every place of a row", 37, 37,
        [](int x, int y, uint8_t* p) { x == y ? Set(p, 200, 10, uint8_t(y)) : Set(p, 30, 30, 30); }},
+      {"one pixel unlike a wide row, at every place of a sixteen-pixel step and the tail", 69, 69,
+       [](int x, int y, uint8_t* p) { x == y ? Set(p, 1, 2, 3) : Set(p, 200, 100, 50); }},
+      {"only red or only blue steps (the two the frame holds swapped)", 90, 4,
+       [](int x, int y, uint8_t* p) { Set(p, y % 2 ? uint8_t(x) : 9, 9, y % 2 ? 9 : uint8_t(x * 3)); }},
       {"one channel steps, the others stay", 75, 3,
        [](int x, int y, uint8_t* p) { Set(p, 90, uint8_t(x / (y + 1) * 7), 90); }},
   };
@@ -160,6 +164,20 @@ TEST(Screenshot, TheChecksumIsZlibsForEveryLengthAndStart) {
       Adler32Sum bytes(start);
       for (size_t i = 0; i < c.n; ++i) bytes.Byte(p[i]);
       EXPECT_EQ(bytes.Value(), want);
+      // Sixteen bytes at a time by their sums, as a vector step finds them, then the rest a byte
+      // at a time.
+      Adler32Sum steps(start);
+      size_t at = 0;
+      for (; at + 16 <= c.n; at += 16) {
+        uint32_t sum = 0, weighted = 0;
+        for (uint32_t k = 0; k < 16; ++k) {
+          sum += p[at + k];
+          weighted += (16 - k) * p[at + k];
+        }
+        steps.Sums(sum, weighted, 16);
+      }
+      for (; at < c.n; ++at) steps.Byte(p[at]);
+      EXPECT_EQ(steps.Value(), want);
       // A span, then the rest a byte at a time, zeros given as runs.
       Adler32Sum mixed(start);
       const size_t half = c.n / 2;
@@ -202,7 +220,18 @@ TEST(Screenshot, TheChecksumHoldsOverRunsAndStreamsOfAnyLength) {
     for (size_t i = 0; i < c.bytesBefore; ++i) sum.Byte(255);
     sum.Zeros(c.zeros);
     for (size_t i = 0; i < c.bytesAfter; ++i) sum.Byte(255);
-    EXPECT_EQ(sum.Value(), uint32_t(adler32(1, all.data(), uInt(all.size()))));
+    const uint32_t want = uint32_t(adler32(1, all.data(), uInt(all.size())));
+    EXPECT_EQ(sum.Value(), want);
+    // The bytes of 255 as sixteen-byte steps wherever they fill one.
+    Adler32Sum steps;
+    auto bytes = [&steps](size_t n) {
+      for (; n >= 16; n -= 16) steps.Sums(16 * 255, 136 * 255, 16);
+      while (n-- > 0) steps.Byte(255);
+    };
+    bytes(c.bytesBefore);
+    steps.Zeros(c.zeros);
+    bytes(c.bytesAfter);
+    EXPECT_EQ(steps.Value(), want);
   }
 }
 

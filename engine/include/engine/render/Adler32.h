@@ -31,6 +31,16 @@ class Adler32Sum {
     else
       left_ -= k;
   }
+  // `n` bytes (at most 4096) given by their sum and by their sum weighted n, n - 1, ... 1 from the
+  // first: what a vector step finds of a block of bytes.
+  void Sums(uint32_t sum, uint32_t weighted, uint32_t n) {
+    s2_ += s1_ * n + weighted;
+    s1_ += sum;
+    if (n >= left_)
+      Reduce();
+    else
+      left_ -= n;
+  }
   void Span(const uint8_t* p, size_t n);
   uint32_t Value();
 
