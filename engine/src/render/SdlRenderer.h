@@ -160,6 +160,7 @@ class SdlRenderer : public Renderer {
   };
   SDL_Rect FrameArea(SDL_Surface* frame) const;
   bool Viewported() const;
+  bool ClipOnWholePixels() const;
   void Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, const Mod* mod = nullptr);
   void QueueFill(SDL_Surface* frame, const SDL_Rect& area, uint32_t colour, bool blend = false);
   static void Showing(const Queued& q, int y, int& a, int& b);

@@ -120,6 +120,19 @@ SDL_Rect SdlRenderer::FrameArea(SDL_Surface* frame) const {
   return area;
 }
 
+// SDL places a scaled clip by flooring its position and rounding its size up, FrameArea by cutting
+// both: the same pixels when the clip scales to whole output pixels (as ScaledClip makes it).
+bool SdlRenderer::ClipOnWholePixels() const {
+  if ((scaleX_ == 1 && scaleY_ == 1) || !SDL_RenderIsClipEnabled(r_)) return true;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(r_, &clip);
+  auto whole = [](int v, float s) {
+    const float o = static_cast<float>(v) * s;
+    return o == std::floor(o);
+  };
+  return whole(clip.x, scaleX_) && whole(clip.y, scaleY_) && whole(clip.w, scaleX_) && whole(clip.h, scaleY_);
+}
+
 bool SdlRenderer::Viewported() const {
   SDL_Rect vp;
   SDL_RenderGetViewport(r_, &vp);

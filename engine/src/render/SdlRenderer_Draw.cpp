@@ -43,24 +43,25 @@ void SdlRenderer::FillRect(const Rect& rc, Color c) {
   }
   SDL_FRect fr = Snapped(rc.x, rc.y, rc.width, rc.height);
   bool opaque = Byte(c.a) == 255;
-  // An opaque fill on unscaled whole pixels waits with our pictures (SDL would fill the same
-  // rectangle within the same clip).
-  if (opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
-    if (SDL_Surface* frame = DirectSurface(); frame && !Viewported()) {
-      SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
-      return QueueFill(frame, Intersect(r, FrameArea(frame)),
-                       SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
-    }
-  // A see-through one (a guide's dim) too, blended as SDL blends a fill onto ARGB pixels.
-  if (!opaque && fr.w >= 1 && fr.h >= 1 && scaleX_ == 1 && scaleY_ == 1)
-    if (SDL_Surface* frame = DirectSurface();
-        frame && !Viewported() && frame->format->format == SDL_PIXELFORMAT_ARGB8888) {
-      const uint32_t a = Byte(c.a);
-      if (a == 0) return;
-      auto mul = [a](uint32_t v) { return v * a / 255; };
-      SDL_Rect r{static_cast<int>(fr.x), static_cast<int>(fr.y), static_cast<int>(fr.w), static_cast<int>(fr.h)};
-      return QueueFill(frame, Intersect(r, FrameArea(frame)),
-                       a << 24 | mul(Byte(c.r)) << 16 | mul(Byte(c.g)) << 8 | mul(Byte(c.b)), true);
+  // A fill on whole pixels waits with our pictures, on the output pixels SDL's software renderer
+  // fills (each number scaled and cut, at least one pixel) within the same clip: opaque, or
+  // see-through (a guide's dim) blended as SDL blends a fill onto ARGB pixels. On a scaled window
+  // too, where SDL's own blend of a dim cost more than the rest of a redrawn area.
+  if (fr.w >= 1 && fr.h >= 1)
+    if (SDL_Surface* frame = DirectSurface(); frame && !Viewported() && ClipOnWholePixels()) {
+      const SDL_Rect r{static_cast<int>(fr.x * scaleX_), static_cast<int>(fr.y * scaleY_),
+                       std::max(static_cast<int>(fr.w * scaleX_), 1), std::max(static_cast<int>(fr.h * scaleY_), 1)};
+      if (opaque)
+        return QueueFill(frame, Intersect(r, FrameArea(frame)),
+                         SDL_MapRGBA(frame->format, Byte(c.r), Byte(c.g), Byte(c.b), 255));
+      // A window's own surface has no alpha (RGB888): SDL blends its colours alone, the same sums.
+      if (frame->format->format == SDL_PIXELFORMAT_ARGB8888 || frame->format->format == SDL_PIXELFORMAT_RGB888) {
+        const uint32_t a = Byte(c.a);
+        if (a == 0) return;
+        auto mul = [a](uint32_t v) { return v * a / 255; };
+        return QueueFill(frame, Intersect(r, FrameArea(frame)),
+                         a << 24 | mul(Byte(c.r)) << 16 | mul(Byte(c.g)) << 8 | mul(Byte(c.b)), true);
+      }
     }
   Flush();
   if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);

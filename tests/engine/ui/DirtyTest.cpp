@@ -4,12 +4,17 @@
 // Sections:
 //   layout - layout runs and cached positions
 //   pictures - pictures painted when first drawn, and not when hidden
-//   window - frames drawn only when they change
+//   window - frames drawn only when they change, and fills laid as SDL lays them
 //   partial redraw - only the changed areas redrawn
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "UIFixture.h"
@@ -444,6 +449,70 @@ TEST_F(WindowDirtyTest, DrawsOnlyFramesThatChanged) {
 
 // A window scaled to fit the display shows, after each partly redrawn frame, the picture a whole
 // frame makes: the redrawn areas land on the same window pixels as the draws inside them.
+// A window shown at half its frame's size (the frame 1080x1920, the window 540x960): fills,
+// opaque and see-through (a guide's dim) and under clips, at odd places and sizes, land on the
+// output pixels SDL's own software renderer fills, in the colours it gives them.
+TEST_F(WindowDirtyTest, FillsInAHalfSizeWindowAreLaidAsSdlLaysThem) {
+  if (!windowed) return NoWindow();
+  Renderer* r = UI::renderer();
+  SDL_Surface* ref = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_TRUE(ref);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(ref);
+  ASSERT_TRUE(sdl);
+  SDL_RenderSetLogicalSize(sdl, 1080, 1920);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  struct Fill {
+    Rect rect;
+    Color colour;
+    const Rect* clip;
+  };
+  const Rect box(120, 100, 200, 160), strip(300, 40, 100, 60);
+  const Fill fills[] = {
+      {Rect(101, 77, 333, 211), Color(0.2f, 0.6f, 0.9f, 1), nullptr},
+      {Rect(51, 31, 501, 403), Color(0.1f, 0.0f, 0.2f, 0.8f), nullptr},
+      {Rect(0, 0, 1080, 1920), Color(0.3f, 0.2f, 0.1f, 0.5f), &box},  // a dim around a hole, in one band
+      {Rect(283, 13, 97, 255), Color(0.9f, 0.1f, 0.4f, 1), &strip},
+      {Rect(11, 401, 1, 57), Color(1, 1, 1, 0.6f), nullptr},  // half an output pixel wide: one pixel
+      {Rect(37, 5, 3, 3), Color(0, 0, 0, 1), nullptr},
+  };
+  const Color clear(0.8f, 0.5f, 0.3f, 1);
+  r->Begin(clear);
+  SDL_SetRenderDrawColor(sdl, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+  SDL_RenderClear(sdl);
+  for (const Fill& f : fills) {
+    r->SetClip(f.clip);
+    r->FillRect(f.rect, f.colour);
+    SDL_Rect clip{0, 0, 0, 0};
+    if (f.clip)
+      clip = {static_cast<int>(f.clip->x), static_cast<int>(f.clip->y), static_cast<int>(f.clip->width),
+              static_cast<int>(f.clip->height)};
+    SDL_RenderSetClipRect(sdl, f.clip ? &clip : nullptr);
+    const bool opaque = byte(f.colour.a) == 255;
+    SDL_SetRenderDrawBlendMode(sdl, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, byte(f.colour.r), byte(f.colour.g), byte(f.colour.b), byte(f.colour.a));
+    const SDL_FRect at{f.rect.x, f.rect.y, f.rect.width, f.rect.height};
+    SDL_RenderFillRectF(sdl, &at);
+  }
+  r->SetClip(nullptr);
+  r->End();
+  SDL_RenderFlush(sdl);
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const Color got = r->ReadPixel(x, y);  // a window reads its own (output) pixels
+      uint32_t px;
+      std::memcpy(&px, static_cast<uint8_t*>(ref->pixels) + size_t(y) * size_t(ref->pitch) + size_t(x) * 4, 4);
+      uint8_t wr = 0, wg = 0, wb = 0;
+      SDL_GetRGB(px, ref->format, &wr, &wg, &wb);
+      if ((byte(got.r) != wr || byte(got.g) != wg || byte(got.b) != wb) && wrong++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y);
+    }
+  EXPECT_EQ(wrong, 0) << "first at " << first;
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(ref);
+}
+
 TEST_F(WindowDirtyTest, PartlyRedrawnFramesShowWhatAWholeFrameShows) {
   if (!windowed) return NoWindow();
   GameObject* canvas = MakeCanvas();
