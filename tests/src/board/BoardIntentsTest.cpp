@@ -204,6 +204,26 @@ TEST_F(BoardIntentsTest, UnlockAsATable) {
   EXPECT_EQ(DecideUnlock(r.get(), UnlockPay::Needles, 0, false, MergeLevelType::mainLine, 1).price, 1);
 }
 
+// The free first clear comes in as a price of 0: it never asks for gems.
+TEST_F(BoardIntentsTest, ClearCooldownAsATable) {
+  struct Case {
+    bool selected;
+    int32_t price, gems;
+    ClearCooldownKind kind;
+  };
+  const Case cases[] = {{true, 10, 10, ClearCooldownKind::Clear},
+                        {true, 10, 9, ClearCooldownKind::NotEnough},
+                        {true, 0, 0, ClearCooldownKind::Clear},
+                        {false, 10, 100, ClearCooldownKind::Ignore}};
+  auto pot = Full("Pot", {3, 3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.price) + " for " + std::to_string(c.gems));
+    const ClearCooldownDecision clear = DecideClearCooldown(c.selected ? pot.get() : nullptr, c.price, c.gems);
+    EXPECT_EQ(clear.kind, c.kind);
+    if (c.selected) EXPECT_EQ(clear.price, c.price);
+  }
+}
+
 TEST_F(BoardIntentsTest, TapOnTheSelectedItemAsATable) {
   struct Case {
     const char* item;
