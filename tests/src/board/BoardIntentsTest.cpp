@@ -324,6 +324,90 @@ TEST_F(BoardIntentsTest, DropFromTheStorageAsATable) {
   }
 }
 
+TEST_F(BoardIntentsTest, MovesBetweenTheBoardAndTheStorageAsATable) {
+  struct ToCase {
+    const char* what;
+    bool topKeeps;
+    int32_t stored, capacity;
+    ToStoreKind kind;
+  };
+  const ToCase toCases[] = {
+      {"an open cell", false, 0, 2, ToStoreKind::Store},
+      {"the last open cell", false, 1, 2, ToStoreKind::Store},
+      {"a full storage", false, 2, 2, ToStoreKind::Full},
+      {"no storage at all", false, 0, 0, ToStoreKind::Full},
+      {"the top storage keeps it, full or not", true, 2, 2, ToStoreKind::TopStore},
+  };
+  for (const ToCase& c : toCases) {
+    SCOPED_TRACE(c.what);
+    map->storePackList.clear();
+    for (int32_t i = 0; i < c.stored; ++i) map->storePackList.push_back(Item("B_1", {0, 0}));
+    const ToStoreDecision move = DecideMoveToStore(*map, c.topKeeps, c.capacity, 1);
+    EXPECT_STREQ(ToStoreKindName(move.kind), ToStoreKindName(c.kind));
+    if (c.kind == ToStoreKind::Store) EXPECT_EQ(move.index, 1);
+    EXPECT_EQ(static_cast<int32_t>(map->storePackList.size()), c.stored);
+  }
+
+  enum Where : uint8_t { bottom, top, nowhere };
+  struct FromCase {
+    const char* what;
+    const char* item;
+    Where where;
+    StoreShelf shelf;
+    std::optional<Vector2Int> freeCell;
+    FromStoreKind kind;
+  };
+  const Vector2Int E{1, 1};
+  const FromCase fromCases[] = {
+      {"onto the free cell", "A_1", bottom, StoreShelf::Bottom, E, FromStoreKind::Place},
+      {"from the top storage", "A_1", top, StoreShelf::Top, E, FromStoreKind::Place},
+      {"a full board", "A_1", bottom, StoreShelf::Bottom, std::nullopt, FromStoreKind::NoRoom},
+      {"the cell is taken", "A_1", bottom, StoreShelf::Bottom, Vector2Int{2, 2}, FromStoreKind::NoRoom},
+      {"off the board", "A_1", bottom, StoreShelf::Bottom, Vector2Int{9, 9}, FromStoreKind::NoRoom},
+      {"not on that shelf", "A_1", top, StoreShelf::Bottom, E, FromStoreKind::Ignore},
+      {"not stored at all", "A_1", nowhere, StoreShelf::Bottom, E, FromStoreKind::Ignore},
+      {"a stale record only leaves", "Gone", bottom, StoreShelf::Bottom, E, FromStoreKind::ClearStale},
+  };
+  for (const FromCase& c : fromCases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    map->storePackList.clear();
+    map->topStorePackList.clear();
+    Put("B_1", {2, 2});
+    auto stored = Item(c.item, {0, 0});
+    if (!stored->Definition) stored->PrefabName = c.item;
+    if (c.where == bottom) map->storePackList.push_back(stored);
+    if (c.where == top) map->topStorePackList.push_back(stored);
+    const std::string before = Snapshot();
+    const FromStoreDecision take = DecideTakeFromStore(*map, stored.get(), c.shelf, c.freeCell);
+    EXPECT_STREQ(FromStoreKindName(take.kind), FromStoreKindName(c.kind));
+    if (c.kind == FromStoreKind::Place) EXPECT_EQ(take.cell.ToString(), E.ToString());
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(map->storePackList.size() + map->topStorePackList.size(), c.where == nowhere ? 0u : 1u);
+  }
+}
+
+// Into the storage and back: each move leaves the saved board and the saved storage agreeing.
+TEST_F(BoardIntentsTest, StorageMovesAreSavedWithTheBoard) {
+  auto item = Put("A_1", {3, 3});
+  SaveCurrentBoard();
+  auto savedStore = [&] { return SaveUtils::GetString(MergeMapData::StoreDataKey(map->LevelName), ""); };
+  EXPECT_FALSE(BoardIntents::ApplyMoveToStore(*map, item, DecideMoveToStore(*map, false, 0, -1)));
+  EXPECT_EQ(map->itemDataDict[Vector2Int(3, 3)], item) << "a full storage moves nothing";
+
+  ASSERT_TRUE(BoardIntents::ApplyMoveToStore(*map, item, DecideMoveToStore(*map, false, 4, -1)));
+  EXPECT_FALSE(map->itemDataDict.count({3, 3}));
+  EXPECT_EQ(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+  EXPECT_NE(savedStore().find("A_1"), std::string::npos) << savedStore();
+
+  const FromStoreDecision take = DecideTakeFromStore(*map, item.get(), StoreShelf::Bottom, Vector2Int(1, 1));
+  ASSERT_TRUE(BoardIntents::ApplyTakeFromStore(*map, item, take));
+  EXPECT_EQ(map->itemDataDict[Vector2Int(1, 1)], item);
+  EXPECT_TRUE(map->storePackList.empty());
+  EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+  EXPECT_EQ(savedStore().find("A_1"), std::string::npos) << savedStore();
+}
+
 // One way money leaves the wallet, and it says why it would not.
 TEST_F(BoardIntentsTest, PayRefusesWithItsReasonAndMovesNothing) {
   Currencies::SetCurrencyAmount(CurrencyID::Gems, 10, "test");
