@@ -220,6 +220,16 @@ FromStoreDecision DecideTakeFromStore(const MergeMapData& map, const MergeItemDa
   return out;
 }
 
+StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to) {
+  StoreReorderDecision out;
+  const int32_t stored = static_cast<int32_t>(map.storePackList.size());
+  if (from < 0 || from >= stored || to < 0) return out;
+  out.from = from;
+  out.to = to < stored ? to : stored - 1;
+  out.kind = to < stored ? StoreReorderKind::Swap : StoreReorderKind::ToEnd;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -250,6 +260,10 @@ const char* ToStoreKindName(ToStoreKind kind) {
 }
 const char* FromStoreKindName(FromStoreKind kind) {
   static const char* const names[] = {"ignore", "no room", "place", "clear stale"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* StoreReorderKindName(StoreReorderKind kind) {
+  static const char* const names[] = {"ignore", "swap", "to end"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -362,6 +376,21 @@ bool BoardIntents::ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<M
   else
     map.RemoveTopStorePackList(stored);
   if (take.kind == FromStoreKind::Place) map.ChangeItemData(take.cell, stored);
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder) {
+  auto& list = map.storePackList;
+  const int32_t stored = static_cast<int32_t>(list.size());
+  if (reorder.kind == StoreReorderKind::Ignore || reorder.from >= stored || reorder.to >= stored) return false;
+  if (reorder.kind == StoreReorderKind::Swap) {
+    std::swap(list[reorder.from], list[reorder.to]);
+  } else {
+    auto record = list[reorder.from];
+    list.erase(list.begin() + reorder.from);
+    list.push_back(record);
+  }
   SaveCurrentBoard();
   return true;
 }

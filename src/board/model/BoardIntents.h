@@ -176,6 +176,20 @@ struct FromStoreDecision {
 FromStoreDecision DecideTakeFromStore(const MergeMapData& map, const MergeItemData* stored, StoreShelf shelf,
                                       std::optional<Vector2Int> freeCell);
 
+enum class StoreReorderKind : uint8_t {
+  Ignore,  // not a stored item, or dropped beside every cell: it flies back
+  Swap,    // onto another stored item's cell: the two change places
+  ToEnd,   // onto an open cell: it moves behind the last stored item
+};
+
+struct StoreReorderDecision {
+  StoreReorderKind kind = StoreReorderKind::Ignore;
+  int32_t from = -1, to = -1;
+};
+
+// `to`: the storage cell the item was dropped on, -1 for none.
+StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -183,6 +197,7 @@ const char* TapKindName(TapKind kind);
 const char* StoreDropKindName(StoreDropKind kind);
 const char* ToStoreKindName(ToStoreKind kind);
 const char* FromStoreKindName(FromStoreKind kind);
+const char* StoreReorderKindName(StoreReorderKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -212,4 +227,5 @@ struct BoardIntents {
   // The record leaves its shelf for the decided cell (a stale one only leaves); false when nothing moved.
   static bool ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& stored,
                                  const FromStoreDecision& take);
+  static bool ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder);
 };

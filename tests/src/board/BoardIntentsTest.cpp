@@ -1,6 +1,11 @@
 // The board's other intents on the board data and the wallet alone: what selling, undoing a sale,
 // unlocking, a tap on the selected item and a drop from the storage would do; that asking changes
 // nothing; and that an apply either pays, changes and saves in one step or, refused, moves nothing.
+//
+// Sections:
+//   tables - what each intent on the board decides
+//   storage - moves between the board and the storage, and its order
+//   applying - payments and the board's save
 #include <optional>
 
 #include "BoardTestSupport.h"
@@ -66,6 +71,8 @@ class BoardIntentsTest : public BoardTest {
 
   MergeMapData* map = nullptr;
 };
+
+// --- tables --------------------------------------------------------------------------------------
 
 TEST_F(BoardIntentsTest, SellAsATable) {
   struct Case {
@@ -324,6 +331,8 @@ TEST_F(BoardIntentsTest, DropFromTheStorageAsATable) {
   }
 }
 
+// --- storage -------------------------------------------------------------------------------------
+
 TEST_F(BoardIntentsTest, MovesBetweenTheBoardAndTheStorageAsATable) {
   struct ToCase {
     const char* what;
@@ -407,6 +416,48 @@ TEST_F(BoardIntentsTest, StorageMovesAreSavedWithTheBoard) {
   EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
   EXPECT_EQ(savedStore().find("A_1"), std::string::npos) << savedStore();
 }
+
+// The storage panel's order: a drop on a stored item's cell swaps the two, one on an open cell moves
+// the item behind the last, and the saved storage keeps that order.
+TEST_F(BoardIntentsTest, StorageReorderAsATableAndSaved) {
+  struct Case {
+    const char* what;
+    int32_t from, to;
+    StoreReorderKind kind;
+    const char* order;  // the storage afterwards
+  };
+  const Case cases[] = {
+      {"onto another item", 0, 2, StoreReorderKind::Swap, "B_1 A_1 A_2"},
+      {"onto itself", 1, 1, StoreReorderKind::Swap, "A_2 A_1 B_1"},
+      {"onto an open cell", 0, 5, StoreReorderKind::ToEnd, "A_1 B_1 A_2"},
+      {"the last onto an open cell", 2, 3, StoreReorderKind::ToEnd, "A_2 A_1 B_1"},
+      {"beside every cell", 0, -1, StoreReorderKind::Ignore, "A_2 A_1 B_1"},
+      {"not a stored item", 3, 0, StoreReorderKind::Ignore, "A_2 A_1 B_1"},
+  };
+  auto order = [&] {
+    std::string out;
+    for (auto& r : map->storePackList) out += (out.empty() ? "" : " ") + r->PrefabName;
+    return out;
+  };
+  auto savedStore = [&] { return SaveUtils::GetString(MergeMapData::StoreDataKey(map->LevelName), ""); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->storePackList = {Item("A_2", {0, 0}), Item("A_1", {0, 0}), Item("B_1", {0, 0})};
+    SaveCurrentBoard();
+    const std::string before = savedStore();
+    const StoreReorderDecision reorder = DecideStoreReorder(*map, c.from, c.to);
+    EXPECT_STREQ(StoreReorderKindName(reorder.kind), StoreReorderKindName(c.kind));
+    EXPECT_EQ(order(), "A_2 A_1 B_1") << "deciding moves nothing";
+    EXPECT_EQ(BoardIntents::ApplyStoreReorder(*map, reorder), c.kind != StoreReorderKind::Ignore);
+    EXPECT_EQ(order(), c.order);
+    const std::string saved = savedStore();
+    EXPECT_LT(saved.find(map->storePackList[0]->PrefabName), saved.find(map->storePackList[2]->PrefabName))
+        << "saved in the new order: " << saved;
+    if (c.kind == StoreReorderKind::Ignore) EXPECT_EQ(saved, before);
+  }
+}
+
+// --- applying ------------------------------------------------------------------------------------
 
 // One way money leaves the wallet, and it says why it would not.
 TEST_F(BoardIntentsTest, PayRefusesWithItsReasonAndMovesNothing) {
