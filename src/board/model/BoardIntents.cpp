@@ -186,6 +186,50 @@ StoreDropDecision DecideStoreDrop(const MergeMapData& map, const MergeItemData& 
   return out;
 }
 
+// --- moving between the board and the storage ----------------------------------------------------
+
+ToStoreDecision DecideMoveToStore(const MergeMapData& map, bool topStoreKeeps, int32_t capacity, int32_t index) {
+  ToStoreDecision out;
+  if (topStoreKeeps) {
+    out.kind = ToStoreKind::TopStore;
+  } else if (static_cast<int32_t>(map.storePackList.size()) < capacity) {
+    out.kind = ToStoreKind::Store;
+    out.index = index;
+  }
+  return out;
+}
+
+FromStoreDecision DecideTakeFromStore(const MergeMapData& map, const MergeItemData* stored, StoreShelf shelf,
+                                      std::optional<Vector2Int> freeCell) {
+  FromStoreDecision out;
+  out.shelf = shelf;
+  const auto& list = shelf == StoreShelf::Bottom ? map.storePackList : map.topStorePackList;
+  const bool onShelf =
+      stored && std::any_of(list.begin(), list.end(), [&](const auto& record) { return record.get() == stored; });
+  if (!onShelf) return out;
+  if (!stored->Definition) {
+    out.kind = FromStoreKind::ClearStale;
+    return out;
+  }
+  out.kind = FromStoreKind::NoRoom;
+  if (!freeCell || !map.gridDataDict.count(*freeCell)) return out;
+  auto it = map.itemDataDict.find(*freeCell);
+  if (it != map.itemDataDict.end() && it->second) return out;
+  out.kind = FromStoreKind::Place;
+  out.cell = *freeCell;
+  return out;
+}
+
+StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to) {
+  StoreReorderDecision out;
+  const int32_t stored = static_cast<int32_t>(map.storePackList.size());
+  if (from < 0 || from >= stored || to < 0) return out;
+  out.from = from;
+  out.to = to < stored ? to : stored - 1;
+  out.kind = to < stored ? StoreReorderKind::Swap : StoreReorderKind::ToEnd;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -207,6 +251,19 @@ const char* TapKindName(TapKind kind) {
 }
 const char* StoreDropKindName(StoreDropKind kind) {
   static const char* const names[] = {"return to slot", "place", "merge", "swap"};
+  return names[static_cast<size_t>(kind)];
+}
+
+const char* ToStoreKindName(ToStoreKind kind) {
+  static const char* const names[] = {"top store", "store", "full"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* FromStoreKindName(FromStoreKind kind) {
+  static const char* const names[] = {"ignore", "no room", "place", "clear stale"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* StoreReorderKindName(StoreReorderKind kind) {
+  static const char* const names[] = {"ignore", "swap", "to end"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -297,4 +354,43 @@ SpendRefusal BoardIntents::ApplyClearCooldown(MergeItemData& record, const Clear
   BoardServices::UpdateAchievement(8, 1);
   SaveCurrentBoard();
   return SpendRefusal::None;
+}
+
+bool BoardIntents::ApplyMoveToStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& record,
+                                    const ToStoreDecision& move) {
+  if (!record || move.kind == ToStoreKind::Full) return false;
+  if (StandsOn(map, record)) map.ChangeItemData(record->GridPos, nullptr);
+  if (move.kind == ToStoreKind::TopStore)
+    map.AddToTopStorePackList(record);
+  else
+    map.AddToStorePackList(record, move.index);
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& stored,
+                                      const FromStoreDecision& take) {
+  if (!stored || (take.kind != FromStoreKind::Place && take.kind != FromStoreKind::ClearStale)) return false;
+  if (take.shelf == StoreShelf::Bottom)
+    map.RemoveStorePackList(stored);
+  else
+    map.RemoveTopStorePackList(stored);
+  if (take.kind == FromStoreKind::Place) map.ChangeItemData(take.cell, stored);
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder) {
+  auto& list = map.storePackList;
+  const int32_t stored = static_cast<int32_t>(list.size());
+  if (reorder.kind == StoreReorderKind::Ignore || reorder.from >= stored || reorder.to >= stored) return false;
+  if (reorder.kind == StoreReorderKind::Swap) {
+    std::swap(list[reorder.from], list[reorder.to]);
+  } else {
+    auto record = list[reorder.from];
+    list.erase(list.begin() + reorder.from);
+    list.push_back(record);
+  }
+  SaveCurrentBoard();
+  return true;
 }

@@ -140,11 +140,64 @@ struct StoreDropDecision {
 
 StoreDropDecision DecideStoreDrop(const MergeMapData& map, const MergeItemData& stored, Vector2Int to);
 
+// --- moving between the board and the storage ----------------------------------------------------
+
+enum class ToStoreKind : uint8_t {
+  TopStore,  // the top storage keeps this kind of item
+  Store,     // into the bottom storage, at `index` (-1: at its end)
+  Full,      // the bottom storage has no open cell: the item flies back
+};
+
+struct ToStoreDecision {
+  ToStoreKind kind = ToStoreKind::Full;
+  int32_t index = -1;
+};
+
+// `topStoreKeeps`: the top storage takes this item; `capacity`: the bottom storage's open cells;
+// `index`: the storage cell the drop landed before.
+ToStoreDecision DecideMoveToStore(const MergeMapData& map, bool topStoreKeeps, int32_t capacity, int32_t index);
+
+enum class StoreShelf : uint8_t { Bottom, Top };
+
+enum class FromStoreKind : uint8_t {
+  Ignore,      // the record is not on that shelf
+  NoRoom,      // no free cell: it stays
+  Place,       // onto `cell`
+  ClearStale,  // the catalogue no longer knows it: it leaves the storage and is not placed
+};
+
+struct FromStoreDecision {
+  FromStoreKind kind = FromStoreKind::Ignore;
+  StoreShelf shelf = StoreShelf::Bottom;
+  Vector2Int cell;
+};
+
+// `freeCell`: the free cell the item would go to, none on a full board.
+FromStoreDecision DecideTakeFromStore(const MergeMapData& map, const MergeItemData* stored, StoreShelf shelf,
+                                      std::optional<Vector2Int> freeCell);
+
+enum class StoreReorderKind : uint8_t {
+  Ignore,  // not a stored item, or dropped beside every cell: it flies back
+  Swap,    // onto another stored item's cell: the two change places
+  ToEnd,   // onto an open cell: it moves behind the last stored item
+};
+
+struct StoreReorderDecision {
+  StoreReorderKind kind = StoreReorderKind::Ignore;
+  int32_t from = -1, to = -1;
+};
+
+// `to`: the storage cell the item was dropped on, -1 for none.
+StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
 const char* TapKindName(TapKind kind);
 const char* StoreDropKindName(StoreDropKind kind);
+const char* ToStoreKindName(ToStoreKind kind);
+const char* FromStoreKindName(FromStoreKind kind);
+const char* StoreReorderKindName(StoreReorderKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -168,4 +221,11 @@ struct BoardIntents {
   static SpendRefusal ApplyUnlock(MergeMapData& map, MergeItemData& record, const UnlockDecision& unlock,
                                   const std::function<void()>& openAround);
   static SpendRefusal ApplyClearCooldown(MergeItemData& record, const ClearCooldownDecision& clear);
+  // The record leaves its cell for the decided storage; false (nothing moved) when it is full.
+  static bool ApplyMoveToStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& record,
+                               const ToStoreDecision& move);
+  // The record leaves its shelf for the decided cell (a stale one only leaves); false when nothing moved.
+  static bool ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& stored,
+                                 const FromStoreDecision& take);
+  static bool ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder);
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
@@ -374,9 +375,16 @@ int32_t UIPanel_Store::TryReturnIndexByLocal(engine::Vector3 local) {
 
 void UIPanel_Store::DropAt(int32_t itemIndex, engine::Vector3 localPoint) {
   if (itemIndex < 0 || itemIndex >= static_cast<int32_t>(storeItemList.size())) return;
-  int32_t to = TryReturnIndexByLocal(localPoint);
+  MergeMapData* map = Map();
+  const StoreReorderDecision reorder =
+      map ? DecideStoreReorder(*map, itemIndex, TryReturnIndexByLocal(localPoint)) : StoreReorderDecision{};
   Item_Storage& cell = storeItemList[itemIndex];
-  if (to < 0) {
+  if (map && BoardIntents::ApplyStoreReorder(*map, reorder)) {
+    if (reorder.kind == StoreReorderKind::Swap)
+      ExchangeTwoItem(reorder.from, reorder.to);
+    else
+      MoveToEnd(reorder.from);
+  } else {
     if (cell.go) {
       engine::Ref<engine::GameObject> go = cell.go;
       engine::Ref<engine::Transform> grid = ItemGrid;
@@ -384,21 +392,14 @@ void UIPanel_Store::DropAt(int32_t itemIndex, engine::Vector3 localPoint) {
         if (go && grid) go->transform()->SetParent(grid.get(), true);
       });
     }
-  } else if (to < static_cast<int32_t>(storeItemList.size())) {
-    ExchangeTwoItem(itemIndex, to);
-  } else {
-    MoveToEnd(itemIndex);
   }
   for (auto& c : storeItemList) c.canClick = true;
 }
 
+// The storage is already reordered and saved; the cells follow it.
 void UIPanel_Store::ExchangeTwoItem(int32_t from, int32_t to) {
-  MergeMapData* map = Map();
-  if (!map) return;
-  auto& L = map->storePackList;
-  if (from >= static_cast<int32_t>(L.size()) || to >= static_cast<int32_t>(L.size())) return;
-  std::swap(L[from], L[to]);
-  map->SaveLevelStorePackData();
+  const int32_t shown = static_cast<int32_t>(storeItemList.size());
+  if (from >= shown || to >= shown) return;
   if (auto* c = BoardPanelLinks::Controller()) c->RefreshBottomStore(-1, false);
   std::swap(storeItemList[from], storeItemList[to]);
   for (int32_t i : {from, to}) {
@@ -413,14 +414,7 @@ void UIPanel_Store::ExchangeTwoItem(int32_t from, int32_t to) {
 }
 
 void UIPanel_Store::MoveToEnd(int32_t index) {
-  MergeMapData* map = Map();
-  if (!map) return;
-  auto& L = map->storePackList;
-  if (index >= static_cast<int32_t>(L.size())) return;
-  auto rec = L[index];
-  L.erase(L.begin() + index);
-  L.push_back(rec);
-  map->SaveLevelStorePackData();
+  if (index >= static_cast<int32_t>(storeItemList.size())) return;
   if (auto* c = BoardPanelLinks::Controller()) c->RefreshBottomStore(-1, false);
   Item_Storage moved = storeItemList[index];
   storeItemList.erase(storeItemList.begin() + index);

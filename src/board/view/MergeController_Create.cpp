@@ -1,5 +1,6 @@
 // Item creation, the storage paths onto the board, the cell searches and the selection.
 
+#include "board/model/BoardIntents.h"
 #include "board/model/DropOutcome.h"
 #include "board/model/LootTable.h"
 #include "board/model/MergeItemData.h"
@@ -162,9 +163,13 @@ void MergeController::CreateItem_ByClickStoreItem(const std::shared_ptr<MergeIte
 
 void MergeController::StorePackUIReturnMap(Vector2Int E, const std::shared_ptr<MergeItemData>& s) {
   MergeMapData* map = Map();
-  if (!s || !map || !map->gridDataDict.count(E) || map->itemDataDict.count(E)) return;
-  map->RemoveStorePackList(s);
-  map->ChangeItemData(E, s);
+  if (!s || !map) return;
+  const FromStoreDecision take = DecideTakeFromStore(*map, s.get(), StoreShelf::Bottom, E);
+  if (!BoardIntents::ApplyTakeFromStore(*map, s, take)) return;
+  if (take.kind != FromStoreKind::Place) {
+    if (uiMergeBase) uiMergeBase->RefreshBottomStore(-1, true);
+    return;
+  }
   MergeItem* view = SpawnView(s->PrefabName);
   if (view) {
     if (GameObject* floor = FloorOf(E)) view->transform()->set_position(floor->transform()->position());
@@ -179,14 +184,14 @@ void MergeController::StorePackUIReturnMap(Vector2Int E, const std::shared_ptr<M
     if (!view->gameObject()->activeSelf()) view->gameObject()->SetActive(true);
     view->RefreshBagToMapEffet();
   }
-  SaveBoard();
 }
 
 void MergeController::TopStorePackUIReturnMap(Vector2Int E, const std::shared_ptr<MergeItemData>& s) {
   MergeMapData* map = Map();
-  if (!s || !map || !map->gridDataDict.count(E) || map->itemDataDict.count(E)) return;
-  map->RemoveTopStorePackList(s);
-  map->ChangeItemData(E, s);
+  if (!s || !map) return;
+  const FromStoreDecision take = DecideTakeFromStore(*map, s.get(), StoreShelf::Top, E);
+  if (!BoardIntents::ApplyTakeFromStore(*map, s, take)) return;
+  if (take.kind != FromStoreKind::Place) return;
   MergeItem* view = SpawnView(s->PrefabName);
   if (view) {
     if (GameObject* floor = FloorOf(E)) view->transform()->set_position(floor->transform()->position());
@@ -199,7 +204,6 @@ void MergeController::TopStorePackUIReturnMap(Vector2Int E, const std::shared_pt
     ShowWithTween_BoxSelected(view->transform()->position(), {}, false, 0.15f);
     view->RefreshBagToMapEffet();
   }
-  SaveBoard();
 }
 
 // ---------------------------------------------------------------------------------------------

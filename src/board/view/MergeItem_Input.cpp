@@ -1,4 +1,5 @@
 // Taps and drags on an item view.
+#include "board/model/BoardIntents.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
@@ -143,22 +144,22 @@ void MergeItem::OnEndDrag(engine::PointerEventData& e) {
     int32_t capacity = StoreManager::Instance().curMaxStoreGridCount();
     if (!IsOverStore(p)) return ReturnToSelfGridPos(false);
     std::shared_ptr<MergeItemData> d = ItemData;
-    if (StoreManager::Instance().CanMoveInTopStore(d->PrefabName)) {
+    int32_t index = -1;
+    if (Transform* content = c->storeTrans->Find("Scroll View/Viewport/Content"))
+      for (int32_t i = 0; i < content->childCount(); ++i)
+        if (content->GetChild(i)->position().x > p.x) {
+          index = i;
+          break;
+        }
+    const ToStoreDecision move =
+        DecideMoveToStore(*map, StoreManager::Instance().CanMoveInTopStore(d->PrefabName), capacity, index);
+    if (move.kind == ToStoreKind::TopStore) {
       c->SetCurrentSelectData(nullptr);
-      map->ChangeItemData(d->GridPos, nullptr);
-      map->AddToTopStorePackList(d);
+      BoardIntents::ApplyMoveToStore(*map, d, move);
       MergeController::Unspawn(this);
-      MergeController::SaveBoard();
       return;
     }
-    if (static_cast<int32_t>(map->storePackList.size()) < capacity) {
-      int32_t index = -1;
-      if (Transform* content = c->storeTrans->Find("Scroll View/Viewport/Content"))
-        for (int32_t i = 0; i < content->childCount(); ++i)
-          if (content->GetChild(i)->position().x > p.x) {
-            index = i;
-            break;
-          }
+    if (move.kind == ToStoreKind::Store) {
       if (toStore) {
         try {
           if (hooks.goNextTutor) hooks.goNextTutor();
@@ -166,11 +167,9 @@ void MergeItem::OnEndDrag(engine::PointerEventData& e) {
         }
       }
       c->SetCurrentSelectData(nullptr);
-      map->ChangeItemData(d->GridPos, nullptr);
-      map->AddToStorePackList(d, index);
+      BoardIntents::ApplyMoveToStore(*map, d, move);
       UIMergeBase* panel = uiMergeBase.get();
       MergeController::Unspawn(this);
-      MergeController::SaveBoard();
       try {
         if (panel) panel->RefreshBottomStore(index, true);
       } catch (const std::exception& ex) {

@@ -1,6 +1,8 @@
 #include "board/view/StoreItem.h"
 
+#include "board/model/BoardIntents.h"
 #include "board/model/MergeItemData.h"
+#include "board/model/MergeMapData.h"
 #include "board/view/BoardViewServices.h"
 #include "board/view/MergeController.h"
 #include "core/AssetSystem.h"
@@ -91,12 +93,14 @@ void StoreItem::OnPointerClick(engine::PointerEventData& e) {
   MergeController* c = MergeController::Current();
   if (!c) return;
   Vector3 tipAt = scrollRect ? scrollRect->transform()->position() : transform()->position();
+  MergeMapData* map = MergeController::Map();
   Vector2Int cell;
-  if (!c->TryGetNearEmptyGrid(Vector2Int{1, 1}, cell, tipAt)) return;
+  if (!map || !c->TryGetNearEmptyGrid(Vector2Int{1, 1}, cell, tipAt)) return;
   std::shared_ptr<MergeItemData> s = mergeItemData;
-  c->CreateItem_ByClickStoreItem(s, transform()->position(), cell, true);
+  const FromStoreDecision take = DecideTakeFromStore(*map, s.get(), StoreShelf::Bottom, cell);
+  if (!BoardIntents::ApplyTakeFromStore(*map, s, take)) return;
+  if (take.kind == FromStoreKind::Place) c->CreateItem_ByClickStoreItem(s, transform()->position(), take.cell, true);
   c->RemoveItemFromStore(s);
-  MergeController::SaveBoard();
 }
 
 void StoreItem::OnBeginDrag(engine::PointerEventData& e) {

@@ -1,6 +1,11 @@
 // The board's other intents on the board data and the wallet alone: what selling, undoing a sale,
 // unlocking, a tap on the selected item and a drop from the storage would do; that asking changes
 // nothing; and that an apply either pays, changes and saves in one step or, refused, moves nothing.
+//
+// Sections:
+//   tables - what each intent on the board decides
+//   storage - moves between the board and the storage, and its order
+//   applying - payments and the board's save
 #include <optional>
 
 #include "BoardTestSupport.h"
@@ -66,6 +71,8 @@ class BoardIntentsTest : public BoardTest {
 
   MergeMapData* map = nullptr;
 };
+
+// --- tables --------------------------------------------------------------------------------------
 
 TEST_F(BoardIntentsTest, SellAsATable) {
   struct Case {
@@ -204,6 +211,26 @@ TEST_F(BoardIntentsTest, UnlockAsATable) {
   EXPECT_EQ(DecideUnlock(r.get(), UnlockPay::Needles, 0, false, MergeLevelType::mainLine, 1).price, 1);
 }
 
+// The free first clear comes in as a price of 0: it never asks for gems.
+TEST_F(BoardIntentsTest, ClearCooldownAsATable) {
+  struct Case {
+    bool selected;
+    int32_t price, gems;
+    ClearCooldownKind kind;
+  };
+  const Case cases[] = {{true, 10, 10, ClearCooldownKind::Clear},
+                        {true, 10, 9, ClearCooldownKind::NotEnough},
+                        {true, 0, 0, ClearCooldownKind::Clear},
+                        {false, 10, 100, ClearCooldownKind::Ignore}};
+  auto pot = Full("Pot", {3, 3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.price) + " for " + std::to_string(c.gems));
+    const ClearCooldownDecision clear = DecideClearCooldown(c.selected ? pot.get() : nullptr, c.price, c.gems);
+    EXPECT_EQ(clear.kind, c.kind);
+    if (c.selected) EXPECT_EQ(clear.price, c.price);
+  }
+}
+
 TEST_F(BoardIntentsTest, TapOnTheSelectedItemAsATable) {
   struct Case {
     const char* item;
@@ -303,6 +330,134 @@ TEST_F(BoardIntentsTest, DropFromTheStorageAsATable) {
     EXPECT_EQ(Snapshot(), before);
   }
 }
+
+// --- storage -------------------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, MovesBetweenTheBoardAndTheStorageAsATable) {
+  struct ToCase {
+    const char* what;
+    bool topKeeps;
+    int32_t stored, capacity;
+    ToStoreKind kind;
+  };
+  const ToCase toCases[] = {
+      {"an open cell", false, 0, 2, ToStoreKind::Store},
+      {"the last open cell", false, 1, 2, ToStoreKind::Store},
+      {"a full storage", false, 2, 2, ToStoreKind::Full},
+      {"no storage at all", false, 0, 0, ToStoreKind::Full},
+      {"the top storage keeps it, full or not", true, 2, 2, ToStoreKind::TopStore},
+  };
+  for (const ToCase& c : toCases) {
+    SCOPED_TRACE(c.what);
+    map->storePackList.clear();
+    for (int32_t i = 0; i < c.stored; ++i) map->storePackList.push_back(Item("B_1", {0, 0}));
+    const ToStoreDecision move = DecideMoveToStore(*map, c.topKeeps, c.capacity, 1);
+    EXPECT_STREQ(ToStoreKindName(move.kind), ToStoreKindName(c.kind));
+    if (c.kind == ToStoreKind::Store) EXPECT_EQ(move.index, 1);
+    EXPECT_EQ(static_cast<int32_t>(map->storePackList.size()), c.stored);
+  }
+
+  enum Where : uint8_t { bottom, top, nowhere };
+  struct FromCase {
+    const char* what;
+    const char* item;
+    Where where;
+    StoreShelf shelf;
+    std::optional<Vector2Int> freeCell;
+    FromStoreKind kind;
+  };
+  const Vector2Int E{1, 1};
+  const FromCase fromCases[] = {
+      {"onto the free cell", "A_1", bottom, StoreShelf::Bottom, E, FromStoreKind::Place},
+      {"from the top storage", "A_1", top, StoreShelf::Top, E, FromStoreKind::Place},
+      {"a full board", "A_1", bottom, StoreShelf::Bottom, std::nullopt, FromStoreKind::NoRoom},
+      {"the cell is taken", "A_1", bottom, StoreShelf::Bottom, Vector2Int{2, 2}, FromStoreKind::NoRoom},
+      {"off the board", "A_1", bottom, StoreShelf::Bottom, Vector2Int{9, 9}, FromStoreKind::NoRoom},
+      {"not on that shelf", "A_1", top, StoreShelf::Bottom, E, FromStoreKind::Ignore},
+      {"not stored at all", "A_1", nowhere, StoreShelf::Bottom, E, FromStoreKind::Ignore},
+      {"a stale record only leaves", "Gone", bottom, StoreShelf::Bottom, E, FromStoreKind::ClearStale},
+  };
+  for (const FromCase& c : fromCases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    map->storePackList.clear();
+    map->topStorePackList.clear();
+    Put("B_1", {2, 2});
+    auto stored = Item(c.item, {0, 0});
+    if (!stored->Definition) stored->PrefabName = c.item;
+    if (c.where == bottom) map->storePackList.push_back(stored);
+    if (c.where == top) map->topStorePackList.push_back(stored);
+    const std::string before = Snapshot();
+    const FromStoreDecision take = DecideTakeFromStore(*map, stored.get(), c.shelf, c.freeCell);
+    EXPECT_STREQ(FromStoreKindName(take.kind), FromStoreKindName(c.kind));
+    if (c.kind == FromStoreKind::Place) EXPECT_EQ(take.cell.ToString(), E.ToString());
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(map->storePackList.size() + map->topStorePackList.size(), c.where == nowhere ? 0u : 1u);
+  }
+}
+
+// Into the storage and back: each move leaves the saved board and the saved storage agreeing.
+TEST_F(BoardIntentsTest, StorageMovesAreSavedWithTheBoard) {
+  auto item = Put("A_1", {3, 3});
+  SaveCurrentBoard();
+  auto savedStore = [&] { return SaveUtils::GetString(MergeMapData::StoreDataKey(map->LevelName), ""); };
+  EXPECT_FALSE(BoardIntents::ApplyMoveToStore(*map, item, DecideMoveToStore(*map, false, 0, -1)));
+  EXPECT_EQ(map->itemDataDict[Vector2Int(3, 3)], item) << "a full storage moves nothing";
+
+  ASSERT_TRUE(BoardIntents::ApplyMoveToStore(*map, item, DecideMoveToStore(*map, false, 4, -1)));
+  EXPECT_FALSE(map->itemDataDict.count({3, 3}));
+  EXPECT_EQ(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+  EXPECT_NE(savedStore().find("A_1"), std::string::npos) << savedStore();
+
+  const FromStoreDecision take = DecideTakeFromStore(*map, item.get(), StoreShelf::Bottom, Vector2Int(1, 1));
+  ASSERT_TRUE(BoardIntents::ApplyTakeFromStore(*map, item, take));
+  EXPECT_EQ(map->itemDataDict[Vector2Int(1, 1)], item);
+  EXPECT_TRUE(map->storePackList.empty());
+  EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+  EXPECT_EQ(savedStore().find("A_1"), std::string::npos) << savedStore();
+}
+
+// The storage panel's order: a drop on a stored item's cell swaps the two, one on an open cell moves
+// the item behind the last, and the saved storage keeps that order.
+TEST_F(BoardIntentsTest, StorageReorderAsATableAndSaved) {
+  struct Case {
+    const char* what;
+    int32_t from, to;
+    StoreReorderKind kind;
+    const char* order;  // the storage afterwards
+  };
+  const Case cases[] = {
+      {"onto another item", 0, 2, StoreReorderKind::Swap, "B_1 A_1 A_2"},
+      {"onto itself", 1, 1, StoreReorderKind::Swap, "A_2 A_1 B_1"},
+      {"onto an open cell", 0, 5, StoreReorderKind::ToEnd, "A_1 B_1 A_2"},
+      {"the last onto an open cell", 2, 3, StoreReorderKind::ToEnd, "A_2 A_1 B_1"},
+      {"beside every cell", 0, -1, StoreReorderKind::Ignore, "A_2 A_1 B_1"},
+      {"not a stored item", 3, 0, StoreReorderKind::Ignore, "A_2 A_1 B_1"},
+  };
+  auto order = [&] {
+    std::string out;
+    for (auto& r : map->storePackList) out += (out.empty() ? "" : " ") + r->PrefabName;
+    return out;
+  };
+  auto savedStore = [&] { return SaveUtils::GetString(MergeMapData::StoreDataKey(map->LevelName), ""); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->storePackList = {Item("A_2", {0, 0}), Item("A_1", {0, 0}), Item("B_1", {0, 0})};
+    SaveCurrentBoard();
+    const std::string before = savedStore();
+    const StoreReorderDecision reorder = DecideStoreReorder(*map, c.from, c.to);
+    EXPECT_STREQ(StoreReorderKindName(reorder.kind), StoreReorderKindName(c.kind));
+    EXPECT_EQ(order(), "A_2 A_1 B_1") << "deciding moves nothing";
+    EXPECT_EQ(BoardIntents::ApplyStoreReorder(*map, reorder), c.kind != StoreReorderKind::Ignore);
+    EXPECT_EQ(order(), c.order);
+    const std::string saved = savedStore();
+    EXPECT_LT(saved.find(map->storePackList[0]->PrefabName), saved.find(map->storePackList[2]->PrefabName))
+        << "saved in the new order: " << saved;
+    if (c.kind == StoreReorderKind::Ignore) EXPECT_EQ(saved, before);
+  }
+}
+
+// --- applying ------------------------------------------------------------------------------------
 
 // One way money leaves the wallet, and it says why it would not.
 TEST_F(BoardIntentsTest, PayRefusesWithItsReasonAndMovesNothing) {

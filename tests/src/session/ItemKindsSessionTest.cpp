@@ -324,6 +324,28 @@ TEST_F(ItemKindsSession, ASaleAnUnlockAProducerTapAndAStorageDropAreSavedAsPlaye
   EXPECT_NE(charges(board.at(blender)), charges(placed_.at(blender))) << "the output was counted on the blender";
 }
 
+// A cookie dragged into the bottom storage is saved there and off the board; a tap on its storage
+// cell sends it back to the board, and that is saved as well.
+TEST_F(ItemKindsSession, AStorageDragAndAStorageTapAreSavedAsPlayed) {
+  Start({});
+  const std::vector<Cell> cookies = FreeCells(placed_, "Desserts_1");
+  ASSERT_FALSE(cookies.empty());
+  const Cell stored = cookies.back();
+  ASSERT_EQ(Play("drag " + Pixel(stored) + " " + kStoreStrip + " 0.6\nwait 1.5\n", "2024-03-14T12:01:00Z"), 0);
+  auto store = ReadStore(profile() + "/native.db");
+  ASSERT_EQ(store.count("LevelStoreData_MergeMapConfig"), 1u);
+  EXPECT_NE(store.at("LevelStoreData_MergeMapConfig").find("Desserts_1"), std::string::npos);
+  EXPECT_EQ(ReadBoard(profile()).count(stored), 0u);
+  EXPECT_EQ(Count(ReadBoard(profile()), "Desserts_1"), Count(placed_, "Desserts_1") - 1);
+
+  ASSERT_EQ(Play(std::string("tap ") + kFirstStoreCell + "\nwait 1.5\n", "2024-03-14T12:02:00Z"), 0);
+  store = ReadStore(profile() + "/native.db");
+  EXPECT_EQ(store.count("LevelStoreData_MergeMapConfig"), 0u) << "the storage is empty again";
+  const Board board = ReadBoard(profile());
+  EXPECT_EQ(Count(board, "Desserts_1"), Count(placed_, "Desserts_1")) << "the cookie is back on the board";
+  EXPECT_EQ(board.size(), placed_.size());
+}
+
 // A player hands in the first order: the banner shows the order's character, and the log stays clean.
 TEST_F(ItemKindsSession, DeliveringAnOrderLogsNoWarning) {
   Start({});
