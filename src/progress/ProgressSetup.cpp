@@ -52,7 +52,7 @@ void ProgressSetup::Install() {
     for (auto& id : TaskGoalsManager::Instance()->leftTaskIdList)
       if (auto def = TaskGoalsDefinition::Find(id))
         for (auto& need : def->needItemList)
-          if (need.name == item) return true;
+          if (need.ShowRewardPrefabName() == item) return true;
     return false;
   };
   if (!bp.openPanel)

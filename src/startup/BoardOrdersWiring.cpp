@@ -3,8 +3,6 @@
 #include "board/panels/BoardPanelLinks.h"
 #include "board/panels/UI_TaskItemBase.h"
 #include "engine/GameObject.h"
-#include "progress/TaskGoalsDefinition.h"
-#include "progress/TaskGoalsManager.h"
 #include "progress/orders/UI_TaskItem.h"
 
 namespace {
@@ -56,24 +54,5 @@ void BoardOrdersWiring::Install() {
     auto* a = go->AddComponent<TaskRowAdapter>();
     a->row = row;
     return a;
-  };
-  b.returnSortTask = [] { return TaskGoalsManager::Instance()->ReturnSortTask(); };
-  b.leftTaskIdList = [] { return TaskGoalsManager::Instance()->leftTaskIdList; };
-  b.isCompleteAllChapter = [] { return TaskGoalsManager::Instance()->IsCompleteAllChapter; };
-  b.taskDefinition = [](const std::string& id, PanelTaskDefinition& out) {
-    const TaskData* d = TaskGoalsDefinition::TaskDefinitionsDict().Find(id);
-    if (!d || !d->taskDefinition) return false;
-    out.levelIndex = d->taskDefinition->levelIndex;
-    out.needItemList = d->taskDefinition->needItemList;
-    out.rewardItemList = d->taskDefinition->rewardItemList;
-    return true;
-  };
-  b.removeTaskfromList = [](const std::string& id) { TaskGoalsManager::Instance()->RemoveTaskfromList(id); };
-  b.isOrderItem = [](const std::string& name) {
-    for (const std::string& id : TaskGoalsManager::Instance()->leftTaskIdList)
-      if (const TaskData* d = TaskGoalsDefinition::TaskDefinitionsDict().Find(id); d && d->taskDefinition)
-        for (const MergeRewardItem& need : d->taskDefinition->needItemList)
-          if (need.ShowRewardPrefabName() == name) return true;
-    return false;
   };
 }

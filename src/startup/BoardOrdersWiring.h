@@ -1,6 +1,6 @@
 #pragma once
 
-// Lets the board panels' order strip host the orders' cards and read the open orders.
+// Lets the board panels' order strip host the orders' cards (the open orders come from progress).
 struct BoardOrdersWiring {
   static void Install();
 };

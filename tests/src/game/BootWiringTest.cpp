@@ -12,11 +12,14 @@
 #include "GameTestSupport.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/panels/BoardPanelLinks.h"
 #include "core/StartupSteps.h"
 #include "engine/Debug.h"
 #include "game/GameLoader.h"
 #include "game/GameManager.h"
 #include "game/RewardKinds.h"
+#include "progress/TaskGoalsDefinition.h"
+#include "progress/TaskGoalsManager.h"
 #include "shell/ShellNeighbours.h"
 #include "startup/GameBoot.h"
 #include "startup/SlotCatalogue.h"
@@ -152,6 +155,28 @@ TEST_F(BootWiringTest, AGrantedBoardItemReachesTheRewardBox) {
   GameManager::Instance()->GiveRewardItemNoAni({{"Desserts_1", 2}, {"NoSuchThing", 1}}, "mail", GameManager::kMainLine);
   EXPECT_EQ(RewardBoxManager::Instance().rewardItemDic[MergeLevelType::mainLine],
             (std::vector<std::string>{"Desserts_1", "Desserts_1"}));
+}
+
+// The board's finish button pays what the order's card shows, and only for an open order: a second
+// filler of the same slot once replaced this with the raw table row, random rewards unpicked.
+TEST_F(BootWiringTest, TheBoardsFinishButtonReadsOpenOrdersAsTheirCardsShowThem) {
+  GameBoot::Start();
+  ASSERT_TRUE(RunUntil([] { return GameLoader::IsLoadingFinish; }, 60, 1.0 / 30.0));
+  const auto open = TaskGoalsManager::Instance()->leftTaskIdList;
+  ASSERT_FALSE(open.empty());
+  auto& links = BoardPanelLinks::Get();
+  for (const auto& id : open) {
+    PanelTaskDefinition def;
+    ASSERT_TRUE(links.taskDefinition(id, def)) << id;
+    auto shown = TaskGoalsDefinition::Find(id)->GetMyReward();
+    ASSERT_EQ(def.rewardItemList.size(), shown.size()) << id;
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(def.rewardItemList[i].name, shown[i].name) << id;
+  }
+  // "3_2" pays a random reward ("Con_3") and is not open on a fresh profile.
+  ASSERT_TRUE(TaskGoalsDefinition::Find("3_2"));
+  EXPECT_TRUE(TaskGoalsDefinition::Find("3_2")->HasRandomReward());
+  PanelTaskDefinition closed;
+  EXPECT_FALSE(links.taskDefinition("3_2", closed));
 }
 
 }  // namespace
