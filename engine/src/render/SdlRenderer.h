@@ -169,8 +169,6 @@ class SdlRenderer : public Renderer {
     return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
   }
   void Flush();
-  bool LayKept(SDL_Surface* frame);
-  void KeepLaid(SDL_Surface* frame);
   template <class F>
   void EachOwned(const SDL_Rect& r, F&& f);
   void Uncover();
@@ -228,7 +226,6 @@ class SdlRenderer : public Renderer {
     std::vector<std::pair<int32_t, int32_t>> visibleRuns;
     int32_t bandY0 = 0, bandY1 = 0;  // the longest run of fully opaque rows
     size_t bytes = 0;                // of a sized copy
-    uint64_t serial = 0;             // new each time its pixels are made: what a kept frame was laid from
     bool keepPixels = false;         // drawn into a hole's layer or marks, which copy from px
     bool narrow = false;             // a sized copy whose rows are each one colour, kept one column wide
     int32_t rowsRun = 0;
@@ -272,7 +269,6 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* r_;
   int32_t w_, h_;
   uint64_t frame_ = 0;
-  uint64_t serials_ = 0;  // the last Tex::serial given
   std::unordered_map<uint64_t, Tex> textures_;
   std::unordered_map<FitKey, Tex, FitHash> fitted_;
   size_t fittedBytes_ = 0;
@@ -358,7 +354,6 @@ class SdlRenderer : public Renderer {
     bool modded = false;
     uint32_t fill = 0;
     bool blend = false;           // the fill is see-through (`fill` weighed by its alpha)
-    bool dim = false;             // laid around a hole (a guide's dim)
     size_t first = 0, count = 0;  // its pieces, when not drawn whole
     bool whole = true;
   };
@@ -383,35 +378,6 @@ class SdlRenderer : public Renderer {
   uint32_t stamp_ = 0;
   std::vector<SDL_Rect> near_, over_;
   SDL_Surface* queuedOn_ = nullptr;
-  // A whole frame laid under a guide's dim, kept with the draws it was laid from: a frame that
-  // lays the same draws again copies it instead of laying the board and blending the dim anew.
-  struct Laid {
-    uint64_t serial = 0;  // the picture's (0: a fill)
-    SDL_Rect src{0, 0, 0, 0}, area{0, 0, 0, 0};
-    int dx = 0, dy = 0;
-    Mod mod;
-    bool modded = false, blend = false;
-    uint32_t fill = 0;
-    bool operator==(const Laid& o) const {
-      auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
-        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-      };
-      return serial == o.serial && same(src, o.src) && same(area, o.area) && dx == o.dx && dy == o.dy &&
-             mod.r == o.mod.r && mod.g == o.mod.g && mod.b == o.mod.b && mod.a == o.mod.a && modded == o.modded &&
-             blend == o.blend && fill == o.fill;
-    }
-  };
-  struct KeptFrame {
-    std::vector<Laid> draws;                       // of the last whole frame laid under a dim
-    bool laidTwice = false;                        // the same draws came twice in a row: the next laying is kept
-    std::vector<uint32_t, Unfilled<uint32_t>> px;  // its pixels, once kept
-    SDL_Surface* on = nullptr;
-    int w = 0, h = 0, pitch = 0;
-    uint64_t used = 0;  // the frame it was last laid or copied in
-  };
-  KeptFrame kept_;
-  bool dimming_ = false;  // the draws around a hole are being laid
-  std::vector<Laid> laying_;
 };
 
 }  // namespace engine::render_detail

@@ -1,8 +1,6 @@
 // The SDL2 renderer's own blitter: draws wait in a queue until the frame needs them, then each is
 // laid where no later draw covers it.
 
-#include <cstring>
-
 #include "SdlRenderer.h"
 
 namespace engine::render_detail {
@@ -31,7 +29,6 @@ void SdlRenderer::QueueFill(SDL_Surface* frame, const SDL_Rect& area, uint32_t c
   q.area = area;
   q.fill = colour;
   q.blend = blend;
-  q.dim = blend && dimming_;
 }
 
 // Output columns of row `y` that draw `q` changes: [a, b).
@@ -67,76 +64,10 @@ void SdlRenderer::Flush() {
   if (queue_.empty()) return;
   SDL_Surface* frame = queuedOn_;
   SDL_RenderFlush(r_);  // what SDL still holds lands first
-  if (!LayKept(frame)) {
-    Uncover();
-    Paint(frame);
-    KeepLaid(frame);
-  }
+  Uncover();
+  Paint(frame);
   queue_.clear();
   queuedOn_ = nullptr;
-}
-
-// A queue that lays a whole frame (it starts with the clear of all of it) and blends a guide's dim
-// over it gives the same pixels each time it holds the same draws of the same pictures. True when the
-// frame was copied from the kept one; otherwise the queue's draws are noted for KeepLaid.
-bool SdlRenderer::LayKept(SDL_Surface* frame) {
-  laying_.clear();
-  const Queued& first = queue_.front();
-  if (first.t || first.blend || first.area.x != 0 || first.area.y != 0 || first.area.w != frame->w ||
-      first.area.h != frame->h)
-    return false;
-  bool dim = false;
-  for (const Queued& q : queue_) {
-    dim = dim || q.dim;
-    Laid& l = laying_.emplace_back();
-    l.serial = q.t ? q.t->serial : 0;
-    l.src = q.src;
-    l.area = q.area;
-    l.dx = q.dx;
-    l.dy = q.dy;
-    l.mod = q.mod;
-    l.modded = q.modded;
-    l.blend = q.blend;
-    l.fill = q.fill;
-  }
-  if (!dim) {
-    laying_.clear();
-    return false;
-  }
-  const bool same = kept_.on == frame && kept_.w == frame->w && kept_.h == frame->h && kept_.pitch == frame->pitch &&
-                    kept_.draws == laying_;
-  if (!same) {
-    std::swap(kept_.draws, laying_);
-    kept_.on = frame;
-    kept_.w = frame->w;
-    kept_.h = frame->h;
-    kept_.pitch = frame->pitch;
-    kept_.laidTwice = false;
-    kept_.px = {};
-    kept_.used = frame_;
-    laying_.clear();
-    return false;
-  }
-  kept_.used = frame_;
-  if (kept_.px.empty()) {
-    kept_.laidTwice = true;
-    return false;
-  }
-  const size_t row = size_t(frame->w) * 4;
-  for (int y = 0; y < frame->h; ++y)
-    std::memcpy(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch),
-                kept_.px.data() + size_t(y) * size_t(frame->w), row);
-  return true;
-}
-
-// After laying the same whole frame under a dim twice in a row, its pixels are kept for the next.
-void SdlRenderer::KeepLaid(SDL_Surface* frame) {
-  if (!kept_.laidTwice || !kept_.px.empty() || kept_.on != frame) return;
-  kept_.px = decltype(kept_.px)(size_t(frame->w) * size_t(frame->h));
-  const size_t row = size_t(frame->w) * 4;
-  for (int y = 0; y < frame->h; ++y)
-    std::memcpy(kept_.px.data() + size_t(y) * size_t(frame->w),
-                static_cast<const uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch), row);
 }
 
 // The owned rectangles in the cells `r` touches, each once, that are not gone; `f` returns false

@@ -10,13 +10,10 @@ void SdlRenderer::BeginStencilSkip() {
   skipCount_ = 0;
 }
 
-// What waits in the blitter's queue is not laid first: the dim around the hole joins it, so the
-// draws under the dim and the dim are laid together, a band of rows at a time.
 void SdlRenderer::EndStencilSkip() {
   mode_ = Mode::Normal;
-  dimming_ = true;
+  Flush();
   ComposeSkip();
-  dimming_ = false;
 }
 
 // Slots are reused from frame to frame, so a steady hole allocates nothing once warm.

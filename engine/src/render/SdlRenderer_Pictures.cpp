@@ -162,8 +162,6 @@ void RgbaToArgb(const uint8_t* rgba, uint32_t* argb, size_t n) {
 
 void SdlRenderer::End() {
   Flush();
-  // A kept frame goes (its draws and its pixels) once no frame laid the same draws for a second.
-  if (!kept_.draws.empty() && frame_ - kept_.used > 60) kept_ = {};
   // Forget textures not drawn for a while (glyphs of old texts, released sprites).
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (frame_ - it->second.lastUsed > 600) {
@@ -323,7 +321,6 @@ bool SdlRenderer::Make(Tex& t, const uint8_t* rgba, int w, int h) {
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   }
   t.CountSeeThrough(rgba, w, h);
-  t.serial = ++serials_;
   return true;
 }
 
@@ -377,7 +374,6 @@ SdlRenderer::Tex* SdlRenderer::Fitted(const Texture2D& t, const SDL_Rect& src, i
       // A fresh vector: one resized down from a wide try would keep the wide one's room.
       fit.px = decltype(fit.px)(size_t(fit.w) * size_t(h));
       fit.StartSeeThrough(h);
-      fit.serial = ++serials_;
       return narrow ? SDL_Rect{src.x, src.y, 1, src.h} : src;
     };
     bool read = false;

@@ -1,10 +1,5 @@
 // Pictures drawn at their own size are blitted by the renderer itself (opaque runs copied, soft
 // edges blended): every pixel must come out as SDL's own blend of the same picture would make it.
-
-// Sections:
-//   pictures - test pictures and SDL's blend to compare with
-//   blits - pictures laid as SDL lays them, and what later draws hide
-//   holes - a guide's dim around its holes, and whole frames under it drawn again
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -21,8 +16,6 @@ using namespace engine;
 
 namespace kastel::test {
 namespace {
-
-// --- pictures ------------------------------------------------------------------------------------
 
 constexpr int kW = 96, kH = 80;
 
@@ -195,8 +188,6 @@ struct Case {
 
 template <class Cases>
 void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases);
-
-// --- blits ---------------------------------------------------------------------------------------
 
 TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   auto back = Picture(kW, kH, Backdrop);
@@ -386,8 +377,6 @@ void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases) {
   }
 }
 
-// --- holes ---------------------------------------------------------------------------------------
-
 // A dim drawn where no hole picture marks, as a guide draws its dim around what it points at: the
 // renderer lays the dim over the frame less what the marks cover, soft rims included.
 TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
@@ -458,69 +447,6 @@ TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
                   std::to_string(want.b * 255);
       }
     EXPECT_EQ(wrong, 0) << "first " << first;
-  }
-}
-
-// A whole frame under a guide's dim drawn again and again, as a window redrawn whole or a
-// screenshot does: each frame shows what it draws, the same pixels as a renderer drawing it once,
-// when nothing changed as when a picture under the dim, a draw's place, the dim or the hole did.
-TEST(Blit, AWholeFrameUnderADimDrawnAgainShowsWhatItDraws) {
-  auto disc = Picture(40, 40, [](int x, int y, uint8_t* p) { Disc(x, y, p, 40); });
-  auto hole = Picture(40, 40, [](int x, int y, uint8_t* p) {
-    Disc(x, y, p, 40);
-    p[0] = p[1] = p[2] = 255;
-  });
-  auto ramp = Picture(kW, 12, [](int x, int y, uint8_t* p) { Ramp(x, y, p); });
-  struct Scene {
-    float discX = 8, holeX = 30;
-    Color dim{0.1f, 0.0f, 0.2f, 0.7f};
-  };
-  auto draw = [&](Renderer& r, const Scene& s) {
-    r.Begin(Color(0.9f, 0.6f, 0.3f, 1));
-    r.DrawTexturedRect(ramp.get(), Rect(0, 60, kW, 12), Rect(0, 0, 1, 1), Color::white());
-    r.DrawTexturedRect(disc.get(), Rect(s.discX, 10, 40, 40), Rect(0, 0, 1, 1), Color::white());
-    r.BeginStencilMark();
-    r.DrawTexturedRect(hole.get(), Rect(s.holeX, 20, 40, 40), Rect(0, 0, 1, 1), Color::white());
-    r.EndStencilMark();
-    r.BeginStencilSkip();
-    r.FillRect(Rect(0, 0, kW, kH), s.dim);
-    r.EndStencilSkip();
-    r.ClearStencil();
-    r.DrawTexturedRect(disc.get(), Rect(60, 40, 40, 40), Rect(0, 0, 1, 1), Color(1, 1, 1, 0.5f));  // over the dim
-    r.End();
-  };
-  struct Step {
-    const char* what;
-    std::function<void(Scene&)> change;
-  };
-  const Step steps[] = {
-      {"nothing changed", [](Scene&) {}},
-      {"a picture under the dim moved", [](Scene& s) { s.discX = 12; }},
-      {"the hole moved", [](Scene& s) { s.holeX = 44; }},
-      {"the dim's colour changed", [](Scene& s) { s.dim = Color(0.2f, 0.1f, 0.0f, 0.5f); }},
-      {"a picture's pixels changed",
-       [&](Scene&) {
-         for (size_t i = 0; i < disc->pixels().size(); i += 4) disc->pixels()[i] ^= 0x5a;
-         disc->Apply();
-       }},
-      {"nothing changed again", [](Scene&) {}},
-  };
-  auto kept = Renderer::CreateOffscreen(kW, kH);
-  ASSERT_TRUE(kept);
-  Scene scene;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change(scene);
-    for (int frame = 0; frame < 4; ++frame) draw(*kept, scene);  // laid, then copied from what was kept
-    auto once = Renderer::CreateOffscreen(kW, kH);
-    draw(*once, scene);
-    int wrong = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const Color a = kept->ReadPixel(x, y), b = once->ReadPixel(x, y);
-        wrong += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
-      }
-    EXPECT_EQ(wrong, 0);
   }
 }
 
