@@ -53,7 +53,12 @@ void BM_BoardArtFrame(benchmark::State& state) {
   if (const char* dir = std::getenv("KASTEL_BENCH_SHOT"))
     r->SavePng(std::string(dir) + "/board_art_" + names[scene] + ".png");
   kastel::bench::Samples frames;
-  for (auto _ : state) frames.Measure(draw);
+  // The game moves on a frame between draws (the guide's items pulse), so each draw lays what a
+  // player sees next rather than the very same picture again.
+  for (auto _ : state) {
+    g.Frames(1);
+    frames.Measure(draw);
+  }
   frames.Report(state);
   state.counters["items"] = static_cast<double>(MergeController::Map()->itemDataDict.size());
 }
