@@ -10,6 +10,7 @@
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "core/ExtensionTool.h"
 #include "core/MergeRewardItem.h"
 
 using C = MergeItemCategoryType;
@@ -230,6 +231,32 @@ StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, i
   return out;
 }
 
+// --- bubbles -------------------------------------------------------------------------------------
+
+BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& bubble, bool popped,
+                                  std::optional<Vector2Int> freeCell) {
+  BubbleEndDecision out;
+  auto onCell = map.itemDataDict.find(bubble.GridPos);
+  const bool standing = onCell != map.itemDataDict.end() && onCell->second.get() == &bubble;
+  const bool floating = std::any_of(map.bubbleDataList.begin(), map.bubbleDataList.end(),
+                                    [&](const auto& record) { return record.get() == &bubble; });
+  if (!standing && !floating) return out;
+  if (standing && (!bubble.IsInBubble || bubble.IsInBox)) return out;
+  if (!popped && !ExtensionTool::IsDateSmallerThanNow(bubble.bubbleDieTime)) return out;
+  if (popped)
+    out.item = bubble.PrefabName;
+  else if (bubble.Definition)
+    out.item = bubble.Definition->BubbleDieOutputPrefab;
+  if (out.item.empty()) {
+    out.kind = BubbleEndKind::Vanish;
+    return out;
+  }
+  if (standing) freeCell = bubble.GridPos;
+  out.kind = freeCell ? BubbleEndKind::ToCell : BubbleEndKind::ToRewardBox;
+  if (freeCell) out.cell = *freeCell;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -266,7 +293,10 @@ const char* StoreReorderKindName(StoreReorderKind kind) {
   static const char* const names[] = {"ignore", "swap", "to end"};
   return names[static_cast<size_t>(kind)];
 }
-
+const char* BubbleEndKindName(BubbleEndKind kind) {
+  static const char* const names[] = {"stay", "to cell", "to reward box", "vanish"};
+  return names[static_cast<size_t>(kind)];
+}
 // --- applying ------------------------------------------------------------------------------------
 
 void SaveCurrentBoard() {
@@ -391,6 +421,21 @@ bool BoardIntents::ApplyStoreReorder(MergeMapData& map, const StoreReorderDecisi
     list.erase(list.begin() + reorder.from);
     list.push_back(record);
   }
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& bubble,
+                                  const BubbleEndDecision& end, const std::function<void()>& place) {
+  if (!bubble || end.kind == BubbleEndKind::Stay) return false;
+  if (StandsOn(map, bubble))
+    map.ChangeItemData(bubble->GridPos, nullptr);
+  else
+    map.RemoveDataFromBubbleList(bubble);
+  if (end.kind == BubbleEndKind::ToCell && place) place();
+  if (end.kind == BubbleEndKind::ToRewardBox)
+    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
+                                               MergeRewardItem(end.item, 1), false);
   SaveCurrentBoard();
   return true;
 }

@@ -190,6 +190,27 @@ struct StoreReorderDecision {
 // `to`: the storage cell the item was dropped on, -1 for none.
 StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to);
 
+// --- bubbles -------------------------------------------------------------------------------------
+
+enum class BubbleEndKind : uint8_t {
+  Stay,         // neither popped nor run out, or no longer on the board
+  ToCell,       // what comes out goes onto `cell`
+  ToRewardBox,  // no free cell: what comes out goes into the reward box
+  Vanish,       // run out with nothing to leave behind
+};
+
+struct BubbleEndDecision {
+  BubbleEndKind kind = BubbleEndKind::Stay;
+  std::string item;
+  Vector2Int cell;
+};
+
+// A bubble ends when popped (its own item comes out) or when its time has run out (what it leaves
+// behind, when it leaves anything). A floating bubble's item goes to `freeCell`, or to the reward
+// box on a full board; a bubble standing on a cell leaves it on that cell.
+BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& bubble, bool popped,
+                                  std::optional<Vector2Int> freeCell);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -198,6 +219,7 @@ const char* StoreDropKindName(StoreDropKind kind);
 const char* ToStoreKindName(ToStoreKind kind);
 const char* FromStoreKindName(FromStoreKind kind);
 const char* StoreReorderKindName(StoreReorderKind kind);
+const char* BubbleEndKindName(BubbleEndKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -228,4 +250,8 @@ struct BoardIntents {
   static bool ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& stored,
                                  const FromStoreDecision& take);
   static bool ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder);
+  // The bubble leaves the board; `place` puts what came out on the decided cell (the view's new item)
+  // before the save, and the reward box takes it when the board is full.
+  static bool ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& bubble,
+                             const BubbleEndDecision& end, const std::function<void()>& place);
 };

@@ -1,6 +1,7 @@
 // The item view's state widgets and its two ticks.
 #include "board/view/MergeItem.h"
 
+#include "board/model/BoardIntents.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
@@ -272,21 +273,19 @@ void MergeItem::RefreshBubble() {
     bool was = _BubbleWidget && _BubbleWidget->activeSelf();
     ShowWidget(_BubbleWidget, true, "Paopao_01");
     if (!was && _BubbleWidget) UIEffectPicture::PlayAll(_BubbleWidget.get());
-    if (ExtensionTool::IsDateSmallerThanNow(ItemData->bubbleDieTime)) {
-      std::shared_ptr<MergeItemData> d = ItemData;
+    MergeMapData* map = MergeController::Map();
+    std::shared_ptr<MergeItemData> d = ItemData;
+    const bool runOut = map && ExtensionTool::IsDateSmallerThanNow(d->bubbleDieTime);
+    const BubbleEndDecision end = runOut ? DecideBubbleEnd(*map, *d, false, std::nullopt) : BubbleEndDecision{};
+    if (end.kind != BubbleEndKind::Stay) {
       MergeController* ctrl = mergeController.get();
-      if (MergeMapData* map = MergeController::Map()) {
-        auto it = map->itemDataDict.find(d->GridPos);
-        if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      }
-      const std::string& out = d->Definition->BubbleDieOutputPrefab;
-      if (!out.empty() && ctrl) {
-        ctrl->CreateItem_InGridDirectly(out, d->GridPos, true, 0);
-      } else if (ctrl && ctrl->currentSelectItemData == d) {
+      if (end.kind != BubbleEndKind::ToCell && ctrl && ctrl->currentSelectItemData == d) {
         ctrl->HideWithTween_BoxSelected();
         ctrl->SetCurrentSelectData(nullptr);
       }
-      MergeController::SaveBoard();
+      BoardIntents::ApplyBubbleEnd(*map, d, end, [&] {
+        if (ctrl) ctrl->CreateItem_InGridDirectly(end.item, end.cell, true, 0);
+      });
       ShowBubbleBrokeEffect(true);
       started = true;
     }

@@ -5,6 +5,7 @@
 // Sections:
 //   tables - what each intent on the board decides
 //   storage - moves between the board and the storage, and its order
+//   bubbles - a bubble popped or run out
 //   applying - payments and the board's save
 #include <optional>
 
@@ -455,6 +456,91 @@ TEST_F(BoardIntentsTest, StorageReorderAsATableAndSaved) {
         << "saved in the new order: " << saved;
     if (c.kind == StoreReorderKind::Ignore) EXPECT_EQ(saved, before);
   }
+}
+
+// --- bubbles -------------------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, BubbleEndsAsATable) {
+  enum Where : uint8_t { floating, onCell, boxedOnCell, gone };
+  struct Case {
+    const char* what;
+    Where where;
+    bool popped, runOut, leaves;
+    std::optional<Vector2Int> freeCell;
+    BubbleEndKind kind;
+    const char* item;
+    Vector2Int cell;
+  };
+  const Vector2Int own{3, 3}, F{1, 1};
+  using K = BubbleEndKind;
+  const Case cases[] = {
+      {"popped: its item comes out", floating, true, false, true, F, K::ToCell, "A_2", F},
+      {"popped on a full board", floating, true, false, true, std::nullopt, K::ToRewardBox, "A_2", {}},
+      {"run out: what it leaves comes out", floating, false, true, true, F, K::ToCell, "B_1", F},
+      {"run out on a full board", floating, false, true, true, std::nullopt, K::ToRewardBox, "B_1", {}},
+      {"run out, leaving nothing", floating, false, true, false, F, K::Vanish, "", {}},
+      {"still floating", floating, false, false, true, F, K::Stay, "", {}},
+      {"run out on a cell: left on that cell", onCell, false, true, true, F, K::ToCell, "B_1", own},
+      {"run out on a cell, leaving nothing", onCell, false, true, false, F, K::Vanish, "", {}},
+      {"a boxed one does not run out", boxedOnCell, false, true, true, F, K::Stay, "", {}},
+      {"no longer on the board", gone, false, true, true, F, K::Stay, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    map->bubbleDataList.clear();
+    Def("A_2")->BubbleDieOutputPrefab = c.leaves ? "B_1" : "";
+    auto bubble = Item("A_2", own);
+    bubble->IsInBubble = true;
+    bubble->IsInBox = c.where == boxedOnCell;
+    bubble->bubbleDieTime = c.runOut ? Now().AddSeconds(-1) : Now().AddSeconds(60);
+    if (c.where == floating) map->bubbleDataList.push_back(bubble);
+    if (c.where == onCell || c.where == boxedOnCell) map->itemDataDict[own] = bubble;
+    const std::string before = Snapshot();
+    const BubbleEndDecision end = DecideBubbleEnd(*map, *bubble, c.popped, c.freeCell);
+    EXPECT_STREQ(BubbleEndKindName(end.kind), BubbleEndKindName(c.kind));
+    EXPECT_EQ(end.item, c.item);
+    if (c.kind == K::ToCell) EXPECT_EQ(end.cell.ToString(), c.cell.ToString());
+    EXPECT_EQ(Snapshot(), before);
+  }
+  Def("A_2")->BubbleDieOutputPrefab.clear();
+}
+
+// A bubble that runs out is gone from the saved bubbles in the same step; on a full board what it
+// leaves is in the reward box, and nothing is put down twice.
+TEST_F(BoardIntentsTest, ABubbleEndIsSavedWithWhatItLeaves) {
+  Def("A_2")->BubbleDieOutputPrefab = "B_1";
+  auto bubble = Item("A_2", {0, 0});
+  bubble->IsInBubble = true;
+  bubble->bubbleDieTime = Now().AddSeconds(-1);
+  map->bubbleDataList.push_back(bubble);
+  SaveCurrentBoard();
+  auto savedBubbles = [&] { return SaveUtils::GetString(MergeMapData::BubbleDataKey(map->LevelName), ""); };
+  ASSERT_NE(savedBubbles().find("A_2"), std::string::npos) << savedBubbles();
+  auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelManager::Instance().CurrentLevelType];
+  const size_t boxed = box.size();
+  int placed = 0;
+  const BubbleEndDecision full = DecideBubbleEnd(*map, *bubble, false, std::nullopt);
+  EXPECT_TRUE(BoardIntents::ApplyBubbleEnd(*map, bubble, full, [&] { ++placed; }));
+  EXPECT_EQ(placed, 0);
+  ASSERT_EQ(box.size(), boxed + 1);
+  EXPECT_EQ(box.back(), "B_1");
+  EXPECT_TRUE(map->bubbleDataList.empty());
+  EXPECT_EQ(savedBubbles().find("A_2"), std::string::npos) << savedBubbles();
+  EXPECT_EQ(DecideBubbleEnd(*map, *bubble, false, std::nullopt).kind, BubbleEndKind::Stay) << "it ends once";
+
+  // One standing on a cell leaves its output there, put down before the save.
+  map->itemDataDict[Vector2Int(3, 3)] = bubble;
+  bubble->GridPos = {3, 3};
+  const BubbleEndDecision onCell = DecideBubbleEnd(*map, *bubble, false, std::nullopt);
+  EXPECT_TRUE(BoardIntents::ApplyBubbleEnd(*map, bubble, onCell, [&] {
+    EXPECT_FALSE(map->itemDataDict.count({3, 3})) << "the bubble left its cell first";
+    Put("B_1", onCell.cell);
+  }));
+  EXPECT_NE(SavedBoard().find("B_1"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(SavedBoard().find("A_2"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(box.size(), boxed + 1);
+  Def("A_2")->BubbleDieOutputPrefab.clear();
 }
 
 // --- applying ------------------------------------------------------------------------------------
