@@ -257,6 +257,22 @@ BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& 
   return out;
 }
 
+// --- boosters ------------------------------------------------------------------------------------
+
+BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData& booster) {
+  BoosterEndDecision out;
+  if (!booster.CheckBoosterDie()) return out;
+  out.kind = BoosterEndKind::Leave;
+  auto it = map.itemDataDict.find(booster.GridPos);
+  const bool standing = it != map.itemDataDict.end() && it->second.get() == &booster;
+  if (standing && booster.Definition->IsSpawnPrefabWithDie()) {
+    out.kind = BoosterEndKind::LeaveBehind;
+    out.item = booster.Definition->DieCreatePrefab;
+    out.cell = booster.GridPos;
+  }
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -297,6 +313,11 @@ const char* BubbleEndKindName(BubbleEndKind kind) {
   static const char* const names[] = {"stay", "to cell", "to reward box", "vanish"};
   return names[static_cast<size_t>(kind)];
 }
+const char* BoosterEndKindName(BoosterEndKind kind) {
+  static const char* const names[] = {"stay", "leave", "leave behind"};
+  return names[static_cast<size_t>(kind)];
+}
+
 // --- applying ------------------------------------------------------------------------------------
 
 void SaveCurrentBoard() {
@@ -436,6 +457,16 @@ bool BoardIntents::ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<Merge
   if (end.kind == BubbleEndKind::ToRewardBox)
     RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
                                                MergeRewardItem(end.item, 1), false);
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& booster,
+                                   const BoosterEndDecision& end, const std::function<void()>& takeOff) {
+  if (!booster || end.kind == BoosterEndKind::Stay) return false;
+  if (StandsOn(map, booster)) map.ChangeItemData(booster->GridPos, nullptr);
+  map.AddOrRemoveItemData();
+  if (takeOff) takeOff();
   SaveCurrentBoard();
   return true;
 }

@@ -211,6 +211,24 @@ struct BubbleEndDecision {
 BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& bubble, bool popped,
                                   std::optional<Vector2Int> freeCell);
 
+// --- boosters ------------------------------------------------------------------------------------
+
+enum class BoosterEndKind : uint8_t {
+  Stay,         // still running, or not a booster
+  Leave,        // run out: it leaves the board
+  LeaveBehind,  // run out: it leaves `item` on its cell
+};
+
+struct BoosterEndDecision {
+  BoosterEndKind kind = BoosterEndKind::Stay;
+  std::string item;
+  Vector2Int cell;
+};
+
+// A booster whose time has run out leaves; one that is no longer on its cell leaves nothing behind,
+// so it never puts an item over another.
+BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData& booster);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -220,6 +238,7 @@ const char* ToStoreKindName(ToStoreKind kind);
 const char* FromStoreKindName(FromStoreKind kind);
 const char* StoreReorderKindName(StoreReorderKind kind);
 const char* BubbleEndKindName(BubbleEndKind kind);
+const char* BoosterEndKindName(BoosterEndKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -254,4 +273,8 @@ struct BoardIntents {
   // before the save, and the reward box takes it when the board is full.
   static bool ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& bubble,
                              const BubbleEndDecision& end, const std::function<void()>& place);
+  // The booster leaves its cell; `takeOff` takes its view off and puts down what it leaves before
+  // the save.
+  static bool ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& booster,
+                              const BoosterEndDecision& end, const std::function<void()>& takeOff);
 };

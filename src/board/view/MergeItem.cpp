@@ -306,21 +306,18 @@ void MergeItem::RefreshSpeedUpEffects() {
     return;
   }
   ShowWidget(_BeAffectParticle, false, "Chongnengqi_1_1");
-  if (d->CheckBoosterDie()) {
+  MergeMapData* map = MergeController::Map();
+  if (map && d->CheckBoosterDie()) {
     MergeController* ctrl = mergeController.get();
-    if (MergeMapData* map = MergeController::Map()) {
-      auto it = map->itemDataDict.find(d->GridPos);
-      if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      map->AddOrRemoveItemData();
-    }
-    MergeController::Unspawn(this);
-    if (d->Definition->IsSpawnPrefabWithDie() && ctrl) {
-      ctrl->CreateItem_InGridDirectly(d->Definition->DieCreatePrefab, d->GridPos, true, 0);
-    } else if (ctrl && ctrl->currentSelectItemData == d) {
+    const BoosterEndDecision end = DecideBoosterEnd(*map, *d);
+    BoardIntents::ApplyBoosterEnd(*map, d, end, [&] {
+      MergeController::Unspawn(this);
+      if (end.kind == BoosterEndKind::LeaveBehind && ctrl) ctrl->CreateItem_InGridDirectly(end.item, end.cell, true, 0);
+    });
+    if (end.kind != BoosterEndKind::LeaveBehind && ctrl && ctrl->currentSelectItemData == d) {
       ctrl->HideWithTween_BoxSelected();
       ctrl->SetCurrentSelectData(nullptr);
     }
-    MergeController::SaveBoard();
     return;
   }
   if (d->IsBoosterStart()) {

@@ -6,6 +6,7 @@
 //   tables - what each intent on the board decides
 //   storage - moves between the board and the storage, and its order
 //   bubbles - a bubble popped or run out
+//   boosters - a booster run out
 //   applying - payments and the board's save
 #include <optional>
 
@@ -541,6 +542,69 @@ TEST_F(BoardIntentsTest, ABubbleEndIsSavedWithWhatItLeaves) {
   EXPECT_EQ(SavedBoard().find("A_2"), std::string::npos) << SavedBoard();
   EXPECT_EQ(box.size(), boxed + 1);
   Def("A_2")->BubbleDieOutputPrefab.clear();
+}
+
+// --- boosters ------------------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, BoosterEndsAsATable) {
+  struct Case {
+    const char* what;
+    const char* item;
+    const char* state;  // "running", "over", "unstarted", "locked", "moved" (over, not on its cell)
+    const char* leaves;
+    BoosterEndKind kind;
+  };
+  using K = BoosterEndKind;
+  const Case cases[] = {
+      {"still running", "Boost", "running", "B_1", K::Stay},
+      {"never started", "Boost", "unstarted", "B_1", K::Stay},
+      {"over, leaving nothing", "Boost", "over", "", K::Leave},
+      {"over, leaving an item", "Boost", "over", "B_1", K::LeaveBehind},
+      {"over but locked", "Boost", "locked", "B_1", K::Stay},
+      {"over, no longer on its cell: nothing put over another", "Boost", "moved", "B_1", K::Leave},
+      {"not a booster", "A_1", "over", "B_1", K::Stay},
+  };
+  for (const Case& c : cases) {
+    const std::string state = c.state;
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    Def(c.item)->DieCreatePrefab = c.leaves;
+    auto booster = Put(c.item, {3, 3});
+    booster->IsLocked = state == "locked";
+    booster->boosterDieTime = state == "running"     ? Now().AddSeconds(60)
+                              : state == "unstarted" ? MergeItemData::MaxDate()
+                                                     : Now().AddSeconds(-1);
+    if (state == "moved") Put("B_1", {3, 3});
+    const std::string before = Snapshot();
+    const BoosterEndDecision end = DecideBoosterEnd(*map, *booster);
+    EXPECT_STREQ(BoosterEndKindName(end.kind), BoosterEndKindName(c.kind));
+    if (c.kind == K::LeaveBehind) {
+      EXPECT_EQ(end.item, c.leaves);
+      EXPECT_EQ(end.cell.ToString(), Vector2Int(3, 3).ToString());
+    }
+    EXPECT_EQ(Snapshot(), before);
+    Def(c.item)->DieCreatePrefab.clear();
+  }
+}
+
+TEST_F(BoardIntentsTest, ABoosterEndIsSavedWithWhatItLeaves) {
+  Def("Boost")->DieCreatePrefab = "B_1";
+  auto booster = Put("Boost", {3, 3});
+  booster->boosterDieTime = Now().AddSeconds(-1);
+  SaveCurrentBoard();
+  ASSERT_NE(SavedBoard().find("Boost"), std::string::npos);
+  const BoosterEndDecision end = DecideBoosterEnd(*map, *booster);
+  bool tookOff = false;
+  EXPECT_TRUE(BoardIntents::ApplyBoosterEnd(*map, booster, end, [&] {
+    tookOff = true;
+    EXPECT_FALSE(map->itemDataDict.count({3, 3})) << "the booster left its cell first";
+    Put(end.item, end.cell);
+  }));
+  EXPECT_TRUE(tookOff);
+  EXPECT_EQ(SavedBoard().find("Boost"), std::string::npos) << SavedBoard();
+  EXPECT_NE(SavedBoard().find("B_1"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(DecideBoosterEnd(*map, *booster).kind, BoosterEndKind::Leave) << "off the board, it leaves nothing again";
+  Def("Boost")->DieCreatePrefab.clear();
 }
 
 // --- applying ------------------------------------------------------------------------------------
