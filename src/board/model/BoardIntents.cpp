@@ -1,5 +1,18 @@
-// The rules of selling, unlocking, a tap on the selected item and a drop from the storage, and the
-// one place each is applied and saved.
+// The rules of the player's board actions other than a drop on the board, and of what the board
+// does by itself (bubbles and boosters running out, automatic production), and the one place each is
+// applied and saved.
+//
+// Sections:
+//   selling - a sale and its undo
+//   unlocking - a bubble or a lock bought open, a cool-down cleared
+//   a tap on the selected item - what the tap makes or uses
+//   a drop from the bottom storage - onto the board
+//   moving between the board and the storage - a drag into it, a tap out of it, its order
+//   bubbles - popped or run out
+//   boosters - run out
+//   automatic production - a producer's own output
+//   names - the decisions' names for tests and logs
+//   applying - payments, changes and the board's save
 #include "board/model/BoardIntents.h"
 
 #include <algorithm>
@@ -273,6 +286,31 @@ BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData
   return out;
 }
 
+// --- automatic production ------------------------------------------------------------------------
+
+AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<Vector2Int> freeCell, int32_t energyHeld,
+                                  bool revoking) {
+  AutoSpawnDecision out;
+  if (!producer.Definition || !producer.IsFree() || revoking) return out;
+  const MergeItemDefinition& def = *producer.Definition;
+  const C category = def.CategoryType;
+  if (!(category == C::produced || category == C::dualSkills || (category == C::swallowZ && !producer.canSwallow)))
+    return out;
+  if (producer.chargeRemainUseTimes_Auto <= 0 && producer.totalChargedCount_Auto < 1) {
+    out.kind = AutoSpawnKind::Recharge;
+    return out;
+  }
+  if (def.autoSpawnPrefab.empty()) return out;
+  out.kind = AutoSpawnKind::NoRoom;
+  if (!freeCell) return out;
+  out.kind = AutoSpawnKind::Spawn;
+  out.item = def.autoSpawnPrefab;
+  out.cell = *freeCell;
+  out.payEnergy = def.NeedEnergy && energyHeld >= 1;
+  out.leavesWhenSpent = category == C::swallowZ;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -315,6 +353,10 @@ const char* BubbleEndKindName(BubbleEndKind kind) {
 }
 const char* BoosterEndKindName(BoosterEndKind kind) {
   static const char* const names[] = {"stay", "leave", "leave behind"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* AutoSpawnKindName(AutoSpawnKind kind) {
+  static const char* const names[] = {"ignore", "recharge", "no room", "spawn"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -469,4 +511,30 @@ bool BoardIntents::ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<Merg
   if (takeOff) takeOff();
   SaveCurrentBoard();
   return true;
+}
+
+bool BoardIntents::ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<MergeItemData>& producer,
+                                  const AutoSpawnDecision& spawn, const std::function<void()>& putOut,
+                                  const std::function<void()>& takeOff) {
+  if (!producer || spawn.kind == AutoSpawnKind::Ignore || spawn.kind == AutoSpawnKind::NoRoom) return false;
+  if (spawn.kind == AutoSpawnKind::Recharge) {
+    producer->TryRefreshChargeDate_ByAutoContainer();
+    return false;
+  }
+  if (putOut) putOut();
+  producer->SpawnOneItem_ByAutoContainer();
+  const MergeLevelType board = MergeLevelManager::Instance().CurrentLevelType;
+  if (spawn.payEnergy && board != MergeLevelType::none) {
+    const std::string reason = board == MergeLevelType::mainLine ? "Lv" + std::to_string(BoardServices::CurLevelIndex())
+                                                                 : std::string(MergeLevelTypeName(board));
+    Currencies::Pay(CurrencyID::Energy, 1, reason);
+  }
+  const bool left = spawn.leavesWhenSpent && producer->IsSpawnFinish_BySwallowZ();
+  if (left) {
+    if (StandsOn(map, producer)) map.ChangeItemData(producer->GridPos, nullptr);
+    map.AddOrRemoveItemData();
+    if (takeOff) takeOff();
+  }
+  SaveCurrentBoard();
+  return left;
 }

@@ -15,10 +15,11 @@ class MergeItemData;
 class MergeMapData;
 
 // What the player's other board actions do: selling and its undo, unlocking, clearing a cool-down,
-// a tap on the selected item and a drop from the bottom storage. Each is decided from the board
-// data and the wallet alone, changing nothing, so the rules read as tables; one apply moves the
-// money through `Currencies::Pay`, changes the records and saves the board in the same frame, and
-// the views only show what was applied.
+// a tap on the selected item, a drop from the bottom storage, moves into and out of the storage and
+// its order; and what the board does by itself: bubbles and boosters running out and automatic
+// production. Each is decided from the board data and the wallet alone, changing nothing, so the
+// rules read as tables; one apply moves the money through `Currencies::Pay`, changes the records and
+// saves the board in the same frame, and the views only show what was applied.
 
 // --- selling -------------------------------------------------------------------------------------
 
@@ -229,6 +230,31 @@ struct BoosterEndDecision {
 // so it never puts an item over another.
 BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData& booster);
 
+// --- automatic production ------------------------------------------------------------------------
+
+enum class AutoSpawnKind : uint8_t {
+  Ignore,    // not a free automatic producer
+  Recharge,  // no automatic charge left: only its charge dates move on
+  NoRoom,    // no empty cell around it: it waits
+  Spawn,     // one output onto `cell`
+};
+
+struct AutoSpawnDecision {
+  AutoSpawnKind kind = AutoSpawnKind::Ignore;
+  std::string item;
+  Vector2Int cell;
+  // The output takes one energy when the wallet holds one; without it the producer still makes it.
+  bool payEnergy = false;
+  // A feeder that has made all it was fed for leaves after this output.
+  bool leavesWhenSpent = false;
+};
+
+// `freeCell`: the empty cell around the producer, none when it has no room (or not looked for yet:
+// a view looks for room only when the answer is `NoRoom`); `energyHeld`: the
+// wallet's energy; `revoking`: a sale of it is waiting to be undone.
+AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<Vector2Int> freeCell, int32_t energyHeld,
+                                  bool revoking);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -239,6 +265,7 @@ const char* FromStoreKindName(FromStoreKind kind);
 const char* StoreReorderKindName(StoreReorderKind kind);
 const char* BubbleEndKindName(BubbleEndKind kind);
 const char* BoosterEndKindName(BoosterEndKind kind);
+const char* AutoSpawnKindName(AutoSpawnKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -277,4 +304,11 @@ struct BoardIntents {
   // the save.
   static bool ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& booster,
                               const BoosterEndDecision& end, const std::function<void()>& takeOff);
+  // `putOut` puts the output on the decided cell (the view's new item); the producer counts it, the
+  // energy is paid through `Currencies::Pay`, and a spent feeder leaves its cell (`takeOff` takes its
+  // view off and puts down what it leaves) before the save. A recharge only moves the charge dates,
+  // which the board's next save keeps, and saves nothing. Returns whether the producer left.
+  static bool ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<MergeItemData>& producer,
+                             const AutoSpawnDecision& spawn, const std::function<void()>& putOut,
+                             const std::function<void()>& takeOff);
 };

@@ -17,6 +17,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/ui/Selectable.h"
+#include "game/Currencies.h"
 #include "game/TimeManager.h"
 
 using engine::GameObject;
@@ -402,34 +403,30 @@ void MergeItem::aroundItemData(std::vector<std::shared_ptr<MergeItemData>>& out)
 
 void MergeItem::TryAutoSpawn() {
   MergeController* ctrl = mergeController.get();
-  if (!ItemData || !ItemData->Definition || !ItemData->IsFree() || !ctrl || ctrl->isRevoking) return;
+  MergeMapData* map = MergeController::Map();
+  if (!ItemData || !ItemData->Definition || !ctrl || !map) return;
   std::shared_ptr<MergeItemData> d = ItemData;
-  const auto& def = *d->Definition;
-  C c = def.CategoryType;
-  if (!(c == C::produced || c == C::dualSkills || (c == C::swallowZ && !d->canSwallow))) return;
-  bool autoLeft = d->chargeRemainUseTimes_Auto > 0 || d->totalChargedCount_Auto >= 1;
-  if (!autoLeft) {
-    d->TryRefreshChargeDate_ByAutoContainer();
+  AutoSpawnDecision spawn = DecideAutoSpawn(*d, std::nullopt, Currencies::Energy(), ctrl->isRevoking);
+  // Room is looked for only around a producer that would make something now.
+  Vector2Int cell;
+  if (spawn.kind == AutoSpawnKind::NoRoom && ctrl->TryGetEmptyGridAround(d->GridPos, cell, false))
+    spawn = DecideAutoSpawn(*d, cell, Currencies::Energy(), ctrl->isRevoking);
+  if (spawn.kind != AutoSpawnKind::Spawn) {
+    BoardIntents::ApplyAutoSpawn(*map, d, spawn, nullptr, nullptr);
     return;
   }
-  Vector2Int cell;
-  if (def.autoSpawnPrefab.empty() || !ctrl->TryGetEmptyGridAround(d->GridPos, cell, false)) return;
-  if (auto& so = AudioManager::audioClipSO()) AudioManager::Instance()->PlayEffect(so->Produce);
-  ctrl->CreateItem_FlyToGrid(def.autoSpawnPrefab, transform()->position(), cell, 0, false, false, false);
-  d->SpawnOneItem_ByAutoContainer();
-  if (def.NeedEnergy && ctrl->CanAffordEnergy(false, 1)) ctrl->SpendEnergy(1);
-  if (c == C::swallowZ && d->IsSpawnFinish_BySwallowZ()) {
-    if (MergeMapData* map = MergeController::Map()) {
-      auto it = map->itemDataDict.find(d->GridPos);
-      if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      map->AddOrRemoveItemData();
-    }
-    MergeController::Unspawn(this);
-    if (def.IsSpawnPrefabWithDie()) ctrl->CreateItem_InGridDirectly(def.DieCreatePrefab, d->GridPos, false, 0);
-    ctrl->HideWithTween_BoxSelected();
-    ctrl->SetCurrentSelectData(nullptr);
-  } else if (ctrl->currentSelectItemData == d) {
-    ctrl->SetCurrentSelectData(d);
-  }
-  MergeController::SaveBoard();
+  const bool left = BoardIntents::ApplyAutoSpawn(
+      *map, d, spawn,
+      [&] {
+        if (auto& so = AudioManager::audioClipSO()) AudioManager::Instance()->PlayEffect(so->Produce);
+        ctrl->CreateItem_FlyToGrid(spawn.item, transform()->position(), spawn.cell, 0, false, false, false);
+      },
+      [&] {
+        MergeController::Unspawn(this);
+        if (d->Definition->IsSpawnPrefabWithDie())
+          ctrl->CreateItem_InGridDirectly(d->Definition->DieCreatePrefab, d->GridPos, false, 0);
+        ctrl->HideWithTween_BoxSelected();
+        ctrl->SetCurrentSelectData(nullptr);
+      });
+  if (!left && ctrl->currentSelectItemData == d) ctrl->SetCurrentSelectData(d);
 }

@@ -7,6 +7,7 @@
 //   storage - moves between the board and the storage, and its order
 //   bubbles - a bubble popped or run out
 //   boosters - a booster run out
+//   production - automatic production
 //   applying - payments and the board's save
 #include <optional>
 
@@ -42,7 +43,11 @@ class BoardIntentsTest : public BoardTest {
                   R"("LoopTime":1},
       "21":{"PrefabName":"EatF","Categories":"swallowF","EatenProps":"A_1,1","Pond":"A_2","CreateCount":1,)"
                   R"("LoopTime":1},
-      "22":{"PrefabName":"Star","Categories":"universal","Can Select":"x","Can Move":"x"}
+      "22":{"PrefabName":"Star","Categories":"universal","Can Select":"x","Can Move":"x"},
+      "23":{"PrefabName":"Tree","Categories":"produced","CreateCount":2,"LoopTime":3,"LoopCD":100,)"
+                  R"("AutomaticOutput":"A_1","NeedEnergy":"x"},
+      "24":{"PrefabName":"EatZ","Categories":"swallowZ","EatenProps":"A_1,1","CreateCount":1,"LoopTime":1,)"
+                  R"("AutomaticOutput":"A_1"}
     })");
     map = PlayBoard();
     Currencies::Init();
@@ -605,6 +610,92 @@ TEST_F(BoardIntentsTest, ABoosterEndIsSavedWithWhatItLeaves) {
   EXPECT_NE(SavedBoard().find("B_1"), std::string::npos) << SavedBoard();
   EXPECT_EQ(DecideBoosterEnd(*map, *booster).kind, BoosterEndKind::Leave) << "off the board, it leaves nothing again";
   Def("Boost")->DieCreatePrefab.clear();
+}
+
+// --- production ------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, AutomaticProductionAsATable) {
+  struct Case {
+    const char* what;
+    const char* item;
+    const char* state;  // "", "spent" (no automatic charge), "locked", "hungry", "revoking", "full" (no room)
+    int32_t energy;
+    AutoSpawnKind kind;
+    bool pay, leaves;
+  };
+  using K = AutoSpawnKind;
+  const Case cases[] = {
+      {"a producer makes one", "Tree", "", 5, K::Spawn, true, false},
+      {"without energy it still makes one", "Tree", "", 0, K::Spawn, false, false},
+      {"no room around it", "Tree", "full", 5, K::NoRoom, false, false},
+      {"no charge left: it recharges", "Tree", "spent", 5, K::Recharge, false, false},
+      {"a locked producer", "Tree", "locked", 5, K::Ignore, false, false},
+      {"while a sale waits to be undone", "Tree", "revoking", 5, K::Ignore, false, false},
+      {"a feeder still hungry", "EatZ", "hungry", 5, K::Ignore, false, false},
+      {"a fed feeder makes one and may leave", "EatZ", "", 5, K::Spawn, false, true},
+      {"a producer by taps only", "Pot", "", 5, K::Ignore, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string state = c.state;
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    auto producer = Put(c.item, {3, 3});
+    producer->chargeRemainUseTimes_Auto = state == "spent" ? 0 : 2;
+    producer->totalChargedCount_Auto = 0;
+    producer->IsLocked = state == "locked";
+    producer->canSwallow = state == "hungry";
+    const std::optional<Vector2Int> room = state == "full" ? std::nullopt : std::optional<Vector2Int>(Vector2Int(3, 4));
+    const std::string before = Snapshot();
+    const AutoSpawnDecision spawn = DecideAutoSpawn(*producer, room, c.energy, state == "revoking");
+    EXPECT_STREQ(AutoSpawnKindName(spawn.kind), AutoSpawnKindName(c.kind));
+    EXPECT_EQ(spawn.payEnergy, c.pay);
+    EXPECT_EQ(spawn.leavesWhenSpent, c.leaves);
+    if (c.kind == K::Spawn) {
+      EXPECT_EQ(spawn.item, "A_1");
+      EXPECT_EQ(spawn.cell.ToString(), Vector2Int(3, 4).ToString());
+    }
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// The output, the producer's count and the energy are saved together; a fed feeder that made its
+// last leaves in the same save; a recharge saves nothing.
+TEST_F(BoardIntentsTest, AutomaticProductionIsSavedWithItsEnergy) {
+  Currencies::SetCurrencyAmount(CurrencyID::Energy, 5, "test");
+  auto tree = Put("Tree", {3, 3});
+  tree->chargeRemainUseTimes_Auto = 2;
+  SaveCurrentBoard();
+  const AutoSpawnDecision spawn = DecideAutoSpawn(*tree, Vector2Int(3, 4), Currencies::Energy(), false);
+  ASSERT_EQ(spawn.kind, AutoSpawnKind::Spawn);
+  int put = 0;
+  EXPECT_FALSE(BoardIntents::ApplyAutoSpawn(
+      *map, tree, spawn, [&] { ++put, Put(spawn.item, spawn.cell); }, [&] { ADD_FAILURE() << "a tree stays"; }));
+  EXPECT_EQ(put, 1);
+  EXPECT_EQ(tree->chargeRemainUseTimes_Auto, 1);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4);
+  EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+
+  const std::string saved = SavedBoard();
+  tree->chargeRemainUseTimes_Auto = 0;
+  const AutoSpawnDecision recharge = DecideAutoSpawn(*tree, Vector2Int(3, 5), 5, false);
+  ASSERT_EQ(recharge.kind, AutoSpawnKind::Recharge);
+  EXPECT_FALSE(BoardIntents::ApplyAutoSpawn(
+      *map, tree, recharge, [&] { ADD_FAILURE() << "nothing is made"; }, nullptr));
+  EXPECT_EQ(SavedBoard(), saved);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4);
+
+  auto feeder = Put("EatZ", {5, 5});
+  feeder->chargeRemainUseTimes_Auto = 1;
+  feeder->autoSpawnCount = Def("EatZ")->CanSpawnCountByOneCharge_Auto * Def("EatZ")->TotalChargeCount_Auto - 1;
+  const AutoSpawnDecision last = DecideAutoSpawn(*feeder, Vector2Int(5, 6), 4, false);
+  ASSERT_EQ(last.kind, AutoSpawnKind::Spawn);
+  bool tookOff = false;
+  EXPECT_TRUE(BoardIntents::ApplyAutoSpawn(
+      *map, feeder, last, [&] { Put(last.item, last.cell); }, [&] { tookOff = true; }));
+  EXPECT_TRUE(tookOff);
+  EXPECT_FALSE(map->itemDataDict.count({5, 5}));
+  EXPECT_EQ(SavedBoard().find("EatZ"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4) << "a feeder takes no energy";
 }
 
 // --- applying ------------------------------------------------------------------------------------
