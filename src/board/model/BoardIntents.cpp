@@ -1,5 +1,18 @@
-// The rules of selling, unlocking, a tap on the selected item and a drop from the storage, and the
-// one place each is applied and saved.
+// The rules of the player's board actions other than a drop on the board, and of what the board
+// does by itself (bubbles and boosters running out, automatic production), and the one place each is
+// applied and saved.
+//
+// Sections:
+//   selling - a sale and its undo
+//   unlocking - a bubble or a lock bought open, a cool-down cleared
+//   a tap on the selected item - what the tap makes or uses
+//   a drop from the bottom storage - onto the board
+//   moving between the board and the storage - a drag into it, a tap out of it, its order
+//   bubbles - popped or run out
+//   boosters - run out
+//   automatic production - a producer's own output
+//   names - the decisions' names for tests and logs
+//   applying - payments, changes and the board's save
 #include "board/model/BoardIntents.h"
 
 #include <algorithm>
@@ -10,6 +23,7 @@
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "core/ExtensionTool.h"
 #include "core/MergeRewardItem.h"
 
 using C = MergeItemCategoryType;
@@ -230,6 +244,73 @@ StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, i
   return out;
 }
 
+// --- bubbles -------------------------------------------------------------------------------------
+
+BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& bubble, bool popped,
+                                  std::optional<Vector2Int> freeCell) {
+  BubbleEndDecision out;
+  auto onCell = map.itemDataDict.find(bubble.GridPos);
+  const bool standing = onCell != map.itemDataDict.end() && onCell->second.get() == &bubble;
+  const bool floating = std::any_of(map.bubbleDataList.begin(), map.bubbleDataList.end(),
+                                    [&](const auto& record) { return record.get() == &bubble; });
+  if (!standing && !floating) return out;
+  if (standing && (!bubble.IsInBubble || bubble.IsInBox)) return out;
+  if (!popped && !ExtensionTool::IsDateSmallerThanNow(bubble.bubbleDieTime)) return out;
+  if (popped)
+    out.item = bubble.PrefabName;
+  else if (bubble.Definition)
+    out.item = bubble.Definition->BubbleDieOutputPrefab;
+  if (out.item.empty()) {
+    out.kind = BubbleEndKind::Vanish;
+    return out;
+  }
+  if (standing) freeCell = bubble.GridPos;
+  out.kind = freeCell ? BubbleEndKind::ToCell : BubbleEndKind::ToRewardBox;
+  if (freeCell) out.cell = *freeCell;
+  return out;
+}
+
+// --- boosters ------------------------------------------------------------------------------------
+
+BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData& booster) {
+  BoosterEndDecision out;
+  if (!booster.CheckBoosterDie()) return out;
+  out.kind = BoosterEndKind::Leave;
+  auto it = map.itemDataDict.find(booster.GridPos);
+  const bool standing = it != map.itemDataDict.end() && it->second.get() == &booster;
+  if (standing && booster.Definition->IsSpawnPrefabWithDie()) {
+    out.kind = BoosterEndKind::LeaveBehind;
+    out.item = booster.Definition->DieCreatePrefab;
+    out.cell = booster.GridPos;
+  }
+  return out;
+}
+
+// --- automatic production ------------------------------------------------------------------------
+
+AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<Vector2Int> freeCell, int32_t energyHeld,
+                                  bool revoking) {
+  AutoSpawnDecision out;
+  if (!producer.Definition || !producer.IsFree() || revoking) return out;
+  const MergeItemDefinition& def = *producer.Definition;
+  const C category = def.CategoryType;
+  if (!(category == C::produced || category == C::dualSkills || (category == C::swallowZ && !producer.canSwallow)))
+    return out;
+  if (producer.chargeRemainUseTimes_Auto <= 0 && producer.totalChargedCount_Auto < 1) {
+    out.kind = AutoSpawnKind::Recharge;
+    return out;
+  }
+  if (def.autoSpawnPrefab.empty()) return out;
+  out.kind = AutoSpawnKind::NoRoom;
+  if (!freeCell) return out;
+  out.kind = AutoSpawnKind::Spawn;
+  out.item = def.autoSpawnPrefab;
+  out.cell = *freeCell;
+  out.payEnergy = def.NeedEnergy && energyHeld >= 1;
+  out.leavesWhenSpent = category == C::swallowZ;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -264,6 +345,18 @@ const char* FromStoreKindName(FromStoreKind kind) {
 }
 const char* StoreReorderKindName(StoreReorderKind kind) {
   static const char* const names[] = {"ignore", "swap", "to end"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* BubbleEndKindName(BubbleEndKind kind) {
+  static const char* const names[] = {"stay", "to cell", "to reward box", "vanish"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* BoosterEndKindName(BoosterEndKind kind) {
+  static const char* const names[] = {"stay", "leave", "leave behind"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* AutoSpawnKindName(AutoSpawnKind kind) {
+  static const char* const names[] = {"ignore", "recharge", "no room", "spawn"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -393,4 +486,55 @@ bool BoardIntents::ApplyStoreReorder(MergeMapData& map, const StoreReorderDecisi
   }
   SaveCurrentBoard();
   return true;
+}
+
+bool BoardIntents::ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& bubble,
+                                  const BubbleEndDecision& end, const std::function<void()>& place) {
+  if (!bubble || end.kind == BubbleEndKind::Stay) return false;
+  if (StandsOn(map, bubble))
+    map.ChangeItemData(bubble->GridPos, nullptr);
+  else
+    map.RemoveDataFromBubbleList(bubble);
+  if (end.kind == BubbleEndKind::ToCell && place) place();
+  if (end.kind == BubbleEndKind::ToRewardBox)
+    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
+                                               MergeRewardItem(end.item, 1), false);
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& booster,
+                                   const BoosterEndDecision& end, const std::function<void()>& takeOff) {
+  if (!booster || end.kind == BoosterEndKind::Stay) return false;
+  if (StandsOn(map, booster)) map.ChangeItemData(booster->GridPos, nullptr);
+  map.AddOrRemoveItemData();
+  if (takeOff) takeOff();
+  SaveCurrentBoard();
+  return true;
+}
+
+bool BoardIntents::ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<MergeItemData>& producer,
+                                  const AutoSpawnDecision& spawn, const std::function<void()>& putOut,
+                                  const std::function<void()>& takeOff) {
+  if (!producer || spawn.kind == AutoSpawnKind::Ignore || spawn.kind == AutoSpawnKind::NoRoom) return false;
+  if (spawn.kind == AutoSpawnKind::Recharge) {
+    producer->TryRefreshChargeDate_ByAutoContainer();
+    return false;
+  }
+  if (putOut) putOut();
+  producer->SpawnOneItem_ByAutoContainer();
+  const MergeLevelType board = MergeLevelManager::Instance().CurrentLevelType;
+  if (spawn.payEnergy && board != MergeLevelType::none) {
+    const std::string reason = board == MergeLevelType::mainLine ? "Lv" + std::to_string(BoardServices::CurLevelIndex())
+                                                                 : std::string(MergeLevelTypeName(board));
+    Currencies::Pay(CurrencyID::Energy, 1, reason);
+  }
+  const bool left = spawn.leavesWhenSpent && producer->IsSpawnFinish_BySwallowZ();
+  if (left) {
+    if (StandsOn(map, producer)) map.ChangeItemData(producer->GridPos, nullptr);
+    map.AddOrRemoveItemData();
+    if (takeOff) takeOff();
+  }
+  SaveCurrentBoard();
+  return left;
 }

@@ -15,10 +15,11 @@ class MergeItemData;
 class MergeMapData;
 
 // What the player's other board actions do: selling and its undo, unlocking, clearing a cool-down,
-// a tap on the selected item and a drop from the bottom storage. Each is decided from the board
-// data and the wallet alone, changing nothing, so the rules read as tables; one apply moves the
-// money through `Currencies::Pay`, changes the records and saves the board in the same frame, and
-// the views only show what was applied.
+// a tap on the selected item, a drop from the bottom storage, moves into and out of the storage and
+// its order; and what the board does by itself: bubbles and boosters running out and automatic
+// production. Each is decided from the board data and the wallet alone, changing nothing, so the
+// rules read as tables; one apply moves the money through `Currencies::Pay`, changes the records and
+// saves the board in the same frame, and the views only show what was applied.
 
 // --- selling -------------------------------------------------------------------------------------
 
@@ -190,6 +191,70 @@ struct StoreReorderDecision {
 // `to`: the storage cell the item was dropped on, -1 for none.
 StoreReorderDecision DecideStoreReorder(const MergeMapData& map, int32_t from, int32_t to);
 
+// --- bubbles -------------------------------------------------------------------------------------
+
+enum class BubbleEndKind : uint8_t {
+  Stay,         // neither popped nor run out, or no longer on the board
+  ToCell,       // what comes out goes onto `cell`
+  ToRewardBox,  // no free cell: what comes out goes into the reward box
+  Vanish,       // run out with nothing to leave behind
+};
+
+struct BubbleEndDecision {
+  BubbleEndKind kind = BubbleEndKind::Stay;
+  std::string item;
+  Vector2Int cell;
+};
+
+// A bubble ends when popped (its own item comes out) or when its time has run out (what it leaves
+// behind, when it leaves anything). A floating bubble's item goes to `freeCell`, or to the reward
+// box on a full board; a bubble standing on a cell leaves it on that cell.
+BubbleEndDecision DecideBubbleEnd(const MergeMapData& map, const MergeItemData& bubble, bool popped,
+                                  std::optional<Vector2Int> freeCell);
+
+// --- boosters ------------------------------------------------------------------------------------
+
+enum class BoosterEndKind : uint8_t {
+  Stay,         // still running, or not a booster
+  Leave,        // run out: it leaves the board
+  LeaveBehind,  // run out: it leaves `item` on its cell
+};
+
+struct BoosterEndDecision {
+  BoosterEndKind kind = BoosterEndKind::Stay;
+  std::string item;
+  Vector2Int cell;
+};
+
+// A booster whose time has run out leaves; one that is no longer on its cell leaves nothing behind,
+// so it never puts an item over another.
+BoosterEndDecision DecideBoosterEnd(const MergeMapData& map, const MergeItemData& booster);
+
+// --- automatic production ------------------------------------------------------------------------
+
+enum class AutoSpawnKind : uint8_t {
+  Ignore,    // not a free automatic producer
+  Recharge,  // no automatic charge left: only its charge dates move on
+  NoRoom,    // no empty cell around it: it waits
+  Spawn,     // one output onto `cell`
+};
+
+struct AutoSpawnDecision {
+  AutoSpawnKind kind = AutoSpawnKind::Ignore;
+  std::string item;
+  Vector2Int cell;
+  // The output takes one energy when the wallet holds one; without it the producer still makes it.
+  bool payEnergy = false;
+  // A feeder that has made all it was fed for leaves after this output.
+  bool leavesWhenSpent = false;
+};
+
+// `freeCell`: the empty cell around the producer, none when it has no room (or not looked for yet:
+// a view looks for room only when the answer is `NoRoom`); `energyHeld`: the
+// wallet's energy; `revoking`: a sale of it is waiting to be undone.
+AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<Vector2Int> freeCell, int32_t energyHeld,
+                                  bool revoking);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -198,6 +263,9 @@ const char* StoreDropKindName(StoreDropKind kind);
 const char* ToStoreKindName(ToStoreKind kind);
 const char* FromStoreKindName(FromStoreKind kind);
 const char* StoreReorderKindName(StoreReorderKind kind);
+const char* BubbleEndKindName(BubbleEndKind kind);
+const char* BoosterEndKindName(BoosterEndKind kind);
+const char* AutoSpawnKindName(AutoSpawnKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -228,4 +296,19 @@ struct BoardIntents {
   static bool ApplyTakeFromStore(MergeMapData& map, const std::shared_ptr<MergeItemData>& stored,
                                  const FromStoreDecision& take);
   static bool ApplyStoreReorder(MergeMapData& map, const StoreReorderDecision& reorder);
+  // The bubble leaves the board; `place` puts what came out on the decided cell (the view's new item)
+  // before the save, and the reward box takes it when the board is full.
+  static bool ApplyBubbleEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& bubble,
+                             const BubbleEndDecision& end, const std::function<void()>& place);
+  // The booster leaves its cell; `takeOff` takes its view off and puts down what it leaves before
+  // the save.
+  static bool ApplyBoosterEnd(MergeMapData& map, const std::shared_ptr<MergeItemData>& booster,
+                              const BoosterEndDecision& end, const std::function<void()>& takeOff);
+  // `putOut` puts the output on the decided cell (the view's new item); the producer counts it, the
+  // energy is paid through `Currencies::Pay`, and a spent feeder leaves its cell (`takeOff` takes its
+  // view off and puts down what it leaves) before the save. A recharge only moves the charge dates,
+  // which the board's next save keeps, and saves nothing. Returns whether the producer left.
+  static bool ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<MergeItemData>& producer,
+                             const AutoSpawnDecision& spawn, const std::function<void()>& putOut,
+                             const std::function<void()>& takeOff);
 };

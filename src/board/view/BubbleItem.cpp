@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "board/model/BoardIntents.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
@@ -125,17 +126,12 @@ void BubbleItem::Update() {
   if (_checkInterval_bubbleDie >= 1) {
     _checkInterval_bubbleDie -= 1;
     if (ItemData && ExtensionTool::IsDateSmallerThanNow(ItemData->bubbleDieTime)) {
-      std::shared_ptr<MergeItemData> d = ItemData;
       MergeController* c = mergeController.get();
-      if (c && c->currentSelectItemData == d) {
+      if (c && c->currentSelectItemData == ItemData) {
         c->HideWithTween_BoxSelected();
         c->SetCurrentSelectData(nullptr);
       }
-      if (MergeMapData* map = MergeController::Map()) map->RemoveDataFromBubbleList(d);
-      if (d->Definition && !d->Definition->BubbleDieOutputPrefab.empty())
-        CreateItemFromBubble(d->Definition->BubbleDieOutputPrefab, false);
-      MergeController::SaveBoard();
-      PlayBubbleBrokeEffect();
+      EndBubble(false);
     }
   }
 }
@@ -226,29 +222,33 @@ void BubbleItem::OnPointerClick(engine::PointerEventData& e) {
 }
 
 void BubbleItem::UnlockBubble() {
-  std::shared_ptr<MergeItemData> d = ItemData;
-  MergeController* c = mergeController.get();
-  if (c) c->SetCurrentSelectData(nullptr);
-  if (MergeMapData* map = MergeController::Map()) map->RemoveDataFromBubbleList(d);
-  if (d) CreateItemFromBubble(d->PrefabName, true);
-  MergeController::SaveBoard();
-  PlayBubbleBrokeEffect();
+  if (MergeController* c = mergeController.get()) c->SetCurrentSelectData(nullptr);
+  EndBubble(true);
 }
 
-void BubbleItem::CreateItemFromBubble(const std::string& itemName, bool selected) {
+std::optional<Vector2Int> BubbleItem::FreeCellBelow() {
   MergeController* c = mergeController.get();
-  if (!c) return;
+  if (!c) return std::nullopt;
   Vector2Int cell, free;
   bool found = false;
   if (c->ConvertLocalPositionToGrid(transform()->position(), cell)) found = c->TryGetNearEmptyGrid(cell, free, false);
   if (!found) found = c->TryGetNearEmptyGrid(Vector2Int{1, 1}, free, false);
-  if (found) {
-    c->CreateItem_FlyToGrid(itemName, transform()->position(), free, 0, false, selected, false);
-    return;
+  if (!found) return std::nullopt;
+  return free;
+}
+
+void BubbleItem::EndBubble(bool popped) {
+  std::shared_ptr<MergeItemData> d = ItemData;
+  MergeMapData* map = MergeController::Map();
+  if (d && map) {
+    const BubbleEndDecision end = DecideBubbleEnd(*map, *d, popped, FreeCellBelow());
+    MergeController* c = mergeController.get();
+    BoardIntents::ApplyBubbleEnd(*map, d, end, [&] {
+      if (c) c->CreateItem_FlyToGrid(end.item, transform()->position(), end.cell, 0, false, popped, false);
+    });
+    if (end.kind == BubbleEndKind::ToRewardBox) ShowAddToRewardBoxTween(end.item);
   }
-  RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType,
-                                             MergeRewardItem(itemName, 1), false);
-  ShowAddToRewardBoxTween(itemName);
+  PlayBubbleBrokeEffect();
 }
 
 void BubbleItem::ShowAddToRewardBoxTween(const std::string& itemName) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/model/MergeItemViews.h"
+#include "core/GridPos.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -64,7 +66,6 @@ class BubbleItem : public BubbleItemBase,
   void ShowBubbleParticle();
   void StopBubbleParticle();
   void CheckLocalPosition();
-  void CreateItemFromBubble(const std::string& itemName, bool selected);
   void ShowAddToRewardBoxTween(const std::string& itemName);
   void PlayBubbleBrokeEffect();
   engine::Routine WaitToUnspawnBubble();
@@ -79,5 +80,9 @@ class BubbleItem : public BubbleItemBase,
   static inline float BubbleZoneMaxY = 600;
 
  private:
+  // The free cell nearest the one the bubble floats over, else nearest the board's first.
+  std::optional<Vector2Int> FreeCellBelow();
+  // Popped or run out: decided and applied by the board's rules, then the bubble bursts.
+  void EndBubble(bool popped);
   bool PointerWorld(const engine::PointerEventData& e, engine::Vector3& out) const;
 };

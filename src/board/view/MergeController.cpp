@@ -316,12 +316,8 @@ void MergeController::InitMapInfo(UIMergeBase* panel) {
                                 pos.ToString());
     }
   }
-  std::vector<std::shared_ptr<MergeItemData>> leaving;
   ItemList bubbles = map->bubbleDataList;
-  for (auto& b : bubbles)
-    if (CreateBubbleItemByLocalData(b)) leaving.push_back(b);
-  for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) map->RemoveDataFromBubbleList(*it);
-  if (!leaving.empty()) SaveBoard();
+  for (auto& b : bubbles) CreateBubbleItemByLocalData(b);
   RefreshMergeItemByChangeItem();
 }
 
@@ -384,15 +380,15 @@ bool MergeController::CreateBubbleItemByLocalData(const std::shared_ptr<MergeIte
     view->InitWithData(record, this);
     return false;
   }
-  std::string out = record->Definition ? record->Definition->BubbleDieOutputPrefab : std::string();
+  // Run out while the board was closed: what it leaves goes to the free cell nearest the first.
+  MergeMapData* map = Map();
+  if (!map) return false;
   Vector2Int cell;
-  if (TryGetNearEmptyGrid(Vector2Int{1, 1}, cell, false)) {
-    CreateItem_InGridDirectly(out, cell, false, 0);
-  } else if (!out.empty()) {
-    RewardBoxManager::Instance().AddRewardItem(MergeLevelManager::Instance().CurrentLevelType, MergeRewardItem(out, 1),
-                                               false);
-  }
-  return true;
+  std::optional<Vector2Int> freeCell;
+  if (TryGetNearEmptyGrid(Vector2Int{1, 1}, cell, false)) freeCell = cell;
+  const BubbleEndDecision end = DecideBubbleEnd(*map, *record, false, freeCell);
+  return BoardIntents::ApplyBubbleEnd(*map, record, end,
+                                      [&] { CreateItem_InGridDirectly(end.item, end.cell, false, 0); });
 }
 
 void MergeController::RefreshMergeItemByChangeItem() {

@@ -1,6 +1,7 @@
 // The item view's state widgets and its two ticks.
 #include "board/view/MergeItem.h"
 
+#include "board/model/BoardIntents.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeLevelManager.h"
 #include "board/model/MergeMapData.h"
@@ -16,6 +17,7 @@
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/ui/Selectable.h"
+#include "game/Currencies.h"
 #include "game/TimeManager.h"
 
 using engine::GameObject;
@@ -272,21 +274,19 @@ void MergeItem::RefreshBubble() {
     bool was = _BubbleWidget && _BubbleWidget->activeSelf();
     ShowWidget(_BubbleWidget, true, "Paopao_01");
     if (!was && _BubbleWidget) UIEffectPicture::PlayAll(_BubbleWidget.get());
-    if (ExtensionTool::IsDateSmallerThanNow(ItemData->bubbleDieTime)) {
-      std::shared_ptr<MergeItemData> d = ItemData;
+    MergeMapData* map = MergeController::Map();
+    std::shared_ptr<MergeItemData> d = ItemData;
+    const bool runOut = map && ExtensionTool::IsDateSmallerThanNow(d->bubbleDieTime);
+    const BubbleEndDecision end = runOut ? DecideBubbleEnd(*map, *d, false, std::nullopt) : BubbleEndDecision{};
+    if (end.kind != BubbleEndKind::Stay) {
       MergeController* ctrl = mergeController.get();
-      if (MergeMapData* map = MergeController::Map()) {
-        auto it = map->itemDataDict.find(d->GridPos);
-        if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      }
-      const std::string& out = d->Definition->BubbleDieOutputPrefab;
-      if (!out.empty() && ctrl) {
-        ctrl->CreateItem_InGridDirectly(out, d->GridPos, true, 0);
-      } else if (ctrl && ctrl->currentSelectItemData == d) {
+      if (end.kind != BubbleEndKind::ToCell && ctrl && ctrl->currentSelectItemData == d) {
         ctrl->HideWithTween_BoxSelected();
         ctrl->SetCurrentSelectData(nullptr);
       }
-      MergeController::SaveBoard();
+      BoardIntents::ApplyBubbleEnd(*map, d, end, [&] {
+        if (ctrl) ctrl->CreateItem_InGridDirectly(end.item, end.cell, true, 0);
+      });
       ShowBubbleBrokeEffect(true);
       started = true;
     }
@@ -307,21 +307,18 @@ void MergeItem::RefreshSpeedUpEffects() {
     return;
   }
   ShowWidget(_BeAffectParticle, false, "Chongnengqi_1_1");
-  if (d->CheckBoosterDie()) {
+  MergeMapData* map = MergeController::Map();
+  if (map && d->CheckBoosterDie()) {
     MergeController* ctrl = mergeController.get();
-    if (MergeMapData* map = MergeController::Map()) {
-      auto it = map->itemDataDict.find(d->GridPos);
-      if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      map->AddOrRemoveItemData();
-    }
-    MergeController::Unspawn(this);
-    if (d->Definition->IsSpawnPrefabWithDie() && ctrl) {
-      ctrl->CreateItem_InGridDirectly(d->Definition->DieCreatePrefab, d->GridPos, true, 0);
-    } else if (ctrl && ctrl->currentSelectItemData == d) {
+    const BoosterEndDecision end = DecideBoosterEnd(*map, *d);
+    BoardIntents::ApplyBoosterEnd(*map, d, end, [&] {
+      MergeController::Unspawn(this);
+      if (end.kind == BoosterEndKind::LeaveBehind && ctrl) ctrl->CreateItem_InGridDirectly(end.item, end.cell, true, 0);
+    });
+    if (end.kind != BoosterEndKind::LeaveBehind && ctrl && ctrl->currentSelectItemData == d) {
       ctrl->HideWithTween_BoxSelected();
       ctrl->SetCurrentSelectData(nullptr);
     }
-    MergeController::SaveBoard();
     return;
   }
   if (d->IsBoosterStart()) {
@@ -406,34 +403,30 @@ void MergeItem::aroundItemData(std::vector<std::shared_ptr<MergeItemData>>& out)
 
 void MergeItem::TryAutoSpawn() {
   MergeController* ctrl = mergeController.get();
-  if (!ItemData || !ItemData->Definition || !ItemData->IsFree() || !ctrl || ctrl->isRevoking) return;
+  MergeMapData* map = MergeController::Map();
+  if (!ItemData || !ItemData->Definition || !ctrl || !map) return;
   std::shared_ptr<MergeItemData> d = ItemData;
-  const auto& def = *d->Definition;
-  C c = def.CategoryType;
-  if (!(c == C::produced || c == C::dualSkills || (c == C::swallowZ && !d->canSwallow))) return;
-  bool autoLeft = d->chargeRemainUseTimes_Auto > 0 || d->totalChargedCount_Auto >= 1;
-  if (!autoLeft) {
-    d->TryRefreshChargeDate_ByAutoContainer();
+  AutoSpawnDecision spawn = DecideAutoSpawn(*d, std::nullopt, Currencies::Energy(), ctrl->isRevoking);
+  // Room is looked for only around a producer that would make something now.
+  Vector2Int cell;
+  if (spawn.kind == AutoSpawnKind::NoRoom && ctrl->TryGetEmptyGridAround(d->GridPos, cell, false))
+    spawn = DecideAutoSpawn(*d, cell, Currencies::Energy(), ctrl->isRevoking);
+  if (spawn.kind != AutoSpawnKind::Spawn) {
+    BoardIntents::ApplyAutoSpawn(*map, d, spawn, nullptr, nullptr);
     return;
   }
-  Vector2Int cell;
-  if (def.autoSpawnPrefab.empty() || !ctrl->TryGetEmptyGridAround(d->GridPos, cell, false)) return;
-  if (auto& so = AudioManager::audioClipSO()) AudioManager::Instance()->PlayEffect(so->Produce);
-  ctrl->CreateItem_FlyToGrid(def.autoSpawnPrefab, transform()->position(), cell, 0, false, false, false);
-  d->SpawnOneItem_ByAutoContainer();
-  if (def.NeedEnergy && ctrl->CanAffordEnergy(false, 1)) ctrl->SpendEnergy(1);
-  if (c == C::swallowZ && d->IsSpawnFinish_BySwallowZ()) {
-    if (MergeMapData* map = MergeController::Map()) {
-      auto it = map->itemDataDict.find(d->GridPos);
-      if (it != map->itemDataDict.end() && it->second == d) map->ChangeItemData(d->GridPos, nullptr);
-      map->AddOrRemoveItemData();
-    }
-    MergeController::Unspawn(this);
-    if (def.IsSpawnPrefabWithDie()) ctrl->CreateItem_InGridDirectly(def.DieCreatePrefab, d->GridPos, false, 0);
-    ctrl->HideWithTween_BoxSelected();
-    ctrl->SetCurrentSelectData(nullptr);
-  } else if (ctrl->currentSelectItemData == d) {
-    ctrl->SetCurrentSelectData(d);
-  }
-  MergeController::SaveBoard();
+  const bool left = BoardIntents::ApplyAutoSpawn(
+      *map, d, spawn,
+      [&] {
+        if (auto& so = AudioManager::audioClipSO()) AudioManager::Instance()->PlayEffect(so->Produce);
+        ctrl->CreateItem_FlyToGrid(spawn.item, transform()->position(), spawn.cell, 0, false, false, false);
+      },
+      [&] {
+        MergeController::Unspawn(this);
+        if (d->Definition->IsSpawnPrefabWithDie())
+          ctrl->CreateItem_InGridDirectly(d->Definition->DieCreatePrefab, d->GridPos, false, 0);
+        ctrl->HideWithTween_BoxSelected();
+        ctrl->SetCurrentSelectData(nullptr);
+      });
+  if (!left && ctrl->currentSelectItemData == d) ctrl->SetCurrentSelectData(d);
 }

@@ -5,6 +5,9 @@
 // Sections:
 //   tables - what each intent on the board decides
 //   storage - moves between the board and the storage, and its order
+//   bubbles - a bubble popped or run out
+//   boosters - a booster run out
+//   production - automatic production
 //   applying - payments and the board's save
 #include <optional>
 
@@ -40,7 +43,11 @@ class BoardIntentsTest : public BoardTest {
                   R"("LoopTime":1},
       "21":{"PrefabName":"EatF","Categories":"swallowF","EatenProps":"A_1,1","Pond":"A_2","CreateCount":1,)"
                   R"("LoopTime":1},
-      "22":{"PrefabName":"Star","Categories":"universal","Can Select":"x","Can Move":"x"}
+      "22":{"PrefabName":"Star","Categories":"universal","Can Select":"x","Can Move":"x"},
+      "23":{"PrefabName":"Tree","Categories":"produced","CreateCount":2,"LoopTime":3,"LoopCD":100,)"
+                  R"("AutomaticOutput":"A_1","NeedEnergy":"x"},
+      "24":{"PrefabName":"EatZ","Categories":"swallowZ","EatenProps":"A_1,1","CreateCount":1,"LoopTime":1,)"
+                  R"("AutomaticOutput":"A_1"}
     })");
     map = PlayBoard();
     Currencies::Init();
@@ -455,6 +462,240 @@ TEST_F(BoardIntentsTest, StorageReorderAsATableAndSaved) {
         << "saved in the new order: " << saved;
     if (c.kind == StoreReorderKind::Ignore) EXPECT_EQ(saved, before);
   }
+}
+
+// --- bubbles -------------------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, BubbleEndsAsATable) {
+  enum Where : uint8_t { floating, onCell, boxedOnCell, gone };
+  struct Case {
+    const char* what;
+    Where where;
+    bool popped, runOut, leaves;
+    std::optional<Vector2Int> freeCell;
+    BubbleEndKind kind;
+    const char* item;
+    Vector2Int cell;
+  };
+  const Vector2Int own{3, 3}, F{1, 1};
+  using K = BubbleEndKind;
+  const Case cases[] = {
+      {"popped: its item comes out", floating, true, false, true, F, K::ToCell, "A_2", F},
+      {"popped on a full board", floating, true, false, true, std::nullopt, K::ToRewardBox, "A_2", {}},
+      {"run out: what it leaves comes out", floating, false, true, true, F, K::ToCell, "B_1", F},
+      {"run out on a full board", floating, false, true, true, std::nullopt, K::ToRewardBox, "B_1", {}},
+      {"run out, leaving nothing", floating, false, true, false, F, K::Vanish, "", {}},
+      {"still floating", floating, false, false, true, F, K::Stay, "", {}},
+      {"run out on a cell: left on that cell", onCell, false, true, true, F, K::ToCell, "B_1", own},
+      {"run out on a cell, leaving nothing", onCell, false, true, false, F, K::Vanish, "", {}},
+      {"a boxed one does not run out", boxedOnCell, false, true, true, F, K::Stay, "", {}},
+      {"no longer on the board", gone, false, true, true, F, K::Stay, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    map->bubbleDataList.clear();
+    Def("A_2")->BubbleDieOutputPrefab = c.leaves ? "B_1" : "";
+    auto bubble = Item("A_2", own);
+    bubble->IsInBubble = true;
+    bubble->IsInBox = c.where == boxedOnCell;
+    bubble->bubbleDieTime = c.runOut ? Now().AddSeconds(-1) : Now().AddSeconds(60);
+    if (c.where == floating) map->bubbleDataList.push_back(bubble);
+    if (c.where == onCell || c.where == boxedOnCell) map->itemDataDict[own] = bubble;
+    const std::string before = Snapshot();
+    const BubbleEndDecision end = DecideBubbleEnd(*map, *bubble, c.popped, c.freeCell);
+    EXPECT_STREQ(BubbleEndKindName(end.kind), BubbleEndKindName(c.kind));
+    EXPECT_EQ(end.item, c.item);
+    if (c.kind == K::ToCell) EXPECT_EQ(end.cell.ToString(), c.cell.ToString());
+    EXPECT_EQ(Snapshot(), before);
+  }
+  Def("A_2")->BubbleDieOutputPrefab.clear();
+}
+
+// A bubble that runs out is gone from the saved bubbles in the same step; on a full board what it
+// leaves is in the reward box, and nothing is put down twice.
+TEST_F(BoardIntentsTest, ABubbleEndIsSavedWithWhatItLeaves) {
+  Def("A_2")->BubbleDieOutputPrefab = "B_1";
+  auto bubble = Item("A_2", {0, 0});
+  bubble->IsInBubble = true;
+  bubble->bubbleDieTime = Now().AddSeconds(-1);
+  map->bubbleDataList.push_back(bubble);
+  SaveCurrentBoard();
+  auto savedBubbles = [&] { return SaveUtils::GetString(MergeMapData::BubbleDataKey(map->LevelName), ""); };
+  ASSERT_NE(savedBubbles().find("A_2"), std::string::npos) << savedBubbles();
+  auto& box = RewardBoxManager::Instance().rewardItemDic[MergeLevelManager::Instance().CurrentLevelType];
+  const size_t boxed = box.size();
+  int placed = 0;
+  const BubbleEndDecision full = DecideBubbleEnd(*map, *bubble, false, std::nullopt);
+  EXPECT_TRUE(BoardIntents::ApplyBubbleEnd(*map, bubble, full, [&] { ++placed; }));
+  EXPECT_EQ(placed, 0);
+  ASSERT_EQ(box.size(), boxed + 1);
+  EXPECT_EQ(box.back(), "B_1");
+  EXPECT_TRUE(map->bubbleDataList.empty());
+  EXPECT_EQ(savedBubbles().find("A_2"), std::string::npos) << savedBubbles();
+  EXPECT_EQ(DecideBubbleEnd(*map, *bubble, false, std::nullopt).kind, BubbleEndKind::Stay) << "it ends once";
+
+  // One standing on a cell leaves its output there, put down before the save.
+  map->itemDataDict[Vector2Int(3, 3)] = bubble;
+  bubble->GridPos = {3, 3};
+  const BubbleEndDecision onCell = DecideBubbleEnd(*map, *bubble, false, std::nullopt);
+  EXPECT_TRUE(BoardIntents::ApplyBubbleEnd(*map, bubble, onCell, [&] {
+    EXPECT_FALSE(map->itemDataDict.count({3, 3})) << "the bubble left its cell first";
+    Put("B_1", onCell.cell);
+  }));
+  EXPECT_NE(SavedBoard().find("B_1"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(SavedBoard().find("A_2"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(box.size(), boxed + 1);
+  Def("A_2")->BubbleDieOutputPrefab.clear();
+}
+
+// --- boosters ------------------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, BoosterEndsAsATable) {
+  struct Case {
+    const char* what;
+    const char* item;
+    const char* state;  // "running", "over", "unstarted", "locked", "moved" (over, not on its cell)
+    const char* leaves;
+    BoosterEndKind kind;
+  };
+  using K = BoosterEndKind;
+  const Case cases[] = {
+      {"still running", "Boost", "running", "B_1", K::Stay},
+      {"never started", "Boost", "unstarted", "B_1", K::Stay},
+      {"over, leaving nothing", "Boost", "over", "", K::Leave},
+      {"over, leaving an item", "Boost", "over", "B_1", K::LeaveBehind},
+      {"over but locked", "Boost", "locked", "B_1", K::Stay},
+      {"over, no longer on its cell: nothing put over another", "Boost", "moved", "B_1", K::Leave},
+      {"not a booster", "A_1", "over", "B_1", K::Stay},
+  };
+  for (const Case& c : cases) {
+    const std::string state = c.state;
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    Def(c.item)->DieCreatePrefab = c.leaves;
+    auto booster = Put(c.item, {3, 3});
+    booster->IsLocked = state == "locked";
+    booster->boosterDieTime = state == "running"     ? Now().AddSeconds(60)
+                              : state == "unstarted" ? MergeItemData::MaxDate()
+                                                     : Now().AddSeconds(-1);
+    if (state == "moved") Put("B_1", {3, 3});
+    const std::string before = Snapshot();
+    const BoosterEndDecision end = DecideBoosterEnd(*map, *booster);
+    EXPECT_STREQ(BoosterEndKindName(end.kind), BoosterEndKindName(c.kind));
+    if (c.kind == K::LeaveBehind) {
+      EXPECT_EQ(end.item, c.leaves);
+      EXPECT_EQ(end.cell.ToString(), Vector2Int(3, 3).ToString());
+    }
+    EXPECT_EQ(Snapshot(), before);
+    Def(c.item)->DieCreatePrefab.clear();
+  }
+}
+
+TEST_F(BoardIntentsTest, ABoosterEndIsSavedWithWhatItLeaves) {
+  Def("Boost")->DieCreatePrefab = "B_1";
+  auto booster = Put("Boost", {3, 3});
+  booster->boosterDieTime = Now().AddSeconds(-1);
+  SaveCurrentBoard();
+  ASSERT_NE(SavedBoard().find("Boost"), std::string::npos);
+  const BoosterEndDecision end = DecideBoosterEnd(*map, *booster);
+  bool tookOff = false;
+  EXPECT_TRUE(BoardIntents::ApplyBoosterEnd(*map, booster, end, [&] {
+    tookOff = true;
+    EXPECT_FALSE(map->itemDataDict.count({3, 3})) << "the booster left its cell first";
+    Put(end.item, end.cell);
+  }));
+  EXPECT_TRUE(tookOff);
+  EXPECT_EQ(SavedBoard().find("Boost"), std::string::npos) << SavedBoard();
+  EXPECT_NE(SavedBoard().find("B_1"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(DecideBoosterEnd(*map, *booster).kind, BoosterEndKind::Leave) << "off the board, it leaves nothing again";
+  Def("Boost")->DieCreatePrefab.clear();
+}
+
+// --- production ------------------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, AutomaticProductionAsATable) {
+  struct Case {
+    const char* what;
+    const char* item;
+    const char* state;  // "", "spent" (no automatic charge), "locked", "hungry", "revoking", "full" (no room)
+    int32_t energy;
+    AutoSpawnKind kind;
+    bool pay, leaves;
+  };
+  using K = AutoSpawnKind;
+  const Case cases[] = {
+      {"a producer makes one", "Tree", "", 5, K::Spawn, true, false},
+      {"without energy it still makes one", "Tree", "", 0, K::Spawn, false, false},
+      {"no room around it", "Tree", "full", 5, K::NoRoom, false, false},
+      {"no charge left: it recharges", "Tree", "spent", 5, K::Recharge, false, false},
+      {"a locked producer", "Tree", "locked", 5, K::Ignore, false, false},
+      {"while a sale waits to be undone", "Tree", "revoking", 5, K::Ignore, false, false},
+      {"a feeder still hungry", "EatZ", "hungry", 5, K::Ignore, false, false},
+      {"a fed feeder makes one and may leave", "EatZ", "", 5, K::Spawn, false, true},
+      {"a producer by taps only", "Pot", "", 5, K::Ignore, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string state = c.state;
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    auto producer = Put(c.item, {3, 3});
+    producer->chargeRemainUseTimes_Auto = state == "spent" ? 0 : 2;
+    producer->totalChargedCount_Auto = 0;
+    producer->IsLocked = state == "locked";
+    producer->canSwallow = state == "hungry";
+    const std::optional<Vector2Int> room = state == "full" ? std::nullopt : std::optional<Vector2Int>(Vector2Int(3, 4));
+    const std::string before = Snapshot();
+    const AutoSpawnDecision spawn = DecideAutoSpawn(*producer, room, c.energy, state == "revoking");
+    EXPECT_STREQ(AutoSpawnKindName(spawn.kind), AutoSpawnKindName(c.kind));
+    EXPECT_EQ(spawn.payEnergy, c.pay);
+    EXPECT_EQ(spawn.leavesWhenSpent, c.leaves);
+    if (c.kind == K::Spawn) {
+      EXPECT_EQ(spawn.item, "A_1");
+      EXPECT_EQ(spawn.cell.ToString(), Vector2Int(3, 4).ToString());
+    }
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// The output, the producer's count and the energy are saved together; a fed feeder that made its
+// last leaves in the same save; a recharge saves nothing.
+TEST_F(BoardIntentsTest, AutomaticProductionIsSavedWithItsEnergy) {
+  Currencies::SetCurrencyAmount(CurrencyID::Energy, 5, "test");
+  auto tree = Put("Tree", {3, 3});
+  tree->chargeRemainUseTimes_Auto = 2;
+  SaveCurrentBoard();
+  const AutoSpawnDecision spawn = DecideAutoSpawn(*tree, Vector2Int(3, 4), Currencies::Energy(), false);
+  ASSERT_EQ(spawn.kind, AutoSpawnKind::Spawn);
+  int put = 0;
+  EXPECT_FALSE(BoardIntents::ApplyAutoSpawn(
+      *map, tree, spawn, [&] { ++put, Put(spawn.item, spawn.cell); }, [&] { ADD_FAILURE() << "a tree stays"; }));
+  EXPECT_EQ(put, 1);
+  EXPECT_EQ(tree->chargeRemainUseTimes_Auto, 1);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4);
+  EXPECT_NE(SavedBoard().find("\"A_1\""), std::string::npos) << SavedBoard();
+
+  const std::string saved = SavedBoard();
+  tree->chargeRemainUseTimes_Auto = 0;
+  const AutoSpawnDecision recharge = DecideAutoSpawn(*tree, Vector2Int(3, 5), 5, false);
+  ASSERT_EQ(recharge.kind, AutoSpawnKind::Recharge);
+  EXPECT_FALSE(BoardIntents::ApplyAutoSpawn(
+      *map, tree, recharge, [&] { ADD_FAILURE() << "nothing is made"; }, nullptr));
+  EXPECT_EQ(SavedBoard(), saved);
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4);
+
+  auto feeder = Put("EatZ", {5, 5});
+  feeder->chargeRemainUseTimes_Auto = 1;
+  feeder->autoSpawnCount = Def("EatZ")->CanSpawnCountByOneCharge_Auto * Def("EatZ")->TotalChargeCount_Auto - 1;
+  const AutoSpawnDecision last = DecideAutoSpawn(*feeder, Vector2Int(5, 6), 4, false);
+  ASSERT_EQ(last.kind, AutoSpawnKind::Spawn);
+  bool tookOff = false;
+  EXPECT_TRUE(BoardIntents::ApplyAutoSpawn(
+      *map, feeder, last, [&] { Put(last.item, last.cell); }, [&] { tookOff = true; }));
+  EXPECT_TRUE(tookOff);
+  EXPECT_FALSE(map->itemDataDict.count({5, 5}));
+  EXPECT_EQ(SavedBoard().find("EatZ"), std::string::npos) << SavedBoard();
+  EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4) << "a feeder takes no energy";
 }
 
 // --- applying ------------------------------------------------------------------------------------
