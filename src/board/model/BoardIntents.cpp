@@ -11,6 +11,8 @@
 //   bubbles - popped or run out
 //   boosters - run out
 //   automatic production - a producer's own output
+//   storage cells - buying more with gems or coins
+//   the reward box - its next item onto the board
 //   names - the decisions' names for tests and logs
 //   applying - payments, changes and the board's save
 #include "board/model/BoardIntents.h"
@@ -23,6 +25,7 @@
 #include "board/model/MergeItemDefinition.h"
 #include "board/model/MergeMapData.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/model/StoreManager.h"
 #include "core/ExtensionTool.h"
 #include "core/MergeRewardItem.h"
 
@@ -311,6 +314,61 @@ AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<V
   return out;
 }
 
+// --- storage cells -------------------------------------------------------------------------------
+
+int32_t StoreCellGemPrice(int32_t packsBought) {
+  return packsBought <= 0 ? 50 : packsBought == 1 ? 150 : 200;
+}
+
+int32_t StoreCellCoinPrice(const StoreManager& store) {
+  auto& prices = StorageDefinition::TotalDefinitionsDict();
+  auto it = prices.find(store.maxFreeStoreGridCount + 1);
+  return it == prices.end() ? 0 : it->second;
+}
+
+BuyStoreCellDecision DecideBuyStoreCell(const StoreManager& store, StoreCellPay pay, int32_t held) {
+  BuyStoreCellDecision out;
+  out.pay = pay;
+  const int32_t left = StorageDefinition::MaxGridNum() - store.curGridNumWithoutBP();
+  if (pay == StoreCellPay::Gems) {
+    out.currency = CurrencyID::Gems;
+    out.cells = store.addGridNumByGemOnce;
+    out.price = StoreCellGemPrice(store.buyGridByGemIndex);
+    // A pack is sold only while more than a pack is left, as its button shows.
+    if (left <= store.addGridNumByGemOnce) return out;
+  } else {
+    out.currency = CurrencyID::Coins;
+    out.cells = 1;
+    out.price = StoreCellCoinPrice(store);
+    if (left <= 0) return out;
+    if (out.price <= 0) {
+      out.kind = BuyStoreCellKind::NoPrice;
+      return out;
+    }
+  }
+  out.kind = held < out.price ? BuyStoreCellKind::NotEnough : BuyStoreCellKind::Buy;
+  return out;
+}
+
+// --- the reward box ------------------------------------------------------------------------------
+
+RewardBoxTakeDecision DecideTakeFromRewardBox(const MergeMapData* map, const RewardBoxManager& box,
+                                              MergeLevelType board, std::optional<Vector2Int> freeCell) {
+  RewardBoxTakeDecision out;
+  if (!box.TrySpawnItem(board, out.item)) return out;
+  if (!MergeItemDefinition::Find(out.item)) {
+    out.kind = RewardBoxTakeKind::NotAnItem;
+    return out;
+  }
+  out.kind = RewardBoxTakeKind::NoRoom;
+  if (!map || !freeCell || !map->gridDataDict.count(*freeCell)) return out;
+  auto it = map->itemDataDict.find(*freeCell);
+  if (it != map->itemDataDict.end() && it->second) return out;
+  out.kind = RewardBoxTakeKind::Place;
+  out.cell = *freeCell;
+  return out;
+}
+
 // --- names ---------------------------------------------------------------------------------------
 
 const char* SellKindName(SellKind kind) {
@@ -357,6 +415,14 @@ const char* BoosterEndKindName(BoosterEndKind kind) {
 }
 const char* AutoSpawnKindName(AutoSpawnKind kind) {
   static const char* const names[] = {"ignore", "recharge", "no room", "spawn"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* BuyStoreCellKindName(BuyStoreCellKind kind) {
+  static const char* const names[] = {"at maximum", "no price", "not enough", "buy"};
+  return names[static_cast<size_t>(kind)];
+}
+const char* RewardBoxTakeKindName(RewardBoxTakeKind kind) {
+  static const char* const names[] = {"empty", "not an item", "no room", "place"};
   return names[static_cast<size_t>(kind)];
 }
 
@@ -537,4 +603,35 @@ bool BoardIntents::ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<Merge
   }
   SaveCurrentBoard();
   return left;
+}
+
+SpendRefusal BoardIntents::ApplyBuyStoreCell(StoreManager& store, const BuyStoreCellDecision& buy) {
+  if (buy.kind == BuyStoreCellKind::NotEnough) {
+    Currencies::NotEnoughCoinsOrGems(buy.currency);
+    return SpendRefusal::NotEnough;
+  }
+  if (buy.kind != BuyStoreCellKind::Buy) return SpendRefusal::NothingToPay;
+  if (SpendRefusal refused = Currencies::Pay(buy.currency, buy.price, "unlockStore"); refused != SpendRefusal::None)
+    return refused;
+  if (buy.pay == StoreCellPay::Gems)
+    store.UnlockStoreGridByGem();
+  else
+    store.UnlockStoreGridByCoin();
+  return SpendRefusal::None;
+}
+
+bool BoardIntents::ApplyTakeFromRewardBox(MergeMapData* map, RewardBoxManager& box, MergeLevelType board,
+                                          const RewardBoxTakeDecision& take, const std::function<void()>& place) {
+  if (take.kind == RewardBoxTakeKind::NotAnItem) {
+    box.TryDestroyItemAndSaveData(board, take.item);
+    return true;
+  }
+  if (!map || take.kind != RewardBoxTakeKind::Place) return false;
+  if (place) place();
+  // The entry leaves the box only once its item really stands on the board.
+  auto it = map->itemDataDict.find(take.cell);
+  if (it == map->itemDataDict.end() || !it->second || it->second->PrefabName != take.item) return false;
+  box.TryDestroyItemAndSaveData(board, take.item);
+  SaveCurrentBoard();
+  return true;
 }

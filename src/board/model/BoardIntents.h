@@ -13,11 +13,14 @@
 
 class MergeItemData;
 class MergeMapData;
+class RewardBoxManager;
+class StoreManager;
 
 // What the player's other board actions do: selling and its undo, unlocking, clearing a cool-down,
 // a tap on the selected item, a drop from the bottom storage, moves into and out of the storage and
 // its order; and what the board does by itself: bubbles and boosters running out and automatic
-// production. Each is decided from the board data and the wallet alone, changing nothing, so the
+// production; and the purchases of storage cells and taking the reward box's item onto the board. Each
+// is decided from the board data and the wallet alone, changing nothing, so the
 // rules read as tables; one apply moves the money through `Currencies::Pay`, changes the records and
 // saves the board in the same frame, and the views only show what was applied.
 
@@ -255,6 +258,53 @@ struct AutoSpawnDecision {
 AutoSpawnDecision DecideAutoSpawn(const MergeItemData& producer, std::optional<Vector2Int> freeCell, int32_t energyHeld,
                                   bool revoking);
 
+// --- storage cells -------------------------------------------------------------------------------
+
+enum class StoreCellPay : uint8_t { Gems, Coins };
+
+enum class BuyStoreCellKind : uint8_t {
+  AtMaximum,  // every cell is bought (with gems: too few are left for a whole pack)
+  NoPrice,    // the price table has no price for the next cell
+  NotEnough,  // the wallet does not cover the price
+  Buy,        // `cells` more cells for `price`
+};
+
+struct BuyStoreCellDecision {
+  BuyStoreCellKind kind = BuyStoreCellKind::AtMaximum;
+  StoreCellPay pay = StoreCellPay::Coins;
+  CurrencyID currency = CurrencyID::NONE;
+  int32_t price = 0;
+  int32_t cells = 0;
+};
+
+// A pack of cells costs 50 gems, then 150, then 200 each.
+int32_t StoreCellGemPrice(int32_t packsBought);
+// The coin price of the next cell, 0 when the table has none.
+int32_t StoreCellCoinPrice(const StoreManager& store);
+
+// `held` is what the wallet holds of the paying currency.
+BuyStoreCellDecision DecideBuyStoreCell(const StoreManager& store, StoreCellPay pay, int32_t held);
+
+// --- the reward box ------------------------------------------------------------------------------
+
+enum class RewardBoxTakeKind : uint8_t {
+  Empty,      // nothing waits in the box
+  NotAnItem,  // the next name is no board item: it could never be placed, so it leaves the box
+  NoRoom,     // no empty cell near the box: it waits
+  Place,      // the next item goes onto `cell`
+};
+
+struct RewardBoxTakeDecision {
+  RewardBoxTakeKind kind = RewardBoxTakeKind::Empty;
+  std::string item;
+  Vector2Int cell;
+};
+
+// `freeCell`: the empty cell near the box, none on a full board (or not looked for); `map` is the
+// board in play, none before a board is loaded.
+RewardBoxTakeDecision DecideTakeFromRewardBox(const MergeMapData* map, const RewardBoxManager& box,
+                                              MergeLevelType board, std::optional<Vector2Int> freeCell);
+
 const char* SellKindName(SellKind kind);
 const char* UndoSaleKindName(UndoSaleKind kind);
 const char* UnlockKindName(UnlockKind kind);
@@ -266,6 +316,8 @@ const char* StoreReorderKindName(StoreReorderKind kind);
 const char* BubbleEndKindName(BubbleEndKind kind);
 const char* BoosterEndKindName(BoosterEndKind kind);
 const char* AutoSpawnKindName(AutoSpawnKind kind);
+const char* BuyStoreCellKindName(BuyStoreCellKind kind);
+const char* RewardBoxTakeKindName(RewardBoxTakeKind kind);
 
 // --- applying ------------------------------------------------------------------------------------
 
@@ -311,4 +363,11 @@ struct BoardIntents {
   static bool ApplyAutoSpawn(MergeMapData& map, const std::shared_ptr<MergeItemData>& producer,
                              const AutoSpawnDecision& spawn, const std::function<void()>& putOut,
                              const std::function<void()>& takeOff);
+  // The price is paid and the cells are unlocked and saved with the storage's counts.
+  static SpendRefusal ApplyBuyStoreCell(StoreManager& store, const BuyStoreCellDecision& buy);
+  // `place` puts the item on the decided cell (the view's flight); once it stands there its entry
+  // leaves the box, and the board and the box are saved together. A name that is no item only
+  // leaves the box. Returns whether the entry left.
+  static bool ApplyTakeFromRewardBox(MergeMapData* map, RewardBoxManager& box, MergeLevelType board,
+                                     const RewardBoxTakeDecision& take, const std::function<void()>& place);
 };

@@ -1,4 +1,5 @@
 // The reward box: the board's gifts waiting for a free cell, and the hand that points at it.
+#include "board/model/BoardIntents.h"
 #include "board/model/BoardServices.h"
 #include "board/model/MergeItemData.h"
 #include "board/model/MergeItemDefinition.h"
@@ -31,16 +32,19 @@ void UIPanel_Merge::RefreshRewardBox() {
     }
     RewardBoxName.clear();
   }
-  std::string name;
   RewardBoxManager& box = RewardBoxManager::Instance();
-  // A queued name that is no board item could never be placed and would hold up the queue.
-  while (RewardBoxName.empty() && box.TrySpawnItem(t, name) && !MergeItemDefinition::Find(name)) {
-    Torvel::LogUtils::LogErrorToSDK("[RefreshRewardBox] error: not an item: " + name);
-    box.TryDestroyItemAndSaveData(t, name);
-  }
-  if (RewardBoxName.empty() && box.TrySpawnItem(t, name) && btn_spawn) {
-    RewardBoxName = name;
-    saveRewardBoxItem = PanelAssets::ItemIcon(name, btn_spawn->transform(), 130);
+  if (RewardBoxName.empty()) {
+    MergeMapData* map = MergeLevelManager::Instance().CurrentMapData;
+    RewardBoxTakeDecision next = DecideTakeFromRewardBox(map, box, t, std::nullopt);
+    while (next.kind == RewardBoxTakeKind::NotAnItem) {
+      Torvel::LogUtils::LogErrorToSDK("[RefreshRewardBox] error: not an item: " + next.item);
+      BoardIntents::ApplyTakeFromRewardBox(map, box, t, next, nullptr);
+      next = DecideTakeFromRewardBox(map, box, t, std::nullopt);
+    }
+    if (next.kind != RewardBoxTakeKind::Empty && btn_spawn) {
+      RewardBoxName = next.item;
+      saveRewardBoxItem = PanelAssets::ItemIcon(next.item, btn_spawn->transform(), 130);
+    }
   }
   refreshTopAction().Invoke();
   engine::Transform* beibao = btn_spawn ? btn_spawn->transform()->Find("Beibao") : nullptr;
@@ -63,28 +67,25 @@ void UIPanel_Merge::TryMoveItemToMapByClick() {
   lastClickSpawnTip = now;
   lastShowSpawnTip = now.AddSeconds(-10);
   HideSpawnHand();
-  if (!RewardBoxName.empty()) {
-    auto* c = Ctrl();
+  auto* c = Ctrl();
+  if (!RewardBoxName.empty() && c) {
     Vector2Int cell;
     engine::Vector3 at =
         btn_spawn ? btn_spawn->transform()->position() + engine::Vector3{0, 150, 0} : engine::Vector3::zero();
-    if (c && c->TryGetNearEmptyGrid({1, 1}, cell, true, at)) {
-      const std::string name = RewardBoxName;
-      engine::Vector3 from = saveRewardBoxItem ? saveRewardBoxItem->transform()->position() : at;
+    if (c->TryGetNearEmptyGrid({1, 1}, cell, true, at)) {
       MergeMapData* map = MergeLevelManager::Instance().CurrentMapData;
-      c->CreateItem_FlyToGrid(name, from, cell);
-      // The entry leaves the box only once its item really stands on the board.
-      bool placed = map && map->itemDataDict.count(cell) && map->itemDataDict[cell] &&
-                    map->itemDataDict[cell]->PrefabName == name;
-      if (placed) {
-        Play("Get_Reward");
-        RewardBoxManager::Instance().TryDestroyItemAndSaveData(CurType(), name);
+      RewardBoxManager& box = RewardBoxManager::Instance();
+      const RewardBoxTakeDecision take = DecideTakeFromRewardBox(map, box, CurType(), cell);
+      engine::Vector3 from = saveRewardBoxItem ? saveRewardBoxItem->transform()->position() : at;
+      if (BoardIntents::ApplyTakeFromRewardBox(map, box, CurType(), take,
+                                               [&] { c->CreateItem_FlyToGrid(take.item, from, take.cell); })) {
+        if (take.kind == RewardBoxTakeKind::Place) Play("Get_Reward");
         if (saveRewardBoxItem) engine::Object::Destroy(saveRewardBoxItem.get());
         saveRewardBoxItem.reset();
         RewardBoxName.clear();
         RefreshRewardBox();
       } else {
-        engine::Debug::LogWarning("[TryMoveItemToMapByClick] the item was not placed: " + name);
+        engine::Debug::LogWarning("[TryMoveItemToMapByClick] the item was not placed: " + take.item);
       }
     }
   }

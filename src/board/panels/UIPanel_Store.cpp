@@ -114,9 +114,7 @@ engine::Vector3 UIPanel_Store::SlotPosition(int32_t i) {
 }
 
 int32_t UIPanel_Store::CoinPrice() {
-  auto& d = StorageDefinition::TotalDefinitionsDict();
-  auto it = d.find(StoreManager::Instance().maxFreeStoreGridCount + 1);
-  return it == d.end() ? 0 : it->second;
+  return StoreCellCoinPrice(StoreManager::Instance());
 }
 
 void UIPanel_Store::OnInitUI() {
@@ -284,31 +282,31 @@ void UIPanel_Store::RefreshGemBtnActive() {
   bool show = StorageDefinition::MaxGridNum() - store.curGridNumWithoutBP() > store.addGridNumByGemOnce;
   if (btn_BuyGridByGem && btn_BuyGridByGem->transform()->parent())
     btn_BuyGridByGem->transform()->parent()->gameObject()->SetActive(show);
-  costGem = store.buyGridByGemIndex == 0 ? 50 : store.buyGridByGemIndex == 1 ? 150 : 200;
+  costGem = StoreCellGemPrice(store.buyGridByGemIndex);
   SetText(t_GemCost, std::to_string(costGem));
 }
 
 void UIPanel_Store::BuyGridByGemClick() {
-  // Spend and grant in one step; the new cells are saved by the storage manager at once.
-  if (Currencies::Pay(CurrencyID::Gems, costGem, "unlockStore") != SpendRefusal::None) return;
-  StoreManager::Instance().UnlockStoreGridByGem();
+  StoreManager& store = StoreManager::Instance();
+  const BuyStoreCellDecision buy = DecideBuyStoreCell(store, StoreCellPay::Gems, Currencies::Gems());
+  if (BoardIntents::ApplyBuyStoreCell(store, buy) != SpendRefusal::None) return;
   InitGridBg(false);
   RefreshGemBtnActive();
 }
 
 void UIPanel_Store::UnlockBtnClick() {
-  if (StoreManager::Instance().curGridNumWithoutBP() >= StorageDefinition::MaxGridNum()) {
+  StoreManager& store = StoreManager::Instance();
+  const BuyStoreCellDecision buy = DecideBuyStoreCell(store, StoreCellPay::Coins, Currencies::Coins());
+  if (buy.kind == BuyStoreCellKind::AtMaximum) {
     Torvel::LogUtils::LogErrorToSDK("You have obtained the maximum number of grid!");
     return;
   }
-  int32_t price = CoinPrice();
-  // A missing price makes the cell free; the wallet refuses a spend of 0, so only a price is spent.
-  if (price > 0 && Currencies::Pay(CurrencyID::Coins, price, "unlockStore") != SpendRefusal::None) return;
+  if (BoardIntents::ApplyBuyStoreCell(store, buy) != SpendRefusal::None) return;
   UnlockNewGrid();
 }
 
+// The cell is already bought and saved; the panel shows it.
 void UIPanel_Store::UnlockNewGrid() {
-  StoreManager::Instance().UnlockStoreGridByCoin();
   PanelAssets::Play("unlockStorePackOne");
   InitGridBg(false);
   RefreshGemBtnActive();

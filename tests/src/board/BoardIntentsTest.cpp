@@ -8,12 +8,14 @@
 //   bubbles - a bubble popped or run out
 //   boosters - a booster run out
 //   production - automatic production
+//   storage cells and the reward box - buying cells, the box's item onto the board
 //   applying - payments and the board's save
 #include <optional>
 
 #include "BoardTestSupport.h"
 #include "board/model/BoardIntents.h"
 #include "board/model/RewardBoxManager.h"
+#include "board/model/StoreManager.h"
 #include "game/Currencies.h"
 #include "sdk/SaveUtils.h"
 
@@ -696,6 +698,118 @@ TEST_F(BoardIntentsTest, AutomaticProductionIsSavedWithItsEnergy) {
   EXPECT_FALSE(map->itemDataDict.count({5, 5}));
   EXPECT_EQ(SavedBoard().find("EatZ"), std::string::npos) << SavedBoard();
   EXPECT_EQ(SaveUtils::GetInt(Currencies::kEnergyKey), 4) << "a feeder takes no energy";
+}
+
+// --- storage cells and the reward box ------------------------------------------------------------
+
+TEST_F(BoardIntentsTest, BuyingStorageCellsAsATableAndSaved) {
+  StorageDefinition::Init();
+  struct Case {
+    const char* what;
+    StoreCellPay pay;
+    int32_t freeCells, gemPacks, held;
+    BuyStoreCellKind kind;
+    int32_t price, cellsAfter, heldAfter;
+  };
+  const Case cases[] = {
+      {"the first coin cell", StoreCellPay::Coins, 5, 0, 120, BuyStoreCellKind::Buy, 50, 6, 70},
+      {"the second costs more", StoreCellPay::Coins, 6, 0, 70, BuyStoreCellKind::NotEnough, 100, 6, 70},
+      {"every cell bought", StoreCellPay::Coins, 40, 0, 100000, BuyStoreCellKind::AtMaximum, 0, 40, 100000},
+      {"the first gem pack", StoreCellPay::Gems, 5, 0, 60, BuyStoreCellKind::Buy, 50, 10, 10},
+      {"the second pack", StoreCellPay::Gems, 5, 1, 100, BuyStoreCellKind::NotEnough, 150, 10, 100},
+      {"later packs", StoreCellPay::Gems, 6, 2, 200, BuyStoreCellKind::Buy, 200, 21, 0},
+      {"a pack is left at most", StoreCellPay::Gems, 5, 6, 1000, BuyStoreCellKind::AtMaximum, 200, 35, 1000},
+  };
+  StoreManager& store = StoreManager::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.maxFreeStoreGridCount = c.freeCells;
+    store.buyGridByGemIndex = c.gemPacks;
+    store.SaveData();
+    const CurrencyID currency = c.pay == StoreCellPay::Gems ? CurrencyID::Gems : CurrencyID::Coins;
+    Currencies::SetCurrencyAmount(currency, c.held, "test");
+    const BuyStoreCellDecision buy = DecideBuyStoreCell(store, c.pay, c.held);
+    EXPECT_STREQ(BuyStoreCellKindName(buy.kind), BuyStoreCellKindName(c.kind));
+    if (c.kind != BuyStoreCellKind::AtMaximum) EXPECT_EQ(buy.price, c.price);
+    EXPECT_EQ(store.curGridNumWithoutBP(), c.freeCells + 5 * c.gemPacks) << "deciding buys nothing";
+    const SpendRefusal refused = BoardIntents::ApplyBuyStoreCell(store, buy);
+    EXPECT_EQ(refused == SpendRefusal::None, c.kind == BuyStoreCellKind::Buy) << SpendRefusalName(refused);
+    EXPECT_EQ(store.curGridNumWithoutBP(), c.cellsAfter);
+    EXPECT_EQ(c.pay == StoreCellPay::Gems ? Currencies::Gems() : Currencies::Coins(), c.heldAfter);
+    EXPECT_EQ(SaveUtils::GetString("StoreUnlock", ""), std::to_string(store.maxFreeStoreGridCount));
+    EXPECT_EQ(SaveUtils::GetInt("StoreUnlockByGem", 0), store.buyGridByGemIndex);
+  }
+  // A cell the price table lacks is not given away.
+  StorageDefinition::MaxGridNum() = 45;
+  store.maxFreeStoreGridCount = 40;
+  store.buyGridByGemIndex = 0;
+  const BuyStoreCellDecision unpriced = DecideBuyStoreCell(store, StoreCellPay::Coins, 100000);
+  EXPECT_EQ(unpriced.kind, BuyStoreCellKind::NoPrice);
+  EXPECT_NE(BoardIntents::ApplyBuyStoreCell(store, unpriced), SpendRefusal::None);
+  EXPECT_EQ(store.maxFreeStoreGridCount, 40);
+  StorageDefinition::Init();
+}
+
+TEST_F(BoardIntentsTest, TakingTheRewardBoxItemAsATableAndSavedWithTheBoard) {
+  enum Flight : uint8_t { lands, landsNowhere };
+  struct Case {
+    const char* what;
+    std::vector<std::string> queue;
+    std::optional<Vector2Int> freeCell;
+    Flight flight;
+    RewardBoxTakeKind kind;
+    bool left;
+    std::vector<std::string> queueAfter;
+  };
+  const Case cases[] = {
+      {"an empty box", {}, Vector2Int{2, 2}, lands, RewardBoxTakeKind::Empty, false, {}},
+      {"a name that is no item", {"Gone", "A_1"}, Vector2Int{2, 2}, lands, RewardBoxTakeKind::NotAnItem, true, {"A_1"}},
+      {"a full board", {"A_1"}, std::nullopt, lands, RewardBoxTakeKind::NoRoom, false, {"A_1"}},
+      {"a cell taken since", {"A_1"}, Vector2Int{1, 1}, lands, RewardBoxTakeKind::NoRoom, false, {"A_1"}},
+      {"a cell off the board", {"A_1"}, Vector2Int{0, 0}, lands, RewardBoxTakeKind::NoRoom, false, {"A_1"}},
+      {"the next item", {"A_2", "B_1"}, Vector2Int{2, 2}, lands, RewardBoxTakeKind::Place, true, {"B_1"}},
+      {"a flight that lands nowhere",
+       {"A_2"},
+       Vector2Int{2, 2},
+       landsNowhere,
+       RewardBoxTakeKind::Place,
+       false,
+       {"A_2"}},
+  };
+  RewardBoxManager& box = RewardBoxManager::Instance();
+  const MergeLevelType board = MergeLevelType::mainLine;
+  auto savedBox = [] { return SaveUtils::GetString(RewardBoxManager::kSaveKey, ""); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->itemDataDict.clear();
+    Put("B_1", {1, 1});
+    box.rewardItemDic[board] = c.queue;
+    box.SaveData();
+    SaveCurrentBoard();
+    const std::string boardBefore = SavedBoard(), boxBefore = savedBox();
+    const RewardBoxTakeDecision take = DecideTakeFromRewardBox(map, box, board, c.freeCell);
+    EXPECT_STREQ(RewardBoxTakeKindName(take.kind), RewardBoxTakeKindName(c.kind));
+    EXPECT_EQ(box.rewardItemDic[board], c.queue) << "deciding takes nothing";
+    int flights = 0;
+    const bool left = BoardIntents::ApplyTakeFromRewardBox(map, box, board, take, [&] {
+      ++flights;
+      if (c.flight == lands) Put(take.item, take.cell);
+    });
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(flights, c.kind == RewardBoxTakeKind::Place ? 1 : 0);
+    EXPECT_EQ(box.rewardItemDic[board], c.queueAfter);
+    if (c.kind == RewardBoxTakeKind::Place && c.left) {
+      EXPECT_NE(SavedBoard().find(take.item), std::string::npos) << "the board is saved with the box: " << SavedBoard();
+      EXPECT_EQ(savedBox(), RewardBoxManager::ToJson(box.rewardItemDic));
+    } else if (!c.left) {
+      EXPECT_EQ(savedBox(), boxBefore);
+      EXPECT_EQ(SavedBoard(), boardBefore);
+    } else {
+      EXPECT_EQ(savedBox(), RewardBoxManager::ToJson(box.rewardItemDic));
+    }
+  }
+  EXPECT_EQ(DecideTakeFromRewardBox(nullptr, box, board, Vector2Int{2, 2}).kind, RewardBoxTakeKind::NoRoom)
+      << "no board in play";
 }
 
 // --- applying ------------------------------------------------------------------------------------
