@@ -341,8 +341,10 @@ BuyStoreCellDecision DecideBuyStoreCell(const StoreManager& store, StoreCellPay 
     out.cells = 1;
     out.price = StoreCellCoinPrice(store);
     if (left <= 0) return out;
+    // A cell the price table lacks has always been given free.
     if (out.price <= 0) {
-      out.kind = BuyStoreCellKind::NoPrice;
+      out.price = 0;
+      out.kind = BuyStoreCellKind::Buy;
       return out;
     }
   }
@@ -611,8 +613,9 @@ SpendRefusal BoardIntents::ApplyBuyStoreCell(StoreManager& store, const BuyStore
     return SpendRefusal::NotEnough;
   }
   if (buy.kind != BuyStoreCellKind::Buy) return SpendRefusal::NothingToPay;
-  if (SpendRefusal refused = Currencies::Pay(buy.currency, buy.price, "unlockStore"); refused != SpendRefusal::None)
-    return refused;
+  if (buy.price > 0)
+    if (SpendRefusal refused = Currencies::Pay(buy.currency, buy.price, "unlockStore"); refused != SpendRefusal::None)
+      return refused;
   if (buy.pay == StoreCellPay::Gems)
     store.UnlockStoreGridByGem();
   else

@@ -264,9 +264,8 @@ enum class StoreCellPay : uint8_t { Gems, Coins };
 
 enum class BuyStoreCellKind : uint8_t {
   AtMaximum,  // every cell is bought (with gems: too few are left for a whole pack)
-  NoPrice,    // the price table has no price for the next cell
   NotEnough,  // the wallet does not cover the price
-  Buy,        // `cells` more cells for `price`
+  Buy,        // `cells` more cells for `price` (0: a coin cell the price table lacks)
 };
 
 struct BuyStoreCellDecision {

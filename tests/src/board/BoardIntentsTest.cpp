@@ -739,14 +739,17 @@ TEST_F(BoardIntentsTest, BuyingStorageCellsAsATableAndSaved) {
     EXPECT_EQ(SaveUtils::GetString("StoreUnlock", ""), std::to_string(store.maxFreeStoreGridCount));
     EXPECT_EQ(SaveUtils::GetInt("StoreUnlockByGem", 0), store.buyGridByGemIndex);
   }
-  // A cell the price table lacks is not given away.
+  // A coin cell the price table lacks is given free, as it always was.
   StorageDefinition::MaxGridNum() = 45;
   store.maxFreeStoreGridCount = 40;
   store.buyGridByGemIndex = 0;
-  const BuyStoreCellDecision unpriced = DecideBuyStoreCell(store, StoreCellPay::Coins, 100000);
-  EXPECT_EQ(unpriced.kind, BuyStoreCellKind::NoPrice);
-  EXPECT_NE(BoardIntents::ApplyBuyStoreCell(store, unpriced), SpendRefusal::None);
-  EXPECT_EQ(store.maxFreeStoreGridCount, 40);
+  const int32_t coins = Currencies::Coins();
+  const BuyStoreCellDecision unpriced = DecideBuyStoreCell(store, StoreCellPay::Coins, 0);
+  EXPECT_EQ(unpriced.kind, BuyStoreCellKind::Buy);
+  EXPECT_EQ(unpriced.price, 0);
+  EXPECT_EQ(BoardIntents::ApplyBuyStoreCell(store, unpriced), SpendRefusal::None);
+  EXPECT_EQ(store.maxFreeStoreGridCount, 41);
+  EXPECT_EQ(Currencies::Coins(), coins);
   StorageDefinition::Init();
 }
 
