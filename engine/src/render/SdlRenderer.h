@@ -126,6 +126,16 @@ class SdlRenderer : public Renderer {
   enum class Mode { Normal, Mark, Skip };
   bool Recording() const { return mode_ != Mode::Normal; }
   Cmd& Record(Cmd::Kind kind, const Texture2D* tex, const Rect& r, const Rect& uv, Color c);
+  // The logical coordinate `l` that scale `s` lands exactly on output coordinate `v`; false when none does.
+  static bool Landing(int v, float s, int& l) {
+    const int c = static_cast<int>(std::ceil(static_cast<float>(v) / s));
+    for (int t = std::max(0, c - 2); t <= c + 2; ++t)
+      if (static_cast<int>(static_cast<float>(t) * s) == v) {
+        l = t;
+        return true;
+      }
+    return false;
+  }
   static SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);

@@ -45,20 +45,11 @@ void SdlRenderer::BeginArea(const Rect& area, Color c) {
 // edge lands here where the edge itself scales to, whichever rectangle it closes.
 SDL_Rect SdlRenderer::ScaledClip(SDL_Rect rc) const {
   if ((scaleX_ == 1 && scaleY_ == 1) || rc.w <= 0 || rc.h <= 0) return rc;
-  auto landing = [](int v, float s, int& l) {
-    const int c = static_cast<int>(std::ceil(static_cast<float>(v) / s));
-    for (int t = std::max(0, c - 2); t <= c + 2; ++t)
-      if (static_cast<int>(static_cast<float>(t) * s) == v) {
-        l = t;
-        return true;
-      }
-    return false;
-  };
   auto edges = [&](int from, int size, float s, int& at, int& length) {
     const int o0 = static_cast<int>(static_cast<float>(from) * s),
               o1 = static_cast<int>(static_cast<float>(from + size) * s);
     int a = 0, n = 0;
-    if (from < 0 || !landing(o0, s, a) || !landing(o1 - o0, s, n)) return;
+    if (from < 0 || !Landing(o0, s, a) || !Landing(o1 - o0, s, n)) return;
     at = a;
     length = n;
   };

@@ -136,17 +136,8 @@ bool SdlRenderer::ComposeSkipScaled() {
               y1 = static_cast<int>(std::ceil(static_cast<float>(l.y + l.h) * sy));
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
   };
-  auto landing = [](int v, float s, int& l) {
-    const int c = static_cast<int>(std::ceil(static_cast<float>(v) / s));
-    for (int t = std::max(0, c - 2); t <= c + 2; ++t)
-      if (static_cast<int>(static_cast<float>(t) * s) == v) {
-        l = t;
-        return true;
-      }
-    return false;
-  };
   auto logical = [&](const SDL_Rect& o, SDL_Rect& l) {
-    return landing(o.x, sx, l.x) && landing(o.y, sy, l.y) && landing(o.w, sx, l.w) && landing(o.h, sy, l.h);
+    return Landing(o.x, sx, l.x) && Landing(o.y, sy, l.y) && Landing(o.w, sx, l.w) && Landing(o.h, sy, l.h);
   };
   SDL_Rect area{0, 0, frame->w, frame->h};
   if (hasClip_)

@@ -67,15 +67,7 @@ class BoardIntentsTest : public BoardTest {
     r->totalChargedCount = Def(name)->TotalChargeCount;
     return r;
   }
-  std::string Snapshot() const {
-    std::string out;
-    for (auto& [cell, r] : map->itemDataDict) {
-      out += cell.ToString() + "=";
-      MergeItemData::AppendJson(r.get(), out);
-      out += "\n";
-    }
-    return out;
-  }
+  std::string Snapshot() const { return BoardSnapshot(*map); }
   std::string SavedBoard() const { return SaveUtils::GetString(MergeMapData::LevelDataKey(map->LevelName), ""); }
 
   MergeMapData* map = nullptr;

@@ -55,6 +55,18 @@ inline Sorvex::Utils::JSONNode Json(const std::string& text) {
   return Sorvex::Utils::CustomJSON::Deserialize(text, false);
 }
 
+// The board as saved, cell by cell, with every record's fields: equal before and after a step
+// that should change nothing.
+inline std::string BoardSnapshot(const MergeMapData& map) {
+  std::string out;
+  for (auto& [cell, r] : map.itemDataDict) {
+    out += cell.ToString() + "=";
+    MergeItemData::AppendJson(r.get(), out);
+    out += "\n";
+  }
+  return out;
+}
+
 // A board-model test on the real native stand-in (saves reach SQLite) and the virtual clock.
 class BoardTest : public NativeTest {
  protected:

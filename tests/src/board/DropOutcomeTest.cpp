@@ -55,16 +55,7 @@ class DropOutcomeTest : public BoardTest {
     map->itemDataDict[cell] = r;
     return r;
   }
-  // The board as saved, cell by cell, with every record's fields.
-  std::string Snapshot() const {
-    std::string out;
-    for (auto& [cell, r] : map->itemDataDict) {
-      out += cell.ToString() + "=";
-      MergeItemData::AppendJson(r.get(), out);
-      out += "\n";
-    }
-    return out;
-  }
+  std::string Snapshot() const { return BoardSnapshot(*map); }
 
   BoardBounds bounds{7, 8};
   MergeMapData* map = nullptr;
