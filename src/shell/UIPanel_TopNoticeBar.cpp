@@ -142,23 +142,25 @@ void UIPanel_TopNoticeBar::GotoBtnClick(int32_t index) {
   };
   switch (index) {
     case 0: {
-      int32_t tag = GameManager::Exists() ? GameManager::Instance()->adTag : 0;
+      if (!GameManager::Exists()) break;
+      GameManager* gm = GameManager::Instance();
+      const int32_t tag = gm->adTag;
+      const std::vector<MergeRewardItem> rewards = gm->rewardList;
+      // The offer is taken: an advert that loads while this one plays must not offer it again.
+      gm->RemovePlayAdFailEvent();
       ShellNeighbours::playAd(
           {0, 0, 0}, tag,
-          [] {
+          [rewards] {
             if (!GameManager::Exists()) return;
-            GameManager* gm = GameManager::Instance();
-            std::vector<MergeRewardItem> rewards = gm->rewardList;
             int32_t levelType = static_cast<int32_t>(MergeLevelManager::Instance().CurrentLevelType);
-            gm->GiveRewardItem(rewards, "WatchAD", {0, 0, 0}, levelType > 0 ? levelType : GameManager::kMainLine);
+            GameManager::Instance()->GiveRewardItem(rewards, "WatchAD", {0, 0, 0},
+                                                    levelType > 0 ? levelType : GameManager::kMainLine);
             ShellNeighbours::shopRefreshDailyDataByReduceCount(rewards);
-            gm->RemovePlayAdFailEvent();
-            // The next advert may have loaded while this one played and offered these rewards again.
-            UIPanelBase* offeredAgain = nullptr;
-            if (UISystem::Instance()->TryGetUIOnlyOpen("UIPanel_TopNoticeBar", offeredAgain))
-              UISystem::Instance()->HideUI(offeredAgain);
           },
-          nullptr);
+          // Not shown after all: the next loaded advert offers the same rewards again.
+          [rewards, tag] {
+            if (GameManager::Exists()) GameManager::Instance()->PlayAdFail(rewards, tag);
+          });
       break;
     }
     case 1:
