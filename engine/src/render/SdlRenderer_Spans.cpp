@@ -112,10 +112,17 @@ void SdlRenderer::OneColourSpan(uint32_t p, uint32_t* d, int from, int to, const
   ModulatedColourSpan(p, d, from, to, *mod);
 }
 
+// ModulateSpan's sums for a source of one colour: the tinted colour weighed by its faded alpha is
+// the same for every pixel, so the row is that colour's see-through fill (BlendFillSpan takes the
+// same steps, each divided by 255 rounded down).
 void SdlRenderer::ModulatedColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod& mod) {
-  uint32_t same[64];
-  std::fill(same, same + 64, p);
-  for (int x = from; x < to; x += 64) ModulateSpan(same, d + x, 0, std::min(64, to - x), mod);
+  uint32_t sa = p >> 24, sr = (p >> 16) & 255, sg = (p >> 8) & 255, sb = p & 255;
+  sr = sr * mod.r / 255;
+  sg = sg * mod.g / 255;
+  sb = sb * mod.b / 255;
+  sa = sa * mod.a / 255;
+  if (sa == 0) return;
+  BlendFillSpan(d, from, to, sa << 24 | (sr * sa / 255) << 16 | (sg * sa / 255) << 8 | sb * sa / 255);
 }
 
 void SdlRenderer::FillSpan(uint32_t* d, int from, int to, uint32_t p) {
