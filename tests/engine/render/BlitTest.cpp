@@ -1,5 +1,11 @@
 // Pictures drawn at their own size are blitted by the renderer itself (opaque runs copied, soft
 // edges blended): every pixel must come out as SDL's own blend of the same picture would make it.
+//
+// Sections:
+//   fixtures    - test pictures, SDL's own frame of the same draws and ours
+//   pictures    - pictures and fills in a small frame, and what later draws hide
+//   tall frames - draws down a frame taller than the rows the renderer lays together
+//   holes       - a dim and the holes its marks leave
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -17,6 +23,7 @@ using namespace engine;
 namespace kastel::test {
 namespace {
 
+// --- fixtures ------------------------------------------------------------------------------------
 constexpr int kW = 96, kH = 80;
 
 using Paint = std::function<void(int x, int y, uint8_t* rgba)>;
@@ -189,6 +196,7 @@ struct Case {
 template <class Cases>
 void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases);
 
+// --- pictures ------------------------------------------------------------------------------------
 TEST(Blit, PicturesAtTheirOwnSizeMatchSdlsBlendPixelForPixel) {
   auto back = Picture(kW, kH, Backdrop);
   auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
@@ -377,6 +385,102 @@ void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases) {
   }
 }
 
+// --- tall frames ---------------------------------------------------------------------------------
+// A frame many times taller than the test frames above, with draws of every kind strewn down it so
+// that whatever rows the renderer lays together, draws start and end inside them and across their
+// edges: every pixel must come out as SDL draws the same pictures, fills and stretched rows.
+TEST(Blit, DrawsDownATallFrameMatchSdlPixelForPixel) {
+  const int w = 160, h = 1500;
+  auto back = Picture(w, h, [](int x, int y, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(x * 3 + y);
+    p[1] = static_cast<uint8_t>(y / 3);
+    p[2] = static_cast<uint8_t>(255 - x);
+    p[3] = static_cast<uint8_t>((y / 40) % 3 == 0 ? 255 : 128 + (x + y) % 128);
+  });
+  auto disc = Picture(48, 48, [](int x, int y, uint8_t* p) { Disc(x, y, p, 48); });
+  auto block = Picture(50, 40, [](int x, int y, uint8_t* p) { Block(x, y, p, 50, 40); });
+  auto rows = Picture(4, 16, [](int, int y, uint8_t* p) {  // one colour a row, stretched
+    p[0] = static_cast<uint8_t>(y * 15);
+    p[1] = 90;
+    p[2] = static_cast<uint8_t>(250 - y * 9);
+    p[3] = 255;
+  });
+  struct Step {
+    std::shared_ptr<Texture2D> pic;  // none: a fill
+    Rect at;
+    Color tint;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // over the backdrop
+  };
+  auto down = [](float every, float from, auto make) {
+    std::vector<Step> s;
+    for (float y = from; y < h; y += every) s.push_back(make(y));
+    return s;
+  };
+  auto join = [](std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Color white = Color::white(), dim(0.1f, 0.0f, 0.2f, 0.7f);
+  const auto discs = down(37, -20, [&](float y) { return Step{disc, Rect(y / 13, y, 48, 48), white}; });
+  const auto blocks = down(71, 5, [&](float y) { return Step{block, Rect(60 + y / 29, y, 50, 40), white}; });
+  const auto faded = down(53, 11, [&](float y) {
+    return Step{disc, Rect(100, y, 48, 48), Color(1, 0.8f, 0.6f, 0.5f)};
+  });
+  const auto panels = down(211, 30, [&](float y) { return Step{rows, Rect(10, y, 120, 150), white}; });
+  const auto fills = down(97, 40, [&](float y) {
+    return Step{nullptr, Rect(20, y, 90, 60), Color(0.9f, 0.2f, 0.1f, 1)};
+  });
+  const Case cases[] = {
+      {"soft pictures", discs},
+      {"blocks hiding parts of pictures under them", join(discs, blocks)},
+      {"stretched rows, fills and faded pictures over them", join(join(panels, fills), faded)},
+      {"a dim over it all", join(join(join(panels, discs), blocks), {{nullptr, Rect(0, 0, w, h), dim}})},
+      {"the same under a clip", join(join(join(panels, discs), blocks), {{nullptr, Rect(0, 0, w, h), dim}})},
+  };
+  const Rect clip(13, 170, 120, 1100);
+  auto ours = Renderer::CreateOffscreen(w, h), sdls = Renderer::CreateOffscreen(w, h, false);
+  ASSERT_TRUE(ours && sdls);
+  auto draw = [&](Renderer& r, const Case& c, bool clipped) {
+    r.Begin(Color::black());
+    r.DrawTexturedRect(back.get(), Rect(0, 0, w, h), Rect(0, 0, 1, 1), white);
+    if (clipped) r.SetClip(&clip);
+    for (const Step& s : c.steps) {
+      if (s.pic)
+        r.DrawTexturedRect(s.pic.get(), s.at, Rect(0, 0, 1, 1), s.tint);
+      else
+        r.FillRect(s.at, s.tint);
+    }
+    r.End();
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Color p = r.ReadPixel(x, y);
+        auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+        px.push_back(b(p.r) | b(p.g) << 8 | b(p.b) << 16 | b(p.a) << 24);
+      }
+    return px;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool clipped = std::string(c.what).find("clip") != std::string::npos;
+    const std::vector<uint32_t> want = draw(*sdls, c, clipped);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then kept
+      const std::vector<uint32_t> got = draw(*ours, c, clipped);
+      int wrong = 0;
+      std::string first;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i] && wrong++ == 0)
+          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) +
+                  " instead of " + std::to_string(want[i]);
+      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
+    }
+  }
+}
+
+// --- holes ---------------------------------------------------------------------------------------
 // A dim drawn where no hole picture marks, as a guide draws its dim around what it points at: the
 // renderer lays the dim over the frame less what the marks cover, soft rims included.
 TEST(Blit, ADimLeavesOutWhatItsHolesMark) {
