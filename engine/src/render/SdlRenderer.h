@@ -365,14 +365,11 @@ class SdlRenderer : public Renderer {
     uint32_t fill = 0;
     bool blend = false;           // the fill is see-through (`fill` weighed by its alpha)
     size_t first = 0, count = 0;  // its pieces, when not drawn whole
-    size_t next = 0;              // the first of them not laid yet
     bool whole = true;
   };
   struct Piece {
     int32_t y, x0, x1;
   };
-  static constexpr int kBandBytes = 128 * 1024;  // rows laid together: well inside a core's own cache
-  static void PaintPiece(uint32_t* to, int pitch, const Queued& q, const Piece& p);
   // Smaller rectangles than this hide too little to be worth looking for under each draw.
   static constexpr int kLeastCover = 32 * 32;
   static constexpr size_t kMostOwned = 4096;  // past that a draw hides nothing more (drawn under, as without it)

@@ -168,70 +168,51 @@ void SdlRenderer::Uncover() {
   }
 }
 
-// The draws laid a band of rows at a time, each band by every draw over it in turn: the same
-// pixels as laying each draw whole, but a band stays in the cache while the draws over it (a
-// board's background, its floor and cells, a guide's dim over them all) read and write it, where
-// each draw over a whole frame went out to memory and back.
 void SdlRenderer::Paint(SDL_Surface* frame) {
   uint32_t* to = static_cast<uint32_t*>(frame->pixels);
   const int pitch = frame->pitch / 4;
-  int top = frame->h, bottom = 0;
-  for (Queued& q : queue_) {
-    q.next = q.first;
-    if (!q.whole && q.count == 0) continue;
-    top = std::min(top, q.area.y);
-    bottom = std::max(bottom, q.area.y + q.area.h);
-  }
-  const int band = std::max(8, kBandBytes / std::max(1, frame->pitch));
-  for (int y0 = top; y0 < bottom; y0 += band) {
-    const int y1 = std::min(bottom, y0 + band);
-    for (Queued& q : queue_) {
-      if (q.area.y >= y1 || q.area.y + q.area.h <= y0) continue;
-      if (q.whole) {
-        const SDL_Rect rows = Intersect(q.area, {q.area.x, y0, q.area.w, y1 - y0});
-        if (q.t) {
-          Blit(to, pitch, rows, *q.t, q.src, q.dx, q.dy, q.modded ? &q.mod : nullptr);
-          continue;
-        }
-        for (int y = rows.y; y < rows.y + rows.h; ++y) {
+  for (const Queued& q : queue_) {
+    if (q.whole) {
+      if (q.t) {
+        Blit(to, pitch, q.area, *q.t, q.src, q.dx, q.dy, q.modded ? &q.mod : nullptr);
+      } else {
+        for (int y = q.area.y; y < q.area.y + q.area.h; ++y) {
           uint32_t* d = to + ptrdiff_t(y) * pitch;
           if (q.blend)
-            BlendFillSpan(d, rows.x, rows.x + rows.w, q.fill);
+            BlendFillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
           else
-            FillSpan(d, rows.x, rows.x + rows.w, q.fill);
+            FillSpan(d, q.area.x, q.area.x + q.area.w, q.fill);
         }
+      }
+      continue;
+    }
+    for (size_t k = q.first; k < q.first + q.count; ++k) {
+      const Piece& p = pieces_[k];
+      uint32_t* d = to + ptrdiff_t(p.y) * pitch;
+      if (!q.t) {
+        if (q.blend)
+          BlendFillSpan(d, p.x0, p.x1, q.fill);
+        else
+          FillSpan(d, p.x0, p.x1, q.fill);
         continue;
       }
-      // Pieces go top-down.
-      for (; q.next < q.first + q.count && pieces_[q.next].y < y1; ++q.next) PaintPiece(to, pitch, q, pieces_[q.next]);
+      const Tex& t = *q.t;
+      const int sy = q.src.y + (p.y - q.dy);
+      if (t.narrow) {
+        OneColourSpan(t.px[size_t(sy)], d, p.x0, p.x1, q.modded ? &q.mod : nullptr);
+        continue;
+      }
+      const int shift = q.dx - q.src.x;
+      const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
+      d += shift;
+      const int v0 = p.x0 - shift, v1 = p.x1 - shift;
+      if (q.modded) {
+        ModulateSpan(s, d, v0, v1, q.mod);
+        continue;
+      }
+      LaySpan(s, d, v0, v1, t.opaqueRuns[size_t(sy)]);
     }
   }
-}
-
-void SdlRenderer::PaintPiece(uint32_t* to, int pitch, const Queued& q, const Piece& p) {
-  uint32_t* d = to + ptrdiff_t(p.y) * pitch;
-  if (!q.t) {
-    if (q.blend)
-      BlendFillSpan(d, p.x0, p.x1, q.fill);
-    else
-      FillSpan(d, p.x0, p.x1, q.fill);
-    return;
-  }
-  const Tex& t = *q.t;
-  const int sy = q.src.y + (p.y - q.dy);
-  if (t.narrow) {
-    OneColourSpan(t.px[size_t(sy)], d, p.x0, p.x1, q.modded ? &q.mod : nullptr);
-    return;
-  }
-  const int shift = q.dx - q.src.x;
-  const uint32_t* s = t.px.data() + size_t(sy) * size_t(t.w);
-  d += shift;
-  const int v0 = p.x0 - shift, v1 = p.x1 - shift;
-  if (q.modded) {
-    ModulateSpan(s, d, v0, v1, q.mod);
-    return;
-  }
-  LaySpan(s, d, v0, v1, t.opaqueRuns[size_t(sy)]);
 }
 
 void SdlRenderer::Blit(SDL_Surface* frame, const Tex& t, const SDL_Rect& src, int dx, int dy, Mod mod) {

@@ -10,10 +10,9 @@ void SdlRenderer::BeginStencilSkip() {
   skipCount_ = 0;
 }
 
-// What was drawn before the dim is not laid first: the dim around the hole waits with it, so both
-// are laid in one pass over the frame (ComposeInside lays them before it reads the hole's square).
 void SdlRenderer::EndStencilSkip() {
   mode_ = Mode::Normal;
+  Flush();
   ComposeSkip();
 }
 

@@ -4,7 +4,7 @@
 // Sections:
 //   fixtures    - test pictures, SDL's own frame of the same draws and ours
 //   pictures    - pictures and fills in a small frame, and what later draws hide
-//   tall frames - draws down a frame taller than the rows the renderer lays together
+//   tall frames - draws strewn down a tall frame
 //   holes       - a dim and the holes its marks leave
 #include <algorithm>
 #include <cmath>
@@ -386,9 +386,9 @@ void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases) {
 }
 
 // --- tall frames ---------------------------------------------------------------------------------
-// A frame many times taller than the test frames above, with draws of every kind strewn down it so
-// that whatever rows the renderer lays together, draws start and end inside them and across their
-// edges: every pixel must come out as SDL draws the same pictures, fills and stretched rows.
+// A frame many times taller than the test frames above, with draws of every kind strewn down it,
+// hiding parts of each other at every height: every pixel must come out as SDL draws the same
+// pictures, fills and stretched rows.
 TEST(Blit, DrawsDownATallFrameMatchSdlPixelForPixel) {
   const int w = 160, h = 1500;
   auto back = Picture(w, h, [](int x, int y, uint8_t* p) {
