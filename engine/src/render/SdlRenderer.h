@@ -186,6 +186,8 @@ class SdlRenderer : public Renderer {
 #if defined(__x86_64__)
   __attribute__((target("avx2"))) static void BlendFillSpanWide(uint32_t* d, int& x, int to, uint32_t p);
   static bool Wide();
+  __attribute__((target("avx2"))) static void ModulateSpanWide(const uint32_t* s, uint32_t* d, int& x, int to,
+                                                               const Mod& m);
 #endif
   static void BlendFillSpan(uint32_t* d, int from, int to, uint32_t p);
   static void OneColourSpan(uint32_t p, uint32_t* d, int from, int to, const Mod* mod);

@@ -201,11 +201,58 @@ void SdlRenderer::Blit(uint32_t* to, int pitch, const SDL_Rect& area, const Tex&
   }
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// v/255 rounded down on 16-bit lanes, for every product of two bytes.
+__attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i v) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(v, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
+}
+
+// ModulateSpan's steps for two pixels of each 128-bit half, widened to 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i ModulateWide(__m256i sv, __m256i dv, __m256i tint, __m256i alphaLanes) {
+  const __m256i full = _mm256_set1_epi16(255);
+  sv = Div255Wide(_mm256_mullo_epi16(sv, tint));
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sv, 0xFF), 0xFF);
+  sv = Div255Wide(
+      _mm256_mullo_epi16(sv, _mm256_or_si256(_mm256_andnot_si256(alphaLanes, a), _mm256_and_si256(alphaLanes, full))));
+  return _mm256_add_epi16(sv, Div255Wide(_mm256_mullo_epi16(dv, _mm256_sub_epi16(full, a))));
+}
+
+}  // namespace
+
+// ModulateSpan eight pixels at a time, the same steps (a panel fading in lies over most of a
+// frame). Unpacking and packing keep to each 128-bit half, so the pixels come back in order.
+// Leaves `x` at the first pixel not done.
+__attribute__((target("avx2"))) void SdlRenderer::ModulateSpanWide(const uint32_t* s, uint32_t* d, int& x, int to,
+                                                                   const Mod& m) {
+  const __m256i zero = _mm256_setzero_si256();
+  const short a = static_cast<short>(m.a), r = static_cast<short>(m.r), g = static_cast<short>(m.g),
+              b = static_cast<short>(m.b);
+  const __m256i tint = _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+  for (; x + 8 <= to; x += 8) {
+    const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    // Eight pixels of alpha 0 leave what is under them as it is.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(sp, 24), zero)) == -1) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(d + x);
+    const __m256i dp = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(
+        at, _mm256_packus_epi16(
+                ModulateWide(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), tint, alphaLanes),
+                ModulateWide(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), tint, alphaLanes)));
+  }
+}
+#endif
+
 // SDL's blend of a modulated picture: colour and alpha scaled by the tint, colour then
 // weighed by its alpha, laid over with what shows through (each step divided by 255, down).
 void SdlRenderer::ModulateSpan(const uint32_t* s, uint32_t* d, int from, int to, const Mod& m) {
   const bool colour = m.r != 255 || m.g != 255 || m.b != 255, fade = m.a != 255;
   int x = from;
+#if defined(__x86_64__)
+  if (to - from >= 8 && Wide()) ModulateSpanWide(s, d, x, to, m);
+#endif
 #if defined(__SSE2__)
   // Four pixels at a time, the same steps on 16-bit lanes (blue, green, red, alpha); each
   // product of two bytes divided by 255 rounded down as ((v + 1) * 257) >> 16. A tint or
