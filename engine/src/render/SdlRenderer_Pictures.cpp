@@ -445,7 +445,19 @@ void SdlRenderer::Tex::NoteRow(int32_t y, const uint8_t* row, int32_t w, int alp
         if (from >= 0) close(x);
         continue;
       }
-      for (int k = 0; k < 4; ++k) one(x + k, row[size_t(x + k) * 4 + 3]);
+      // Soft pixels (a rim, a glyph's edge): the step's masks say which show and which are opaque.
+      const int shows = ~none & 0xF;
+      if (shows) {
+        if (first == w) first = x + __builtin_ctz(unsigned(shows));
+        last = x + 32 - __builtin_clz(unsigned(shows));
+      }
+      for (int k = 0; k < 4; ++k) {
+        if (opaque >> k & 1) {
+          if (from < 0) from = x + k;
+        } else if (from >= 0) {
+          close(x + k);
+        }
+      }
     }
   }
 #endif
