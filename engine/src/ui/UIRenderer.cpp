@@ -494,10 +494,13 @@ Cover OpaqueCover(const DrawOp& op) {
     int y0 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMax()) * th)), 0, t->height());
     int y1 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMin()) * th)), 0, t->height());
     if (x1 <= x0 || y1 <= y0) return {};
-    const OpaqueRows& rows = RowsOf(*t);
-    for (int y = y0; y < y1; ++y) {
-      const auto& run = rows.runs[size_t(y)];
-      if (run.first > x0 || run.second < x1) return {};
+    // A picture known opaque needs no look at its pixels, which may not even be made yet.
+    if (!t->opaque) {
+      const OpaqueRows& rows = RowsOf(*t);
+      for (int y = y0; y < y1; ++y) {
+        const auto& run = rows.runs[size_t(y)];
+        if (run.first > x0 || run.second < x1) return {};
+      }
     }
   }
   auto isWhole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
