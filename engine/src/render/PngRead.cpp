@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
@@ -63,8 +64,11 @@ bool DecodePng(const uint8_t* bytes, size_t size, int32_t& w, int32_t& h, std::v
   png_uint_32 pw = 0, ph = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &pw, &ph, &depth, &colour, &interlace, nullptr, nullptr);
+  // Pictures may come from the network: one whose pixels would not fit in memory is refused.
   constexpr png_uint_32 kMaxSide = 1u << 15;
-  if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide) png_error(png, "picture too large");
+  constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+  if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide || uint64_t(pw) * ph > kMaxPixels)
+    png_error(png, "picture too large");
   // To 8-bit RGBA whatever the file holds, as the image library reads it.
   if (depth == 16) png_set_strip_16(png);
   if (depth < 8) png_set_packing(png);
@@ -77,8 +81,14 @@ bool DecodePng(const uint8_t* bytes, size_t size, int32_t& w, int32_t& h, std::v
   if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(pw) * 4) png_error(png, "unexpected pixel layout");
-  rgba.assign(size_t(pw) * size_t(ph) * 4, 0);
-  rows->resize(ph);
+  bool allocated = true;
+  try {
+    rgba.assign(size_t(pw) * size_t(ph) * 4, 0);
+    rows->resize(ph);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < ph; ++y) (*rows)[y] = rgba.data() + size_t(y) * size_t(pw) * 4;
   png_read_image(png, rows->data());
   png_read_end(png, nullptr);

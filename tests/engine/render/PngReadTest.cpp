@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "../../../engine/src/render/ImageLib.h"
 #include "../../../engine/src/render/PngRead.h"
@@ -107,12 +108,24 @@ TEST(PngRead, ACutOrDamagedFileIsRefused) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    const char* reason = "";
   } cases[] = {
       {"signature only", {whole.begin(), whole.begin() + 8}},
       {"cut in the header", {whole.begin(), whole.begin() + 20}},
       {"cut in the pixels", {whole.begin(), whole.begin() + long(whole.size() / 2)}},
       {"not a picture", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}},
+      {"too large for memory", whole, "too large"},
   };
+  // 20000 x 20000 in the header, its check sum made right: refused before any pixel is kept.
+  std::vector<uint8_t>& huge = cases[4].bytes;
+  for (int at : {16, 20}) {
+    huge[size_t(at)] = 0;
+    huge[size_t(at) + 1] = 0;
+    huge[size_t(at) + 2] = 0x4E;
+    huge[size_t(at) + 3] = 0x20;
+  }
+  const uLong crc = crc32(0, huge.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) huge[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t w = 0, h = 0;
@@ -120,6 +133,7 @@ TEST(PngRead, ACutOrDamagedFileIsRefused) {
     std::string error;
     EXPECT_FALSE(render_detail::DecodePng(c.bytes.data(), c.bytes.size(), w, h, px, error));
     EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
   std::vector<uint8_t> damaged = whole;
   damaged[damaged.size() / 2] ^= 0xFF;
