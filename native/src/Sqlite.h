@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,10 @@ class Db {
     Exec("PRAGMA foreign_keys=ON");
   }
   void Close() {
+    for (sqlite3_stmt*& st : steps_) {
+      sqlite3_finalize(st);
+      st = nullptr;
+    }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -89,6 +94,27 @@ class Db {
     }
   }
   int64_t DataVersion();
+  // The steps of a transaction, each prepared once for the connection: they run at every save.
+  enum class TxStep { Begin, Commit, Rollback, Savepoint, Release, RollbackTo, Count };
+  void Run(TxStep step) {
+    static constexpr const char* kText[] = {"BEGIN IMMEDIATE",  "COMMIT",         "ROLLBACK",
+                                            "SAVEPOINT nested", "RELEASE nested", "ROLLBACK TO nested"};
+    static_assert(std::size(kText) == static_cast<size_t>(TxStep::Count));
+    sqlite3_stmt*& st = steps_[static_cast<size_t>(step)];
+    if (!st && sqlite3_prepare_v3(db_, kText[static_cast<size_t>(step)], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+                   SQLITE_OK) {
+      Error e(sqlite3_errmsg(db_), db_);
+      sqlite3_finalize(st);
+      st = nullptr;
+      throw e;
+    }
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      Error e(sqlite3_errmsg(db_), db_);
+      sqlite3_reset(st);
+      throw e;
+    }
+    sqlite3_reset(st);
+  }
   void RequireOwnTables(std::initializer_list<TableShape> own) {
     std::string foreign;
     ForEachRow("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", nullptr,
@@ -156,6 +182,7 @@ class Db {
     sqlite3_finalize(st);
   }
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* steps_[static_cast<size_t>(TxStep::Count)] = {};
 };
 
 class Stmt {
@@ -249,18 +276,23 @@ class Transaction {
   // Inside another transaction of the same connection it becomes a savepoint, so a step that
   // takes its own transaction can run as part of a larger one.
   explicit Transaction(Db& db) : db_(db), nested_(sqlite3_get_autocommit(db.get()) == 0) {
-    db_.Exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    db_.Run(nested_ ? Db::TxStep::Savepoint : Db::TxStep::Begin);
   }
   ~Transaction() {
     if (!done_) {
       try {
-        db_.Exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
+        if (nested_) {
+          db_.Run(Db::TxStep::RollbackTo);
+          db_.Run(Db::TxStep::Release);
+        } else {
+          db_.Run(Db::TxStep::Rollback);
+        }
       } catch (...) {
       }
     }
   }
   void Commit() {
-    db_.Exec(nested_ ? "RELEASE nested" : "COMMIT");
+    db_.Run(nested_ ? Db::TxStep::Release : Db::TxStep::Commit);
     done_ = true;
   }
 

@@ -48,19 +48,28 @@ const std::vector<std::pair<const char*, AudioClipSO::Entry AudioClipSO::*>>& Au
   return fields;
 }
 
+const std::shared_ptr<engine::AudioClip>& AudioClipData::Clip() {
+  if (audioClip || clipRead_ || clipKey.empty()) return audioClip;
+  clipRead_ = true;
+  // The catalogue lives as long as the app, and so do its clips' references.
+  auto h = engine::assets::Loader::LoadAssetAsync<engine::AudioClip>(clipKey);
+  h.WaitForCompletion();
+  audioClip = h.SharedResult();
+  if (!audioClip) core::GameLog::LogError("SO_AudioClip: no sound for " + clipKey);
+  return audioClip;
+}
+
 namespace {
 
 AudioClipSO::Entry ReadEntry(const nlohmann::json& j) {
   if (!j.is_object()) return nullptr;
   auto e = std::make_shared<AudioClipData>();
   if (auto v = j.find("volumn"); v != j.end() && v->is_number()) e->volumn = v->get<float>();
-  std::string key = j.value("clip", "");
-  if (!key.empty()) {
-    // The catalogue lives as long as the app, and so do its clips' references.
-    auto h = engine::assets::Loader::LoadAssetAsync<engine::AudioClip>(key);
-    h.WaitForCompletion();
-    e->audioClip = h.SharedResult();
-    if (!e->audioClip) core::GameLog::LogError("SO_AudioClip: no sound for " + key);
+  e->clipKey = j.value("clip", "");
+  // An unknown key costs no file read to find, so it is told at start as a misspelt entry.
+  if (!e->clipKey.empty() && !engine::assets::Loader::catalog().Find(e->clipKey)) {
+    core::GameLog::LogError("SO_AudioClip: no sound for " + e->clipKey);
+    e->clipKey.clear();
   }
   return e;
 }

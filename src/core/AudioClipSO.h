@@ -7,15 +7,26 @@
 
 #include "engine/audio/AudioClip.h"
 
-// One sound of the catalogue.
+// One sound of the catalogue. Its file is read when it is first played, so a start reads only the
+// sounds it plays.
 class AudioClipData {
  public:
+  // The sound once read, or one set in place (a placeholder); null until then or when unreadable.
   std::shared_ptr<engine::AudioClip> audioClip;
+  // The audio asset behind the entry; empty for none.
+  std::string clipKey;
   float volumn = 1.0f;
+
+  // The sound, read on the first call; a file that can't be read is logged once and stays silent.
+  const std::shared_ptr<engine::AudioClip>& Clip();
+
+ private:
+  bool clipRead_ = false;
 };
 
 // The sound catalogue (key "SO_AudioClip"). In its file each entry is {"clip": audio key,
-// "volumn": 0..1}; an entry left out is none, a clip that can't be loaded leaves the entry silent.
+// "volumn": 0..1}; an entry left out is none, a clip that can't be loaded leaves the entry silent
+// (a key the asset catalogue lacks is logged when the catalogue is read, a bad file when first played).
 class AudioClipSO {
  public:
   static constexpr const char* kAssetKey = "SO_AudioClip";

@@ -65,7 +65,7 @@ void AudioManager::PlayBGM(const AudioClipSO::Entry& audioData, const AudioClipS
   auto start = [&](engine::AudioSource* s, const AudioClipSO::Entry& entry) {
     if (!s) return;
     s->set_volume(0);
-    s->set_clip(entry->audioClip);
+    s->set_clip(entry->Clip());
     s->Play();
     engine::tween::Kill(s);
     FadeTo(s, target);
@@ -171,7 +171,8 @@ void AudioManager::UnPauseBGM() {
 }
 
 void AudioManager::PlayEffect(const AudioClipSO::Entry& audioData) {
-  if (!audioData || !audioData->audioClip || !EffectOn()) return;
+  // A switched-off effect reads no file.
+  if (!audioData || !EffectOn() || !audioData->Clip()) return;
   Torvel::Audio::AudioSystem::PlayOnce(audioData->audioClip, audioData->volumn);
 }
 

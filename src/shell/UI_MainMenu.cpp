@@ -129,6 +129,11 @@ engine::Routine UI_MainMenu::InitUI() {
     exitSub_ = pv->OnPageExitEvent.Add([self](int32_t i, engine::GameObject* p) {
       if (self) self->OnPageExit(i, p);
     });
+    // A drag from a page beside the collection shows it: its frames are made at the press.
+    pressSub_ = pv->OnPressEvent.Add([self] {
+      if (!self || (self->curPageIndex != kShop && self->curPageIndex != kPlay)) return;
+      if (UIPanel_Collection* c = self->CollectionPage()) c->ComeNear();
+    });
   }
   auto& n = ShellNeighbours::Get();
   collectionSub_ = n.collectionRedPointChanged.Add([self] {
@@ -160,7 +165,11 @@ engine::Routine UI_MainMenu::InitUI() {
     if (auto* shop = self->pageShop->GetComponent<Page_Shop>()) shop->OnInitUI();
   co_await engine::NextFrame{};
   if (self)
-    if (UIPanel_Collection* c = self->CollectionPage()) c->OnInitUI();
+    if (UIPanel_Collection* c = self->CollectionPage()) {
+      // Out of view until the pager comes near it: its frames wait for that.
+      c->framesWhenNear = true;
+      c->OnInitUI();
+    }
   co_await engine::NextFrame{};
   if (self && self->pagePlay) self->pagePlay->OnInitUI();
   co_await engine::NextFrame{};
@@ -207,6 +216,9 @@ UIPanel_Collection* UI_MainMenu::CollectionPage() {
 }
 
 void UI_MainMenu::OnPageEnter(int32_t pageIndex, engine::GameObject*) {
+  // A turn slides the pages, the collection among them.
+  if (pageIndex != curPageIndex)
+    if (UIPanel_Collection* c = CollectionPage()) c->ComeNear();
   curPageIndex = pageIndex;
   auto& n = ShellNeighbours::Get();
   if (pageIndex == kLeague) {

@@ -67,7 +67,7 @@ class UI_MainMenu : public UIPanelBase {
  private:
   engine::Routine TodoAfterReturnMainmenu();
   void RefreshLanguage();
-  SubscriptionSlot enterSub_, exitSub_, collectionSub_, leagueSub_, shopSub_, openShopSub_;
+  SubscriptionSlot enterSub_, exitSub_, pressSub_, collectionSub_, leagueSub_, shopSub_, openShopSub_;
 };
 
 // The curtain that covers the screen while a board opens or closes.

@@ -270,6 +270,7 @@ void HVPageView::OnMouseDown(Vector2 p) {
       _isDownOnScrollV = false;
     }
   }
+  OnPressEvent.Invoke();
 }
 
 void HVPageView::OnMouseDrag(Vector2) {

@@ -25,6 +25,8 @@ class HVPageView : public engine::MonoBehaviour {
 
   PageDelegate OnPageEnterEvent;
   PageDelegate OnPageExitEvent;
+  // A press began: a drag may follow and show the pages beside the current one.
+  engine::Event<> OnPressEvent;
   PageChangeDelegate OnPageChangeEvent;
 
   float duration = 0.3f;

@@ -11,10 +11,11 @@
 #include <thread>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include "../render/ImageLib.h"
+#include "../render/PngRead.h"
 #include "../render/SurfacePixels.h"
 #include "engine/Application.h"
 #include "engine/MainThread.h"
@@ -340,9 +341,20 @@ Response SendBlocking(const Request& req, const std::atomic<bool>* abort, std::a
 
 std::shared_ptr<Texture2D> DecodeTexture(const std::string& bytes) {
   if (bytes.empty()) return nullptr;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (render_detail::IsPng(data, bytes.size())) {
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!render_detail::DecodePng(data, bytes.size(), w, h, rgba, error)) return nullptr;
+    auto tex = std::make_shared<Texture2D>(w, h);
+    tex->pixels() = std::move(rgba);
+    tex->Apply();
+    return tex;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
-  SDL_Surface* s = IMG_Load_RW(rw, 1);
+  SDL_Surface* s = render_detail::ImageLoadRW(rw, 1);
   if (!s) return nullptr;
   auto tex = render_detail::TextureFromSurface(s);
   SDL_FreeSurface(s);

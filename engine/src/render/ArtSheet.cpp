@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "ImageLib.h"
 #include "engine/Debug.h"
 #include "engine/render/Font.h"
 #include "engine/render/Shapes.h"
@@ -102,7 +102,7 @@ bool ArtSheet::Save(const std::vector<ArtSheetRow>& rows, const std::string& pat
     std::memcpy(static_cast<uint8_t*>(surf->pixels) + size_t(row) * surf->pitch,
                 sheet.pixels().data() + size_t(row) * w * 4, size_t(w) * 4);
   SDL_UnlockSurface(surf);
-  int rc = IMG_SavePNG(surf, path.c_str());
+  int rc = render_detail::ImageSavePng(surf, path.c_str());
   SDL_FreeSurface(surf);
   if (rc != 0) {
     Debug::LogError("Sheet: can't write '" + path + "': " + IMG_GetError());

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "FontFile.h"
 #include "SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/render/Font.h"
@@ -55,7 +56,8 @@ TTF_Font* OpenFont() {
     Debug::LogError(std::string("Art: font engine failed: ") + TTF_GetError());
     return nullptr;
   }
-  s.font = TTF_OpenFont(EmojiGlyphs::kFontFile, kStrike);
+  SDL_RWops* rw = render_detail::OpenFontFile(EmojiGlyphs::kFontFile);
+  s.font = rw ? TTF_OpenFontRW(rw, 1, kStrike) : nullptr;
   if (!s.font)
     Debug::LogError(std::string("Art: can't open the emoji font '") + EmojiGlyphs::kFontFile + "': " + TTF_GetError());
   return s.font;

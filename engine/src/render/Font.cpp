@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "FontFile.h"
 #include "SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/Singletons.h"
@@ -133,7 +134,8 @@ FileFace* GetFile(const std::string& file) {
   auto it = files.find(file);
   if (it != files.end()) return it->second.font ? &it->second : nullptr;
   FileFace f;
-  f.font = TTF_OpenFontIndex(file.c_str(), 12, 0);
+  SDL_RWops* rw = render_detail::OpenFontFile(file);
+  f.font = rw ? TTF_OpenFontIndexRW(rw, 1, 12, 0) : nullptr;
   f.size = 12;
   if (!f.font) Debug::LogWarning("Text: can't open font '" + file + "': " + TTF_GetError());
   auto& slot = files[file] = f;

@@ -352,10 +352,12 @@ bool SdlRenderer::RowsOfOneColour(const Texture2D& t, const SDL_Rect& src) {
 // every column of a whole copy would be that one.
 SdlRenderer::Tex* SdlRenderer::Fitted(const Texture2D& t, const SDL_Rect& src, int w, int h, bool mayBeNarrow) {
   if (int64_t(w) * h > 2048 * 2048) return nullptr;
-  FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, w, h, true};
+  // A copy one column wide is the same at every width: a bar that grows a pixel a frame finds it.
+  FitKey key{t.id(), t.version(), src.x, src.y, src.w, src.h, 0, h, true};
   auto it = mayBeNarrow ? fitted_.find(key) : fitted_.end();
   if (it == fitted_.end()) {
     key.narrow = false;
+    key.ow = w;
     it = fitted_.find(key);
   }
   if (it == fitted_.end()) {
@@ -369,6 +371,7 @@ SdlRenderer::Tex* SdlRenderer::Fitted(const Texture2D& t, const SDL_Rect& src, i
     const bool narrowable = mayBeNarrow && w > 1;
     auto shape = [&](bool narrow) {
       fit.narrow = key.narrow = narrow;
+      key.ow = narrow ? 0 : w;
       fit.w = narrow ? 1 : w;
       fit.h = h;
       // A fresh vector: one resized down from a wide try would keep the wide one's room.

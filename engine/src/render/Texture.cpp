@@ -10,13 +10,15 @@
 #include <unordered_set>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "ImageLib.h"
 #include "PaintedCache.h"
+#include "PngRead.h"
 #include "SpriteKey.h"
 #include "SurfacePixels.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileText.h"
 #include "engine/Singletons.h"
 #include "engine/render/ArtBook.h"
 #include "engine/render/Font.h"
@@ -31,8 +33,9 @@ uint32_t BigEndian32(const unsigned char* p) {
 }
 
 // The size of a PNG file whose chunks all fit and end with IEND at the end of the file, read without
-// decoding its pixels; false for anything else (another format, a cut or damaged file).
-bool WholePngSize(const std::string& path, int32_t& w, int32_t& h) {
+// decoding its pixels, and whether every pixel is opaque (grey or colour without an alpha channel or
+// a transparent colour); false for anything else (another format, a cut or damaged file).
+bool WholePngSize(const std::string& path, int32_t& w, int32_t& h, bool& opaque) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::vector<unsigned char> bytes;
@@ -46,17 +49,21 @@ bool WholePngSize(const std::string& path, int32_t& w, int32_t& h) {
   const uint32_t pw = BigEndian32(ihdr + 8), ph = BigEndian32(ihdr + 12);
   constexpr uint32_t kMaxSide = 1u << 15;
   if (pw == 0 || ph == 0 || pw > kMaxSide || ph > kMaxSide) return false;
+  const unsigned char colourType = ihdr[8 + 9];
+  bool noAlpha = colourType == 0 || colourType == 2;
   size_t at = 8;
   bool ended = false;
   while (!ended && at + 12 <= bytes.size()) {
     const size_t length = BigEndian32(bytes.data() + at);
     if (length > bytes.size() - at - 12) return false;
     ended = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+    if (std::memcmp(bytes.data() + at + 4, "tRNS", 4) == 0) noAlpha = false;
     at += 12 + length;
   }
   if (!ended || at != bytes.size()) return false;
   w = static_cast<int32_t>(pw);
   h = static_cast<int32_t>(ph);
+  opaque = noAlpha;
   return true;
 }
 
@@ -201,6 +208,7 @@ void Texture2D::Keep() {
   if (held_) Store().Remove(*this);
   make_ = nullptr;
   keptId = 0;
+  opaque = false;
 }
 
 void Texture2D::TrimPixels() {
@@ -219,7 +227,24 @@ void Texture2D::SetPixelBudget(size_t bytes) {
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
-  SDL_Surface* s = IMG_Load(path.c_str());
+  // PNG files are decoded here; other formats go to the image library.
+  std::string bytes;
+  if (ReadWholeFile(path, bytes) &&
+      render_detail::IsPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!render_detail::DecodePng(data, bytes.size(), w, h, rgba, error)) {
+      Debug::LogError("Texture: can't read '" + path + "': " + error);
+      return nullptr;
+    }
+    auto tex = std::make_shared<Texture2D>(w, h);
+    tex->pixels() = std::move(rgba);
+    tex->name = std::filesystem::path(path).stem().string();
+    return tex;
+  }
+  SDL_Surface* s = render_detail::ImageLoad(path.c_str());
   if (!s) {
     Debug::LogError("Texture: can't read '" + path + "': " + IMG_GetError());
     return nullptr;
@@ -275,9 +300,11 @@ std::shared_ptr<Sprite> Sprites::LoadFile(const std::string& path) {
   };
   std::shared_ptr<Texture2D> tex;
   int32_t w = 0, h = 0;
-  if (WholePngSize(path, w, h)) {
+  bool opaque = false;
+  if (WholePngSize(path, w, h, opaque)) {
     // Decoded when first drawn: a picture loaded for a page that is not shown costs no decoding.
     tex = Texture2D::Deferred(w, h, decode(w, h));
+    tex->opaque = opaque;
     tex->name = std::filesystem::path(path).stem().string();
   } else {
     // Other formats, and files that are not a whole PNG, are read now, so a broken one fails here.

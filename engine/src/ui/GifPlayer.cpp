@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "../render/ImageLib.h"
 #include "../render/SurfacePixels.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -19,7 +19,7 @@ bool GifPlayer::Load(const std::string& path) {
   frame_ = 0;
   elapsed_ = 0;
   path_ = path;
-  IMG_Animation* anim = IMG_LoadAnimation(path.c_str());
+  IMG_Animation* anim = render_detail::ImageLoadAnimation(path.c_str());
   if (!anim) {
     Debug::LogError("GifPlayer: can't read '" + path + "': " + IMG_GetError());
     return false;
@@ -32,7 +32,7 @@ bool GifPlayer::Load(const std::string& path) {
     int d = anim->delays ? anim->delays[i] : 100;
     delays_.push_back((d > 0 ? d : 100) / 1000.0f);
   }
-  IMG_FreeAnimation(anim);
+  render_detail::ImageFreeAnimation(anim);
   Show();
   return !frames_.empty();
 }

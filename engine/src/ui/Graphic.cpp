@@ -400,7 +400,10 @@ const TextLayout* Text::Fitted(float w, float h) const {
     // One line always shows whole, as Draw truncates only further lines; wider than the box is not.
     return (l.lines <= 1 || l.height <= h + 0.5f) && l.width <= w + 0.5f;
   };
-  c.active = !fits(text, fontSize);
+  // At its own size it is laid out as the draw lays it when it fits: that layout is kept for the draw
+  // instead of being made twice.
+  const TextLayout& whole = LayoutAt(fontSize, w);
+  c.active = !((whole.lines <= 1 || whole.height <= h + 0.5f) && whole.width <= w + 0.5f);
   if (!c.active) return nullptr;
   int32_t lo = std::max(1, (fontSize + 1) / 2), hi = fontSize - 1;
   std::string shown = text;

@@ -425,15 +425,15 @@ uint64_t gWalks = 0;
 LastFrame gLast;
 DrawList gRecording;
 
-void Record(const Renderer& real, Color clear, DrawList& list) {
-  ++gWalks;
-  list.Clear();
-  RecordingRenderer rec(real, list);
-  rec.Begin(clear);
-  // Drawing moves nothing: each transform is brought up to date once in the walk.
-  Transform::StillScope still;
-  for (Canvas* c : Canvas::SortedCanvases()) UIRenderer::DrawCanvas(rec, *c);
-}
+// The canvases the last recording walked, bottom first, and where each one's draws begin in it.
+std::vector<const Canvas*> gWalked;
+std::vector<size_t> gWalkedStarts;
+// A canvas whose draws, with those of the canvases above it, hid the whole screen when the last
+// whole frame was drawn (a loading screen over the menu being built): while they still do, the
+// canvases below it are not walked, since nothing of theirs would show.
+const Canvas* gCoverCanvas = nullptr;
+
+void Record(const Renderer& real, Color clear, DrawList& list);
 
 // --- covers --------------------------------------------------------------------------------------
 
@@ -494,10 +494,13 @@ Cover OpaqueCover(const DrawOp& op) {
     int y0 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMax()) * th)), 0, t->height());
     int y1 = std::clamp(static_cast<int>(std::lround((1 - k.uv.yMin()) * th)), 0, t->height());
     if (x1 <= x0 || y1 <= y0) return {};
-    const OpaqueRows& rows = RowsOf(*t);
-    for (int y = y0; y < y1; ++y) {
-      const auto& run = rows.runs[size_t(y)];
-      if (run.first > x0 || run.second < x1) return {};
+    // A picture known opaque needs no look at its pixels, which may not even be made yet.
+    if (!t->opaque) {
+      const OpaqueRows& rows = RowsOf(*t);
+      for (int y = y0; y < y1; ++y) {
+        const auto& run = rows.runs[size_t(y)];
+        if (run.first > x0 || run.second < x1) return {};
+      }
     }
   }
   auto isWhole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
@@ -556,23 +559,24 @@ Rect Hides(const Cover& c, float w, float h) {
 // are not drawn, and their pictures are not painted for it. With `areas` (a partial redraw) only
 // draws that reach into one of them are looked at: a cover that hides a draw drawn there reaches
 // into it too.
-void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas = nullptr) {
-  ++gCullFrame;
-  constexpr size_t kCovers = 32;
+// The covers met so far, going from the last draw of a frame back to its first.
+struct Covers {
+  static constexpr size_t kCovers = 32;
   Cover covers[kCovers];
   Rect hides[kCovers];
   size_t n = 0;
-  for (size_t i = list.ops.size(); i-- > 0;) {
-    DrawOp& op = list.ops[i];
-    op.hidden = false;
-    // Hole marks and masking steps act on later draws, wherever they are.
-    if (op.key.kind > 2 || op.mode == 1) continue;
-    if (areas && std::none_of(areas->begin(), areas->end(), [&](const Rect& a) { return op.bounds.Overlaps(a); }))
-      continue;
-    for (size_t c = 0; c < n && !op.hidden; ++c) op.hidden = hides[c].width > 0 && Inside(op.bounds, hides[c]);
-    if (op.hidden) continue;
+  float w, h;
+  Covers(float width, float height) : w(width), h(height) {}
+
+  bool Hide(const Rect& bounds) const {
+    for (size_t c = 0; c < n; ++c)
+      if (hides[c].width > 0 && Inside(bounds, hides[c])) return true;
+    return false;
+  }
+  bool HideAll() const { return Hide(Rect(0, 0, w, h)); }
+  void Add(const DrawOp& op) {
     Cover cover = OpaqueCover(op);
-    if (cover.exact.width <= 0) continue;
+    if (cover.exact.width <= 0) return;
     for (size_t c = 0; c < n;) {
       if (Join(cover, covers[c])) {
         covers[c] = covers[n - 1];
@@ -587,7 +591,7 @@ void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas
     if (n < kCovers) {
       covers[n] = cover;
       hides[n++] = hide;
-      continue;
+      return;
     }
     size_t smallest = 0;
     auto area = [&](size_t c) { return covers[c].exact.width * covers[c].exact.height; };
@@ -598,10 +602,81 @@ void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas
       hides[smallest] = hide;
     }
   }
+};
+
+// Hole marks and masking steps act on later draws, wherever they are: they neither hide nor are hidden.
+bool Masking(const DrawOp& op) {
+  return op.key.kind > 2 || op.mode == 1;
+}
+
+void MarkHidden(DrawList& list, float w, float h, const std::vector<Rect>* areas = nullptr) {
+  ++gCullFrame;
+  Covers covers(w, h);
+  // A whole frame also finds the highest canvas from which up the screen is hidden.
+  size_t canvas = gWalked.size();
+  const Canvas* cover = nullptr;
+  for (size_t i = list.ops.size(); i-- > 0;) {
+    DrawOp& op = list.ops[i];
+    op.hidden = false;
+    if (!areas) {
+      // Every draw of canvas - 1 and those above it has been met.
+      for (; canvas > 0 && i < gWalkedStarts[canvas - 1]; --canvas)
+        if (!cover && covers.HideAll()) cover = gWalked[canvas - 1];
+    }
+    if (Masking(op)) continue;
+    if (areas && std::none_of(areas->begin(), areas->end(), [&](const Rect& a) { return op.bounds.Overlaps(a); }))
+      continue;
+    op.hidden = covers.Hide(op.bounds);
+    if (!op.hidden) covers.Add(op);
+  }
+  if (!areas) {
+    if (!cover && canvas > 0 && covers.HideAll()) cover = gWalked[canvas - 1];
+    gCoverCanvas = cover;
+  }
   // Forget textures not drawn for a while.
   if (gCullFrame % 600 == 0)
     for (auto it = gOpaque.begin(); it != gOpaque.end();)
       it = gCullFrame - it->second.lastUsed > 600 ? gOpaque.erase(it) : std::next(it);
+}
+
+// True when the draws of `list` hide the whole screen.
+bool HidesScreen(const DrawList& list, float w, float h) {
+  Covers covers(w, h);
+  for (size_t i = list.ops.size(); i-- > 0;) {
+    const DrawOp& op = list.ops[i];
+    if (Masking(op) || covers.Hide(op.bounds)) continue;
+    covers.Add(op);
+    if (covers.HideAll()) return true;
+  }
+  return false;
+}
+
+void Record(const Renderer& real, Color clear, DrawList& list) {
+  ++gWalks;
+  // Drawing moves nothing: each transform is brought up to date once in the walk.
+  Transform::StillScope still;
+  const std::vector<Canvas*>& canvases = Canvas::SortedCanvases();
+  size_t from = 0;
+  if (gCoverCanvas) {
+    auto it = std::find(canvases.begin(), canvases.end(), gCoverCanvas);
+    from = it == canvases.end() ? 0 : size_t(it - canvases.begin());
+  }
+  for (;;) {
+    list.Clear();
+    gWalked.clear();
+    gWalkedStarts.clear();
+    RecordingRenderer rec(real, list);
+    rec.Begin(clear);
+    for (size_t i = from; i < canvases.size(); ++i) {
+      gWalked.push_back(canvases[i]);
+      gWalkedStarts.push_back(list.ops.size());
+      UIRenderer::DrawCanvas(rec, *canvases[i]);
+    }
+    // The cover went (a loading screen fading out): everything is walked again, this same frame.
+    if (from == 0 || HidesScreen(list, float(real.width()), float(real.height()))) return;
+    gCoverCanvas = nullptr;
+    from = 0;
+  }
 }
 
 // --- redraw --------------------------------------------------------------------------------------

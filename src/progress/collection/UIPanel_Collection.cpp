@@ -161,9 +161,23 @@ void UIPanel_Collection::OnInitUI() {
       engine::Vector2 size = rt->sizeDelta;
       rt->sizeDelta = {size.x, std::abs(StartPosY) - 300};
     }
-    wrapContent->SpringToItem(0, false);
   }
+  if (framesWhenNear) {
+    // The tab's red point reads the records, not the frames.
+    AddClaimedFrame();
+    return;
+  }
+  MakeFrames();
+}
+
+void UIPanel_Collection::MakeFrames() {
+  framesMade_ = true;
+  if (wrapContent) wrapContent->SpringToItem(0, false);
   onPageCollectionEnter();
+}
+
+void UIPanel_Collection::ComeNear() {
+  if (inited_ && !framesMade_) MakeFrames();
 }
 
 void UIPanel_Collection::AddClaimedFrame() {
@@ -191,6 +205,8 @@ int32_t UIPanel_Collection::FirstClaimableFrame() {
 }
 
 void UIPanel_Collection::onPageCollectionEnter() {
+  // Springing the list makes the frames it shows.
+  framesMade_ = true;
   AddClaimedFrame();
   for (auto& [title, view] : frameData)
     if (view) view->RefreshItemState();
@@ -204,7 +220,9 @@ void UIPanel_Collection::RefreshLanguageText() {
 
 void UIPanel_Collection::SliderToFrame(bool act) {
   int32_t target = FirstClaimableFrame();
-  if (target >= 0 && wrapContent) wrapContent->SpringToItem(target, act);
+  if (target < 0 || !wrapContent) return;
+  framesMade_ = true;
+  wrapContent->SpringToItem(target, act);
 }
 
 CollectionsFrame* UIPanel_Collection::CreateItem(const std::string& assetName, engine::Transform* parent) {

@@ -49,9 +49,15 @@ class UIPanel_Collection : public UIPanelBase {
   // 240 per row of four plus one, at least one row.
   static int32_t FrameHeight(int32_t itemCount);
 
+  // Set before OnInitUI by a pager that holds this page: its frames are then made when the pager
+  // comes near the page (ComeNear), not while the page is out of view.
+  bool framesWhenNear = false;
+
   void Awake() override;
   void OnDestroy() override;
   void OnInitUI() override;
+  // Makes the frames of a page set up without them.
+  void ComeNear();
   void onPageCollectionEnter();
   void RefreshLanguageText();
   void SliderToFrame(bool act);
@@ -75,4 +81,6 @@ class UIPanel_Collection : public UIPanelBase {
   std::vector<CollectionFrameData> records_;
   engine::Subscription boardReturnSub_;
   bool inited_ = false;
+  bool framesMade_ = false;
+  void MakeFrames();
 };

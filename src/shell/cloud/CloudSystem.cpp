@@ -218,14 +218,15 @@ void CloudSystem::TryUploadToFirestoreData() {
   if (!JustifyCanUploadNow() || uploadInFlight) return;
   std::string text = PlayerFirestoreData::Instance().LocalToFirestoreJson();
   if (text.empty()) return;
+  std::string date = PlayerFirestoreData::Instance().dataDate();
   // The cloud copy is looked at first: one that moved on since this device saw it, or that holds
   // more progress, is judged again rather than overwritten.
   uploadInFlight = true;
   engine::Ref<CloudSystem> self(this);
   FB().ReadFirestoreAsync(
       PlayerFirestoreData::CollectionName,
-      [self, text](const std::string& answer) {
-        if (self) self->OnUploadGuard(answer, text);
+      [self, text, date](const std::string& answer) {
+        if (self) self->OnUploadGuard(answer, text, date);
       },
       [self](const std::string& error) {
         if (!self) return;
@@ -234,8 +235,8 @@ void CloudSystem::TryUploadToFirestoreData() {
       });
 }
 
-void CloudSystem::OnUploadGuard(const std::string& answer, const std::string& text) {
-  if (NoDocument(answer)) return WriteDocument(text);
+void CloudSystem::OnUploadGuard(const std::string& answer, const std::string& text, const std::string& date) {
+  if (NoDocument(answer)) return WriteDocument(text, date);
   std::string error;
   auto cloud = PlayerFirestoreData::Parse(answer, error);
   if (!cloud) {
@@ -244,27 +245,26 @@ void CloudSystem::OnUploadGuard(const std::string& answer, const std::string& te
     return;
   }
   const bool moved = !lastSeen.known || cloud->dataDate() != lastSeen.dataDate;
-  if (!moved && !CloudIsAhead(*cloud, LocalProgress())) return WriteDocument(text);
+  if (!moved && !CloudIsAhead(*cloud, LocalProgress())) return WriteDocument(text, date);
   uploadInFlight = false;
   engine::Debug::Log("[CloudSystem] the cloud copy changed since it was last seen; checking it again");
   PlayerFirestoreData::FirestoreDataDate() = PlayerFirestoreData::ParseDate(cloud->dataDate());
   // Written over only when the check allows it: a copy first seen now, with no more progress.
-  if (Judge(cloud, false) == Decision::AllowUpload && FB().CanUploadCloudData()) WriteDocument(text);
+  if (Judge(cloud, false) == Decision::AllowUpload && FB().CanUploadCloudData()) WriteDocument(text, date);
 }
 
-void CloudSystem::WriteDocument(const std::string& text) {
+void CloudSystem::WriteDocument(const std::string& text, std::string date) {
   uploadInFlight = true;
   engine::Ref<CloudSystem> self(this);
-  auto written = std::make_shared<PlayerFirestoreData>();
-  std::string ignored;
-  if (auto parsed = PlayerFirestoreData::Parse(text, ignored)) written = parsed;
+  // The date comes with the text, which is not read back: a document too large to read carries none.
+  if (text.size() > PlayerFirestoreData::kMaxDocumentBytes) date.clear();
   FB().SetFirestoreAsync(
       PlayerFirestoreData::CollectionName, text,
-      [self, written] {
-        written->OnSetFirestoreSuccess();
+      [self, date] {
+        PlayerFirestoreData::FirestoreDataDate() = PlayerFirestoreData::ParseDate(date);
         if (!self) return;
         self->uploadInFlight = false;
-        self->SetSeen(written->dataDate());
+        self->SetSeen(date);
       },
       [self] {
         if (!self) return;
@@ -275,7 +275,7 @@ void CloudSystem::WriteDocument(const std::string& text) {
 
 void CloudSystem::UploadLocalWithoutGate() {
   std::string text = PlayerFirestoreData::Instance().LocalToFirestoreJson();
-  if (!text.empty()) WriteDocument(text);
+  if (!text.empty()) WriteDocument(text, PlayerFirestoreData::Instance().dataDate());
 }
 
 void CloudSystem::ReportFailure(const std::string& logText, const std::string& bodyTerm) {

@@ -75,8 +75,9 @@ class CloudSystem : public SingletonMono<CloudSystem> {
  private:
   void OnCheckAnswer(const std::string& text, bool autoSignInCheck);
   Decision Judge(std::shared_ptr<PlayerFirestoreData> cloud, bool autoSignInCheck);
-  void OnUploadGuard(const std::string& answer, const std::string& text);
-  void WriteDocument(const std::string& text);
+  // `date`: the dataDate of the document `text` holds, kept from when it was built.
+  void OnUploadGuard(const std::string& answer, const std::string& text, const std::string& date);
+  void WriteDocument(const std::string& text, std::string date);
   void UploadLocalWithoutGate();
   bool JustifyCanUploadNow();
   void ReportFailure(const std::string& logText, const std::string& bodyTerm);

@@ -234,6 +234,12 @@ TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
       {"reaching past every side", {{&gradient, Rect(-30, -9, 200, 80), whole}}},
       {"under a clip", {{&faint, Rect(3, 5, 117, 50), whole}}, &clip},
       {"part of a picture", {{&gradient, Rect(10, 10, 100, 30), Rect(0.25f, 0.25f, 0.5f, 0.5f)}}},
+      // A growing bar: the copy made at one width serves the others.
+      {"one picture at several widths",
+       {{&faint, Rect(4, 3, 30, 16), whole},
+        {&faint, Rect(4, 22, 90, 16), whole},
+        {&faint, Rect(4, 41, 1, 16), whole},
+        {&faint, Rect(40, 41, 2, 16), whole}}},
       {"an opaque panel under a soft picture",
        {{&panel, Rect(10, 8, 100, 48), whole}, {&disc, Rect(40, 20, 24, 24), whole}}},
       {"panels over each other and a picture",

@@ -1,9 +1,13 @@
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Debug.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "harness/Harness.h"
 
 namespace engine {
 namespace {
@@ -79,6 +83,29 @@ TEST(TextScripts, IndicAndThaiFallBackToAFaceThatHoldsThem) {
     ASSERT_EQ(l.glyphs.size(), 2u);
     // The fallback face draws two different letters, not two equal missing-glyph boxes.
     EXPECT_NE(l.glyphs[0].texture->pixels(), l.glyphs[1].texture->pixels());
+  }
+}
+
+// A face file that can't be opened (missing, empty, not a font) is passed over with one warning:
+// the text is laid out by the next face as if the bad one were not listed.
+TEST(TextScripts, AFaceFileThatCannotBeOpenedIsPassedOverWithOneWarning) {
+  kastel::test::TempDir tmp;
+  const std::string empty = tmp.path() + "/empty.ttf", words = tmp.path() + "/words.ttf";
+  std::ofstream(empty).flush();
+  std::ofstream(words) << "not a font at all, only words";
+  const std::string face = Font::BuiltInFaces().front();
+  const float want = TextEngine::Layout(*Font::FromFiles("plain", {face}), "Kastel 42", Size(40)).width;
+  for (const std::string& bad : {tmp.path() + "/missing.ttf", empty, words}) {
+    SCOPED_TRACE(bad);
+    std::vector<std::string> warnings;
+    auto sub = Debug::logMessageReceived().Add([&](LogType t, const std::string& m) {
+      if (t == LogType::Warning && m.find(bad) != std::string::npos) warnings.push_back(m);
+    });
+    auto font = Font::FromFiles("with a bad face", {bad, face});
+    EXPECT_FLOAT_EQ(TextEngine::Layout(*font, "Kastel 42", Size(40)).width, want);
+    EXPECT_GT(TextEngine::Layout(*font, "Kastel 42", Size(30)).width, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("can't open font"), std::string::npos) << warnings[0];
   }
 }
 

@@ -917,5 +917,78 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeIsRedrawnInItsFrameAndIdleFramesWalkN
   EXPECT_GT(content->rectTransform()->anchoredPosition.y, -220 + 50) << "the drag did not scroll the list";
 }
 
+// An image that counts how often the walk draws it.
+class CountedImage : public Image {
+ public:
+  void Draw(UIDrawContext& ctx) override {
+    ++draws;
+    Image::Draw(ctx);
+  }
+  int draws = 0;
+};
+
+// While a canvas hides the whole screen (a loading screen over the menu being built), the canvases
+// under it are not walked, though they change; its own changes are drawn. The frame it stops hiding
+// the screen in, however it stops, walks and shows everything under it.
+TEST_F(PartialRedrawTest, CanvasesUnderAWholeScreenCoverAreNotWalkedUntilItStopsHiding) {
+  GameObject* page = MakeCanvas("Page", 0);
+  auto* back = Box(page, "Back", {0, 0}, {340, 620})->AddComponent<Image>();
+  back->color = Color(0.2f, 0.3f, 0.5f, 1);
+  auto* built = Box(page, "Built", {-60, 100}, {100, 100})->AddComponent<CountedImage>();
+  built->color = Color(1, 0.5f, 0.2f, 1);
+  GameObject* loading = MakeCanvas("Loading", 10);
+  GameObject* panel = Box(loading, "Panel", {0, 0}, {0, 0});
+  panel->rectTransform()->anchorMin = {0, 0};
+  panel->rectTransform()->anchorMax = {1, 1};
+  panel->AddComponent<Image>()->color = Color(0.1f, 0.6f, 0.3f, 1);
+  auto* fade = panel->AddComponent<CanvasGroup>();
+  auto* spinner = Box(panel, "Spinner", {0, -200}, {60, 60})->AddComponent<Image>();
+  spinner->color = Color(1, 1, 1, 1);
+  RunFrames(2);
+
+  auto kept = Renderer::CreateOffscreen(360, 640), fresh = Renderer::CreateOffscreen(360, 640);
+  ASSERT_TRUE(kept && fresh);
+  const Color clear(0.1f, 0.1f, 0.1f, 1);
+  TempDir tmp;
+  auto same = [&] {
+    UIRenderer::DrawAll(*fresh, clear, false);
+    return Pixels(*kept, tmp.path() + "/kept.png") == Pixels(*fresh, tmp.path() + "/fresh.png");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> uncover;
+  };
+  const Case cases[] = {
+      {"faded", [&] { fade->set_alpha(0.5f); }},
+      {"slid aside",
+       [&] {
+         panel->rectTransform()->anchoredPosition = {90, 0};
+       }},
+      {"closed", [&] { panel->SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fade->set_alpha(1);
+    panel->rectTransform()->anchoredPosition = {0, 0};
+    panel->SetActive(true);
+    RunFrames(1);
+    UIRenderer::DrawIfChanged(*kept, clear);
+    const int walked = built->draws;
+    for (int f = 0; f < 4; ++f) {
+      built->rectTransform()->anchoredPosition += Vector2(5, -3);
+      spinner->rectTransform()->set_localEulerAngles(Vector3(0, 0, 20.0f * (f + 1)));
+      RunFrames(1);
+      ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear)) << "the spinner's frame " << f << " was not drawn";
+      EXPECT_TRUE(same()) << "frame " << f;
+    }
+    EXPECT_EQ(built->draws, walked) << "a covered page was walked";
+    c.uncover();
+    RunFrames(1);
+    ASSERT_TRUE(UIRenderer::DrawIfChanged(*kept, clear));
+    EXPECT_GT(built->draws, walked) << "the page was not walked once uncovered";
+    EXPECT_TRUE(same()) << "the uncovered frame differs from a whole frame";
+  }
+}
+
 }  // namespace
 }  // namespace kastel::test

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -43,13 +44,15 @@ TEST_F(AudioTest, ShippedCatalogueHasEveryEntryWithASound) {
   ASSERT_NE(am, nullptr);
   auto& so = AudioManager::audioClipSO();
   ASSERT_TRUE(so) << "the shipped SO_AudioClip must load";
+  // Nothing is read before it is played: a start reads only the sounds it plays.
   for (auto& [name, member] : AudioClipSO::SingleFields()) {
     ASSERT_TRUE(so.get()->*member) << name;
-    EXPECT_TRUE((so.get()->*member)->audioClip) << name;
+    EXPECT_FALSE((so.get()->*member)->audioClip) << name << " was read at start";
+    EXPECT_TRUE((so.get()->*member)->Clip()) << name;
   }
   ASSERT_FALSE(so->levelBgms.empty());
   ASSERT_GE(so->Composites.size(), 10u);
-  for (auto& e : so->Composites) EXPECT_TRUE(e && e->audioClip);
+  for (auto& e : so->Composites) EXPECT_TRUE(e && e->Clip());
   EXPECT_TRUE(am->bgmAudioSource->loop());
   EXPECT_EQ(am->bgmAudioSource->volume(), 0.0f);
   EXPECT_TRUE(errors.empty()) << errors.front();
@@ -57,20 +60,27 @@ TEST_F(AudioTest, ShippedCatalogueHasEveryEntryWithASound) {
 
 TEST_F(AudioTest, MissingEntriesAreLoggedAndSilent) {
   kastel::test::TempDir d;
-  std::ofstream(d.path() + "/so.json") << R"({"Button": {"clip": "nope"}, "Composites": [{"volumn": 0.5}]})";
-  std::ofstream(d.path() + "/catalog.json") << R"({"entries": {"SO_AudioClip": {"type": "data", "path": "so.json"}}})";
+  std::ofstream(d.path() + "/so.json")
+      << R"({"Button": {"clip": "nope"}, "Get_Coins": {"clip": "bad"}, "Composites": [{"volumn": 0.5}]})";
+  std::ofstream(d.path() + "/bad.wav") << "not a sound";
+  std::ofstream(d.path() + "/catalog.json") << R"({"entries": {"SO_AudioClip": {"type": "data", "path": "so.json"},
+      "bad": {"type": "audio", "path": "bad.wav"}}})";
   engine::assets::Loader::SetAssetsFolder(d.path());
   AudioManager* am = AudioManager::Instance();
   auto& so = AudioManager::audioClipSO();
   ASSERT_TRUE(so);
   EXPECT_TRUE(Logged("SO_AudioClip: no entry Window_Open"));
-  EXPECT_TRUE(Logged("SO_AudioClip: no sound for nope"));
+  EXPECT_TRUE(Logged("SO_AudioClip: no sound for nope")) << "an unknown key is told at start";
+  EXPECT_FALSE(Logged("SO_AudioClip: no sound for bad")) << "a file is read only when played";
   ASSERT_TRUE(so->Button);
-  EXPECT_FALSE(so->Button->audioClip);
-  Player();
+  EXPECT_FALSE(so->Button->Clip());
+  Player().IsEffectOn = true;
   am->PlayEffect(so->Button);
   am->PlayEffect(so->Window_Open);
   am->PlayMergeSound(1);
+  for (int i = 0; i < 2; ++i) am->PlayEffect(so->Get_Coins);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), "SO_AudioClip: no sound for bad"), 1)
+      << "an unreadable sound is told once, at its first play";
   EXPECT_EQ(AudioSystem::rootTran(), nullptr);
 }
 
@@ -157,7 +167,7 @@ TEST_F(AudioTest, MergeSoundByLevelAndEffectSwitch) {
   ASSERT_NE(AudioSystem::rootTran(), nullptr);
   ASSERT_EQ(AudioSystem::rootTran()->childCount(), 1);
   auto* source = AudioSystem::rootTran()->GetChild(0)->gameObject()->GetComponent<engine::AudioSource>();
-  EXPECT_EQ(source->clip(), so->Composites[0]->audioClip);
+  EXPECT_EQ(source->clip(), so->Composites[0]->audioClip) << "read at its first play";
   EXPECT_FALSE(source->loop());
 }
 

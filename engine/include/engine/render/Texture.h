@@ -51,6 +51,9 @@ class Texture2D {
   // Non-zero for a painted picture kept on disk under this id (ArtBook): the renderer may keep
   // its own sized copies of it there too. Let go when the pixels are written over.
   uint64_t keptId = 0;
+  // Every pixel is known to be opaque (a picture file without alpha), told without its pixels. Let
+  // go when the pixels are written over.
+  bool opaque = false;
 
   // PNG/JPG/GIF (first frame) by file path; null with a logged error when it can't be read.
   static std::shared_ptr<Texture2D> LoadFile(const std::string& path);

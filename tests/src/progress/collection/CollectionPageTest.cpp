@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,36 @@ TEST_F(CollectionPageTest, ThePageListsEveryBookChainAsStackedFramesWithPictures
   std::filesystem::create_directories(shots);
   ASSERT_TRUE(engine::UI::SaveScreenshot(shots + "/collection_page.png"));
   EXPECT_EQ(first->frameTitle->text, GameTerms::Get(records[0]._frameTile));
+}
+
+// Out of view, the page holds its records but no frames; every way the pager can show it makes them
+// first: a press on a page beside it (a drag may follow), or a turn (the slide passes it).
+TEST_F(CollectionPageTest, TheFramesAreMadeWhenThePagerComesNear) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"a drag from the play page",
+       [this] {
+         Pointer({540, 900}, true);
+         Pointer({640, 900}, true, 3);
+       }},
+      {"a turn to the shop", [] { HVPageView::SkipToPage(UI_MainMenu::kShop); }},
+      {"a turn to the collection", [] { HVPageView::SkipToPage(UI_MainMenu::kCollection); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart_();
+    ASSERT_GE(page->frameDataArray().size(), 2u);
+    EXPECT_TRUE(page->frameData.empty()) << "frames were made while the page was out of view";
+    c.act();
+    EXPECT_FALSE(page->frameData.empty());
+    EXPECT_NE(FrameOf(page->frameDataArray()[0]._frameTile), nullptr);
+    Pointer({640, 900}, false);
+    RunFrames(30);
+  }
+  for (auto& e : RealErrors()) ADD_FAILURE() << e;
 }
 
 TEST_F(CollectionPageTest, AClaimPaysOnceSavesAtOnceAndClearsTheRedPoint) {

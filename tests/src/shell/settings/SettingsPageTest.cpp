@@ -43,7 +43,7 @@ class SettingsPageTest : public SettingsTest {
   // Button clicks sounding now.
   static int ClicksPlaying() {
     auto& so = AudioManager::audioClipSO();
-    if (!so || !so->Button || !so->Button->audioClip) return -1;
+    if (!so || !so->Button || !so->Button->Clip()) return -1;
     int n = 0;
     for (engine::Scene* scene : engine::SceneManager::LoadedScenes())
       for (auto& root : scene->roots())
