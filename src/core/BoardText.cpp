@@ -1,6 +1,7 @@
 #include "core/BoardText.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/NumberText.h"
@@ -87,6 +88,29 @@ JSONNode Cell(const JSONNode& row, std::string_view column) {
   const JSONNode* slot = row->dict()->Find(column);
   if (!slot || !*slot || (*slot)->isNull()) return nullptr;
   return *slot;
+}
+
+const Sorvex::Utils::CustomJSONObject* CellIn(const JSONNode& row, std::string_view column) {
+  if (!row || !row->isDict()) return nullptr;
+  const JSONNode* slot = row->dict()->Find(column);
+  return slot && *slot && !(*slot)->isNull() ? slot->get() : nullptr;
+}
+
+std::string_view TextIn(const Sorvex::Utils::CustomJSONObject* cell, std::string& scratch) {
+  if (!cell) return {};
+  if (cell->isString()) return cell->rawString();
+  scratch = cell->s();
+  return scratch;
+}
+
+bool TryIntIn(const Sorvex::Utils::CustomJSONObject* cell, int32_t& out) {
+  using Kind = Sorvex::Utils::CustomJSONObject::Kind;
+  if (cell && cell->kind() == Kind::Long && cell->l() >= INT32_MIN && cell->l() <= INT32_MAX) {
+    out = static_cast<int32_t>(cell->l());
+    return true;
+  }
+  std::string scratch;
+  return TryInt(TextIn(cell, scratch), out);
 }
 
 Sorvex::Utils::JSONDict* SheetRows(const JSONNode& table) {

@@ -27,6 +27,12 @@ std::string Printable(std::string_view s);
 std::string TextOf(const Sorvex::Utils::JSONNode& n);
 // The cell of a row, or null.
 Sorvex::Utils::JSONNode Cell(const Sorvex::Utils::JSONNode& row, std::string_view column);
+// The same cell read in place, for readers that go through every row of a table at start: the
+// cell (null like Cell), its text (empty for none; `scratch` holds the text form of a cell that is
+// no string), and whether its text is a whole number, without the text form of a number cell.
+const Sorvex::Utils::CustomJSONObject* CellIn(const Sorvex::Utils::JSONNode& row, std::string_view column);
+std::string_view TextIn(const Sorvex::Utils::CustomJSONObject* cell, std::string& scratch);
+bool TryIntIn(const Sorvex::Utils::CustomJSONObject* cell, int32_t& out);
 // The rows of a table whose root holds exactly one sheet, or null.
 Sorvex::Utils::JSONDict* SheetRows(const Sorvex::Utils::JSONNode& table);
 

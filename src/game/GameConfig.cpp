@@ -20,6 +20,10 @@ struct State {
   std::shared_ptr<ConfigSO> so;
   std::vector<GameConfig::Loader> batches[3];
   std::map<std::string, JSONNode> kept;
+  // While the start-up load runs: the tables more than one loader reads, each parsed once and
+  // handed to every reader (the readers only read the tree).
+  std::map<std::string, JSONNode> shared;
+  bool loading = false;
   bool registered = false;
   bool built = false;
 };
@@ -66,6 +70,8 @@ State& St() {
     r.so.reset();
     for (auto& b : r.batches) b.clear();
     r.kept.clear();
+    r.shared.clear();
+    r.loading = false;
     r.built = false;
   });
   if (!s.built) {
@@ -140,6 +146,16 @@ JSONNode GameConfig::KeptTable(const std::string& name) {
 
 JSONNode GameConfig::GetConfig(const std::string& name) {
   State& s = St();
+  auto shared = s.loading ? s.shared.find(name) : s.shared.end();
+  // A table that could not be read is read again, so each reader names its fault as before.
+  if (shared != s.shared.end() && shared->second) return shared->second;
+  JSONNode table = ReadTable(name);
+  if (shared != s.shared.end()) shared->second = table;
+  return table;
+}
+
+JSONNode GameConfig::ReadTable(const std::string& name) {
+  State& s = St();
   if (!s.so) {
     auto h = engine::assets::Loader::LoadAssetAsync<ConfigSO>(kAssetKey);
     h.WaitForCompletion();
@@ -197,6 +213,14 @@ void GameConfig::RunBatch(int batch) {
 }
 
 engine::Routine GameConfig::LoadAllConfig() {
+  State& s = St();
+  std::map<std::string, int> readers;
+  for (auto& batch : s.batches)
+    for (auto& l : batch)
+      for (auto& t : l.tables) ++readers[t];
+  for (auto& [table, count] : readers)
+    if (count > 1) s.shared.emplace(table, nullptr);
+  s.loading = true;
   RunBatch(1);
   co_await engine::NextFrame{};
   RunBatch(2);
@@ -207,5 +231,7 @@ engine::Routine GameConfig::LoadAllConfig() {
   } catch (const std::exception& e) {
     Torvel::LogUtils::LogErrorToSDK("[GameConfig.LoadAllConfig] billing", e);
   }
+  s.loading = false;
+  s.shared.clear();
   co_await engine::NextFrame{};
 }

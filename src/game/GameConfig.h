@@ -10,7 +10,8 @@
 #include "game/ConfigSO.h"
 
 // The one door to the configuration tables. Tables are parsed again on every GetConfig, so each
-// loader asks once and keeps what it built.
+// loader asks once and keeps what it built; during the start-up load a table that several loaders
+// name is parsed once for all of them.
 class GameConfig : public SingletonMono<GameConfig> {
  public:
   using JSONNode = Sorvex::Utils::JSONNode;
@@ -50,4 +51,5 @@ class GameConfig : public SingletonMono<GameConfig> {
 
  private:
   static void RunBatch(int batch);
+  static JSONNode ReadTable(const std::string& name);
 };

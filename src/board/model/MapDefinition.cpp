@@ -9,8 +9,6 @@
 #include "core/Resettable.h"
 #include "engine/Debug.h"
 
-using BoardText::Cell;
-using BoardText::TextOf;
 using Sorvex::Utils::JSONNode;
 
 const std::vector<std::string>& MapDefinition::mapName() {
@@ -51,7 +49,7 @@ std::shared_ptr<MapDefinition> MapDefinition::LoadLayout(const std::string& tabl
   auto layout = std::make_shared<MapDefinition>();
   for (auto& [key, row] : *rows) {
     int32_t id = 0;
-    if (!BoardText::TryInt(TextOf(Cell(row, "Id")), id)) continue;
+    if (!BoardText::TryIntIn(BoardText::CellIn(row, "Id"), id)) continue;
     LoadBaseData(*layout, tableName, row);
   }
   layout->LevelName = tableName;
@@ -59,14 +57,19 @@ std::shared_ptr<MapDefinition> MapDefinition::LoadLayout(const std::string& tabl
 }
 
 void MapDefinition::LoadBaseData(MapDefinition& layout, const std::string&, const JSONNode& row) {
-  std::string xs = TextOf(Cell(row, "PositionX")), ys = TextOf(Cell(row, "PositionY"));
-  if (xs.empty() || ys.empty()) return;
+  // Every layout's every row is read at start: the cells are read in place.
+  using BoardText::CellIn;
+  using BoardText::TextIn;
+  const auto* cellX = CellIn(row, "PositionX");
+  const auto* cellY = CellIn(row, "PositionY");
+  std::string scratch;
+  if (TextIn(cellX, scratch).empty() || TextIn(cellY, scratch).empty()) return;
   int32_t x = 0, y = 0;
   Vector2Int pos;
-  if (BoardText::TryInt(xs, x) && BoardText::TryInt(ys, y)) pos = Vector2Int(x, y);
-  std::string prefab = TextOf(Cell(row, "Prefab"));
-  bool locked = TextOf(Cell(row, "Lock")) == "x";
-  bool inBox = TextOf(Cell(row, "InBox")) == "x";
+  if (BoardText::TryIntIn(cellX, x) && BoardText::TryIntIn(cellY, y)) pos = Vector2Int(x, y);
+  std::string prefab(TextIn(CellIn(row, "Prefab"), scratch));
+  bool locked = TextIn(CellIn(row, "Lock"), scratch) == "x";
+  bool inBox = TextIn(CellIn(row, "InBox"), scratch) == "x";
   // A repeated position keeps the first cell and takes the later row's item.
   if (!layout.gridDataDict.count(pos)) layout.gridDataDict[pos] = std::make_shared<MergeGridData>(pos);
   if (prefab.empty()) return;

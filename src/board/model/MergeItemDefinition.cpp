@@ -122,26 +122,34 @@ namespace {
 // The row being read, for naming a cell that does not convert.
 std::string gRowName;
 
+// Every item row is read at start: the cells are read in place.
 void ReadInt(const JSONNode& row, const char* col, int32_t& field) {
-  if (auto c = Cell(row, col)) {
+  if (const auto* c = BoardText::CellIn(row, col)) {
     int32_t v = 0;
-    const std::string text = TextOf(c);
-    if (TryInt(text, v))
+    if (BoardText::TryIntIn(c, v)) {
       field = v;
-    else if (!text.empty())
+      return;
+    }
+    std::string scratch;
+    const std::string_view text = BoardText::TextIn(c, scratch);
+    if (!text.empty())
       engine::Debug::LogError("[MergeItemDefinition] MergeObjectConfig, item " + gRowName + ": " + col + " \"" +
                               BoardText::Printable(text) + "\" is not a whole number; " + std::to_string(field) +
                               " is used");
   }
 }
 void ReadText(const JSONNode& row, const char* col, std::string& field) {
-  if (auto c = Cell(row, col)) field = TextOf(c);
+  std::string scratch;
+  if (const auto* c = BoardText::CellIn(row, col)) field = BoardText::TextIn(c, scratch);
 }
 void ReadMark(const JSONNode& row, const char* col, bool& field) {
-  if (auto c = Cell(row, col)) field = TextOf(c) == "x";
+  std::string scratch;
+  if (const auto* c = BoardText::CellIn(row, col)) field = BoardText::TextIn(c, scratch) == "x";
 }
 void ReadWord(const JSONNode& row, const char* col, bool& field) {
-  if (auto c = Cell(row, col)) field = BoardText::EqualsIgnoreCase(TextOf(c), "true");
+  std::string scratch;
+  if (const auto* c = BoardText::CellIn(row, col))
+    field = BoardText::EqualsIgnoreCase(BoardText::TextIn(c, scratch), "true");
 }
 void ReadReward(const JSONNode& row, const char* col, MergeRewardItem& field) {
   if (auto c = Cell(row, col)) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/BoardText.h"
 #include "core/CustomJSON.h"
 #include "core/Exceptions.h"
 
@@ -203,6 +204,27 @@ TEST(CustomJSONTest, EveryStringIsWrittenAsJsonAndReadsBackTheSame) {
 }
 
 // --- access --------------------------------------------------------------------------------------
+
+// A cell read in place must say what its copied text says, whatever the cell holds.
+TEST(CustomJSONTest, CellsReadInPlaceMatchTheirText) {
+  const char* cells[] = {R"(7)",           R"(-12)", R"(2147483647)", R"(-2147483648)", R"(2147483648)",
+                         R"(99999999999)", R"(3.0)", R"(2.5)",        R"("7")",         R"(" 7")",
+                         R"("7a")",        R"("")",  R"(true)",       R"(null)",        R"({"a":1})"};
+  for (const char* cell : cells) {
+    JSONNode row = CustomJSON::Deserialize(std::string(R"({"c":)") + cell + "}", false);
+    JSONNode copied = BoardText::Cell(row, "c");
+    const CustomJSONObject* inPlace = BoardText::CellIn(row, "c");
+    EXPECT_EQ(inPlace, copied.get()) << cell;
+    std::string scratch;
+    EXPECT_EQ(BoardText::TextIn(inPlace, scratch), BoardText::TextOf(copied)) << cell;
+    int32_t fromText = -1, fromCell = -1;
+    const bool textIsWhole = BoardText::TryInt(BoardText::TextOf(copied), fromText);
+    EXPECT_EQ(BoardText::TryIntIn(inPlace, fromCell), textIsWhole) << cell;
+    if (textIsWhole) EXPECT_EQ(fromCell, fromText) << cell;
+  }
+  EXPECT_EQ(BoardText::CellIn(CustomJSON::Deserialize(R"({"c":1})", false), "d"), nullptr);
+  EXPECT_EQ(BoardText::CellIn(nullptr, "c"), nullptr);
+}
 
 TEST(CustomJSONTest, ArrayAndObjectAccess) {
   auto s = P(R"("str")");

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
@@ -99,6 +101,35 @@ TEST_F(ConfigTest, LoadAllConfigRunsOneBatchPerFrameAndKeepsUnreadTables) {
   EXPECT_EQ(d.begin()->first, "2");
   EXPECT_EQ(MergeLevelDefinition::Find(2)->AllExp, 30);
   EXPECT_NE(GameConfig::KeptTable("MergeShopNormal"), nullptr);
+}
+
+// A table two loaders of the load name is parsed once for both, and afresh after the load; a broken
+// one is still named by each reader, as often as a reader out of the load names it.
+TEST_F(ConfigTest, ATableTwoLoadersReadIsParsedOnceDuringTheLoad) {
+  auto named = [&] {
+    return std::count_if(errors_.begin(), errors_.end(), [](const std::string& e) {
+      return e.find("table MergeFestivalReward is not valid JSON") != std::string::npos;
+    });
+  };
+  for (const char* text : {R"({"S":{"a":{"ActivityType":"x"}}})", R"({"S":{"a":)"}) {
+    Use({{"MergeFestivalReward", text}});
+    errors_.clear();
+    Sorvex::Utils::JSONNode alone = GameConfig::GetConfig("MergeFestivalReward");
+    const auto namedAlone = named();
+    EXPECT_EQ(namedAlone > 0, alone == nullptr) << text;
+    errors_.clear();
+    std::vector<Sorvex::Utils::JSONNode> read;
+    for (const char* loader : {"BranchRewardDefinition.LoadDefinition", "FestivalRewardDefinition.LoadDefinition"})
+      GameConfig::SetLoader(3, loader, [&] { read.push_back(GameConfig::GetConfig("MergeFestivalReward")); });
+    ASSERT_TRUE(RunToEnd(GameConfig::LoadAllConfig())) << text;
+    ASSERT_EQ(read.size(), 2u) << text;
+    EXPECT_EQ(read[0], read[1]) << text;
+    EXPECT_EQ(named(), 2 * namedAlone) << text;
+    if (!alone) continue;
+    ASSERT_NE(read[0], nullptr);
+    // Out of the load every reader gets its own tree again.
+    EXPECT_NE(GameConfig::GetConfig("MergeFestivalReward"), read[0]) << text;
+  }
 }
 
 TEST_F(ConfigTest, LevelRowsAndRewardCells) {
