@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "PixelCompare.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -176,14 +177,7 @@ std::vector<uint32_t> Drawn(Renderer& r, const std::vector<Draw>& draws, const S
                        uv, d.tint);
   }
   r.End();
-  std::vector<uint32_t> out(size_t(kW) * kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      Color c = r.ReadPixel(x, y);
-      auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
-      out[size_t(y) * kW + x] = b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24;
-    }
-  return out;
+  return ReadAll(r, kW, kH);
 }
 
 struct Case {
@@ -374,13 +368,8 @@ void ExpectAsSdlDraws(Renderer& renderer, const Cases& cases) {
     const std::vector<uint32_t> want = Reference(c.draws, c.clip, c.clear);
     for (int pass = 0; pass < 2; ++pass) {  // made, then kept
       const std::vector<uint32_t> got = Drawn(renderer, c.draws, c.clip, c.clear);
-      int wrong = 0;
       std::string first;
-      for (size_t i = 0; i < want.size(); ++i)
-        if (want[i] != got[i] && wrong++ == 0)
-          first = "at " + std::to_string(i % kW) + "," + std::to_string(i / kW) + ": " + std::to_string(got[i]) +
-                  " instead of " + std::to_string(want[i]);
-      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
+      EXPECT_EQ(CountDifferences(want, got, kW, first), 0) << "pass " << pass << ", first " << first;
     }
   }
 }
@@ -454,14 +443,7 @@ TEST(Blit, DrawsDownATallFrameMatchSdlPixelForPixel) {
         r.FillRect(s.at, s.tint);
     }
     r.End();
-    std::vector<uint32_t> px;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        Color p = r.ReadPixel(x, y);
-        auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
-        px.push_back(b(p.r) | b(p.g) << 8 | b(p.b) << 16 | b(p.a) << 24);
-      }
-    return px;
+    return ReadAll(r, w, h);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -469,13 +451,8 @@ TEST(Blit, DrawsDownATallFrameMatchSdlPixelForPixel) {
     const std::vector<uint32_t> want = draw(*sdls, c, clipped);
     for (int pass = 0; pass < 2; ++pass) {  // made, then kept
       const std::vector<uint32_t> got = draw(*ours, c, clipped);
-      int wrong = 0;
       std::string first;
-      for (size_t i = 0; i < want.size(); ++i)
-        if (want[i] != got[i] && wrong++ == 0)
-          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) +
-                  " instead of " + std::to_string(want[i]);
-      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
+      EXPECT_EQ(CountDifferences(want, got, w, first), 0) << "pass " << pass << ", first " << first;
     }
   }
 }

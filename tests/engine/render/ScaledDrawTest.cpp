@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PixelCompare.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -255,27 +256,15 @@ TEST(ScaledDraw, ACopyOfRowsOfOneColourDrawsAsAWholeCopy) {
     if (c.clip) r.SetClip(c.clip);
     for (const Piece& p : c.pieces) r.DrawTexturedRect(p.picture, p.at, p.uv, p.tint);
     r.End();
-    std::vector<uint32_t> px;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        Color c = r.ReadPixel(x, y);
-        auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
-        px.push_back(b(c.r) | b(c.g) << 8 | b(c.b) << 16 | b(c.a) << 24);
-      }
-    return px;
+    return ReadAll(r, w, h);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint32_t> want = draw(*sdls, c);
     for (int pass = 0; pass < 2; ++pass) {  // made, then kept
       const std::vector<uint32_t> got = draw(*ours, c);
-      int wrong = 0;
       std::string first;
-      for (size_t i = 0; i < want.size(); ++i)
-        if (want[i] != got[i] && wrong++ == 0)
-          first = "at " + std::to_string(i % w) + "," + std::to_string(i / w) + ": " + std::to_string(got[i]) +
-                  " instead of " + std::to_string(want[i]);
-      EXPECT_EQ(wrong, 0) << "pass " << pass << ", first " << first;
+      EXPECT_EQ(CountDifferences(want, got, w, first), 0) << "pass " << pass << ", first " << first;
     }
   }
 }
