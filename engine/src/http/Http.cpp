@@ -343,13 +343,9 @@ std::shared_ptr<Texture2D> DecodeTexture(const std::string& bytes) {
   if (bytes.empty()) return nullptr;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (render_detail::IsPng(data, bytes.size())) {
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> rgba;
     std::string error;
-    if (!render_detail::DecodePng(data, bytes.size(), w, h, rgba, error)) return nullptr;
-    auto tex = std::make_shared<Texture2D>(w, h);
-    tex->pixels() = std::move(rgba);
-    tex->Apply();
+    auto tex = render_detail::PngTexture(data, bytes.size(), error);
+    if (tex) tex->Apply();
     return tex;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

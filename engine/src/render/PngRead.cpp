@@ -99,4 +99,13 @@ bool DecodePng(const uint8_t* bytes, size_t size, int32_t& w, int32_t& h, std::v
   return true;
 }
 
+std::shared_ptr<Texture2D> PngTexture(const uint8_t* bytes, size_t size, std::string& error) {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!DecodePng(bytes, size, w, h, rgba, error)) return nullptr;
+  auto tex = std::make_shared<Texture2D>(w, h);
+  tex->pixels() = std::move(rgba);
+  return tex;
+}
+
 }  // namespace engine::render_detail

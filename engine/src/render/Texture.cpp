@@ -231,16 +231,12 @@ std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path) {
   std::string bytes;
   if (ReadWholeFile(path, bytes) &&
       render_detail::IsPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> rgba;
     std::string error;
-    if (!render_detail::DecodePng(data, bytes.size(), w, h, rgba, error)) {
+    auto tex = render_detail::PngTexture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    if (!tex) {
       Debug::LogError("Texture: can't read '" + path + "': " + error);
       return nullptr;
     }
-    auto tex = std::make_shared<Texture2D>(w, h);
-    tex->pixels() = std::move(rgba);
     tex->name = std::filesystem::path(path).stem().string();
     return tex;
   }

@@ -394,16 +394,15 @@ const TextLayout* Text::Fitted(float w, float h) const {
   s.wrapWidth = w;
   s.richText = supportRichText;
   s.bold = bold;
+  // One line always shows whole, as Draw truncates only further lines; wider than the box is not.
+  auto inBox = [&](const TextLayout& l) { return (l.lines <= 1 || l.height <= h + 0.5f) && l.width <= w + 0.5f; };
   auto fits = [&](const std::string& t, int32_t size) {
     s.fontSize = size;
-    TextLayout l = TextEngine::Layout(f, t, s);
-    // One line always shows whole, as Draw truncates only further lines; wider than the box is not.
-    return (l.lines <= 1 || l.height <= h + 0.5f) && l.width <= w + 0.5f;
+    return inBox(TextEngine::Layout(f, t, s));
   };
   // At its own size it is laid out as the draw lays it when it fits: that layout is kept for the draw
   // instead of being made twice.
-  const TextLayout& whole = LayoutAt(fontSize, w);
-  c.active = !((whole.lines <= 1 || whole.height <= h + 0.5f) && whole.width <= w + 0.5f);
+  c.active = !inBox(LayoutAt(fontSize, w));
   if (!c.active) return nullptr;
   int32_t lo = std::max(1, (fontSize + 1) / 2), hi = fontSize - 1;
   std::string shown = text;
